@@ -1,0 +1,86 @@
+# Helpers that every target of the project uses, so that warnings, sanitizers
+# and test registration stay the same everywhere.
+
+set(STARMANTLE_WARNINGS -Wall -Wextra)
+
+if(STARMANTLE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Adds every subfolder of DIR that holds a CMakeLists.txt, in name order. A
+# folder without one (a folder of folders such as lobbynet/) is searched below.
+function(starmantle_add_subdirectories dir)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${dir} ${dir}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${dir}/${child})
+      if(EXISTS ${dir}/${child}/CMakeLists.txt)
+        add_subdirectory(${dir}/${child})
+      else()
+        starmantle_add_subdirectories(${dir}/${child})
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# starmantle_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# One static library per folder. Headers are included as "<folder>/<file>.h"
+# from src/.
+function(starmantle_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(ARG_SOURCES)
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_compile_options(${name} PRIVATE ${STARMANTLE_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# starmantle_test(LIBRARY SOURCES ... [DEPS ...])
+# The one test executable of a library, registered with CTest under the
+# library's name.
+function(starmantle_test lib)
+  if(NOT STARMANTLE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${lib}_test ${ARG_SOURCES})
+  target_compile_options(${lib}_test PRIVATE ${STARMANTLE_WARNINGS})
+  target_link_libraries(${lib}_test PRIVATE ${lib} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  add_test(NAME ${lib} COMMAND ${lib}_test --gtest_brief=1)
+  set_tests_properties(${lib} PROPERTIES LABELS unit TIMEOUT 600)
+endfunction()
+
+# starmantle_fuzz(NAME SOURCES ... DEPS ... [SECONDS n])
+# A libFuzzer target, built when STARMANTLE_FUZZ is on, and a short bounded
+# CTest run of it over its seed corpus fuzz/corpus/NAME (when present). New
+# inputs go to a folder in the build tree, never into the checked-in corpus.
+function(starmantle_fuzz name)
+  if(NOT STARMANTLE_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 10)
+  endif()
+  add_executable(fuzz_${name} ${ARG_SOURCES})
+  target_compile_options(fuzz_${name} PRIVATE ${STARMANTLE_WARNINGS} -fsanitize=fuzzer)
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/corpus_${name})
+  file(MAKE_DIRECTORY ${work})
+  set(seeds)
+  if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+    set(seeds ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  endif()
+  add_test(NAME fuzz_${name}
+           COMMAND fuzz_${name} -max_total_time=${ARG_SECONDS} -timeout=10 -rss_limit_mb=2048
+                   -print_final_stats=0 ${work} ${seeds})
+  set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+endfunction()

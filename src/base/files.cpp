@@ -1,0 +1,103 @@
+#include "base/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <random>
+
+namespace starmantle::base {
+namespace {
+
+bool equalFold(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+Error sysError(std::string_view what, const fs::path& path) {
+  return errorf("{} {}: {}", what, path.string(), std::strerror(errno));
+}
+
+}  // namespace
+
+Result<Bytes> readFile(const fs::path& path, std::size_t maxSize) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(sysError("open", path));
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  if (size < 0) return failf("read {}: cannot tell its size", path.string());
+  if (static_cast<std::uint64_t>(size) > maxSize) {
+    return failf("read {}: {} bytes is more than the limit of {}", path.string(), size, maxSize);
+  }
+  in.seekg(0, std::ios::beg);
+  Bytes data(static_cast<std::size_t>(size));
+  if (size > 0 && !in.read(reinterpret_cast<char*>(data.data()), size)) {
+    return failf("read {}: short read", path.string());
+  }
+  return data;
+}
+
+Result<void> writeFileAtomic(const fs::path& path, ByteSpan data) {
+  static thread_local std::mt19937_64 names{std::random_device{}()};
+  fs::path tmp = path;
+  tmp += fmt::format(".tmp{:08x}", static_cast<std::uint32_t>(names()));
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(sysError("create", tmp));
+  auto abandon = [&](Error e) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return fail(std::move(e));
+  };
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return abandon(sysError("write", tmp));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fchmod(fd, 0644) != 0) return abandon(sysError("chmod", tmp));
+  if (::fsync(fd) != 0) return abandon(sysError("sync", tmp));
+  if (::close(fd) != 0) {
+    ::unlink(tmp.c_str());
+    return fail(sysError("close", tmp));
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    Error e = sysError("rename", tmp);
+    ::unlink(tmp.c_str());
+    return fail(std::move(e));
+  }
+  return {};
+}
+
+bool isBareName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
+  }
+  return true;
+}
+
+std::optional<fs::path> findCaseInsensitive(const fs::path& dir, std::string_view name) {
+  if (!isBareName(name)) return std::nullopt;
+  std::error_code ec;
+  fs::path exact = dir / std::string(name);
+  if (fs::exists(exact, ec)) return exact;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (equalFold(it->path().filename().string(), name)) return it->path();
+  }
+  return std::nullopt;
+}
+
+}  // namespace starmantle::base
