@@ -26,8 +26,9 @@ function(starmantle_add_subdirectories dir)
 endfunction()
 
 # starmantle_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
-# One static library per folder. Headers are included as "<folder>/<file>.h"
-# from src/.
+# One static library per folder, named after it; a nested folder is named
+# with its parent, lobbynet/client being lobbynet_client. Headers are
+# included as "<folder>/<file>.h" from src/.
 function(starmantle_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(ARG_SOURCES)
