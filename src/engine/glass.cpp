@@ -1,0 +1,120 @@
+#include "engine/glass.h"
+
+#include <algorithm>
+
+namespace starmantle::engine {
+
+namespace {
+
+constexpr int64_t kFarAway = 13000;  // a colour this far off is never taken
+constexpr int kPasses = 25;
+
+int64_t redAt(const Glass& g, int64_t r) { return g.redIndex[std::clamp<int64_t>(r, 0, 64)]; }
+
+}  // namespace
+
+void sortPaletteList(Glass& g, const PaletteColors& palette) {
+  // Insertion sort of colours 0..254 by red: each colour goes before the
+  // first listed colour whose red is greater, so ties keep colour order.
+  int count = 0;
+  for (int c = 0; c < 255; ++c) {
+    int pos = 0;
+    while (pos < count && palette[g.sorted[pos]].R <= palette[c].R) ++pos;
+    std::copy_backward(g.sorted.begin() + pos, g.sorted.begin() + count,
+                       g.sorted.begin() + count + 1);
+    g.sorted[pos] = static_cast<uint8_t>(c);
+    ++count;
+  }
+  g.sorted[255] = 255;
+
+  g.redIndex[0] = 0;
+  g.redIndex[64] = 255;
+  for (int r = 1; r < 64; ++r) {
+    g.redIndex[r] = g.redIndex[r - 1];
+    for (int pos = 0; pos < 255; ++pos) {
+      if (palette[g.sorted[pos]].R == r) {
+        g.redIndex[r] = static_cast<int16_t>(pos);
+        break;
+      }
+    }
+  }
+}
+
+uint8_t findClosestColor(const Glass& g, const PaletteColors& palette, int64_t r, int64_t gr,
+                         int64_t b) {
+  int64_t rLo = r, rHi = r, gLo = gr, gHi = gr, bLo = b, bHi = b;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    rLo = std::max<int64_t>(rLo - 10, 0);
+    rHi = rHi > 52 ? 64 : rHi + 10;
+    gLo = std::max<int64_t>(gLo - 10, 0);
+    gHi = gHi > 52 ? 63 : gHi + 10;
+    bLo = std::max<int64_t>(bLo - 10, 0);
+    bHi = bHi > 52 ? 63 : bHi + 10;
+
+    int64_t best = kFarAway;
+    int found = 0;
+    for (int64_t pos = redAt(g, rLo); pos < redAt(g, rHi); ++pos) {
+      int c = g.sorted[pos];
+      const Color& k = palette[c];
+      if (k.G < gLo || k.G > gHi || k.B < bLo || k.B > bHi) continue;
+      int64_t dr = k.R - r, dg = k.G - gr, db = k.B - b;
+      int64_t d = dr * dr + dg * dg + db * db;
+      if (d < best && c != 0) {
+        best = d;
+        found = c;
+      }
+    }
+    if (found != 0) return static_cast<uint8_t>(found);
+  }
+  return 0;
+}
+
+void buildGlassTables(Glass& g, const PaletteColors& palette) {
+  std::array<uint8_t, 64> entries = g.fontGlass;
+  // Entry 0 is the standard darkening, whatever the font says.
+  entries[0] = 50;
+  entries[1] = entries[2] = entries[3] = 0;
+  sortPaletteList(g, palette);
+  for (int t = 0; t < 16; ++t) {
+    int64_t p = entries[4 * t];
+    int64_t tr = entries[4 * t + 1], tg = entries[4 * t + 2], tb = entries[4 * t + 3];
+    ColorTable& table = g.tables[t];
+    if (p == 100) {
+      table.fill(findClosestColor(g, palette, tr, tg, tb));
+      continue;
+    }
+    for (int c = 0; c < 256; ++c) {
+      if (p == 0) {
+        table[c] = static_cast<uint8_t>(c);
+        continue;
+      }
+      const Color& k = palette[c];
+      table[c] = findClosestColor(g, palette, (k.R * (100 - p) + tr * p) / 100,
+                                  (k.G * (100 - p) + tg * p) / 100,
+                                  (k.B * (100 - p) + tb * p) / 100);
+    }
+  }
+}
+
+void tintFill(Video& v, int64_t x1, int64_t y1, int64_t x2, int64_t y2, const ColorTable& table) {
+  int64_t xa = std::min(x1, x2), xb = std::max(x1, x2);
+  int64_t ya = std::min(y1, y2), yb = std::max(y1, y2);
+  if (v.Clipping) {
+    xa = std::max(xa, v.WinX1);
+    ya = std::max(ya, v.WinY1);
+    xb = std::min(xb, v.WinX2);
+    yb = std::min(yb, v.WinY2);
+    if (xa > xb || ya > yb) return;
+  }
+  if (v.marking()) v.AddSquare(xa, ya, xb, yb);
+  xa = std::max<int64_t>(xa, 0);
+  ya = std::max<int64_t>(ya, 0);
+  xb = std::min<int64_t>(xb, kPageWidth - 1);
+  yb = std::min<int64_t>(yb, kPageHeight - 1);
+  for (int64_t y = ya; y <= yb; ++y) {
+    uint8_t* row = v.Current + y * kPageWidth;
+    for (int64_t x = xa; x <= xb; ++x) row[x] = table[row[x]];
+  }
+}
+
+}  // namespace starmantle::engine

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace starmantle::engine {
+
+inline constexpr int kPageWidth = 640;
+inline constexpr int kPageHeight = 480;
+inline constexpr int kPageSize = kPageWidth * kPageHeight;  // 307,200 bytes
+
+// Refresh modes. The numbers are the classic ones; 1 is never used.
+inline constexpr int64_t kRefreshFull = 0;
+inline constexpr int64_t kRefreshDifferential = 2;
+inline constexpr int64_t kRefreshStencil = 3;
+
+// The dirty part of one page row, in groups of 4 pixels: columns 4 × start
+// up to 4 × end + 3. start = -1 marks a clean row.
+struct Span {
+  int16_t start = -1;
+  int16_t end = -1;
+
+  bool clean() const { return start == -1; }
+  // Widens the span to cover groups s..e (a clean span becomes exactly s..e).
+  void merge(int16_t s, int16_t e) {
+    if (start == -1) {
+      start = s;
+      end = e;
+      return;
+    }
+    if (s < start) start = s;
+    if (e > end) end = e;
+  }
+  void clear() { start = end = -1; }
+};
+
+// One palette entry: a change flag and 6-bit red, green and blue.
+struct Color {
+  uint8_t Changed = 0;
+  uint8_t R = 0;
+  uint8_t G = 0;
+  uint8_t B = 0;
+};
+static_assert(sizeof(Color) == 4);
+
+using PaletteColors = std::array<Color, 256>;
+
+// The video memory: three 640x480 pages of colour indexes, the page that
+// drawing goes to, the clip window, the dirty spans of the refresh modes,
+// the wanted palette and the colour registers the shown frame uses.
+class Video {
+ public:
+  Video();  // the classic NewVideo
+  Video(const Video&) = delete;
+  Video& operator=(const Video&) = delete;
+
+  std::vector<uint8_t> Off;
+  std::vector<uint8_t> Back;
+  std::vector<uint8_t> Screen;
+  uint8_t* Current = nullptr;  // Off or Back (the storage itself)
+
+  int64_t refresh = kRefreshFull;
+  int64_t dump = 0;  // non-zero: the screen page holds an earlier frame
+  std::array<Span, kPageHeight> scan{};
+  std::array<Span, kPageHeight> stencil{};
+
+  PaletteColors Palette{};
+  std::array<uint8_t, 768> DAC{};
+
+  bool Clipping = false;
+  int64_t WinX1 = 0;
+  int64_t WinY1 = 0;
+  int64_t WinX2 = kPageWidth - 1;
+  int64_t WinY2 = kPageHeight - 1;
+
+  int64_t lastMouseX = 0;
+  int64_t lastMouseY = 0;
+
+  void SetPageOff() { Current = Off.data(); }
+  void SetPageBack() { Current = Back.data(); }
+  bool OnBackPage() const { return Current == Back.data(); }
+  void CopyOffToBack();
+  void CopyBackToOff();
+
+  void SetRefreshFull() { setRefresh(kRefreshFull); }
+  void SetRefreshDifferential() { setRefresh(kRefreshDifferential); }
+  void SetRefreshStencil() { setRefresh(kRefreshStencil); }
+  int64_t RefreshMode() const { return refresh; }
+  // True in the modes in which drawing marks what it changed (2 and 3).
+  bool marking() const { return refresh >= kRefreshDifferential; }
+
+  void SetWindow(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
+  void ResetWindow() { SetWindow(0, 0, kPageWidth - 1, kPageHeight - 1); }
+  void ClipOn() { Clipping = true; }
+  void ClipOff() { Clipping = false; }
+
+  void clearScan();
+  void clearStencil();
+
+  // Marks a rectangle dirty (scan spans; also stencil spans unless the mode
+  // is differential). Coordinates are clamped to the page, not reordered.
+  void AddSquare(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
+  // Marks one pixel dirty; y outside the page marks nothing.
+  void AddDot(int64_t x, int64_t y);
+
+  // Fills a rectangle of the current page, keeping to the clip window when
+  // clipping is on.
+  void Fill(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t colour);
+
+  // Stores colour at a page offset when the offset lies on the page.
+  void put(int64_t offset, uint8_t colour) {
+    if (offset >= 0 && offset < kPageSize) Current[offset] = colour;
+  }
+
+  // Copies the off page to the screen page (whole or by dirty rows) and
+  // takes the flagged palette colours into the colour registers.
+  void flip(int64_t mx, int64_t my);
+  void partialDump();
+  void stencilOutBackground();
+
+  // Copies every flagged palette colour into the colour registers.
+  void refreshPalette();
+  // Writes the palette darkened by p percent into the colour registers and
+  // flags every colour, so the next refresh undoes the darkening.
+  void DarkenPalette(int64_t p);
+
+  void SetPaletteChanges(int first, int last);
+  void ClearPaletteChanges(int first, int last);
+
+ private:
+  void setRefresh(int64_t mode) {
+    refresh = mode;
+    dump = 0;
+  }
+};
+
+}  // namespace starmantle::engine
