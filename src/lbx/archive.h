@@ -37,6 +37,9 @@ class Archive {
   Result<lbx::Table> Table(int i) const;
 
   ByteSpan bytes() const { return bytes_ ? ByteSpan(*bytes_) : ByteSpan(); }
+  // Shared ownership of the bytes, for records that keep views of entries
+  // and should keep them valid on their own.
+  std::shared_ptr<const Bytes> owner() const { return bytes_; }
 
  private:
   friend Result<Archive> Parse(Bytes data);

@@ -1,0 +1,34 @@
+// Parses arbitrary bytes as a picture and draws every frame into a page in
+// each way the engine does. The first four bytes choose the position and the
+// clip window; the rest is the picture entry.
+#include <cstdint>
+#include <cstdlib>
+
+#include "gfx/picture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace starmantle;
+  if (size < 4) return 0;
+  const int x = static_cast<std::int8_t>(data[0]) * 4;
+  const int y = static_cast<std::int8_t>(data[1]) * 4;
+  const int x1 = data[2], y1 = data[3] % 200;
+  auto p = gfx::ParseOwned(Bytes(data + 4, data + size));
+  if (!p) return 0;
+  static Bytes page(640 * 480);
+  static gfx::GlassTables tables{};
+  const int frames = p->Frames < 8 ? p->Frames : 8;
+  for (int f = 0; f < frames; ++f) {
+    (void)p->DrawAt(page, 640, x, y, f);
+    (void)p->DrawGlassAt(page, 640, x, y, f, tables, (f & 1) != 0);
+    (void)p->DrawClipped(page, 640, x, y, f, x1, y1, 639 - x1, 479 - y1);
+    (void)p->DrawClippedGlass(page, 640, x, y, f, tables, x1, y1, 639, 479);
+    if (static_cast<std::int64_t>(p->Width) * p->Height <= (1 << 20)) {
+      gfx::Canvas c = p->NewCanvas();
+      (void)p->Draw(c, f);
+    }
+  }
+  (void)p->FrameData();
+  (void)p->Pixels();
+  p->SetGlassed();
+  return 0;
+}
