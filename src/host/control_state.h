@@ -1,0 +1,73 @@
+#pragma once
+
+// The remote control's share of the System: what the server threads, the
+// main thread and the game thread hand each other. Private to the host.
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/keys.h"
+#include "host/system.h"
+
+namespace starmantle::host {
+
+// One frame of a gesture: a key to queue, or the pointer and buttons to set.
+struct GestureStep {
+  int x = 0;
+  int y = 0;
+  int buttons = 0;
+  std::optional<Key> key;
+};
+
+// A gesture request's completion; fired under the System's lock.
+struct Signal {
+  bool fired = false;
+};
+
+// The one-place answer queue of one act request.
+struct ActSlot {
+  std::optional<std::string> answer;
+};
+
+struct ControlServer;
+
+// Everything but shot is guarded by the System's lock; shot by shotMu.
+struct ControlState {
+  ControlState();
+  ~ControlState();
+
+  std::deque<GestureStep> steps;
+  std::vector<std::shared_ptr<Signal>> done;
+  int idle = 0;
+  std::mutex shotMu;
+  std::vector<std::uint8_t> shot;
+  std::optional<std::vector<ControlField>> fields;
+  bool stateWanted = false;
+  std::optional<nlohmann::ordered_json> state;
+  std::optional<std::string> act;
+  std::shared_ptr<ActSlot> actDone;
+  // Wakes the request handlers (on the System's lock) when a signal fires,
+  // a state or an act answer arrives, or the run ends.
+  std::condition_variable wake;
+  bool ending = false;
+  int port = 0;
+  std::unique_ptr<ControlServer> server;
+
+  // Steps beyond this are refused, so that requests cannot grow the queue
+  // without end.
+  static constexpr std::size_t MaxSteps = 20000;
+  // Host frames after the queue ran empty before gestures are answered.
+  static constexpr int SettleFrames = 12;
+};
+
+// Stops the server and releases every waiting handler; the System calls it
+// before it goes away.
+void stopControl(ControlState& control, std::unique_lock<std::mutex>& lock);
+
+}  // namespace starmantle::host

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "base/bytes.h"
+#include "base/error.h"
+
+namespace starmantle::host {
+
+inline constexpr int ScreenWidth = 640;
+inline constexpr int ScreenHeight = 480;
+inline constexpr std::size_t ScreenPixels = 640 * 480;
+inline constexpr int CursorSide = 24;
+inline constexpr std::size_t CursorPixels = 24 * 24;
+
+// One colour of a frame's palette, 8 bits a channel. The host never reads A.
+struct Rgba {
+  std::uint8_t R = 0;
+  std::uint8_t G = 0;
+  std::uint8_t B = 0;
+  std::uint8_t A = 0;
+
+  bool operator==(const Rgba&) const = default;
+};
+
+// The 256 colours that go with a finished frame.
+using Palette = std::array<Rgba, 256>;
+
+// One frame: 640x480 palette indexes row by row, its palette and the
+// software pointer (24x24 indexes, 0 transparent; empty draws no pointer).
+struct Screen {
+  std::vector<std::uint8_t> Pix = std::vector<std::uint8_t>(ScreenPixels);
+  host::Palette Palette{};
+  std::vector<std::uint8_t> Cursor;
+
+  // Writes the frame as a 640x480 PNG, whole or not at all.
+  Result<void> SavePNG(const std::filesystem::path& path) const;
+};
+
+// The frame through its palette as 640x480x4 bytes of R, G, B, 255. out must
+// hold 1,228,800 bytes.
+void toRGBA(const Screen& screen, std::span<std::uint8_t> out);
+
+// Draws the screen's pointer with its top-left corner at (x, y) into a
+// 640x480 RGBA picture; index 0 leaves a pixel alone, and a cursor of fewer
+// than 576 entries draws nothing.
+void overlayCursor(std::span<std::uint8_t> rgba, const Screen& screen, int x, int y);
+
+// A PNG of an RGBA picture (4 bytes a pixel, row by row).
+Result<base::Bytes> encodePNG(std::span<const std::uint8_t> rgba, int width, int height);
+
+// The RGBA pixels of a PNG made by encodePNG (8-bit RGBA only); for tests
+// and tools that check pictures.
+struct DecodedPNG {
+  int width = 0;
+  int height = 0;
+  base::Bytes rgba;
+};
+Result<DecodedPNG> decodePNG(base::ByteSpan png);
+
+}  // namespace starmantle::host
