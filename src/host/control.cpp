@@ -1,17 +1,480 @@
+// The remote-control server: gestures become steps that the main thread plays
+// one per host frame, reads answer from what the host already holds, and
+// state and act requests are handed to the game thread's next input read.
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "base/log.h"
 #include "host/control_state.h"
 
 namespace starmantle::host {
+namespace {
 
-struct ControlServer {};
+using namespace std::chrono_literals;
+
+constexpr std::size_t MaxActBody = 65536;
+constexpr std::size_t MaxGestureBody = 4096;
+constexpr std::size_t MaxPayload = 256 * 1024;
+constexpr auto GestureWait = 30s;
+constexpr auto GameWait = 5s;
+
+constexpr const char* BusyState =
+    "the game does not poll input now (busy, or a screen without input)";
+constexpr const char* BusyAct = "the game does not poll input now";
+
+void answer(httplib::Response& res, int status, std::string_view text) {
+  res.status = status;
+  std::string body(text);
+  body.push_back('\n');
+  res.set_content(body, "text/plain; charset=utf-8");
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+// A decimal integer, with the error text of a parser that names the input.
+Result<int> parseInt(std::string_view s) {
+  std::string_view digits = s;
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  int v = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  if (digits.empty() || ec == std::errc::invalid_argument || end != digits.data() + digits.size()) {
+    return failf("parsing {}: invalid syntax", quote(s));
+  }
+  if (ec == std::errc::result_out_of_range)
+    return failf("parsing {}: value out of range", quote(s));
+  return v;
+}
+
+// "host:port", "[v6]:port" or ":port" split into host (without brackets)
+// and port.
+struct HostPort {
+  std::string host;
+  std::string port;
+};
+
+std::optional<HostPort> splitHostPort(std::string_view addr) {
+  if (addr.starts_with('[')) {
+    auto close = addr.find(']');
+    if (close == std::string_view::npos || close + 1 >= addr.size() || addr[close + 1] != ':') {
+      return std::nullopt;
+    }
+    return HostPort{std::string(addr.substr(1, close - 1)), std::string(addr.substr(close + 2))};
+  }
+  auto colon = addr.rfind(':');
+  if (colon == std::string_view::npos || addr.find(':') != colon) return std::nullopt;
+  return HostPort{std::string(addr.substr(0, colon)), std::string(addr.substr(colon + 1))};
+}
+
+bool isLoopbackName(const std::string& host) {
+  return host == "localhost" || host == "::1" || host.starts_with("127.");
+}
+
+std::string joinHostPort(const std::string& host, int port) {
+  if (host.find(':') != std::string::npos) return fmt::format("[{}]:{}", host, port);
+  return fmt::format("{}:{}", host, port);
+}
+
+// The hot key as a one-character text: its byte value taken as a character
+// code, written in UTF-8.
+std::string hotkeyText(std::uint8_t b) {
+  std::string s;
+  if (b < 0x80) {
+    s.push_back(static_cast<char>(b));
+  } else {
+    s.push_back(static_cast<char>(0xC0 | (b >> 6)));
+    s.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+  }
+  return s;
+}
+
+}  // namespace
+
+struct ControlServer {
+  System& sys;
+  ControlState& c;
+  httplib::Server server;
+  std::thread thread;
+  std::string host;  // the listening host, lower case, without brackets
+  int port = 0;
+  std::mutex actMu;  // one act request at a time
+  std::atomic<bool> finished{false};
+
+  ControlServer(System& s, ControlState& state) : sys(s), c(state) {}
+
+  // ---- request checks ----
+
+  bool allowedHost(const std::string& h) const {
+    std::string name = lower(h);
+    return isLoopbackName(name) || name == host;
+  }
+
+  // A browser names the page's site in Origin and the address it connected
+  // to in Host; refusing foreign ones keeps web pages (and DNS rebinding)
+  // from driving the game.
+  std::optional<std::string> refusal(const httplib::Request& req) const {
+    std::string h = req.get_header_value("Host");
+    auto hp = splitHostPort(h);
+    std::string name = hp ? hp->host : h;
+    if (h.empty() || !allowedHost(name))
+      return "forbidden: this server answers only requests to its own address";
+    if (!req.has_header("Origin")) return std::nullopt;
+    std::string origin = req.get_header_value("Origin");
+    constexpr std::string_view scheme = "http://";
+    bool same = false;
+    if (std::string_view(origin).starts_with(scheme)) {
+      std::string rest = origin.substr(scheme.size());
+      auto op = splitHostPort(rest);
+      std::string oname = op ? op->host : rest;
+      std::string oport = op ? op->port : "80";
+      same = allowedHost(oname) && oport == std::to_string(port);
+    }
+    if (!same) return "forbidden: requests from web pages of other sites are refused";
+    return std::nullopt;
+  }
+
+  // ---- gestures ----
+
+  MouseState pointer() {
+    std::lock_guard lock(sys.mu_);
+    return {sys.mx_, sys.my_, sys.buttons_};
+  }
+
+  static void glideFrom(std::vector<GestureStep>& out, int x0, int y0, int x1, int y1, int buttons,
+                        int n) {
+    for (int j = 1; j <= n; ++j) {
+      double t = static_cast<double>(j) / n;
+      double s = t * t * (3 - 2 * t);
+      int x = x0 + static_cast<int>(std::lround(s * (x1 - x0)));
+      int y = y0 + static_cast<int>(std::lround(s * (y1 - y0)));
+      out.push_back({x, y, buttons, std::nullopt});
+    }
+  }
+
+  void glide(std::vector<GestureStep>& out, int x, int y, int buttons) {
+    MouseState m = pointer();
+    double dist = std::hypot(static_cast<double>(x - m.X), static_cast<double>(y - m.Y));
+    int n = std::clamp(static_cast<int>(dist / 12), 4, 30);
+    glideFrom(out, m.X, m.Y, x, y, buttons, n);
+  }
+
+  static void hold(std::vector<GestureStep>& out, int x, int y, int buttons, int frames) {
+    for (int j = 0; j < frames; ++j) out.push_back({x, y, buttons, std::nullopt});
+  }
+
+  void keySteps(std::vector<GestureStep>& out, std::vector<Key> keys) {
+    MouseState m = pointer();
+    for (Key& k : keys) {
+      out.push_back({0, 0, 0, std::move(k)});
+      out.push_back({m.X, m.Y, m.Buttons, std::nullopt});
+    }
+  }
+
+  // Queues the steps and answers once they were played and the queue stayed
+  // empty long enough for the game to react.
+  void enqueue(std::vector<GestureStep> steps, httplib::Response& res) {
+    auto signal = std::make_shared<Signal>();
+    std::unique_lock lock(sys.mu_);
+    if (c.steps.size() + steps.size() > ControlState::MaxSteps) {
+      lock.unlock();
+      answer(res, 503, "too many gestures queued; wait for the game to play them");
+      return;
+    }
+    for (auto& s : steps) c.steps.push_back(std::move(s));
+    c.done.push_back(signal);
+    c.wake.wait_for(lock, GestureWait, [&] { return signal->fired || c.ending; });
+    lock.unlock();
+    answer(res, 200, "ok");
+  }
+
+  // Reads the named coordinates; answers 400 and gives false when one is
+  // missing or malformed.
+  bool coords(const httplib::Request& req, httplib::Response& res,
+              std::initializer_list<std::pair<const char*, int*>> want) {
+    for (auto [name, out] : want) {
+      auto v = parseInt(req.get_param_value(name));
+      if (!v) {
+        answer(res, 400, fmt::format("{}: {}", name, v.error().text()));
+        return false;
+      }
+      *out = *v;
+    }
+    return true;
+  }
+
+  static int button(const httplib::Request& req) {
+    return req.get_param_value("button") == "right" ? ButtonRight : ButtonLeft;
+  }
+
+  static bool smallForm(const httplib::Request& req, httplib::Response& res) {
+    if (req.body.size() <= MaxGestureBody) return true;
+    answer(res, 413, "request too large");
+    return false;
+  }
+
+  void routes() {
+    using httplib::Request;
+    using httplib::Response;
+    server.Post("/move", [this](const Request& req, Response& res) {
+      int x, y;
+      if (!smallForm(req, res) || !coords(req, res, {{"x", &x}, {"y", &y}})) return;
+      std::vector<GestureStep> steps;
+      glide(steps, x, y, 0);
+      enqueue(std::move(steps), res);
+    });
+    server.Post("/click", [this](const Request& req, Response& res) {
+      int x, y;
+      if (!smallForm(req, res) || !coords(req, res, {{"x", &x}, {"y", &y}})) return;
+      std::vector<GestureStep> steps;
+      glide(steps, x, y, 0);
+      hold(steps, x, y, 0, 3);
+      hold(steps, x, y, button(req), 12);
+      hold(steps, x, y, 0, 1);
+      enqueue(std::move(steps), res);
+    });
+    server.Post("/drag", [this](const Request& req, Response& res) {
+      int x, y, tox, toy;
+      if (!smallForm(req, res) ||
+          !coords(req, res, {{"x", &x}, {"y", &y}, {"tox", &tox}, {"toy", &toy}})) {
+        return;
+      }
+      std::vector<GestureStep> steps;
+      glide(steps, x, y, 0);
+      hold(steps, x, y, ButtonLeft, 12);
+      glideFrom(steps, x, y, tox, toy, ButtonLeft, 40);
+      hold(steps, tox, toy, ButtonLeft, 12);
+      hold(steps, tox, toy, 0, 12);
+      enqueue(std::move(steps), res);
+    });
+    server.Post("/press", [this](const Request& req, Response& res) {
+      int x, y;
+      if (!smallForm(req, res) || !coords(req, res, {{"x", &x}, {"y", &y}})) return;
+      int held = pointer().Buttons;
+      std::vector<GestureStep> steps;
+      glide(steps, x, y, held);
+      hold(steps, x, y, held | button(req), 12);
+      enqueue(std::move(steps), res);
+    });
+    server.Post("/release", [this](const Request& req, Response& res) {
+      if (!smallForm(req, res)) return;
+      MouseState m = pointer();
+      std::vector<GestureStep> steps;
+      hold(steps, m.X, m.Y, 0, 12);
+      enqueue(std::move(steps), res);
+    });
+    server.Post("/key", [this](const Request& req, Response& res) {
+      if (!smallForm(req, res)) return;
+      auto keys = ParseKeys(req.get_param_value("name"));
+      if (!keys) return answer(res, 400, keys.error().text());
+      std::vector<GestureStep> steps;
+      keySteps(steps, std::move(*keys));
+      enqueue(std::move(steps), res);
+    });
+    server.Post("/text", [this](const Request& req, Response& res) {
+      if (!smallForm(req, res)) return;
+      std::string s = req.get_param_value("s");
+      std::vector<GestureStep> steps;
+      if (sys.TextInput()) {
+        steps.push_back({0, 0, 0, Key{.Text = s}});
+      } else {
+        std::vector<Key> keys;
+        for (char ch : lower(s)) {
+          auto k = ParseKeys(std::string_view(&ch, 1));
+          if (!k) return answer(res, 400, k.error().text());
+          keys.insert(keys.end(), k->begin(), k->end());
+        }
+        keySteps(steps, std::move(keys));
+      }
+      enqueue(std::move(steps), res);
+    });
+    server.Post("/paste", [this](const Request& req, Response& res) {
+      if (!smallForm(req, res)) return;
+      std::vector<GestureStep> steps;
+      steps.push_back({0, 0, 0, Key{.Paste = req.get_param_value("s")}});
+      enqueue(std::move(steps), res);
+    });
+    server.Get("/state", [this](const Request&, Response& res) { state(res); });
+    server.Get("/fields", [this](const Request&, Response& res) { fields(res); });
+    server.Get("/screen.png", [this](const Request&, Response& res) { screen(res); });
+    server.Post("/act", [this](const Request&, Response& res, const httplib::ContentReader& read) {
+      act(res, read);
+    });
+    // Unknown paths and methods: an empty body is filled in here; answers
+    // that carry their own text keep it.
+    server.set_error_handler(httplib::Server::HandlerWithResponse(
+        [](const Request& req, Response& res) -> httplib::Server::HandlerResponse {
+          if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+          static constexpr std::string_view known[] = {
+              "/move", "/click", "/drag",  "/press",  "/release",    "/key",
+              "/text", "/paste", "/state", "/fields", "/screen.png", "/act"};
+          if (res.status == 404 &&
+              std::find(std::begin(known), std::end(known), req.path) != std::end(known)) {
+            answer(res, 405, "method not allowed");
+          } else {
+            answer(res, res.status, res.status == 404 ? "404 page not found" : "bad request");
+          }
+          return httplib::Server::HandlerResponse::Handled;
+        }));
+    server.set_pre_routing_handler(
+        [this](const Request& req, Response& res) -> httplib::Server::HandlerResponse {
+          if (auto why = refusal(req)) {
+            answer(res, 403, *why);
+            return httplib::Server::HandlerResponse::Handled;
+          }
+          return httplib::Server::HandlerResponse::Unhandled;
+        });
+  }
+
+  // ---- hand-over to the game ----
+
+  void state(httplib::Response& res) {
+    std::unique_lock lock(sys.mu_);
+    c.stateWanted = true;
+    c.wake.wait_for(lock, GameWait, [&] { return c.state.has_value() || c.ending; });
+    if (!c.state) {
+      lock.unlock();
+      return answer(res, 503, BusyState);
+    }
+    nlohmann::ordered_json value = std::move(*c.state);
+    c.state.reset();
+    lock.unlock();
+    res.set_content(value.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
+                    "application/json");
+  }
+
+  void act(httplib::Response& res, const httplib::ContentReader& read) {
+    std::lock_guard actLock(actMu);
+    std::string body;
+    bool ok = read([&](const char* data, std::size_t n) {
+      std::size_t room = MaxActBody - body.size();
+      body.append(data, std::min(n, room));
+      return true;  // the rest is read and dropped
+    });
+    if (!ok) return answer(res, 400, "act: the request body could not be read");
+    auto slot = std::make_shared<ActSlot>();
+    std::unique_lock lock(sys.mu_);
+    c.actDone = slot;
+    c.act = std::move(body);
+    c.wake.wait_for(lock, GameWait, [&] { return slot->answer.has_value() || c.ending; });
+    if (!slot->answer) {
+      c.act.reset();
+      lock.unlock();
+      return answer(res, 503, BusyAct);
+    }
+    std::string text = std::move(*slot->answer);
+    lock.unlock();
+    answer(res, 200, text);
+  }
+
+  void fields(httplib::Response& res) {
+    std::optional<std::vector<ControlField>> list;
+    {
+      std::lock_guard lock(sys.mu_);
+      list = c.fields;
+    }
+    if (!list) return res.set_content("null\n", "application/json");
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const ControlField& f : *list) {
+      nlohmann::ordered_json o;
+      o["n"] = f.N;
+      o["rect"] = {f.X1, f.Y1, f.X2, f.Y2};
+      o["type"] = f.Type;
+      if (f.Hotkey != 0) o["hotkey"] = hotkeyText(f.Hotkey);
+      if (!f.Label.empty()) o["label"] = f.Label;
+      out.push_back(std::move(o));
+    }
+    res.set_content(out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
+                    "application/json");
+  }
+
+  void screen(httplib::Response& res) {
+    std::vector<std::uint8_t> rgba;
+    {
+      std::lock_guard lock(c.shotMu);
+      rgba = c.shot;
+    }
+    if (rgba.empty()) return answer(res, 503, "no frame shown yet");
+    auto png = encodePNG(rgba, ScreenWidth, static_cast<int>(rgba.size() / 4 / ScreenWidth));
+    if (!png) return answer(res, 500, png.error().text());
+    res.set_content(std::string(png->begin(), png->end()), "image/png");
+  }
+};
 
 ControlState::ControlState() = default;
 ControlState::~ControlState() = default;
 
-void stopControl(ControlState& control, std::unique_lock<std::mutex>&) {
+void stopControl(ControlState& control, std::unique_lock<std::mutex>& lock) {
   control.ending = true;
+  for (auto& s : control.done) s->fired = true;
+  control.done.clear();
   control.wake.notify_all();
+  if (!control.server) return;
+  // Handlers take the System's lock to finish; stopping waits for them.
+  lock.unlock();
+  control.server->server.stop();
+  if (control.server->thread.joinable()) control.server->thread.join();
+  lock.lock();
 }
 
-Result<void> System::serveControl(const std::string&) { return fail("control: not built yet"); }
+Result<void> System::serveControl(const std::string& address) {
+  auto hp = splitHostPort(address);
+  if (!hp) return failf("control: address {}: want host:port or :port", quote(address));
+  auto port = parseInt(hp->port);
+  if (!port || *port < 0 || *port > 65535) {
+    return failf("control: address {}: bad port", quote(address));
+  }
+  // Without a host the control listens on this machine only; another host is
+  // used only when written out.
+  std::string host = hp->host.empty() ? "127.0.0.1" : lower(hp->host);
+  auto state = std::make_unique<ControlState>();
+  auto server = std::make_unique<ControlServer>(*this, *state);
+  server->host = host;
+  server->server.set_payload_max_length(MaxPayload);
+  server->server.set_keep_alive_timeout(1);
+  server->routes();
+  errno = 0;
+  int bound = *port;
+  bool ok;
+  if (*port == 0) {
+    bound = server->server.bind_to_any_port(host);
+    ok = bound > 0;
+  } else {
+    ok = server->server.bind_to_port(host, *port);
+  }
+  if (!ok) {
+    const char* why = errno != 0 ? std::strerror(errno) : "cannot listen";
+    return failf("control: listen tcp {}: {}", joinHostPort(host, *port), why);
+  }
+  server->port = bound;
+  state->port = bound;
+  if (!isLoopbackName(host)) {
+    logf("control: listening on {}; anyone who can reach that address can play this game",
+         joinHostPort(host, bound));
+  }
+  logf("control: remote control on http://{}", joinHostPort(host, bound));
+  ControlServer* s = server.get();
+  state->server = std::move(server);
+  {
+    Lock lock(mu_);
+    control_ = std::move(state);
+  }
+  s->thread = std::thread([s] {
+    s->server.listen_after_bind();
+    s->finished = true;
+  });
+  while (!s->server.is_running() && !s->finished) std::this_thread::sleep_for(1ms);
+  return {};
+}
 
 }  // namespace starmantle::host

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/mixer.h"
 #include "base/error.h"
 #include "host/keys.h"
 #include "host/screen.h"
@@ -124,6 +125,9 @@ class System {
   int AnimSpeed();
   void SetAnimSpeedKeys(bool on);
   bool Virtual() const { return virtual_; }
+  // The run's one mixer; the game adds its sounds here. It has a lock of its
+  // own, and nothing drains it in a headless run.
+  audio::Mixer Audio;
 
   // Remote-control hand-over, called from the engine's input scan.
   bool Controlled();
