@@ -8,6 +8,7 @@
 
 #include "base/bytes.h"
 #include "base/error.h"
+#include "gfx/picture.h"
 
 namespace starmantle::host {
 
@@ -17,18 +18,10 @@ inline constexpr std::size_t ScreenPixels = 640 * 480;
 inline constexpr int CursorSide = 24;
 inline constexpr std::size_t CursorPixels = 24 * 24;
 
-// One colour of a frame's palette, 8 bits a channel. The host never reads A.
-struct Rgba {
-  std::uint8_t R = 0;
-  std::uint8_t G = 0;
-  std::uint8_t B = 0;
-  std::uint8_t A = 0;
-
-  bool operator==(const Rgba&) const = default;
-};
-
-// The 256 colours that go with a finished frame.
-using Palette = std::array<Rgba, 256>;
+// The frame's palette is the pictures' palette: 256 colours of 8-bit R, G,
+// B and A; the host never reads A.
+using Rgba = gfx::Color;
+using Palette = gfx::Palette;
 
 // One frame: 640x480 palette indexes row by row, its palette and the
 // software pointer (24x24 indexes, 0 transparent; empty draws no pointer).
