@@ -1,0 +1,83 @@
+#pragma once
+
+// The classic executable's data image: the game's tables and texts read by
+// classic flat address. Reads are served from the extract built into the
+// program and fall back to KYRSE2.EXE of the game directory, read and
+// relocated at start; each address that only the executable served is
+// logged once, naming the line to add to tools/exedata/reads.txt.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "base/bytes.h"
+#include "le/image.h"
+
+namespace starmantle::game {
+
+// Runs a set-up once per run: the technology tables patch the image in
+// place and must not do so twice.
+struct RunOnce {
+  bool done = false;
+  template <class F>
+  void operator()(F&& f) {
+    if (!done) {
+      done = true;
+      f();
+    }
+  }
+};
+
+struct exeImage {
+  std::vector<std::uint32_t> starts;  // ascending
+  std::vector<Bytes> ranges;          // parallel to starts
+  std::unordered_map<std::uint32_t, int> slots;
+  std::optional<le::Flat> orig;
+  std::function<void(std::string_view)> log;
+  std::unordered_set<std::uint32_t> missed;
+  RunOnce techOnce;
+
+  // The extract's bytes from a to the end of the range that holds it;
+  // empty when no range holds a.
+  std::span<std::uint8_t> at(std::uint32_t a);
+  // Exactly n bytes at a, writable: writes are seen by later reads that the
+  // same source serves. A read neither source holds ends the run (Fatal).
+  std::span<std::uint8_t> bytes(std::uint32_t a, std::size_t n);
+  // The zero-terminated text at a, without its terminator; Fatal when
+  // neither source holds it.
+  std::string cstring(std::uint32_t a);
+  // Reports, once per address, a read that the extract did not serve.
+  void miss(std::uint32_t a, std::size_t n);
+  // The E-string number recorded for the classic string pointer at a.
+  Result<int> slot(std::uint32_t a) const;
+
+  // Little-endian numbers at a, through bytes().
+  std::uint8_t u8(std::uint32_t a) { return bytes(a, 1)[0]; }
+  std::int8_t i8(std::uint32_t a) { return static_cast<std::int8_t>(u8(a)); }
+  std::uint16_t u16(std::uint32_t a) { return base::loadU16(bytes(a, 2).data()); }
+  std::int16_t i16(std::uint32_t a) { return static_cast<std::int16_t>(u16(a)); }
+  std::uint32_t u32(std::uint32_t a) { return base::loadU32(bytes(a, 4).data()); }
+  std::int32_t i32(std::uint32_t a) { return static_cast<std::int32_t>(u32(a)); }
+};
+
+// The relocated flat image of a classic executable: parse, settle the data
+// pages, lay out and relocate; the first error is returned.
+Result<le::Flat> relocated(Bytes file);
+
+// Builds the image over the built-in extract and, unless STARMANTLE_NO_EXE
+// is set, the executable at exePath as fallback (silently none when it
+// cannot be read or relocated).
+Result<exeImage> newExeImage(const std::filesystem::path& exePath,
+                             std::function<void(std::string_view)> log);
+// The same over a given extract.
+Result<exeImage> newExeImage(ByteSpan extract, const std::filesystem::path& exePath,
+                             std::function<void(std::string_view)> log);
+
+}  // namespace starmantle::game

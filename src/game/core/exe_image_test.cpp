@@ -1,0 +1,146 @@
+#include "game/core/exe_image.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "base/files.h"
+#include "exedata/extract.h"
+#include "testkit/le_writer.h"
+
+namespace starmantle::game {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kData = 0x170000;
+
+// A classic executable whose data object holds a text at 0x170100, a run of
+// 300 non-zero bytes at 0x170400 and, at 0x170010, a pointer fixed up to
+// 0x170100.
+Bytes syntheticExe() {
+  Bytes data(4096, 0);
+  const std::string text = "SAVE%d.GAM";
+  std::copy(text.begin(), text.end(), data.begin() + 0x100);
+  std::fill(data.begin() + 0x400, data.begin() + 0x400 + 300, 'x');
+  for (int k = 0; k < 16; ++k) data[0x200 + k] = static_cast<std::uint8_t>(0xA0 + k);
+  testkit::LeSpec s;
+  s.objects.push_back(testkit::LeObject{kData, 0x1000, {data}});
+  s.fixups.push_back(testkit::LeFixup{.va = kData + 0x10, .targetObj = 1, .targetOff = 0x100});
+  return testkit::writeLe(s);
+}
+
+struct ExeImageTest : testing::Test {
+  fs::path dir = fs::temp_directory_path() / "starmantle_exe_image";
+  fs::path exe = dir / "KYRSE2.EXE";
+  std::vector<std::string> logged;
+
+  void SetUp() override {
+    fs::create_directories(dir);
+    ASSERT_TRUE(base::writeFileAtomic(exe, syntheticExe()));
+    unsetenv("STARMANTLE_NO_EXE");
+  }
+  void TearDown() override {
+    unsetenv("STARMANTLE_NO_EXE");
+    fs::remove_all(dir);
+  }
+
+  // An extract of the 16 bytes at 0x170200 and the text at 0x170100 cut
+  // before its terminator, with two slots.
+  Bytes extract() {
+    exedata::Extract e;
+    e.ranges.push_back(exedata::Range{kData + 0x200, Bytes(16, 0x11)});
+    e.ranges.push_back(exedata::Range{kData + 0x100, Bytes{'S', 'A', 'V', 'E'}});
+    e.slots.push_back(exedata::Slot{0x192644, 658});
+    e.slots.push_back(exedata::Slot{0x192648, 600});
+    e.slots.push_back(exedata::Slot{0x192648, 659});
+    return exedata::encodeExtract(e);
+  }
+
+  exeImage make(const fs::path& path) {
+    auto img = newExeImage(extract(), path, [this](std::string_view m) { logged.emplace_back(m); });
+    EXPECT_TRUE(img) << img.error().text();
+    return std::move(*img);
+  }
+};
+
+TEST_F(ExeImageTest, ExtractServesWithoutTheExecutable) {
+  exeImage img = make(dir / "none.EXE");
+  EXPECT_FALSE(img.orig);
+  EXPECT_EQ(img.at(kData + 0x20E).size(), 2u);
+  EXPECT_TRUE(img.at(kData + 0x210).empty());
+  EXPECT_TRUE(img.at(0).empty());
+  EXPECT_EQ(img.u32(kData + 0x20C), 0x11111111u);
+  EXPECT_TRUE(logged.empty());
+  EXPECT_THAT([&] { img.bytes(kData + 0x20E, 4); },
+              testing::ThrowsMessage<Fatal>(
+                  "exe data: 4 bytes at 0x17020e are not in exedata.bin (tools/exedata)"));
+  EXPECT_THAT([&] { img.cstring(kData + 0x100); },
+              testing::ThrowsMessage<Fatal>(
+                  "exe data: the string at 0x170100 is not in exedata.bin (tools/exedata)"));
+}
+
+TEST_F(ExeImageTest, ReadsAcrossARangeEndFallBackAndAreReportedOnce) {
+  exeImage img = make(exe);
+  ASSERT_TRUE(img.orig);
+  const auto b = img.bytes(kData + 0x20E, 4);
+  EXPECT_THAT(b, testing::ElementsAre(0xAE, 0xAF, 0, 0));  // the executable's bytes
+  img.bytes(kData + 0x20E, 2);                             // the extract serves this one
+  img.bytes(kData + 0x20E, 4);
+  img.bytes(kData + 0x20E, 8);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0],
+            "exe data: 4 bytes at 0x17020e read from KYRSE2.EXE; add them to "
+            "tools/exedata/reads.txt: 17020e 4");
+  EXPECT_EQ(img.u32(kData + 0x10), kData + 0x100);  // relocated
+  EXPECT_THROW(img.bytes(kData + 0x1000, 1), Fatal);
+}
+
+TEST_F(ExeImageTest, NoExeMakesUnservedReadsFatal) {
+  setenv("STARMANTLE_NO_EXE", "1", 1);
+  exeImage img = make(exe);
+  EXPECT_FALSE(img.orig);
+  EXPECT_EQ(img.u8(kData + 0x200), 0x11);
+  EXPECT_THROW(img.bytes(kData + 0x300, 4), Fatal);
+}
+
+TEST_F(ExeImageTest, StringsFallBackWhenTheRangeEndsBeforeTheTerminator) {
+  exeImage img = make(exe);
+  EXPECT_EQ(img.cstring(kData + 0x100), "SAVE%d.GAM");
+  EXPECT_EQ(img.cstring(kData + 0x400), std::string(256, 'x'));
+  EXPECT_THAT(logged, testing::ElementsAre(testing::HasSubstr("11 bytes at 0x170100"),
+                                           testing::HasSubstr("257 bytes at 0x170400")));
+  EXPECT_EQ(img.cstring(kData + 0x400 + 299), "x");
+}
+
+TEST_F(ExeImageTest, WritesAreSeenByLaterReads) {
+  exeImage img = make(exe);
+  img.bytes(kData + 0x200, 2)[1] = 0x77;
+  EXPECT_EQ(img.u16(kData + 0x200), 0x7711);
+  img.bytes(kData + 0x300, 1)[0] = 0x42;
+  EXPECT_EQ(img.u8(kData + 0x300), 0x42);
+  int runs = 0;
+  img.techOnce([&] { ++runs; });
+  img.techOnce([&] { ++runs; });
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(ExeImageTest, SlotsAndDamage) {
+  exeImage img = make(exe);
+  EXPECT_EQ(*img.slot(0x192644), 658);
+  EXPECT_EQ(*img.slot(0x192648), 659);  // the later slot wins
+  EXPECT_EQ(img.slot(0x19264C).error().text(), "no E string is stored at 0x19264c");
+
+  EXPECT_EQ(newExeImage(Bytes{'K', 'V', 'T'}, exe, {}).error().text(),
+            "exedata.bin: not the game's data");
+  ASSERT_TRUE(base::writeFileAtomic(exe, Bytes(1000, 'L')));
+  auto garbage = newExeImage(extract(), exe, {});
+  ASSERT_TRUE(garbage);
+  EXPECT_FALSE(garbage->orig);
+  EXPECT_TRUE(newExeImage(exe, {}));  // the built-in extract
+}
+
+}  // namespace
+}  // namespace starmantle::game
