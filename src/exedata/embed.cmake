@@ -5,7 +5,6 @@ if(n EQUAL 0)
   message(FATAL_ERROR "exedata: ${IN} is empty")
 endif()
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-string(REGEX REPLACE "((0x..,){32})" "\\1\n" bytes "${bytes}")
 file(WRITE "${OUT}.tmp" "// Generated from ${IN}; do not edit.
 #include \"exedata/extract.h\"
 

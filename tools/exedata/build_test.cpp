@@ -1,0 +1,96 @@
+#include "build.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "game/core/exe_image.h"
+#include "testkit/lbx_writer.h"
+#include "testkit/le_writer.h"
+
+namespace starmantle::exedatatool {
+namespace {
+
+constexpr std::uint32_t kData = 0x180000;
+
+// A data object with a table at 0x180020, two texts, and a table of two
+// string pointers at 0x180010 fixed up to the texts.
+le::Flat syntheticImage() {
+  Bytes data(4096, 0);
+  for (int k = 0; k < 32; ++k) data[0x20 + k] = static_cast<std::uint8_t>(k + 1);
+  const std::string a = "Veydrans", b = "Starwisp";
+  std::copy(a.begin(), a.end(), data.begin() + 0x100);
+  std::copy(b.begin(), b.end(), data.begin() + 0x200);
+  testkit::LeSpec s;
+  s.objects.push_back(testkit::LeObject{kData, 0x1000, {data}});
+  s.fixups.push_back(testkit::LeFixup{.va = kData + 0x10, .targetObj = 1, .targetOff = 0x100});
+  s.fixups.push_back(testkit::LeFixup{.va = kData + 0x14, .targetObj = 1, .targetOff = 0x200});
+  auto flat = game::relocated(testkit::writeLe(s));
+  EXPECT_TRUE(flat) << flat.error().text();
+  return std::move(*flat);
+}
+
+Bytes estringsLbx(const std::vector<std::pair<int, std::string>>& texts) {
+  std::vector<std::string> all(812);
+  for (const auto& [n, t] : texts) all[n] = t;
+  Bytes record;
+  for (const auto& t : all) {
+    record.insert(record.end(), t.begin(), t.end());
+    record.push_back(0);
+  }
+  return testkit::lbxArchive(
+      {testkit::lbxTable(1, static_cast<std::uint16_t>(record.size()), record)});
+}
+
+TEST(ExedataTool, BuildsAnExtractThatServesWithoutFallback) {
+  auto reads = parseReads(
+      "# comment\n"
+      "180020 8\n"
+      "180024 8   # overlaps the line above\n"
+      "0x180030 4\n"
+      "180100 9\n"
+      "slots 180010 2\n");
+  ASSERT_TRUE(reads) << reads.error().text();
+  auto texts = eStringTable(estringsLbx({{658, "Veydrans"}, {659, "Starwisp"}, {700, "Veydrans"}}));
+  ASSERT_TRUE(texts) << texts.error().text();
+  ASSERT_EQ(texts->size(), 812u);
+  auto built = buildExtract(syntheticImage(), *reads, *texts);
+  ASSERT_TRUE(built) << built.error().text();
+  EXPECT_EQ(built->ranges, 3u);  // 0x180020..0x18002c merged; 0x180030; the text
+  EXPECT_EQ(built->slots, 2u);
+  EXPECT_TRUE(built->warnings.empty());
+
+  std::vector<std::string> logged;
+  auto img = game::newExeImage(built->extract, "/nonexistent/KYRSE2.EXE",
+                               [&](std::string_view m) { logged.emplace_back(m); });
+  ASSERT_TRUE(img) << img.error().text();
+  EXPECT_EQ(img->u32(kData + 0x20), 0x04030201u);
+  EXPECT_EQ(img->u32(kData + 0x28), 0x0C0B0A09u);
+  EXPECT_EQ(img->u32(kData + 0x30), 0x14131211u);
+  EXPECT_EQ(img->cstring(kData + 0x100), "Veydrans");
+  EXPECT_EQ(*img->slot(kData + 0x10), 658);  // the first E string with the text
+  EXPECT_EQ(*img->slot(kData + 0x14), 659);
+  EXPECT_TRUE(logged.empty());
+  EXPECT_THROW(img->bytes(kData + 0x2C, 8), Fatal);  // spans two ranges
+}
+
+TEST(ExedataTool, BadInputIsReported) {
+  EXPECT_EQ(parseReads("180020\n").error().text(),
+            "reads.txt line 1: want \"ADDR LEN\" or \"slots ADDR COUNT\"");
+  EXPECT_FALSE(parseReads("18002g 4\n"));
+  EXPECT_FALSE(parseReads("180020 0\n"));
+  const le::Flat image = syntheticImage();
+  auto far = buildExtract(image, *parseReads("\n\n180ffe 4\n"), {});
+  EXPECT_EQ(far.error().text(),
+            "reads.txt line 3: 4 bytes at 0x180ffe are not in the executable's image");
+  EXPECT_FALSE(buildExtract(image, *parseReads("slots 180010 2\n"), {}));
+  auto texts = eStringTable(estringsLbx({{658, "Veydrans"}}));
+  auto built = buildExtract(image, *parseReads("slots 180010 2\n"), *texts);
+  ASSERT_TRUE(built);
+  EXPECT_EQ(built->slots, 1u);
+  EXPECT_THAT(built->warnings,
+              testing::ElementsAre("no E string holds the text at 0x180200 (pointer at 0x180014)"));
+  EXPECT_FALSE(eStringTable(Bytes(10, 0)));
+}
+
+}  // namespace
+}  // namespace starmantle::exedatatool
