@@ -29,6 +29,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   (void)p->FrameData();
   (void)p->Pixels();
+
+  // The bitmap operations on the same input; sizes are capped so that a
+  // huge header does not just measure the allocator.
+  gfx::Picture target = gfx::NewBitmap(16, 16, page);
+  (void)target.AddPicture(x / 8, y / 8, *p);
+  target.MaskOut(x / 8, y / 8, *p, (x1 & 1) != 0);
+  (void)p->ReplaceColor(1, 2);
+  const Bytes table(16, 7);
+  p->ReplaceColorRange(table, 240, 16);
+  p->MaskOutColors(240, 255);
+  (void)p->ActualSize();
   p->SetGlassed();
+  if (static_cast<std::int64_t>(p->Width) * p->Height <= (1 << 16)) {
+    gfx::Picture b;
+    b.DrawPictureToBitmap(*p);
+    b.Outline(*p, 9, true);
+    b.FlipBitmap(*p, x1 & 3);
+    (void)b.ReduceBitmap(*p, 1 + x1 % 100, 1 + y1 % 100);
+    b.CopyBitmapToBitmap(*p);
+    p->Outline(*p, 5, false);
+    p->FlipBitmap(*p, 2);
+  }
   return 0;
 }

@@ -112,6 +112,37 @@ class Picture {
   Result<void> DrawClippedGlass(Pixels8 buf, int stride, int x, int y, int frame,
                                 const GlassTables& tables, int x1, int y1, int x2, int y2) const;
 
+  // Picture-to-bitmap operations. "The receiver becomes a new bitmap"
+  // replaces this whole record; src may be this picture itself. Pixels that
+  // would land outside either picture's bytes are skipped.
+
+  // A bitmap of src's size holding its current frame; a sprite's frames are
+  // replayed from the last whole frame so that change-only frames build up.
+  void DrawPictureToBitmap(const Picture& src);
+  // Lays src's current frame onto this bitmap at (x, y), clipped.
+  Result<void> AddPicture(int x, int y, const Picture& src);
+  // Rings every run of non-empty pixels of src with colour, along rows and
+  // then columns.
+  void Outline(const Picture& src, std::uint8_t colour, bool glassIsEmpty);
+  // Clears the pixels under mask's set pixels, or (keepSet) under its empty ones.
+  void MaskOut(int x, int y, const Picture& mask, bool keepSet);
+  Result<void> ReplaceColor(std::uint8_t from, std::uint8_t to);
+  struct Box {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    friend bool operator==(const Box&, const Box&) = default;
+  };
+  // The bounding box of the non-zero pixels; (1000, 1000, -999, -999) for none.
+  Box ActualSize() const;
+  void SwapColors(int x1, int y1, int x2, int y2, ByteSpan from, ByteSpan to);
+  void TintColors(int x1, int y1, int x2, int y2, bool whole, std::uint8_t add);
+  void CopyBitmapToBitmap(const Picture& src);
+  Result<void> ReduceBitmap(const Picture& src, int widthPercent, int heightPercent);
+  void MaskOutColors(std::uint8_t low, std::uint8_t high);
+  void ReplaceColorAll(std::uint8_t colour);
+  void ReplaceColorRange(ByteSpan table, int first, int n);
+  // Mode above 1 turns the picture upside down; 0 and 1 mirror it.
+  void FlipBitmap(const Picture& src, int mode);
+
  private:
   friend Result<Picture> Parse(ByteSpan entry, std::shared_ptr<const void> owner);
   friend Picture NewBitmap(int w, int h, ByteSpan pixels);
@@ -131,6 +162,13 @@ Result<Picture> ParseOwned(Bytes entry);
 // A one-frame bitmap owning a copy of (at most w*h of) the pixels.
 Picture NewBitmap(int w, int h, ByteSpan pixels);
 Picture NewBlankBitmap(int w, int h);
+
+// Scrambles pixels of src into dst for dissolve effects: pixels whose noise
+// value is below threshold swap with a neighbour up to m + 1 away. toggle is
+// kept by the caller between calls.
+void JumblePixels(ByteSpan src, std::span<std::uint8_t> dst, int w, int h, int m,
+                  std::uint8_t threshold, ByteSpan noise, std::uint8_t start,
+                  std::uint32_t& toggle);
 
 // The frame that follows frame c by the standard rule: without the advance
 // flag the animation loops back to RepeatFrame after the last frame; with it
