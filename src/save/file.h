@@ -44,6 +44,19 @@ std::string CString(const std::array<std::uint8_t, N>& a) {
   return CString(ByteSpan(a.data(), a.size()));
 }
 
+// Appends the packed encoding of v as the named block (the inverse of
+// File::DecodeBlock); v must be exactly the block's size.
+template <Packable T>
+Result<void> EncodeBlock(ByteWriter& w, std::string_view name, const T& v) {
+  BlockRange r;
+  if (!findBlock(name, &r)) return failf("save: no block {}", name);
+  if (r.size != packedSize<T>()) {
+    return failf("{} is {} bytes, block {} is {}", typeName<T>(), packedSize<T>(), name, r.size);
+  }
+  pack(w, v);
+  return {};
+}
+
 class File {
  public:
   // Checks and cuts an image: the length and the version are its only tests.

@@ -101,6 +101,23 @@ TEST(SaveDecode, SizeMismatchNamesTypeAndBlock) {
   EXPECT_FALSE(f->DecodeBlock("no such block", v));
 }
 
+TEST(SaveEncode, BlocksAppendInFileOrder) {
+  ByteWriter w;
+  ASSERT_TRUE(EncodeBlock(w, "version", kSaveVersion));
+  std::array<std::uint8_t, 37> desc{'S', 'o', 'l'};
+  ASSERT_TRUE(EncodeBlock(w, "save_game_description", desc));
+  ASSERT_TRUE(EncodeBlock(w, "stardate", std::uint32_t{35001}));
+  EXPECT_EQ(w.size(), 45u);
+  EXPECT_EQ(EncodeBlock(w, "stardate", std::int16_t{1}).error().text(),
+            "int16 is 2 bytes, block stardate is 4");
+  EXPECT_EQ(w.size(), 45u);
+  w.zeros(kSaveSize - w.size());
+  auto f = File::Parse(w.bytes());
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->Description(), "Sol");
+  EXPECT_EQ(f->U32("stardate"), 35001u);
+}
+
 TEST(SaveOpen, ErrorsNameThePath) {
   const auto dir = std::filesystem::temp_directory_path() / "starmantle_save_open";
   std::filesystem::create_directories(dir);
