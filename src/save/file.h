@@ -46,13 +46,21 @@ std::string CString(const std::array<std::uint8_t, N>& a) {
 
 // Appends the packed encoding of v as the named block (the inverse of
 // File::DecodeBlock); v must be exactly the block's size.
+// Where a block of T lies, when the name is known and the block is exactly
+// T's packed size.
 template <Packable T>
-Result<void> EncodeBlock(ByteWriter& w, std::string_view name, const T& v) {
+Result<BlockRange> blockFor(std::string_view name) {
   BlockRange r;
   if (!findBlock(name, &r)) return failf("save: no block {}", name);
   if (r.size != packedSize<T>()) {
     return failf("{} is {} bytes, block {} is {}", typeName<T>(), packedSize<T>(), name, r.size);
   }
+  return r;
+}
+
+template <Packable T>
+Result<void> EncodeBlock(ByteWriter& w, std::string_view name, const T& v) {
+  if (auto r = blockFor<T>(name); !r) return fail(r.error());
   pack(w, v);
   return {};
 }
@@ -78,12 +86,10 @@ class File {
   // be exactly the destination's packed size.
   template <Packable T>
   Result<void> DecodeBlock(std::string_view name, T& dest) const {
-    BlockRange r;
-    if (!findBlock(name, &r)) return failf("save: no block {}", name);
-    if (r.size != packedSize<T>()) {
-      return failf("{} is {} bytes, block {} is {}", typeName<T>(), packedSize<T>(), name, r.size);
-    }
-    const std::uint8_t* p = data_.data() + r.offset;
+    auto r = blockFor<T>(name);
+    if (!r) return fail(r.error());
+    if (data_.size() != kSaveSize) return fail("save: no file was parsed");
+    const std::uint8_t* p = data_.data() + r->offset;
     unpack(p, dest);
     return {};
   }
