@@ -13,6 +13,8 @@ namespace starmantle::host {
 Result<void> runWindow(const GameFunc& game, const Options& options);
 
 // A modal error message box with no parent window, for start-up errors.
-void ShowError(std::string_view title, std::string_view message);
+// False when no box could be shown (no display); the caller has written the
+// message to standard error anyway.
+bool ShowError(std::string_view title, std::string_view message);
 
 }  // namespace starmantle::host
