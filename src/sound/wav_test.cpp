@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "base/files.h"
 #include "testkit/wav.h"
 
 namespace starmantle::sound {
@@ -90,6 +94,34 @@ TEST(Wave, AppendDetachesFromTheFileBytes) {
   copy.append(Bytes{3});
   file.assign(file.size(), 0);
   EXPECT_EQ(Bytes(copy.Data().begin(), copy.Data().end()), (Bytes{1, 2, 3}));
+}
+
+// A file written by an outside writer (Python's wave module) reads back with
+// the samples it was given.
+TEST(ParseWAV, ReadsAFileOfAnOutsideWriter) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(testing::TempDir()) / "sound_outside";
+  fs::create_directories(dir);
+  fs::path out = dir / "tone.wav";
+  std::string cmd =
+      "python3 -c \"import wave,struct,sys\n"
+      "w=wave.open(sys.argv[1],'wb')\n"
+      "w.setnchannels(2); w.setsampwidth(2); w.setframerate(22050)\n"
+      "w.writeframes(struct.pack('<6h',1,-1,300,-300,32767,-32768))\n"
+      "w.close()\" " +
+      out.string();
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  auto file = base::readFile(out);
+  ASSERT_TRUE(file) << file.error().text();
+  auto w = ParseWAV(*file);
+  ASSERT_TRUE(w) << w.error().text();
+  EXPECT_EQ(w->Channels, 2);
+  EXPECT_EQ(w->Rate, 22050u);
+  EXPECT_EQ(w->Bits, 16);
+  EXPECT_EQ(w->frames(), 3u);
+  std::int16_t want[] = {1, -1, 300, -300, 32767, -32768};
+  EXPECT_EQ(Bytes(w->Data().begin(), w->Data().end()), testkit::pcm16(want));
+  fs::remove_all(dir);
 }
 
 }  // namespace
