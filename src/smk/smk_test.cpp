@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -220,6 +221,212 @@ TEST(Video, MatchesTheOutsideDecoder) {
       EXPECT_EQ(ffmpeg(file, "-map 0:a:0 " + codec, c.name), samples);
     }
   }
+}
+
+// A video without frames whose tree data is the given bits.
+Bytes withTrees(const testkit::BitWriter& trees) {
+  ByteWriter w;
+  w.append("SMK4").u32(8).u32(8).u32(0).i32(100).u32(0).zeros(28);
+  w.u32(static_cast<std::uint32_t>(trees.bytes().size())).zeros(16 + 28 + 4);
+  w.append(trees.bytes());
+  return w.take();
+}
+
+// An empty 16-bit tree for each of the trees after the first.
+void restEmpty(testkit::BitWriter& w) { w.bit(0).bit(0).bit(0); }
+
+void completeTree8(testkit::BitWriter& w, int depth) {
+  if (depth == 0) {
+    w.bit(0).bits(0, 8);
+    return;
+  }
+  w.bit(1);
+  completeTree8(w, depth - 1);
+  completeTree8(w, depth - 1);
+}
+
+TEST(Open, Errors) {
+  SmkVideo one = sampleVideo(true, 8, 8, 2, 1);
+  Bytes good = testkit::smkFile(one);
+  auto patched = [&](std::size_t off, std::uint32_t v) {
+    Bytes b = good;
+    ByteWriter w;
+    w.u32(v);
+    std::copy(w.bytes().begin(), w.bytes().end(), b.begin() + static_cast<std::ptrdiff_t>(off));
+    return b;
+  };
+  Bytes badSig = good;
+  std::memcpy(badSig.data(), "SMK\n", 4);
+  testkit::BitWriter open;  // a tree whose node list ends without its 0 bit
+  open.bit(1).bit(0).bit(0).bits(0, 48).bit(0).bit(1);
+  restEmpty(open);
+  testkit::BitWriter deep16;
+  deep16.bit(1).bit(0).bit(0).bits(0, 48);
+  for (int i = 0; i < 70; ++i) deep16.bit(1);
+  testkit::BitWriter deep8;
+  deep8.bit(1).bit(1);
+  for (int i = 0; i < 40; ++i) deep8.bit(1);
+  testkit::BitWriter large8;
+  large8.bit(1).bit(1);
+  completeTree8(large8, 10);
+  large8.bit(0);
+  struct Case {
+    const char* name;
+    Bytes file;
+    const char* error;
+  };
+  std::vector<Case> cases = {
+      {"short header", Bytes(good.begin(), good.begin() + 103), "smk: short header"},
+      {"signature", Bytes{'A', 'B', 'C', 'D', 0, 0, 0, 0}, "smk: short header"},
+      {"signature", patched(0, 0x44434241), "smk: signature \"ABCD\""},
+      {"signature quoted", badSig, "smk: signature \"SMK\\n\""},
+      {"too wide", patched(4, 641), "smk: a video of 641x8 is larger than the 640x480 page"},
+      {"too high", patched(8, 481), "smk: a video of 8x481 is larger than the 640x480 page"},
+      {"huge height", patched(8, 0xFFFFFFFF),
+       "smk: a video of 8x4294967295 is larger than the 640x480 page"},
+      {"frame count", patched(12, 0xFFFFFFFF), "smk: short tables"},
+      {"tree size", patched(52, 0xFFFFFFFF), "smk: short tables"},
+      {"cut", Bytes(good.begin(), good.end() - 1), "smk: frames past the end"},
+      {"frame size", patched(104, 0xFFFFFFFC), "smk: frames past the end"},
+      {"not terminated", withTrees(open), "smk: tree not terminated"},
+      {"deep 16-bit", withTrees(deep16), "smk: tree too deep"},
+      {"deep 8-bit", withTrees(deep8), "smk: tree too deep"},
+      {"large 8-bit", withTrees(large8), "smk: tree too large"},
+  };
+  for (const auto& c : cases) {
+    auto v = Open(c.file);
+    ASSERT_FALSE(v) << c.name;
+    EXPECT_EQ(v.error().text(), c.error) << c.name;
+  }
+  // The page size itself is allowed.
+  Bytes wide = patched(4, 640);
+  Bytes page = patched(8, 480);
+  std::copy(wide.begin() + 4, wide.begin() + 8, page.begin() + 4);
+  auto v = Open(page);
+  ASSERT_TRUE(v) << v.error().text();
+  EXPECT_EQ(v->Pixels.size(), 640u * 480);
+}
+
+TEST(Open, FramePeriod) {
+  struct Case {
+    std::int32_t rate;
+    std::chrono::nanoseconds period;
+  };
+  for (auto c : std::vector<Case>{{66, std::chrono::milliseconds(66)},
+                                  {-10000, std::chrono::milliseconds(100)},
+                                  {-1, std::chrono::microseconds(10)},
+                                  {0, std::chrono::milliseconds(100)}}) {
+    SmkVideo sv = sampleVideo(true, 4, 4, 1, 1);
+    sv.rate = c.rate;
+    Bytes file = testkit::smkFile(sv);
+    auto v = Open(file);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->Period, c.period) << c.rate;
+  }
+}
+
+TEST(Video, RingFrameIsOneMoreFrame) {
+  SmkVideo sv = sampleVideo(false, 8, 4, 11, 2);
+  sv.flags = 1;
+  Bytes file = testkit::smkFile(sv);
+  auto v = Open(file);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->Frames, 10u);
+  for (int k = 0; k < 11; ++k) ASSERT_TRUE(v->Next()) << k;
+  auto end = v->Next();
+  ASSERT_FALSE(end);
+  EXPECT_EQ(end.error().text(), "smk: no more frames");
+}
+
+TEST(Video, PaletteCommands) {
+  Bytes file = testkit::smkFile(sampleVideo(true, 4, 4, 1, 1));
+  auto v = Open(file);
+  ASSERT_TRUE(v);
+  for (int i = 0; i < 768; ++i) v->Palette[i] = static_cast<std::uint8_t>(i % 61);
+  const auto old = v->Palette;
+  // Skip six, copy three from 250, one colour (bits above 6 dropped), then
+  // a copy from 254 that wraps to 0, and a colour cut off by the end.
+  Bytes chunk = {0x85, 0x42, 250, 0xC1 & 0x3F, 0xFF, 0x7F, 0x41, 254, 0x05};
+  v->palette(chunk);
+  auto entry = [](const std::array<std::uint8_t, 768>& p, int i) {
+    return std::array<std::uint8_t, 3>{p[i * 3], p[i * 3 + 1], p[i * 3 + 2]};
+  };
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(entry(v->Palette, i), entry(old, i)) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(entry(v->Palette, 6 + i), entry(old, 250 + i)) << i;
+  EXPECT_EQ(entry(v->Palette, 9), (std::array<std::uint8_t, 3>{1, 63, 63}));
+  EXPECT_EQ(entry(v->Palette, 10), entry(old, 254));
+  EXPECT_EQ(entry(v->Palette, 11), entry(old, 255));
+  EXPECT_EQ(entry(v->Palette, 12), (std::array<std::uint8_t, 3>{5, 0, 0}));
+  EXPECT_EQ(entry(v->Palette, 13), entry(old, 13));
+}
+
+TEST(Video, PictureRemaindersAreNeverWritten) {
+  SmkVideo sv;
+  sv.width = 10;
+  sv.height = 6;
+  Bytes px(60, 0);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 8; ++x) px[y * 10 + x] = static_cast<std::uint8_t>(x + y + 1);
+  }
+  sv.frames.push_back(SmkFrame{.pixels = px});
+  Bytes file = testkit::smkFile(sv);
+  auto v = Open(file);
+  ASSERT_TRUE(v);
+  ASSERT_TRUE(v->Next());
+  EXPECT_EQ(v->Pixels, px);
+}
+
+TEST(Video, FrameErrors) {
+  SmkVideo base = sampleVideo(true, 4, 4, 1, 1);
+  base.tracks[0] = SmkTrack{.compressed = true, .bits16 = true, .stereo = true};
+  auto withAudio = [&](Bytes data) {
+    SmkVideo sv = base;
+    sv.frames[0].audioData[0] = std::move(data);
+    return testkit::smkFile(sv);
+  };
+  auto patched = [](Bytes file, std::size_t off, std::uint8_t v) {
+    file[off] = v;
+    return file;
+  };
+  auto noFrameBytes = [](Bytes file) {
+    std::fill(file.begin() + 104, file.begin() + 108, 0);
+    return file;
+  };
+  Bytes plain = testkit::smkFile(base);  // one frame: a palette chunk, then the picture
+  const std::size_t frameAt = 104 + 5 + (plain.size() - 104 - 5 - base::loadU32(&plain[104]));
+  testkit::BitWriter mono;
+  mono.bit(1).bit(0).bit(1);
+  struct Case {
+    const char* name;
+    Bytes file;
+    const char* error;
+  };
+  std::vector<Case> cases = {
+      {"empty palette", noFrameBytes(plain), "smk: empty palette chunk"},
+      {"palette length 0", patched(plain, frameAt, 0), "smk: bad palette chunk"},
+      {"palette too long", patched(plain, frameAt, 255), "smk: bad palette chunk"},
+      {"short audio", patched(noFrameBytes(plain), 108, 2), "smk: short audio chunk"},
+      {"bad audio", patched(plain, 108, 2), "smk: bad audio chunk"},
+      {"short compressed", withAudio({1, 2}), "smk: frame 0 track 0: short compressed chunk"},
+      {"format", withAudio(Bytes{8, 0, 0, 0, mono.bytes()[0]}),
+       "smk: frame 0 track 0: format differs from the header"},
+      {"unpacked size", withAudio({0x01, 0x00, 0x10, 0x00, 0x07}),
+       "smk: frame 0 track 0: unpacked size 1048577 is over the limit"},
+  };
+  for (const auto& c : cases) {
+    auto v = Open(c.file);
+    ASSERT_TRUE(v) << c.name << ": " << v.error().text();
+    auto r = v->Next();
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_EQ(r.error().text(), c.error) << c.name;
+  }
+
+  // A compressed chunk whose first bit is 0 holds no samples.
+  Bytes silent = withAudio({0x40, 0, 0, 0, 0});
+  auto v = Open(silent);
+  ASSERT_TRUE(v);
+  ASSERT_TRUE(v->Next());
+  EXPECT_TRUE(v->Audio[0].Samples.empty());
 }
 
 }  // namespace

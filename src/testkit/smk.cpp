@@ -15,7 +15,7 @@ BitWriter& BitWriter::bit(unsigned b) {
   return *this;
 }
 
-BitWriter& BitWriter::bits(std::uint32_t v, int n) {
+BitWriter& BitWriter::bits(std::uint64_t v, int n) {
   for (int i = 0; i < n; ++i) bit((v >> i) & 1);
   return *this;
 }

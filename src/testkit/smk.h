@@ -49,7 +49,7 @@ Bytes smkFile(const SmkVideo& video);
 class BitWriter {
  public:
   BitWriter& bit(unsigned b);
-  BitWriter& bits(std::uint32_t v, int n);
+  BitWriter& bits(std::uint64_t v, int n);  // n <= 64
   const Bytes& bytes() const { return buf_; }
   std::uint64_t size() const { return pos_; }
 
