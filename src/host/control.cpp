@@ -442,6 +442,12 @@ Result<void> System::serveControl(const std::string& address) {
   server->host = host;
   server->server.set_payload_max_length(MaxPayload);
   server->server.set_keep_alive_timeout(1);
+  // SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which
+  // would let a second program share the port and take some of the requests.
+  server->server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
   server->routes();
   errno = 0;
   int bound = *port;

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "host/run.h"
+#include "host/system.h"
+
+namespace starmantle::host {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* Form = "application/x-www-form-urlencoded";
+
+httplib::Client client(int port) {
+  httplib::Client c("127.0.0.1", port);
+  c.set_read_timeout(60s);
+  return c;
+}
+
+// A system with a control server and no frames played.
+TEST(Control, ReadsBeforeTheGameStarts) {
+  System s(true, false);
+  ASSERT_TRUE(s.serveControl("127.0.0.1:0"));
+  EXPECT_TRUE(s.Controlled());
+  auto c = client(s.controlPort());
+
+  auto png = c.Get("/screen.png");
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->status, 503);
+  EXPECT_EQ(png->body, "no frame shown yet\n");
+
+  auto fields = c.Get("/fields");
+  ASSERT_TRUE(fields);
+  EXPECT_EQ(fields->status, 200);
+  EXPECT_EQ(fields->body, "null\n");
+
+  s.PublishFields(
+      {ControlField{
+           .N = 1, .X1 = 1, .Y1 = 2, .X2 = 3, .Y2 = 4, .Type = 5, .Hotkey = 'q', .Label = "Quit"},
+       ControlField{.N = 2, .Hotkey = 0xE9}});
+  fields = c.Get("/fields");
+  ASSERT_TRUE(fields);
+  EXPECT_EQ(fields->get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(fields->body,
+            "[{\"n\":1,\"rect\":[1,2,3,4],\"type\":5,\"hotkey\":\"q\",\"label\":\"Quit\"},"
+            "{\"n\":2,\"rect\":[0,0,0,0],\"type\":0,\"hotkey\":\"\xc3\xa9\"}]\n");
+
+  Screen shown;
+  shown.Palette[7] = {10, 20, 30, 0};
+  shown.Pix[641] = 7;
+  s.controlShown(shown);
+  png = c.Get("/screen.png");
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->status, 200);
+  EXPECT_EQ(png->get_header_value("Content-Type"), "image/png");
+  auto pic = decodePNG(
+      base::ByteSpan(reinterpret_cast<const std::uint8_t*>(png->body.data()), png->body.size()));
+  ASSERT_TRUE(pic) << pic.error().text();
+  EXPECT_EQ(pic->width, 640);
+  EXPECT_EQ(pic->height, 480);
+  EXPECT_EQ(pic->rgba[4 * 641], 10);
+  EXPECT_EQ(pic->rgba[4 * 641 + 2], 30);
+  EXPECT_EQ(pic->rgba[4 * 641 + 3], 255);
+}
+
+TEST(Control, RefusesForeignSitesAndUnknownRoutes) {
+  System s(true, false);
+  ASSERT_TRUE(s.serveControl(":0"));
+  int port = s.controlPort();
+  auto c = client(port);
+  struct Case {
+    httplib::Headers headers;
+    int status;
+  } cases[] = {
+      {{{"Origin", "http://evil.example"}}, 403},
+      {{{"Origin", "null"}}, 403},
+      {{{"Origin", "http://127.0.0.1:1"}}, 403},
+      {{{"Host", "evil.example"}}, 403},
+      {{{"Host", fmt::format("evil.example:{}", port)}}, 403},
+      {{{"Host", fmt::format("localhost:{}", port)}}, 200},
+      {{{"Origin", fmt::format("http://127.0.0.1:{}", port)}}, 200},
+      {{}, 200},
+  };
+  for (const auto& k : cases) {
+    auto r = c.Get("/fields", k.headers);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, k.status) << (k.headers.empty() ? "" : k.headers.begin()->second);
+  }
+  auto missing = c.Get("/nothing");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+  auto method = c.Get("/click");
+  ASSERT_TRUE(method);
+  EXPECT_EQ(method->status, 405);
+}
+
+TEST(Control, ListenFailures) {
+  System a(true, false), b(true, false);
+  ASSERT_TRUE(a.serveControl("127.0.0.1:0"));
+  auto r = b.serveControl(fmt::format("127.0.0.1:{}", a.controlPort()));
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().text().starts_with("control: listen tcp 127.0.0.1:")) << r.error().text();
+  EXPECT_FALSE(b.Controlled());
+  auto bad = b.serveControl("7777");
+  ASSERT_FALSE(bad);
+  EXPECT_TRUE(bad.error().text().starts_with("control: ")) << bad.error().text();
+}
+
+// What the game saw in one host frame.
+struct Seen {
+  MouseState mouse;
+  bool pressed = false;
+  std::optional<Key> key;
+};
+
+// A headless run whose game records its input every frame and answers state
+// and act requests, until the test stops it.
+class LiveRun {
+ public:
+  LiveRun() {
+    std::promise<int> port;
+    auto portReady = port.get_future();
+    thread_ = std::thread([this, port = std::move(port)]() mutable {
+      Options o{.Control = "127.0.0.1:0", .Headless = true};
+      result_ = runHeadless(
+          [&](System& s) -> Result<void> {
+            port.set_value(s.controlPort());
+            while (!stop_) {
+              Seen seen{s.Mouse(), s.MouseBuffer(), s.PopKey()};
+              if (s.StateWanted()) s.PublishState({{"screen", "test"}, {"frame", frames()}});
+              if (auto act = s.TakeAct()) s.ActDone(fmt::format("{} bytes", act->size()));
+              {
+                std::lock_guard lock(mu_);
+                log_.push_back(seen);
+              }
+              if (auto r = s.Sleep(1ns); !r) return r;
+            }
+            return {};
+          },
+          o);
+    });
+    port_ = portReady.get();
+  }
+  ~LiveRun() {
+    stop_ = true;
+    thread_.join();
+  }
+  int port() const { return port_; }
+  int frames() {
+    std::lock_guard lock(mu_);
+    return static_cast<int>(log_.size());
+  }
+  std::vector<Seen> log() {
+    std::lock_guard lock(mu_);
+    return log_;
+  }
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::mutex mu_;
+  std::vector<Seen> log_;
+  int port_ = 0;
+  Result<void> result_;
+};
+
+TEST(Control, ClickIsAnsweredAfterItsFrames) {
+  LiveRun run;
+  auto c = client(run.port());
+  auto r = c.Post("/click", "x=100&y=50", Form);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, "ok\n");
+  auto log = run.log();
+  int press = -1, release = -1;
+  for (int i = 0; i < static_cast<int>(log.size()); ++i) {
+    if (press < 0 && log[i].pressed) press = i;
+    if (press >= 0 && i > press && log[i].mouse.Buttons == 0) {
+      release = i;
+      break;
+    }
+  }
+  ASSERT_GE(press, 0);
+  EXPECT_EQ(log[press].mouse, (MouseState{100, 50, ButtonLeft}));
+  EXPECT_EQ(release - press, 12);
+  EXPECT_EQ(log[release].mouse, (MouseState{100, 50, 0}));
+  EXPECT_GE(static_cast<int>(log.size()) - release, 12);
+  // The pointer stood still for 3 frames before the press.
+  for (int i = press - 3; i < press; ++i) EXPECT_EQ(log[i].mouse, (MouseState{100, 50, 0}));
+}
+
+TEST(Control, GlideStepsAreCapped) {
+  LiveRun run;
+  auto c = client(run.port());
+  struct Case {
+    int x, steps;
+  } cases[] = {{600, 30}, {610, 4}};
+  for (const auto& k : cases) {
+    std::size_t before = run.log().size();
+    auto r = c.Post("/move", fmt::format("x={}&y=0", k.x), Form);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->status, 200);
+    auto log = run.log();
+    std::vector<int> xs;
+    for (std::size_t i = before; i < log.size(); ++i) {
+      if (xs.empty() ? log[i].mouse.X != k.x - (k.x == 600 ? 600 : 10)
+                     : log[i].mouse.X != xs.back()) {
+        xs.push_back(log[i].mouse.X);
+      }
+    }
+    EXPECT_EQ(static_cast<int>(xs.size()), k.steps) << k.x;
+    EXPECT_EQ(xs.back(), k.x);
+  }
+}
+
+TEST(Control, KeysAndTexts) {
+  LiveRun run;
+  auto c = client(run.port());
+  auto keysAfter = [&](std::size_t before) {
+    std::vector<Key> keys;
+    auto log = run.log();
+    for (std::size_t i = before; i < log.size(); ++i) {
+      if (log[i].key) keys.push_back(*log[i].key);
+    }
+    return keys;
+  };
+  std::size_t before = run.log().size();
+  auto r = c.Post("/key", "name=alt%2Bx", Form);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, "ok\n");
+  auto keys = keysAfter(before);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0], (Key{.Code = 'x', .Scancode = 27, .Alt = true}));
+
+  before = run.log().size();
+  r = c.Post("/text", "s=Hi+2", Form);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, "ok\n");
+  keys = keysAfter(before);
+  ASSERT_EQ(keys.size(), 4u);
+  EXPECT_EQ(keys[0].Code, 'h');
+  EXPECT_EQ(keys[2].Scancode, 44);
+  EXPECT_EQ(keys[3].Code, '2');
+
+  struct Bad {
+    const char* path;
+    const char* body;
+    int status;
+    const char* answer;
+  } bad[] = {
+      {"/key", "name=%25", 400, "unknown key \"%\"\n"},
+      {"/text", "s=a.b", 400, "unknown key \".\"\n"},
+      {"/click", "x=abc&y=1", 400, "x: parsing \"abc\": invalid syntax\n"},
+      {"/drag", "x=1&y=1&tox=2", 400, "toy: parsing \"\": invalid syntax\n"},
+  };
+  for (const auto& b : bad) {
+    auto res = c.Post(b.path, b.body, Form);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, b.status) << b.path;
+    EXPECT_EQ(res->body, b.answer) << b.path;
+  }
+
+  before = run.log().size();
+  r = c.Post("/paste?s=hello", "", Form);
+  ASSERT_TRUE(r);
+  keys = keysAfter(before);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0], (Key{.Paste = "hello"}));
+}
+
+TEST(Control, StateAndActGoThroughTheGame) {
+  LiveRun run;
+  auto c = client(run.port());
+  auto state = c.Get("/state");
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->status, 200);
+  EXPECT_EQ(state->get_header_value("Content-Type"), "application/json");
+  auto value = nlohmann::json::parse(state->body);
+  EXPECT_EQ(value["screen"], "test");
+  EXPECT_TRUE(state->body.starts_with("{\n \"screen\": \"test\",\n \"frame\": "));
+  EXPECT_TRUE(state->body.ends_with("\n}\n"));
+
+  auto act = c.Post("/act", std::string(70000, 'x'), "application/json");
+  ASSERT_TRUE(act);
+  EXPECT_EQ(act->status, 200);
+  EXPECT_EQ(act->body, "65536 bytes\n");
+}
+
+}  // namespace
+}  // namespace starmantle::host
