@@ -1,0 +1,123 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/error.h"
+#include "cmd/starmantle/flags.h"
+#include "host/run.h"
+
+namespace starmantle::cmd {
+
+namespace fs = std::filesystem;
+
+inline constexpr const char* Version = "v0.9.12";
+
+// Where the announcements are unless "-announce" says otherwise. The
+// reserved .invalid name never resolves, so no request leaves the machine
+// until a real feed address is set here.
+inline constexpr const char* DefaultAnnounce = "https://starmantle.invalid/announce.json";
+
+// The value of "-host": set once the flag is given, with or without an
+// address; an empty address means the transport's default port.
+struct HostFlag {
+  bool set = false;
+  std::string addr;
+};
+
+// Every flag's value, the scripted input and the "-host" value.
+struct Command {
+  std::string game;
+  int scale = 0;
+  int frames = 0;
+  std::string shot;
+  int load = 0;
+  std::string wshot;
+  std::vector<host::Click> clickList;  // "click", "drag" and "rclick" in command-line order
+  std::vector<host::ScriptedKey> keyList;
+  bool headless = false;
+  std::string mouse;
+  std::string logos;
+  bool autopilot = false;
+  bool autopilotNoCouncil = false;
+  std::uint64_t seed = 0;
+  HostFlag hostFlag;
+  std::string join;
+  std::string name;
+  std::string netdrop;
+  bool netcheck = false;
+  std::string netcheckdir;
+  std::string control;
+  bool noupdate = false;
+  bool noannounce = false;
+  std::string announce;
+  bool version = false;
+};
+
+// Defines the 27 flags on fs, filling c. headlessDefault comes from the
+// environment variable STARMANTLE_HEADLESS.
+void defineFlags(FlagSet& fs, Command& c, bool headlessDefault);
+
+// "-host VALUE" becomes "-host=VALUE" when VALUE does not begin with "-", so
+// that the boolean-style flag can take a value as a separate argument.
+std::vector<std::string> joinHostArg(const std::vector<std::string>& args);
+
+Result<void> setHostFlag(HostFlag& h, std::string_view value);
+
+// The run options of the game that the command fills. The network
+// transport, the update client and the announcement feed are represented by
+// what would build them.
+struct GameOptions {
+  int Load = 0;
+  std::optional<std::pair<int, int>> Mouse;
+  bool Autopilot = false;
+  bool AutopilotNoCouncil = false;
+  bool Logos = false;
+  std::uint32_t Seed = 0;
+  std::string NetListen;  // the "-host" address; empty: the transport's default
+  std::string NetAddr;    // the "-join" address
+  std::string NetName;
+  bool NetSkipBoxes = false;
+  bool NetDropEnd = false;
+  bool NetCheck = false;
+  std::string NetCheckDir;
+  bool Update = false;   // look for a newer version
+  std::string Announce;  // the feed's address; empty: no feed
+  bool CrashReports = false;
+};
+
+// The game's options from the flags, as start-up steps 5 to 11 fill them.
+GameOptions gameOptions(const Command& c);
+
+// The host's options from the flags.
+host::Options hostOptions(const Command& c);
+
+// The directory holds an entry named FONTS.LBX in any case.
+bool hasGameFiles(const fs::path& dir);
+
+// The first of program directory, working directory, program directory/game
+// and working directory/game that has the game files; "game" when none has.
+fs::path findGameDir(const std::optional<fs::path>& programDir,
+                     const std::optional<fs::path>& workDir);
+
+// The text shown when the game directory holds no FONTS.LBX.
+std::string noGameFilesMessage(const fs::path& dir);
+
+// Runs the game on the host's System.
+using GameRunner =
+    std::function<Result<void>(host::System&, const fs::path& dir, const GameOptions& options)>;
+
+// Shows frames until the run ends, and answers the remote control's state
+// and act requests, until the game itself is built.
+Result<void> standInGame(host::System& system, const fs::path& dir, const GameOptions& options);
+
+// The whole command: flags, game directory, the run and its end. Returns
+// the exit status.
+int Main(const std::vector<std::string>& args, const GameRunner& game = standInGame);
+
+}  // namespace starmantle::cmd
