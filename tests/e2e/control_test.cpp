@@ -1,0 +1,68 @@
+// The remote control of a running headless program, over HTTP on 127.0.0.1.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "fakegame/fakegame.h"
+#include "host/screen.h"
+#include "program.h"
+
+namespace starmantle::e2e {
+namespace {
+
+constexpr const char* Announced = "starmantle: control: remote control on http://127.0.0.1:";
+
+TEST(Control, DrivesTheRunningProgram) {
+  TempDir game;
+  ASSERT_TRUE(fakegame::write(game.path()));
+  Running program({"-headless", "-game", game.path().string(), "-control", ":0"});
+  auto port = program.waitForLine(Announced);
+  ASSERT_TRUE(port) << program.err();
+  httplib::Client c("127.0.0.1", std::stoi(*port));
+  c.set_read_timeout(std::chrono::seconds(60));
+
+  auto click = c.Post("/click", "x=320&y=240", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(click);
+  EXPECT_EQ(click->status, 200);
+  EXPECT_EQ(click->body, "ok\n");
+
+  auto state = c.Get("/state");
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->status, 200);
+  EXPECT_EQ(state->body, "{\n \"screen\": \"stand-in\"\n}\n");
+
+  auto act = c.Post("/act", "{}", "application/json");
+  ASSERT_TRUE(act);
+  EXPECT_EQ(act->body, "no actions here\n");
+
+  auto fields = c.Get("/fields");
+  ASSERT_TRUE(fields);
+  EXPECT_EQ(fields->body, "[]\n");
+
+  auto png = c.Get("/screen.png");
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->status, 200);
+  auto pic = host::decodePNG(
+      base::ByteSpan(reinterpret_cast<const std::uint8_t*>(png->body.data()), png->body.size()));
+  ASSERT_TRUE(pic) << pic.error().text();
+  EXPECT_EQ(pic->width, 640);
+
+  auto foreign = c.Get("/state", {{"Origin", "https://example.com"}});
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(foreign->status, 403);
+}
+
+TEST(Control, BusyAddressEndsTheRun) {
+    TempDir game;
+    ASSERT_TRUE(fakegame::write(game.path()));
+    Running first({"-headless", "-game", game.path().string(), "-control", "127.0.0.1:0"});
+    auto port = first.waitForLine(Announced);
+    ASSERT_TRUE(port);
+    Finished second =
+        run({"-headless", "-game", game.path().string(), "-control", "127.0.0.1:" + *port});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_TRUE(second.err.starts_with("starmantle: control: listen tcp 127.0.0.1:" + *port + ": "))
+        << second.err;
+}
+
+}  // namespace
+}  // namespace starmantle::e2e

@@ -1,0 +1,114 @@
+#include "program.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace starmantle::e2e {
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+pid_t spawn(const Launch& launch, const fs::path& out, const fs::path& err) {
+  std::vector<std::string> args{STARMANTLE_BIN};
+  args.insert(args.end(), launch.args.begin(), launch.args.end());
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    if (std::strncmp(*e, "STARMANTLE_", 11) != 0) env.emplace_back(*e);
+  }
+  env.insert(env.end(), launch.env.begin(), launch.env.end());
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!launch.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, launch.cwd.c_str());
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error(std::string("spawn: ") + std::strerror(rc));
+  return pid;
+}
+
+int statusOf(int wstatus) { return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1; }
+
+}  // namespace
+
+TempDir::TempDir() {
+  static std::atomic<int> counter{0};
+  path_ = fs::temp_directory_path() /
+          ("starmantle-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  fs::remove_all(path_);
+  fs::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+Finished run(std::vector<std::string> args, std::vector<std::string> env, fs::path cwd) {
+  Launch launch{std::move(args), std::move(env), std::move(cwd)};
+  TempDir dir;
+  pid_t pid = spawn(launch, dir.path() / "out", dir.path() / "err");
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  return {statusOf(wstatus), slurp(dir.path() / "out"), slurp(dir.path() / "err")};
+}
+
+Running::Running(std::vector<std::string> args) {
+  pid_ = spawn(Launch{std::move(args), {}, {}}, dir_.path() / "out", dir_.path() / "err");
+}
+
+Running::~Running() {
+  if (!exited_) {
+    ::kill(pid_, SIGTERM);
+    int wstatus = 0;
+    while (::waitpid(pid_, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+std::string Running::err() const { return slurp(dir_.path() / "err"); }
+
+std::optional<std::string> Running::waitForLine(const std::string& prefix) {
+  for (;;) {
+    std::istringstream lines(err());
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with(prefix)) return line.substr(prefix.size());
+    }
+    if (exited_) return std::nullopt;
+    int wstatus = 0;
+    if (::waitpid(pid_, &wstatus, WNOHANG) == pid_) {
+      exited_ = true;  // one more look at what it wrote
+      continue;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+}  // namespace starmantle::e2e

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace starmantle::e2e {
+
+namespace fs = std::filesystem;
+
+// A fresh directory under the system's temporary directory, removed at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+struct Finished {
+  int status = -1;  // the exit status; -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// How to start the program: its arguments, variables added to the
+// environment (STARMANTLE_HEADLESS is removed unless given here) and the
+// working directory (the test's own when empty).
+struct Launch {
+  std::vector<std::string> args;
+  std::vector<std::string> env;
+  fs::path cwd;
+};
+
+// Runs the built program to its end.
+Finished run(std::vector<std::string> args, std::vector<std::string> env = {}, fs::path cwd = {});
+
+// The built program running in the background; stopped when dropped.
+class Running {
+ public:
+  explicit Running(std::vector<std::string> args);
+  ~Running();
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+  // Waits until standard error holds a line starting with prefix and gives
+  // the rest of that line; nullopt when the program ends first.
+  std::optional<std::string> waitForLine(const std::string& prefix);
+  std::string err() const;
+
+ private:
+  TempDir dir_;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+};
+
+}  // namespace starmantle::e2e
