@@ -348,14 +348,7 @@ void System::controlShown(const Screen& shown) {
   std::lock_guard shotLock(c->shotMu);
   std::size_t want = 4 * shown.Pix.size();
   if (c->shot.size() != want) c->shot.assign(want, 0);
-  for (std::size_t j = 0; j < shown.Pix.size(); ++j) {
-    const Rgba& col = shown.Palette[shown.Pix[j]];
-    std::uint8_t* p = &c->shot[4 * j];
-    p[0] = col.R;
-    p[1] = col.G;
-    p[2] = col.B;
-    p[3] = 255;
-  }
+  toRGBA(shown, c->shot);
 }
 
 int System::controlPort() {
