@@ -1,6 +1,7 @@
 // The remote-control server: gestures become steps that the main thread plays
 // one per host frame, reads answer from what the host already holds, and
 // state and act requests are handed to the game thread's next input read.
+#include <arpa/inet.h>
 #include <httplib.h>
 
 #include <algorithm>
@@ -77,6 +78,14 @@ std::optional<HostPort> splitHostPort(std::string_view addr) {
   return HostPort{std::string(addr.substr(0, colon)), std::string(addr.substr(colon + 1))};
 }
 
+bool isIPLiteral(const std::string& host) {
+  in6_addr a6;
+  in_addr a4;
+  return inet_pton(AF_INET, host.c_str(), &a4) == 1 || inet_pton(AF_INET6, host.c_str(), &a6) == 1;
+}
+
+bool isWildcard(const std::string& host) { return host == "0.0.0.0" || host == "::"; }
+
 bool isLoopbackName(const std::string& host) {
   return host == "localhost" || host == "::1" || host.starts_with("127.");
 }
@@ -99,7 +108,39 @@ std::string hotkeyText(std::uint8_t b) {
   return s;
 }
 
+bool allowedHost(const std::string& listening, const std::string& h) {
+  std::string name = lower(h);
+  // On every interface, clients name the machine by any of its addresses;
+  // an address (unlike a name) cannot be rebound to this server by a page.
+  return isLoopbackName(name) || name == listening || (isWildcard(listening) && isIPLiteral(name));
+}
+
 }  // namespace
+
+// A browser names the page's site in Origin and the address it connected
+// to in Host; refusing foreign ones keeps web pages (and DNS rebinding)
+// from driving the game.
+std::optional<std::string> controlRefusal(const std::string& listening, int port,
+                                          const std::string& hostHeader,
+                                          const std::optional<std::string>& origin) {
+  auto hp = splitHostPort(hostHeader);
+  std::string name = hp ? hp->host : hostHeader;
+  if (hostHeader.empty() || !allowedHost(listening, name)) {
+    return "forbidden: this server answers only requests to its own address";
+  }
+  if (!origin) return std::nullopt;
+  constexpr std::string_view scheme = "http://";
+  bool same = false;
+  if (std::string_view(*origin).starts_with(scheme)) {
+    std::string rest = origin->substr(scheme.size());
+    auto op = splitHostPort(rest);
+    std::string oname = op ? op->host : rest;
+    std::string oport = op ? op->port : "80";
+    same = allowedHost(listening, oname) && oport == std::to_string(port);
+  }
+  if (!same) return "forbidden: requests from web pages of other sites are refused";
+  return std::nullopt;
+}
 
 struct ControlServer {
   System& sys;
@@ -113,35 +154,10 @@ struct ControlServer {
 
   ControlServer(System& s, ControlState& state) : sys(s), c(state) {}
 
-  // ---- request checks ----
-
-  bool allowedHost(const std::string& h) const {
-    std::string name = lower(h);
-    return isLoopbackName(name) || name == host;
-  }
-
-  // A browser names the page's site in Origin and the address it connected
-  // to in Host; refusing foreign ones keeps web pages (and DNS rebinding)
-  // from driving the game.
   std::optional<std::string> refusal(const httplib::Request& req) const {
-    std::string h = req.get_header_value("Host");
-    auto hp = splitHostPort(h);
-    std::string name = hp ? hp->host : h;
-    if (h.empty() || !allowedHost(name))
-      return "forbidden: this server answers only requests to its own address";
-    if (!req.has_header("Origin")) return std::nullopt;
-    std::string origin = req.get_header_value("Origin");
-    constexpr std::string_view scheme = "http://";
-    bool same = false;
-    if (std::string_view(origin).starts_with(scheme)) {
-      std::string rest = origin.substr(scheme.size());
-      auto op = splitHostPort(rest);
-      std::string oname = op ? op->host : rest;
-      std::string oport = op ? op->port : "80";
-      same = allowedHost(oname) && oport == std::to_string(port);
-    }
-    if (!same) return "forbidden: requests from web pages of other sites are refused";
-    return std::nullopt;
+    std::optional<std::string> origin;
+    if (req.has_header("Origin")) origin = req.get_header_value("Origin");
+    return controlRefusal(host, port, req.get_header_value("Host"), origin);
   }
 
   // ---- gestures ----

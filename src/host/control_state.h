@@ -66,6 +66,13 @@ struct ControlState {
   static constexpr int SettleFrames = 12;
 };
 
+// Why a request must be refused, given the listening host (lower case,
+// without brackets) and port, its Host header and its Origin header; nullopt
+// when it may be served.
+std::optional<std::string> controlRefusal(const std::string& listening, int port,
+                                          const std::string& hostHeader,
+                                          const std::optional<std::string>& origin);
+
 // Stops the server and releases every waiting handler; the System calls it
 // before it goes away.
 void stopControl(ControlState& control, std::unique_lock<std::mutex>& lock);

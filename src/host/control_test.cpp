@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "host/control_state.h"
 #include "host/run.h"
 #include "host/system.h"
 
@@ -98,6 +99,37 @@ TEST(Control, RefusesForeignSitesAndUnknownRoutes) {
   auto method = c.Get("/click");
   ASSERT_TRUE(method);
   EXPECT_EQ(method->status, 405);
+}
+
+TEST(Control, RefusalRule) {
+  struct Case {
+    const char* listening;
+    const char* host;
+    std::optional<std::string> origin;
+    bool served;
+  } cases[] = {
+      {"127.0.0.1", "127.0.0.1:7777", {}, true},
+      {"127.0.0.1", "LOCALHOST:7777", {}, true},
+      {"127.0.0.1", "[::1]:7777", {}, true},
+      {"127.0.0.1", "", {}, false},
+      {"127.0.0.1", "rebound.example:7777", {}, false},
+      {"127.0.0.1", "192.168.1.5:7777", {}, false},
+      {"box.lan", "box.lan:7777", {}, true},
+      {"box.lan", "other.lan:7777", {}, false},
+      {"0.0.0.0", "192.168.1.5:7777", {}, true},
+      {"0.0.0.0", "rebound.example:7777", {}, false},
+      {"127.0.0.1", "127.0.0.1:7777", "http://127.0.0.1:7777", true},
+      {"127.0.0.1", "127.0.0.1:7777", "http://localhost:7777", true},
+      {"127.0.0.1", "127.0.0.1:7777", "http://127.0.0.1:8080", false},
+      {"127.0.0.1", "127.0.0.1:7777", "https://127.0.0.1:7777", false},
+      {"127.0.0.1", "127.0.0.1:7777", "http://evil.example", false},
+      {"127.0.0.1", "127.0.0.1:7777", "null", false},
+  };
+  for (const auto& c : cases) {
+    auto why = controlRefusal(c.listening, 7777, c.host, c.origin);
+    EXPECT_EQ(!why.has_value(), c.served)
+        << c.listening << " " << c.host << " " << c.origin.value_or("");
+  }
 }
 
 TEST(Control, ListenFailures) {
