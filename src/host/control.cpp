@@ -445,10 +445,10 @@ void stopControl(ControlState& control, std::unique_lock<std::mutex>& lock) {
 
 Result<void> System::serveControl(const std::string& address) {
   auto hp = splitHostPort(address);
-  if (!hp) return failf("control: address {}: want host:port or :port", quote(address));
+  if (!hp) return failf("address {}: want host:port or :port", quote(address));
   auto port = parseInt(hp->port);
   if (!port || *port < 0 || *port > 65535) {
-    return failf("control: address {}: bad port", quote(address));
+    return failf("address {}: bad port", quote(address));
   }
   // Without a host the control listens on this machine only; another host is
   // used only when written out.
@@ -476,7 +476,7 @@ Result<void> System::serveControl(const std::string& address) {
   }
   if (!ok) {
     const char* why = errno != 0 ? std::strerror(errno) : "cannot listen";
-    return failf("control: listen tcp {}: {}", joinHostPort(host, *port), why);
+    return failf("listen tcp {}: {}", joinHostPort(host, *port), why);
   }
   server->port = bound;
   state->port = bound;

@@ -137,11 +137,11 @@ TEST(Control, ListenFailures) {
   ASSERT_TRUE(a.serveControl("127.0.0.1:0"));
   auto r = b.serveControl(fmt::format("127.0.0.1:{}", a.controlPort()));
   ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().text().starts_with("control: listen tcp 127.0.0.1:")) << r.error().text();
+  EXPECT_TRUE(r.error().text().starts_with("listen tcp 127.0.0.1:")) << r.error().text();
   EXPECT_FALSE(b.Controlled());
   auto bad = b.serveControl("7777");
   ASSERT_FALSE(bad);
-  EXPECT_TRUE(bad.error().text().starts_with("control: ")) << bad.error().text();
+  EXPECT_EQ(bad.error().text(), "address \"7777\": want host:port or :port");
 }
 
 // What the game saw in one host frame.

@@ -63,7 +63,7 @@ Result<void> runHeadless(const GameFunc& game, const Options& options) {
   if (!options.WindowShot.empty()) return fail("a window shot needs a window; drop -headless");
   System system(/*virtualTime=*/true, /*textCapable=*/false);
   if (!options.Control.empty()) {
-    if (auto r = system.serveControl(options.Control); !r) return r;
+    if (auto r = system.serveControl(options.Control); !r) return failWrap("control", r.error());
   }
   GameThread thread(system, game);
   Screen shown;

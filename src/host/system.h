@@ -149,7 +149,8 @@ class System {
   std::optional<bool> textChange();
   // Keeps the remote control's copy of the shown picture.
   void controlShown(const Screen& shown);
-  // Starts the remote-control server on address ("host:port" or ":port").
+  // Starts the remote-control server on address ("host:port" or ":port");
+  // callers wrap its error as "control: ...".
   Result<void> serveControl(const std::string& address);
   // The port the remote control listens on; 0 without a server.
   int controlPort();
