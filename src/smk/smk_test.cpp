@@ -9,7 +9,7 @@
 #include <random>
 
 #include "base/files.h"
-#include "testkit/smk.h"
+#include "testkit/smk_writer.h"
 
 namespace starmantle::smk {
 namespace {

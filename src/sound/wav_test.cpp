@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "base/files.h"
-#include "testkit/wav.h"
+#include "testkit/wav_writer.h"
 
 namespace starmantle::sound {
 namespace {

@@ -1,4 +1,4 @@
-#include "testkit/smk.h"
+#include "testkit/smk_writer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "testkit/wav.h"
+#include "testkit/wav_writer.h"
 
 namespace starmantle::testkit {
 
