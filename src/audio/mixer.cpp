@@ -25,22 +25,27 @@ int Mixer::add(Voice v) {
   return id;
 }
 
-int Mixer::Start(std::shared_ptr<sound::Wave> wave, int volume, int pan, int loops) {
+namespace {
+
+Voice newVoice(std::shared_ptr<sound::Wave> wave, int volume, int pan) {
   Voice v;
   v.step = wave ? stepFor(wave->Rate) : 0;
   v.wave = std::move(wave);
   v.Volume = volume;
   v.Pan = pan;
+  return v;
+}
+
+}  // namespace
+
+int Mixer::Start(std::shared_ptr<sound::Wave> wave, int volume, int pan, int loops) {
+  Voice v = newVoice(std::move(wave), volume, pan);
   v.Loops = loops;
   return add(std::move(v));
 }
 
 int Mixer::StartStream(std::shared_ptr<sound::Wave> wave, int volume, int pan) {
-  Voice v;
-  v.step = wave ? stepFor(wave->Rate) : 0;
-  v.wave = std::move(wave);
-  v.Volume = volume;
-  v.Pan = pan;
+  Voice v = newVoice(std::move(wave), volume, pan);
   v.stream = true;
   return add(std::move(v));
 }
