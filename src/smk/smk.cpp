@@ -18,6 +18,27 @@ constexpr std::array<std::uint32_t, 64> kRuns = {
 
 enum Block { kMono = 0, kFull = 1, kVoid = 2, kSolid = 3 };
 
+// A quoted string with escapes for quotes, backslashes and bytes that do
+// not print, so a damaged signature reads plainly in the error.
+std::string quote(std::string_view s) {
+  static constexpr std::string_view kControl = "abtnvfr";  // bytes 7 to 13
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else if (c >= 7 && c <= 13) {
+      out += '\\';
+      out += kControl[c - 7];
+    } else {
+      out += fmt::format("\\x{:02x}", c);
+    }
+  }
+  return out + "\"";
+}
+
 }  // namespace
 
 Result<void> huff8::build(BitReader& r) {
@@ -164,24 +185,7 @@ Result<void> Track::decode(ByteSpan data) {
 Result<Video> Open(ByteSpan file) {
   if (file.size() < kHeaderSize) return fail("smk: short header");
   std::string_view sig(reinterpret_cast<const char*>(file.data()), 4);
-  if (sig != "SMK2" && sig != "SMK4") {
-    std::string quoted = "\"";
-    for (unsigned char c : sig) {
-      static constexpr std::string_view kControl = "abtnvfr";
-      if (c == '"' || c == '\\') {
-        quoted += '\\';
-        quoted += static_cast<char>(c);
-      } else if (c >= 0x20 && c < 0x7F) {
-        quoted += static_cast<char>(c);
-      } else if (c >= 7 && c <= 13) {
-        quoted += '\\';
-        quoted += kControl[c - 7];
-      } else {
-        quoted += fmt::format("\\x{:02x}", c);
-      }
-    }
-    return failf("smk: signature {}\"", quoted);
-  }
+  if (sig != "SMK2" && sig != "SMK4") return failf("smk: signature {}", quote(sig));
   const std::uint8_t* p = file.data();
   Video v;
   v.v4 = sig == "SMK4";
@@ -320,7 +324,8 @@ Result<void> Video::video(ByteSpan bytes) {
         }
         break;
       case kFull: {
-        // One form for the whole run: 0 plain, 1 doubled, 2 paired.
+        // One form for the whole run (0 plain, 1 doubled, 2 paired), read
+        // before its first block as the files are written.
         int form = 0;
         if (v4) form = r.bit() ? 1 : r.bit() ? 2 : 0;
         for (; run > 0 && blk < blocks; --run, ++blk) {
