@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "testkit/font_writer.h"
 #include "testkit/lbx_writer.h"
 #include "testkit/picture_writer.h"
 
@@ -61,5 +62,26 @@ int main(int argc, char** argv) {
   testkit::PictureSpec bg{.width = 640, .height = 480, .mask = 2};
   bg.frames = {testkit::backgroundFrame(page)};
   put(root / "picture", "background", positioned(testkit::pictureEntry(bg)));
+
+  // The font target reads style, shadow, x, y and a text before the entry.
+  testkit::FontSpec spec;
+  for (std::size_t s = 0; s < 6; ++s) {
+    auto& st = spec.styles[s];
+    st.height = static_cast<std::int16_t>(3 + s);
+    st.hSpacing = 1;
+    st.vSpacing = 1;
+    st.widths[' '] = 3;
+    st.glyphs['A'] = {4, {{1, 2, 2, 1}, {0, 3, 3}, {4, 0, 0, 5}}};
+    st.glyphs['b'] = {3, {{0, 8}, {6, 0, 7}}};
+  }
+  const std::string text =
+      "A b\x02"
+      "A\rbA\x19\x05"
+      "b";
+  Bytes fontSeed = {1, 4, 5, 6, static_cast<std::uint8_t>(text.size())};
+  fontSeed.insert(fontSeed.end(), text.begin(), text.end());
+  const Bytes entry = testkit::fontEntry(spec);
+  fontSeed.insert(fontSeed.end(), entry.begin(), entry.end());
+  put(root / "font", "styles", fontSeed);
   return 0;
 }
