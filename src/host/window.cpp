@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <span>
 #include <thread>
@@ -170,7 +171,9 @@ class Presenter {
     if (!out) return;
     auto w = windowFromOutput(windowArea(), outputSize(), *out);
     if (!w) return;
-    SDL_WarpMouseInWindow(window_, int(w->x), int(w->y));
+    // SDL2 warps to whole window positions: the nearest one stays inside
+    // the pixel at any scale of 1 or more.
+    SDL_WarpMouseInWindow(window_, int(std::lround(w->x)), int(std::lround(w->y)));
   }
 
  private:

@@ -202,6 +202,32 @@ int samplesAtLevel(const fs::path& file) {
   return n;
 }
 
+TEST_F(Window, AWarpedPointerLandsOnThePixelAskedFor) {
+  // At a scale that is not whole, the system pointer's move to the centre
+  // of a pixel must map back to that pixel.
+  Options o;
+  o.Frames = 200;  // a bound
+  std::vector<Point> got;
+  const Point asked[] = {{100, 50}, {0, 0}, {639, 479}, {321, 123}, {7, 400}};
+  auto game = [&](System& system) -> Result<void> {
+    Screen s;
+    for (Point p : asked) {
+      // The warp sets the pointer; the system pointer's move that follows
+      // sets it again from the window position.
+      system.WarpMouse(p.x, p.y);
+      for (int i = 0; i < 4; ++i) {
+        if (auto r = system.Flip(s); !r) return r;
+      }
+      MouseState m = system.Mouse();
+      got.push_back({m.X, m.Y});
+    }
+    return {};
+  };
+  ASSERT_TRUE(runWindow(game, o));
+  ASSERT_EQ(got.size(), std::size(asked));
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], asked[i]) << i;
+}
+
 TEST_F(Window, FeedsTheMixerToTheSoundDevice) {
   // SDL's disk driver writes what the device plays into a file.
   fs::path out = dir_ / "sound.raw";
