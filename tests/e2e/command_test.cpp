@@ -94,5 +94,22 @@ TEST_F(Command, FindsLowerCaseFontsInTheWorkingDirectory) {
   EXPECT_EQ(f.status, 0) << f.err;
 }
 
+// A window run on SDL's dummy drivers: the same frames end the run, and both
+// pictures are written.
+TEST_F(Command, WindowRunOnDummyDrivers) {
+  fs::path shot = work.path() / "w.png", wshot = work.path() / "w.bmp";
+  Finished f = run({"-game", game.path().string(), "-frames", "30", "-shot", shot.string(),
+                    "-wshot", wshot.string()},
+                   {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_TRUE(fs::exists(shot));
+  EXPECT_TRUE(fs::exists(wshot));
+  // Without game files a window run fails the same way; the message box
+  // cannot show without a display and does not hold the run up.
+  f = run({"-game", work.path().string()}, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+  EXPECT_EQ(f.status, 1);
+  EXPECT_TRUE(f.err.starts_with("starmantle: No Galactarch II files")) << f.err;
+}
+
 }  // namespace
 }  // namespace starmantle::e2e
