@@ -12,7 +12,7 @@
 #include "base/error.h"
 
 namespace starmantle::gfx {
-struct Picture;
+class Picture;
 }
 
 namespace starmantle::engine {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "base/log.h"
+#include "engine/engine.h"
+
 namespace starmantle::engine {
 
 namespace {
@@ -89,9 +92,9 @@ void buildGlassTables(Glass& g, const PaletteColors& palette) {
         continue;
       }
       const Color& k = palette[c];
-      table[c] = findClosestColor(g, palette, (k.R * (100 - p) + tr * p) / 100,
-                                  (k.G * (100 - p) + tg * p) / 100,
-                                  (k.B * (100 - p) + tb * p) / 100);
+      table[c] =
+          findClosestColor(g, palette, (k.R * (100 - p) + tr * p) / 100,
+                           (k.G * (100 - p) + tg * p) / 100, (k.B * (100 - p) + tb * p) / 100);
     }
   }
 }
@@ -115,6 +118,101 @@ void tintFill(Video& v, int64_t x1, int64_t y1, int64_t x2, int64_t y2, const Co
     uint8_t* row = v.Current + y * kPageWidth;
     for (int64_t x = xa; x <= xb; ++x) row[x] = table[row[x]];
   }
+}
+
+namespace {
+
+constexpr size_t kFontGlassBytes = 64;
+
+// The font's glass table is the head of entry 0 of the font archive.
+void loadFontGlass(Engine& e) {
+  if (e.glass.fontGlassLoaded) return;
+  e.glass.fontGlassLoaded = true;
+  if (e.fonts == nullptr) return;
+  auto entry = e.fonts->Entry(0);
+  if (!entry || entry->size() < kFontGlassBytes) {
+    logOnce("glass: the font entry holds no glass table; tints are off");
+    return;
+  }
+  std::copy(entry->begin(), entry->begin() + kFontGlassBytes, e.glass.fontGlass.begin());
+}
+
+}  // namespace
+
+void SortPaletteList(Engine& e) { sortPaletteList(e.glass, e.V.Palette); }
+
+uint8_t FindClosestColor(Engine& e, int64_t r, int64_t g, int64_t b) {
+  return findClosestColor(e.glass, e.V.Palette, r, g, b);
+}
+
+void UpdateGlassRemapColors(Engine& e) {
+  loadFontGlass(e);
+  buildGlassTables(e.glass, e.V.Palette);
+}
+
+void SetGlassRemapColor(Engine& e, int64_t entry, int64_t percent, int64_t r, int64_t g,
+                        int64_t b) {
+  if (entry < 0 || entry > 15) {
+    logOnce("SetGlassRemapColor: entry out of range: ignored");
+    return;
+  }
+  loadFontGlass(e);
+  uint8_t* rec = &e.glass.fontGlass[4 * entry];
+  rec[0] = static_cast<uint8_t>(percent);
+  rec[1] = static_cast<uint8_t>(r);
+  rec[2] = static_cast<uint8_t>(g);
+  rec[3] = static_cast<uint8_t>(b);
+}
+
+const GlassTables& GlassRemap(Engine& e) { return e.glass.tables; }
+
+GlassBlock SaveGlassRemapBlock(Engine& e) {
+  loadFontGlass(e);
+  return GlassBlock{e.glass.tables, e.glass.fontGlass};
+}
+
+void RestoreGlassRemapBlock(Engine& e, const GlassBlock& block) {
+  e.glass.tables = block.tables;
+  e.glass.fontGlass = block.fontGlass;
+  e.glass.fontGlassLoaded = true;
+}
+
+void TintFill(Engine& e, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t table) {
+  if (table < 0 || table > 15) {
+    logOnce("TintFill: glass table out of range: ignored");
+    return;
+  }
+  tintFill(e.V, x1, y1, x2, y2, e.glass.tables[table]);
+}
+
+void TintBitmap(Engine& e, gfx::Picture& pic, int64_t table) {
+  if (table < 0 || table > 15) {
+    logOnce("TintBitmap: glass table out of range: ignored");
+    return;
+  }
+  if (pic.Kind() != gfx::Kind::Bitmap) return;
+  const ColorTable& t = e.glass.tables[table];
+  for (uint8_t& p : pic.MutablePixels())
+    if (p != 0) p = t[p];
+}
+
+gfx::Picture ScreenBitmapCapture(Engine& e, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  if (x2 < x1) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  int64_t w = x2 - x1 + 1;
+  int64_t h = std::max<int64_t>(y2 - y1 + 1, 0);
+  Bytes pixels(static_cast<size_t>(w * h), 0);
+  for (int64_t row = 0; row < h; ++row) {
+    int64_t y = y1 + row;
+    if (y < 0 || y >= kPageHeight) continue;
+    for (int64_t col = 0; col < w; ++col) {
+      int64_t x = x1 + col;
+      if (x >= 0 && x < kPageWidth) pixels[row * w + col] = e.V.Current[y * kPageWidth + x];
+    }
+  }
+  return gfx::NewBitmap(static_cast<int>(w), static_cast<int>(h), pixels);
 }
 
 }  // namespace starmantle::engine

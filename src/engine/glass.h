@@ -5,11 +5,12 @@
 #include <memory>
 
 #include "engine/video.h"
+#include "gfx/picture.h"
 
 namespace starmantle::engine {
 
 using ColorTable = std::array<uint8_t, 256>;
-using GlassTables = std::array<ColorTable, 16>;
+using GlassTables = gfx::GlassTables;
 
 // The translucency state: the 16 tables that send each palette colour to the
 // colour nearest to it mixed with a tint, the font's glass table they are
@@ -43,5 +44,24 @@ void buildGlassTables(Glass& g, const PaletteColors& palette);
 
 // Maps every pixel of a rectangle of the current page through a table.
 void tintFill(Video& v, int64_t x1, int64_t y1, int64_t x2, int64_t y2, const ColorTable& table);
+
+class Engine;
+
+// The same on the engine's palette and tables.
+void SortPaletteList(Engine& e);
+uint8_t FindClosestColor(Engine& e, int64_t r, int64_t g, int64_t b);
+// Rebuilds the 16 tables from the font's glass table and the current palette.
+void UpdateGlassRemapColors(Engine& e);
+// Writes entry 0..15 of the font's glass table; callers rebuild afterwards.
+void SetGlassRemapColor(Engine& e, int64_t entry, int64_t percent, int64_t r, int64_t g, int64_t b);
+const GlassTables& GlassRemap(Engine& e);
+GlassBlock SaveGlassRemapBlock(Engine& e);
+void RestoreGlassRemapBlock(Engine& e, const GlassBlock& block);
+// Tints a rectangle of the current page through glass table 0..15.
+void TintFill(Engine& e, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t table);
+// Maps the non-zero pixels of a bitmap's first frame through glass table 0..15.
+void TintBitmap(Engine& e, gfx::Picture& pic, int64_t table);
+// A one-frame bitmap holding a rectangle of the current page.
+gfx::Picture ScreenBitmapCapture(Engine& e, int64_t x1, int64_t y1, int64_t x2, int64_t y2);
 
 }  // namespace starmantle::engine

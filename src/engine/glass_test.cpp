@@ -80,8 +80,8 @@ TEST(GlassTables, EntryZeroAlwaysHalvesAndZeroPercentIsIdentity) {
     p[i] = Color{0, static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)};
   for (int i = 64; i < 256; ++i) p[i] = Color{0, 63, 0, 63};
   Glass g;
-  g.fontGlass[0] = 0;  // the font asks for nothing: ignored for entry 0
-  g.fontGlass[4] = 0;  // entry 1: 0 percent
+  g.fontGlass[0] = 0;    // the font asks for nothing: ignored for entry 0
+  g.fontGlass[4] = 0;    // entry 1: 0 percent
   g.fontGlass[8] = 100;  // entry 2: pure tint
   g.fontGlass[9] = g.fontGlass[10] = g.fontGlass[11] = 30;
   g.fontGlass[12] = 25;  // entry 3: a quarter white

@@ -187,8 +187,7 @@ void Dot(Video& v, int64_t x, int64_t y, uint8_t colour) {
   v.put(x + y * kPageWidth, colour);
 }
 
-void Box(Video& v, int64_t x, int64_t y, int64_t w, int64_t h, int64_t thickness,
-         uint8_t colour) {
+void Box(Video& v, int64_t x, int64_t y, int64_t w, int64_t h, int64_t thickness, uint8_t colour) {
   for (int64_t i = 0; i < thickness; ++i) {
     int16_t left = s16(x + i), top = s16(y + i);
     int16_t right = s16(x + w - 1 - i), bottom = s16(y + h - 1 - i);

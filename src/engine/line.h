@@ -43,7 +43,6 @@ bool clipLine(const Video& v, int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2
 void Dot(Video& v, int64_t x, int64_t y, uint8_t colour);
 
 // A rectangle outline of the given thickness, drawn inward with lines.
-void Box(Video& v, int64_t x, int64_t y, int64_t w, int64_t h, int64_t thickness,
-         uint8_t colour);
+void Box(Video& v, int64_t x, int64_t y, int64_t w, int64_t h, int64_t thickness, uint8_t colour);
 
 }  // namespace starmantle::engine

@@ -121,7 +121,7 @@ TEST(Line, PlasmaLineWrapsItsTable) {
 TEST(Line, MarksWhatItDrawsInMarkingModes) {
   Video v;
   v.SetRefreshDifferential();
-  Line(v, 7, 0, 0, 2, 1);  // leftward runs
+  Line(v, 7, 0, 0, 2, 1);         // leftward runs
   EXPECT_EQ(v.scan[0].start, 1);  // columns 5..7
   EXPECT_EQ(v.scan[0].end, 1);
   EXPECT_EQ(v.scan[1].end, 1);

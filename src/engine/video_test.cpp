@@ -128,10 +128,10 @@ TEST(Video, StencilFlipCopiesWholeThenOnlyMarkedRows) {
   v.flip(300, 200);
 
   std::vector<uint8_t> want(kPageSize, 1);
-  paint(want, 0, 0, 27, 24, 2);         // old cursor square, groups 0..6
-  paint(want, 300, 200, 327, 224, 2);   // new cursor square, groups 75..81
-  paint(want, 0, 204, 639, 204, 2);     // a marked whole-copy row
-  paint(want, 100, 100, 103, 100, 2);   // the fill's group
+  paint(want, 0, 0, 27, 24, 2);        // old cursor square, groups 0..6
+  paint(want, 300, 200, 327, 224, 2);  // new cursor square, groups 75..81
+  paint(want, 0, 204, 639, 204, 2);    // a marked whole-copy row
+  paint(want, 100, 100, 103, 100, 2);  // the fill's group
   paint(want, 101, 100, 102, 100, 3);
   EXPECT_EQ(countDiff(v.Screen, want), 0u);
 
