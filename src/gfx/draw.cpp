@@ -92,40 +92,52 @@ bool inside(Pixels8 buf, std::int64_t i) {
   return i >= 0 && i < static_cast<std::int64_t>(buf.size());
 }
 
+// Decodes frame f of p by its kind: sprite(row, column, pixels, n) for each
+// sprite run, bitmap(pixels) once with the checked W x H bytes, and
+// background(pixel, bytes, n) for each stretch on the page.
+template <class SpriteFn, class BitmapFn, class BackgroundFn>
+Result<void> decodeFrame(const Picture& p, int frame, SpriteFn&& sprite, BitmapFn&& bitmap,
+                         BackgroundFn&& background) {
+  auto f = p.Frame(frame);
+  if (!f) return fail(f.error());
+  switch (p.Kind()) {
+    case Kind::Sprite:
+      return decodeSprite(*f, p.Offsets[static_cast<std::size_t>(frame)], p.Height, sprite);
+    case Kind::Bitmap:
+      if (auto r = checkBitmap(*f, frame, p.Width, p.Height); !r) return r;
+      bitmap(f->data());
+      return {};
+    case Kind::Background:
+      return decodeBackground(*f, background);
+    case Kind::RefreshMask:
+      break;
+  }
+  return failf("kind {} cannot be drawn", static_cast<int>(p.Kind()));
+}
+
 }  // namespace
 
 Result<void> Picture::Render(int frame,
                              const std::function<void(int, int, std::uint8_t)>& plot) const {
-  auto f = Frame(frame);
-  if (!f) return fail(f.error());
-  switch (Kind()) {
-    case Kind::Sprite:
-      return decodeSprite(
-          *f, Offsets[static_cast<std::size_t>(frame)], Height,
-          [&](std::int64_t row, std::int64_t col, const std::uint8_t* px, std::size_t n) {
-            for (std::size_t i = 0; i < n; ++i) {
-              plot(static_cast<int>(row), static_cast<int>(col + i), px[i]);
-            }
-          });
-    case Kind::Bitmap: {
-      if (auto r = checkBitmap(*f, frame, Width, Height); !r) return r;
-      const std::size_t n = static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height);
-      for (std::size_t i = 0; i < n; ++i) {
-        if ((*f)[i] != 0) plot(static_cast<int>(i / Width), static_cast<int>(i % Width), (*f)[i]);
-      }
-      return {};
-    }
-    case Kind::Background:
-      return decodeBackground(*f, [&](std::int64_t p, const std::uint8_t* px, std::size_t n) {
+  return decodeFrame(
+      *this, frame,
+      [&](std::int64_t row, std::int64_t col, const std::uint8_t* px, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+          plot(static_cast<int>(row), static_cast<int>(col + static_cast<std::int64_t>(i)), px[i]);
+        }
+      },
+      [&](const std::uint8_t* px) {
+        const std::size_t n = static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height);
+        for (std::size_t i = 0; i < n; ++i) {
+          if (px[i] != 0) plot(static_cast<int>(i / Width), static_cast<int>(i % Width), px[i]);
+        }
+      },
+      [&](std::int64_t p, const std::uint8_t* px, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) {
           const std::int64_t q = p + static_cast<std::int64_t>(i);
           plot(static_cast<int>(q / kPageWidth), static_cast<int>(q % kPageWidth), px[i]);
         }
       });
-    case Kind::RefreshMask:
-      break;
-  }
-  return failf("kind {} cannot be drawn", static_cast<int>(Kind()));
 }
 
 Canvas Picture::NewCanvas() const {
@@ -148,29 +160,21 @@ Result<void> Picture::Draw(Canvas& canvas, int frame) const {
 }
 
 Result<void> Picture::DrawAt(Pixels8 buf, int stride, int x, int y, int frame) const {
-  auto f = Frame(frame);
-  if (!f) return fail(f.error());
-  switch (Kind()) {
-    case Kind::Sprite:
-      return decodeSprite(
-          *f, Offsets[static_cast<std::size_t>(frame)], Height,
-          [&](std::int64_t row, std::int64_t col, const std::uint8_t* px, std::size_t n) {
-            storeRun(buf, (y + row) * stride + x + col, px, static_cast<std::int64_t>(n));
-          });
-    case Kind::Bitmap: {
-      if (auto r = checkBitmap(*f, frame, Width, Height); !r) return r;
-      const std::uint8_t* src = f->data();
-      for (std::int64_t row = 0; row < Height; ++row) {
-        const std::int64_t at = (y + row) * stride + x;
-        for (std::int64_t col = 0; col < Width; ++col, ++src) {
-          if (*src != 0 && inside(buf, at + col)) buf[static_cast<std::size_t>(at + col)] = *src;
+  return decodeFrame(
+      *this, frame,
+      [&](std::int64_t row, std::int64_t col, const std::uint8_t* px, std::size_t n) {
+        storeRun(buf, (y + row) * stride + x + col, px, static_cast<std::int64_t>(n));
+      },
+      [&](const std::uint8_t* src) {
+        for (std::int64_t row = 0; row < Height; ++row) {
+          const std::int64_t at = (y + row) * stride + x;
+          for (std::int64_t col = 0; col < Width; ++col, ++src) {
+            if (*src != 0 && inside(buf, at + col)) buf[static_cast<std::size_t>(at + col)] = *src;
+          }
         }
-      }
-      return {};
-    }
-    case Kind::Background:
+      },
       // A background covers the page from the buffer's origin, whatever x and y say.
-      return decodeBackground(*f, [&](std::int64_t p, const std::uint8_t* px, std::size_t n) {
+      [&](std::int64_t p, const std::uint8_t* px, std::size_t n) {
         if (stride == kPageWidth) {
           storeRun(buf, p, px, static_cast<std::int64_t>(n));
           return;
@@ -181,10 +185,6 @@ Result<void> Picture::DrawAt(Pixels8 buf, int stride, int x, int y, int frame) c
           if (inside(buf, at)) buf[static_cast<std::size_t>(at)] = px[i];
         }
       });
-    case Kind::RefreshMask:
-      break;
-  }
-  return failf("kind {} cannot be drawn", static_cast<int>(Kind()));
 }
 
 Result<void> Picture::DrawGlassAt(Pixels8 buf, int stride, int x, int y, int frame,

@@ -24,7 +24,10 @@ std::span<std::uint8_t> Picture::mutableData() {
 }
 
 Result<ByteSpan> Picture::Frame(int i) const {
-  if (i < 0 || i >= Frames) return failf("frame {} out of range [0,{})", i, Frames);
+  // Frames is a plain field that callers may change; the offsets bound the view.
+  if (i < 0 || i >= Frames || static_cast<std::size_t>(i) + 1 >= Offsets.size()) {
+    return failf("frame {} out of range [0,{})", i, Frames);
+  }
   const std::uint32_t start = Offsets[static_cast<std::size_t>(i)];
   const std::uint32_t end = Offsets[static_cast<std::size_t>(i) + 1];
   if (end < start) return failf("frame {} ends before it starts", i);
