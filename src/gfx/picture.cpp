@@ -31,7 +31,8 @@ Result<ByteSpan> Picture::Frame(int i) const {
   const std::uint32_t start = Offsets[static_cast<std::size_t>(i)];
   const std::uint32_t end = Offsets[static_cast<std::size_t>(i) + 1];
   if (end < start) return failf("frame {} ends before it starts", i);
-  // Parse checked that every offset lies inside the entry.
+  // Parse checked the offsets against the entry, but they are plain fields.
+  if (end > data().size()) return failf("frame {} offset 0x{:x} past the end", i + 1, end);
   return data().subspan(start, end - start);
 }
 
