@@ -260,9 +260,13 @@ TEST_F(Window, FeedsTheMixerToTheSoundDevice) {
 TEST_F(Window, AGameErrorEndsTheRun) {
   Options o;
   o.Scale = 1;
+  o.WindowShot = (dir_ / "w.bmp").string();
   auto r = runWindow([](System&) -> Result<void> { return fail("boom"); }, o);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().text(), "boom");
+  // A window shot is taken only when a frame limit ends the run.
+  EXPECT_TRUE(runWindow([](System&) -> Result<void> { return {}; }, o));
+  EXPECT_FALSE(fs::exists(o.WindowShot));
 }
 
 TEST_F(Window, ErrorBoxFailsQuietlyWithoutADisplay) {
