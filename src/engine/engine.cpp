@@ -43,6 +43,8 @@ std::unique_ptr<Engine> New(host::System& sys, const lbx::Archive& fonts) {
   e->Sys = &sys;
   e->fonts = &fonts;
   e->fadeStep = 10;
+  e->snd.mixer = &sys.Audio;
+  e->soundUpdate = [snd = &e->snd] { snd->soundUpdate(); };
   sortPaletteList(e->glass, e->V.Palette);
   return e;
 }

@@ -11,6 +11,7 @@
 #include "engine/fields.h"
 #include "engine/glass.h"
 #include "engine/remap.h"
+#include "engine/sound.h"
 #include "engine/video.h"
 #include "gfx/picture.h"
 #include "host/screen.h"
@@ -44,8 +45,10 @@ class Engine {
   std::function<bool(const host::Key&)> KeyHook;
   // Draws the visible fields onto the off page; run by TogglePages.
   std::function<Result<void>()> DrawFields;
-  // The per-frame sound update; set when the sound starts.
+  // The per-frame sound update: the sound slots' fades.
   std::function<void()> soundUpdate;
+  // The sound slots and the music stream, on the host's mixer.
+  soundState snd;
   // The game's network update, run by every ZelUpdate.
   std::function<void()> NetUpdate;
   const lbx::Archive* fonts = nullptr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "engine/fixture_test.h"
 #include "testkit/lbx_writer.h"
 #include "testkit/wav_writer.h"
 
@@ -21,12 +22,12 @@ Bytes tone(std::size_t n, std::uint8_t level = 200) {
 
 // A game directory with a sound archive (entry 1 long, entry 2 short, entry 3
 // not a wave) and a music archive of two pieces.
-class SoundTest : public testing::Test {
+class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::path(testing::TempDir()) /
+    dir = fs::path(::testing::TempDir()) /
           ("engine_sound_" +
-           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     write("sound.lbx", testkit::lbxArchive({tone(1), tone(100000), tone(10), Bytes{1, 2, 3}}));
@@ -193,6 +194,22 @@ TEST_F(SoundTest, OneMusicPieceStaysCached) {
   EXPECT_FALSE(s.IsStreamPlaying());
   s.StreamOff();
   EXPECT_FALSE(s.streamOn);
+}
+
+// The engine plays on the host's mixer, and every engine update runs the
+// fades.
+TEST_F(SoundTest, EngineUpdateRunsTheFades) {
+  testing::Offline o;
+  soundState& snd = o.e->snd;
+  ASSERT_TRUE(snd.InitSound(dir, "SOUND.LBX"));
+  int slot = snd.PlaySound(1);
+  ASSERT_EQ(slot, 1);
+  EXPECT_TRUE(o.sys.Audio.Playing(snd.voice[slot]));
+  snd.FadeoutSound(slot, 100);
+  ZelUpdate(*o.e);
+  EXPECT_TRUE(snd.playing(slot));
+  ZelUpdate(*o.e);
+  EXPECT_FALSE(snd.playing(slot));
 }
 
 TEST(Sound, WithoutAMixerNothingPlays) {
