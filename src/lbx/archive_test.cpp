@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "testkit/lbx_writer.h"
+#include "testkit/temp_dir.h"
 
 namespace starmantle::lbx {
 namespace {
@@ -118,12 +120,11 @@ TEST(Archive, RecordTables) {
 class ArchiveFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("lbx_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
+    tmp_ = std::make_unique<testkit::TempDir>("lbx_test");
+    dir_ = tmp_->path();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override { tmp_.reset(); }
+  std::unique_ptr<testkit::TempDir> tmp_;
   std::filesystem::path write(const std::string& name, const Bytes& b) {
     auto p = dir_ / name;
     std::ofstream(p, std::ios::binary)

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "testkit/save_writer.h"
+#include "testkit/temp_dir.h"
 
 namespace starmantle::save {
 namespace {
@@ -119,8 +120,7 @@ TEST(SaveEncode, BlocksAppendInFileOrder) {
 }
 
 TEST(SaveOpen, ErrorsNameThePath) {
-  const auto dir = std::filesystem::temp_directory_path() / "starmantle_save_open";
-  std::filesystem::create_directories(dir);
+  const testkit::TempDir dir("save_open");
   EXPECT_FALSE(File::Open(dir / "missing.GAM"));
   const auto path = dir / "SAVE1.GAM";
   {
@@ -138,7 +138,6 @@ TEST(SaveOpen, ErrorsNameThePath) {
   std::int16_t stars = 0;
   ASSERT_TRUE(f->DecodeBlock("NUM_STARS", stars));
   EXPECT_EQ(stars, 42);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Settings, ApplyUniverseTakesOnlyTheUniverseBytes) {

@@ -10,6 +10,7 @@
 
 #include "base/files.h"
 #include "testkit/smk_writer.h"
+#include "testkit/temp_dir.h"
 
 namespace starmantle::smk {
 namespace {
@@ -103,15 +104,13 @@ SmkVideo sampleVideo(bool v4, std::uint32_t w, std::uint32_t h, int frames, std:
 // Runs the outside decoder on a file; returns what it wrote.
 Bytes ffmpeg(const Bytes& file, const std::string& args, const std::string& name) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::path(testing::TempDir()) / ("smk_" + name);
-  fs::create_directories(dir);
+  testkit::TempDir dir("smk_" + name);
   fs::path in = dir / "in.smk", out = dir / "out.raw";
   EXPECT_TRUE(base::writeFileAtomic(in, file));
   std::string cmd =
       "ffmpeg -nostdin -v error -y -i " + in.string() + " " + args + " " + out.string();
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
   auto raw = base::readFile(out);
-  fs::remove_all(dir);
   return raw ? *raw : Bytes{};
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "base/files.h"
+#include "testkit/temp_dir.h"
 #include "testkit/wav_writer.h"
 
 namespace starmantle::sound {
@@ -100,8 +101,7 @@ TEST(Wave, AppendDetachesFromTheFileBytes) {
 // the samples it was given.
 TEST(ParseWAV, ReadsAFileOfAnOutsideWriter) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::path(testing::TempDir()) / "sound_outside";
-  fs::create_directories(dir);
+  testkit::TempDir dir("sound_outside");
   fs::path out = dir / "tone.wav";
   std::string cmd =
       "python3 -c \"import wave,struct,sys\n"
@@ -121,7 +121,6 @@ TEST(ParseWAV, ReadsAFileOfAnOutsideWriter) {
   EXPECT_EQ(w->frames(), 3u);
   std::int16_t want[] = {1, -1, 300, -300, 32767, -32768};
   EXPECT_EQ(Bytes(w->Data().begin(), w->Data().end()), testkit::pcm16(want));
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "exedata/extract.h"
 #include "testkit/le_writer.h"
+#include "testkit/temp_dir.h"
 
 namespace starmantle::game {
 namespace {
@@ -33,7 +34,8 @@ Bytes syntheticExe() {
 }
 
 struct ExeImageTest : testing::Test {
-  fs::path dir = fs::temp_directory_path() / "starmantle_exe_image";
+  testkit::TempDir tmp{"exe_image"};
+  fs::path dir = tmp.path();
   fs::path exe = dir / "KYRSE2.EXE";
   std::vector<std::string> logged;
 
