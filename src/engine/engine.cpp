@@ -95,14 +95,18 @@ Result<void> pace(Engine& e, int64_t fps) {
 }
 
 Result<void> present(Engine& e, bool latest) {
-  std::copy(e.V.Screen.begin(), e.V.Screen.end(), e.page.Pix.begin());
   for (int i = 0; i < 256; ++i) {
     e.page.Palette[i] =
         gfx::Color{vga(e.V.DAC[3 * i]), vga(e.V.DAC[3 * i + 1]), vga(e.V.DAC[3 * i + 2]), 255};
   }
   host::MouseState m = e.Sys->Mouse();
   e.page.Cursor = pointerCursor(e, m.X, m.Y);
-  return latest ? e.Sys->FlipLatest(e.page) : e.Sys->Flip(e.page);
+  // The screen page goes over as the frame's pixels by a swap, not a copy:
+  // the host copies the frame in, and the screen page comes back unchanged.
+  std::swap(e.page.Pix, e.V.Screen);
+  auto handed = latest ? e.Sys->FlipLatest(e.page) : e.Sys->Flip(e.page);
+  std::swap(e.page.Pix, e.V.Screen);
+  return handed;
 }
 
 int64_t Ticks(Engine& e) { return ticksOf(e.Sys->Elapsed().count()); }
