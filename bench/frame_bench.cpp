@@ -1,0 +1,170 @@
+// One frame of the engine as a screen loop makes it: a full-screen
+// background, a dozen sprites and a line of text, then TogglePages handing
+// the frame to a headless host. Reported as frames per second and as the
+// frame's cost in copies of one 640x480 page by memcpy.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/engine.h"
+#include "font/font.h"
+#include "gfx/picture.h"
+#include "host/system.h"
+#include "lbx/archive.h"
+#include "testkit/font_writer.h"
+#include "testkit/lbx_writer.h"
+#include "testkit/picture_writer.h"
+
+namespace {
+
+using namespace starmantle;
+
+constexpr int kW = 640, kH = 480;
+
+Bytes busyPage() {
+  Bytes px(kW * kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      px[static_cast<std::size_t>(y * kW + x)] =
+          static_cast<std::uint8_t>(1 + (x * 3 + y * 7) % 230);
+  return px;
+}
+
+Bytes ball() {
+  Bytes px(32 * 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      if ((x - 16) * (x - 16) + (y - 16) * (y - 16) < 225)
+        px[static_cast<std::size_t>(y * 32 + x)] = static_cast<std::uint8_t>(100 + (x + y) % 50);
+  return px;
+}
+
+std::shared_ptr<const font::Font> benchFont() {
+  testkit::FontSpec spec;
+  auto& st = spec.styles[0];
+  st.height = 8;
+  st.hSpacing = 1;
+  st.vSpacing = 2;
+  for (int b = 33; b < 127; ++b) {
+    testkit::Glyph g{6, {}};
+    for (int r = 0; r < 8; ++r) {
+      std::vector<std::uint8_t> row(6);
+      for (int c = 0; c < 6; ++c) row[static_cast<std::size_t>(c)] = ((b + r + c) % 3) ? 2 : 0;
+      g.rows.push_back(row);
+    }
+    st.glyphs[static_cast<std::uint8_t>(b)] = g;
+  }
+  st.widths[' '] = 4;
+  auto f = font::ParseOwned(testkit::fontEntry(spec));
+  return f ? std::make_shared<const font::Font>(std::move(*f)) : nullptr;
+}
+
+// The main thread of a headless run: takes each handed-over frame.
+class HeadlessLoop {
+ public:
+  explicit HeadlessLoop(host::System& sys)
+      : sys_(sys), thread_([this] {
+          host::Screen shown;
+          for (int i = 0; !stop_.load();) {
+            if (sys_.awaitWaiting(std::chrono::milliseconds(1))) sys_.tick(i++, {}, {}, shown);
+          }
+        }) {}
+  ~HeadlessLoop() {
+    stop_.store(true);
+    sys_.close();
+    thread_.join();
+  }
+
+ private:
+  host::System& sys_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+double pageCopyNs() {
+  Bytes a(kW * kH, 1), b(kW * kH);
+  constexpr int n = 2000;
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < n; ++i) {
+    a[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    std::memcpy(b.data(), a.data(), a.size());
+    benchmark::DoNotOptimize(b.data());
+  }
+  auto t1 = std::chrono::steady_clock::now();
+  return std::chrono::duration<double, std::nano>(t1 - t0).count() / n;
+}
+
+void BM_EngineFrame(benchmark::State& state) {
+  auto fonts = lbx::Parse(testkit::lbxArchive({Bytes(9116, 0)}));
+  testkit::PictureSpec bgSpec{.width = kW, .height = kH, .mask = 2};
+  bgSpec.frames = {testkit::backgroundFrame(busyPage())};
+  auto background = gfx::ParseOwned(testkit::pictureEntry(bgSpec));
+  auto sprite = gfx::ParseOwned(testkit::spritePicture(32, 32, {ball()}));
+  auto face = benchFont();
+  if (!fonts || !background || !sprite || !face) {
+    state.SkipWithError("fixtures did not parse");
+    return;
+  }
+  font::Printer text(face);
+  text.SetStyleShadow(0, font::Colors{1, 2, 3, 4, 5, 6, 7, 8}, 0);
+  const std::string line = "Stardate 3512: the fleet reaches Kyrse and the council convenes.";
+
+  host::System sys(/*virtualTime=*/true, /*textCapable=*/false);
+  HeadlessLoop loop(sys);
+  auto e = engine::New(sys, *fonts);
+  e->V.SetRefreshFull();
+  auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    auto r = engine::Draw(*e, 0, 0, *background);
+    for (int i = 0; i < 12 && r; ++i)
+      r = engine::Draw(*e, 40 + i * 48, 200 + (i % 3) * 40, *sprite);
+    if (r) r = text.Display(font::Target{{e->V.Current, engine::kPageSize}, kW, kH}, 20, 440, line);
+    if (r) r = engine::TogglePages(*e);
+    if (!r) {
+      state.SkipWithError(r.error().text().c_str());
+      break;
+    }
+  }
+  auto t1 = std::chrono::steady_clock::now();
+  double frameNs = std::chrono::duration<double, std::nano>(t1 - t0).count() /
+                   static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["page copies"] = frameNs / pageCopyNs();
+}
+
+// The hand-over alone: flip, present and the host's copy and wake-up.
+void BM_TogglePages(benchmark::State& state) {
+  auto fonts = lbx::Parse(testkit::lbxArchive({Bytes(9116, 0)}));
+  if (!fonts) return state.SkipWithError("fixtures did not parse");
+  host::System sys(/*virtualTime=*/true, /*textCapable=*/false);
+  HeadlessLoop loop(sys);
+  auto e = engine::New(sys, *fonts);
+  for (auto _ : state) {
+    if (auto r = engine::TogglePages(*e); !r) return state.SkipWithError(r.error().text().c_str());
+  }
+}
+
+void BM_PageCopy(benchmark::State& state) {
+  Bytes a(kW * kH, 1), b(kW * kH);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), a.size());
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TogglePages)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PageCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
