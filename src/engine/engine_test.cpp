@@ -8,6 +8,7 @@
 #include "engine/fixture_test.h"
 #include "engine/line.h"
 #include "engine/palette.h"
+#include "testkit/temp_dir.h"
 
 namespace starmantle::engine {
 namespace {
@@ -170,10 +171,8 @@ TEST(TogglePages, HandsOverTheCursorOfTheRegionUnderThePointer) {
 // A test screen through the whole engine: what the host saves as the shown
 // frame is the page drawn, through the palette loaded.
 TEST(TogglePages, HeadlessScreenshotShowsTheComposedPage) {
-  auto dir = std::filesystem::temp_directory_path() / "engine_shot_test";
-  std::filesystem::create_directories(dir);
+  testkit::TempDir dir("engine_shot");
   auto shot = dir / "shot.png";
-  std::filesystem::remove(shot);
 
   Bytes spritePx = {1, 2, 0, 3, 0, 4};  // 3 x 2 with two transparent pixels
   host::Options opts;
@@ -214,7 +213,6 @@ TEST(TogglePages, HeadlessScreenshotShowsTheComposedPage) {
            decoded->rgba[4 * i + 2] != widen(c.B);
   }
   EXPECT_EQ(bad, 0u);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(ReleaseTime, WaitsTicksShortenedByTheAnimationSpeed) {
