@@ -10,8 +10,10 @@
 #include "base/error.h"
 #include "engine/fields.h"
 #include "engine/glass.h"
+#include "engine/paragraphs.h"
 #include "engine/remap.h"
 #include "engine/sound.h"
+#include "engine/text.h"
 #include "engine/video.h"
 #include "gfx/picture.h"
 #include "host/screen.h"
@@ -59,10 +61,13 @@ class Engine {
   host::Screen page;    // filled and handed to the host on every toggle
 
   FieldState f;
+  // The one text printer, made by SetFont once the game has the font.
+  std::unique_ptr<Text> text;
 
   int64_t fadePercent = 0;  // 0 full colour .. 100 black
   Glass glass;
   Remap remapS;
+  Paragraphs para;                 // shared by the paragraph printers and the screens
   gfx::Picture* header = nullptr;  // the picture most recently drawn
   int64_t fadeStep = 10;
 

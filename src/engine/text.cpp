@@ -4,6 +4,7 @@
 #include <array>
 #include <set>
 
+#include "engine/engine.h"
 #include "engine/video.h"
 
 namespace starmantle::engine {
@@ -331,6 +332,10 @@ Result<void> Text::squeeze(std::int64_t x, std::int64_t y, std::int64_t width,
   P.SetVSpacing(savedVSpacing);
   if (styleChanged) P.Shadow = savedShadow;
   return printed;
+}
+
+void SetFont(Engine& e, std::shared_ptr<const font::Font> font) {
+  e.text = std::make_unique<Text>(std::move(font), e.V, e.para, &e.remapS.picture);
 }
 
 }  // namespace starmantle::engine

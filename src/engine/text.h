@@ -13,6 +13,7 @@
 
 namespace starmantle::engine {
 
+class Engine;
 class Video;
 
 // Justification of a paragraph: 0 left, 1 right, 2 centred, 3 full. Other
@@ -106,5 +107,9 @@ class Text {
   // Pixels a squeeze takes off the line feed of plain paragraphs.
   int tighten_ = 0;
 };
+
+// Makes the engine's text printer on the font: bound to the engine's pages,
+// paragraph record and picture remap table.
+void SetFont(Engine& e, std::shared_ptr<const font::Font> font);
 
 }  // namespace starmantle::engine
