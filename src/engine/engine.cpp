@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/field_draw.h"
+#include "engine/input_scan.h"
 #include "engine/palette.h"
 
 namespace starmantle::engine {
@@ -9,26 +11,6 @@ namespace starmantle::engine {
 namespace {
 
 gfx::Pixels8 currentPage(Engine& e) { return gfx::Pixels8(e.V.Current, kPageSize); }
-
-// The cursor of the mouse-shape region under the pointer: the last region
-// holding the pointer (moved by its hot-spot offset) wins.
-std::vector<uint8_t> pointerCursor(Engine& e, int64_t mx, int64_t my) {
-  FieldState& f = e.f;
-  f.pointerIndex = -1;
-  int64_t image = 0;
-  for (size_t i = 0; i < f.mouseList.size(); ++i) {
-    const MouseRegion& r = f.mouseList[i];
-    int64_t x = mx + r.Center, y = my + r.Center;
-    if (x >= r.X1 && x <= r.X2 && y >= r.Y1 && y <= r.Y2) {
-      f.pointerIndex = static_cast<int64_t>(i);
-      image = r.Image;
-    }
-  }
-  constexpr size_t side = host::CursorPixels;
-  if (image <= 0 || f.mouseImages.size() < side * static_cast<size_t>(image)) return {};
-  auto from = f.mouseImages.begin() + static_cast<std::ptrdiff_t>(side * (image - 1));
-  return std::vector<uint8_t>(from, from + side);
-}
 
 // A 6-bit colour register component as 8 bits: 63 becomes 255.
 uint8_t vga(uint8_t v) {
@@ -45,6 +27,7 @@ std::unique_ptr<Engine> New(host::System& sys, const lbx::Archive& fonts) {
   e->fadeStep = 10;
   e->snd.mixer = &sys.Audio;
   e->soundUpdate = [snd = &e->snd] { snd->soundUpdate(); };
+  e->DrawFields = [eng = e.get()] { return drawVisibleFieldsErr(*eng); };
   sortPaletteList(e->glass, e->V.Palette);
   return e;
 }
@@ -99,8 +82,8 @@ Result<void> present(Engine& e, bool latest) {
     e.page.Palette[i] =
         gfx::Color{vga(e.V.DAC[3 * i]), vga(e.V.DAC[3 * i + 1]), vga(e.V.DAC[3 * i + 2]), 255};
   }
-  host::MouseState m = e.Sys->Mouse();
-  e.page.Cursor = pointerCursor(e, m.X, m.Y);
+  auto cursor = cursorImage(e);
+  e.page.Cursor.assign(cursor.begin(), cursor.end());
   // The screen page goes over as the frame's pixels by a swap, not a copy:
   // the host copies the frame in, and the screen page comes back unchanged.
   std::swap(e.page.Pix, e.V.Screen);

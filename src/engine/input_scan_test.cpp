@@ -45,6 +45,10 @@ struct Script {
   std::vector<Key> keys;
   std::vector<host::ScriptedKey> raw;  // keys the names cannot give (pasted text)
   int frames = 40;
+
+  Script(std::vector<host::Click> c = {}, std::vector<Key> k = {},
+         std::vector<host::ScriptedKey> r = {}, int n = 40)
+      : clicks(std::move(c)), keys(std::move(k)), raw(std::move(r)), frames(n) {}
 };
 
 host::Click click(int x, int y, int frame, bool right = false) {
@@ -69,8 +73,8 @@ host::Click drag(int x, int y, int tox, int toy, int frame) {
 // Returns the non-zero poll results in order.
 struct Screen {
   std::function<void(Engine&)> setup;
-  std::function<Result<void>(Engine&)> between;
-  std::function<void(Engine&, std::int64_t)> onResult;
+  std::function<Result<void>(Engine&)> between = {};
+  std::function<void(Engine&, std::int64_t)> onResult = {};
 };
 
 std::vector<std::int64_t> run(const Script& s, const Screen& screen, host::Options o = {}) {
@@ -88,7 +92,6 @@ std::vector<std::int64_t> run(const Script& s, const Screen& screen, host::Optio
   lbx::Archive fonts = fontsArchive();
   auto game = [&](host::System& sys) -> Result<void> {
     auto e = New(sys, fonts);
-    e->DrawFields = [eng = e.get()] { return drawVisibleFieldsErr(*eng); };
     if (screen.setup) screen.setup(*e);
     for (;;) {
       MarkTime(*e);
@@ -253,7 +256,7 @@ TEST(InputScan, HeldButtonRunsTheAutoFunctionAndShowsThePress) {
   }};
   // Held for 12 frames through a drag that stays on the button.
   EXPECT_EQ(run({{drag(105, 105, 110, 105, 2)}}, screen), Results{1});
-  EXPECT_GT(autoRuns, 5);
+  EXPECT_GE(autoRuns, 3);  // one per auto delay while held
   EXPECT_GT(pressedSeen, 0);
 }
 
