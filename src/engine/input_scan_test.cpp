@@ -355,3 +355,29 @@ TEST(TextInput, PasteAppendsTrimmedText) {
 
 }  // namespace
 }  // namespace starmantle::engine
+
+namespace starmantle::engine {
+namespace {
+
+TEST(InputScan, RightPressOnAHelpRegionShowsHelp) {
+  std::vector<std::int64_t> shown;
+  Screen screen{[&](Engine& e) {
+    ClearFields(e);
+    AddHiddenField(e, 100, 100, 199, 149, "", 0);
+    e.f.SetHelpList({{-1, 0, 0, 639, 479}, {42, 100, 100, 199, 149}});
+    // Like the help box, the stand-in stays open until the button is up.
+    e.f.SetHelpFunc([&](std::int64_t id) -> Result<void> {
+      shown.push_back(id);
+      while (MouseButton(e) != 0) {
+        if (auto r = TogglePages(e); !r) return r;
+      }
+      return {};
+    });
+  }};
+  // On the help region the press is used up; elsewhere it cancels.
+  EXPECT_EQ(run({{click(150, 120, 2, true), click(400, 300, 20, true)}}, screen), Results{-1});
+  EXPECT_EQ(shown, std::vector<std::int64_t>{42});
+}
+
+}  // namespace
+}  // namespace starmantle::engine
