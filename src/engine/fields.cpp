@@ -79,20 +79,20 @@ void FieldState::DeactivateHelpList() {
   helpActive = false;
 }
 
+const MouseRegion* FieldState::pointerRegion() const {
+  if (mouseList.empty()) return nullptr;
+  bool found = pointerIndex >= 0 && pointerIndex < static_cast<std::int64_t>(mouseList.size());
+  return &mouseList[found ? static_cast<std::size_t>(pointerIndex) : 0];
+}
+
 std::int64_t FieldState::PointerImage() const {
-  if (mouseList.empty()) return 0;
-  auto i = pointerIndex >= 0 && pointerIndex < static_cast<std::int64_t>(mouseList.size())
-               ? static_cast<std::size_t>(pointerIndex)
-               : 0;
-  return mouseList[i].Image;
+  const MouseRegion* r = pointerRegion();
+  return r ? r->Image : 0;
 }
 
 std::int64_t FieldState::PointerOffset() const {
-  if (mouseList.empty()) return 0;
-  auto i = pointerIndex >= 0 && pointerIndex < static_cast<std::int64_t>(mouseList.size())
-               ? static_cast<std::size_t>(pointerIndex)
-               : 0;
-  return mouseList[i].Center;
+  const MouseRegion* r = pointerRegion();
+  return r ? r->Center : 0;
 }
 
 void FieldState::clear() {

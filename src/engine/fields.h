@@ -206,6 +206,8 @@ struct FieldState {
   const std::vector<MouseRegion>& MouseList() const { return mouseList; }
   std::int64_t PointerImage() const;
   std::int64_t PointerOffset() const;
+  // The region the pointer was last found in, else the first one.
+  const MouseRegion* pointerRegion() const;
 
   // The table part of ClearFields and ClearFieldsAbove (the press flags of
   // the host are cleared by the engine's forms).

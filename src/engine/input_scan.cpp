@@ -1,5 +1,6 @@
 #include "engine/input_scan.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/log.h"
@@ -525,37 +526,28 @@ void findBarPosition(const FieldState& f, Field& field, std::int64_t mx, std::in
 
 namespace {
 
-// The slider's position in percent, or nothing for a slider without range
-// (which the classic code divided by).
-std::optional<std::int64_t> sliderPercent(const Field& field) {
+// Moves a slider by step percent of its range, within its valid range. A
+// slider without range (which the classic code divided by) does not move.
+void stepScrollBar(Field& field, std::int64_t step) {
   std::int64_t range = field.MaxValue - field.MinValue;
-  if (range == 0 || field.Variable == nullptr) {
-    if (range == 0) logOnce("slider without range: + and - keys ignored");
-    return std::nullopt;
+  if (field.Variable == nullptr) return;
+  if (range == 0) {
+    logOnce("slider without range: + and - keys ignored");
+    return;
   }
-  return (*field.Variable - field.MinValue) * 100 / range;
+  std::int64_t p = (*field.Variable - field.MinValue) * 100 / range + step;
+  std::int64_t value = field.MinValue + p * range / 100;
+  if (step > 0)
+    value = p >= 101 ? field.MaxValid : std::min<std::int64_t>(value, field.MaxValid);
+  else
+    value = p < 0 ? field.MinValid : std::max<std::int64_t>(value, field.MinValid);
+  *field.Variable = static_cast<std::int16_t>(value);
 }
 
 }  // namespace
 
-void incrementScrollBar(Field& field) {
-  auto percent = sliderPercent(field);
-  if (!percent) return;
-  std::int64_t p = *percent + 5;
-  std::int64_t range = field.MaxValue - field.MinValue;
-  std::int64_t value = p >= 101 ? field.MaxValid : field.MinValue + p * range / 100;
-  if (value > field.MaxValid) value = field.MaxValid;
-  *field.Variable = static_cast<std::int16_t>(value);
-}
+void incrementScrollBar(Field& field) { stepScrollBar(field, 5); }
 
-void decrementScrollBar(Field& field) {
-  auto percent = sliderPercent(field);
-  if (!percent) return;
-  std::int64_t p = *percent - 5;
-  std::int64_t range = field.MaxValue - field.MinValue;
-  std::int64_t value = p < 0 ? field.MinValid : field.MinValue + p * range / 100;
-  if (value < field.MinValid) value = field.MinValid;
-  *field.Variable = static_cast<std::int16_t>(value);
-}
+void decrementScrollBar(Field& field) { stepScrollBar(field, -5); }
 
 }  // namespace starmantle::engine
