@@ -2,9 +2,8 @@
 
 #include "engine/engine.h"
 
-// Stand-ins until the engine has its text printer and sound slots: no
-// printer (labels and text fields print nothing, texts measure 0) and no
-// field sounds.
+// A stand-in until the engine has its text printer: no printer (labels and
+// text fields print nothing, texts measure 0).
 namespace starmantle::engine {
 
 bool hasPrinter(Engine&) { return false; }
@@ -18,6 +17,8 @@ std::int64_t textWidth(Engine&, std::string_view) { return 0; }
 std::int64_t glyphHeight(Engine&) { return 0; }
 Result<void> printCentered(Engine&, std::int64_t, std::int64_t, std::string_view) { return {}; }
 Result<void> printAt(Engine&, std::int64_t, std::int64_t, std::string_view) { return {}; }
-void playFieldSound(Engine&, std::int64_t) {}
+void playFieldSound(Engine& e, std::int64_t n) {
+  if (n > 0 && n <= INT32_MAX) e.snd.PlaySound(static_cast<int>(n));
+}
 
 }  // namespace starmantle::engine
