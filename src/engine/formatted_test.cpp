@@ -75,6 +75,11 @@ TEST(Formatted, LaysOutAndPrintsGlyphs) {
        "AB\x0b"
        "CD",
        40, 1, "A@0,0 B@5,0 C@32,11 D@37,11"},
+      {"reset 8 restores spacing, space, line and paragraph feed",
+       "\x07H3,9V20,30.A B\x1d"
+       "8\rC D\x0c"
+       "E",
+       100, 0, "A@0,0 B@19,0 C@0,11 D@9,11 E@0,22"},
       {"ignored codes and code 31",
        "A\x01\x05\x1f"
        "ZB",
