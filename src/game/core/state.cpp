@@ -1,0 +1,164 @@
+#include "game/core/state.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/log.h"
+
+namespace starmantle::game {
+namespace {
+
+int slotIndex(int slot) {
+  // Callers pass 0..9; a negative slot is a fault of the caller.
+  if (slot < 0) throw Fatal(fmt::format("save slot {}", slot));
+  return std::min(slot, kSaveSlots - 1);
+}
+
+template <class T, std::size_t N>
+const T& checkedRead(const std::array<T, N>& table, int i, std::string_view what) {
+  static const T zero{};
+  if (i < 0 || static_cast<std::size_t>(i) >= N) {
+    base::logOnce(fmt::format("state: {} {} is outside the table of {}", what, i, N));
+    return zero;
+  }
+  return table[static_cast<std::size_t>(i)];
+}
+
+template <class T, std::size_t N>
+T* checkedAt(std::array<T, N>& table, int i, std::string_view what) {
+  if (i < 0 || static_cast<std::size_t>(i) >= N) {
+    base::logOnce(fmt::format("state: {} {} is outside the table of {}", what, i, N));
+    return nullptr;
+  }
+  return &table[static_cast<std::size_t>(i)];
+}
+
+Result<void> checkCount(std::string_view block, int value, int max) {
+  if (value < 0 || value > max) {
+    return failf("save: {} is {}, outside 0..{}", block, value, max);
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<void> State::readBlocks(const save::File& file, int slot) {
+  const ByteSpan desc = file.Block("save_game_description");
+  auto& d = Descriptions[static_cast<std::size_t>(slotIndex(slot))];
+  d.fill(0);
+  std::copy_n(desc.begin(), std::min(desc.size(), d.size()), d.begin());
+
+  if (auto r = file.DecodeBlock("stardate", Stardate); !r) return r;
+  if (auto r = file.DecodeBlock("game_type", GameType); !r) return r;
+  Result<void> err;
+  stateBlocks(*this, [&](std::string_view name, auto& field) {
+    if (err) err = file.DecodeBlock(name, field);
+  });
+  if (!err) return err;
+  return checkCounts();
+}
+
+Result<void> State::checkCounts() const {
+  if (auto r = checkCount("NUM_COLONIES", NumColonies, kMaxColonies); !r) return r;
+  if (auto r = checkCount("planet_count", PlanetCount, kMaxPlanets); !r) return r;
+  if (auto r = checkCount("NUM_STARS", NumStars, kMaxStars); !r) return r;
+  if (auto r = checkCount("NUM_PLAYERS", NumPlayers, kMaxPlayers); !r) return r;
+  if (auto r = checkCount("NUM_SHIPS", NumShips, kMaxShips); !r) return r;
+  if (auto r = checkCount("NUM_NEBULAS", NumNebulas, kMaxNebulas); !r) return r;
+  if (PlayerNum < 0 || PlayerNum >= kMaxPlayers) {
+    return failf("save: PLAYER_NUM is {}, outside 0..{}", PlayerNum, kMaxPlayers - 1);
+  }
+  return {};
+}
+
+const Colony& State::colony(int i) const { return checkedRead(Colonies, i, "colony"); }
+const Planet& State::planet(int i) const { return checkedRead(Planets, i, "planet"); }
+const Star& State::star(int i) const { return checkedRead(Stars, i, "star"); }
+const Leader& State::leader(int i) const { return checkedRead(Leaders, i, "leader"); }
+const Player& State::player(int i) const { return checkedRead(Players, i, "player"); }
+const Ship& State::ship(int i) const { return checkedRead(Ships, i, "ship"); }
+Colony* State::colonyAt(int i) { return checkedAt(Colonies, i, "colony"); }
+Planet* State::planetAt(int i) { return checkedAt(Planets, i, "planet"); }
+Star* State::starAt(int i) { return checkedAt(Stars, i, "star"); }
+Leader* State::leaderAt(int i) { return checkedAt(Leaders, i, "leader"); }
+Player* State::playerAt(int i) { return checkedAt(Players, i, "player"); }
+Ship* State::shipAt(int i) { return checkedAt(Ships, i, "ship"); }
+
+State::Owners State::colonyOwners(int starIndex, bool restricted) const {
+  Owners out;
+  const Star& s = star(starIndex);
+  const Player& me = player(PlayerNum);
+  for (const std::int16_t p : s.Planets) {
+    if (p < 0) continue;
+    if (p >= kMaxPlanets) {
+      base::logOnce(fmt::format("state: star {} lists planet {}", starIndex, p));
+      continue;
+    }
+    const int c = Planets[static_cast<std::size_t>(p)].Colony;
+    if (c < 0) continue;
+    if (c >= kMaxColonies) {
+      base::logOnce(fmt::format("state: planet {} lists colony {}", p, c));
+      continue;
+    }
+    const int owner = Colonies[static_cast<std::size_t>(c)].Owner;
+    if (owner < 0) continue;
+    if (owner >= kMaxPlayers) {
+      // The classic count would land outside its eight cells.
+      base::logOnce(fmt::format("state: colony {} has owner {}", c, owner));
+      continue;
+    }
+    if (restricted && owner != PlayerNum &&
+        (owner >= NumPlayers || me.Contact[static_cast<std::size_t>(owner)] == 0)) {
+      continue;
+    }
+    if (out.counts[static_cast<std::size_t>(owner)]++ == 0) ++out.distinct;
+  }
+  return out;
+}
+
+int State::starOwner(int starIndex, int viewer) const {
+  const Player& v = player(viewer);
+  const bool restricted = !(v.GalacticLore != 0 || v.Picks[27] != 0);
+  const Owners o = colonyOwners(starIndex, restricted);
+  if (PlayerNum >= 0 && PlayerNum < kMaxPlayers &&
+      o.counts[static_cast<std::size_t>(PlayerNum)] > 0) {
+    return PlayerNum;
+  }
+  int best = -1;
+  int bestCount = 0;
+  for (int p = 0; p < std::min<int>(NumPlayers, kMaxPlayers); ++p) {
+    if (o.counts[static_cast<std::size_t>(p)] > bestCount) {
+      best = p;
+      bestCount = o.counts[static_cast<std::size_t>(p)];
+    }
+  }
+  return best;
+}
+
+void State::updateStarOwners() {
+  const int n = std::clamp<int>(NumStars, 0, kMaxStars);
+  for (int i = 0; i < n; ++i) {
+    Stars[static_cast<std::size_t>(i)].Owner = static_cast<std::int8_t>(starOwner(i, PlayerNum));
+  }
+}
+
+Bytes encodeSave(const State& s, int slot, std::uint8_t gameType, const save::Settings& settings) {
+  ByteWriter w;
+  w.u32(save::kSaveVersion);
+  w.append(ByteSpan(s.Descriptions[static_cast<std::size_t>(slotIndex(slot))]));
+  w.u32(s.Stardate);
+  w.u8(gameType);
+  save::pack(w, settings);
+  w.u32(s.Random.Get());
+  State::stateBlocks(s, [&w](std::string_view name, const auto& field) {
+    // The types are fixed, so a mismatch is a fault of this program.
+    if (auto r = save::EncodeBlock(w, name, field); !r) throw Fatal(r.error().text());
+  });
+  w.zeros(save::kBlocks.back().size());
+  if (w.size() != save::kSaveSize) {
+    throw Fatal(fmt::format("save: image is {} bytes, want {}", w.size(), save::kSaveSize));
+  }
+  return w.take();
+}
+
+}  // namespace starmantle::game

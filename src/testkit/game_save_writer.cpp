@@ -1,0 +1,162 @@
+#include "testkit/game_save_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "save/file.h"
+#include "save/records.h"
+#include "testkit/lbx_writer.h"
+#include "testkit/save_writer.h"
+
+namespace starmantle::testkit {
+namespace {
+
+template <std::size_t N>
+void setText(std::array<std::uint8_t, N>& dest, std::string_view text) {
+  dest.fill(0);
+  std::copy_n(text.begin(), std::min(text.size(), N - 1), dest.begin());
+}
+
+std::string leaderTitle(int i) { return "Title " + std::to_string(i); }
+
+constexpr std::array<std::string_view, 8> kStarNames = {"Aldera", "Brellis", "Cantor", "Dovak",
+                                                        "Evrin",  "Fallow",  "Gesh",   "Hollin"};
+
+}  // namespace
+
+Bytes gameSave(const GameSaveOptions& o) {
+  const int stars = std::clamp(o.stars, 2, 72);
+  SaveBuilder b;
+  b.description("Fakegame");
+  b.u32("stardate", o.stardate);
+  b.u8("game_type", o.gameType);
+  b.u32("random_seed", o.seed);
+
+  save::Settings settings;
+  settings.Data[212] = 2;  // difficulty
+  settings.Data[213] = 2;  // players
+  settings.Data[226] = static_cast<std::uint8_t>(save::Settings::kVersion);
+  b.settings(settings);
+
+  // Two planets per star; the first of star 0 and star 1 are the homes.
+  const int planets = 2 * stars;
+  b.u16("planet_count", static_cast<std::uint16_t>(planets));
+  b.u16("NUM_STARS", static_cast<std::uint16_t>(stars));
+  b.u16("NUM_COLONIES", 2);
+  b.u16("NUM_PLAYERS", 2);
+  b.u16("PLAYER_NUM", 0);
+  for (int p = 0; p < planets; ++p) {
+    save::Planet pl;
+    pl.Colony = p == 0 ? 0 : p == 2 ? 1 : -1;
+    pl.Star = static_cast<std::uint8_t>(p / 2);
+    pl.Orbit = static_cast<std::uint8_t>(p % 2);
+    pl.Type = 5;
+    pl.Size = 2;
+    pl.Minerals = 2;
+    b.record("planet", static_cast<std::size_t>(p), pl);
+  }
+  for (int s = 0; s < stars; ++s) {
+    save::Star st;
+    const std::string name = s < static_cast<int>(kStarNames.size())
+                                 ? std::string(kStarNames[static_cast<std::size_t>(s)])
+                                 : "Star " + std::to_string(s);
+    setText(st.Name, name);
+    st.X = static_cast<std::int16_t>(40 + 70 * (s % 6));
+    st.Y = static_cast<std::int16_t>(40 + 60 * (s / 6));
+    st.Size = 2;
+    st.Owner = static_cast<std::int8_t>(s < 2 ? s : -1);
+    st.SpectralClass = static_cast<std::uint8_t>(s % 6);
+    st.LastOrbit.fill(-1);
+    st.WormholeTo = -1;
+    st.ColonizePlayer = -1;
+    st.ColonyOwners = static_cast<std::uint8_t>(s == 0 ? 1 : s == 1 ? 2 : 0);
+    st.Officer.fill(-1);
+    st.Planets.fill(-1);
+    st.Planets[0] = static_cast<std::int16_t>(2 * s);
+    st.Planets[1] = static_cast<std::int16_t>(2 * s + 1);
+    st.Relocation.fill(-1);
+    st.SurrenderTo.fill(-1);
+    b.record("star", static_cast<std::size_t>(s), st);
+  }
+  for (int c = 0; c < 2; ++c) {
+    save::Colony col;
+    col.Owner = static_cast<std::int8_t>(c);
+    col.ReservedFor = -1;
+    col.Planet = static_cast<std::int16_t>(2 * c);
+    col.PopCount = 8;
+    col.Morale = 0;
+    col.Queue.fill(-1);
+    col.LastBuilt = -1;
+    col.Marines = 8;
+    for (int k = 0; k < 8; ++k) col.Colonists[static_cast<std::size_t>(k)].SetJob(k % 3);
+    b.record("colony", static_cast<std::size_t>(c), col);
+  }
+  constexpr std::array<std::string_view, 2> kRaces = {"Velari", "Ormish"};
+  constexpr std::array<std::string_view, 2> kEmperors = {"Anna", "Boris"};
+  for (int p = 0; p < 2; ++p) {
+    save::Player pl;
+    setText(pl.EmperorName, kEmperors[static_cast<std::size_t>(p)]);
+    setText(pl.RaceName, kRaces[static_cast<std::size_t>(p)]);
+    pl.Race = static_cast<std::uint8_t>(p);
+    pl.Color = static_cast<std::uint8_t>(p);
+    pl.HomePlanet = static_cast<std::int16_t>(2 * p);
+    pl.TaxRate = 2;
+    pl.BC = 100 + 50 * p;
+    pl.ResearchPoints = 30;
+    pl.InfoButtons = 0x40;  // what a load at low difficulty sets
+    pl.Contact[static_cast<std::size_t>(1 - p)] = 1;
+    pl.DelayedOrder[0] = pl.DelayedOrder[1] = -1;
+    pl.StagingStar = -1;
+    pl.OfficerForHire = -1;
+    pl.SurrenderTo = -1;
+    pl.CouncilVote = -1;
+    setText(pl.Designs[0].Name, "Scout");
+    pl.Designs[0].Cost = 10;
+    b.record("player", static_cast<std::size_t>(p), pl);
+  }
+  constexpr int kShips = 4;
+  b.u16("NUM_SHIPS", kShips);
+  for (int i = 0; i < kShips; ++i) {
+    save::Ship sh;
+    setText(sh.Design.Name, i % 2 ? "Frigate" : "Scout");
+    sh.Design.Size = static_cast<std::uint8_t>(i % 2);
+    sh.Design.Cost = static_cast<std::int16_t>(10 + 20 * (i % 2));
+    sh.Owner = static_cast<std::int8_t>(i / 2);
+    sh.Location = static_cast<std::int16_t>(i / 2);
+    sh.X = static_cast<std::int16_t>(40 + 70 * (i / 2));
+    sh.Y = 40;
+    sh.Officer = -1;
+    b.record("ship", static_cast<std::size_t>(i), sh);
+  }
+  for (int i = 0; i < 67; ++i) {
+    save::Leader l;
+    setText(l.Name, "Leader " + std::to_string(i));
+    setText(l.Title, leaderTitle(i));
+    l.Location = -1;
+    l.Owner = -1;
+    b.record("leaders", static_cast<std::size_t>(i), l);
+  }
+  b.u16("MAP_MAX_X", 500);
+  b.u16("MAP_MAX_Y", 400);
+  b.u16("max_map_scale", 4);
+  b.u16("cur_map_scale", 2);
+  b.u16("next_council_meeting_turn", 25);
+  return b.bytes();
+}
+
+Bytes leaderTitleTable() {
+  Bytes records(67 * 59, 0);
+  for (int i = 0; i < 67; ++i) {
+    const std::string name = "Leader " + std::to_string(i);
+    const std::string title = leaderTitle(i);
+    std::copy(name.begin(), name.end(), records.begin() + i * 59);
+    std::copy(title.begin(), title.end(), records.begin() + i * 59 + 15);
+  }
+  return lbxTable(67, 59, records);
+}
+
+Bytes leaderTitleArchive() { return lbxArchive({leaderTitleTable()}); }
+
+}  // namespace starmantle::testkit

@@ -1,0 +1,30 @@
+#pragma once
+
+// A small, consistent saved game: two empires with a home colony each, a
+// few stars and planets, ships and leaders, set up so that loading it
+// changes nothing the writer put there (star owners, delayed orders and
+// leader titles already hold what a load derives). Tests, fuzz seeds and
+// tools/fakegame use it.
+
+#include <cstdint>
+
+#include "base/bytes.h"
+
+namespace starmantle::testkit {
+
+struct GameSaveOptions {
+  std::uint32_t seed = 12345;
+  std::uint32_t stardate = 35017;
+  std::uint8_t gameType = 0;
+  int stars = 6;
+};
+
+Bytes gameSave(const GameSaveOptions& o = {});
+
+// The leaders' title table (entry 0 of HERODATA.LBX and its translations):
+// 67 records of 59 bytes, the title from byte 15, "Title <i>".
+Bytes leaderTitleTable();
+// The archive that holds it.
+Bytes leaderTitleArchive();
+
+}  // namespace starmantle::testkit
