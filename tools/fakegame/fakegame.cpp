@@ -31,7 +31,7 @@ Result<void> write(const std::filesystem::path& dir) {
   base::Bytes fonts = testkit::lbxArchive({base::Bytes{}, palette()});
   if (auto r = base::writeFileAtomic(dir / "FONTS.LBX", fonts); !r)
     return failWrap("fakegame", r.error());
-  return {};
+  return writeBoxes(dir);
 }
 
 }  // namespace starmantle::fakegame

@@ -11,4 +11,7 @@ namespace starmantle::fakegame {
 // Nothing in it comes from the classic game.
 Result<void> write(const std::filesystem::path& dir);
 
+// The box archives (TEXTBOX, WARNING, CONFIRM, INBOX and HELP) into dir.
+Result<void> writeBoxes(const std::filesystem::path& dir);
+
 }  // namespace starmantle::fakegame

@@ -1,0 +1,146 @@
+// The box archives of the synthetic game directory: TEXTBOX.LBX,
+// WARNING.LBX, CONFIRM.LBX, INBOX.LBX and HELP.LBX, made of invented shapes
+// in the sizes the boxes lay out, and invented help texts.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "fakegame/fakegame.h"
+#include "testkit/help_writer.h"
+#include "testkit/lbx_writer.h"
+#include "testkit/picture_writer.h"
+
+namespace starmantle::fakegame {
+namespace {
+
+using Shade = std::function<std::uint8_t(int x, int y)>;
+
+// A palette chunk for colours 0..15: a dark blue-grey ramp with a few
+// accents, so remapping finds distinct colours.
+testkit::PictureSpec::Palette boxPalette() {
+  testkit::PictureSpec::Palette p;
+  for (int i = 0; i < 16; ++i) {
+    auto v = static_cast<std::uint8_t>(i * 4);
+    p.entries.insert(p.entries.end(), {1, v, v, static_cast<std::uint8_t>(v / 2 + 24)});
+  }
+  return p;
+}
+
+Bytes grid(int w, int h, const Shade& shade) {
+  Bytes px(static_cast<std::size_t>(w * h));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) px[static_cast<std::size_t>(y * w + x)] = shade(x, y);
+  }
+  return px;
+}
+
+// A sprite with the box palette, one frame per shade.
+Bytes sprite(int w, int h, const std::vector<Shade>& frames) {
+  testkit::PictureSpec s{.width = w, .height = h, .palette = boxPalette()};
+  for (const Shade& f : frames) s.frames.push_back(testkit::spriteFrame(w, h, grid(w, h, f)));
+  return testkit::pictureEntry(s);
+}
+
+// A frame border of width b in colour c around a w x h rectangle, the
+// inside left transparent.
+Shade border(int w, int h, int b, std::uint8_t c, bool top = true, bool bottom = true) {
+  return [=](int x, int y) -> std::uint8_t {
+    bool edge = x < b || x >= w - b || (top && y < b) || (bottom && y >= h - b);
+    return edge ? c : 0;
+  };
+}
+
+// A button: a filled rectangle with a lighter rim, and a mark in the
+// middle drawn by mark(x, y); the pressed frame is darker.
+Bytes button(int w, int h, const std::function<bool(int, int)>& mark) {
+  auto face = [=](std::uint8_t fill, std::uint8_t rim) -> Shade {
+    return [=](int x, int y) -> std::uint8_t {
+      if (x == 0 || y == 0 || x == w - 1 || y == h - 1) return rim;
+      return mark(x - w / 2, y - h / 2) ? 15 : fill;
+    };
+  };
+  return sprite(w, h, {face(9, 12), face(6, 8)});
+}
+
+Bytes textBoxArchive() {
+  const int w = 380;
+  Bytes top = sprite(w, 42, {[](int x, int y) -> std::uint8_t {
+                       if (y < 3 || x < 3 || x >= 377) return 11;
+                       return y == 36 ? 13 : 0;  // a rule under the title band
+                     }});
+  Bytes body = sprite(w, 400, {border(w, 400, 3, 11, false, false)});
+  Bytes bottom = sprite(w, 43, {border(w, 43, 3, 11, false, true)});
+  Bytes close = button(64, 20, [](int dx, int dy) { return dy == 0 && dx > -12 && dx < 12; });
+  return testkit::lbxArchive({top, body, bottom, close});
+}
+
+Bytes warningArchive() {
+  const int w = 332, h = 190;
+  std::vector<Shade> frames;
+  for (int k = 0; k < 7; ++k) {
+    auto rim = static_cast<std::uint8_t>(8 + k);
+    frames.push_back([=](int x, int y) -> std::uint8_t {
+      bool edge = x < 4 || y < 4 || x >= w - 4 || y >= h - 4;
+      if (edge) return rim;
+      return (x + y) % 2 == 0 ? 2 : 3;
+    });
+  }
+  return testkit::lbxArchive({sprite(w, h, frames)});
+}
+
+Bytes confirmArchive() {
+  const int w = 318, h = 230;
+  Bytes back = sprite(w, h, {[=](int x, int y) -> std::uint8_t {
+                        if (x < 4 || y < 4 || x >= w - 4 || y >= h - 4) return 12;
+                        return 3;
+                      }});
+  Bytes yes = button(52, 22, [](int dx, int dy) { return dy == dx / 2 && dx > -6 && dx < 6; });
+  Bytes no =
+      button(52, 22, [](int dx, int dy) { return (dy == dx || dy == -dx) && dx > -6 && dx < 6; });
+  return testkit::lbxArchive({back, yes, no});
+}
+
+Bytes inputBoxArchive() {
+  const int w = 273, h = 130;
+  Bytes frame = sprite(w, h, {[=](int x, int y) -> std::uint8_t {
+                         if (x < 3 || y < 3 || x >= w - 3 || y >= h - 3) return 11;
+                         return y < 57 ? 4 : 2;
+                       }});
+  Bytes ok = button(80, 22, [](int dx, int dy) { return dy == 0 && dx > -20 && dx < 20; });
+  return testkit::lbxArchive({frame, ok});
+}
+
+// The main menu's choices have help records 645 to 650; record 1 starts a
+// chain of three.
+Bytes helpArchive() {
+  std::vector<testkit::HelpSpec> records(651, testkit::HelpSpec{.title = "\x14"});
+  records[1] = {.title = "Fake help", .next = -1, .text = "The first page of a chain."};
+  records[2] = {.title = "\x14", .next = 3, .text = "It goes on here."};
+  records[3] = {.title = "End", .next = 0, .text = "And ends here."};
+  const char* choices[6] = {"Continue", "Load", "New", "Multiplayer", "Fame", "Quit"};
+  for (int i = 0; i < 6; ++i) {
+    records[645 + static_cast<std::size_t>(i)] = {
+        .title = choices[i],
+        .next = 0,
+        .text = std::string("Help for the choice ") + choices[i] + "."};
+  }
+  return testkit::helpArchive(records);
+}
+
+}  // namespace
+
+Result<void> writeBoxes(const std::filesystem::path& dir) {
+  const std::pair<const char*, Bytes> files[] = {
+      {"TEXTBOX.LBX", textBoxArchive()}, {"WARNING.LBX", warningArchive()},
+      {"CONFIRM.LBX", confirmArchive()}, {"INBOX.LBX", inputBoxArchive()},
+      {"HELP.LBX", helpArchive()},
+  };
+  for (const auto& [name, bytes] : files) {
+    if (auto r = base::writeFileAtomic(dir / name, bytes); !r)
+      return failWrap("fakegame", r.error());
+  }
+  return {};
+}
+
+}  // namespace starmantle::fakegame
