@@ -1,25 +1,80 @@
 #include "fakegame/fakegame.h"
 
+#include <fmt/format.h>
+
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/files.h"
+#include "fakegame/classic.h"
 #include "testkit/lbx_writer.h"
+#include "testkit/picture_writer.h"
 
 namespace starmantle::fakegame {
 namespace {
 
-// 256 records of a flag byte and 6-bit red, green and blue, then one 24x24
-// pointer image: an arrow of colour 15.
-base::Bytes palette() {
-  base::Bytes p;
+constexpr int kPalettes = 14;
+
+// Palette n: 256 records of a flag byte and 6-bit red, green and blue, each
+// palette tinted its own way, then one 24x24 pointer image: an arrow of
+// colour 15.
+Bytes palette(int n) {
+  Bytes p;
   for (int i = 0; i < 256; ++i) {
     auto v = static_cast<std::uint8_t>(i / 4);
-    p.insert(p.end(), {0, v, v, v});
+    auto t = static_cast<std::uint8_t>((i / 4 + n * 5) % 64);
+    p.insert(p.end(), {0, v, t, static_cast<std::uint8_t>(63 - v / 2)});
   }
   for (int r = 0; r < 24; ++r) {
     for (int c = 0; c < 24; ++c) p.push_back(c <= r / 2 && r < 16 ? 15 : 0);
   }
   return p;
+}
+
+// Zero-separated texts in the first and only record of a record table.
+Bytes textTable(const std::vector<std::string>& texts) {
+  Bytes rec;
+  for (const auto& t : texts) {
+    rec.insert(rec.end(), t.begin(), t.end());
+    rec.push_back(0);
+  }
+  return testkit::lbxTable(1, static_cast<std::uint16_t>(rec.size()), rec);
+}
+
+std::vector<std::string> numbered(const char* pattern, int n) {
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) out.push_back(fmt::format(fmt::runtime(pattern), i));
+  return out;
+}
+
+// A w x h sprite of stripes in colours first.. that shift with the frame.
+Bytes stripes(int w, int h, int frames, int first) {
+  std::vector<Bytes> grids;
+  for (int f = 0; f < frames; ++f) {
+    Bytes px(static_cast<std::size_t>(w * h));
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        px[static_cast<std::size_t>(y * w + x)] =
+            static_cast<std::uint8_t>(first + ((x + y) / 16 + f) % 16);
+      }
+    }
+    grids.push_back(std::move(px));
+  }
+  return testkit::spritePicture(w, h, grids);
+}
+
+// The menu's pictures: 0 the opening animation, 1 and 2 the title and
+// background, 3..20 three pictures for each of the six choices, 21 the load
+// screen's background.
+Bytes mainMenu() {
+  std::vector<Bytes> e;
+  e.push_back(stripes(640, 480, 4, 32));
+  e.push_back(stripes(640, 480, 1, 64));
+  e.push_back(stripes(640, 480, 1, 96));
+  for (int i = 0; i < 18; ++i) e.push_back(stripes(152, 22, 1, 128 + 8 * (i % 3)));
+  e.push_back(stripes(640, 480, 1, 160));
+  return testkit::lbxArchive(e);
 }
 
 }  // namespace
@@ -28,9 +83,30 @@ Result<void> write(const std::filesystem::path& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return failf("fakegame: create {}: {}", dir.string(), ec.message());
-  base::Bytes fonts = testkit::lbxArchive({base::Bytes{}, palette()});
-  if (auto r = base::writeFileAtomic(dir / "FONTS.LBX", fonts); !r)
-    return failWrap("fakegame", r.error());
+
+  std::vector<Bytes> fonts{Bytes{}};
+  for (int n = 0; n < kPalettes; ++n) fonts.push_back(palette(n));
+
+  std::vector<std::string> app = numbered("Tech {}", 83);
+  for (auto& t : numbered("Application {}", 600)) app.push_back(t);
+  Bytes techNames;
+  for (const auto& t : app) {
+    techNames.insert(techNames.end(), t.begin(), t.end());
+    techNames.push_back(0);
+  }
+
+  const std::pair<const char*, Bytes> files[] = {
+      {"FONTS.LBX", testkit::lbxArchive(fonts)},
+      {"HESTRNGS.LBX", testkit::lbxArchive({textTable(numbered("Fake text {}", 397))})},
+      {"ESTRINGS.LBX", testkit::lbxArchive({textTable(numbered("E{}", 812))})},
+      {"TECHNAME.LBX", testkit::lbxArchive({techNames})},
+      {"MAINMENU.LBX", mainMenu()},
+      {"KYRSE2.EXE", fakeExecutable()},
+  };
+  for (const auto& [name, bytes] : files) {
+    if (auto r = base::writeFileAtomic(dir / name, bytes); !r)
+      return failWrap("fakegame", r.error());
+  }
   return writeBoxes(dir);
 }
 

@@ -6,9 +6,11 @@
 
 namespace starmantle::fakegame {
 
-// Writes a synthetic game directory into dir (made when missing): a
-// FONTS.LBX whose entry 1 is palette 0, a grey ramp with one pointer image.
-// Nothing in it comes from the classic game.
+// Writes a synthetic game directory into dir (made when missing): FONTS.LBX
+// with palettes and pointer images, the text archives HESTRNGS.LBX,
+// ESTRINGS.LBX and TECHNAME.LBX, the pictures of MAINMENU.LBX and a
+// KYRSE2.EXE holding the values of classicTable() (classic.h). Shapes,
+// colours and texts are invented; nothing comes from the classic game.
 Result<void> write(const std::filesystem::path& dir);
 
 // The box archives (TEXTBOX, WARNING, CONFIRM, INBOX and HELP) into dir.

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/log.h"
+#include "game/core/game.h"
 #include "host/keys.h"
 #include "host/window.h"
 
@@ -229,28 +230,14 @@ std::string noGameFilesMessage(const fs::path& dir) {
          "-game DIR.";
 }
 
-Result<void> standInGame(host::System& system, const fs::path&, const GameOptions& options) {
-  if (options.Mouse) system.WarpMouse(options.Mouse->first, options.Mouse->second);
-  host::Screen screen;
-  // A calm gradient, so that a shot of the stand-in is recognisable.
-  for (int i = 0; i < 256; ++i) {
-    auto v = static_cast<std::uint8_t>(i);
-    screen.Palette[i] = {static_cast<std::uint8_t>(v / 4), static_cast<std::uint8_t>(v / 2), v,
-                         255};
-  }
-  for (int y = 0; y < host::ScreenHeight; ++y) {
-    for (int x = 0; x < host::ScreenWidth; ++x) {
-      screen.Pix[y * host::ScreenWidth + x] = static_cast<std::uint8_t>((x + y) * 255 / 1118);
-    }
-  }
-  for (;;) {
-    if (system.Controlled()) {
-      system.PublishFields({});
-      if (system.StateWanted()) system.PublishState({{"screen", "stand-in"}});
-      if (system.TakeAct()) system.ActDone("no actions here");
-    }
-    if (auto r = system.Flip(screen); !r) return r;
-  }
+Result<void> runGame(host::System& system, const fs::path& dir, const GameOptions& options) {
+  return game::Run(system, dir, options);
+}
+
+std::string noGameDirHint() {
+  return "To play, give the directory of an installed Galactarch II: starmantle -game "
+         "/path/to/game. To try the program without it, write a synthetic game directory with "
+         "tools/fakegame (fakegame DIR) and start starmantle -game DIR.";
 }
 
 int Main(const std::vector<std::string>& args, const GameRunner& game) {
@@ -290,6 +277,10 @@ int Main(const std::vector<std::string>& args, const GameRunner& game) {
   if (!hasGameFiles(dir)) {
     std::string message = noGameFilesMessage(dir);
     log(replaceAll(message, "\n\n", " "));
+    if (c.game.empty()) {
+      log(noGameDirHint());
+      message += "\n\n" + noGameDirHint();
+    }
     if (!c.headless) host::ShowError("Starmantle", message);
     return 1;
   }

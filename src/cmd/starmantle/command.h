@@ -10,6 +10,7 @@
 
 #include "base/error.h"
 #include "cmd/starmantle/flags.h"
+#include "game/core/options.h"
 #include "host/run.h"
 
 namespace starmantle::cmd {
@@ -69,27 +70,8 @@ std::vector<std::string> joinHostArg(const std::vector<std::string>& args);
 
 Result<void> setHostFlag(HostFlag& h, std::string_view value);
 
-// The run options of the game that the command fills. The network
-// transport, the update client and the announcement feed are represented by
-// what would build them.
-struct GameOptions {
-  int Load = 0;
-  std::optional<std::pair<int, int>> Mouse;
-  bool Autopilot = false;
-  bool AutopilotNoCouncil = false;
-  bool Logos = false;
-  std::uint32_t Seed = 0;
-  std::string NetListen;  // the "-host" address; empty: the transport's default
-  std::string NetAddr;    // the "-join" address
-  std::string NetName;
-  bool NetSkipBoxes = false;
-  bool NetDropEnd = false;
-  bool NetCheck = false;
-  std::string NetCheckDir;
-  bool Update = false;   // look for a newer version
-  std::string Announce;  // the feed's address; empty: no feed
-  bool CrashReports = false;
-};
+// The run options of the game that the command fills.
+using GameOptions = game::Options;
 
 // The game's options from the flags, as start-up steps 5 to 11 fill them.
 GameOptions gameOptions(const Command& c);
@@ -107,17 +89,19 @@ fs::path findGameDir(const std::optional<fs::path>& programDir,
 
 // The text shown when the game directory holds no FONTS.LBX.
 std::string noGameFilesMessage(const fs::path& dir);
+// What follows it when no directory was given and none was found: how to
+// point the program at an installed game, or try it on a synthetic one.
+std::string noGameDirHint();
 
 // Runs the game on the host's System.
 using GameRunner =
     std::function<Result<void>(host::System&, const fs::path& dir, const GameOptions& options)>;
 
-// Shows frames until the run ends, and answers the remote control's state
-// and act requests, until the game itself is built.
-Result<void> standInGame(host::System& system, const fs::path& dir, const GameOptions& options);
+// The game itself (game::Run).
+Result<void> runGame(host::System& system, const fs::path& dir, const GameOptions& options);
 
 // The whole command: flags, game directory, the run and its end. Returns
 // the exit status.
-int Main(const std::vector<std::string>& args, const GameRunner& game = standInGame);
+int Main(const std::vector<std::string>& args, const GameRunner& game = runGame);
 
 }  // namespace starmantle::cmd

@@ -1,0 +1,187 @@
+#include "game/core/game.h"
+
+#include <fnmatch.h>
+
+#include <system_error>
+
+#include "base/files.h"
+#include "base/log.h"
+#include "game/core/exe_image.h"
+#include "game/core/screens.h"
+#include "game/core/settings.h"
+#include "game/core/state.h"
+#include "game/core/text_tables.h"
+#include "gfx/picture.h"
+#include "host/system.h"
+#include "lbx/archive.h"
+
+namespace starmantle::game {
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
+Game::Game() : state(std::make_unique<State>()), logTail(std::make_shared<Tail>()) {
+  // Every line logged during the run, by the game or the libraries under
+  // it, is kept for a crash report.
+  base::setLogObserver([tail = logTail](std::string_view line) { tail->Add(line); });
+}
+
+Game::~Game() { base::setLogObserver(nullptr); }
+
+Result<fs::path> findFile(const Game& g, std::string_view name) {
+  if (!base::isBareName(name)) return failf("{}: not a file name of the game directory", name);
+  if (auto found = base::findCaseInsensitive(g.dir, name)) return *found;
+  return g.dir / std::string(name);
+}
+
+bool dirMatch(const Game& g, std::string_view pattern) {
+  const std::string p = lower(pattern);
+  std::error_code ec;
+  fs::directory_iterator it(g.dir, ec);
+  if (ec) return false;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return false;
+    if (fnmatch(p.c_str(), lower(it->path().filename().string()).c_str(), 0) == 0) return true;
+  }
+  return false;
+}
+
+Result<lbx::Archive*> archive(Game& g, const std::string& name) {
+  if (auto it = g.lbx.find(name); it != g.lbx.end()) return it->second.get();
+  auto path = findFile(g, name);
+  if (!path) return fail(path.error());
+  auto a = lbx::Open(*path);
+  if (!a) return fail(a.error());
+  auto& kept = g.lbx[name];
+  kept = std::make_unique<lbx::Archive>(std::move(*a));
+  return kept.get();
+}
+
+Result<std::shared_ptr<gfx::Picture>> picture(Game& g, const std::string& name, int entry) {
+  auto a = archive(g, name);
+  if (!a) return fail(a.error());
+  auto bytes = (*a)->Entry(entry);
+  if (!bytes) return fail(bytes.error());
+  auto p = gfx::ParseOwned(Bytes(bytes->begin(), bytes->end()));
+  if (!p) return fail(wrap(fmt::format("{} entry {}", name, entry), p.error()));
+  return std::make_shared<gfx::Picture>(std::move(*p));
+}
+
+Result<std::shared_ptr<gfx::Picture>> cached(Game& g, const std::string& name, int entry) {
+  cacheKey key{name, entry};
+  if (auto it = g.cache.find(key); it != g.cache.end()) return it->second;
+  auto p = picture(g, name, entry);
+  if (!p) return fail(p.error());
+  g.cache.emplace(std::move(key), *p);
+  return p;
+}
+
+Result<std::unique_ptr<Game>> newGame(host::System& sys, const fs::path& dir) {
+  auto g = std::make_unique<Game>();
+  g->sys = &sys;
+  g->dir = dir;
+  g->release = kRelease;
+
+  if (auto fonts = archive(*g, "FONTS.LBX"); !fonts) return fail(fonts.error());
+
+  auto exePath = findFile(*g, "KYRSE2.EXE");
+  if (!exePath) return fail(exePath.error());
+  Game* game = g.get();
+  auto exe = newExeImage(*exePath, [game](std::string_view line) { Log(*game, line); });
+  if (!exe) return fail(exe.error());
+  g->exe = std::make_unique<exeImage>(std::move(*exe));
+
+  loadSettings(*g);
+
+  g->mus = music{};
+
+  // Values other subsystems keep from the classic data at start.
+  g->colourCycleDirection = g->exe->i32(0x1845EC);
+  g->infoTechList = g->exe->i16(0x183E55);
+
+  if (auto r = loadMainScreenPictures(*g); !r) return fail(r.error());
+  if (auto r = loadHStrings(*g); !r) return fail(r.error());
+
+  g->currentScreen = kScreenMainMenu;
+  g->panMainMenuPanel = true;
+  g->userWantsSpaceMonsters = -1;
+  g->firstMapDone = g->exe->u8(0x182246) == 0;
+  return g;
+}
+
+Result<void> continueSave(Game& g, int slot) {
+  auto loaded = loadGame(g, slot - 1);
+  if (!loaded) return fail(loaded.error());
+  g.previousScreen = kScreenMainMenu;
+  afterMainMenuLoad(g, *loaded, 207);
+  return {};
+}
+
+Result<void> screenControl(Game& g) {
+  // Network games, whose resume unwinds the loop, are not here yet: the
+  // loop runs once.
+  return screenLoop(g);
+}
+
+Result<void> screenLoop(Game& g) {
+  while (g.currentScreen != kScreenQuit) {
+    g.globalEsc = false;
+    if (g.currentScreen == kScreenMainMenu && g.net.lobbyGame) g.currentScreen = kScreenMultiplayer;
+    if (auto r = runScreen(g, g.currentScreen); !r) return r;
+  }
+  return {};
+}
+
+Result<void> Run(host::System& sys, const fs::path& dir, const Options& options) {
+  auto made = newGame(sys, dir);
+  if (!made) return fail(made.error());
+  Game& g = **made;
+  try {
+    g.net.listen = options.NetListen;
+    g.net.addr = options.NetAddr;
+    g.net.player = options.NetName;
+    g.net.noLobbyBoxes = options.NetSkipBoxes;
+    g.net.dropEnd = options.NetDropEnd;
+    g.net.check = options.NetCheck;
+    g.net.checkDir = options.NetCheckDir;
+    if (options.Mouse) sys.WarpMouse(options.Mouse->first, options.Mouse->second);
+    g.listKey = options.ListKey;
+    g.newGameKeys = options.NewGameKeys;
+    g.newGameHook = options.NewGameHook;
+    g.newGameSavedHook = options.NewGameSavedHook;
+    g.diploKeys = options.DiploKeys;
+    g.autopilot = options.Autopilot;
+    g.noCouncil = options.AutopilotNoCouncil;
+    g.cmdLineSeed = options.Seed;
+
+    if (options.Logos) {
+      if (auto r = drawLogos(g); !r) return r;
+    }
+    if (g.cmdLineSeed != 0) {
+      g.state->Random.Set(g.cmdLineSeed);
+    } else {
+      g.state->Random.Randomize();
+    }
+    startUpdateCheck(g, options.Update);
+    g.announceFeed = options.Announce;
+    if (options.testHook) options.testHook(g);
+    if (options.Load >= 1 && options.Load <= 10) {
+      if (auto r = continueSave(g, options.Load); !r) return r;
+    }
+    return screenControl(g);
+  } catch (const Fatal&) {
+    // A fault ends the process after the crash files are written.
+    crashWrite(g);
+    throw;
+  }
+}
+
+}  // namespace starmantle::game

@@ -1,0 +1,186 @@
+#pragma once
+
+// The one running game: the engine, the game directory, the caches of
+// archives and pictures, the screen numbers that drive the screen loop, the
+// settings image, the State, the classic data image and the working records
+// of the screens. Touched by the game thread only.
+//
+// Routines of the Game are free functions taking Game& first, declared in
+// the header of their area. Each screen's working record is held by
+// std::unique_ptr to a forward-declared type, so that one screen's change
+// does not rebuild the rest.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "game/core/log.h"
+#include "game/core/options.h"
+#include "save/records.h"
+
+namespace starmantle::host {
+class System;
+}
+namespace starmantle::lbx {
+class Archive;
+}
+namespace starmantle::gfx {
+class Picture;
+}
+
+namespace starmantle::game {
+
+struct State;
+struct exeImage;
+
+namespace fs = std::filesystem;
+
+// The version the program reports.
+inline constexpr const char* kRelease = "v0.9.12";
+
+// The screen numbers that have names in the code.
+enum ScreenNumber : int {
+  kScreenMain = 0,
+  kScreenQuit = 7,
+  kScreenGamePopup = 8,
+  kScreenMainMenu = 10,
+  kScreenNextTurn = 12,
+  kScreenNewGame = 13,
+  kScreenHallOfFame = 14,
+  kScreenMultiplayer = 15,
+  kScreenHotseatPlayer = 17,
+  kScreenReports = 39,
+};
+
+// The music request machine (music.h); all -1 at start.
+struct music {
+  std::int16_t current = -1;
+  std::int16_t state = -1;
+  std::int16_t want = -1;
+  std::int16_t next = -1;
+};
+
+// What the core reads of the network game's record until that record is
+// built: the run options' network values and whether a lobby or network
+// game is being played.
+struct netGame {
+  std::string listen;
+  std::string addr;
+  std::string player;
+  bool noLobbyBoxes = false;
+  bool dropEnd = false;
+  bool check = false;
+  std::string checkDir;
+  bool lobbyGame = false;  // a lobby game is being played
+  bool inGame = false;     // a network game runs on this machine
+};
+
+struct cacheKey {
+  std::string name;
+  int entry = 0;
+  auto operator<=>(const cacheKey&) const = default;
+};
+
+struct Game {
+  Game();
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  host::System* sys = nullptr;
+  fs::path dir;
+  std::map<std::string, std::unique_ptr<lbx::Archive>> lbx;  // name as passed
+  int currentScreen = 0;
+  int previousScreen = 0;
+  int returnScreen = 0;
+  bool fullDrawScreen = false;
+  bool panMainMenuPanel = false;
+  bool disallowSavesCode = false;
+  bool globalEsc = false;
+  int gameType = 0;  // 0 single player, 1 hot-seat, 2 and 3 network
+  std::array<std::int16_t, 5> screenData{};
+  bool loadedNewGame = false;
+  save::Settings settings;
+  std::int16_t combatInit = 0;
+  bool combatInitSet = false;
+  std::unique_ptr<State> state;
+  std::unique_ptr<exeImage> exe;
+  std::set<std::string, std::less<>> logged;  // texts logOnce has written
+  bool noCouncil = false;
+  bool autopilot = false;
+  std::shared_ptr<Tail> logTail;
+  int colonyHandle = 0;
+  int currentEvent = 0;
+  bool raceReportZavHack = false;
+  bool listKey = false;
+  bool diploKeys = false;
+  bool newGameKeys = false;
+  std::function<void(Game&)> newGameHook;
+  std::function<void(Game&)> newGameSavedHook;
+  std::array<std::int16_t, 2> cinVolume{};
+  int logoFade = 0;
+  music mus;
+  std::int16_t hotSeatFlag = 0;
+  std::uint32_t cmdLineSeed = 0;
+  bool newGameStarted = false;
+  bool firstMapDone = false;
+  std::int8_t userWantsSpaceMonsters = -1;
+  netGame net;
+  bool allAIGame = false;
+  std::string release = kRelease;
+  std::string announceFeed;
+  std::uint8_t zelFontColorsOffset = 0;  // one-shot colour offset of fontColors2
+  std::vector<std::string> hStrings;     // HESTRNGS.LBX
+  std::map<cacheKey, std::shared_ptr<gfx::Picture>> cache;
+
+  // Values read from the classic data at start for screens that are not
+  // here yet: the colour-cycle direction and the information screen's
+  // technology list.
+  std::int32_t colourCycleDirection = 0;
+  std::int16_t infoTechList = 0;
+};
+
+// Builds the Game on the host and the game directory; each failing step
+// returns its error.
+Result<std::unique_ptr<Game>> newGame(host::System& sys, const fs::path& dir);
+
+// The game's entry, on the game thread: builds the Game, applies the
+// options, starts up and runs the screens until the player quits. Returns
+// the host's window-closed condition when the window was closed.
+Result<void> Run(host::System& sys, const fs::path& dir, const Options& options);
+
+// The screen loop under the network resume (which has nothing to resume
+// until network games exist), and the loop itself.
+Result<void> screenControl(Game& g);
+Result<void> screenLoop(Game& g);
+
+// Runs one screen number as the screen loop dispatches it.
+Result<void> runScreen(Game& g, int screen);
+
+// Continues SAVE<slot>.GAM (1..10) as the flag "load" asks.
+Result<void> continueSave(Game& g, int slot);
+
+// The path of the game directory's entry named name in any letter case;
+// directory + name when none matches. A name that is not a bare file name
+// (a separator, "." or "..") is refused: names from data and saves must not
+// reach outside the game directory.
+Result<fs::path> findFile(const Game& g, std::string_view name);
+// Some entry of the game directory matches the shell pattern, both
+// lower-cased.
+bool dirMatch(const Game& g, std::string_view pattern);
+
+// The archive of that name, opened once from the game directory.
+Result<lbx::Archive*> archive(Game& g, const std::string& name);
+// A fresh picture of an archive entry, owning its bytes.
+Result<std::shared_ptr<gfx::Picture>> picture(Game& g, const std::string& name, int entry);
+// The kept picture of an archive entry, read once.
+Result<std::shared_ptr<gfx::Picture>> cached(Game& g, const std::string& name, int entry);
+
+}  // namespace starmantle::game

@@ -1,0 +1,44 @@
+#pragma once
+
+// The run options of the game, filled by the command line.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace starmantle::game {
+
+struct Game;
+
+struct Options {
+  int Load = 0;  // 1..10: continue SAVE<Load>.GAM at start; other values load nothing
+  std::optional<std::pair<int, int>> Mouse;  // warp the pointer here at start
+  bool ListKey = false;
+  bool DiploKeys = false;
+  bool NewGameKeys = false;
+  bool Autopilot = false;
+  bool AutopilotNoCouncil = false;
+  bool Logos = false;
+  std::uint32_t Seed = 0;  // 0: seed from the clock
+  // The network way: the "-host" listening address (empty: the default
+  // port), the "-join" address, the player's name and the flags.
+  std::string NetListen;
+  std::string NetAddr;
+  std::string NetName;
+  bool NetSkipBoxes = false;
+  bool NetDropEnd = false;
+  bool NetCheck = false;
+  std::string NetCheckDir;
+  bool Update = false;   // look for a newer version
+  std::string Announce;  // the announcement feed's address; empty: none
+  bool CrashReports = false;
+  std::function<void(Game&)> NewGameHook;
+  std::function<void(Game&)> NewGameSavedHook;
+  // Called once, after the hooks are installed and before a save is
+  // continued (tests).
+  std::function<void(Game&)> testHook;
+};
+
+}  // namespace starmantle::game

@@ -1,0 +1,156 @@
+#include "game/core/text_tables.h"
+
+#include <algorithm>
+
+#include "game/core/exe_image.h"
+#include "game/core/game.h"
+#include "lbx/archive.h"
+
+namespace starmantle::game {
+namespace {
+
+constexpr std::size_t kEStringBytes = 21000;
+
+// The first record of entry 0 of an archive read as a record table.
+Result<ByteSpan> firstRecord(Game& g, const std::string& name) {
+  auto a = archive(g, name);
+  if (!a) return fail(a.error());
+  auto t = (*a)->Table(0);
+  if (!t) return fail(t.error());
+  if (t->Count < 1) return failf("{}: no records in entry 0", name);
+  return t->Data.first(static_cast<std::size_t>(t->Size));
+}
+
+// Walks zero-separated texts: skips n texts, each skip passing the rest of
+// the current text and every zero byte after it. nullopt when the entry
+// ends first.
+std::optional<std::string> nthText(ByteSpan b, int n) {
+  std::size_t at = 0;
+  for (int k = 0; k < n; ++k) {
+    while (at < b.size() && b[at] != 0) ++at;
+    while (at < b.size() && b[at] == 0) ++at;
+    if (at >= b.size()) return std::nullopt;
+  }
+  const auto end = std::find(b.begin() + static_cast<std::ptrdiff_t>(at), b.end(), 0);
+  return std::string(b.begin() + static_cast<std::ptrdiff_t>(at), end);
+}
+
+Result<ByteSpan> techEntry(Game& g, int entry) {
+  auto a = archive(g, "TECHNAME.LBX");
+  if (!a) return fail(a.error());
+  return (*a)->Entry(entry);
+}
+
+}  // namespace
+
+Result<void> loadHStrings(Game& g) {
+  auto rec = firstRecord(g, "HESTRNGS.LBX");
+  if (!rec) return fail(rec.error());
+  g.hStrings.clear();
+  std::size_t at = 0;
+  while (static_cast<int>(g.hStrings.size()) < kHStringsMax && at < rec->size()) {
+    const auto start = rec->begin() + static_cast<std::ptrdiff_t>(at);
+    const auto end = std::find(start, rec->end(), 0);
+    const auto len = static_cast<std::size_t>(end - start);
+    if (len > kHStringLen) return failf("HESTRNGS.LBX: String {} Too Long", g.hStrings.size());
+    g.hStrings.emplace_back(start, end);
+    at += len + 1;
+  }
+  return {};
+}
+
+const std::string& hMessage(const Game& g, int n) {
+  static const std::string kEmpty;
+  if (g.hStrings.empty()) return kEmpty;
+  if (n < 0 || static_cast<std::size_t>(n) >= g.hStrings.size()) return g.hStrings[0];
+  return g.hStrings[static_cast<std::size_t>(n)];
+}
+
+Result<std::vector<std::string>> eStrings(Game& g) {
+  auto rec = firstRecord(g, "ESTRINGS.LBX");
+  if (!rec) return fail(rec.error());
+  Bytes buf(kEStringBytes, 0);
+  std::copy_n(rec->begin(), std::min(rec->size(), kEStringBytes), buf.begin());
+  std::vector<std::size_t> starts{0};
+  while (starts.size() < kEStrings) {
+    const auto zero =
+        std::find(buf.begin() + static_cast<std::ptrdiff_t>(starts.back()), buf.end(), 0);
+    if (zero == buf.end()) return fail("you blew the array Orvek");
+    starts.push_back(static_cast<std::size_t>(zero - buf.begin()) + 1);
+  }
+  // Text 368 names a file that the classic data holds.
+  const std::size_t at = starts[368];
+  if (at < buf.size()) {
+    const auto name = g.exe->bytes(0x179EFF, 13);
+    std::copy_n(name.begin(), std::min<std::size_t>(13, buf.size() - at),
+                buf.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  std::vector<std::string> texts;
+  texts.reserve(kEStrings);
+  for (std::size_t s : starts) {
+    const auto begin = buf.begin() + static_cast<std::ptrdiff_t>(std::min(s, buf.size()));
+    texts.emplace_back(begin, std::find(begin, buf.end(), 0));
+  }
+  return texts;
+}
+
+std::string eStr(Game& g, int n) {
+  if (n >= 0 && n < kEStrings) {
+    if (auto texts = eStrings(g)) return std::move((*texts)[static_cast<std::size_t>(n)]);
+  }
+  logOnce(g, fmt::format("E string {:#x} unavailable", n));
+  return {};
+}
+
+Result<std::string> eStringAt(Game& g, std::uint32_t address) {
+  auto n = g.exe->slot(address);
+  if (!n) return fail(n.error());
+  auto texts = eStrings(g);
+  if (!texts) return fail(texts.error());
+  if (*n < 0 || *n >= kEStrings) return failf("E string {} out of range at {:#x}", *n, address);
+  return (*texts)[static_cast<std::size_t>(*n)];
+}
+
+Result<std::string> techName(Game& g, int n) {
+  auto e = techEntry(g, 0);
+  if (!e) return fail(e.error());
+  return nthText(*e, std::max(n, 0)).value_or(std::string());
+}
+
+Result<std::string> hullName(Game& g, int size, bool plural) {
+  return techName(g, size + (plural ? 551 : 542));
+}
+
+Result<std::string> techAppName(Game& g, int n) {
+  auto e = techEntry(g, g.settings.Language());
+  if (!e) return fail(e.error());
+  std::optional<std::string> text;
+  if (n >= 0) text = nthText(*e, n + 83);
+  if (!text) return failf("TECHNAME.LBX has no application {}", n);
+  return *text;
+}
+
+std::array<std::uint8_t, 8> fontColors2(Game& g, std::int16_t kind, std::uint8_t a,
+                                        std::uint8_t b) {
+  const std::uint8_t o = g.zelFontColorsOffset;
+  g.zelFontColorsOffset = 0;
+  const auto below = static_cast<std::uint8_t>(b - 1);
+  switch (static_cast<std::uint16_t>(kind)) {
+    case 0:
+    case 1:
+      return {a, b, b, b, b, b, b, b};
+    case 2:
+    case 3: {
+      const auto next = static_cast<std::uint8_t>(a + 1);
+      return {a, b, o ? o : (next < b ? next : b), b, b, b, b, b};
+    }
+    case 4:
+      return {a, b, o ? o : below, b, b, b, b, b};
+    case 5:
+      return {0, a, below, below, below, b, b, b};
+    default:
+      return {};
+  }
+}
+
+}  // namespace starmantle::game

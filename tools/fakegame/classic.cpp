@@ -1,0 +1,70 @@
+#include "fakegame/classic.h"
+
+#include <algorithm>
+#include <string>
+
+#include "testkit/le_writer.h"
+
+namespace starmantle::fakegame {
+namespace {
+
+constexpr std::uint32_t kBase = 0x170000;
+constexpr std::uint32_t kSize = 0x20000;  // up to 0x190000
+constexpr std::uint32_t kPage = 4096;
+
+Bytes text(std::string_view s) {
+  Bytes b(s.begin(), s.end());
+  b.push_back(0);
+  return b;
+}
+
+// A text cut or padded with zeros to n bytes.
+Bytes field(std::string_view s, std::size_t n) {
+  Bytes b(s.begin(), s.end());
+  b.resize(n, 0);
+  return b;
+}
+
+Bytes le32(std::uint32_t v) {
+  return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+          static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+}
+
+Bytes le16(std::uint16_t v) {
+  return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+}
+
+}  // namespace
+
+// clang-format off
+const std::vector<ClassicValue>& classicTable() {
+  static const std::vector<ClassicValue> table{
+      {0x17894D, text("FAKE-%d"),            "format of the default network player name (settings bytes 23..31)"},
+      {0x179EFF, field("FAKEFILE.LBX", 13),  "file name that replaces E string 368"},
+      {0x17A0BB, field("AT", 4),             "modem command text (settings bytes 49..52)"},
+      {0x17A0BF, field("ATZ FAKE", 14),      "modem command text (settings bytes 79..92)"},
+      {0x17A0CD, field("ATDT", 11),          "modem command text (settings bytes 109..119)"},
+      {0x17A0D8, field("5550100", 8),        "modem dial number (settings bytes 139..146)"},
+      {0x182246, {0},                        "first-map flag: 0, the first map is not done"},
+      {0x183E55, le16(0),                    "the information screen's technology list"},
+      {0x1845EC, le32(1),                    "the colour-cycle direction"},
+  };
+  return table;
+}
+// clang-format on
+
+Bytes fakeExecutable() {
+  Bytes data(kSize, 0);
+  for (const ClassicValue& v : classicTable()) {
+    std::copy(v.bytes.begin(), v.bytes.end(), data.begin() + (v.address - kBase));
+  }
+  testkit::LeObject object{kBase, kSize, {}};
+  for (std::uint32_t at = 0; at < kSize; at += kPage) {
+    object.pages.emplace_back(data.begin() + at, data.begin() + at + kPage);
+  }
+  testkit::LeSpec spec;
+  spec.objects.push_back(std::move(object));
+  return testkit::writeLe(spec);
+}
+
+}  // namespace starmantle::fakegame
