@@ -39,6 +39,8 @@ Bytes le16(std::uint16_t v) {
 // clang-format off
 const std::vector<ClassicValue>& classicTable() {
   static const std::vector<ClassicValue> table{
+      {0x178BB1, text("THEMES.LBX"),         "name of the archive of themes, pieces 101 on"},
+      {0x178BBE, text("MUSIC.LBX"),          "name of the main music archive: 1..3 background, 4..6 combat"},
       {0x17894D, text("FAKE-%d"),            "format of the default network player name (settings bytes 23..31)"},
       {0x179EFF, field("FAKEFILE.LBX", 13),  "file name that replaces E string 368"},
       {0x17A0BB, field("AT", 4),             "modem command text (settings bytes 49..52)"},

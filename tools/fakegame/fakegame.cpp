@@ -8,8 +8,10 @@
 
 #include "base/files.h"
 #include "fakegame/classic.h"
+#include "testkit/font_writer.h"
 #include "testkit/lbx_writer.h"
 #include "testkit/picture_writer.h"
+#include "testkit/wav_writer.h"
 
 namespace starmantle::fakegame {
 namespace {
@@ -77,6 +79,50 @@ Bytes mainMenu() {
   return testkit::lbxArchive(e);
 }
 
+// A font of six styles whose glyphs for the bytes 32..126 are invented
+// blocks: a frame with the byte's bits inside, so that texts differ.
+Bytes font() {
+  testkit::FontSpec spec;
+  for (std::size_t k = 0; k < spec.glass.size(); ++k) spec.glass[k] = static_cast<std::uint8_t>(k);
+  for (int s = 0; s < 6; ++s) {
+    testkit::FontStyleSpec& style = spec.styles[static_cast<std::size_t>(s)];
+    const int h = 6 + s;
+    const int w = 4 + s / 2;
+    style.height = static_cast<std::int16_t>(h);
+    style.hSpacing = 1;
+    style.vSpacing = 1;
+    for (int c = 33; c < 127; ++c) {
+      testkit::Glyph g;
+      g.width = static_cast<std::uint8_t>(w);
+      for (int y = 0; y < h; ++y) {
+        std::vector<std::uint8_t> row;
+        for (int x = 0; x < w; ++x) {
+          const bool edge = y == 0 || y == h - 1 || x == 0 || x == w - 1;
+          const bool bit = ((c >> ((x + y) % 7)) & 1) != 0;
+          row.push_back(edge ? 1 : bit ? 2 : 0);
+        }
+        g.rows.push_back(std::move(row));
+      }
+      style.glyphs[static_cast<std::uint8_t>(c)] = std::move(g);
+    }
+    style.widths[' '] = static_cast<std::uint8_t>(w - 1);
+  }
+  return testkit::fontEntry(spec);
+}
+
+// n sounds: short tones of rising pitch, 8-bit mono at 11,025 Hz.
+Bytes sounds(int n, int samples) {
+  std::vector<Bytes> entries;
+  for (int i = 0; i < n; ++i) {
+    Bytes pcm(static_cast<std::size_t>(samples));
+    const int period = 40 - i % 30;
+    for (int k = 0; k < samples; ++k)
+      pcm[static_cast<std::size_t>(k)] = (k / (period / 2)) % 2 ? 160 : 96;
+    entries.push_back(testkit::waveFile(1, 11025, 8, pcm));
+  }
+  return testkit::lbxArchive(entries);
+}
+
 }  // namespace
 
 Result<void> write(const std::filesystem::path& dir) {
@@ -84,7 +130,7 @@ Result<void> write(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir, ec);
   if (ec) return failf("fakegame: create {}: {}", dir.string(), ec.message());
 
-  std::vector<Bytes> fonts{Bytes{}};
+  std::vector<Bytes> fonts{font()};
   for (int n = 0; n < kPalettes; ++n) fonts.push_back(palette(n));
 
   std::vector<std::string> app = numbered("Tech {}", 83);
@@ -101,6 +147,9 @@ Result<void> write(const std::filesystem::path& dir) {
       {"ESTRINGS.LBX", testkit::lbxArchive({textTable(numbered("E{}", 812))})},
       {"TECHNAME.LBX", testkit::lbxArchive({techNames})},
       {"MAINMENU.LBX", mainMenu()},
+      {"SOUND.LBX", sounds(60, 1100)},
+      {"MUSIC.LBX", sounds(11, 11025)},   // the main music archive (classic.cpp)
+      {"THEMES.LBX", sounds(21, 11025)},  // the theme archive
       {"KYRSE2.EXE", fakeExecutable()},
   };
   for (const auto& [name, bytes] : files) {

@@ -7,9 +7,9 @@
 namespace starmantle::fakegame {
 
 // Writes a synthetic game directory into dir (made when missing): FONTS.LBX
-// with palettes and pointer images, the text archives HESTRNGS.LBX,
-// ESTRINGS.LBX and TECHNAME.LBX, the pictures of MAINMENU.LBX and a
-// KYRSE2.EXE holding the values of classicTable() (classic.h). Shapes,
+// with a font, palettes and pointer images, the text archives HESTRNGS.LBX,
+// ESTRINGS.LBX and TECHNAME.LBX, the pictures of MAINMENU.LBX, the sounds
+// of SOUND.LBX, two music archives and a KYRSE2.EXE holding the values of classicTable() (classic.h). Shapes,
 // colours and texts are invented; nothing comes from the classic game.
 Result<void> write(const std::filesystem::path& dir);
 

@@ -6,7 +6,11 @@
 
 #include "base/files.h"
 #include "base/log.h"
+#include "engine/engine.h"
+#include "engine/palette.h"
+#include "font/font.h"
 #include "game/core/exe_image.h"
+#include "game/core/music.h"
 #include "game/core/screens.h"
 #include "game/core/settings.h"
 #include "game/core/state.h"
@@ -34,7 +38,10 @@ Game::Game() : state(std::make_unique<State>()), logTail(std::make_shared<Tail>(
   base::setLogObserver([tail = logTail](std::string_view line) { tail->Add(line); });
 }
 
-Game::~Game() { base::setLogObserver(nullptr); }
+Game::~Game() {
+  base::setLogObserver(nullptr);
+  e.reset();  // before the archives it reads
+}
 
 Result<fs::path> findFile(const Game& g, std::string_view name) {
   if (!base::isBareName(name)) return failf("{}: not a file name of the game directory", name);
@@ -90,7 +97,9 @@ Result<std::unique_ptr<Game>> newGame(host::System& sys, const fs::path& dir) {
   g->dir = dir;
   g->release = kRelease;
 
-  if (auto fonts = archive(*g, "FONTS.LBX"); !fonts) return fail(fonts.error());
+  auto fonts = archive(*g, "FONTS.LBX");
+  if (!fonts) return fail(fonts.error());
+  g->e = engine::New(sys, **fonts);
 
   auto exePath = findFile(*g, "KYRSE2.EXE");
   if (!exePath) return fail(exePath.error());
@@ -101,10 +110,19 @@ Result<std::unique_ptr<Game>> newGame(host::System& sys, const fs::path& dir) {
 
   loadSettings(*g);
 
-  g->mus = music{};
+  auto fontEntry = (*fonts)->Entry(0);
+  if (!fontEntry) return fail(wrap("FONTS.LBX entry 0", fontEntry.error()));
+  auto font = font::Parse(*fontEntry, (*fonts)->owner());
+  if (!font) return fail(wrap("FONTS.LBX entry 0", font.error()));
+  g->font = std::make_shared<const font::Font>(std::move(*font));
 
-  // Values other subsystems keep from the classic data at start.
-  g->colourCycleDirection = g->exe->i32(0x1845EC);
+  g->e->NetUpdate = [] {};  // network games are not here yet
+  if (auto r = g->e->snd.InitSound(dir, "SOUND.LBX"); !r) Logf(*g, "sound: {}", r.error().text());
+  g->mus = music{};
+  setSoundVolumeToSettings(*g);
+
+  if (auto r = engine::LoadPalette(*g->e, 5, 0, 255); !r) return fail(r.error());
+  g->e->cycle.direction = g->exe->i32(0x1845EC);
   g->infoTechList = g->exe->i16(0x183E55);
 
   if (auto r = loadMainScreenPictures(*g); !r) return fail(r.error());
@@ -164,14 +182,18 @@ Result<void> Run(host::System& sys, const fs::path& dir, const Options& options)
 
     if (options.Logos) {
       if (auto r = drawLogos(g); !r) return r;
+      if (auto r = engine::LoadPalette(*g.e, 5, 0, 255); !r) return r;
     }
     if (g.cmdLineSeed != 0) {
       g.state->Random.Set(g.cmdLineSeed);
     } else {
       g.state->Random.Randomize();
     }
+    playBackgroundMusic(g);
     startUpdateCheck(g, options.Update);
     g.announceFeed = options.Announce;
+    g.e->ControlState = [&g] { return agentState(g); };
+    g.e->ControlAct = [&g](const std::string& request) { return agentAct(g, request); };
     if (options.testHook) options.testHook(g);
     if (options.Load >= 1 && options.Load <= 10) {
       if (auto r = continueSave(g, options.Load); !r) return r;

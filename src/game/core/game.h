@@ -34,6 +34,12 @@ class Archive;
 namespace starmantle::gfx {
 class Picture;
 }
+namespace starmantle::engine {
+class Engine;
+}
+namespace starmantle::font {
+class Font;
+}
 
 namespace starmantle::game {
 
@@ -94,6 +100,7 @@ struct Game {
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
+  std::unique_ptr<engine::Engine> e;
   host::System* sys = nullptr;
   fs::path dir;
   std::map<std::string, std::unique_ptr<lbx::Archive>> lbx;  // name as passed
@@ -139,11 +146,10 @@ struct Game {
   std::uint8_t zelFontColorsOffset = 0;  // one-shot colour offset of fontColors2
   std::vector<std::string> hStrings;     // HESTRNGS.LBX
   std::map<cacheKey, std::shared_ptr<gfx::Picture>> cache;
+  std::shared_ptr<const font::Font> font;  // entry 0 of FONTS.LBX
 
-  // Values read from the classic data at start for screens that are not
-  // here yet: the colour-cycle direction and the information screen's
-  // technology list.
-  std::int32_t colourCycleDirection = 0;
+  // Read from the classic data at start for the information screen, which
+  // is not here yet.
   std::int16_t infoTechList = 0;
 };
 

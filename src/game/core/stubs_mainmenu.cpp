@@ -1,35 +1,17 @@
 // Stand-in for the main menu (screen 10) until the menu itself is built:
 // the menu's background in palette 5 and its six choices by hot key or by a
-// click on their rows; no fade, animation, credits or fields.
+// click on their rows; no fade, opening animation, credits or fields.
 #include <array>
 
+#include "engine/engine.h"
+#include "engine/palette.h"
 #include "game/core/game.h"
 #include "game/core/screens.h"
 #include "gfx/picture.h"
-#include "host/screen.h"
 #include "host/system.h"
-#include "lbx/archive.h"
 
 namespace starmantle::game {
 namespace {
-
-// Palette n is entry n + 1 of FONTS.LBX: 256 records of a flag and 6-bit
-// red, green and blue.
-Result<void> loadPalette(Game& g, int n, host::Palette& out) {
-  auto fonts = archive(g, "FONTS.LBX");
-  if (!fonts) return fail(fonts.error());
-  auto e = (*fonts)->Entry(n + 1);
-  if (!e) return fail(e.error());
-  if (e->size() < 1024) return failf("palette entry {} too short", n + 1);
-  for (std::size_t i = 0; i < 256; ++i) {
-    auto c = [&](std::size_t k) {
-      const unsigned v = (*e)[4 * i + k] & 63u;
-      return static_cast<std::uint8_t>(v << 2 | v >> 4);
-    };
-    out[i] = {c(1), c(2), c(3), 255};
-  }
-  return {};
-}
 
 struct Choice {
   char key;
@@ -94,15 +76,17 @@ Result<void> MainMenuScreen(Game& g) {
   g.fullDrawScreen = false;
   auto background = cached(g, "MAINMENU.LBX", 2);
   if (!background) return fail(background.error());
-  host::Screen screen;
-  if (auto r = loadPalette(g, 5, screen.Palette); !r) return r;
-  if (auto r = (*background)->DrawAt(screen.Pix, host::ScreenWidth, 0, 0, 0); !r) return r;
+  engine::Engine& e = *g.e;
+  if (auto r = engine::LoadPalette(e, 5, 0, 255); !r) return r;
   host::System& sys = *g.sys;
   for (;;) {
+    engine::MarkTime(e);
+    // Until the engine's input scan is here, the menu reads the host itself.
     if (sys.Controlled()) {
       sys.PublishFields({});
-      if (sys.StateWanted()) sys.PublishState(agentState(g));
-      if (auto act = sys.TakeAct()) sys.ActDone(agentAct(g, *act));
+      if (sys.StateWanted()) sys.PublishState(e.ControlState ? e.ControlState() : agentState(g));
+      if (auto act = sys.TakeAct())
+        sys.ActDone(e.ControlAct ? e.ControlAct(*act) : agentAct(g, *act));
     }
     while (auto key = sys.PopKey()) {
       char letter = static_cast<char>(key->Code);
@@ -122,7 +106,11 @@ Result<void> MainMenuScreen(Game& g) {
         }
       }
     }
-    if (auto r = sys.Flip(screen); !r) return r;
+    e.V.SetPageOff();
+    e.V.Fill(0, 0, 639, 479, 0);
+    if (auto r = engine::Draw(e, 0, 0, **background); !r) return r;
+    if (auto r = engine::TogglePages(e); !r) return r;
+    if (auto r = engine::ReleaseTime(e, 3); !r) return r;
   }
 }
 
