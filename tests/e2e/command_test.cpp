@@ -72,7 +72,7 @@ TEST_F(Command, HeadlessShot) {
   Finished f = run({"-headless", "-game", game.path().string(), "-frames", "100", "-shot",
                     shot.string(), "-click", "5,5,3", "-key", "alt+x,4", "-mouse", "7,8"});
   EXPECT_EQ(f.status, 0) << f.err;
-  EXPECT_EQ(f.err, "");
+  EXPECT_EQ(withoutExeDataLines(f.err), "");
   auto bytes = base::readFile(shot);
   ASSERT_TRUE(bytes);
   auto png = host::decodePNG(*bytes);
@@ -89,7 +89,8 @@ TEST_F(Command, WindowShotNeedsAWindow) {
 }
 
 TEST_F(Command, FindsLowerCaseFontsInTheWorkingDirectory) {
-  std::ofstream(work.path() / "fonts.lbx") << "x";
+  ASSERT_TRUE(fakegame::write(work.path()));
+  fs::rename(work.path() / "FONTS.LBX", work.path() / "fonts.lbx");
   Finished f = run({"-headless", "-frames", "1"}, {}, work.path());
   EXPECT_EQ(f.status, 0) << f.err;
 }

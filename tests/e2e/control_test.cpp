@@ -28,11 +28,11 @@ TEST(Control, DrivesTheRunningProgram) {
   auto state = c.Get("/state");
   ASSERT_TRUE(state);
   EXPECT_EQ(state->status, 200);
-  EXPECT_EQ(state->body, "{\n \"screen\": \"stand-in\"\n}\n");
+  EXPECT_EQ(state->body, "{\n \"screen\": \"main menu\",\n \"stardate\": \"\"\n}\n");
 
   auto act = c.Post("/act", "{}", "application/json");
   ASSERT_TRUE(act);
-  EXPECT_EQ(act->body, "no actions here\n");
+  EXPECT_EQ(act->body, "not on the main screen\n");
 
   auto fields = c.Get("/fields");
   ASSERT_TRUE(fields);
@@ -47,21 +47,21 @@ TEST(Control, DrivesTheRunningProgram) {
   EXPECT_EQ(pic->width, 640);
 
   auto foreign = c.Get("/state", {{"Origin", "https://example.com"}});
-    ASSERT_TRUE(foreign);
-    EXPECT_EQ(foreign->status, 403);
+  ASSERT_TRUE(foreign);
+  EXPECT_EQ(foreign->status, 403);
 }
 
 TEST(Control, BusyAddressEndsTheRun) {
-    TempDir game;
-    ASSERT_TRUE(fakegame::write(game.path()));
-    Running first({"-headless", "-game", game.path().string(), "-control", "127.0.0.1:0"});
-    auto port = first.waitForLine(Announced);
-    ASSERT_TRUE(port);
-    Finished second =
-        run({"-headless", "-game", game.path().string(), "-control", "127.0.0.1:" + *port});
-    EXPECT_EQ(second.status, 1);
-    EXPECT_TRUE(second.err.starts_with("starmantle: control: listen tcp 127.0.0.1:" + *port + ": "))
-        << second.err;
+  TempDir game;
+  ASSERT_TRUE(fakegame::write(game.path()));
+  Running first({"-headless", "-game", game.path().string(), "-control", "127.0.0.1:0"});
+  auto port = first.waitForLine(Announced);
+  ASSERT_TRUE(port);
+  Finished second =
+      run({"-headless", "-game", game.path().string(), "-control", "127.0.0.1:" + *port});
+  EXPECT_EQ(second.status, 1);
+  EXPECT_TRUE(second.err.starts_with("starmantle: control: listen tcp 127.0.0.1:" + *port + ": "))
+      << second.err;
 }
 
 }  // namespace

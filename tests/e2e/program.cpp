@@ -111,4 +111,17 @@ std::optional<std::string> Running::waitForLine(const std::string& prefix) {
   }
 }
 
+std::string withoutExeDataLines(const std::string& err) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < err.size()) {
+    std::size_t end = err.find('\n', at);
+    end = end == std::string::npos ? err.size() : end + 1;
+    std::string_view line(err.data() + at, end - at);
+    if (!line.starts_with("starmantle: exe data: ")) out.append(line);
+    at = end;
+  }
+  return out;
+}
+
 }  // namespace starmantle::e2e

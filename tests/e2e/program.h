@@ -59,4 +59,8 @@ class Running {
   bool exited_ = false;
 };
 
+// Standard error without the lines that report classic data read from the
+// fake KYRSE2.EXE (the built-in extract of a test build is empty).
+std::string withoutExeDataLines(const std::string& err);
+
 }  // namespace starmantle::e2e

@@ -1,0 +1,56 @@
+// The game as it starts on a fresh fakegame directory: the settings file it
+// writes, the fatal end when classic data is missing, and the screen loop.
+#include <gtest/gtest.h>
+
+#include "base/files.h"
+#include "fakegame/fakegame.h"
+#include "program.h"
+
+namespace starmantle::e2e {
+namespace {
+
+class Game : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(fakegame::write(game.path())); }
+  std::vector<std::string> args(std::vector<std::string> more) {
+    std::vector<std::string> a{"-headless", "-game", game.path().string()};
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  }
+  TempDir game;
+};
+
+TEST_F(Game, FirstRunWritesTheSettings) {
+  Finished f = run(args({"-frames", "120"}));
+  EXPECT_EQ(f.status, 0) << f.err;
+  auto set = base::readFile(game.path() / "ZEL.SET");
+  ASSERT_TRUE(set) << f.err;
+  ASSERT_EQ(set->size(), 553u);
+  EXPECT_EQ((*set)[226] | (*set)[227] << 8, 130);
+  EXPECT_EQ(withoutExeDataLines(f.err), "");
+}
+
+TEST_F(Game, ClassicDataMissingIsFatal) {
+  // With the executable turned off, the empty built-in extract of a test
+  // build serves nothing.
+  Finished f = run(args({"-frames", "120"}), {"STARMANTLE_NO_EXE=1"});
+  EXPECT_EQ(f.status, 1);
+  EXPECT_NE(f.err.find("exe data: "), std::string::npos) << f.err;
+  EXPECT_NE(f.err.find("(tools/exedata)\n"), std::string::npos) << f.err;
+}
+
+TEST_F(Game, ScreenWithoutItsScreenGoesBackToTheMainMenu) {
+  // N on the main menu asks for the new-game screen, which is not here yet.
+  Finished f = run(args({"-frames", "120", "-key", "n,30"}));
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_EQ(withoutExeDataLines(f.err),
+            "starmantle: screen 0xd is not ported yet; back to the main menu\n");
+}
+
+TEST_F(Game, QuitEndsTheRun) {
+  Finished f = run(args({"-frames", "100000", "-key", "q,30"}));
+  EXPECT_EQ(f.status, 0) << f.err;
+}
+
+}  // namespace
+}  // namespace starmantle::e2e
