@@ -36,7 +36,10 @@ TEST(Control, DrivesTheRunningProgram) {
 
   auto fields = c.Get("/fields");
   ASSERT_TRUE(fields);
-  EXPECT_EQ(fields->body, "[]\n");
+  // The main menu's six choices, Quit the last.
+  EXPECT_NE(fields->body.find("{\"n\":6,\"rect\":[415,285,567,306],\"type\":7,\"hotkey\":\"Q\"}"),
+            std::string::npos)
+      << fields->body;
 
   auto png = c.Get("/screen.png");
   ASSERT_TRUE(png);

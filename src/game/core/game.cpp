@@ -7,7 +7,10 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "engine/engine.h"
+#include "engine/field_add.h"
 #include "engine/palette.h"
+#include "engine/string_list.h"
+#include "engine/text.h"
 #include "font/font.h"
 #include "game/core/exe_image.h"
 #include "game/core/music.h"
@@ -115,6 +118,7 @@ Result<std::unique_ptr<Game>> newGame(host::System& sys, const fs::path& dir) {
   auto font = font::Parse(*fontEntry, (*fonts)->owner());
   if (!font) return fail(wrap("FONTS.LBX entry 0", font.error()));
   g->font = std::make_shared<const font::Font>(std::move(*font));
+  engine::SetFont(*g->e, g->font);
 
   g->e->NetUpdate = [] {};  // network games are not here yet
   if (auto r = g->e->snd.InitSound(dir, "SOUND.LBX"); !r) Logf(*g, "sound: {}", r.error().text());
@@ -122,6 +126,7 @@ Result<std::unique_ptr<Game>> newGame(host::System& sys, const fs::path& dir) {
   setSoundVolumeToSettings(*g);
 
   if (auto r = engine::LoadPalette(*g->e, 5, 0, 255); !r) return fail(r.error());
+  engine::SetMouseList(*g->e, engine::defaultPointerList());
   g->e->cycle.direction = g->exe->i32(0x1845EC);
   g->infoTechList = g->exe->i16(0x183E55);
 
@@ -172,10 +177,12 @@ Result<void> Run(host::System& sys, const fs::path& dir, const Options& options)
     g.net.checkDir = options.NetCheckDir;
     if (options.Mouse) sys.WarpMouse(options.Mouse->first, options.Mouse->second);
     g.listKey = options.ListKey;
+    engine::SetListKeyOne(*g.e, g.listKey);
     g.newGameKeys = options.NewGameKeys;
     g.newGameHook = options.NewGameHook;
     g.newGameSavedHook = options.NewGameSavedHook;
     g.diploKeys = options.DiploKeys;
+    if (g.diploKeys) engine::SetListRowKeys(*g.e, "1234567890QWERTYUIOP");
     g.autopilot = options.Autopilot;
     g.noCouncil = options.AutopilotNoCouncil;
     g.cmdLineSeed = options.Seed;
@@ -183,6 +190,7 @@ Result<void> Run(host::System& sys, const fs::path& dir, const Options& options)
     if (options.Logos) {
       if (auto r = drawLogos(g); !r) return r;
       if (auto r = engine::LoadPalette(*g.e, 5, 0, 255); !r) return r;
+      engine::SetMouseList(*g.e, engine::defaultPointerList());
     }
     if (g.cmdLineSeed != 0) {
       g.state->Random.Set(g.cmdLineSeed);

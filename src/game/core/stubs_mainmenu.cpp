@@ -1,14 +1,16 @@
 // Stand-in for the main menu (screen 10) until the menu itself is built:
-// the menu's background in palette 5 and its six choices by hot key or by a
-// click on their rows; no fade, opening animation, credits or fields.
+// the menu's background in palette 5 and its six choices as hidden fields
+// over their rows with their hot keys; no fade, opening animation, credits
+// or pictures of the choices.
 #include <array>
 
 #include "engine/engine.h"
+#include "engine/field_add.h"
+#include "engine/input_scan.h"
 #include "engine/palette.h"
 #include "game/core/game.h"
 #include "game/core/screens.h"
 #include "gfx/picture.h"
-#include "host/system.h"
 
 namespace starmantle::game {
 namespace {
@@ -78,32 +80,25 @@ Result<void> MainMenuScreen(Game& g) {
   if (!background) return fail(background.error());
   engine::Engine& e = *g.e;
   if (auto r = engine::LoadPalette(e, 5, 0, 255); !r) return r;
-  host::System& sys = *g.sys;
+  engine::ClearFields(e);
+  std::array<std::int64_t, kChoices.size()> fields{};
+  for (std::size_t i = 0; i < kChoices.size(); ++i) {
+    const Choice& c = kChoices[i];
+    auto n = engine::AddHiddenField(e, 415, c.y1, 567, c.y2, std::string(1, c.key), 41);
+    if (!n) return fail(n.error());
+    fields[i] = *n;
+  }
   for (;;) {
     engine::MarkTime(e);
-    // Until the engine's input scan is here, the menu reads the host itself.
-    if (sys.Controlled()) {
-      sys.PublishFields({});
-      if (sys.StateWanted()) sys.PublishState(e.ControlState ? e.ControlState() : agentState(g));
-      if (auto act = sys.TakeAct())
-        sys.ActDone(e.ControlAct ? e.ControlAct(*act) : agentAct(g, *act));
-    }
-    while (auto key = sys.PopKey()) {
-      char letter = static_cast<char>(key->Code);
-      if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
-      auto chosen = choose(g, letter);
+    auto d = engine::GetInput(e);
+    if (!d) return fail(d.error());
+    for (std::size_t i = 0; i < kChoices.size(); ++i) {
+      if (*d != fields[i]) continue;
+      auto chosen = choose(g, kChoices[i].key);
       if (!chosen) return fail(chosen.error());
-      if (*chosen) return {};
-    }
-    if (sys.MouseBuffer()) {
-      const host::Press p = sys.BufferedPress();
-      for (const Choice& c : kChoices) {
-        if ((p.Buttons & host::ButtonLeft) && p.X >= 415 && p.X <= 567 && p.Y >= c.y1 &&
-            p.Y <= c.y2) {
-          auto chosen = choose(g, c.key);
-          if (!chosen) return fail(chosen.error());
-          if (*chosen) return {};
-        }
+      if (*chosen) {
+        engine::ClearFields(e);
+        return {};
       }
     }
     e.V.SetPageOff();
