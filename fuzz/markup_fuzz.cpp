@@ -39,7 +39,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   para.SetVarText(2, &name);
   para.Variables[3] = data[1];
 
-  engine::Text text(fuzzFont(), video, para);
+  // With bit 7 of the second byte, twelve more bytes damage the metrics of
+  // the six styles as a hostile font entry could: heights anywhere in the
+  // 16-bit range, vertical spacings in the 8-bit range (a squeeze narrows
+  // them a pixel at a time).
+  std::shared_ptr<const font::Font> f = fuzzFont();
+  std::size_t head = 6;
+  if ((data[1] & 0x80) != 0 && size >= head + 12) {
+    auto damaged = std::make_shared<font::Font>(*f);
+    for (std::size_t k = 0; k < font::kStyles; ++k) {
+      damaged->Styles[k].Height = static_cast<std::int8_t>(data[head + 2 * k]) * 257;
+      damaged->Styles[k].VSpacing = static_cast<std::int8_t>(data[head + 2 * k + 1]);
+    }
+    f = std::move(damaged);
+    head += 12;
+  }
+  engine::Text text(f, video, para);
   text.P.SetStyle(data[2] % 6, {1, 2, 3, 4, 5, 6, 7, 8});
   text.P.Shadow = data[2] / 6 % 6;
   text.P.Highlight = {9, 10, 11, 12, 13, 14, 15, 16};
@@ -49,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int64_t y = data[4] * 2;
   std::int64_t width = 10 + data[5] * 3 % 640;
   std::int64_t mode = data[5] % 5;
-  std::string_view body(reinterpret_cast<const char*>(data + 6), size - 6);
+  std::string_view body(reinterpret_cast<const char*>(data + head), size - head);
 
   (void)text.PrintFormatted(x, y, width, body, mode);
   (void)text.FormattedMaxWidth(width, body, mode);
@@ -58,5 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   font::Target bitmap{pix, 37, 23};
   (void)text.PrintFormattedToBitmap(x % 40, y % 30, width, body, mode, bitmap);
   (void)text.PrintParagraph(x, y, width, body, mode);
+  static constexpr std::uint8_t kMinSpace[6] = {2, 2, 3, 3, 4, 4};
+  (void)text.SqueezePrintFormattedParagraph(x, y, width, data[4] % 40, body, mode, true, kMinSpace);
+  (void)text.SqueezePrintParagraph(x, y, width, data[3] % 40, body, mode, false, kMinSpace);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <optional>
@@ -949,6 +950,9 @@ void Formatter::recomputeLimits() {
 }
 
 bool Formatter::move(int d) {
+  // A damaged font's negative line feed could climb without end; lines more
+  // than the 16 bits of a character record above the page have no room.
+  if (static_cast<long>(lineY_) + d < INT16_MIN) return false;
   int old = lineY_;
   lineY_ += d;
   while (!setLimits() && lineY_ <= lowestY_) ++lineY_;

@@ -469,6 +469,20 @@ TEST(Formatted, StopsQuietlyAtTheBottom) {
   EXPECT_EQ(readPage(r.video), "A@0,465 B@5,465");
 }
 
+// A damaged font's line feed of nearly -32768 takes the second line far
+// above the page; the third would wrap around in a 16-bit record and land
+// on the page again, so the paragraph ends there.
+TEST(Formatted, FarAboveThePageEndsTheParagraph) {
+  auto damaged = std::make_shared<font::Font>(*testing::testFont());
+  damaged->Styles[0].VSpacing = -32768;
+  Video video;
+  Paragraphs para;
+  Text text(damaged, video, para);
+  text.P.SetStyle(0, testing::kNormal);
+  ASSERT_TRUE(text.PrintFormatted(0, 100, 100, "A\rB\rC", 0));
+  EXPECT_EQ(readPage(video), "A@0,100");
+}
+
 TEST(Formatted, MarksTheBoxDirty) {
   TextRig r;
   r.video.SetRefreshDifferential();

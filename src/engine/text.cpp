@@ -305,7 +305,8 @@ Result<void> Text::squeeze(std::int64_t x, std::int64_t y, std::int64_t width,
     }
     // Tighter lines: the vertical spacing, and the line feed of plain
     // paragraphs with it, so that the measure and the print both see it.
-    while (h > boxHeight && P.VSpacing() > 2) {
+    // The markup takes its line feed from the font, so it has no such step.
+    while (!markup && h > boxHeight && P.VSpacing() > 2) {
       P.SetVSpacing(P.VSpacing() - 1);
       ++tighten_;
       changed = true;
