@@ -156,7 +156,8 @@ Result<void> write(const std::filesystem::path& dir) {
     if (auto r = base::writeFileAtomic(dir / name, bytes); !r)
       return failWrap("fakegame", r.error());
   }
-  return writeBoxes(dir);
+  if (auto r = writeBoxes(dir); !r) return r;
+  return writeSaves(dir);
 }
 
 }  // namespace starmantle::fakegame

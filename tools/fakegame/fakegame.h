@@ -9,11 +9,15 @@ namespace starmantle::fakegame {
 // Writes a synthetic game directory into dir (made when missing): FONTS.LBX
 // with a font, palettes and pointer images, the text archives HESTRNGS.LBX,
 // ESTRINGS.LBX and TECHNAME.LBX, the pictures of MAINMENU.LBX, the sounds
-// of SOUND.LBX, two music archives and a KYRSE2.EXE holding the values of classicTable() (classic.h). Shapes,
-// colours and texts are invented; nothing comes from the classic game.
+// of SOUND.LBX, two music archives and a KYRSE2.EXE holding the values of classicTable()
+// (classic.h). Shapes, colours and texts are invented; nothing comes from the classic game.
 Result<void> write(const std::filesystem::path& dir);
 
 // The box archives (TEXTBOX, WARNING, CONFIRM, INBOX and HELP) into dir.
 Result<void> writeBoxes(const std::filesystem::path& dir);
+
+// SAVE1.GAM, a small synthetic game, and HERODATA.LBX, the leaders' titles
+// its load reads.
+Result<void> writeSaves(const std::filesystem::path& dir);
 
 }  // namespace starmantle::fakegame

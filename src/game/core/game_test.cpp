@@ -69,6 +69,7 @@ TEST_F(Start, FilesOfTheGameDirectory) {
     EXPECT_FALSE(findFile(*g, bad)) << bad;
     EXPECT_FALSE(archive(*g, bad)) << bad;
   }
+  std::filesystem::remove(dir / "SAVE1.GAM");  // fakegame writes one
   ASSERT_TRUE(base::writeFileAtomic(dir / "SAVE10.GAM", Bytes{1}));
   EXPECT_TRUE(dirMatch(*g, "save10.gam"));
   EXPECT_FALSE(dirMatch(*g, "save?.gam"));
