@@ -1,4 +1,5 @@
 #include "game/core/game.h"
+#include "game/core/saved_game.h"
 
 #include <fnmatch.h>
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/engine.h"
 #include "engine/paragraphs.h"
+#include "game/core/game.h"
 #include "game/core/saved_game.h"
+#include "game/core/standins.h"
 
 namespace starmantle::game {
 
@@ -78,6 +81,77 @@ void voskDefault(engine::Paragraphs& para, State& s, const save::Settings& setti
       p->InfoButtons = static_cast<std::uint8_t>((p->InfoButtons & ~0x70u) | 0x40u);
     }
   }
+}
+
+void setDefaults(Game& g) {
+  State& s = *g.state;
+  s.CurMapX = 0;
+  s.CurMapY = 0;
+  g.currentScreen = kScreenReports;
+  s.CouncilWinner = -1;
+  standin::dorvinDefaults(g);
+  voskDefault(g.e->para, s, g.settings);
+}
+
+Result<void> loadLeaderTitles(Game& g, State& s) {
+  const std::string name(leaderTitleArchive(g.settings.Language()));
+  auto arc = archive(g, name);
+  if (!arc) return fail(arc.error());
+  auto table = (*arc)->Table(0);
+  if (!table) return failWrap(name, table.error());
+  return applyLeaderTitles(s, *table, name);
+}
+
+namespace {
+
+// The rest of a load once the save's blocks have passed their checks.
+Result<void> install(Game& g, std::unique_ptr<State> fresh, const save::File& file) {
+  // Everything that can fail works on the fresh State first.
+  if (auto r = loadLeaderTitles(g, *fresh); !r) return r;
+  if (fresh->NumNebulas != 0) {
+    if (auto r = standin::loadNebulaPictures(g, *fresh); !r) return r;
+  }
+  const save::Settings saved = file.Settings();
+
+  g.state = std::move(fresh);
+  State& s = *g.state;
+  g.gameType = s.GameType;
+  g.disallowSavesCode = s.DisallowSavesCode != 0;
+  setDefaults(g);
+  s.Random.Set(file.RandomSeed());
+  s.updateStarOwners();
+  // The icons are placed with the settings held before this load.
+  standin::buildShipIcons(g);
+  standin::setShipIconXYs(g);
+  if (0 < s.MoveableBoxes[2].Content) standin::reloadFleetBoxData(g);
+  g.settings.ApplyUniverse(saved);
+  s.updateStarOwners();
+  return {};
+}
+
+}  // namespace
+
+Result<void> loadSaveFile(Game& g, const save::File& file, int slot) {
+  auto fresh = stateFromSave(file, slot);
+  if (!fresh) return fail(fresh.error());
+  return install(g, std::move(*fresh), file);
+}
+
+Result<bool> loadGame(Game& g, int slot) {
+  engine::ZelUpdate(*g.e);
+  auto path = findFile(g, saveFileName(slot));
+  Result<save::File> file = path ? save::File::Open(*path) : fail(path.error());
+  Result<std::unique_ptr<State>> checked = file ? stateFromSave(*file, slot) : fail(file.error());
+  if (!checked) {
+    const std::string where = path ? path->string() : saveFileName(slot);
+    const std::string text = checked.error().text();
+    // Open names the path itself; the checks of the blocks do not.
+    Logf(g, "Load_Game_: {}", text.starts_with(where) ? text : where + ": " + text);
+    return false;
+  }
+  if (auto r = install(g, std::move(*checked), *file); !r) return fail(r.error());
+  standin::fixSpareDesigns(g);
+  return true;
 }
 
 }  // namespace starmantle::game

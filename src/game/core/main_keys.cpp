@@ -2,6 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/engine.h"
+#include "engine/field_add.h"
+#include "game/core/cformat.h"
+#include "game/core/game.h"
+#include "game/core/saved_game.h"
+#include "game/core/standins.h"
+#include "game/core/text_tables.h"
+
 namespace starmantle::game {
 
 int cheatFlag(Cheat c) {
@@ -132,6 +140,153 @@ int cycleStacks(const State& s, std::span<const std::int16_t> firstShips, int cu
     if (qualifies(k)) return k;
   }
   return -1;
+}
+
+Result<void> addCheats(Game& g, mainKeyState& ms) {
+  for (std::size_t k = 0; k < kCheatWords.size(); ++k) {
+    auto f = engine::AddMultiHotKeyField(*g.e, kCheatWords[k]);
+    if (!f) return fail(f.error());
+    ms.cheats[k] = *f;
+  }
+  ms.lastField = g.e->f.FieldsCount() - 1;
+  return {};
+}
+
+Result<void> toggleGameOption(Game& g, int option) {
+  const int at = gameOptionByte(option);
+  std::string text;
+  if (at < 0) {
+    // Option 3 has no settings byte: a blank name and the word for on.
+    text = " " + hMessage(g, 231);
+  } else {
+    std::uint8_t& b = g.settings.Data[static_cast<std::size_t>(at)];
+    b = b == 0 ? 1 : 0;
+    if (option == 6 && b == 1) setAllColonyAutoSelectFlags(*g.state);
+    text = hMessage(g, 166 + option) + " " + hMessage(g, b == 1 ? 231 : 232);
+  }
+  if (auto r = saveSessionRelatedSettings(g); !r) return r;
+  return standin::userBox(g, text);
+}
+
+int cycleShipIcons(Game& g, mainKeyState& ms, bool backwards) {
+  const State& s = *g.state;
+  const std::vector<std::int16_t> stacks = standin::shipStacks(g);
+  int player = s.PlayerNum;
+  const bool fleetBoxOpen = ms.fleetBoxOff < s.MoveableBoxes[2].Content;
+  if (ms.stack >= 1 && ms.stack <= 499 && fleetBoxOpen &&
+      static_cast<std::size_t>(ms.stack) < stacks.size()) {
+    player = shipOwner(s, stacks[static_cast<std::size_t>(ms.stack)]);
+  }
+  if (standin::shipIconCount(g) == 0 || ms.stack == -1) {
+    ms.stack = -1;
+    return -1;
+  }
+  const int found = cycleStacks(s, stacks, ms.stack, player, backwards);
+  ms.stack = static_cast<std::int16_t>(found);
+  return found < 0 ? -1 : standin::iconOfStack(g, found);
+}
+
+Result<void> checkFunctionKeys(Game& g, mainKeyState& ms, std::int64_t input, bool& leave) {
+  State& s = *g.state;
+  if (input <= kKeyAltF1 && input >= kKeyAltF1 - 7) {
+    return toggleGameOption(g, static_cast<int>(kKeyAltF1 - input));
+  }
+  switch (input) {
+    case kKeyF1 - 9:  // F10: the quick save
+      if (s.DisallowSavesCode != 0) return standin::userBox(g, hMessage(g, 212));
+      if (auto r = saveGame(g, 9); !r) return r;
+      return standin::userBox(g, hMessage(g, 211));
+    case kKeyF1 - 8:  // F9
+      g.currentScreen = 28;
+      g.returnScreen = kScreenMain;
+      leave = true;
+      return {};
+    case kKeyF1 - 4:    // F5
+    case kKeyF1 - 5: {  // F6
+      const int star = cycleStarIcons(s, ms.autoSelectStar, s.PlayerNum, input == kKeyF1 - 4);
+      ms.autoSelectStar = static_cast<std::int16_t>(star);
+      if (star < 0 || star >= s.NumStars) return {};
+      if (g.settings.Data[7] != 0) {
+        const int colony = standin::lastColonySelected(g, star, s.PlayerNum);
+        if (colony >= 0) return standin::doColonyScreen(g, colony);
+      }
+      s.MoveableBoxes[0].Content = static_cast<std::int16_t>(star);
+      return standin::doSystemPopup(g, star);
+    }
+    case kKeyF1 - 3: {  // F4
+      int points = 0;
+      for (int i = 0; i < s.NumStars; ++i) {
+        if (s.Stars[static_cast<std::size_t>(i)]
+                .Relocation[static_cast<std::size_t>(s.PlayerNum)] != -1) {
+          ++points;
+        }
+      }
+      if (points == 1) return standin::userBox(g, hMessage(g, 209));
+      if (points == 0) return standin::userBox(g, hMessage(g, 210));
+      ms.mergingRelocations = !ms.mergingRelocations;
+      standin::setRelocationPointer(g, ms.mergingRelocations);
+      return {};
+    }
+    case kKeyF1:        // F1
+    case kKeyF1 - 1: {  // F2
+      const int icon = cycleShipIcons(g, ms, input == kKeyF1);
+      if (icon >= 0 && icon < standin::shipIconCount(g)) return standin::doFleetPopup(g, icon, 0);
+      return {};
+    }
+    default:
+      return {};
+  }
+}
+
+Result<void> checkHotKeys(Game& g, mainKeyState& ms, std::int64_t input) {
+  State& s = *g.state;
+  Player* p = s.playerAt(s.PlayerNum);
+  if (!p || input <= 0) return {};
+  const auto it = std::find(ms.cheats.begin(), ms.cheats.end(), input);
+  if (it == ms.cheats.end()) return {};
+  switch (static_cast<Cheat>(it - ms.cheats.begin())) {
+    case Cheat::SeeAll: {
+      const bool on = toggleSeeAll(s);
+      ms.drawToBack = true;
+      return standin::userBox(g, hMessage(g, on ? 213 : 214));
+    }
+    case Cheat::AllTech:
+      standin::giveMeAllTechAdvances(g, s.PlayerNum);
+      p->Cheated = 1;
+      p->CheatFlag = static_cast<std::uint8_t>(cheatFlag(Cheat::AllTech));
+      return {};
+    case Cheat::Money:
+      cheatMoney(s);
+      return standin::userBox(
+          g, cSprintf(cFormat(hMessage(g, 215)), {save::CString(p->RaceName), std::int64_t{1000}}));
+    case Cheat::Research: {
+      auto name = techAppName(g, p->ResearchApp);
+      if (!name) return fail(name.error());
+      cheatResearch(s);
+      return standin::userBox(g, cSprintf(cFormat(hMessage(g, 216)), {*name}));
+    }
+    case Cheat::Score:
+      return standin::scoreCheat(g);
+  }
+  return {};
+}
+
+Result<void> warnAboutCheatingPlayers(Game& g) {
+  State& s = *g.state;
+  Player* me = s.playerAt(s.PlayerNum);
+  if (!me) return {};
+  for (int i = 0; i < std::min<int>(s.NumPlayers, kMaxPlayers); ++i) {
+    Player& other = s.Players[static_cast<std::size_t>(i)];
+    if (i == s.PlayerNum || other.CheatFlag == 0 || (me->CheatWarning >> i & 1) != 0) continue;
+    other.Cheated = 1;
+    const std::string text = cSprintf(
+        hMessage(g, 22), {save::CString(other.EmperorName), save::CString(other.RaceName)});
+    if (auto r = standin::userBox(g, text); !r) return r;
+    if (auto r = standin::drawMiniMainScreen(g); !r) return r;
+    me->CheatWarning = static_cast<std::uint8_t>(me->CheatWarning | 1 << i);
+  }
+  me->CheatFlag = 0;
+  return {};
 }
 
 }  // namespace starmantle::game

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "base/files.h"
+#include "game/core/game.h"
 #include "game/core/saved_game.h"
+#include "game/core/settings.h"
+#include "game/core/standins.h"
 
 namespace starmantle::game {
 
@@ -20,6 +23,28 @@ Result<void> writeSaveFile(const std::filesystem::path& path, ByteSpan image) {
     return failf("save: image is {} bytes, want {}", image.size(), save::kSaveSize);
   }
   return base::writeFileAtomic(path, image);
+}
+
+Bytes encodeSave(Game& g, int slot) {
+  return encodeSave(*g.state, slot, static_cast<std::uint8_t>(g.gameType), g.settings);
+}
+
+Result<void> saveGame(Game& g, int slot) {
+  auto path = findFile(g, saveFileName(slot));
+  Result<void> written = path ? writeSaveFile(*path, encodeSave(g, slot)) : fail(path.error());
+  if (!written) {
+    // The old file is whole; the player hears why and plays on.
+    return standin::doTextBox(g, "Error saving game: " + written.error().text());
+  }
+  standin::saveLobbyLink(g, slot);
+  return saveGameSettings(g);
+}
+
+Result<void> saveSessionRelatedSettings(Game& g) {
+  auto path = findFile(g, "ZEL.SET");
+  Result<Bytes> file = path ? base::readFile(*path, 1 << 20) : fail(path.error());
+  if (!file) return failf("Settings file (ZEL.SET) is missing: {}", file.error().text());
+  return base::writeFileAtomic(*path, sessionSettingsImage(*file, g.settings));
 }
 
 }  // namespace starmantle::game

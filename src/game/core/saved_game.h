@@ -28,6 +28,8 @@ struct Paragraphs;
 
 namespace starmantle::game {
 
+struct Game;
+
 // "SAVE%d.GAM" with slot + 1.
 std::string saveFileName(int slot);
 
@@ -53,5 +55,30 @@ Bytes sessionSettingsImage(ByteSpan file, const save::Settings& current);
 
 // Writes a save image whole or not at all.
 Result<void> writeSaveFile(const std::filesystem::path& path, ByteSpan image);
+
+// Loads SAVE<slot+1>.GAM into the game. A file that cannot be read or is
+// damaged is logged ("Load_Game_: ...") and reported as not loaded (false),
+// with the running game unchanged; an error is a fault of the installation
+// (the leaders' title archive) and also leaves the game unchanged.
+Result<bool> loadGame(Game& g, int slot);
+// Fills the game from a parsed save and sets everything that follows from
+// it: the State is replaced only once every step that can fail has passed.
+Result<void> loadSaveFile(Game& g, const save::File& file, int slot);
+// The values set after every load: map position, the reports screen next,
+// no council winner, the main screen's and the formatted text's defaults.
+void setDefaults(Game& g);
+// The leaders' titles of the settings' language over the leaders of s.
+Result<void> loadLeaderTitles(Game& g, State& s);
+
+// The image of the running game for a slot.
+Bytes encodeSave(Game& g, int slot);
+// Writes the slot's file (an existing one in any letter case under its own
+// name), then ZEL.SET. A failed write shows "Error saving game: " with the
+// reason and leaves the old file whole; its error is not returned, as the
+// game goes on.
+Result<void> saveGame(Game& g, int slot);
+// Rewrites bytes 0..210 of ZEL.SET with the current settings, keeping the
+// file's universe values; a missing file is an error and is not created.
+Result<void> saveSessionRelatedSettings(Game& g);
 
 }  // namespace starmantle::game

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "game/core/game.h"
+#include "game/core/standins.h"
 
 namespace starmantle::game {
 namespace {
@@ -17,7 +18,7 @@ struct ScreenEntry {
 };
 
 constexpr std::array kScreens{
-    ScreenEntry{0, nullptr},           // mainScreen
+    ScreenEntry{0, &standin::mainScreen},
     ScreenEntry{1, nullptr},           // colonyScreen
     ScreenEntry{3, nullptr},           // designScreen
     ScreenEntry{4, nullptr},           // fleetScreen
@@ -45,10 +46,10 @@ constexpr std::array kScreens{
     ScreenEntry{35, nullptr},          // scrapFreighters
     ScreenEntry{36, nullptr},          // techChange
     ScreenEntry{37, nullptr},          // netNextTurn
-    ScreenEntry{39, nullptr},          // reportsScreen
-    ScreenEntry{40, nullptr},          // turnSummaryPopup
-    ScreenEntry{41, nullptr},          // loadNetScreen
-    ScreenEntry{43, nullptr},          // showCommandPointsScreen
+    ScreenEntry{39, &standin::reportsScreen},
+    ScreenEntry{40, nullptr},  // turnSummaryPopup
+    ScreenEntry{41, nullptr},  // loadNetScreen
+    ScreenEntry{43, nullptr},  // showCommandPointsScreen
 };
 
 ScreenFunc screenFor(int number) {

@@ -27,7 +27,6 @@ void afterMainMenuLoad(Game& g, bool loaded, int text);
 
 // Stand-ins for the services of the areas still to come.
 Result<void> loadMainScreenPictures(Game& g);
-Result<bool> loadGame(Game& g, int slot);
 Result<void> drawLogos(Game& g);
 void startUpdateCheck(Game& g, bool wanted);
 void crashWrite(Game& g);

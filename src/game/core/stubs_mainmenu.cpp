@@ -9,6 +9,7 @@
 #include "engine/input_scan.h"
 #include "engine/palette.h"
 #include "game/core/game.h"
+#include "game/core/saved_game.h"
 #include "game/core/screens.h"
 #include "gfx/picture.h"
 

@@ -24,12 +24,6 @@ std::string screenName(int screen) {
 // Stand-in: the main screen's pictures come with the main screen.
 Result<void> loadMainScreenPictures(Game&) { return {}; }
 
-// Stand-in: saved games are not read yet, so nothing is ever loaded.
-Result<bool> loadGame(Game& g, int slot) {
-  Logf(g, "loading SAVE{}.GAM is not ported", slot + 1);
-  return false;
-}
-
 // Stand-in: the logos and intro are not shown yet.
 Result<void> drawLogos(Game&) { return {}; }
 

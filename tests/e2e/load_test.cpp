@@ -1,0 +1,42 @@
+// Continuing a saved game with the flag "load" on a fakegame directory.
+#include <gtest/gtest.h>
+
+#include "base/files.h"
+#include "fakegame/fakegame.h"
+#include "program.h"
+
+namespace starmantle::e2e {
+namespace {
+
+class Load : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(fakegame::write(game.path())); }
+  std::vector<std::string> args(std::vector<std::string> more) {
+    std::vector<std::string> a{"-headless", "-game", game.path().string()};
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  }
+  TempDir game;
+};
+
+TEST_F(Load, Save1ReachesTheMainScreen) {
+  Finished f = run(args({"-load", "1", "-frames", "120"}));
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_EQ(withoutExeDataLines(f.err),
+            "starmantle: main screen is not ported yet: stardate 35017, Velari of 2 empires, 6 "
+            "stars\n");
+}
+
+TEST_F(Load, ADamagedSaveGoesToTheMainMenu) {
+  base::Bytes save = *base::readFile(game.path() / "SAVE1.GAM");
+  save[96977] = 200;  // NUM_STARS
+  ASSERT_TRUE(base::writeFileAtomic(game.path() / "SAVE1.GAM", save));
+  Finished f = run(args({"-load", "1", "-frames", "120"}));
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_EQ(withoutExeDataLines(f.err),
+            "starmantle: Load_Game_: " + (game.path() / "SAVE1.GAM").string() +
+                ": save: NUM_STARS is 200, outside 0..72\n");
+}
+
+}  // namespace
+}  // namespace starmantle::e2e
