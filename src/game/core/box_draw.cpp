@@ -194,4 +194,10 @@ bool diagonalLineFill(engine::Video& v, std::int64_t x1, std::int64_t y1, std::i
   return wasClipping;
 }
 
+BoxCorner textBoxCorner(int screen, int h) {
+  const int high = h + 85;
+  if (screen == 0) return {84, std::max(5, (400 - high) / 2 + 21)};
+  return {130, (480 - high) / 2};
+}
+
 }  // namespace starmantle::game

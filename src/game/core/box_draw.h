@@ -58,4 +58,14 @@ void darkenFill(engine::Engine& e, std::int64_t x1, std::int64_t y1, std::int64_
 bool diagonalLineFill(engine::Video& v, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                       std::int64_t y2, std::int64_t s, std::uint8_t c1, std::uint8_t c2);
 
+// The top-left corner of a text box frame for h pixels of text: the box is
+// h + 85 high, placed for the main screen's map (screen 0) or centred on
+// the page.
+struct BoxCorner {
+  int x = 0;
+  int y = 0;
+  bool operator==(const BoxCorner&) const = default;
+};
+BoxCorner textBoxCorner(int screen, int h);
+
 }  // namespace starmantle::game

@@ -179,5 +179,16 @@ TEST(DiagonalLineFill, SpacingMustDivideThePage) {
   EXPECT_EQ(at(v, 96, 0), 0);  // outside the rectangle
 }
 
+TEST(TextBoxCorner, MainScreenPlacesTheBoxOverTheMap) {
+  struct Case {
+    int screen, h;
+    BoxCorner want;
+  };
+  for (Case c : {Case{0, 100, {84, 128}}, Case{1, 100, {130, 147}}, Case{0, 430, {84, 5}},
+                 Case{9, 0, {130, 197}}, Case{3, 500, {130, -52}}}) {
+    EXPECT_EQ(textBoxCorner(c.screen, c.h), c.want) << c.screen << " " << c.h;
+  }
+}
+
 }  // namespace
 }  // namespace starmantle::game
