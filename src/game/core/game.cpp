@@ -14,11 +14,13 @@
 #include "engine/text.h"
 #include "font/font.h"
 #include "game/core/exe_image.h"
+#include "game/core/help_box.h"
 #include "game/core/music.h"
 #include "game/core/screens.h"
 #include "game/core/settings.h"
 #include "game/core/state.h"
 #include "game/core/text_tables.h"
+#include "game/core/user_box.h"
 #include "gfx/picture.h"
 #include "host/system.h"
 #include "lbx/archive.h"
@@ -36,7 +38,10 @@ std::string lower(std::string_view s) {
 
 }  // namespace
 
-Game::Game() : state(std::make_unique<State>()), logTail(std::make_shared<Tail>()) {
+Game::Game()
+    : ub(std::make_unique<userBoxState>()),
+      state(std::make_unique<State>()),
+      logTail(std::make_shared<Tail>()) {
   // Every line logged during the run, by the game or the libraries under
   // it, is kept for a crash report.
   base::setLogObserver([tail = logTail](std::string_view line) { tail->Add(line); });
@@ -120,6 +125,8 @@ Result<std::unique_ptr<Game>> newGame(host::System& sys, const fs::path& dir) {
   if (!font) return fail(wrap("FONTS.LBX entry 0", font.error()));
   g->font = std::make_shared<const font::Font>(std::move(*font));
   engine::SetFont(*g->e, g->font);
+  // A right click on a screen's help region shows its help records.
+  g->e->f.SetHelpFunc([game](std::int64_t n) { return drawHelpEntry(*game, n); });
 
   g->e->NetUpdate = [] {};  // network games are not here yet
   if (auto r = g->e->snd.InitSound(dir, "SOUND.LBX"); !r) Logf(*g, "sound: {}", r.error().text());

@@ -44,6 +44,7 @@ class Font;
 namespace starmantle::game {
 
 struct State;
+struct userBoxState;
 struct exeImage;
 
 namespace fs = std::filesystem;
@@ -101,6 +102,7 @@ struct Game {
   Game& operator=(const Game&) = delete;
 
   std::unique_ptr<engine::Engine> e;
+  std::unique_ptr<userBoxState> ub;  // the boxes' state (user_box.h)
   host::System* sys = nullptr;
   fs::path dir;
   std::map<std::string, std::unique_ptr<lbx::Archive>> lbx;  // name as passed

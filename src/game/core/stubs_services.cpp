@@ -4,6 +4,7 @@
 
 #include "game/core/game.h"
 #include "game/core/screens.h"
+#include "game/core/user_box.h"
 
 namespace starmantle::game {
 
@@ -33,10 +34,13 @@ void startUpdateCheck(Game&, bool) {}
 // Stand-in: crash reports are not written yet.
 void crashWrite(Game&) {}
 
-// Stand-in: with no game loaded every screen answers its name and an empty
-// stardate, as the full state does on the main menu.
+// Stand-in: with no game loaded every screen answers its name, the open
+// box and an empty stardate, as the full state does on the main menu.
 nlohmann::ordered_json agentState(Game& g) {
-  return {{"screen", screenName(g.currentScreen)}, {"stardate", ""}};
+  nlohmann::ordered_json j = {{"screen", screenName(g.currentScreen)}};
+  agentBox(g, j);  // the open box, if any
+  j["stardate"] = "";
+  return j;
 }
 
 // Stand-in: actions are taken only on the main screen, which is not here.
