@@ -34,6 +34,17 @@ Bytes le16(std::uint16_t v) {
   return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
 }
 
+// A help list entry: the record number and the rectangle, five 16-bit values.
+Bytes helpEntry(std::int16_t record, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                std::int16_t y2) {
+  Bytes b;
+  for (std::int16_t v : {record, x1, y1, x2, y2}) {
+    Bytes h = le16(static_cast<std::uint16_t>(v));
+    b.insert(b.end(), h.begin(), h.end());
+  }
+  return b;
+}
+
 }  // namespace
 
 // clang-format off
@@ -47,6 +58,8 @@ const std::vector<ClassicValue>& classicTable() {
       {0x17A0BF, field("ATZ FAKE", 14),      "modem command text (settings bytes 79..92)"},
       {0x17A0CD, field("ATDT", 11),          "modem command text (settings bytes 109..119)"},
       {0x17A0D8, field("5550100", 8),        "modem dial number (settings bytes 139..146)"},
+      {0x179AB8, text("inbox.lbx"),          "name of the text-entry popup's archive (upper-cased when read)"},
+      {0x181F88, helpEntry(1, 600, 0, 639, 20), "the text-entry popup's help region: record and rectangle"},
       {0x182246, {0},                        "first-map flag: 0, the first map is not done"},
       {0x183E55, le16(0),                    "the information screen's technology list"},
       {0x1845EC, le32(1),                    "the colour-cycle direction"},
