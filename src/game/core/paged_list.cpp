@@ -5,7 +5,10 @@
 #include "base/log.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
+#include "engine/text.h"
 #include "game/core/exe_image.h"
+#include "game/core/game.h"
+#include "game/core/state.h"
 
 namespace starmantle::game {
 namespace {
@@ -155,6 +158,38 @@ Result<std::int64_t> addFieldsToListPage(engine::Engine& e, listHeader& h) {
     }
   }
   return e.f.FieldsCount() - 1;
+}
+
+Result<void> displayListText(Game& g, listHeader& h, listEntry* entry) {
+  if (!entry || !g.e->text) return {};
+  auto colors = [&h](int state) {
+    return h.colors[static_cast<std::size_t>(std::clamp(state, 0, 4))];
+  };
+  engine::Text& text = *g.e->text;
+  text.P.SetStyleShadow(h.style, colors(entry->state), 0);
+  text.P.Normal = colors(entry->state);
+  // Stand-in: the text is printed as it is until the design area's fitted
+  // print (squeezePrintTyp) is here.
+  if (auto r = text.Print(entry->x, entry->y, entry->text); !r) return r;
+  if (!h.print) return {};
+  const State& s = *g.state;
+  const Player& viewer = s.player(s.PlayerNum);
+  for (int i = 0; i < std::min<int>(entry->n, 16); ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    int state = entry->states[k];
+    if (g.raceReportZavHack &&
+        (entry->ids[k] >= viewer.AppStatus.size() || viewer.AppStatus[entry->ids[k]] != 3)) {
+      state = 4;
+    }
+    text.P.SetStyleShadow(h.itemStyle, colors(state), 0);
+    text.P.Normal = colors(state);
+    if (auto r = h.print(entry->itemX, entry->y + entry->itemY[k], entry->ids[k]); !r) return r;
+  }
+  return {};
+}
+
+Result<void> displayListPage(Game& g, listHeader& h) {
+  return displayListPage(h, [&g, &h](listEntry& e) { return displayListText(g, h, &e); });
 }
 
 }  // namespace starmantle::game

@@ -89,4 +89,13 @@ Result<void> displayListPage(listHeader& h, const std::function<Result<void>(lis
 // One hidden field per item of the current page; the last field's number.
 Result<std::int64_t> addFieldsToListPage(engine::Engine& e, listHeader& h);
 
+struct Game;
+// Draws one entry with the engine's printer: its text fitted into the
+// column, then its items through the header's print function. While the
+// game's raceReportZavHack is set, an item naming an application that
+// PlayerNum does not hold takes colour set 4.
+Result<void> displayListText(Game& g, listHeader& h, listEntry* entry);
+// Moves to page cur and draws its entries.
+Result<void> displayListPage(Game& g, listHeader& h);
+
 }  // namespace starmantle::game

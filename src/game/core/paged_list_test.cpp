@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "base/bytes.h"
+#include "engine/engine.h"
+#include "engine/text.h"
 #include "game/core/exe_image.h"
+#include "game/core/fixture_test.h"
+#include "game/core/state.h"
 
 namespace starmantle::game {
 namespace {
@@ -137,6 +141,49 @@ TEST(PagedList, TheLayoutRecordOfTheClassicData) {
   EXPECT_EQ(h.colors[0][0], 8);
   EXPECT_EQ(h.colors[1][0], 77);  // the research screen's own copy
   EXPECT_EQ(h.colors[4][0], 40);
+}
+
+class PagedListOnTheGame : public GameTest {};
+
+TEST_F(PagedListOnTheGame, ItemsAreDrawnAndGetAFieldEach) {
+  start();
+  listHeader h = column(4, 30, 140);
+  for (int k = 0; k < 5; ++k)
+    h.colors[static_cast<std::size_t>(k)].fill(static_cast<std::uint8_t>(10 * k + 1));
+  for (auto& e : h.entries) {
+    e.text = "entry";
+    e.n = 2;
+    e.ids = {5, 6};
+    e.states = {1, 2};
+  }
+  struct Printed {
+    int x, y, id, colour;
+  };
+  std::vector<Printed> printed;
+  h.print = [&](int x, int y, int id) -> Result<void> {
+    printed.push_back({x, y, id, g->e->text->P.Normal[0]});
+    return {};
+  };
+  h.initListData();
+  h.cur = 2;
+  g->state->Players[0].AppStatus[5] = 3;
+  g->raceReportZavHack = true;
+  ASSERT_TRUE(displayListPage(*g, h));
+  ASSERT_EQ(printed.size(), 2u);  // page 2 holds the last entry
+  EXPECT_EQ(printed[0].x, 14);
+  EXPECT_EQ(printed[0].y, 40 + 30);
+  EXPECT_EQ(printed[0].colour, 11);  // held: its own colour set
+  EXPECT_EQ(printed[1].colour, 41);  // not held: colour set 4
+
+  const std::int64_t before = g->e->f.FieldsCount();
+  auto last = addFieldsToListPage(*g->e, h);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(*last, before + 1);
+  EXPECT_EQ(h.entries[3].fields[1], *last);
+  const auto r = g->e->f.FieldRect(*last);
+  EXPECT_EQ(r.X1, 10);
+  EXPECT_EQ(r.Y2, 40 + 9);
+  EXPECT_EQ(h.setSelectedListEntry(*last), &h.entries[3]);
 }
 
 }  // namespace
