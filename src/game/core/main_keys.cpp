@@ -1,6 +1,7 @@
 #include "game/core/main_keys.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/engine.h"
 #include "engine/field_add.h"
@@ -34,12 +35,12 @@ int gameOptionByte(int option) {
   return kBytes[static_cast<std::size_t>(option)];
 }
 
-int cycleStarIcons(const State& s, int current, int player, bool backwards) {
-  const int n = std::clamp<int>(s.NumStars, 0, kMaxStars);
-  auto qualifies = [&](int i) {
-    return player >= 0 && player < kMaxPlayers &&
-           (s.Stars[static_cast<std::size_t>(i)].ColonyOwners >> player & 1) != 0;
-  };
+namespace {
+
+// The first of 0..n-1 that qualifies, searched from current (exclusive)
+// upwards and then from 0, or backwards from current down to 0 and then
+// from n-1 down to current; -1 when none does.
+int wrapSearch(int n, int current, bool backwards, const std::function<bool(int)>& qualifies) {
   if (!backwards) {
     for (int i = std::max(current + 1, 0); i < n; ++i) {
       if (qualifies(i)) return i;
@@ -56,6 +57,15 @@ int cycleStarIcons(const State& s, int current, int player, bool backwards) {
     if (qualifies(i)) return i;
   }
   return -1;
+}
+
+}  // namespace
+
+int cycleStarIcons(const State& s, int current, int player, bool backwards) {
+  if (player < 0 || player >= kMaxPlayers) return -1;
+  return wrapSearch(std::clamp<int>(s.NumStars, 0, kMaxStars), current, backwards, [&](int i) {
+    return (s.Stars[static_cast<std::size_t>(i)].ColonyOwners >> player & 1) != 0;
+  });
 }
 
 void setAllColonyAutoSelectFlags(State& s) {
@@ -118,28 +128,11 @@ void cheatResearch(State& s) {
 
 int cycleStacks(const State& s, std::span<const std::int16_t> firstShips, int current, int player,
                 bool backwards) {
-  const int n = static_cast<int>(firstShips.size());
-  if (n == 0 || current == -1) return -1;
-  auto qualifies = [&](int k) {
+  if (firstShips.empty() || current == -1) return -1;
+  return wrapSearch(static_cast<int>(firstShips.size()), current, backwards, [&](int k) {
     const int ship = firstShips[static_cast<std::size_t>(k)];
     return shipOwner(s, ship) == player && s.Ships[static_cast<std::size_t>(ship)].Status < 3;
-  };
-  if (!backwards) {
-    for (int k = std::max(current + 1, 0); k < n; ++k) {
-      if (qualifies(k)) return k;
-    }
-    for (int k = 0; k < n; ++k) {
-      if (qualifies(k)) return k;
-    }
-    return -1;
-  }
-  for (int k = std::min(current - 1, n - 1); k >= 0; --k) {
-    if (qualifies(k)) return k;
-  }
-  for (int k = n - 1; k >= std::max(current, 0); --k) {
-    if (qualifies(k)) return k;
-  }
-  return -1;
+  });
 }
 
 Result<void> addCheats(Game& g, mainKeyState& ms) {
