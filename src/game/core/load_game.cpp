@@ -139,6 +139,10 @@ Result<void> loadSaveFile(Game& g, const save::File& file, int slot) {
 
 Result<bool> loadGame(Game& g, int slot) {
   engine::ZelUpdate(*g.e);
+  if (slot < 0 || slot >= kSaveSlots) {
+    Logf(g, "Load_Game_: no save slot {}", slot + 1);
+    return false;
+  }
   auto path = findFile(g, saveFileName(slot));
   Result<save::File> file = path ? save::File::Open(*path) : fail(path.error());
   Result<std::unique_ptr<State>> checked = file ? stateFromSave(*file, slot) : fail(file.error());

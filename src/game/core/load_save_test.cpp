@@ -4,8 +4,10 @@
 #include "base/files.h"
 #include "game/core/fixture_test.h"
 #include "game/core/main_keys.h"
+#include "game/core/msg_text.h"
 #include "game/core/saved_game.h"
 #include "testkit/game_save_writer.h"
+#include "testkit/lbx_writer.h"
 #include "testkit/save_writer.h"
 
 namespace starmantle::game {
@@ -55,7 +57,7 @@ TEST_F(LoadSave, ADamagedOrMissingSaveLeavesTheGameAsItWas) {
   const State* before = g->state.get();
   const Bytes image = encodeSave(*g, 0);
   lines.clear();
-  for (int slot : {1, 2, 4}) {
+  for (int slot : {1, 2, 4, -1, 10}) {
     auto r = loadGame(*g, slot);
     ASSERT_TRUE(r) << slot;
     EXPECT_FALSE(*r) << slot;
@@ -63,11 +65,12 @@ TEST_F(LoadSave, ADamagedOrMissingSaveLeavesTheGameAsItWas) {
   EXPECT_EQ(g->state.get(), before);
   EXPECT_EQ(encodeSave(*g, 0), image);
   const auto l = logged();
-  ASSERT_EQ(l.size(), 3u) << log();
+  ASSERT_EQ(l.size(), 5u) << log();
   EXPECT_EQ(l[0], "starmantle: Load_Game_: " + (dir / "SAVE2.GAM").string() +
                       ": save: NUM_STARS is 73, outside 0..72\n");
   EXPECT_NE(l[1].find("SAVE3.GAM: save is 207999 bytes, want 208000"), std::string::npos) << l[1];
   EXPECT_NE(l[2].find("SAVE5.GAM"), std::string::npos) << l[2];
+  EXPECT_EQ(l[3], "starmantle: Load_Game_: no save slot 0\n");
 }
 
 TEST_F(LoadSave, ASavedGameLoadsBackTheSame) {
@@ -125,6 +128,10 @@ TEST_F(LoadSave, QuickSave) {
   EXPECT_EQ(*base::readFile(dir / "SAVE10.GAM"), encodeSave(*g, 9));
   EXPECT_EQ(log(), "starmantle: user box: " + g->hStrings[211] + "\n");
 
+  g->state->Stardate = 1;
+  ASSERT_TRUE(*loadGame(*g, 9));  // the quick save is the autosave's slot
+  EXPECT_EQ(g->state->Stardate, 35017u);
+
   ASSERT_TRUE(checkFunctionKeys(*g, ms, -1009, leave));
   EXPECT_TRUE(leave);
   EXPECT_EQ(g->currentScreen, 28);
@@ -160,6 +167,30 @@ TEST_F(LoadSave, GameOptionsWriteTheSessionSettings) {
   EXPECT_TRUE(r.error().text().starts_with("Settings file (ZEL.SET) is missing: "))
       << r.error().text();
   EXPECT_FALSE(fs::exists(dir / "ZEL.SET"));
+}
+
+TEST_F(LoadSave, MessageTextsOfTheRunningGame) {
+  Bytes strings;
+  for (int i = 0; i < 150; ++i) {
+    const std::string t = i == 120 ? "Nova at %s" : "R" + std::to_string(i);
+    strings.insert(strings.end(), t.begin(), t.end());
+    strings.push_back(0);
+  }
+  ASSERT_TRUE(base::writeFileAtomic(dir / "RSTRING0.LBX",
+                                    testkit::lbxArchive({testkit::lbxTable(
+                                        1, static_cast<std::uint16_t>(strings.size()), strings)})));
+  start();
+  ASSERT_TRUE(loadGame(*g, 0));
+  auto t = msgTextSources(*g);
+  ASSERT_TRUE(t) << t.error().text();
+  EXPECT_EQ(t->report.size(), 150u);
+  MsgRecord m{};
+  m[0] = 12;
+  m[2] = 3;
+  EXPECT_EQ(*sprintfMsg(*t, *g->state, m), "Nova at Dovak");
+  m[0] = 0, m[2] = 2, m[3] = 6;  // colony sub-kind 6 on planet 2
+  t->report[102] = "%s rebels";
+  EXPECT_EQ(*sprintfMsg(*t, *g->state, m), "Brellis I rebels");
 }
 
 TEST_F(LoadSave, CheatWords) {
