@@ -136,7 +136,8 @@ struct State {
 
   // Copies the slot's description (slot above 9 counts as 9) and decodes
   // the state blocks of a parsed save, then checks the counts and PlayerNum
-  // against their tables. Settings and "random_seed" are the caller's.
+  // against their tables. Settings and "random_seed" are the caller's. A
+  // failure leaves this State part-way replaced: read into a fresh one.
   Result<void> readBlocks(const save::File& file, int slot);
   // The counts and PlayerNum lie inside their tables; the first that does
   // not is the error.
