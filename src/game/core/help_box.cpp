@@ -23,16 +23,6 @@ Result<lbx::Table> helpTable(Game& g) {
   return (*a)->Table(0);
 }
 
-// One record of the box as laid out: offsets from the box's corner.
-struct helpPlace {
-  helpRecord rec;
-  std::shared_ptr<gfx::Picture> pic;
-  int picFrame = 0;
-  int picX = 0, picY = 0;
-  int titleY = 0, titleW = 339;
-  int textY = 0, textH = 0;
-};
-
 }  // namespace
 
 Result<helpRecord> helpRecordAt(Game& g, std::int64_t n) {
@@ -53,10 +43,61 @@ Result<std::shared_ptr<gfx::Picture>> helpPicture(Game& g, const helpRecord& rec
   return picture(g, rec.lbxName, rec.entry);
 }
 
+Result<std::vector<helpPlace>> layoutHelpChain(Game& g, std::vector<helpRecord> chain,
+                                               const engine::ColorSet& titleColours,
+                                               const engine::ColorSet& textColours) {
+  engine::Text& t = *g.e->text;
+  auto titleStyle = [&] { setRemapFontStyle(g, 4, titleColours); };
+  auto textStyle = [&] { setRemapFontStyle(g, 2, textColours); };
+  textStyle();
+  std::vector<helpPlace> places;
+  for (helpRecord& rec : chain) {
+    helpPlace p;
+    p.rec = std::move(rec);
+    auto h = t.FormattedMaxHeight(339, p.rec.text);
+    if (!h) return fail(h.error());
+    p.textH = *h;
+    places.push_back(std::move(p));
+  }
+  int y = 11;
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    helpPlace& p = places[i];
+    p.titleY = y;
+    p.titleW = 339;
+    int bh = 0;
+    if (!p.rec.lbxName.empty()) {
+      auto pic = helpPicture(g, p.rec);
+      if (!pic) return fail(pic.error());
+      p.pic = *pic;
+      p.picFrame = std::min<int>(p.rec.frame, std::max(p.pic->Frames - 1, 0));
+      p.pic->CurrentFrame = p.picFrame;
+      gfx::Picture shape;
+      shape.DrawPictureToBitmap(*p.pic);
+      const gfx::Picture::Box box = shape.ActualSize();
+      p.picX = 354 - box.X - box.Width;
+      p.picY = y - box.Y;
+      p.titleW = 333 - box.Width;
+      bh = box.Height;
+    }
+    int titleH = 0;
+    if (p.rec.hasTitle()) {
+      titleStyle();
+      auto h = t.FormattedMaxHeight(p.titleW, p.rec.title);
+      textStyle();
+      if (!h) return fail(h.error());
+      titleH = *h;
+    }
+    if (p.pic && bh > 0 && bh > titleH) titleH = bh;
+    p.textY = y + titleH + 4;
+    if (i == 0) p.textY = std::max(p.textY, 42);
+    y = p.textY + p.textH + 8;
+  }
+  return places;
+}
+
 Result<void> drawHelpEntry(Game& g, std::int64_t n) {
   userBoxState& ub = *g.ub;
   engine::Engine& e = *g.e;
-  engine::Text& t = *e.text;
   if (auto r = textBoxStartup(g); !r) return r;
 
   auto body = [&]() -> Result<void> {
@@ -74,54 +115,17 @@ Result<void> drawHelpEntry(Game& g, std::int64_t n) {
     if (!table) return fail(table.error());
     auto chain = helpChain(table->Count, table->Size, table->Data, n);
     if (!chain) return fail(chain.error());
-    std::vector<helpPlace> places;
-    for (helpRecord& rec : *chain) {
-      helpPlace p;
-      p.rec = std::move(rec);
-      auto h = t.FormattedMaxHeight(339, p.rec.text);
-      if (!h) return fail(h.error());
-      p.textH = *h;
-      places.push_back(std::move(p));
-    }
+    auto laid = layoutHelpChain(g, std::move(*chain), titleColours, textColours);
+    if (!laid) return fail(laid.error());
+    std::vector<helpPlace>& places = *laid;
     auto close = picture(g, "TEXTBOX.LBX", 3);
     if (!close) return fail(close.error());
-
     // The shown text: the remote control reads it.
     ub.agentText.clear();
-    int y = 11;
     for (std::size_t i = 0; i < places.size(); ++i) {
-      helpPlace& p = places[i];
-      p.titleY = y;
-      p.titleW = 339;
-      int bh = 0;
-      if (!p.rec.lbxName.empty()) {
-        auto pic = helpPicture(g, p.rec);
-        if (!pic) return fail(pic.error());
-        p.pic = *pic;
-        p.picFrame = std::min<int>(p.rec.frame, std::max(p.pic->Frames - 1, 0));
-        p.pic->CurrentFrame = p.picFrame;
-        gfx::Picture shape;
-        shape.DrawPictureToBitmap(*p.pic);
-        const gfx::Picture::Box box = shape.ActualSize();
-        p.picX = 354 - box.X - box.Width;
-        p.picY = y - box.Y;
-        p.titleW = 333 - box.Width;
-        bh = box.Height;
-      }
-      int titleH = 0;
-      if (p.rec.hasTitle()) {
-        titleStyle();
-        auto h = t.FormattedMaxHeight(p.titleW, p.rec.title);
-        textStyle();
-        if (!h) return fail(h.error());
-        titleH = *h;
-      }
-      if (p.pic && bh > 0 && bh > titleH) titleH = bh;
-      p.textY = y + titleH + 4;
-      if (i == 0) p.textY = std::max(p.textY, 42);
-      y = p.textY + p.textH + 8;
-      if (p.rec.hasTitle()) ub.agentText += p.rec.title + "\n";
-      ub.agentText += p.rec.text + (i + 1 < places.size() ? "\n" : "");
+      const helpRecord& rec = places[i].rec;
+      if (rec.hasTitle()) ub.agentText += rec.title + "\n";
+      ub.agentText += rec.text + (i + 1 < places.size() ? "\n" : "");
     }
     ub.textBoxing = true;
 

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/error.h"
+#include "engine/fields.h"
 #include "game/core/help_record.h"
 
 namespace starmantle::gfx {
@@ -25,6 +27,23 @@ Result<helpRecord> helpRecordAt(Game& g, std::int64_t n);
 // The picture a record names; its archive must be a bare file name of the
 // game directory.
 Result<std::shared_ptr<gfx::Picture>> helpPicture(Game& g, const helpRecord& rec);
+
+// One record of the help box as laid out: offsets from the box's corner.
+struct helpPlace {
+  helpRecord rec;
+  std::shared_ptr<gfx::Picture> pic;
+  int picFrame = 0;
+  int picX = 0, picY = 0;
+  int titleY = 0, titleW = 339;
+  int textY = 0, textH = 0;
+};
+
+// Lays a chain out top to bottom: titles in style 4, texts in style 2 at
+// width 339, a picture's visible top level with its title and its visible
+// right edge at 354; the first text at least 42 down.
+Result<std::vector<helpPlace>> layoutHelpChain(Game& g, std::vector<helpRecord> chain,
+                                               const engine::ColorSet& titleColours,
+                                               const engine::ColorSet& textColours);
 
 // Shows the chain from record n in a text box and waits for the player; the
 // engine's help function.

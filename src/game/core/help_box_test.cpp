@@ -89,5 +89,48 @@ TEST_F(BoxTest, HelpPicturesMustBeFilesOfTheGameDirectory) {
   ASSERT_TRUE(r) << r.error().text();
 }
 
+TEST_F(BoxTest, HelpLayoutPlacesTitlesPicturesAndTexts) {
+  testkit::PictureSpec pic{.width = 6, .height = 50, .palette = testkit::PictureSpec::Palette{}};
+  pic.palette->entries = {1, 1, 2, 3};
+  // A 4 x 40 block with one empty column left and 5 empty rows above.
+  Bytes px(300, 0);
+  for (int y = 5; y < 45; ++y) {
+    for (int x = 1; x < 5; ++x) px[static_cast<std::size_t>(y * 6 + x)] = 1;
+  }
+  pic.frames.push_back(testkit::spriteFrame(6, 50, px));
+  ASSERT_TRUE(
+      base::writeFileAtomic(dir / "PIC.LBX", testkit::lbxArchive({testkit::pictureEntry(pic)})));
+  auto r = play({}, [&](Game& g) -> Result<void> {
+    const engine::ColorSet colours{1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<helpRecord> chain(4);
+    chain[0].title = "One line";
+    chain[0].text = "Text";
+    chain[1].title = "Pictured";
+    chain[1].lbxName = "PIC.LBX";
+    chain[2].title = "\x14";
+    chain[2].text = "No title";
+    chain[3].title = "\x14";
+    auto laid = layoutHelpChain(g, chain, colours, colours);
+    if (!laid) return fail(laid.error());
+    const auto& p = *laid;
+    EXPECT_EQ(p[0].titleY, 11);
+    EXPECT_EQ(p[0].textY, 42);
+    EXPECT_GT(p[0].textH, 0);
+    EXPECT_EQ(p[1].titleY, p[0].textY + p[0].textH + 8);
+    EXPECT_EQ(p[1].textY, p[1].titleY + 44);  // the picture's 40 rows, not the title's
+    EXPECT_EQ(p[1].picX, 349);                // its visible right edge at 354
+    EXPECT_EQ(p[1].picY, p[1].titleY - 5);
+    EXPECT_EQ(p[1].titleW, 329);
+    EXPECT_EQ(p[2].textY, p[2].titleY + 4);
+
+    // A chain that starts without a title still starts its text at 42.
+    auto untitled = layoutHelpChain(g, {chain[3]}, colours, colours);
+    if (!untitled) return fail(untitled.error());
+    EXPECT_EQ((*untitled)[0].textY, 42);
+    return {};
+  });
+  ASSERT_TRUE(r) << r.error().text();
+}
+
 }  // namespace
 }  // namespace starmantle::game
