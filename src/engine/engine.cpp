@@ -10,8 +10,6 @@ namespace starmantle::engine {
 
 namespace {
 
-gfx::Pixels8 currentPage(Engine& e) { return gfx::Pixels8(e.V.Current, kPageSize); }
-
 // A 6-bit colour register component as 8 bits: 63 becomes 255.
 uint8_t vga(uint8_t v) {
   v &= 63;

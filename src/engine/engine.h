@@ -125,6 +125,9 @@ Result<void> drawClipped(Engine& e, int64_t x, int64_t y, gfx::Picture& pic);
 // The picture most recently passed to draw.
 gfx::Picture* AnimationHeader(Engine& e);
 
+// The current page as a drawing target of the picture routines.
+inline gfx::Pixels8 currentPage(Engine& e) { return gfx::Pixels8(e.V.Current, kPageSize); }
+
 // Ticks that a host duration covers.
 inline int64_t ticksOf(int64_t ns) { return ns / kTickNs; }
 

@@ -14,8 +14,6 @@ namespace {
 constexpr int kCursorSide = 24;
 constexpr size_t kCursorBytes = 576;
 
-gfx::Pixels8 currentPage(Engine& e) { return gfx::Pixels8(e.V.Current, kPageSize); }
-
 Result<gfx::Picture*> slotPicture(Engine& e, int64_t slot) {
   if (slot < 0 || slot > 2) return fail("Max 3 file animations");
   if (e.multi[slot] == nullptr) return failf("file animation slot {} is empty", slot);

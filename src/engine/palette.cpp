@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "engine/field_add.h"
 
 namespace starmantle::engine {
 
@@ -10,11 +11,6 @@ namespace {
 
 constexpr int kPaletteBytes = 1024;
 constexpr int64_t kVsyncNs = 16'666'666;
-
-void setPointerList(Engine& e, std::vector<MouseRegion> list) {
-  e.f.mouseList = std::move(list);
-  e.f.pointerIndex = -1;  // looked up again when the next frame is handed over
-}
 
 }  // namespace
 
@@ -114,14 +110,14 @@ Result<void> FadeIntoScreen(Engine& e, const std::function<Result<void>()>& draw
   e.f.DisableDrawAllFields();
   if (started != nullptr) *started = true;
   e.V.ClearPaletteChanges(0, 255);
-  setPointerList(e, hiddenPointerList());
+  SetMouseList(e, hiddenPointerList());
   if (auto r = FastFadeOut(e); !r) return r;
   if (auto r = LoadPalette(e, n, 0, 255); !r) return r;
   e.V.SetPaletteChanges(0, 255);
   e.V.refreshPalette();
   if (auto r = vsync(e); !r) return r;
   if (auto r = darken(e, 100); !r) return r;
-  setPointerList(e, defaultPointerList());
+  SetMouseList(e, defaultPointerList());
   e.V.SetPageOff();
   if (draw) {
     if (auto r = draw(); !r) return r;
@@ -134,7 +130,7 @@ Result<void> FadeIntoScreen(Engine& e, const std::function<Result<void>()>& draw
 
 void SetFadePercent(Engine& e, int64_t p) {
   e.fadePercent = p;
-  if (p == 0) setPointerList(e, defaultPointerList());
+  if (p == 0) SetMouseList(e, defaultPointerList());
 }
 
 int64_t FadePercent(Engine& e) { return e.fadePercent; }
