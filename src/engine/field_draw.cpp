@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/field_services.h"
 #include "engine/input_scan.h"
+#include "engine/string_list.h"
 #include "engine/text_input.h"
 #include "gfx/picture.h"
 #include "host/system.h"
@@ -16,10 +17,7 @@ namespace {
 
 std::int16_t variableOf(const Field& field) { return field.Variable ? *field.Variable : 0; }
 
-Result<void> drawListRow(Engine& e, Field& field) {
-  if (!e.f.listDrawer) return {};
-  return e.f.listDrawer(field);
-}
+Result<void> drawListRow(Engine& e, Field& field) { return drawListField(e, field); }
 
 }  // namespace
 

@@ -157,9 +157,6 @@ struct FieldState {
   bool ListKeyOne = false;
   bool ExitListField = false;
   std::int16_t listTitleVar = 0;  // the list title's own variable, always 0
-  // Draws one list row; set by the string list field. Without it list rows
-  // are not drawn.
-  std::function<Result<void>(Field&)> listDrawer;
 
   // The text being edited.
   std::int64_t inputActive = 0;

@@ -32,7 +32,6 @@ Result<std::int64_t> AddStringListField(Engine& e, std::int64_t x, std::int64_t 
   row.Hotkey = rowKey.empty() ? 0 : upperHotkey(static_cast<std::uint8_t>(rowKey.front()));
   row.FillType = fillType;
   row.Fill = fill;
-  f.listDrawer = [&e](Field& r) { return drawListField(e, r); };
   return f.count - 1;
 }
 
