@@ -24,10 +24,11 @@ struct Seen {
   std::string state;
   std::string act;
   std::string click;
+  std::string key;
 };
 
 // Asks the running game for its fields until the first poll published them,
-// then clicks the centre of field `want` and reads the state and an act.
+// reads the state and an act, clicks the centre of field `want` and types q.
 Seen client(int port, int want) {
   Seen seen;
   httplib::Client c("127.0.0.1", port);
@@ -51,6 +52,7 @@ Seen client(int port, int want) {
     if (auto r = c.Post("/act", "build", "application/json")) seen.act = r->body;
     httplib::Params p{{"x", std::to_string(x)}, {"y", std::to_string(y)}};
     if (auto r = c.Post("/click", p)) seen.click = r->body;
+    if (auto r = c.Post("/key", httplib::Params{{"name", "q"}})) seen.key = r->body;
   }
   return seen;
 }
@@ -111,7 +113,9 @@ TEST(RemoteControl, FieldsAreListedAndAClickChoosesOne) {
   EXPECT_EQ(list[1]["rect"], nlohmann::json({300, 200, 339, 219}));
   EXPECT_EQ(nlohmann::json::parse(seen.state), nlohmann::json({{"screen", "test"}}));
   EXPECT_EQ(seen.act, "did build\n");
-  EXPECT_EQ(results, std::vector<std::int64_t>{2});
+  EXPECT_EQ(seen.click, "ok\n");
+  EXPECT_EQ(seen.key, "ok\n");
+  EXPECT_EQ(results, (std::vector<std::int64_t>{2, 1}));  // the click, then the hot key
 }
 
 }  // namespace
