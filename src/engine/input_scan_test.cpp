@@ -381,3 +381,23 @@ TEST(InputScan, RightPressOnAHelpRegionShowsHelp) {
 
 }  // namespace
 }  // namespace starmantle::engine
+
+namespace starmantle::engine {
+namespace {
+
+TEST(InputScan, FieldNumbersAbove127) {
+  // 200 one-row fields; the last one and a hot key on field 150 are chosen
+  // by their full numbers.
+  Screen screen{[](Engine& e) {
+    ClearFields(e);
+    for (int i = 1; i <= 200; i++) {
+      ASSERT_EQ(*AddHiddenField(e, 0, 2 * i, 639, 2 * i + 1, i == 150 ? "z" : "", 0), i);
+    }
+    e.f.DisableCancel();  // so the right click names its field
+  }};
+  EXPECT_EQ(run({{click(300, 400, 2), click(300, 401, 10, true)}, {{"z", 20}}}, screen),
+            (Results{200, -200, 150}));
+}
+
+}  // namespace
+}  // namespace starmantle::engine
