@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/engine.h"
+#include "engine/text.h"
 #include "font/font.h"
 #include "gfx/picture.h"
 #include "host/system.h"
@@ -111,20 +112,20 @@ void BM_EngineFrame(benchmark::State& state) {
     state.SkipWithError("fixtures did not parse");
     return;
   }
-  font::Printer text(face);
-  text.SetStyleShadow(0, font::Colors{1, 2, 3, 4, 5, 6, 7, 8}, 0);
   const std::string line = "Stardate 3512: the fleet reaches Kyrse and the council convenes.";
 
   host::System sys(/*virtualTime=*/true, /*textCapable=*/false);
   HeadlessLoop loop(sys);
   auto e = engine::New(sys, *fonts);
+  engine::SetFont(*e, face);
+  e->text->P.SetStyleShadow(0, font::Colors{1, 2, 3, 4, 5, 6, 7, 8}, 0);
   e->V.SetRefreshFull();
   auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     auto r = engine::Draw(*e, 0, 0, *background);
     for (int i = 0; i < 12 && r; ++i)
       r = engine::Draw(*e, 40 + i * 48, 200 + (i % 3) * 40, *sprite);
-    if (r) r = text.Display(font::Target{{e->V.Current, engine::kPageSize}, kW, kH}, 20, 440, line);
+    if (r) r = e->text->Print(20, 440, line);
     if (r) r = engine::TogglePages(*e);
     if (!r) {
       state.SkipWithError(r.error().text().c_str());
