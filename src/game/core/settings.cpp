@@ -7,6 +7,7 @@
 #include "game/core/cformat.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
+#include "game/core/music.h"
 #include "game/core/state.h"
 #include "host/system.h"
 
@@ -47,6 +48,7 @@ bool loadGameSettings(Game& g) {
   if (!bytes) return false;
   const std::size_t n = std::min(bytes->size(), save::Settings::kSize);
   std::copy_n(bytes->begin(), n, g.settings.Data.begin());
+  setSoundVolumeToSettings(g);  // nothing before the engine exists
   return true;
 }
 
