@@ -34,13 +34,19 @@ Bytes palette(int n) {
   return p;
 }
 
+// Each text followed by a zero byte.
+Bytes zeroSeparated(const std::vector<std::string>& texts) {
+  Bytes b;
+  for (const auto& t : texts) {
+    b.insert(b.end(), t.begin(), t.end());
+    b.push_back(0);
+  }
+  return b;
+}
+
 // Zero-separated texts in the first and only record of a record table.
 Bytes textTable(const std::vector<std::string>& texts) {
-  Bytes rec;
-  for (const auto& t : texts) {
-    rec.insert(rec.end(), t.begin(), t.end());
-    rec.push_back(0);
-  }
+  const Bytes rec = zeroSeparated(texts);
   return testkit::lbxTable(1, static_cast<std::uint16_t>(rec.size()), rec);
 }
 
@@ -133,19 +139,15 @@ Result<void> write(const std::filesystem::path& dir) {
   std::vector<Bytes> fonts{font()};
   for (int n = 0; n < kPalettes; ++n) fonts.push_back(palette(n));
 
-  std::vector<std::string> app = numbered("Tech {}", 83);
-  for (auto& t : numbered("Application {}", 600)) app.push_back(t);
-  Bytes techNames;
-  for (const auto& t : app) {
-    techNames.insert(techNames.end(), t.begin(), t.end());
-    techNames.push_back(0);
-  }
+  // Technology names, then the application names from text 83 on.
+  std::vector<std::string> tech = numbered("Tech {}", 83);
+  for (auto& t : numbered("Application {}", 600)) tech.push_back(t);
 
   const std::pair<const char*, Bytes> files[] = {
       {"FONTS.LBX", testkit::lbxArchive(fonts)},
       {"HESTRNGS.LBX", testkit::lbxArchive({textTable(numbered("Fake text {}", 397))})},
       {"ESTRINGS.LBX", testkit::lbxArchive({textTable(numbered("E{}", 812))})},
-      {"TECHNAME.LBX", testkit::lbxArchive({techNames})},
+      {"TECHNAME.LBX", testkit::lbxArchive({zeroSeparated(tech)})},
       {"MAINMENU.LBX", mainMenu()},
       {"SOUND.LBX", sounds(60, 1100)},
       {"MUSIC.LBX", sounds(11, 11025)},   // the main music archive (classic.cpp)
