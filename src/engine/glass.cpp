@@ -100,15 +100,8 @@ void buildGlassTables(Glass& g, const PaletteColors& palette) {
 }
 
 void tintFill(Video& v, int64_t x1, int64_t y1, int64_t x2, int64_t y2, const ColorTable& table) {
-  int64_t xa = std::min(x1, x2), xb = std::max(x1, x2);
-  int64_t ya = std::min(y1, y2), yb = std::max(y1, y2);
-  if (v.Clipping) {
-    xa = std::max(xa, v.WinX1);
-    ya = std::max(ya, v.WinY1);
-    xb = std::min(xb, v.WinX2);
-    yb = std::min(yb, v.WinY2);
-    if (xa > xb || ya > yb) return;
-  }
+  int64_t xa = x1, ya = y1, xb = x2, yb = y2;
+  if (!v.clipRect(xa, ya, xb, yb)) return;
   if (v.marking()) v.AddSquare(xa, ya, xb, yb);
   xa = std::max<int64_t>(xa, 0);
   ya = std::max<int64_t>(ya, 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace starmantle::engine {
 
@@ -83,6 +84,17 @@ void Video::Fill(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t colour)
     int64_t hi = std::min<int64_t>(y * kPageWidth + xb, kPageSize - 1);
     if (hi >= lo) std::memset(Current + lo, colour, static_cast<size_t>(hi - lo + 1));
   }
+}
+
+bool Video::clipRect(int64_t& x1, int64_t& y1, int64_t& x2, int64_t& y2) const {
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  if (!Clipping) return true;
+  x1 = std::max(x1, WinX1);
+  y1 = std::max(y1, WinY1);
+  x2 = std::min(x2, WinX2);
+  y2 = std::min(y2, WinY2);
+  return x1 <= x2 && y1 <= y2;
 }
 
 void Video::flip(int64_t mx, int64_t my) {

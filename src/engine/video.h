@@ -108,6 +108,10 @@ class Video {
   // clipping is on.
   void Fill(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t colour);
 
+  // Puts a rectangle's corners in order and, when clipping is on, keeps it
+  // to the clip window; false when nothing of it remains.
+  bool clipRect(int64_t& x1, int64_t& y1, int64_t& x2, int64_t& y2) const;
+
   // Stores colour at a page offset when the offset lies on the page.
   void put(int64_t offset, uint8_t colour) {
     if (offset >= 0 && offset < kPageSize) Current[offset] = colour;
