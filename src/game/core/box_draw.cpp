@@ -169,8 +169,7 @@ void drawDarkenedBox(engine::Engine& e, std::int64_t x, std::int64_t y, std::int
 bool diagonalLineFill(engine::Video& v, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                       std::int64_t y2, std::int64_t s, std::uint8_t c1, std::uint8_t c2) {
   const std::int64_t d = (s <= 0 || kPageWidth % s != 0 || kPageHeight % s != 0) ? 16 : s;
-  const bool wasClipping = v.Clipping;
-  const std::int64_t wx1 = v.WinX1, wy1 = v.WinY1, wx2 = v.WinX2, wy2 = v.WinY2;
+  const keptClip kept(v);
   v.SetWindow(
       static_cast<std::int16_t>(x1) < 0 ? 0 : x1, static_cast<std::int16_t>(y1) < 0 ? 0 : y1,
       std::min<std::int64_t>(x2, kPageWidth - 1), std::min<std::int64_t>(y2, kPageHeight - 1));
@@ -186,12 +185,7 @@ bool diagonalLineFill(engine::Video& v, std::int64_t x1, std::int64_t y1, std::i
   for (std::int64_t k = 0; k < m; ++k) triple(0, k * d, 480 - k * d, 480);
   for (std::int64_t k = 0; k < m; ++k) triple(k * d, 0, 0, k * d);
   for (std::int64_t k = 0; k < n; ++k) triple(k * d, 480, k * d + 480, 0);
-  v.WinX1 = wx1;
-  v.WinY1 = wy1;
-  v.WinX2 = wx2;
-  v.WinY2 = wy2;
-  v.Clipping = wasClipping;
-  return wasClipping;
+  return kept.wasOn();
 }
 
 BoxCorner textBoxCorner(int screen, int h) {

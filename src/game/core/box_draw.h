@@ -58,6 +58,29 @@ void darkenFill(engine::Engine& e, std::int64_t x1, std::int64_t y1, std::int64_
 bool diagonalLineFill(engine::Video& v, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                       std::int64_t y2, std::int64_t s, std::uint8_t c1, std::uint8_t c2);
 
+// Keeps the clip window and the clipping switch, and puts them back when it
+// goes, whatever way the drawing between ended.
+class keptClip {
+ public:
+  explicit keptClip(engine::Video& v)
+      : v_(v), on_(v.Clipping), x1_(v.WinX1), y1_(v.WinY1), x2_(v.WinX2), y2_(v.WinY2) {}
+  ~keptClip() {
+    v_.WinX1 = x1_;
+    v_.WinY1 = y1_;
+    v_.WinX2 = x2_;
+    v_.WinY2 = y2_;
+    v_.Clipping = on_;
+  }
+  keptClip(const keptClip&) = delete;
+  keptClip& operator=(const keptClip&) = delete;
+  bool wasOn() const { return on_; }
+
+ private:
+  engine::Video& v_;
+  bool on_;
+  std::int64_t x1_, y1_, x2_, y2_;
+};
+
 // The top-left corner of a text box frame for h pixels of text: the box is
 // h + 85 high, placed for the main screen's map (screen 0) or centred on
 // the page.

@@ -191,17 +191,12 @@ Result<BoxCorner> boxCenteredOnXY(Game& g, int h) {
   triInterlacedFill(v, c.x + 5, c.y + 5, c.x + 375, c.y + h + 80, remap[2], remap[3], remap[4]);
   if (auto r = remapDraw(e, c.x, c.y, *parts[0]); !r) return fail(r.error());
 
-  const bool clipping = v.Clipping;
-  const std::int64_t wx1 = v.WinX1, wy1 = v.WinY1, wx2 = v.WinX2, wy2 = v.WinY2;
-  v.SetWindow(c.x, std::max(0, c.y + 42), c.x + 380, std::min(479, c.y + 42 + h));
-  v.ClipOn();
-  auto body = remapDraw(e, c.x, c.y + 42, *parts[1]);
-  v.WinX1 = wx1;
-  v.WinY1 = wy1;
-  v.WinX2 = wx2;
-  v.WinY2 = wy2;
-  v.Clipping = clipping;
-  if (!body) return fail(body.error());
+  {
+    const keptClip kept(v);
+    v.SetWindow(c.x, std::max(0, c.y + 42), c.x + 380, std::min(479, c.y + 42 + h));
+    v.ClipOn();
+    if (auto r = remapDraw(e, c.x, c.y + 42, *parts[1]); !r) return fail(r.error());
+  }
 
   if (auto r = remapDraw(e, c.x, c.y + 42 + h, *parts[2]); !r) return fail(r.error());
   g.ub->bottomY = c.y + h + 85;
