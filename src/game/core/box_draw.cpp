@@ -115,15 +115,8 @@ Result<void> remapDraw(engine::Engine& e, std::int64_t x, std::int64_t y, gfx::P
 
 void triInterlacedFill(engine::Video& v, std::int64_t x1, std::int64_t y1, std::int64_t x2,
                        std::int64_t y2, std::uint8_t c1, std::uint8_t c2, std::uint8_t c3) {
-  std::int64_t xa = std::min(x1, x2), xb = std::max(x1, x2);
-  std::int64_t ya = std::min(y1, y2), yb = std::max(y1, y2);
-  if (v.Clipping) {
-    xa = std::max(xa, v.WinX1);
-    ya = std::max(ya, v.WinY1);
-    xb = std::min(xb, v.WinX2);
-    yb = std::min(yb, v.WinY2);
-    if (xa > xb || ya > yb) return;
-  }
+  std::int64_t xa = x1, ya = y1, xb = x2, yb = y2;
+  if (!v.clipRect(xa, ya, xb, yb)) return;
   if (v.marking()) v.AddSquare(xa, ya, xb, yb);
   const std::uint8_t colours[3] = {c1, c2, c3};
   for (std::int64_t y = ya; y <= yb; ++y) {
