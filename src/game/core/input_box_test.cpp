@@ -58,12 +58,21 @@ TEST_F(BoxTest, TextEntryTypedPastedEditedAndCancelled) {
       {"right click", "Old", {.clicks = {clickAt(300, 400, 10, true)}}, 0, "Old"},
       {"button", "Old", {.clicks = {clickAt(210, 205, 20)}, .keys = {{"new", 10}}}, 1, "Oldnew"},
       {"click on the field", "Old", {.clicks = {clickAt(140, 160, 10)}}, 1, "Old"},
+      // A right click on the popup's help region shows help and leaves the
+      // popup open.
+      {"help",
+       "Old",
+       {.clicks = {clickAt(610, 10, 10, true), clickAt(300, 400, 40)}, .keys = {{"enter", 80}}},
+       1,
+       "Old"},
   };
   for (const Case& c : cases) {
     std::optional<std::int16_t> answer;
+    std::vector<nlohmann::ordered_json> seen;
     std::string text = c.start;
     auto r = play(c.script, [&](Game& g) -> Result<void> {
       g.e->f.SetHelpList({engine::HelpEntry{7, 0, 0, 5, 5}});
+      watchBox(g, seen);
       auto a = inputBoxPopup(g, text, 20, 0, "Name the star", 100, 100, true);
       if (!a) return fail(a.error());
       answer = *a;
@@ -79,6 +88,7 @@ TEST_F(BoxTest, TextEntryTypedPastedEditedAndCancelled) {
     ASSERT_TRUE(answer.has_value()) << c.name;
     EXPECT_EQ(*answer, c.answer) << c.name;
     EXPECT_EQ(text, c.text) << c.name;
+    EXPECT_EQ(seen.size(), std::string(c.name) == "help" ? 1u : 0u) << c.name;
   }
 }
 
