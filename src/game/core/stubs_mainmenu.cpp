@@ -1,7 +1,7 @@
 // Stand-in for the main menu (screen 10) until the menu itself is built:
 // the menu's background in palette 5 and its six choices as hidden fields
-// over their rows with their hot keys; no fade, opening animation, credits
-// or pictures of the choices.
+// over their rows with their hot keys, drawn lit; no fade, opening
+// animation, credits or highlighting.
 #include <array>
 
 #include "engine/engine.h"
@@ -81,6 +81,12 @@ Result<void> MainMenuScreen(Game& g) {
   if (!background) return fail(background.error());
   engine::Engine& e = *g.e;
   if (auto r = engine::LoadPalette(e, 5, 0, 255); !r) return r;
+  std::array<std::shared_ptr<gfx::Picture>, kChoices.size()> lit;
+  for (std::size_t i = 0; i < kChoices.size(); ++i) {
+    auto p = cached(g, "MAINMENU.LBX", static_cast<int>(3 + 3 * i + 1));
+    if (!p) return fail(p.error());
+    lit[i] = *p;
+  }
   engine::ClearFields(e);
   std::array<std::int64_t, kChoices.size()> fields{};
   for (std::size_t i = 0; i < kChoices.size(); ++i) {
@@ -105,6 +111,9 @@ Result<void> MainMenuScreen(Game& g) {
     e.V.SetPageOff();
     e.V.Fill(0, 0, 639, 479, 0);
     if (auto r = engine::Draw(e, 0, 0, **background); !r) return r;
+    for (std::size_t i = 0; i < kChoices.size(); ++i) {
+      if (auto r = engine::Draw(e, 415, kChoices[i].y1, *lit[i]); !r) return r;
+    }
     if (auto r = engine::TogglePages(e); !r) return r;
     if (auto r = engine::ReleaseTime(e, 3); !r) return r;
   }
