@@ -72,6 +72,20 @@ Bytes stripes(int w, int h, int frames, int first) {
   return testkit::spritePicture(w, h, grids);
 }
 
+// A w x h button face of one colour with a lighter rim, inset by a
+// transparent pixel so that neighbouring buttons stay apart.
+Bytes button(int w, int h, std::uint8_t colour) {
+  Bytes px(static_cast<std::size_t>(w * h));
+  for (int y = 1; y < h - 1; ++y) {
+    for (int x = 1; x < w - 1; ++x) {
+      const bool rim = y == 1 || y == h - 2 || x == 1 || x == w - 2;
+      px[static_cast<std::size_t>(y * w + x)] =
+          static_cast<std::uint8_t>(rim ? colour + 12 : colour);
+    }
+  }
+  return testkit::spritePicture(w, h, {px});
+}
+
 // The menu's pictures: 0 the opening animation, 1 and 2 the title and
 // background, 3..20 three pictures for each of the six choices, 21 the load
 // screen's background.
@@ -80,7 +94,14 @@ Bytes mainMenu() {
   e.push_back(stripes(640, 480, 4, 32));
   e.push_back(stripes(640, 480, 1, 64));
   e.push_back(stripes(640, 480, 1, 96));
-  for (int i = 0; i < 18; ++i) e.push_back(stripes(152, 22, 1, 128 + 8 * (i % 3)));
+  // Per choice: an unused face, the lit one and the greyed one.
+  for (int i = 0; i < 18; ++i) {
+    const int choice = i / 3;
+    const int kind = i % 3;
+    e.push_back(
+        button(152, 22,
+               static_cast<std::uint8_t>(kind == 2 ? 40 : 140 + 16 * (choice % 6) / 2 + 4 * kind)));
+  }
   e.push_back(stripes(640, 480, 1, 160));
   return testkit::lbxArchive(e);
 }
