@@ -9,12 +9,15 @@ namespace starmantle::game {
 namespace {
 
 using ScreenFunc = Result<void> (*)(Game&);
+// A network screen that reports whether a network game began here.
+using NetStartFunc = Result<bool> (*)(Game&);
 
 // The screens by number. A number whose screen is not here yet (nullptr)
 // or not listed goes back to the main menu with a log line.
 struct ScreenEntry {
   int number;
   ScreenFunc run;
+  NetStartFunc start = nullptr;
 };
 
 constexpr std::array kScreens{
@@ -33,8 +36,8 @@ constexpr std::array kScreens{
     ScreenEntry{16, nullptr},          // hotseatScreen
     ScreenEntry{17, nullptr},          // hotseatSelectPlayer
     ScreenEntry{20, nullptr},          // colonySummaryScreen
-    ScreenEntry{21, nullptr},          // startNetScreen
-    ScreenEntry{22, nullptr},          // joinNetScreen
+    ScreenEntry{21, nullptr},          // startNetScreen (as start)
+    ScreenEntry{22, nullptr},          // joinNetScreen (as start)
     ScreenEntry{25, nullptr},          // buildQueuePopup
     ScreenEntry{28, nullptr},          // distanceBetweenStarsScreen
     ScreenEntry{29, nullptr},          // officersScreen
@@ -48,13 +51,13 @@ constexpr std::array kScreens{
     ScreenEntry{37, nullptr},          // netNextTurn
     ScreenEntry{39, &standin::reportsScreen},
     ScreenEntry{40, nullptr},  // turnSummaryPopup
-    ScreenEntry{41, nullptr},  // loadNetScreen
+    ScreenEntry{41, nullptr},  // loadNetScreen (as start)
     ScreenEntry{43, nullptr},  // showCommandPointsScreen
 };
 
-ScreenFunc screenFor(int number) {
+const ScreenEntry* screenFor(int number) {
   for (const auto& s : kScreens) {
-    if (s.number == number) return s.run;
+    if (s.number == number && (s.run || s.start)) return &s;
   }
   return nullptr;
 }
@@ -68,12 +71,23 @@ void notPorted(Game& g, int screen) {
 }
 
 Result<void> runScreen(Game& g, int screen) {
-  const ScreenFunc run = screenFor(screen);
-  if (run == nullptr) {
+  const ScreenEntry* entry = screenFor(screen);
+  if (entry == nullptr) {
     notPorted(g, screen);
     return {};
   }
-  if (auto r = run(g); !r) return r;
+  if (entry->start) {
+    // Creating, joining or loading a network game.
+    auto started = entry->start(g);
+    if (!started) return fail(started.error());
+    if (*started) {
+      g.currentScreen = kScreenReports;
+      g.net.inGame = true;
+    }
+    g.previousScreen = screen == 21 ? 21 : 22;
+    return {};
+  }
+  if (auto r = entry->run(g); !r) return r;
   switch (screen) {
     case kScreenHallOfFame:
       g.currentScreen = kScreenMainMenu;
