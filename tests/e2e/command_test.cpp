@@ -39,6 +39,10 @@ TEST_F(Command, NoGameFiles) {
   f = run({"-headless"}, {}, work.path());
   EXPECT_EQ(f.status, 1);
   EXPECT_NE(f.err.find("(FONTS.LBX) in game."), std::string::npos) << f.err;
+  // Without -game it also says how to point it at a game or a fakegame
+  // directory; with -game (above) it does not.
+  EXPECT_NE(f.err.find("starmantle -game /path/to/game"), std::string::npos) << f.err;
+  EXPECT_NE(f.err.find("tools/fakegame"), std::string::npos) << f.err;
 }
 
 TEST_F(Command, BadValuesExitTwo) {
