@@ -52,6 +52,18 @@ TEST(Draw, SpriteAndBitmapRoundTripThroughTheCanvas) {
   }
 }
 
+// The clipped draw reads one row past a sprite that the window does not cut at
+// the bottom; written frames end with the far move the game's own frames have.
+TEST(Draw, WrittenSpriteClippedOnlyAtTheSides) {
+  Picture p = parsed(testkit::spritePicture(4, 3, {kGrid}));
+  Bytes page(10 * 6, 1);
+  ASSERT_TRUE(p.DrawClipped(page, 10, 2, 1, 0, 3, 0, 4, 5));
+  EXPECT_EQ(page[1 * 10 + 3], 3);
+  EXPECT_EQ(page[1 * 10 + 4], 4);
+  EXPECT_EQ(page[3 * 10 + 2], 1);  // left of the window
+  EXPECT_EQ(page[3 * 10 + 5], 1);  // right of the window
+}
+
 TEST(Draw, DrawAtPlacesFramesAndReplaysDeltas) {
   // Frame 1 holds only a change; drawn over frame 0 it completes the picture.
   Bytes delta(12, 0);

@@ -55,7 +55,9 @@ Bytes spriteFrame(int width, int height, ByteSpan px) {
       x = end;
     }
   }
-  w.u16(0).u16(static_cast<std::uint16_t>(height - row));
+  // Frames end as the game's own do: one move far past the last row, so a
+  // clipped draw whose bottom is one row below the picture stops cleanly.
+  w.u16(0).u16(1000);
   return w.take();
 }
 
