@@ -11,6 +11,9 @@ namespace {
 constexpr std::uint32_t kBase = 0x170000;
 constexpr std::uint32_t kSize = 0x20000;  // up to 0x190000
 constexpr std::uint32_t kPage = 4096;
+// A second, lower data range for the few values that lie below kBase.
+constexpr std::uint32_t kLowBase = 0xC6000;
+constexpr std::uint32_t kLowSize = 0x1000;
 
 Bytes text(std::string_view s) {
   Bytes b(s.begin(), s.end());
@@ -45,6 +48,19 @@ Bytes helpEntry(std::int16_t record, std::int16_t x1, std::int16_t y1, std::int1
   return b;
 }
 
+// n help records numbered from first, each with an invented rectangle.
+Bytes helpList(std::int16_t first, int n) {
+  Bytes b;
+  for (int i = 0; i < n; ++i) {
+    const auto k = static_cast<std::int16_t>(i);
+    Bytes e =
+        helpEntry(static_cast<std::int16_t>(first + k), static_cast<std::int16_t>(10 + 20 * k), 10,
+                  static_cast<std::int16_t>(30 + 20 * k), 30);
+    b.insert(b.end(), e.begin(), e.end());
+  }
+  return b;
+}
+
 }  // namespace
 
 // clang-format off
@@ -63,22 +79,44 @@ const std::vector<ClassicValue>& classicTable() {
       {0x182246, {0},                        "first-map flag: 0, the first map is not done"},
       {0x183E55, le16(0),                    "the information screen's technology list"},
       {0x1845EC, le32(1),                    "the colour-cycle direction"},
+      {0x17886B, text("(Auto Save)"),        "description of slot 9 in the save lists"},
+      {0x178877, text("<< no description >>"), "description of a save without one"},
+      {0x1795A4, text("* INVALID *"),        "text of an invalid save slot"},
+      {0x1795BE, text("%s, %s, %d %s"),      "format of the default save description"},
+      {0x1795CE, text("%3s %2d, %-4d  %2d:%2d"), "format of a save file's date"},
+      {0x1795E5, text("(ALT_F1)"),           "key hint of option row 0"},
+      {0x1795EE, text("(ALT_F2)"),           "key hint of option row 1"},
+      {0x1795F7, text("(ALT_F3)"),           "key hint of option row 2"},
+      {0x179600, text("(ALT_F5)"),           "key hint of option row 4"},
+      {0x179609, text("(ALT_F6)"),           "key hint of option row 5"},
+      {0x179612, text("(ALT_F7)"),           "key hint of option row 6"},
+      {0x17961B, text("(ALT_F8)"),           "key hint of option row 7"},
+      {0x18197A, helpList(415, 12),          "help list of the game popup's main page"},
+      {0x1819F2, helpList(443, 1),           "help list of the freighter scrapping"},
+      {0x1819FC, helpList(424, 7),           "help list of the load page"},
+      {0x181A42, helpList(427, 7),           "help list of the save page"},
+      {0x181A88, helpList(429, 18),          "help list of the options page"},
+      {0x183684, Bytes{2, 2, 2, 2, 2, 2},    "minimum space widths of the squeezed paragraph"},
+      {0xC6E56, Bytes{0, 14, 13, 12, 12, 12, 12, 12}, "text colours of the slider popup"},
   };
   return table;
 }
 // clang-format on
 
 Bytes fakeExecutable() {
-  Bytes data(kSize, 0);
-  for (const ClassicValue& v : classicTable()) {
-    std::copy(v.bytes.begin(), v.bytes.end(), data.begin() + (v.address - kBase));
-  }
-  testkit::LeObject object{kBase, kSize, {}};
-  for (std::uint32_t at = 0; at < kSize; at += kPage) {
-    object.pages.emplace_back(data.begin() + at, data.begin() + at + kPage);
-  }
   testkit::LeSpec spec;
-  spec.objects.push_back(std::move(object));
+  for (auto [base, size] : {std::pair{kLowBase, kLowSize}, std::pair{kBase, kSize}}) {
+    Bytes data(size, 0);
+    for (const ClassicValue& v : classicTable()) {
+      if (v.address >= base && v.address + v.bytes.size() <= base + size)
+        std::copy(v.bytes.begin(), v.bytes.end(), data.begin() + (v.address - base));
+    }
+    testkit::LeObject object{base, size, {}};
+    for (std::uint32_t at = 0; at < size; at += kPage) {
+      object.pages.emplace_back(data.begin() + at, data.begin() + at + kPage);
+    }
+    spec.objects.push_back(std::move(object));
+  }
   return testkit::writeLe(spec);
 }
 

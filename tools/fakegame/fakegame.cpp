@@ -164,9 +164,12 @@ Result<void> write(const std::filesystem::path& dir) {
   std::vector<std::string> tech = numbered("Tech {}", 83);
   for (auto& t : numbered("Application {}", 600)) tech.push_back(t);
 
+  std::vector<std::string> hStrings = numbered("Fake text {}", 397);
+  popupTexts(hStrings);
+
   const std::pair<const char*, Bytes> files[] = {
       {"FONTS.LBX", testkit::lbxArchive(fonts)},
-      {"HESTRNGS.LBX", testkit::lbxArchive({textTable(numbered("Fake text {}", 397))})},
+      {"HESTRNGS.LBX", testkit::lbxArchive({textTable(hStrings)})},
       {"ESTRINGS.LBX", testkit::lbxArchive({textTable(numbered("E{}", 812))})},
       {"TECHNAME.LBX", testkit::lbxArchive({zeroSeparated(tech)})},
       {"MAINMENU.LBX", mainMenu()},
@@ -179,6 +182,7 @@ Result<void> write(const std::filesystem::path& dir) {
     if (auto r = base::writeFileAtomic(dir / name, bytes); !r)
       return failWrap("fakegame", r.error());
   }
+  if (auto r = writePopup(dir); !r) return r;
   if (auto r = writeBoxes(dir); !r) return r;
   return writeSaves(dir);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "base/error.h"
 
@@ -19,5 +21,9 @@ Result<void> writeBoxes(const std::filesystem::path& dir);
 // SAVE1.GAM, a small synthetic game, and HERODATA.LBX, the leaders' titles
 // its load reads.
 Result<void> writeSaves(const std::filesystem::path& dir);
+// The game popup's archives GAME.LBX and MAINPUPS.LBX into dir.
+Result<void> writePopup(const std::filesystem::path& dir);
+// The popup's texts over the invented HESTRNGS texts.
+void popupTexts(std::vector<std::string>& hStrings);
 
 }  // namespace starmantle::fakegame

@@ -1,5 +1,4 @@
 #include "game/core/game.h"
-#include "game/core/saved_game.h"
 
 #include <fnmatch.h>
 
@@ -14,10 +13,14 @@
 #include "engine/text.h"
 #include "font/font.h"
 #include "game/core/exe_image.h"
+#include "game/core/game_popup.h"
 #include "game/core/help_box.h"
 #include "game/core/music.h"
+#include "game/core/popup_frame.h"
+#include "game/core/saved_game.h"
 #include "game/core/screens.h"
 #include "game/core/settings.h"
+#include "game/core/slider_popup.h"
 #include "game/core/state.h"
 #include "game/core/text_tables.h"
 #include "game/core/user_box.h"

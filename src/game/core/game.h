@@ -46,6 +46,10 @@ namespace starmantle::game {
 struct State;
 struct userBoxState;
 struct exeImage;
+struct gamePopupState;
+struct sliderPopup;
+struct mainScreenState;
+struct mainPopupState;
 
 namespace fs = std::filesystem;
 
@@ -149,6 +153,10 @@ struct Game {
   std::vector<std::string> hStrings;     // HESTRNGS.LBX
   std::map<cacheKey, std::shared_ptr<gfx::Picture>> cache;
   std::shared_ptr<const font::Font> font;  // entry 0 of FONTS.LBX
+  std::unique_ptr<gamePopupState> gp;      // the game popup (game_popup.h)
+  std::unique_ptr<sliderPopup> slider;     // the slider popup (slider_popup.h)
+  std::unique_ptr<mainScreenState> ms;     // stand-in records of the main screen
+  std::unique_ptr<mainPopupState> mp;      // (popup_frame.h)
 
   // Read from the classic data at start for the information screen, which
   // is not here yet.

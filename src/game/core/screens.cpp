@@ -3,6 +3,8 @@
 #include <array>
 
 #include "game/core/game.h"
+#include "game/core/game_popup.h"
+#include "game/core/slider_popup.h"
 #include "game/core/standins.h"
 
 namespace starmantle::game {
@@ -22,11 +24,11 @@ struct ScreenEntry {
 
 constexpr std::array kScreens{
     ScreenEntry{0, &standin::mainScreen},
-    ScreenEntry{1, nullptr},           // colonyScreen
-    ScreenEntry{3, nullptr},           // designScreen
-    ScreenEntry{4, nullptr},           // fleetScreen
-    ScreenEntry{6, nullptr},           // raceScreen
-    ScreenEntry{8, nullptr},           // gamePopup
+    ScreenEntry{1, nullptr},  // colonyScreen
+    ScreenEntry{3, nullptr},  // designScreen
+    ScreenEntry{4, nullptr},  // fleetScreen
+    ScreenEntry{6, nullptr},  // raceScreen
+    ScreenEntry{8, &gamePopup},
     ScreenEntry{9, nullptr},           // infoScreen
     ScreenEntry{10, &MainMenuScreen},  //
     ScreenEntry{12, nullptr},          // nextTurn
@@ -46,9 +48,9 @@ constexpr std::array kScreens{
     ScreenEntry{32, nullptr},          // planetSummaryScreen
     ScreenEntry{33, nullptr},          // colonyLandingScreen
     ScreenEntry{34, nullptr},          // unloadingTransportsInMainScreen
-    ScreenEntry{35, nullptr},          // scrapFreighters
-    ScreenEntry{36, nullptr},          // techChange
-    ScreenEntry{37, nullptr},          // netNextTurn
+    ScreenEntry{35, &scrapFreighters},
+    ScreenEntry{36, nullptr},  // techChange
+    ScreenEntry{37, nullptr},  // netNextTurn
     ScreenEntry{39, &standin::reportsScreen},
     ScreenEntry{40, nullptr},  // turnSummaryPopup
     ScreenEntry{41, nullptr},  // loadNetScreen (as start)

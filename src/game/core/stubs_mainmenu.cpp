@@ -9,6 +9,7 @@
 #include "engine/input_scan.h"
 #include "engine/palette.h"
 #include "game/core/game.h"
+#include "game/core/game_popup.h"
 #include "game/core/saved_game.h"
 #include "game/core/screens.h"
 #include "gfx/picture.h"
@@ -36,6 +37,16 @@ Result<bool> choose(Game& g, char letter) {
       auto loaded = loadGame(g, 9);
       if (!loaded) return fail(loaded.error());
       afterMainMenuLoad(g, *loaded, 207);
+      return true;
+    }
+    case 'l': {
+      auto loaded = doMainmenuLoadScreen(g);
+      if (!loaded) return fail(loaded.error());
+      if (*loaded) {
+        afterMainMenuLoad(g, true, 208);
+      } else {
+        g.currentScreen = kScreenMainMenu;  // the menu again, with its fields
+      }
       return true;
     }
     case 'n':

@@ -75,7 +75,8 @@ Result<void> reportsScreen(Game& g) {
 }
 
 // Stand-in for the main screen: says which game it would show, then keeps
-// the window going until Escape leads back to the main menu.
+// the window going until Escape leads back to the main menu or G opens the
+// game popup.
 Result<void> mainScreen(Game& g) {
   const State& s = *g.state;
   const Player& me = s.player(s.PlayerNum);
@@ -94,6 +95,13 @@ Result<void> mainScreen(Game& g) {
     while (auto key = sys.PopKey()) {
       if (key->Code == 27) {
         g.currentScreen = kScreenMainMenu;
+        return {};
+      }
+      // G, the game button's key, opens the game popup on its main page.
+      if (key->Code == 'g' || key->Code == 'G') {
+        g.screenData[0] = 0;
+        g.currentScreen = kScreenGamePopup;
+        g.returnScreen = kScreenMain;
         return {};
       }
     }

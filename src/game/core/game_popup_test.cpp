@@ -1,0 +1,145 @@
+#include "game/core/game_popup.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "game/core/popup_fixture_test.h"
+#include "save/records.h"
+
+namespace starmantle::game {
+namespace {
+
+using testing::click;
+using testing::key;
+using testing::pause;
+using testing::PopupTest;
+
+constexpr int kX = 144, kY = 25;  // the popup's corner in the game
+
+class GamePopup : public PopupTest {
+ protected:
+  // Opens the popup from the main screen with the animations byte given.
+  std::function<void(Game&)> opened(bool animations) {
+    return [animations](Game& g) {
+      g.settings.Data[6] = animations ? 1 : 0;
+      g.settings.Data[21] = 255;
+      g.screenData[0] = kMainPage;
+      g.currentScreen = kScreenGamePopup;
+      g.previousScreen = kScreenMain;
+      g.returnScreen = kScreenMain;
+    };
+  }
+  Result<void> popup(const std::vector<testing::Step>& script, bool animations,
+                     const std::function<void(Game&)>& check = nullptr) {
+    return run(
+        script, opened(animations), [](Game& g) { return gamePopup(g); }, check);
+  }
+};
+
+TEST_F(GamePopup, QuitWritesTheAutosaveAndEndsTheRun) {
+  for (bool animations : {false, true}) {
+    int screen = -1;
+    auto r = popup({pause(), key("q"), pause(), key("y"), key("enter")}, animations,
+                   [&](Game& g) { screen = g.currentScreen; });
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_EQ(screen, kScreenQuit);
+    EXPECT_EQ(file("SAVE10.GAM").size(), save::kSaveSize);
+    const Bytes set = file("ZEL.SET");
+    ASSERT_EQ(set.size(), save::Settings::kSize);
+    EXPECT_EQ(set[21], 10);
+  }
+}
+
+TEST_F(GamePopup, OptionsFlipByBoxOrLabelAndAreWrittenOnClosing) {
+  std::uint8_t before3 = 0, before4 = 0;
+  auto r = run(
+      {pause(), key("o"), pause(),
+       // Row 2 (settings byte 3) by its box, row 3 (byte 4) by its label.
+       click(kX + 26 + 4, kY + 41 + 17 * 2 + 4), pause(), click(kX + 49 + 40, kY + 41 + 17 * 3 + 4),
+       pause(), key("a"), pause(), key("esc")},
+      [&](Game& g) {
+        opened(false)(g);
+        before3 = g.settings.Data[3];
+        before4 = g.settings.Data[4];
+      },
+      [](Game& g) { return gamePopup(g); });
+  ASSERT_TRUE(r) << r.error().text();
+  const Bytes set = file("ZEL.SET");
+  ASSERT_EQ(set.size(), save::Settings::kSize);
+  EXPECT_EQ(set[3], before3 == 0 ? 1 : 0);
+  EXPECT_EQ(set[4], before4 == 0 ? 1 : 0);
+}
+
+TEST_F(GamePopup, SavesIntoAChosenSlotWithTheDefaultDescription) {
+  // The slot's second line twice: choose, then save.
+  const int line = kY + 31 * 3 + 25 + 12;
+  auto r =
+      popup({pause(), key("s"), pause(), click(kX + 100, line), pause(), click(kX + 100, line)},
+            true, [](Game& g) { EXPECT_EQ(g.currentScreen, kScreenMain); });
+  ASSERT_TRUE(r) << r.error().text();
+  const Bytes save4 = file("SAVE4.GAM");
+  ASSERT_EQ(save4.size(), save::kSaveSize);
+  // An empty slot gets emperor, race, colonies; this world has none.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(save4.data() + 4)), ", , 0 colonies");
+  EXPECT_EQ(file("ZEL.SET")[21], 3);
+}
+
+TEST_F(GamePopup, MusicSliderBelowSixPercentTurnsTheMusicOff) {
+  auto r = popup({pause(), click(206 + 3, 219 + 5), pause(), key("esc")}, false, [](Game& g) {
+    EXPECT_EQ(g.settings.Data[19], 0);
+    EXPECT_EQ(g.settings.Data[20], 0);
+  });
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(file("ZEL.SET")[19], 0);
+}
+
+TEST(GamePopupHelpers, ColourCodesAroundTheSelectedSlot) {
+  struct Case {
+    std::string in, embedded;
+  };
+  for (const Case& c :
+       {Case{"abc", "\3abc\1"}, Case{"", "\3\1"},
+        Case{std::string(34, 'x'), "\3" + std::string(34, 'x') + "\1"},
+        Case{std::string(35, 'x'), std::string(35, 'x')}, Case{"\3done\1", "\3done\1"}}) {
+    std::array<std::uint8_t, 37> b{};
+    std::copy(c.in.begin(), c.in.end(), b.begin());
+    embedSpecialColorCodes(b);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data())), c.embedded) << c.in;
+    removeEmbeddedSpecialCodes(b);
+    const std::string back = c.in.starts_with('\3') ? "done" : c.in;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data())), back) << c.in;
+  }
+  // Without any zero the last byte becomes one.
+  std::array<std::uint8_t, 37> full;
+  full.fill('y');
+  full[0] = 3;
+  removeEmbeddedSpecialCodes(full);
+  EXPECT_EQ(full[35], 'y');
+  EXPECT_EQ(full[36], 0);
+}
+
+TEST(GamePopupHelpers, DateAndStardateTexts) {
+  std::array<std::string, 12> months{"Jan", "Feb", "March",     "Apr", "May", "Jun",
+                                     "Jul", "Aug", "September", "Oct", "Nov", "Dec"};
+  const char* format = "%3s %2d, %-4d  %2d:%2d";
+  std::tm t{};
+  t.tm_year = 126;
+  t.tm_mon = 1;
+  t.tm_mday = 7;
+  t.tm_hour = 9;
+  t.tm_min = 5;
+  EXPECT_EQ(saveDateString(format, months, t), "Feb  7, 2026  09:05");
+  t.tm_mon = 8;
+  t.tm_mday = 23;
+  t.tm_hour = 21;
+  t.tm_min = 40;
+  // A long name is cut to five letters; the filled places stay where a
+  // three-letter name puts the tens of the hour and minute.
+  EXPECT_EQ(saveDateString(format, months, t), "Septe 23, 20260 21:40");
+  EXPECT_EQ(starDateString("SD ", 35004), "SD 3500.4");
+  EXPECT_EQ(starDateString("SD ", 0), "");
+  EXPECT_EQ(starDateString("SD ", -1), "* INVALID *");
+}
+
+}  // namespace
+}  // namespace starmantle::game
