@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "engine/engine.h"
+#include "engine/text_input.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/msg_text.h"
@@ -93,7 +94,7 @@ Result<void> mainScreen(Game& g) {
         sys.ActDone(e.ControlAct ? e.ControlAct(*act) : agentAct(g, *act));
     }
     while (auto key = sys.PopKey()) {
-      if (key->Code == 27) {
+      if (engine::biosWord(*key) == 0x011B) {  // Escape
         g.currentScreen = kScreenMainMenu;
         return {};
       }
