@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "engine/field_add.h"
+#include "engine/field_draw.h"
 #include "engine/palette.h"
 
 namespace starmantle::game {
@@ -16,11 +18,6 @@ using engine::Engine;
 // (the interface's black, white and pointer colours).
 constexpr int kFirstVideoColour = 10;
 constexpr int kLastVideoColour = 245;
-
-void setPointerList(Engine& e, std::vector<engine::MouseRegion> list) {
-  e.f.mouseList = std::move(list);
-  e.f.pointerIndex = -1;  // looked up again on the next frame
-}
 
 std::int64_t now(Engine& e) { return e.Sys->Elapsed().count(); }
 
@@ -109,7 +106,7 @@ Result<VideoPlayed> playVideo(Engine& e, smackPlayer& p, int flags, bool faded, 
   bool keptActive = false;
   if (faded) {
     if (auto r = smackFade(e, kFadeOut); !r) return fail(r.error());
-    setPointerList(e, engine::hiddenPointerList());
+    engine::SetMouseList(e, engine::hiddenPointerList());
     e.f.PutAutoFunction({});
     e.f.DeactivateAutoFunction();
   } else {
@@ -118,9 +115,7 @@ Result<VideoPlayed> playVideo(Engine& e, smackPlayer& p, int flags, bool faded, 
     e.f.DeactivateAutoFunction();
     e.V.SetRefreshStencil();
     e.f.EnableDrawAllFields();
-    if (e.DrawFields) {
-      if (auto r = e.DrawFields(); !r) return fail(r.error());
-    }
+    if (auto r = engine::drawVisibleFieldsOn(e, false); !r) return fail(r.error());
     e.V.CopyOffToBack();
   }
 
@@ -128,7 +123,7 @@ Result<VideoPlayed> playVideo(Engine& e, smackPlayer& p, int flags, bool faded, 
   p.x = cinematicPlace(p.vid.Width, p.vid.Height, flags).x;
   p.y = cinematicPlace(p.vid.Width, p.vid.Height, flags).y;
   e.f.AssignAutoFunction([&e, &p] { return drawSmackerAnimation(e, p, p.x, p.y); }, 2);
-  e.f.clear();
+  engine::ClearFields(e);
   e.f.DeactivateHelpList();
   e.V.ResetWindow();
   e.V.ClipOn();
@@ -189,7 +184,7 @@ Result<VideoPlayed> playVideo(Engine& e, smackPlayer& p, int flags, bool faded, 
     e.V.Fill(0, 0, engine::kPageWidth - 1, engine::kPageHeight - 1, 0);
     if (auto r = engine::TogglePages(e); !r) return failed(r.error());
     e.fadePercent = 0;
-    setPointerList(e, engine::defaultPointerList());
+    engine::SetMouseList(e, engine::defaultPointerList());
     e.fadeStep = 10;
     if (auto r = engine::FastFadeOut(e); !r) return failed(r.error());
   }
