@@ -4,10 +4,16 @@
 #include <chrono>
 #include <cstring>
 
+#include "base/files.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/field_draw.h"
 #include "engine/palette.h"
+#include "game/core/exe_image.h"
+#include "game/core/game.h"
+#include "game/core/music.h"
+#include "game/core/text_tables.h"
+#include "gfx/picture.h"
 
 namespace starmantle::game {
 namespace {
@@ -198,6 +204,106 @@ Result<VideoPlayed> playVideo(Engine& e, smackPlayer& p, int flags, bool faded, 
   }
   e.V.SetRefreshStencil();
   return out;
+}
+
+std::string upperName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+Result<void> playCinematic(Game& g, std::string_view name, int flags, bool faded) {
+  // The file is read before the screen is touched, so a missing video
+  // leaves the caller's screen as it was.
+  auto path = findFile(g, name);
+  if (!path) return failWrap("cinematic", path.error());
+  auto bytes = base::readFile(*path);
+  if (!bytes) return fail(wrap(fmt::format("cinematic {}", name), bytes.error()));
+  auto player = openSmackPlayer(std::move(*bytes));
+  if (!player) return fail(wrap(fmt::format("cinematic {}", name), player.error()));
+  const bool withSound = g.settings.Data[19] == 1;
+  auto played = playVideo(*g.e, **player, flags, faded, withSound);
+  if (!played) return fail(played.error());
+  g.mus.current = -1;
+  playBackgroundMusic(g);
+  if (!faded) g.fullDrawScreen = true;
+  return {};
+}
+
+Result<void> cinematicAutofunction(Game& g) {
+  Engine& e = *g.e;
+  e.V.SetPageOff();
+  auto frame = cached(g, "MAINPUPS.LBX", 83);
+  if (!frame) return fail(frame.error());
+  g.fullDrawScreen = true;
+  // The main screen's miniature backdrop comes with the main screen; until
+  // then the frame sits over what the page holds.
+  gfx::Picture& pic = **frame;
+  if (auto r = engine::Draw(e, (engine::kPageWidth - pic.Width) / 2 + 3,
+                            (engine::kPageHeight - pic.Height) / 2 + 1, pic);
+      !r) {
+    return r;
+  }
+  e.V.ClearPaletteChanges(0, 255);
+  return {};
+}
+
+Result<void> doCinematicPopupSetup(Game& g) {
+  Engine& e = *g.e;
+  e.f.DeactivateAutoFunction();
+  auto& set = g.settings.Data;
+  if (set[17] != 0 || set[19] != 0) {
+    g.cinVolume = {set[18], set[20]};
+    set[20] = std::max(set[18], set[20]);
+  } else {
+    g.cinVolume = {0, 0};
+  }
+  engine::SetMouseList(e, engine::hiddenPointerList());
+  if (auto r = cinematicAutofunction(g); !r) return r;
+  e.f.AssignAutoFunction([&g] { return cinematicAutofunction(g); }, 1);
+  e.V.CopyOffToBack();
+  return {};
+}
+
+Result<void> playPopupFlic(Game& g, std::string_view name) {
+  Engine& e = *g.e;
+  engine::AutoFunction kept = e.f.GetAutoFunction();
+  const bool keptActive = e.f.autoActive;
+  if (auto r = doCinematicPopupSetup(g); !r) return r;
+  if (auto r = playCinematic(g, upperName(name), 0, false); !r) return r;
+  engine::SetMouseList(e, engine::defaultPointerList());
+  e.f.DeactivateAutoFunction();
+  e.f.PutAutoFunction(std::move(kept));
+  if (keptActive) e.f.ActivateAutoFunction();
+  if (g.cinVolume[0] != 0 || g.cinVolume[1] != 0) {
+    g.settings.Data[18] = static_cast<std::uint8_t>(g.cinVolume[0]);
+    g.settings.Data[20] = static_cast<std::uint8_t>(g.cinVolume[1]);
+  }
+  return {};
+}
+
+Result<void> playPlanetaryDestructionFlic(Game& g) {
+  return playPopupFlic(g, g.exe->cstring(0x182A7A));
+}
+Result<void> playAmoebaFlic(Game& g) { return playPopupFlic(g, g.exe->cstring(0x1829CE)); }
+Result<void> playDimensionalPortalFlic(Game& g) {
+  return playPopupFlic(g, g.exe->cstring(0x182A2E));
+}
+Result<void> playVeydransAttackFlic(Game& g) { return playPopupFlic(g, eStr(g, 174)); }
+Result<void> playTakeKyrseFlic(Game& g) { return playPopupFlic(g, eStr(g, 404)); }
+
+Result<void> playFadedFlics(Game& g, int flags, const std::vector<int>& numbers) {
+  Engine& e = *g.e;
+  bool first = true;
+  for (int n : numbers) {
+    engine::SetMouseList(e, engine::hiddenPointerList());
+    if (auto r = playCinematic(g, upperName(eStr(g, n)), first ? flags : 0, true); !r) return r;
+    first = false;
+  }
+  engine::SetMouseList(e, engine::defaultPointerList());
+  return {};
 }
 
 }  // namespace starmantle::game

@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/bytes.h"
 #include "base/error.h"
@@ -19,6 +22,8 @@ class Engine;
 }
 
 namespace starmantle::game {
+
+struct Game;
 
 // playCinematic's flag: the picture sits a quarter of the free height from
 // the top instead of in the middle.
@@ -69,5 +74,31 @@ struct VideoPlayed {
 // The music is the caller's: stopping it before and choosing a piece after.
 Result<VideoPlayed> playVideo(engine::Engine& e, smackPlayer& p, int flags, bool faded,
                               bool withSound);
+
+// Plays the video file name of the game directory (any letter case): faded,
+// full screen from and to black; else over what the screen shows. The sound
+// track plays when the music is on (settings byte 19 = 1); afterwards a
+// background piece starts anew.
+Result<void> playCinematic(Game& g, std::string_view name, int flags, bool faded);
+
+// The popup form: the video in the middle of a frame over the main screen,
+// with the sound volume raised to the music's for its length.
+Result<void> playPopupFlic(Game& g, std::string_view name);
+Result<void> doCinematicPopupSetup(Game& g);
+Result<void> cinematicAutofunction(Game& g);
+
+// The event videos, named by the classic data or the E strings.
+Result<void> playPlanetaryDestructionFlic(Game& g);
+Result<void> playAmoebaFlic(Game& g);
+Result<void> playDimensionalPortalFlic(Game& g);
+Result<void> playVeydransAttackFlic(Game& g);
+Result<void> playTakeKyrseFlic(Game& g);
+
+// Plays the videos named by E strings one after another, faded; flags
+// apply to the first.
+Result<void> playFadedFlics(Game& g, int flags, const std::vector<int>& numbers);
+
+// Letters a..z raised to A..Z: the classic names are matched upper-cased.
+std::string upperName(std::string_view name);
 
 }  // namespace starmantle::game

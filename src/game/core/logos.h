@@ -38,6 +38,12 @@ Result<bool> slowFadeIn(engine::Engine& e, int& logoFade);
 // Fades to black from logoFade in steps of 10 and blanks the pages.
 Result<void> logoFadeOut(engine::Engine& e, int logoFade);
 
+// Entry n of the logo archive becomes the engine's file animation; on an
+// error the file animation stays as it was.
+Result<void> openLogoAnimation(Game& g, int n);
+// Draws the next frame of the engine's file animation.
+Result<void> drawLogoFrame(Game& g);
+
 // The whole sequence, run once from start-up when the logos are on.
 Result<void> drawLogos(Game& g);
 
