@@ -8,6 +8,9 @@
 namespace starmantle::fakegame {
 namespace {
 
+// The lowest data range: the credits' colour sets.
+constexpr std::uint32_t kTableBase = 0x80000;
+constexpr std::uint32_t kTableSize = 0x1000;  // up to 0x81000
 constexpr std::uint32_t kBase = 0x170000;
 constexpr std::uint32_t kSize = 0x20000;  // up to 0x190000
 constexpr std::uint32_t kPage = 4096;
@@ -98,6 +101,18 @@ const std::vector<ClassicValue>& classicTable() {
       {0x181A88, helpList(429, 18),          "help list of the options page"},
       {0x183684, Bytes{2, 2, 2, 2, 2, 2},    "minimum space widths of the squeezed paragraph"},
       {0xC6E56, Bytes{0, 14, 13, 12, 12, 12, 12, 12}, "text colours of the slider popup"},
+      {0x178C17, text("LOGO.LBX"),           "name of the logo archive: two logo animations"},
+      {0x178C20, text("MAKER.LBX"),          "name of the maker's cinematic, absent from a fake game"},
+      {0x178C2B, text("INTRO.LBX"),          "name of the intro cinematic"},
+      {0x1796C8, text("CREDITS.LBX"),        "name of the English credits archive"},
+      {0x1796D4, text("GERCRDTS.LBX"),       "name of the German credits archive"},
+      {0x1796E1, text("FRECRDTS.LBX"),       "name of the French credits archive"},
+      {0x1796EE, text("SPACRDTS.LBX"),       "name of the Spanish credits archive"},
+      {0x1796FB, text("ITACRDTS.LBX"),       "name of the Italian credits archive"},
+      {0x1796A6, text("."),                  "the credits' dot leader"},
+      {0x80ACC, {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7}, "colours of the credit line entering the window"},
+      {0x80AD4, {0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF}, "colours of the credit lines inside the window"},
+      {0x80ADC, {0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7}, "colours of the credit line leaving the window"},
   };
   return table;
 }
@@ -105,7 +120,8 @@ const std::vector<ClassicValue>& classicTable() {
 
 Bytes fakeExecutable() {
   testkit::LeSpec spec;
-  for (auto [base, size] : {std::pair{kLowBase, kLowSize}, std::pair{kBase, kSize}}) {
+  for (auto [base, size] : {std::pair{kTableBase, kTableSize}, std::pair{kLowBase, kLowSize},
+                            std::pair{kBase, kSize}}) {
     Bytes data(size, 0);
     for (const ClassicValue& v : classicTable()) {
       if (v.address >= base && v.address + v.bytes.size() <= base + size)

@@ -184,7 +184,8 @@ Result<void> write(const std::filesystem::path& dir) {
   }
   if (auto r = writePopup(dir); !r) return r;
   if (auto r = writeBoxes(dir); !r) return r;
-  return writeSaves(dir);
+  if (auto r = writeSaves(dir); !r) return r;
+  return writeMenuFiles(dir);
 }
 
 }  // namespace starmantle::fakegame

@@ -26,4 +26,8 @@ Result<void> writePopup(const std::filesystem::path& dir);
 // The popup's texts over the invented HESTRNGS texts.
 void popupTexts(std::vector<std::string>& hStrings);
 
+// The main menu's credits (CREDITS.LBX), the start-up logos (LOGO.LBX) and
+// the intro video (INTRO.LBX, a Smacker video) into dir.
+Result<void> writeMenuFiles(const std::filesystem::path& dir);
+
 }  // namespace starmantle::fakegame
