@@ -36,8 +36,8 @@ TEST(Control, DrivesTheRunningProgram) {
 
   auto fields = c.Get("/fields");
   ASSERT_TRUE(fields);
-  // The main menu's six choices, Quit the last.
-  EXPECT_NE(fields->body.find("{\"n\":6,\"rect\":[415,285,567,306],\"type\":7,\"hotkey\":\"Q\"}"),
+  // The main menu's choices (SAVE1.GAM offers Load), Quit the last.
+  EXPECT_NE(fields->body.find("\"rect\":[415,285,567,306],\"type\":7,\"hotkey\":\"Q\"}"),
             std::string::npos)
       << fields->body;
 

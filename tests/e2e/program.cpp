@@ -105,10 +105,22 @@ std::optional<std::string> Running::waitForLine(const std::string& prefix) {
     int wstatus = 0;
     if (::waitpid(pid_, &wstatus, WNOHANG) == pid_) {
       exited_ = true;  // one more look at what it wrote
+      status_ = statusOf(wstatus);
       continue;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+int Running::wait() {
+  if (!exited_) {
+    int wstatus = 0;
+    while (::waitpid(pid_, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    exited_ = true;
+    status_ = statusOf(wstatus);
+  }
+  return status_;
 }
 
 std::string withoutExeDataLines(const std::string& err) {

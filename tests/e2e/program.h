@@ -52,11 +52,15 @@ class Running {
   // the rest of that line; nullopt when the program ends first.
   std::optional<std::string> waitForLine(const std::string& prefix);
   std::string err() const;
+  // Waits for the program to end and gives its exit status (-1 when it did
+  // not exit normally).
+  int wait();
 
  private:
   TempDir dir_;
   pid_t pid_ = -1;
   bool exited_ = false;
+  int status_ = -1;
 };
 
 // Standard error without the lines that report classic data read from the

@@ -50,6 +50,8 @@ struct gamePopupState;
 struct sliderPopup;
 struct mainScreenState;
 struct mainPopupState;
+struct mainMenuState;
+struct credits;
 
 namespace fs = std::filesystem;
 
@@ -157,6 +159,8 @@ struct Game {
   std::unique_ptr<sliderPopup> slider;     // the slider popup (slider_popup.h)
   std::unique_ptr<mainScreenState> ms;     // stand-in records of the main screen
   std::unique_ptr<mainPopupState> mp;      // (popup_frame.h)
+  std::shared_ptr<mainMenuState> mainMenu;
+  std::shared_ptr<game::credits> credits;
 
   // Read from the classic data at start for the information screen, which
   // is not here yet.

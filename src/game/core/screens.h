@@ -8,6 +8,8 @@
 #include <string>
 
 #include "base/error.h"
+#include "game/core/logos.h"
+#include "game/core/main_menu.h"
 
 namespace starmantle::game {
 
@@ -20,14 +22,8 @@ std::string screenName(int screen);
 // A screen number without its screen: logs it and goes to the main menu.
 void notPorted(Game& g, int screen);
 
-// Screen 10.
-Result<void> MainMenuScreen(Game& g);
-// Chooses the screen after a load from the main menu (or the flag "load").
-void afterMainMenuLoad(Game& g, bool loaded, int text);
-
 // Stand-ins for the services of the areas still to come.
 Result<void> loadMainScreenPictures(Game& g);
-Result<void> drawLogos(Game& g);
 void startUpdateCheck(Game& g, bool wanted);
 void crashWrite(Game& g);
 nlohmann::ordered_json agentState(Game& g);

@@ -25,9 +25,6 @@ std::string screenName(int screen) {
 // Stand-in: the main screen's pictures come with the main screen.
 Result<void> loadMainScreenPictures(Game&) { return {}; }
 
-// Stand-in: the logos and intro are not shown yet.
-Result<void> drawLogos(Game&) { return {}; }
-
 // Stand-in: no update check runs yet.
 void startUpdateCheck(Game&, bool) {}
 
