@@ -13,6 +13,7 @@
 #include "game/core/saved_game.h"
 #include "game/core/screens.h"
 #include "game/core/text_tables.h"
+#include "game/core/user_box.h"
 #include "gfx/picture.h"
 
 namespace starmantle::game {
@@ -363,6 +364,7 @@ void afterMainMenuLoad(Game& g, bool loaded, int text) {
     return;
   }
   if (loaded) {
+    if (g.ub) g.ub->warningBox = true;
     if (auto r = messageBoxExploding(g, hMessage(g, text)); !r) {
       Logf(g, "message box: {}", r.error().text());
     }

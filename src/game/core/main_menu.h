@@ -80,6 +80,5 @@ Result<void> drawOpeningAnimationFrame(Game& g);
 Result<bool> offerUpdate(Game& g);
 Result<bool> offerCrashReport(Game& g);
 Result<void> drawAnnouncement(Game& g);
-Result<void> messageBoxExploding(Game& g, const std::string& text);
 
 }  // namespace starmantle::game
