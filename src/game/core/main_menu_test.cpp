@@ -30,6 +30,7 @@ class Menu : public BoxTest {
       returnScreen = g.returnScreen;
       continueField = g.mainMenu ? g.mainMenu->buttons[kContinue].field : 0;
       loadField = g.mainMenu ? g.mainMenu->buttons[kLoad].field : 0;
+      loadPage = g.cache.count({"MAINMENU.LBX", 21}) != 0;  // its background
       return r;
     });
   }
@@ -38,6 +39,7 @@ class Menu : public BoxTest {
   }
   int screen = -1, returnScreen = -1;
   std::int64_t continueField = 0, loadField = 0;
+  bool loadPage = false;
 };
 
 TEST_F(Menu, LetterDuringTheOpeningAnimation) {
@@ -46,6 +48,7 @@ TEST_F(Menu, LetterDuringTheOpeningAnimation) {
   EXPECT_EQ(screen, kScreenQuit);
   EXPECT_EQ(continueField, kAbsent);
   EXPECT_NE(loadField, kAbsent);  // fakegame's SAVE1.GAM
+  EXPECT_FALSE(loadPage);
 
   // With saves disallowed Load is absent, but L typed during the animation
   // still opens the load page.
@@ -54,7 +57,7 @@ TEST_F(Menu, LetterDuringTheOpeningAnimation) {
       menuOnce({.keys = {{"l", 1}}, .frames = 2000}, [](Game& g) { g.disallowSavesCode = true; }));
   EXPECT_EQ(screen, kScreenMainMenu);
   EXPECT_EQ(loadField, kAbsent);
-  EXPECT_TRUE(loggedLine("the main menu's load page is not ported"));
+  EXPECT_TRUE(loadPage);
 }
 
 TEST_F(Menu, ContinueLoadsTheAutosave) {
