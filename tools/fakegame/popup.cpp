@@ -17,8 +17,10 @@ namespace starmantle::fakegame {
 namespace {
 
 // A w x h sprite of frames, each a frame of colour c + frame with a
-// diagonal hatch inside, so that pages and buttons differ on screen.
-Bytes shape(int w, int h, int frames, int c) {
+// diagonal hatch inside, so that pages and buttons differ on screen. With a
+// palette, the picture carries colours c..c+7 of its own (a picture drawn
+// through the remap table needs them).
+Bytes shape(int w, int h, int frames, int c, bool palette = false) {
   std::vector<Bytes> grids;
   for (int f = 0; f < frames; ++f) {
     Bytes px(static_cast<std::size_t>(w * h));
@@ -33,7 +35,15 @@ Bytes shape(int w, int h, int frames, int c) {
     }
     grids.push_back(std::move(px));
   }
-  return testkit::spritePicture(w, h, grids);
+  if (!palette) return testkit::spritePicture(w, h, grids);
+  testkit::PictureSpec spec{.width = w, .height = h};
+  spec.palette = testkit::PictureSpec::Palette{.start = c};
+  for (int i = 0; i < 8; ++i) {
+    const auto v = static_cast<std::uint8_t>(20 + 5 * i);
+    spec.palette->entries.insert(spec.palette->entries.end(), {1, v, v, 40});
+  }
+  for (const Bytes& px : grids) spec.frames.push_back(testkit::spriteFrame(w, h, px));
+  return testkit::pictureEntry(spec);
 }
 
 Bytes gameArchive() {
@@ -64,7 +74,7 @@ Bytes gameArchive() {
 Bytes mainPupsArchive() {
   std::vector<Bytes> e;
   for (int i = 0; i < 78; ++i) e.push_back(shape(8, 8, 1, 160));
-  e[52] = shape(290, 200, 1, 164);  // the slider popup
+  e[52] = shape(290, 200, 1, 164, true);  // the slider popup
   for (int i = 74; i <= 77; ++i) e[static_cast<std::size_t>(i)] = shape(60, 18, 2, 168 + i % 4);
   return testkit::lbxArchive(e);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "game/core/popup_fixture_test.h"
+#include "game/core/user_box.h"
 #include "save/records.h"
 
 namespace starmantle::game {
@@ -91,6 +92,68 @@ TEST_F(GamePopup, MusicSliderBelowSixPercentTurnsTheMusicOff) {
   });
   ASSERT_TRUE(r) << r.error().text();
   EXPECT_EQ(file("ZEL.SET")[19], 0);
+}
+
+TEST_F(GamePopup, MainPageChoices) {
+  struct Case {
+    const char* name;
+    int gameType;
+    bool noSaves;
+    std::vector<testing::Step> script;
+    int screen;  // where the popup leaves to
+    std::string box;
+  };
+  const std::vector<Case> cases = {
+      // Cancel on the in-game load page goes back to the main page, whose
+      // Escape chooses Return.
+      {"load then cancel",
+       0,
+       false,
+       {pause(), key("l"), pause(), key("c"), pause(), key("esc")},
+       kScreenMain,
+       ""},
+      // A network game has no Load or New: L and N choose nothing.
+      {"network", 2, false, {pause(), key("l"), key("n"), pause(), key("esc")}, kScreenMain, ""},
+      {"new refused",
+       0,
+       false,
+       {pause(), key("n"), pause(), key("n"), pause(), key("esc")},
+       kScreenMain,
+       "Start a new game?"},
+      {"new",
+       1,
+       false,
+       {pause(), key("n"), pause(), key("y")},
+       kScreenNewGame,
+       "Start a new game?"},
+      {"saves refused",
+       0,
+       true,
+       {pause(), key("s"), pause(), key("enter")},
+       kScreenMain,
+       "Games cannot be saved now."},
+  };
+  for (const Case& c : cases) {
+    int screen = -1, gameType = -1;
+    std::string box;
+    auto r = run(
+        c.script,
+        [&](Game& g) {
+          opened(false)(g);
+          g.gameType = c.gameType;
+          g.disallowSavesCode = c.noSaves;
+        },
+        [](Game& g) { return gamePopup(g); },
+        [&](Game& g) {
+          screen = g.currentScreen;
+          gameType = g.gameType;
+          box = g.ub->agentText;
+        });
+    ASSERT_TRUE(r) << c.name << ": " << r.error().text();
+    EXPECT_EQ(screen, c.screen) << c.name;
+    EXPECT_EQ(box, c.box) << c.name;
+    if (c.screen == kScreenNewGame) EXPECT_EQ(gameType, 0) << c.name;
+  }
 }
 
 TEST(GamePopupHelpers, ColourCodesAroundTheSelectedSlot) {
