@@ -85,6 +85,22 @@ TEST_F(GamePopup, SavesIntoAChosenSlotWithTheDefaultDescription) {
   EXPECT_EQ(file("ZEL.SET")[21], 3);
 }
 
+TEST_F(GamePopup, SavesATypedDescription) {
+  // A click on slot 2's text starts editing it; Enter ends the edit and,
+  // on the slot already chosen, saves.
+  const int text = kY + 24 + 31 * 2 + 3;
+  auto r = popup({pause(), key("s"), pause(), click(kX + 60, text), pause(), key("m"), key("y"),
+                  pause(), key("enter"), pause(), key("enter")},
+                 false);
+  ASSERT_TRUE(r) << r.error().text();
+  const Bytes save3 = file("SAVE3.GAM");
+  ASSERT_EQ(save3.size(), save::kSaveSize);
+  const std::string d(reinterpret_cast<const char*>(save3.data() + 4));
+  // Typing after a click adds to the slot's text; the cursor mark stays out.
+  EXPECT_EQ(d, "Empty slotmy");
+  EXPECT_EQ(file("ZEL.SET")[21], 2);
+}
+
 TEST_F(GamePopup, MusicSliderBelowSixPercentTurnsTheMusicOff) {
   auto r = popup({pause(), click(206 + 3, 219 + 5), pause(), key("esc")}, false, [](Game& g) {
     EXPECT_EQ(g.settings.Data[19], 0);

@@ -516,7 +516,12 @@ Result<bool> doSaveGamePopup(Game& g) {
       if (d[0] == 0 || text(d) == gp.emptySlot) {
         setDescription(d, defaultSaveDescription(g));
       } else if (confirmed) {
-        copyCString(std::span(d.data(), d.size()), engine::ContinuousString(e.f));
+        // The edit buffer holds the blinking cursor's mark at its end while
+        // the mark shows, also right after an edit ended; it is no part of
+        // the description.
+        std::string typed = engine::ContinuousString(e.f);
+        if (e.f.cursorOn != 0 && typed.ends_with('_')) typed.pop_back();
+        copyCString(std::span(d.data(), d.size()), typed);
       }
       if (auto r = saveGame(g, chosen); !r) return fail(r.error());
       if (auto r = saveSessionRelatedSettings(g); !r) return fail(r.error());
