@@ -76,6 +76,8 @@ Bytes mainPupsArchive() {
   for (int i = 0; i < 78; ++i) e.push_back(shape(8, 8, 1, 160));
   e[52] = shape(290, 200, 1, 164, true);  // the slider popup
   for (int i = 74; i <= 77; ++i) e[static_cast<std::size_t>(i)] = shape(60, 18, 2, 168 + i % 4);
+  e.resize(84, shape(8, 8, 1, 160));
+  e[83] = shape(340, 260, 1, 176, true);  // the frame of popup videos
   return testkit::lbxArchive(e);
 }
 

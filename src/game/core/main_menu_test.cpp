@@ -176,3 +176,26 @@ TEST_F(CinematicFile, PlaysAVideoOfTheGameDirectoryInAnyCase) {
 
 }  // namespace
 }  // namespace starmantle::game
+
+namespace starmantle::game {
+namespace {
+
+TEST_F(CinematicFile, PopupRaisesTheSoundToTheMusicsVolumeForItsLength) {
+  ASSERT_TRUE(play({.frames = 2000}, [](Game& g) -> Result<void> {
+    auto& set = g.settings.Data;
+    set[17] = 1;
+    set[18] = 80;  // effects
+    set[20] = 40;  // music
+    int during = -1;
+    g.e->OnToggle = [&g, &during] { during = g.settings.Data[20]; };
+    if (auto r = playPopupFlic(g, "intro.lbx"); !r) return r;
+    EXPECT_EQ(during, 80);  // the greater of the two
+    EXPECT_EQ(set[18], 80);
+    EXPECT_EQ(set[20], 40);
+    EXPECT_TRUE(g.fullDrawScreen);
+    return {};
+  }));
+}
+
+}  // namespace
+}  // namespace starmantle::game
