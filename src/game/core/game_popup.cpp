@@ -44,9 +44,9 @@ std::uint8_t& setting(Game& g, int n) { return g.settings.Data[static_cast<std::
 
 bool networkGame(const Game& g) { return g.gameType == 2 || g.gameType == 3; }
 
-// The popup's backdrop: the main screen, kept on the back page for the
-// stencil refresh.
-Result<void> backdrop(Game& g) {
+}  // namespace
+
+Result<void> gamePopupBackdrop(Game& g) {
   engine::Engine& e = *g.e;
   e.V.SetPageOff();
   if (auto r = standin::drawMiniMainScreen(g); !r) return r;
@@ -55,6 +55,8 @@ Result<void> backdrop(Game& g) {
   g.fullDrawScreen = false;
   return {};
 }
+
+namespace {
 
 gfx::Picture* pic(Game& g, int i) { return popupState(g).anims[static_cast<std::size_t>(i)].get(); }
 
@@ -219,7 +221,7 @@ Result<void> gamePopup(Game& g) {
   gamePopupState& gp = *g.gp;
   gp.darkButtons = true;
   resetGamePopupFields(g);
-  if (auto r = backdrop(g); !r) return r;
+  if (auto r = gamePopupBackdrop(g); !r) return r;
   if (auto r = loadGamePopupPictures(g); !r) return r;
   setCurrentGameOptionFlags(g);
 
@@ -230,7 +232,7 @@ Result<void> gamePopup(Game& g) {
     if (first && setting(g, kAnimations) != 0) {
       e.V.SetPageOff();
       if (auto r = animateGamePopup(g, *gp.anims[0], 0, +1, kMainPage); !r) return r;
-    } else if (auto r = backdrop(g); !r) {
+    } else if (auto r = gamePopupBackdrop(g); !r) {
       return r;
     }
     first = false;
@@ -565,7 +567,7 @@ Result<bool> gamePopupUserBox(Game& g, const std::string& text, int kind) {
     auto first = cached(g, "MAINMENU.LBX", 21);
     if (!first) return fail(first.error());
     if (auto r = engine::Draw(e, 0, 0, **first); !r) return fail(r.error());
-  } else if (auto r = backdrop(g); !r) {
+  } else if (auto r = gamePopupBackdrop(g); !r) {
     return fail(r.error());
   }
   e.V.SetPageOff();

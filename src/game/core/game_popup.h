@@ -110,6 +110,9 @@ Result<void> printText(Game& g, std::int64_t x, std::int64_t y, std::string_view
 // the answer), 3 the warning box; any other kind shows nothing.
 Result<bool> gamePopupUserBox(Game& g, const std::string& text, int kind);
 Result<void> restoreAfterRefusal(Game& g);
+// The popup's backdrop: the main screen on the off page, kept on the back
+// page for the stencil refresh.
+Result<void> gamePopupBackdrop(Game& g);
 
 // n help records of 10 bytes at a classic address: record number, x1, y1,
 // x2, y2 as signed 16-bit values.

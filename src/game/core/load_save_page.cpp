@@ -570,11 +570,7 @@ Result<void> drawLoadSaveGamePopup(Game& g) {
     g.fullDrawScreen = false;
   } else if (!slide) {
     if (g.fullDrawScreen) {
-      e.V.SetPageOff();
-      if (auto r = standin::drawMiniMainScreen(g); !r) return r;
-      e.V.CopyOffToBack();
-      e.V.SetRefreshStencil();
-      g.fullDrawScreen = false;
+      if (auto r = gamePopupBackdrop(g); !r) return r;
     }
     if (auto r = engine::Draw(e, gp.baseX, gp.baseY, p); !r) return r;
   }

@@ -113,11 +113,7 @@ Result<void> drawOptionsGamePopup(Game& g) {
   g.zelFontColorsOffset = 85;
   const engine::ColorSet c = fontColors2(g, 2, 85, 126);
   if (!slide && g.fullDrawScreen) {
-    e.V.SetPageOff();
-    if (auto r = standin::drawMiniMainScreen(g); !r) return r;
-    e.V.CopyOffToBack();
-    e.V.SetRefreshStencil();
-    g.fullDrawScreen = false;
+    if (auto r = gamePopupBackdrop(g); !r) return r;
   }
   if (!slide) {
     if (auto r = engine::Draw(e, gp.baseX, gp.baseY, *gp.anims[8]); !r) return r;
