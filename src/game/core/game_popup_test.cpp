@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "game/core/popup_fixture_test.h"
 #include "game/core/user_box.h"
+#include "gfx/picture.h"
 #include "save/records.h"
 
 namespace starmantle::game {
@@ -170,6 +171,32 @@ TEST_F(GamePopup, MainPageChoices) {
     EXPECT_EQ(box, c.box) << c.name;
     if (c.screen == kScreenNewGame) EXPECT_EQ(gameType, 0) << c.name;
   }
+}
+
+TEST_F(GamePopup, SlidesInAndOutInFourteenSteps) {
+  auto r = run({}, opened(true), [](Game& g) -> Result<void> {
+    engine::Engine& e = *g.e;
+    int toggles = 0;
+    e.OnToggle = [&] { ++toggles; };
+    resetGamePopupFields(g);
+    if (auto l = loadGamePopupPictures(g); !l) return l;
+    setCurrentGameOptionFlags(g);
+    gfx::Picture& page = *g.gp->anims[0];
+    if (auto a = animateGamePopup(g, page, 0, +1, kMainPage); !a) return a;
+    EXPECT_EQ(toggles, 14);
+    // The page ends with its top at y 25: the fake page's rim there and its
+    // hatch two rows below (column 6 of the page).
+    auto at = [&](int x, int y) { return e.V.Screen[static_cast<std::size_t>(y * 640 + x)]; };
+    EXPECT_EQ(at(150, 24), 0);
+    EXPECT_EQ(at(150, 25), 44);
+    EXPECT_EQ(at(150, 27), 42);
+    toggles = 0;
+    if (auto a = animateGamePopup(g, page, page.Height, -1, kMainPage); !a) return a;
+    EXPECT_EQ(toggles, 14);
+    EXPECT_EQ(g.gp->toBitmap, nullptr);
+    return {};
+  });
+  ASSERT_TRUE(r) << r.error().text();
 }
 
 TEST(GamePopupHelpers, ColourCodesAroundTheSelectedSlot) {
