@@ -173,6 +173,33 @@ TEST_F(GamePopup, MainPageChoices) {
   }
 }
 
+TEST_F(GamePopup, LoadButtonLoadsTheLastSlot) {
+  // Settings byte 21 names slot 0 (SAVE1.GAM of the fake directory): the
+  // load page's Load button alone loads it and the reports come next; with
+  // 255 the button does nothing and Escape closes the popup.
+  for (std::uint8_t last : {std::uint8_t{0}, std::uint8_t{255}}) {
+    int screen = -1;
+    bool loaded = false;
+    std::uint32_t stardate = 0;
+    auto r = run(
+        {pause(), key("l"), pause(), key("l"), pause(), key("esc")},
+        [&](Game& g) {
+          opened(true)(g);
+          g.settings.Data[21] = last;
+        },
+        [](Game& g) { return gamePopup(g); },
+        [&](Game& g) {
+          screen = g.currentScreen;
+          loaded = g.loadedNewGame;
+          stardate = g.state->Stardate;
+        });
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_EQ(loaded, last == 0) << int(last);
+    EXPECT_EQ(screen, last == 0 ? kScreenReports : kScreenMain) << int(last);
+    EXPECT_EQ(stardate, last == 0 ? 35017u : 0u) << int(last);
+  }
+}
+
 TEST_F(GamePopup, SlidesInAndOutInFourteenSteps) {
   auto r = run({}, opened(true), [](Game& g) -> Result<void> {
     engine::Engine& e = *g.e;
