@@ -95,6 +95,26 @@ TEST_F(Menu, ChoicesLeadOn) {
   }
 }
 
+TEST_F(Menu, RightClickShowsAChoicesHelpAndChoosesNothing) {
+  struct Case {
+    int x, y;
+    bool help;
+  };
+  for (const Case& c : {Case{450, 290, true}, Case{100, 100, false}}) {
+    std::string help;
+    Script s{.clicks = {testing::clickAt(c.x, c.y, 200, true)},
+             .keys = {{"esc", 300}, {"q", 500}},
+             .frames = 2000};
+    ASSERT_TRUE(menuOnce(s, [&help](Game& g) {
+      g.e->OnToggle = [&g, &help] {
+        if (g.ub && help.empty()) help = g.ub->agentText;
+      };
+    }));
+    EXPECT_EQ(screen, kScreenQuit) << c.x;  // by the key, not the right click
+    EXPECT_EQ(!help.empty(), c.help) << c.x;
+  }
+}
+
 TEST(AfterMainMenuLoad, ChoosesTheNextScreen) {
   struct Case {
     bool loaded;
