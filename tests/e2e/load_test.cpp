@@ -27,6 +27,13 @@ TEST_F(Load, Save1ReachesTheMainScreen) {
             "stars\n");
 }
 
+TEST_F(Load, LeavingTheMainScreenBringsBackTheMenuChoices) {
+  // Escape leaves the main screen; Q must then work on the menu again.
+  Finished f = run(args({"-load", "1", "-frames", "100000", "-key", "esc,60", "-key", "q,400"}));
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_EQ(withoutExeDataLines(f.err).find("without fields"), std::string::npos) << f.err;
+}
+
 TEST_F(Load, ADamagedSaveGoesToTheMainMenu) {
   base::Bytes save = *base::readFile(game.path() / "SAVE1.GAM");
   save[96977] = 200;  // NUM_STARS

@@ -46,6 +46,7 @@ TEST_F(Start, ScreenWithoutItsScreen) {
                             "starmantle: screen 0x5 is not ported yet; back to the main menu\n"));
   EXPECT_EQ(g->previousScreen, 5);
   EXPECT_EQ(g->currentScreen, kScreenMainMenu);
+  EXPECT_TRUE(g->fullDrawScreen);  // the menu comes back with its choices
 }
 
 TEST_F(Start, RunSeedsAndQuits) {

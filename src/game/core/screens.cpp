@@ -70,6 +70,9 @@ void notPorted(Game& g, int screen) {
   Logf(g, "screen {:#x} is not ported yet; back to the main menu", screen);
   g.previousScreen = screen;
   g.currentScreen = kScreenMainMenu;
+  // The menu redraws itself with its choices only after the screens it
+  // knows; coming from any other it would have no fields to choose.
+  g.fullDrawScreen = true;
 }
 
 Result<void> runScreen(Game& g, int screen) {
