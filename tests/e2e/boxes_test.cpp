@@ -11,15 +11,13 @@
 namespace starmantle::e2e {
 namespace {
 
-constexpr const char* Announced = "starmantle: control: remote control on http://127.0.0.1:";
-
 TEST(Boxes, HelpBoxOpensIsReadAndAnsweredByTheRemoteControl) {
   TempDir game;
   ASSERT_TRUE(fakegame::write(game.path()));
   Running program({"-headless", "-game", game.path().string(), "-control", ":0"});
-  auto port = program.waitForLine(Announced);
+  auto port = controlPort(program);
   ASSERT_TRUE(port) << program.err();
-  httplib::Client c("127.0.0.1", std::stoi(*port));
+  httplib::Client c("127.0.0.1", *port);
   c.set_read_timeout(std::chrono::seconds(60));
   auto post = [&c](const std::string& path, const std::string& body) {
     auto r = c.Post(path, body, "application/x-www-form-urlencoded");

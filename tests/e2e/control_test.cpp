@@ -9,15 +9,13 @@
 namespace starmantle::e2e {
 namespace {
 
-constexpr const char* Announced = "starmantle: control: remote control on http://127.0.0.1:";
-
 TEST(Control, DrivesTheRunningProgram) {
   TempDir game;
   ASSERT_TRUE(fakegame::write(game.path()));
   Running program({"-headless", "-game", game.path().string(), "-control", ":0"});
-  auto port = program.waitForLine(Announced);
+  auto port = controlPort(program);
   ASSERT_TRUE(port) << program.err();
-  httplib::Client c("127.0.0.1", std::stoi(*port));
+  httplib::Client c("127.0.0.1", *port);
   c.set_read_timeout(std::chrono::seconds(60));
 
   auto click = c.Post("/click", "x=320&y=240", "application/x-www-form-urlencoded");
@@ -58,12 +56,13 @@ TEST(Control, BusyAddressEndsTheRun) {
   TempDir game;
   ASSERT_TRUE(fakegame::write(game.path()));
   Running first({"-headless", "-game", game.path().string(), "-control", "127.0.0.1:0"});
-  auto port = first.waitForLine(Announced);
+  auto port = controlPort(first);
   ASSERT_TRUE(port);
-  Finished second =
-      run({"-headless", "-game", game.path().string(), "-control", "127.0.0.1:" + *port});
+  Finished second = run({"-headless", "-game", game.path().string(), "-control",
+                         "127.0.0.1:" + std::to_string(*port)});
   EXPECT_EQ(second.status, 1);
-  EXPECT_TRUE(second.err.starts_with("starmantle: control: listen tcp 127.0.0.1:" + *port + ": "))
+  EXPECT_TRUE(second.err.starts_with(
+      "starmantle: control: listen tcp 127.0.0.1:" + std::to_string(*port) + ": "))
       << second.err;
 }
 

@@ -9,16 +9,7 @@
 namespace starmantle::e2e {
 namespace {
 
-class Game : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(fakegame::write(game.path())); }
-  std::vector<std::string> args(std::vector<std::string> more) {
-    std::vector<std::string> a{"-headless", "-game", game.path().string()};
-    a.insert(a.end(), more.begin(), more.end());
-    return a;
-  }
-  TempDir game;
-};
+using Game = OnFakegame;
 
 TEST_F(Game, FirstRunWritesTheSettings) {
   Finished f = run(args({"-frames", "120"}));

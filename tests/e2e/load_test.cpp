@@ -8,16 +8,7 @@
 namespace starmantle::e2e {
 namespace {
 
-class Load : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(fakegame::write(game.path())); }
-  std::vector<std::string> args(std::vector<std::string> more) {
-    std::vector<std::string> a{"-headless", "-game", game.path().string()};
-    a.insert(a.end(), more.begin(), more.end());
-    return a;
-  }
-  TempDir game;
-};
+using Load = OnFakegame;
 
 TEST_F(Load, Save1ReachesTheMainScreen) {
   Finished f = run(args({"-load", "1", "-frames", "120"}));

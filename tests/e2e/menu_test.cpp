@@ -17,16 +17,8 @@
 namespace starmantle::e2e {
 namespace {
 
-constexpr const char* Announced = "starmantle: control: remote control on http://127.0.0.1:";
-
-class Menu : public ::testing::Test {
+class Menu : public OnFakegame {
  protected:
-  void SetUp() override { ASSERT_TRUE(fakegame::write(game.path())); }
-  std::vector<std::string> args(std::vector<std::string> more) {
-    std::vector<std::string> a{"-headless", "-game", game.path().string()};
-    a.insert(a.end(), more.begin(), more.end());
-    return a;
-  }
   // The PNG written by -shot.
   host::DecodedPNG shot(const fs::path& path) {
     auto bytes = base::readFile(path);
@@ -36,7 +28,6 @@ class Menu : public ::testing::Test {
     EXPECT_TRUE(png) << png.error().text();
     return png ? *png : host::DecodedPNG{};
   }
-  TempDir game;
   TempDir work;
 };
 
@@ -98,9 +89,9 @@ TEST_F(Menu, RemoteControlListsTheChoicesAndQuits) {
     }
     for (const auto& s : c.saves) ASSERT_TRUE(base::writeFileAtomic(dir.path() / s, Bytes(16, 0)));
     Running program({"-headless", "-game", dir.path().string(), "-control", "127.0.0.1:0"});
-    auto port = program.waitForLine(Announced);
+    auto port = controlPort(program);
     ASSERT_TRUE(port) << program.err();
-    httplib::Client client("127.0.0.1", std::stoi(*port));
+    httplib::Client client("127.0.0.1", *port);
     client.set_read_timeout(std::chrono::seconds(60));
 
     // The opening animation has fields of its own; the menu's lie at x 415.

@@ -14,7 +14,6 @@
 namespace starmantle::e2e {
 namespace {
 
-constexpr const char* Announced = "starmantle: control: remote control on http://127.0.0.1:";
 constexpr std::size_t kSaveSize = 208000;
 
 class Player {
@@ -65,9 +64,9 @@ TEST(Popup, SaveLoadFromTheMenuAndQuit) {
   TempDir game;
   ASSERT_TRUE(fakegame::write(game.path()));
   Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-load", "1"});
-  auto port = program.waitForLine(Announced);
+  auto port = controlPort(program);
   ASSERT_TRUE(port) << program.err();
-  Player p(std::stoi(*port));
+  Player p(*port);
 
   // The saved game of slot 0 runs on the main screen; G opens the popup and
   // S its save page, where the second line of slot 3, clicked twice,

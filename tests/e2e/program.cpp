@@ -1,5 +1,7 @@
 #include "program.h"
 
+#include "fakegame/fakegame.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -56,19 +58,6 @@ pid_t spawn(const Launch& launch, const fs::path& out, const fs::path& err) {
 int statusOf(int wstatus) { return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1; }
 
 }  // namespace
-
-TempDir::TempDir() {
-  static std::atomic<int> counter{0};
-  path_ = fs::temp_directory_path() /
-          ("starmantle-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  fs::remove_all(path_);
-  fs::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
 
 Finished run(std::vector<std::string> args, std::vector<std::string> env, fs::path cwd) {
   Launch launch{std::move(args), std::move(env), std::move(cwd)};
@@ -134,6 +123,20 @@ std::string withoutExeDataLines(const std::string& err) {
     at = end;
   }
   return out;
+}
+
+void OnFakegame::SetUp() { ASSERT_TRUE(fakegame::write(game.path())); }
+
+std::vector<std::string> OnFakegame::args(std::vector<std::string> more) const {
+  std::vector<std::string> a{"-headless", "-game", game.path().string()};
+  a.insert(a.end(), more.begin(), more.end());
+  return a;
+}
+
+std::optional<int> controlPort(Running& program) {
+  auto port = program.waitForLine("starmantle: control: remote control on http://127.0.0.1:");
+  if (!port) return std::nullopt;
+  return std::stoi(*port);
 }
 
 }  // namespace starmantle::e2e

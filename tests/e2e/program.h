@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -7,20 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "testkit/temp_dir.h"
+
 namespace starmantle::e2e {
 
 namespace fs = std::filesystem;
 
-// A fresh directory under the system's temporary directory, removed at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testkit::TempDir;
 
 struct Finished {
   int status = -1;  // the exit status; -1 when the program did not exit normally
@@ -62,6 +56,19 @@ class Running {
   bool exited_ = false;
   int status_ = -1;
 };
+
+// A test on a fresh fakegame directory.
+class OnFakegame : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  // The arguments of a headless run on the directory, then more.
+  std::vector<std::string> args(std::vector<std::string> more) const;
+  TempDir game;
+};
+
+// The loopback port of the remote control of a program started with
+// "-control :0", read from the line it logs; nullopt when it ends first.
+std::optional<int> controlPort(Running& program);
 
 // Standard error without the lines that report classic data read from the
 // fake KYRSE2.EXE (the built-in extract of a test build is empty).
