@@ -74,10 +74,10 @@ TEST(Paragraphs, TypedBindingsTakePrecedence) {
 
 TEST(Paragraphs, TextBindingsReadButRefuseWrites) {
   Paragraphs p;
-  std::string name = "Orion";
+  std::string name = "Velari";
   p.SetVarText(4, &name);
-  EXPECT_EQ(p.varString(4), "Orion");
-  EXPECT_EQ(p.getItem(4), 'O');
+  EXPECT_EQ(p.varString(4), "Velari");
+  EXPECT_EQ(p.getItem(4), 'V');
   EXPECT_FALSE(p.setItem(4, 1));
   p.Global.TypeCode[4] = VarSigned32;  // wider than the text: zeros past its end
   std::string one = "A";

@@ -36,7 +36,7 @@ TEST(TextScreen, FormattedParagraphMatchesItsExpectedPage) {
   const std::string want =
       "F@20,30 l@25,30 e@30,30 e@35,30 t@40,30 3@80,30h s@89,30 h@94,30 i@99,30 p@102,30 "
       "s@107,30 "
-      "O@20,41 r@25,41 i@30,41 o@33,41 n@38,41 a@47,41 r@52,41 r@57,41 i@62,41 v@65,41 "
+      "A@20,41 r@25,41 i@30,41 n@33,41 a@38,41 a@47,41 r@52,41 r@57,41 i@62,41 v@65,41 "
       "e@70,41 s@75,41 o@84,41 n@89,41 t@98,41 h@103,41 e@108,41 "
       "s@20,52 e@25,52 c@30,52 o@35,52 n@40,52 d@45,52 t@54,52 u@59,52 r@64,52 n@69,52 "
       ".@74,52";
@@ -46,7 +46,7 @@ TEST(TextScreen, FormattedParagraphMatchesItsExpectedPage) {
     e.text->P.SetStyle(0, testing::kNormal);
     e.text->SetHighlightColors(testing::kHighlight);
     std::int16_t ships = 3;
-    std::string star = "orion";
+    std::string star = "arina";
     e.para.SetVarSint(1, &ships);
     e.para.SetVarText(2, &star);
     e.para.Variables[3] = 2;
