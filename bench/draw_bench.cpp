@@ -68,22 +68,7 @@ void BM_BackgroundDrawAt(benchmark::State& state) {
 
 // A page of text: 48 lines of 90 characters in an 8-row style.
 void printPage(benchmark::State& state, bool clipped, int shadow) {
-  testkit::FontSpec spec;
-  auto& st = spec.styles[0];
-  st.height = 8;
-  st.hSpacing = 1;
-  st.vSpacing = 2;
-  for (int b = 33; b < 127; ++b) {
-    testkit::Glyph g{6, {}};
-    for (int r = 0; r < 8; ++r) {
-      std::vector<std::uint8_t> row(6);
-      for (int c = 0; c < 6; ++c) row[static_cast<std::size_t>(c)] = ((b + r + c) % 3) ? 2 : 0;
-      g.rows.push_back(row);
-    }
-    st.glyphs[static_cast<std::uint8_t>(b)] = g;
-  }
-  st.widths[' '] = 4;
-  auto f = font::ParseOwned(testkit::fontEntry(spec));
+  auto f = font::ParseOwned(testkit::patternFontEntry());
   if (!f) {
     state.SkipWithError(f.error().text().c_str());
     return;

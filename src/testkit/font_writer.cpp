@@ -52,4 +52,23 @@ Bytes fontEntry(const FontSpec& spec) {
   return out;
 }
 
+Bytes patternFontEntry() {
+  FontSpec spec;
+  auto& st = spec.styles[0];
+  st.height = 8;
+  st.hSpacing = 1;
+  st.vSpacing = 2;
+  for (int b = 33; b < 127; ++b) {
+    Glyph g{6, {}};
+    for (int r = 0; r < 8; ++r) {
+      std::vector<std::uint8_t> row(6);
+      for (int c = 0; c < 6; ++c) row[static_cast<std::size_t>(c)] = ((b + r + c) % 3) ? 2 : 0;
+      g.rows.push_back(row);
+    }
+    st.glyphs[static_cast<std::uint8_t>(b)] = g;
+  }
+  st.widths[' '] = 4;
+  return fontEntry(spec);
+}
+
 }  // namespace starmantle::testkit

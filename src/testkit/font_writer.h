@@ -39,4 +39,8 @@ struct FontSpec {
 // a glyph gets an offset past the end of the data (it draws nothing).
 Bytes fontEntry(const FontSpec& spec);
 
+// A busy font for measuring print speed: style 0 only, 8 rows, glyphs 33 to
+// 126 six columns wide with a pattern of colour 2, space 4 wide.
+Bytes patternFontEntry();
+
 }  // namespace starmantle::testkit
