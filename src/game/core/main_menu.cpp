@@ -152,26 +152,19 @@ Result<int> enter(Game& g) {
     letter = *typed;
     if (auto r = addMainMenuFields(g); !r) return fail(r.error());
   } else {
-    const int prev = g.previousScreen;
-    const bool full = prev == kScreenGamePopup || prev == kScreenNextTurn ||
-                      prev == kScreenNewGame || prev == kScreenHallOfFame ||
-                      prev == kScreenMultiplayer || g.fullDrawScreen;
-    if (full) {
+    // Every screen but the menu itself brings the menu back whole, with its
+    // choices: the main screen, a failed load or a screen not built yet
+    // would otherwise leave a menu without fields, dead to the user.
+    if (g.previousScreen != kScreenMainMenu || g.fullDrawScreen) {
       g.fullDrawScreen = false;
       if (auto r = fadeIn(&mainMenuFadeFunction); !r) return fail(r.error());
       if (auto r = addMainMenuFields(g); !r) return fail(r.error());
-    } else if (prev == kScreenMainMenu) {
+    } else {
       if (auto r = reloadMainMenuScreen(g); !r) return fail(r.error());
       e.V.SetPageOff();
       if (auto r = blankAndBackground(g); !r) return fail(r.error());
       if (auto r = engine::TogglePages(e); !r) return fail(r.error());
       if (auto r = addMainMenuFields(g); !r) return fail(r.error());
-    } else {
-      Logf(g, "main menu entered from screen {} without fields", prev);
-      // No choice fields; the pictures are still needed to draw the menu.
-      if (!menu(g).background) {
-        if (auto r = reloadMainMenuScreen(g); !r) return fail(r.error());
-      }
     }
   }
 

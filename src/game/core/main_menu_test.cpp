@@ -67,13 +67,18 @@ TEST_F(Menu, ContinueLoadsTheAutosave) {
   EXPECT_NE(continueField, kAbsent);
 }
 
-TEST_F(Menu, EnteredFromAnUnexpectedScreenOnlyTheNKeyWorks) {
-  ASSERT_TRUE(menuOnce({.keys = {{"q", 1}, {"n", 40}}, .frames = 2000}, [](Game& g) {
-    g.panMainMenuPanel = false;
-    g.previousScreen = kScreenReports;
-  }));
-  EXPECT_EQ(screen, kScreenNewGame);
-  EXPECT_TRUE(loggedLine("main menu entered from screen 39 without fields"));
+TEST_F(Menu, EveryWayBackOffersTheChoices) {
+  // The main screen, the reports, a screen not built and a failed load
+  // (which leaves the menu as its previous screen) all give a menu whose
+  // choices work: Q quits.
+  for (int prev : {+kScreenMain, +kScreenReports, +kScreenGamePopup, 5, +kScreenMainMenu}) {
+    ASSERT_TRUE(menuOnce({.keys = {{"q", 40}}, .frames = 2000}, [prev](Game& g) {
+      g.panMainMenuPanel = false;
+      g.previousScreen = prev;
+    }));
+    EXPECT_EQ(screen, kScreenQuit) << prev;
+    EXPECT_NE(loadField, kAbsent) << prev;
+  }
 }
 
 TEST_F(Menu, ChoicesLeadOn) {
