@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/files.h"
 #include "engine/engine.h"
 #include "game/core/popup_fixture_test.h"
 #include "game/core/user_box.h"
@@ -97,9 +98,46 @@ TEST_F(GamePopup, SavesATypedDescription) {
   const Bytes save3 = file("SAVE3.GAM");
   ASSERT_EQ(save3.size(), save::kSaveSize);
   const std::string d(reinterpret_cast<const char*>(save3.data() + 4));
-  // Typing after a click adds to the slot's text; the cursor mark stays out.
-  EXPECT_EQ(d, "Empty slotmy");
+  // What is typed replaces the empty slot's placeholder; the cursor mark
+  // stays out.
+  EXPECT_EQ(d, "my");
   EXPECT_EQ(file("ZEL.SET")[21], 2);
+}
+
+TEST_F(GamePopup, TheCurrentSlotsColourCodesStayOutOfTheFile) {
+  // Slot 0 (SAVE1.GAM) is the current slot, so the list wraps its text in
+  // the colour codes that light it. Saved over as it is or with a letter
+  // typed after its text, the file holds the text alone.
+  auto description = [this] {
+    const Bytes b = file("SAVE1.GAM");
+    return std::string(reinterpret_cast<const char*>(b.data() + 4));
+  };
+  const Bytes original = file("SAVE1.GAM");
+  const std::string before = description();
+  ASSERT_FALSE(before.empty());
+  const int line = kY + 25 + 12, text = kY + 24 + 3;
+  struct Case {
+    std::vector<testing::Step> steps;
+    std::string want;
+  };
+  for (const Case& c : {Case{{click(kX + 100, line), pause(), click(kX + 100, line)}, before},
+                        Case{{click(kX + 60, text), pause(), key("x"), pause(), key("enter"),
+                              pause(), key("enter")},
+                             before + "x"}}) {
+    // The fixture's world saves with stardate 0, which marks a slot invalid.
+    ASSERT_TRUE(base::writeFileAtomic(dir / "SAVE1.GAM", original));
+    std::vector<testing::Step> script{pause(), key("s"), pause()};
+    script.insert(script.end(), c.steps.begin(), c.steps.end());
+    auto r = run(
+        script,
+        [&](Game& g) {
+          opened(false)(g);
+          g.settings.Data[21] = 0;
+        },
+        [](Game& g) { return gamePopup(g); });
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_EQ(description(), c.want);
+  }
 }
 
 TEST_F(GamePopup, MusicSliderBelowSixPercentTurnsTheMusicOff) {

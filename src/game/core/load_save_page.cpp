@@ -392,6 +392,22 @@ void stripAll(Game& g) {
   for (int s = 0; s < kSlots; ++s) removeEmbeddedSpecialCodes(description(g, s));
 }
 
+// A description as typed, without the colour codes of the current slot.
+std::string plainText(std::string_view t) {
+  std::string out(t);
+  std::erase(out, static_cast<char>(kSpecialCode));
+  std::erase(out, static_cast<char>(kNormalCode));
+  return out;
+}
+
+// The edit of a slot starts from its text as the user reads it; an empty
+// slot's placeholder is replaced by what is typed, not added to.
+void startSlotEdit(Game& g, int slot) {
+  std::string t = plainText(text(description(g, slot)));
+  if (t == popupState(g).emptySlot) t.clear();
+  engine::setCont(g.e->f, t);
+}
+
 }  // namespace
 
 Result<LoadResult> doLoadGamePopup(Game& g) {
@@ -435,7 +451,8 @@ Result<LoadResult> doLoadGamePopup(Game& g) {
         g.loadedNewGame = true;
         g.returnScreen = g.gameType == 1 ? kScreenHotseatPlayer : kScreenReports;
       } else {
-        const std::string msg = cSprintf(cFormat(hMessage(g, 184)), {std::int64_t{s}});
+        // The slot as the user counts it, as in the other refusals.
+        const std::string msg = cSprintf(cFormat(hMessage(g, 184)), {std::int64_t{s + 1}});
         if (auto r = gamePopupUserBox(g, msg, kWarningBox); !r) return fail(r.error());
         g.returnScreen = g.previousScreen;
       }
@@ -477,10 +494,21 @@ Result<bool> doSaveGamePopup(Game& g) {
   if (auto r = addGamePopupFields(g); !r) return fail(r.error());
   int chosen = -1;
   bool confirmed = false, save = false, saved = false, close = false;
+  std::int64_t editing = -1;  // the slot field whose edit was last started
   for (;;) {
     auto polled = engine::GetInput(e);
     if (!polled) return fail(polled.error());
     const std::int64_t c = *polled;
+    // A click on a slot's text starts its edit inside the engine, from the
+    // text as shown.
+    if (e.f.inputActive == 0) {
+      editing = -1;
+    } else if (e.f.activeInput != editing) {
+      editing = e.f.activeInput;
+      for (int i = 0; i < kSlots; ++i) {
+        if (gp.slotFields[static_cast<std::size_t>(i)] == editing) startSlotEdit(g, i);
+      }
+    }
     if (c != 0) {
       for (int i = 0; i < kSlots; ++i) {
         const auto k = static_cast<std::size_t>(i);
@@ -493,9 +521,9 @@ Result<bool> doSaveGamePopup(Game& g) {
           if (i == chosen) {
             save = true;
           } else {
-            Description& d = description(g, i);
-            engine::setCont(e.f, std::span(reinterpret_cast<const char*>(d.data()), d.size()));
             engine::ActivateInputField(e.f, gp.slotFields[k]);
+            startSlotEdit(g, i);
+            editing = gp.slotFields[k];
             chosen = i;
           }
           break;
@@ -512,17 +540,19 @@ Result<bool> doSaveGamePopup(Game& g) {
     }
     if (save && chosen >= 0) {
       setting(g, kLastSlot) = static_cast<std::uint8_t>(chosen);
+      // The colour codes that mark the current slot are for the list only;
+      // every description is written with the saved game.
+      stripAll(g);
       Description& d = description(g, chosen);
-      if (d[0] == 0 || text(d) == gp.emptySlot) {
-        setDescription(d, defaultSaveDescription(g));
-      } else if (confirmed) {
+      if (confirmed) {
         // The edit buffer holds the blinking cursor's mark at its end while
         // the mark shows, also right after an edit ended; it is no part of
         // the description.
-        std::string typed = engine::ContinuousString(e.f);
+        std::string typed = plainText(engine::ContinuousString(e.f));
         if (e.f.cursorOn != 0 && typed.ends_with('_')) typed.pop_back();
         copyCString(std::span(d.data(), d.size()), typed);
       }
+      if (d[0] == 0 || text(d) == gp.emptySlot) setDescription(d, defaultSaveDescription(g));
       if (auto r = saveGame(g, chosen); !r) return fail(r.error());
       if (auto r = saveSessionRelatedSettings(g); !r) return fail(r.error());
       getSaveGameDateStrings(g);

@@ -102,6 +102,24 @@ TEST_F(Slots, MainMenuLoadPageRefusesBadSlotsAndLoadsAGoodOne) {
   EXPECT_EQ(file("ZEL.SET")[21], 0);
 }
 
+TEST_F(Slots, AFailedLoadNamesTheSlotCountedFromOne) {
+  // A head that passes the list's checks over a state that does not load.
+  save(4, [](Bytes& b) { b[96977] = 200; });  // NUM_STARS
+  bool loaded = true;
+  auto r = run(
+      {pause(), click(250, 55 + 24 + 31 * 4 + 10), pause(), key("enter")},
+      [](Game& g) { g.currentScreen = kScreenMainMenu; },
+      [&](Game& g) -> Result<void> {
+        auto l = doMainmenuLoadScreen(g);
+        if (!l) return fail(l.error());
+        loaded = *l;
+        EXPECT_EQ(g.ub->agentText, "The game in slot 5 could not be loaded.");
+        return {};
+      });
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_FALSE(loaded);
+}
+
 TEST_F(Slots, MainMenuCancelAndEscapeReturnToTheMenu) {
   for (const char* k : {"c", "esc"}) {
     bool loaded = true;
