@@ -29,8 +29,9 @@ std::string replaceAll(std::string s, std::string_view from, std::string_view to
 std::function<Result<void>(std::string_view)> gestureFlag(std::vector<host::Click>& list, bool drag,
                                                           bool right) {
   return [&list, drag, right](std::string_view v) -> Result<void> {
-    auto n = scanInts(v, drag ? 5 : 3);
-    if (!n) return fail(n.error());
+    auto n = scanInts(v, drag ? 5 : 3, /*whole=*/true);
+    if (!n)
+      return failf("want {} ({})", drag ? "x1,y1,x2,y2,frame" : "x,y,frame", n.error().text());
     const auto& a = *n;
     host::Click c;
     c.X = a[0];
@@ -234,6 +235,25 @@ Result<void> runGame(host::System& system, const fs::path& dir, const GameOption
   return game::Run(system, dir, options);
 }
 
+Result<std::optional<std::pair<int, int>>> checkFlags(const Command& c,
+                                                      const std::vector<std::string>& rest) {
+  if (!rest.empty()) {
+    return failf("unexpected argument {}: flags begin with \"-\" (-help lists them)",
+                 host::quote(rest.front()));
+  }
+  if (c.netdrop != "ai" && c.netdrop != "end") return fail("-netdrop: ai or end");
+  if (c.logos != "on" && c.logos != "off" && c.logos != "auto") {
+    return fail("-logos: on, off or auto");
+  }
+  if (c.load < 0 || c.load > 10) return fail("-load: a save slot from 1 to 10 (0: none)");
+  if (c.frames < 0) return fail("-frames: 0 or more (0: run until closed)");
+  if (c.scale < 0) return fail("-scale: 0 or more (0: fit the screen)");
+  if (c.mouse.empty()) return std::nullopt;
+  auto xy = scanInts(c.mouse, 2, /*whole=*/true);
+  if (!xy) return failf("-mouse: want x,y ({})", xy.error().text());
+  return std::pair((*xy)[0], (*xy)[1]);
+}
+
 std::string noGameDirHint() {
   return "To play, give the directory of an installed Galactarch II: starmantle -game "
          "/path/to/game. To try the program without it, write a synthetic game directory with "
@@ -261,18 +281,12 @@ int Main(const std::vector<std::string>& args, const GameRunner& game) {
     return 0;
   }
   GameOptions opts = gameOptions(c);
-  if (c.netdrop != "ai" && c.netdrop != "end") {
-    writeOut(stderr, "starmantle: -netdrop: ai or end\n");
+  auto checked = checkFlags(c, flags.Rest());
+  if (!checked) {
+    writeOut(stderr, fmt::format("starmantle: {}\n", checked.error().text()));
     return 2;
   }
-  if (!c.mouse.empty()) {
-    auto xy = scanInts(c.mouse, 2);
-    if (!xy) {
-      writeOut(stderr, fmt::format("starmantle: -mouse: {}\n", xy.error().text()));
-      return 2;
-    }
-    opts.Mouse = std::pair((*xy)[0], (*xy)[1]);
-  }
+  if (*checked) opts.Mouse = **checked;
   fs::path dir = c.game.empty() ? findGameDir(programDir(), workDir()) : fs::path(c.game);
   if (!hasGameFiles(dir)) {
     std::string message = noGameFilesMessage(dir);

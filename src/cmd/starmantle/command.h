@@ -70,6 +70,12 @@ std::vector<std::string> joinHostArg(const std::vector<std::string>& args);
 
 Result<void> setHostFlag(HostFlag& h, std::string_view value);
 
+// The values that parse but make no sense, and arguments after the flags:
+// the message of the first, without the program's prefix. Otherwise the
+// pointer position of "-mouse", when given.
+Result<std::optional<std::pair<int, int>>> checkFlags(const Command& c,
+                                                      const std::vector<std::string>& rest);
+
 // The run options of the game that the command fills.
 using GameOptions = game::Options;
 

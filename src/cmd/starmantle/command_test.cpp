@@ -63,7 +63,42 @@ TEST(Command, GesturesKeepCommandLineOrder) {
   EXPECT_EQ(hostOptions(c).Clicks.size(), 3u);
   std::string err;
   parse({"-click", "1,2"}, &err);
-  EXPECT_TRUE(err.starts_with("invalid value \"1,2\" for flag -click: unexpected EOF")) << err;
+  EXPECT_TRUE(
+      err.starts_with("invalid value \"1,2\" for flag -click: want x,y,frame (unexpected EOF)"))
+      << err;
+  parse({"-drag", "1,2,3,4,5,6"}, &err);
+  EXPECT_TRUE(
+      err.starts_with("invalid value \"1,2,3,4,5,6\" for flag -drag: want "
+                      "x1,y1,x2,y2,frame (unexpected text after the numbers)"))
+      << err;
+}
+
+TEST(Command, CheckFlags) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;  // empty: accepted
+  } cases[] = {
+      {{"-logos", "off", "-load", "10", "-frames", "0", "-scale", "2", "-mouse", "3,4"}, ""},
+      {{"-logos", "sometimes"}, "-logos: on, off or auto"},
+      {{"-load", "11"}, "-load: a save slot from 1 to 10 (0: none)"},
+      {{"-load", "-1"}, "-load: a save slot from 1 to 10 (0: none)"},
+      {{"-frames", "-5"}, "-frames: 0 or more (0: run until closed)"},
+      {{"-scale", "-1"}, "-scale: 0 or more (0: fit the screen)"},
+      {{"-mouse", "3,4,5"}, "-mouse: want x,y (unexpected text after the numbers)"},
+      {{"-netdrop", "AI"}, "-netdrop: ai or end"},
+      {{"-headless", "/games/g2"},
+       "unexpected argument \"/games/g2\": flags begin with \"-\" (-help lists them)"},
+      {{"--", "x"}, "unexpected argument \"x\": flags begin with \"-\" (-help lists them)"},
+  };
+  for (const auto& k : cases) {
+    Command c;
+    FlagSet f("starmantle");
+    defineFlags(f, c, false);
+    std::string e;
+    ASSERT_EQ(f.Parse(joinHostArg(k.args), e), FlagSet::Outcome::Ok) << e;
+    auto r = checkFlags(c, f.Rest());
+    EXPECT_EQ(r ? "" : r.error().text(), k.err);
+  }
 }
 
 TEST(Command, KeyFlag) {

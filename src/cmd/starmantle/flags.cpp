@@ -42,7 +42,7 @@ Result<bool> parseBool(std::string_view s) {
   return fail("parse error");
 }
 
-Result<std::vector<int>> scanInts(std::string_view s, int count) {
+Result<std::vector<int>> scanInts(std::string_view s, int count, bool whole) {
   std::vector<int> out;
   std::size_t i = 0;
   for (int n = 0; n < count; ++n) {
@@ -65,6 +65,10 @@ Result<std::vector<int>> scanInts(std::string_view s, int count) {
       return fail(v.error());
     }
     out.push_back(static_cast<int>(*v));
+  }
+  if (whole) {
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+    if (i < s.size()) return fail("unexpected text after the numbers");
   }
   return out;
 }
@@ -192,6 +196,7 @@ Result<void> FlagSet::parseOne(const std::vector<std::string>& args, std::size_t
 
 FlagSet::Outcome FlagSet::Parse(const std::vector<std::string>& args, std::string& err) {
   std::size_t i = 0;
+  rest_.clear();
   while (i < args.size()) {
     bool stop = false, help = false;
     auto r = parseOne(args, i, stop, help);
@@ -205,6 +210,7 @@ FlagSet::Outcome FlagSet::Parse(const std::vector<std::string>& args, std::strin
     }
     if (stop) break;
   }
+  rest_.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   return Outcome::Ok;
 }
 

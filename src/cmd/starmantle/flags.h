@@ -38,6 +38,9 @@ class FlagSet {
   // default.
   std::string Usage() const;
 
+  // The arguments after the flags, as the last Parse left them.
+  const std::vector<std::string>& Rest() const { return rest_; }
+
  private:
   struct Flag {
     std::string name;
@@ -56,6 +59,7 @@ class FlagSet {
 
   std::string program_;
   std::vector<Flag> flags_;
+  std::vector<std::string> rest_;
 };
 
 // Decimal integers with an optional sign; the error reads "parse error" or
@@ -64,7 +68,8 @@ Result<std::int64_t> parseInt(std::string_view s, std::int64_t min, std::int64_t
 Result<bool> parseBool(std::string_view s);
 
 // Reads decimal integers separated by commas as a C scanf of "%d,%d,..."
-// does: blanks before a number are skipped, text after the last is ignored.
-Result<std::vector<int>> scanInts(std::string_view s, int count);
+// does: blanks before a number are skipped, text after the last is ignored
+// unless whole is set, when only blanks may follow.
+Result<std::vector<int>> scanInts(std::string_view s, int count, bool whole = false);
 
 }  // namespace starmantle::cmd

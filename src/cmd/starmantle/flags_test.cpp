@@ -19,9 +19,13 @@ TEST(Flags, ParsesForms) {
   EXPECT_EQ(s, "x");
   EXPECT_EQ(n, -4);  // "rest" ends the flags, so the second -n is never read
   EXPECT_TRUE(b);
+  EXPECT_EQ(f.Rest(), (std::vector<std::string>{"rest", "-n", "9"}));
   ASSERT_EQ(f.Parse({"-b=false", "--", "-n", "5"}, err), FlagSet::Outcome::Ok);
   EXPECT_FALSE(b);
   EXPECT_EQ(n, -4);
+  EXPECT_EQ(f.Rest(), (std::vector<std::string>{"-n", "5"}));
+  ASSERT_EQ(f.Parse({"-b"}, err), FlagSet::Outcome::Ok);
+  EXPECT_TRUE(f.Rest().empty());
 }
 
 TEST(Flags, Errors) {
@@ -73,6 +77,8 @@ TEST(Flags, ScanInts) {
   EXPECT_EQ(scanInts("1;2;3", 3).error().text(), "input does not match format");
   EXPECT_EQ(scanInts("a,2", 2).error().text(), "expected integer");
   EXPECT_EQ(scanInts("", 2).error().text(), "unexpected EOF");
+  EXPECT_EQ(scanInts("1,2 ", 2, true).value(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(scanInts("1,2,3", 2, true).error().text(), "unexpected text after the numbers");
 }
 
 }  // namespace
