@@ -28,7 +28,7 @@ std::string slurp(const fs::path& p) {
 }
 
 pid_t spawn(const Launch& launch, const fs::path& out, const fs::path& err) {
-  std::vector<std::string> args{STARMANTLE_BIN};
+  std::vector<std::string> args{launch.program.empty() ? STARMANTLE_BIN : launch.program.string()};
   args.insert(args.end(), launch.args.begin(), launch.args.end());
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
@@ -59,7 +59,10 @@ int statusOf(int wstatus) { return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -
 }  // namespace
 
 Finished run(std::vector<std::string> args, std::vector<std::string> env, fs::path cwd) {
-  Launch launch{std::move(args), std::move(env), std::move(cwd)};
+  return run(Launch{std::move(args), std::move(env), std::move(cwd), {}});
+}
+
+Finished run(const Launch& launch) {
   TempDir dir;
   pid_t pid = spawn(launch, dir.path() / "out", dir.path() / "err");
   int wstatus = 0;
@@ -69,7 +72,7 @@ Finished run(std::vector<std::string> args, std::vector<std::string> env, fs::pa
 }
 
 Running::Running(std::vector<std::string> args) {
-  pid_ = spawn(Launch{std::move(args), {}, {}}, dir_.path() / "out", dir_.path() / "err");
+  pid_ = spawn(Launch{std::move(args), {}, {}, {}}, dir_.path() / "out", dir_.path() / "err");
 }
 
 Running::~Running() {

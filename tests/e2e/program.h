@@ -29,10 +29,12 @@ struct Launch {
   std::vector<std::string> args;
   std::vector<std::string> env;
   fs::path cwd;
+  fs::path program;  // another program to start in place of the built one
 };
 
 // Runs the built program to its end.
 Finished run(std::vector<std::string> args, std::vector<std::string> env = {}, fs::path cwd = {});
+Finished run(const Launch& launch);
 
 // The built program running in the background; stopped when dropped.
 class Running {
