@@ -30,21 +30,29 @@ void copyClassic(Game& g, std::uint32_t address, std::size_t n, std::size_t at) 
   std::copy(b.begin(), b.end(), g.settings.Data.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
+Result<Bytes> readSettingsFile(Game& g) {
+  auto path = findFile(g, kFile);
+  if (!path) return fail(path.error());
+  return base::readFile(*path, std::size_t{1} << 20);
+}
+
 }  // namespace
 
 void loadSettings(Game& g) {
-  if (dirMatch(g, kFile) && loadGameSettings(g)) {
-    if (g.settings.Version() != save::Settings::kVersion) updateGameSettingsVersionNumber(g);
-  } else {
+  if (!dirMatch(g, kFile)) {
     setDefaultGameSettings(g);
+  } else if (auto bytes = readSettingsFile(g); !bytes) {
+    // The user's options are lost here, so say why.
+    Logf(g, "{} cannot be read ({}); the default settings replace it", kFile, bytes.error().text());
+    setDefaultGameSettings(g);
+  } else if (loadGameSettings(g) && g.settings.Version() != save::Settings::kVersion) {
+    updateGameSettingsVersionNumber(g);
   }
   setZelLanguage(g);
 }
 
 bool loadGameSettings(Game& g) {
-  auto path = findFile(g, kFile);
-  if (!path) return false;
-  auto bytes = base::readFile(*path, std::size_t{1} << 20);
+  auto bytes = readSettingsFile(g);
   if (!bytes) return false;
   const std::size_t n = std::min(bytes->size(), save::Settings::kSize);
   std::copy_n(bytes->begin(), n, g.settings.Data.begin());

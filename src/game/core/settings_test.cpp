@@ -62,6 +62,19 @@ TEST_F(Settings, ShortFileIsUpgraded) {
   EXPECT_EQ((*file)[226], 130);
 }
 
+TEST_F(Settings, UnreadableFileIsReplacedByTheDefaultsWithALogLine) {
+  start();
+  ASSERT_TRUE(base::writeFileAtomic(dir / "ZEL.SET", Bytes(std::size_t{2} << 20, 7)));
+  loadSettings(*g);
+  EXPECT_EQ(g->settings.Data[0], 1);
+  auto file = base::readFile(dir / "ZEL.SET");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->size(), 553u);
+  ASSERT_EQ(logged().size(), 1u);
+  EXPECT_THAT(logged()[0], testing::StartsWith("starmantle: ZEL.SET cannot be read (read "));
+  EXPECT_THAT(logged()[0], testing::EndsWith("); the default settings replace it\n"));
+}
+
 TEST_F(Settings, LowerCaseFileIsUsedAndTheLanguageReset) {
   Bytes set = defaults(3);
   set[20] = 77;
