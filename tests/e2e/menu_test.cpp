@@ -123,6 +123,59 @@ TEST_F(Menu, RemoteControlListsTheChoicesAndQuits) {
   }
 }
 
+TEST_F(Menu, EveryWayBackGivesAWorkingMenu) {
+  // SAVE3.GAM: a head the load page takes, over a state that does not load.
+  base::Bytes damaged = *base::readFile(game.path() / "SAVE1.GAM");
+  damaged[96977] = 200;  // NUM_STARS
+  ASSERT_TRUE(base::writeFileAtomic(game.path() / "SAVE3.GAM", damaged));
+  Running program({"-headless", "-game", game.path().string(), "-control", "127.0.0.1:0"});
+  auto port = controlPort(program);
+  ASSERT_TRUE(port) << program.err();
+  Player p(*port);
+  // The menu's own Quit choice, not the opening animation's letter field.
+  auto onMenu = [&] {
+    return p.waitScreen("main menu") && p.waitFields("\"rect\":[415,285,567,306]");
+  };
+  auto load = [&](int slot) {
+    p.click(490, 205);
+    EXPECT_TRUE(p.waitField("D")) << program.err();  // the load page
+    p.click(300, 55 + 24 + 31 * slot + 12);
+  };
+  ASSERT_TRUE(onMenu()) << program.err();
+
+  // A screen not built yet: New game.
+  p.click(490, 227);
+  ASSERT_TRUE(program.waitForLine("starmantle: screen 0xd is not ported yet"));
+  ASSERT_TRUE(onMenu()) << program.err();
+
+  // The main screen, left by Escape.
+  load(0);
+  ASSERT_TRUE(p.waitScreen("main")) << program.err();
+  p.key("esc");
+  ASSERT_TRUE(onMenu()) << program.err();
+
+  // The game popup's New game, confirmed.
+  load(0);
+  ASSERT_TRUE(p.waitScreen("main")) << program.err();
+  p.key("g");
+  ASSERT_TRUE(p.waitScreen("game menu")) << program.err();
+  ASSERT_TRUE(p.waitField("N")) << program.err();
+  p.key("n");
+  ASSERT_TRUE(p.waitField("Y")) << program.err();
+  p.key("y");
+  ASSERT_TRUE(onMenu()) << program.err();
+
+  // A failed load, its slot counted as the user counts it.
+  load(2);
+  ASSERT_TRUE(p.waitState("The game in slot 3 could not be loaded.")) << program.err();
+  p.key("enter");
+  ASSERT_TRUE(onMenu()) << program.err();
+
+  // The choices still work: Quit ends the run.
+  p.click(490, 295);
+  EXPECT_EQ(program.wait(), 0) << program.err();
+}
+
 TEST_F(Menu, QuitKeyAloneEndsTheRun) {
   Finished f = run(args({"-key", "q,30"}));
   EXPECT_EQ(f.status, 0) << f.err;

@@ -1,11 +1,8 @@
 // The game popup played through the remote control: saving into a slot,
 // loading it back from the main menu, and quitting through the popup.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "base/files.h"
 #include "fakegame/fakegame.h"
@@ -15,50 +12,6 @@ namespace starmantle::e2e {
 namespace {
 
 constexpr std::size_t kSaveSize = 208000;
-
-class Player {
- public:
-  explicit Player(int port) : c_("127.0.0.1", port) {
-    c_.set_read_timeout(std::chrono::seconds(60));
-  }
-
-  void key(const std::string& name) { post("/key?name=" + name); }
-  void click(int x, int y) { post("/click?x=" + std::to_string(x) + "&y=" + std::to_string(y)); }
-
-  // Waits until the game reports the screen; false when it never does.
-  bool waitScreen(const std::string& name) {
-    const std::string want = "\"screen\": \"" + name + "\"";
-    for (int i = 0; i < 2000; ++i) {
-      auto r = c_.Get("/state");
-      if (r && r->status == 200 && r->body.find(want) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-
-  // Waits until the screen's fields include one with the hot key.
-  bool waitField(const std::string& hotkey) {
-    const std::string want = "\"hotkey\":\"" + hotkey + "\"";
-    for (int i = 0; i < 2000; ++i) {
-      auto r = c_.Get("/fields");
-      if (r && r->status == 200) {
-        std::string body = r->body;
-        std::erase(body, ' ');
-        if (body.find(want) != std::string::npos) return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-
- private:
-  void post(const std::string& path) {
-    auto r = c_.Post(path, "", "application/x-www-form-urlencoded");
-    ASSERT_TRUE(r) << path;
-    EXPECT_EQ(r->status, 200) << path << ": " << r->body;
-  }
-  httplib::Client c_;
-};
 
 TEST(Popup, SaveLoadFromTheMenuAndQuit) {
   TempDir game;
@@ -116,6 +69,43 @@ TEST(Popup, SaveLoadFromTheMenuAndQuit) {
   EXPECT_EQ((*set)[21], 10);
   EXPECT_NE(program.err().find("main screen is not ported yet: stardate 35017"), std::string::npos)
       << program.err();
+}
+
+TEST(Popup, SaveDescriptions) {
+  TempDir game;
+  ASSERT_TRUE(fakegame::write(game.path()));
+  Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-load", "1"});
+  auto port = controlPort(program);
+  ASSERT_TRUE(port) << program.err();
+  Player p(*port);
+  auto description = [&] {
+    auto save = base::readFile(game.path() / "SAVE5.GAM");
+    return save ? std::string(reinterpret_cast<const char*>(save->data() + 4)) : std::string();
+  };
+  const int line = 25 + 31 * 4 + 25 + 12;  // slot 4's second line
+  auto savePage = [&] {
+    ASSERT_TRUE(p.waitScreen("main")) << program.err();
+    p.key("g");
+    ASSERT_TRUE(p.waitField("S")) << program.err();
+    p.key("s");
+    ASSERT_TRUE(p.waitField("C")) << program.err();
+  };
+
+  // Typed into the empty slot 4, the text replaces its "Empty slot".
+  savePage();
+  p.click(250, line);
+  p.text("my save");
+  p.key("enter");
+  ASSERT_TRUE(p.waitScreen("main")) << program.err();
+  EXPECT_EQ(description(), "my save");
+
+  // Slot 4 is now the current one, lit by colour codes in the list; saved
+  // again as it is, the file holds the text alone.
+  savePage();
+  p.click(250, line);
+  p.click(250, line);
+  ASSERT_TRUE(p.waitScreen("main")) << program.err();
+  EXPECT_EQ(description(), "my save");
 }
 
 }  // namespace

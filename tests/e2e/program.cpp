@@ -2,6 +2,8 @@
 
 #include "fakegame/fakegame.h"
 
+#include <httplib.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -139,6 +141,64 @@ std::optional<int> controlPort(Running& program) {
   auto port = program.waitForLine("starmantle: control: remote control on http://127.0.0.1:");
   if (!port) return std::nullopt;
   return std::stoi(*port);
+}
+
+struct Player::Client {
+  explicit Client(int port) : http("127.0.0.1", port) {
+    http.set_read_timeout(std::chrono::seconds(60));
+  }
+  httplib::Client http;
+};
+
+Player::Player(int port) : c_(std::make_unique<Client>(port)) {}
+Player::~Player() = default;
+
+void Player::key(const std::string& name) { post("/key?name=" + name); }
+
+void Player::click(int x, int y) {
+  post("/click?x=" + std::to_string(x) + "&y=" + std::to_string(y));
+}
+
+void Player::text(const std::string& s) {
+  auto r = c_->http.Post("/text", httplib::Params{{"s", s}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200) << r->body;
+}
+
+bool Player::waitState(const std::string& text) {
+  for (int i = 0; i < 2000; ++i) {
+    auto r = c_->http.Get("/state");
+    if (r && r->status == 200 && r->body.find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+bool Player::waitScreen(const std::string& name) {
+  return waitState("\"screen\": \"" + name + "\"");
+}
+
+bool Player::waitFields(const std::string& text) {
+  for (int i = 0; i < 2000; ++i) {
+    auto r = c_->http.Get("/fields");
+    if (r && r->status == 200) {
+      std::string body = r->body;
+      std::erase(body, ' ');
+      if (body.find(text) != std::string::npos) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+bool Player::waitField(const std::string& hotkey) {
+  return waitFields("\"hotkey\":\"" + hotkey + "\"");
+}
+
+void Player::post(const std::string& path) {
+  auto r = c_->http.Post(path, "", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(r) << path;
+  EXPECT_EQ(r->status, 200) << path << ": " << r->body;
 }
 
 }  // namespace starmantle::e2e

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +72,32 @@ class OnFakegame : public ::testing::Test {
 // The loopback port of the remote control of a program started with
 // "-control :0", read from the line it logs; nullopt when it ends first.
 std::optional<int> controlPort(Running& program);
+
+// A player at the remote control of a running program.
+class Player {
+ public:
+  explicit Player(int port);
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  void key(const std::string& name);
+  void click(int x, int y);
+  void text(const std::string& s);
+  // Waits until the game's state holds the text; false when it never does.
+  bool waitState(const std::string& text);
+  // Waits until the game reports the screen.
+  bool waitScreen(const std::string& name);
+  // Waits until the field list, written without blanks, holds the text.
+  bool waitFields(const std::string& text);
+  // Waits until the screen's fields include one with the hot key.
+  bool waitField(const std::string& hotkey);
+
+ private:
+  void post(const std::string& path);
+  struct Client;
+  std::unique_ptr<Client> c_;
+};
 
 // Standard error without the lines that report classic data read from the
 // fake KYRSE2.EXE (the built-in extract of a test build is empty).
