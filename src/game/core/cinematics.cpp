@@ -12,9 +12,9 @@
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/music.h"
-#include "game/core/popup_frame.h"
-#include "game/core/standins.h"
 #include "game/core/text_tables.h"
+#include "game/galaxy/main_screen_state.h"
+#include "game/galaxy/services.h"
 #include "gfx/picture.h"
 
 namespace starmantle::game {
@@ -240,8 +240,8 @@ Result<void> cinematicAutofunction(Game& g) {
   auto frame = cached(g, "MAINPUPS.LBX", 83);
   if (!frame) return fail(frame.error());
   g.fullDrawScreen = true;
-  mainScreenRecord(g).dontDrawToBack = true;
-  if (auto r = standin::drawMiniMainScreen(g); !r) return r;
+  g.ms->dontDrawToBack = true;
+  if (auto r = drawMiniMainScreen(g); !r) return r;
   gfx::Picture& pic = **frame;
   if (auto r = engine::Draw(e, (engine::kPageWidth - pic.Width) / 2 + 3,
                             (engine::kPageHeight - pic.Height) / 2 + 1, pic);

@@ -13,17 +13,16 @@
 #include "engine/text.h"
 #include "font/font.h"
 #include "game/core/exe_image.h"
-#include "game/core/game_popup.h"
 #include "game/core/help_box.h"
 #include "game/core/music.h"
-#include "game/core/popup_frame.h"
 #include "game/core/saved_game.h"
 #include "game/core/screens.h"
 #include "game/core/settings.h"
-#include "game/core/slider_popup.h"
 #include "game/core/state.h"
 #include "game/core/text_tables.h"
-#include "game/core/user_box.h"
+#include "game/galaxy/services.h"
+#include "game/online/services.h"
+#include "game/remote/services.h"
 #include "gfx/picture.h"
 #include "host/system.h"
 #include "lbx/archive.h"
@@ -41,10 +40,12 @@ std::string lower(std::string_view s) {
 
 }  // namespace
 
-Game::Game()
-    : ub(std::make_unique<userBoxState>()),
-      state(std::make_unique<State>()),
-      logTail(std::make_shared<Tail>()) {
+Game::Game() : state(std::make_unique<State>()), logTail(std::make_shared<Tail>()) {
+  makeRecord(ub);
+  makeRecord(ms);
+  makeRecord(mp);
+  makeRecord(sd);
+  makeRecord(fb);
   // Every line logged during the run, by the game or the libraries under
   // it, is kept for a crash report.
   base::setLogObserver([tail = logTail](std::string_view line) { tail->Add(line); });
@@ -103,6 +104,31 @@ Result<std::shared_ptr<gfx::Picture>> cached(Game& g, const std::string& name, i
   return p;
 }
 
+namespace {
+
+// The classic data image of the game directory: the built-in extract, else
+// KYRSE2.EXE.
+Result<void> openExeImage(Game& g) {
+  auto exePath = findFile(g, "KYRSE2.EXE");
+  if (!exePath) return fail(exePath.error());
+  Game* game = &g;
+  auto exe = newExeImage(*exePath, [game](std::string_view line) { Log(*game, line); });
+  if (!exe) return fail(exe.error());
+  g.exe = std::make_unique<exeImage>(std::move(*exe));
+  return {};
+}
+
+// What newGame sets last, with or without an engine.
+void startValues(Game& g) {
+  g.infoTechList = g.exe->i16(0x183E55);
+  g.currentScreen = kScreenMainMenu;
+  g.panMainMenuPanel = true;
+  g.userWantsSpaceMonsters = -1;
+  g.firstMapDone = g.exe->u8(0x182246) == 0;
+}
+
+}  // namespace
+
 Result<std::unique_ptr<Game>> newGame(host::System& sys, const fs::path& dir) {
   auto g = std::make_unique<Game>();
   g->sys = &sys;
@@ -113,13 +139,7 @@ Result<std::unique_ptr<Game>> newGame(host::System& sys, const fs::path& dir) {
   if (!fonts) return fail(fonts.error());
   g->e = engine::New(sys, **fonts);
 
-  auto exePath = findFile(*g, "KYRSE2.EXE");
-  if (!exePath) return fail(exePath.error());
-  Game* game = g.get();
-  auto exe = newExeImage(*exePath, [game](std::string_view line) { Log(*game, line); });
-  if (!exe) return fail(exe.error());
-  g->exe = std::make_unique<exeImage>(std::move(*exe));
-
+  if (auto r = openExeImage(*g); !r) return fail(r.error());
   loadSettings(*g);
 
   auto fontEntry = (*fonts)->Entry(0);
@@ -129,6 +149,7 @@ Result<std::unique_ptr<Game>> newGame(host::System& sys, const fs::path& dir) {
   g->font = std::make_shared<const font::Font>(std::move(*font));
   engine::SetFont(*g->e, g->font);
   // A right click on a screen's help region shows its help records.
+  Game* game = g.get();
   g->e->f.SetHelpFunc([game](std::int64_t n) { return drawHelpEntry(*game, n); });
 
   g->e->NetUpdate = [] {};  // network games are not here yet
@@ -139,15 +160,30 @@ Result<std::unique_ptr<Game>> newGame(host::System& sys, const fs::path& dir) {
   if (auto r = engine::LoadPalette(*g->e, 5, 0, 255); !r) return fail(r.error());
   engine::SetMouseList(*g->e, engine::defaultPointerList());
   g->e->cycle.direction = g->exe->i32(0x1845EC);
-  g->infoTechList = g->exe->i16(0x183E55);
 
   if (auto r = loadMainScreenPictures(*g); !r) return fail(r.error());
   if (auto r = loadHStrings(*g); !r) return fail(r.error());
+  startValues(*g);
+  return g;
+}
 
-  g->currentScreen = kScreenMainMenu;
-  g->panMainMenuPanel = true;
-  g->userWantsSpaceMonsters = -1;
-  g->firstMapDone = g->exe->u8(0x182246) == 0;
+Result<std::unique_ptr<Game>> newRulesGame(const fs::path& dir) {
+  auto g = std::make_unique<Game>();
+  g->dir = dir;
+  if (auto r = openExeImage(*g); !r) return fail(r.error());
+  loadSettings(*g);
+  if (auto r = loadHStrings(*g); !r) return fail(r.error());
+  startValues(*g);
+  return g;
+}
+
+Result<std::unique_ptr<Game>> rulesGameFromSave(const fs::path& dir, int slot) {
+  auto g = newRulesGame(dir);
+  if (!g) return g;
+  std::string why;
+  auto loaded = loadGame(**g, slot, &why);
+  if (!loaded) return fail(loaded.error());
+  if (!*loaded) return fail(why);
   return g;
 }
 

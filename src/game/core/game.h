@@ -6,9 +6,10 @@
 // of the screens. Touched by the game thread only.
 //
 // Routines of the Game are free functions taking Game& first, declared in
-// the header of their area. Each screen's working record is held by
-// std::unique_ptr to a forward-declared type, so that one screen's change
-// does not rebuild the rest.
+// the header of their area. Each area's working records are held through
+// recordPtr to a forward-declared type whose maker and deleter the area
+// defines, so that one screen's change does not rebuild the rest and this
+// file and game.cpp include no area header.
 
 #include <array>
 #include <cstdint>
@@ -44,16 +45,44 @@ class Font;
 namespace starmantle::game {
 
 struct State;
-struct userBoxState;
 struct exeImage;
-struct gamePopupState;
-struct sliderPopup;
-struct mainScreenState;
-struct mainPopupState;
 struct mainMenuState;
 struct credits;
 
 namespace fs = std::filesystem;
+
+// An area's working record held by the Game. The deleter is a function of
+// the area, set by newRecord where the record's type is complete, so the
+// Game's own code never needs the area's header.
+template <class T>
+struct recordDelete {
+  void (*drop)(T*) = nullptr;
+  void operator()(T* p) const { drop(p); }
+};
+template <class T>
+using recordPtr = std::unique_ptr<T, recordDelete<T>>;
+
+// A fresh record; called in the area that defines T.
+template <class T>
+recordPtr<T> newRecord() {
+  return recordPtr<T>(new T(), recordDelete<T>{[](T* p) { delete p; }});
+}
+
+// The records the Game makes when it is built, each with its maker in its
+// area (makeRecord(r) sets r to a fresh record). Records made later, by the
+// screen that opens, need no maker here.
+struct userBoxState;     // core/user_box.h
+struct gamePopupState;   // core/game_popup.h, made at every opening
+struct sliderPopup;      // core/slider_popup.h, made on first use
+struct mainScreenState;  // galaxy/main_screen_state.h
+struct mainPopups;       // galaxy/popup_frame.h
+struct systemDisplay;    // galaxy/system_display.h
+struct fleetBox;         // galaxy/fleet_box.h
+void makeRecord(recordPtr<userBoxState>& r);
+void makeRecord(recordPtr<mainScreenState>& r);
+void makeRecord(recordPtr<mainPopups>& r);
+void makeRecord(recordPtr<systemDisplay>& r);
+void makeRecord(recordPtr<fleetBox>& r);
 
 // The version the program reports.
 inline constexpr const char* kRelease = "v0.9.12";
@@ -108,7 +137,7 @@ struct Game {
   Game& operator=(const Game&) = delete;
 
   std::unique_ptr<engine::Engine> e;
-  std::unique_ptr<userBoxState> ub;  // the boxes' state (user_box.h)
+  recordPtr<userBoxState> ub;  // the boxes' state (user_box.h)
   host::System* sys = nullptr;
   fs::path dir;
   std::map<std::string, std::unique_ptr<lbx::Archive>> lbx;  // name as passed
@@ -155,10 +184,13 @@ struct Game {
   std::vector<std::string> hStrings;     // HESTRNGS.LBX
   std::map<cacheKey, std::shared_ptr<gfx::Picture>> cache;
   std::shared_ptr<const font::Font> font;  // entry 0 of FONTS.LBX
-  std::unique_ptr<gamePopupState> gp;      // the game popup (game_popup.h)
-  std::unique_ptr<sliderPopup> slider;     // the slider popup (slider_popup.h)
-  std::unique_ptr<mainScreenState> ms;     // stand-in records of the main screen
-  std::unique_ptr<mainPopupState> mp;      // (popup_frame.h)
+  recordPtr<gamePopupState> gp;            // the game popup
+  recordPtr<sliderPopup> slider;           // the slider popup
+  recordPtr<mainScreenState> ms;           // the main screen
+  recordPtr<mainPopups> mp;                // the popups over the main screen
+  recordPtr<systemDisplay> sd;             // the system display
+  recordPtr<fleetBox> fb;                  // the fleet movement box
+  bool mergingRelocations = false;         // the relocation-merge mode (F4)
   std::shared_ptr<mainMenuState> mainMenu;
   std::shared_ptr<game::credits> credits;
 
@@ -170,6 +202,14 @@ struct Game {
 // Builds the Game on the host and the game directory; each failing step
 // returns its error.
 Result<std::unique_ptr<Game>> newGame(host::System& sys, const fs::path& dir);
+
+// A Game without host or engine: the classic data, the settings and the
+// string table of the game directory only. Turn rules, generation and the
+// computer players run on it (tests, soak runs); screens and boxes do not.
+Result<std::unique_ptr<Game>> newRulesGame(const fs::path& dir);
+// newRulesGame with SAVE<slot+1>.GAM loaded; a save that does not load is
+// an error.
+Result<std::unique_ptr<Game>> rulesGameFromSave(const fs::path& dir, int slot);
 
 // The game's entry, on the game thread: builds the Game, applies the
 // options, starts up and runs the screens until the player quits. Returns

@@ -13,12 +13,13 @@
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/music.h"
-#include "game/core/popup_frame.h"
 #include "game/core/saved_game.h"
-#include "game/core/standins.h"
 #include "game/core/state.h"
 #include "game/core/text_tables.h"
 #include "game/core/user_box.h"
+#include "game/galaxy/main_screen_state.h"
+#include "game/galaxy/services.h"
+#include "game/netgame/services.h"
 #include "gfx/picture.h"
 
 namespace starmantle::game {
@@ -49,7 +50,7 @@ bool networkGame(const Game& g) { return g.gameType == 2 || g.gameType == 3; }
 Result<void> gamePopupBackdrop(Game& g) {
   engine::Engine& e = *g.e;
   e.V.SetPageOff();
-  if (auto r = standin::drawMiniMainScreen(g); !r) return r;
+  if (auto r = drawMiniMainScreen(g); !r) return r;
   e.V.CopyOffToBack();
   e.V.SetRefreshStencil();
   g.fullDrawScreen = false;
@@ -115,7 +116,7 @@ Result<void> addMainPageFields(Game& g) {
 }  // namespace
 
 gamePopupState& popupState(Game& g) {
-  if (!g.gp) g.gp = std::make_unique<gamePopupState>();
+  if (!g.gp) g.gp = newRecord<gamePopupState>();
   return *g.gp;
 }
 
@@ -217,7 +218,7 @@ Result<void> gamePopup(Game& g) {
   g.loadedNewGame = false;
   engine::ClearFields(e);
   if (static_cast<std::uint16_t>(g.screenData[0]) > 3) g.screenData[0] = kMainPage;
-  g.gp = std::make_unique<gamePopupState>();
+  g.gp = newRecord<gamePopupState>();
   gamePopupState& gp = *g.gp;
   gp.darkButtons = true;
   resetGamePopupFields(g);
@@ -285,9 +286,9 @@ Result<void> gamePopup(Game& g) {
   if (!g.loadedNewGame) {
     engine::ClearFields(e);
     e.f.DisableDrawAllFields();
-    mainScreenRecord(g).drawToBack = true;
+    g.ms->drawToBack = true;
     e.V.SetPageOff();
-    if (auto r = standin::drawMiniMainScreen(g); !r) return r;
+    if (auto r = drawMiniMainScreen(g); !r) return r;
     if (auto r = engine::TogglePages(e); !r) return r;
     e.f.EnableDrawAllFields();
   }
@@ -378,7 +379,7 @@ Result<void> drawMainGamePopup(Game& g) {
   const std::int64_t x0 = slide ? 0 : gp.baseX;
   const std::int64_t y0 = slide ? 0 : gp.baseY;
   if (!slide) {
-    if (auto r = standin::drawMiniMainScreen(g); !r) return r;
+    if (auto r = drawMiniMainScreen(g); !r) return r;
     if (auto r = engine::Draw(e, x0, y0, *gp.anims[0]); !r) return r;
     if (gp.darkButtons) {
       if (auto r = engine::Draw(e, x0 + 147, y0 + 43, *gp.anims[23]); !r) return r;
@@ -580,7 +581,7 @@ Result<void> restoreAfterRefusal(Game& g) {
   engine::Engine& e = *g.e;
   e.V.SetPageBack();
   e.V.Fill(0, 0, 639, 479, 0);
-  if (auto r = standin::drawMiniMainScreen(g); !r) return r;
+  if (auto r = drawMiniMainScreen(g); !r) return r;
   if (auto r = drawMainMainScreen(g); !r) return r;
   e.V.CopyBackToOff();
   return {};
@@ -618,7 +619,7 @@ Result<void> fadeIntoScreen(Game& g, const std::function<Result<void>()>& draw, 
   e.V.SetPageOff();
   if (auto r = draw(); !r) return r;
   engine::ClearPaletteChanges(e, 0, 255);
-  mainScreenState& ms = mainScreenRecord(g);
+  mainScreenState& ms = *g.ms;
   if (ms.reloadedShipPalette) {
     engine::SetFadePercent(e, 0);
     engine::SetMouseList(e, engine::defaultPointerList());

@@ -6,7 +6,8 @@
 #include "engine/paragraphs.h"
 #include "game/core/game.h"
 #include "game/core/saved_game.h"
-#include "game/core/standins.h"
+#include "game/design/services.h"
+#include "game/galaxy/services.h"
 
 namespace starmantle::game {
 
@@ -74,8 +75,8 @@ Result<std::unique_ptr<State>> stateFromSave(const save::File& file, int slot) {
   return s;
 }
 
-void voskDefault(engine::Paragraphs& para, State& s, const save::Settings& settings) {
-  para.InitializeFormatted();
+void voskDefault(engine::Paragraphs* para, State& s, const save::Settings& settings) {
+  if (para) para->InitializeFormatted();
   if (settings.Difficulty() <= 1) {
     if (Player* p = s.playerAt(s.PlayerNum)) {
       p->InfoButtons = static_cast<std::uint8_t>((p->InfoButtons & ~0x70u) | 0x40u);
@@ -89,8 +90,8 @@ void setDefaults(Game& g) {
   s.CurMapY = 0;
   g.currentScreen = kScreenReports;
   s.CouncilWinner = -1;
-  standin::dorvinDefaults(g);
-  voskDefault(g.e->para, s, g.settings);
+  dorvinDefaults(g);
+  voskDefault(g.e ? &g.e->para : nullptr, s, g.settings);
 }
 
 Result<void> loadLeaderTitles(Game& g, State& s) {
@@ -109,7 +110,7 @@ Result<void> install(Game& g, std::unique_ptr<State> fresh, const save::File& fi
   // Everything that can fail works on the fresh State first.
   if (auto r = loadLeaderTitles(g, *fresh); !r) return r;
   if (fresh->NumNebulas != 0) {
-    if (auto r = standin::loadNebulaPictures(g, *fresh); !r) return r;
+    if (auto r = loadNebulaPictures(g, *fresh); !r) return r;
   }
   const save::Settings saved = file.Settings();
 
@@ -121,9 +122,9 @@ Result<void> install(Game& g, std::unique_ptr<State> fresh, const save::File& fi
   s.Random.Set(file.RandomSeed());
   s.updateStarOwners();
   // The icons are placed with the settings held before this load.
-  standin::buildShipIcons(g);
-  standin::setShipIconXYs(g);
-  if (0 < s.MoveableBoxes[2].Content) standin::reloadFleetBoxData(g);
+  buildShipIcons(g);
+  setShipIconXYs(g);
+  if (0 < s.MoveableBoxes[2].Content) reloadFleetBoxData(g);
   g.settings.ApplyUniverse(saved);
   s.updateStarOwners();
   return {};
@@ -137,12 +138,14 @@ Result<void> loadSaveFile(Game& g, const save::File& file, int slot) {
   return install(g, std::move(*fresh), file);
 }
 
-Result<bool> loadGame(Game& g, int slot) {
-  engine::ZelUpdate(*g.e);
-  if (slot < 0 || slot >= kSaveSlots) {
-    Logf(g, "Load_Game_: no save slot {}", slot + 1);
+Result<bool> loadGame(Game& g, int slot, std::string* why) {
+  if (g.e) engine::ZelUpdate(*g.e);
+  const auto refuse = [&](std::string text) {
+    Logf(g, "Load_Game_: {}", text);
+    if (why) *why = std::move(text);
     return false;
-  }
+  };
+  if (slot < 0 || slot >= kSaveSlots) return refuse(fmt::format("no save slot {}", slot + 1));
   auto path = findFile(g, saveFileName(slot));
   Result<save::File> file = path ? save::File::Open(*path) : fail(path.error());
   Result<std::unique_ptr<State>> checked = file ? stateFromSave(*file, slot) : fail(file.error());
@@ -150,11 +153,10 @@ Result<bool> loadGame(Game& g, int slot) {
     const std::string where = path ? path->string() : saveFileName(slot);
     const std::string text = checked.error().text();
     // Open names the path itself; the checks of the blocks do not.
-    Logf(g, "Load_Game_: {}", text.starts_with(where) ? text : where + ": " + text);
-    return false;
+    return refuse(text.starts_with(where) ? text : where + ": " + text);
   }
   if (auto r = install(g, std::move(*checked), *file); !r) return fail(r.error());
-  standin::fixSpareDesigns(g);
+  fixSpareDesigns(g);
   return true;
 }
 

@@ -17,13 +17,13 @@
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/game_popup.h"
-#include "game/core/popup_frame.h"
 #include "game/core/saved_game.h"
 #include "game/core/screens.h"
-#include "game/core/standins.h"
 #include "game/core/state.h"
 #include "game/core/text_tables.h"
 #include "game/core/user_box.h"
+#include "game/galaxy/main_screen_state.h"
+#include "game/galaxy/services.h"
 #include "gfx/picture.h"
 
 namespace starmantle::game {
@@ -456,12 +456,12 @@ Result<LoadResult> doLoadGamePopup(Game& g) {
         if (auto r = gamePopupUserBox(g, msg, kWarningBox); !r) return fail(r.error());
         g.returnScreen = g.previousScreen;
       }
-      if (!onMainMenu(g) && mainScreenRecord(g).stardateAtBegOfTurn != 0) {
+      if (!onMainMenu(g) && g.ms->stardateAtBegOfTurn != 0) {
         if (auto r = fadeIntoScreen(
-                g, [&g] { return standin::drawMiniMainScreen(g); }, 0);
+                g, [&g] { return drawMiniMainScreen(g); }, 0);
             !r)
           return fail(r.error());
-        mainScreenRecord(g).drawToBack = true;
+        g.ms->drawToBack = true;
       }
       out.close = true;
       break;
@@ -661,7 +661,7 @@ Result<bool> doMainmenuLoadScreen(Game& g) {
 
 Result<LoadResult> mainmenuLoadGamePopup(Game& g) {
   g.screenData[0] = kLoadPage;
-  g.gp = std::make_unique<gamePopupState>();
+  g.gp = newRecord<gamePopupState>();
   resetGamePopupFields(g);
   loadMonthNames(g);
   if (auto r = loadMainmenuLoadGamePopup(g); !r) return fail(r.error());

@@ -6,6 +6,7 @@
 #include "game/core/main_keys.h"
 #include "game/core/msg_text.h"
 #include "game/core/saved_game.h"
+#include "game/galaxy/main_screen_state.h"
 #include "testkit/game_save_writer.h"
 #include "testkit/lbx_writer.h"
 #include "testkit/save_writer.h"
@@ -114,17 +115,16 @@ TEST_F(LoadSave, AFailedSaveSaysWhyAndWritesNothingElse) {
 TEST_F(LoadSave, QuickSave) {
   start();
   ASSERT_TRUE(loadGame(*g, 0));
-  mainKeyState ms;
   bool leave = false;
   g->state->DisallowSavesCode = 3;
   lines.clear();
-  ASSERT_TRUE(checkFunctionKeys(*g, ms, -1010, leave));
+  ASSERT_TRUE(checkFunctionKeys(*g, -1010, leave));
   EXPECT_FALSE(fs::exists(dir / "SAVE10.GAM"));
   EXPECT_EQ(log(), "starmantle: user box: " + g->hStrings[212] + "\n");
 
   g->state->DisallowSavesCode = 0;
   lines.clear();
-  ASSERT_TRUE(checkFunctionKeys(*g, ms, -1010, leave));
+  ASSERT_TRUE(checkFunctionKeys(*g, -1010, leave));
   EXPECT_EQ(*base::readFile(dir / "SAVE10.GAM"), encodeSave(*g, 9));
   EXPECT_EQ(log(), "starmantle: user box: " + g->hStrings[211] + "\n");
 
@@ -132,7 +132,7 @@ TEST_F(LoadSave, QuickSave) {
   ASSERT_TRUE(*loadGame(*g, 9));  // the quick save is the autosave's slot
   EXPECT_EQ(g->state->Stardate, 35017u);
 
-  ASSERT_TRUE(checkFunctionKeys(*g, ms, -1009, leave));
+  ASSERT_TRUE(checkFunctionKeys(*g, -1009, leave));
   EXPECT_TRUE(leave);
   EXPECT_EQ(g->currentScreen, 28);
 }
@@ -143,11 +143,10 @@ TEST_F(LoadSave, GameOptionsWriteTheSessionSettings) {
   Bytes file = *base::readFile(dir / "ZEL.SET");
   file[215] = 0x5A;  // a universe byte of the file, kept
   ASSERT_TRUE(base::writeFileAtomic(dir / "ZEL.SET", file));
-  mainKeyState ms;
   bool leave = false;
   const std::uint8_t was = g->settings.Data[3];
   lines.clear();
-  ASSERT_TRUE(checkFunctionKeys(*g, ms, -1103, leave));  // Alt+F3: option 2, byte 3
+  ASSERT_TRUE(checkFunctionKeys(*g, -1103, leave));  // Alt+F3: option 2, byte 3
   EXPECT_EQ(g->settings.Data[3], was ? 0 : 1);
   file = *base::readFile(dir / "ZEL.SET");
   EXPECT_EQ(file[3], g->settings.Data[3]);
@@ -157,7 +156,7 @@ TEST_F(LoadSave, GameOptionsWriteTheSessionSettings) {
 
   lines.clear();
   const auto settings = g->settings;
-  ASSERT_TRUE(checkFunctionKeys(*g, ms, -1104, leave));  // Alt+F4: option 3, no byte
+  ASSERT_TRUE(checkFunctionKeys(*g, -1104, leave));  // Alt+F4: option 3, no byte
   EXPECT_EQ(g->settings, settings);
   EXPECT_EQ(log(), "starmantle: user box:  " + g->hStrings[231] + "\n");
 
@@ -196,23 +195,22 @@ TEST_F(LoadSave, MessageTextsOfTheRunningGame) {
 TEST_F(LoadSave, CheatWords) {
   start();
   ASSERT_TRUE(loadGame(*g, 0));
-  mainKeyState ms;
-  ms.cheats = {11, 12, 13, 14, 15};
+  g->ms->fields.cheats = {11, 12, 13, 14, 15};
   Player& me = g->state->Players[0];
   const std::int32_t bc = me.BC;
   lines.clear();
-  ASSERT_TRUE(checkHotKeys(*g, ms, 12));  // PRAXT
+  ASSERT_TRUE(checkHotKeys(*g, 12));  // PRAXT
   EXPECT_EQ(me.BC, bc + 1000);
   EXPECT_EQ(me.CheatFlag, 3);
-  ASSERT_TRUE(checkHotKeys(*g, ms, 13));  // VIRDU
+  ASSERT_TRUE(checkHotKeys(*g, 13));  // VIRDU
   EXPECT_EQ(me.ResearchPoints, 9999);
-  ASSERT_TRUE(checkHotKeys(*g, ms, 14));  // GLOWMUR
+  ASSERT_TRUE(checkHotKeys(*g, 14));  // GLOWMUR
   EXPECT_EQ(me.Picks[27], 1);
-  EXPECT_TRUE(ms.drawToBack);
+  EXPECT_TRUE(g->ms->drawToBack);
   me.Cheated = 0;
-  ASSERT_TRUE(checkHotKeys(*g, ms, 15));  // KABRU marks nothing
+  ASSERT_TRUE(checkHotKeys(*g, 15));  // KABRU marks nothing
   EXPECT_EQ(me.Cheated, 0);
-  ASSERT_TRUE(checkHotKeys(*g, ms, 99));
+  ASSERT_TRUE(checkHotKeys(*g, 99));
   EXPECT_EQ(logged().size(), 4u) << log();
 
   g->state->Players[1].CheatFlag = 2;

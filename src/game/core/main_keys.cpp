@@ -5,11 +5,18 @@
 
 #include "engine/engine.h"
 #include "engine/field_add.h"
+#include "game/colony/services.h"
 #include "game/core/cformat.h"
 #include "game/core/game.h"
 #include "game/core/saved_game.h"
-#include "game/core/standins.h"
 #include "game/core/text_tables.h"
+#include "game/core/user_box.h"
+#include "game/galaxy/fleet_box.h"
+#include "game/galaxy/main_screen_state.h"
+#include "game/galaxy/services.h"
+#include "game/galaxy/system_display.h"
+#include "game/report/services.h"
+#include "game/turn/services.h"
 
 namespace starmantle::game {
 
@@ -36,6 +43,12 @@ int gameOptionByte(int option) {
 }
 
 namespace {
+
+// A message over the main screen.
+Result<void> say(Game& g, const std::string& text) {
+  Logf(g, "user box: {}", text);
+  return {};
+}
 
 // The first of 0..n-1 that qualifies, searched from current (exclusive)
 // upwards and then from 0, or backwards from current down to 0 and then
@@ -135,13 +148,14 @@ int cycleStacks(const State& s, std::span<const std::int16_t> firstShips, int cu
   });
 }
 
-Result<void> addCheats(Game& g, mainKeyState& ms) {
+Result<void> addCheats(Game& g) {
+  mainScreenFields& fields = g.ms->fields;
   for (std::size_t k = 0; k < kCheatWords.size(); ++k) {
     auto f = engine::AddMultiHotKeyField(*g.e, kCheatWords[k]);
     if (!f) return fail(f.error());
-    ms.cheats[k] = *f;
+    fields.cheats[k] = *f;
   }
-  ms.lastField = g.e->f.FieldsCount() - 1;
+  fields.lastField = g.e->f.FieldsCount() - 1;
   return {};
 }
 
@@ -158,37 +172,37 @@ Result<void> toggleGameOption(Game& g, int option) {
     text = hMessage(g, 166 + option) + " " + hMessage(g, b == 1 ? 231 : 232);
   }
   if (auto r = saveSessionRelatedSettings(g); !r) return r;
-  return standin::userBox(g, text);
+  return say(g, text);
 }
 
-int cycleShipIcons(Game& g, mainKeyState& ms, bool backwards) {
+int cycleShipIcons(Game& g, std::int16_t& stack, bool backwards) {
   const State& s = *g.state;
-  const std::vector<std::int16_t> stacks = standin::shipStacks(g);
+  const std::vector<std::int16_t> stacks = stackFirstShips(g);
   int player = s.PlayerNum;
-  const bool fleetBoxOpen = ms.fleetBoxOff < s.MoveableBoxes[2].Content;
-  if (ms.stack >= 1 && ms.stack <= 499 && fleetBoxOpen &&
-      static_cast<std::size_t>(ms.stack) < stacks.size()) {
-    player = shipOwner(s, stacks[static_cast<std::size_t>(ms.stack)]);
+  const bool fleetBoxOpen = g.ms->boxOffFlag[2] < s.MoveableBoxes[2].Content;
+  if (stack >= 1 && stack <= 499 && fleetBoxOpen &&
+      static_cast<std::size_t>(stack) < stacks.size()) {
+    player = shipOwner(s, stacks[static_cast<std::size_t>(stack)]);
   }
-  if (standin::shipIconCount(g) == 0 || ms.stack == -1) {
-    ms.stack = -1;
+  if (shipIconCount(g) == 0 || stack == -1) {
+    stack = -1;
     return -1;
   }
-  const int found = cycleStacks(s, stacks, ms.stack, player, backwards);
-  ms.stack = static_cast<std::int16_t>(found);
-  return found < 0 ? -1 : standin::iconOfStack(g, found);
+  const int found = cycleStacks(s, stacks, stack, player, backwards);
+  stack = static_cast<std::int16_t>(found);
+  return found < 0 ? -1 : iconOfStack(g, found);
 }
 
-Result<void> checkFunctionKeys(Game& g, mainKeyState& ms, std::int64_t input, bool& leave) {
+Result<void> checkFunctionKeys(Game& g, std::int64_t input, bool& leave) {
   State& s = *g.state;
   if (input <= kKeyAltF1 && input >= kKeyAltF1 - 7) {
     return toggleGameOption(g, static_cast<int>(kKeyAltF1 - input));
   }
   switch (input) {
     case kKeyF1 - 9:  // F10: the quick save
-      if (s.DisallowSavesCode != 0) return standin::userBox(g, hMessage(g, 212));
+      if (s.DisallowSavesCode != 0) return say(g, hMessage(g, 212));
       if (auto r = saveGame(g, 9); !r) return r;
-      return standin::userBox(g, hMessage(g, 211));
+      return say(g, hMessage(g, 211));
     case kKeyF1 - 8:  // F9
       g.currentScreen = 28;
       g.returnScreen = kScreenMain;
@@ -196,15 +210,16 @@ Result<void> checkFunctionKeys(Game& g, mainKeyState& ms, std::int64_t input, bo
       return {};
     case kKeyF1 - 4:    // F5
     case kKeyF1 - 5: {  // F6
-      const int star = cycleStarIcons(s, ms.autoSelectStar, s.PlayerNum, input == kKeyF1 - 4);
-      ms.autoSelectStar = static_cast<std::int16_t>(star);
+      std::int16_t& current = g.sd->autoSelectStar;
+      const int star = cycleStarIcons(s, current, s.PlayerNum, input == kKeyF1 - 4);
+      current = static_cast<std::int16_t>(star);
       if (star < 0 || star >= s.NumStars) return {};
       if (g.settings.Data[7] != 0) {
-        const int colony = standin::lastColonySelected(g, star, s.PlayerNum);
-        if (colony >= 0) return standin::doColonyScreen(g, colony);
+        const int colony = lastColonySelected(g, star, s.PlayerNum);
+        if (colony >= 0) return doColonyScreen(g, colony);
       }
       s.MoveableBoxes[0].Content = static_cast<std::int16_t>(star);
-      return standin::doSystemPopup(g, star);
+      return doSystemPopup(g, star);
     }
     case kKeyF1 - 3: {  // F4
       int points = 0;
@@ -214,16 +229,16 @@ Result<void> checkFunctionKeys(Game& g, mainKeyState& ms, std::int64_t input, bo
           ++points;
         }
       }
-      if (points == 1) return standin::userBox(g, hMessage(g, 209));
-      if (points == 0) return standin::userBox(g, hMessage(g, 210));
-      ms.mergingRelocations = !ms.mergingRelocations;
-      standin::setRelocationPointer(g, ms.mergingRelocations);
+      if (points == 1) return say(g, hMessage(g, 209));
+      if (points == 0) return say(g, hMessage(g, 210));
+      g.mergingRelocations = !g.mergingRelocations;
+      setRelocationPointer(g, g.mergingRelocations);
       return {};
     }
     case kKeyF1:        // F1
     case kKeyF1 - 1: {  // F2
-      const int icon = cycleShipIcons(g, ms, input == kKeyF1);
-      if (icon >= 0 && icon < standin::shipIconCount(g)) return standin::doFleetPopup(g, icon, 0);
+      const int icon = cycleShipIcons(g, g.fb->stack, input == kKeyF1);
+      if (icon >= 0 && icon < shipIconCount(g)) return doFleetPopup(g, icon, 0);
       return {};
     }
     default:
@@ -231,35 +246,36 @@ Result<void> checkFunctionKeys(Game& g, mainKeyState& ms, std::int64_t input, bo
   }
 }
 
-Result<void> checkHotKeys(Game& g, mainKeyState& ms, std::int64_t input) {
+Result<void> checkHotKeys(Game& g, std::int64_t input) {
   State& s = *g.state;
   Player* p = s.playerAt(s.PlayerNum);
   if (!p || input <= 0) return {};
-  const auto it = std::find(ms.cheats.begin(), ms.cheats.end(), input);
-  if (it == ms.cheats.end()) return {};
-  switch (static_cast<Cheat>(it - ms.cheats.begin())) {
+  const auto& cheats = g.ms->fields.cheats;
+  const auto it = std::find(cheats.begin(), cheats.end(), input);
+  if (it == cheats.end()) return {};
+  switch (static_cast<Cheat>(it - cheats.begin())) {
     case Cheat::SeeAll: {
       const bool on = toggleSeeAll(s);
-      ms.drawToBack = true;
-      return standin::userBox(g, hMessage(g, on ? 213 : 214));
+      g.ms->drawToBack = true;
+      return say(g, hMessage(g, on ? 213 : 214));
     }
     case Cheat::AllTech:
-      standin::giveMeAllTechAdvances(g, s.PlayerNum);
+      if (auto r = giveMeAllTechAdvances(g, s.PlayerNum); !r) return r;
       p->Cheated = 1;
       p->CheatFlag = static_cast<std::uint8_t>(cheatFlag(Cheat::AllTech));
       return {};
     case Cheat::Money:
       cheatMoney(s);
-      return standin::userBox(
+      return say(
           g, cSprintf(cFormat(hMessage(g, 215)), {save::CString(p->RaceName), std::int64_t{1000}}));
     case Cheat::Research: {
       auto name = techAppName(g, p->ResearchApp);
       if (!name) return fail(name.error());
       cheatResearch(s);
-      return standin::userBox(g, cSprintf(cFormat(hMessage(g, 216)), {*name}));
+      return say(g, cSprintf(cFormat(hMessage(g, 216)), {*name}));
     }
     case Cheat::Score:
-      return standin::scoreCheat(g);
+      return scoreCheat(g);
   }
   return {};
 }
@@ -274,8 +290,8 @@ Result<void> warnAboutCheatingPlayers(Game& g) {
     other.Cheated = 1;
     const std::string text = cSprintf(
         hMessage(g, 22), {save::CString(other.EmperorName), save::CString(other.RaceName)});
-    if (auto r = standin::userBox(g, text); !r) return r;
-    if (auto r = standin::drawMiniMainScreen(g); !r) return r;
+    if (auto r = say(g, text); !r) return r;
+    if (auto r = drawMiniMainScreen(g); !r) return r;
     me->CheatWarning = static_cast<std::uint8_t>(me->CheatWarning | 1 << i);
   }
   me->CheatFlag = 0;

@@ -55,33 +55,23 @@ void cheatResearch(State& s);
 int cycleStacks(const State& s, std::span<const std::int16_t> firstShips, int current, int player,
                 bool backwards);
 
-// What the main screen keeps for these keys; its record holds one and
-// passes it in.
-struct mainKeyState {
-  std::array<std::int64_t, 5> cheats{};  // field numbers of the cheat words
-  std::int64_t lastField = 0;            // the last field the main screen registered
-  std::int16_t autoSelectStar = -1;      // the system display's star
-  std::int16_t stack = -1;               // the fleet box's ship stack
-  std::int16_t fleetBoxOff = 0;          // boxOffFlag[2]: the fleet box's closed Content
-  bool mergingRelocations = false;
-  bool drawToBack = false;
-};
-
 // Input codes of the engine's poll.
 inline constexpr std::int64_t kKeyF1 = -1001;
 inline constexpr std::int64_t kKeyAltF1 = -1101;
 
-// Registers the cheat words as multi-key hot-key fields.
-Result<void> addCheats(Game& g, mainKeyState& ms);
-// The function keys; leave is set when the main screen is to be left.
-Result<void> checkFunctionKeys(Game& g, mainKeyState& ms, std::int64_t input, bool& leave);
+// Registers the cheat words as multi-key hot-key fields (the main screen's
+// fields.cheats and fields.lastField).
+Result<void> addCheats(Game& g);
+// The function keys; leave is set when the main screen is to be left. They
+// step from the system display's autoSelectStar and the fleet box's stack.
+Result<void> checkFunctionKeys(Game& g, std::int64_t input, bool& leave);
 // The cheat words.
-Result<void> checkHotKeys(Game& g, mainKeyState& ms, std::int64_t input);
+Result<void> checkHotKeys(Game& g, std::int64_t input);
 // Flips game option n, writes the session settings and says so in a box.
 Result<void> toggleGameOption(Game& g, int option);
 // The ship-stack icon after (or before) the stack variable's stack that the
 // player may steer; the variable follows. -1 when there is none.
-int cycleShipIcons(Game& g, mainKeyState& ms, bool backwards);
+int cycleShipIcons(Game& g, std::int16_t& stack, bool backwards);
 // Tells the human at the machine which other empires have cheated.
 Result<void> warnAboutCheatingPlayers(Game& g);
 

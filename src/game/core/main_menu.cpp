@@ -14,6 +14,7 @@
 #include "game/core/screens.h"
 #include "game/core/text_tables.h"
 #include "game/core/user_box.h"
+#include "game/online/services.h"
 #include "gfx/picture.h"
 
 namespace starmantle::game {

@@ -75,10 +75,4 @@ Result<void> mainMenuFadeFunction(Game& g);
 Result<void> mainMenuFadeFunction2(Game& g);
 Result<void> drawOpeningAnimationFrame(Game& g);
 
-// Services of areas still to come, polled or called by the menu; stand-ins
-// until those areas are built (main_menu_standins.cpp).
-Result<bool> offerUpdate(Game& g);
-Result<bool> offerCrashReport(Game& g);
-Result<void> drawAnnouncement(Game& g);
-
 }  // namespace starmantle::game

@@ -1,7 +1,15 @@
 #include "game/core/msg_text.h"
 
+#include <fmt/format.h>
+
 #include "base/log.h"
 #include "game/core/cformat.h"
+#include "game/core/exe_image.h"
+#include "game/core/game.h"
+#include "game/core/text_tables.h"
+#include "game/design/services.h"
+#include "game/report/services.h"
+#include "lbx/archive.h"
 
 namespace starmantle::game {
 namespace {
@@ -319,6 +327,36 @@ Result<std::string> optionString(const MsgTextSources& t, const State& s, int co
     return save::CString(p.Designs[static_cast<std::size_t>(-code - 50)].Name);
   }
   return failf("Option_String_({}) returns -1", code);
+}
+
+// The report strings are read here until the reports area keeps them.
+Result<MsgTextSources> msgTextSources(Game& g) {
+  MsgTextSources t;
+  t.language = g.settings.Language();
+  t.colonyHandle = g.colonyHandle;
+  const std::string name = fmt::format("rstring{}.lbx", t.language);
+  auto arc = archive(g, name);
+  if (!arc) return fail(arc.error());
+  auto table = (*arc)->Table(0);
+  if (!table) return failWrap(name, table.error());
+  std::string cur;
+  for (const std::uint8_t b : table->Data) {
+    if (b == 0) {
+      t.report.push_back(std::move(cur));
+      cur.clear();
+    } else {
+      cur.push_back(static_cast<char>(b));
+    }
+  }
+  if (!cur.empty()) t.report.push_back(std::move(cur));
+  t.techName = [&g](int n) { return techName(g, n); };
+  t.hullName = [&g](int size) { return hullName(g, size, false); };
+  t.techAppName = [&g](int n) { return techAppName(g, n); };
+  t.eStr = [&g](int n) { return eStr(g, n); };
+  t.planetName = [&g](int p) { return planetName(g, p); };
+  t.rulText = [&g](int n) { return rulTextMax(g, n, 80); };
+  t.tradeGoods = [&g] { return g.exe->cstring(0x179F48); };
+  return t;
 }
 
 }  // namespace starmantle::game

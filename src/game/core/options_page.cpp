@@ -10,7 +10,6 @@
 #include "game/core/game.h"
 #include "game/core/game_popup.h"
 #include "game/core/saved_game.h"
-#include "game/core/standins.h"
 #include "game/core/text_tables.h"
 #include "game/core/user_box.h"
 #include "gfx/picture.h"

@@ -6,7 +6,7 @@
 #include "game/core/game.h"
 #include "game/core/saved_game.h"
 #include "game/core/settings.h"
-#include "game/core/standins.h"
+#include "game/online/services.h"
 
 namespace starmantle::game {
 
@@ -34,9 +34,10 @@ Result<void> saveGame(Game& g, int slot) {
   Result<void> written = path ? writeSaveFile(*path, encodeSave(g, slot)) : fail(path.error());
   if (!written) {
     // The old file is whole; the player hears why and plays on.
-    return standin::doTextBox(g, "Error saving game: " + written.error().text());
+    Logf(g, "text box: Error saving game: {}", written.error().text());
+    return {};
   }
-  standin::saveLobbyLink(g, slot);
+  saveLobbyLink(g, slot);
   return saveGameSettings(g);
 }
 

@@ -45,9 +45,10 @@ Result<void> applyLeaderTitles(State& s, const lbx::Table& table, std::string_vi
 // touched, so a failure here loses nothing.
 Result<std::unique_ptr<State>> stateFromSave(const save::File& file, int slot);
 
-// The formatted-text state back to its defaults; at difficulty 0 and 1 the
-// human player's information buttons get the value 4 in bits 4..6.
-void voskDefault(engine::Paragraphs& para, State& s, const save::Settings& settings);
+// The formatted-text state back to its defaults (none without an engine);
+// at difficulty 0 and 1 the human player's information buttons get the
+// value 4 in bits 4..6.
+void voskDefault(engine::Paragraphs* para, State& s, const save::Settings& settings);
 
 // Bytes 0..210 of the current settings over a ZEL.SET image (cut or padded
 // to 553 bytes); the image's other bytes stay.
@@ -59,8 +60,9 @@ Result<void> writeSaveFile(const std::filesystem::path& path, ByteSpan image);
 // Loads SAVE<slot+1>.GAM into the game. A file that cannot be read or is
 // damaged is logged ("Load_Game_: ...") and reported as not loaded (false),
 // with the running game unchanged; an error is a fault of the installation
-// (the leaders' title archive) and also leaves the game unchanged.
-Result<bool> loadGame(Game& g, int slot);
+// (the leaders' title archive) and also leaves the game unchanged. why, when
+// given, receives the logged reason of a save that did not load.
+Result<bool> loadGame(Game& g, int slot, std::string* why = nullptr);
 // Fills the game from a parsed save and sets everything that follows from
 // it: the State is replaced only once every step that can fail has passed.
 Result<void> loadSaveFile(Game& g, const save::File& file, int slot);

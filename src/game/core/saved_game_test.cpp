@@ -273,7 +273,7 @@ TEST(SavedGame, VoskDefaultSetsInfoButtonsAtLowDifficulty) {
     s.Players[1].InfoButtons = 0x3F;
     save::Settings set;
     set.Data[212] = static_cast<std::uint8_t>(difficulty);
-    voskDefault(para, s, set);
+    voskDefault(&para, s, set);
     EXPECT_EQ(s.Players[1].InfoButtons, difficulty <= 1 ? 0x4F : 0x3F) << difficulty;
     EXPECT_EQ(para.Variables[3], 0);
     EXPECT_EQ(para.Global.TypeCode[3], 2);

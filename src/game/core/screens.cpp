@@ -5,7 +5,8 @@
 #include "game/core/game.h"
 #include "game/core/game_popup.h"
 #include "game/core/slider_popup.h"
-#include "game/core/standins.h"
+#include "game/galaxy/services.h"
+#include "game/report/services.h"
 
 namespace starmantle::game {
 namespace {
@@ -23,38 +24,34 @@ struct ScreenEntry {
 };
 
 constexpr std::array kScreens{
-    ScreenEntry{0, &standin::mainScreen},
-    ScreenEntry{1, nullptr},  // colonyScreen
-    ScreenEntry{3, nullptr},  // designScreen
-    ScreenEntry{4, nullptr},  // fleetScreen
-    ScreenEntry{6, nullptr},  // raceScreen
-    ScreenEntry{8, &gamePopup},
-    ScreenEntry{9, nullptr},           // infoScreen
-    ScreenEntry{10, &MainMenuScreen},  //
-    ScreenEntry{12, nullptr},          // nextTurn
-    ScreenEntry{13, nullptr},          // newGameScreenControl
-    ScreenEntry{14, nullptr},          // hallOfFameScreen(-1)
-    ScreenEntry{15, nullptr},          // multiPlayerScreen
-    ScreenEntry{16, nullptr},          // hotseatScreen
-    ScreenEntry{17, nullptr},          // hotseatSelectPlayer
-    ScreenEntry{20, nullptr},          // colonySummaryScreen
-    ScreenEntry{21, nullptr},          // startNetScreen (as start)
-    ScreenEntry{22, nullptr},          // joinNetScreen (as start)
-    ScreenEntry{25, nullptr},          // buildQueuePopup
-    ScreenEntry{28, nullptr},          // distanceBetweenStarsScreen
-    ScreenEntry{29, nullptr},          // officersScreen
-    ScreenEntry{30, nullptr},          // planetColonizationInMainScreen
-    ScreenEntry{31, nullptr},          // buildingOutpostsInMainScreen
-    ScreenEntry{32, nullptr},          // planetSummaryScreen
-    ScreenEntry{33, nullptr},          // colonyLandingScreen
-    ScreenEntry{34, nullptr},          // unloadingTransportsInMainScreen
-    ScreenEntry{35, &scrapFreighters},
-    ScreenEntry{36, nullptr},  // techChange
-    ScreenEntry{37, nullptr},  // netNextTurn
-    ScreenEntry{39, &standin::reportsScreen},
-    ScreenEntry{40, nullptr},  // turnSummaryPopup
-    ScreenEntry{41, nullptr},  // loadNetScreen (as start)
-    ScreenEntry{43, nullptr},  // showCommandPointsScreen
+    ScreenEntry{0, &mainScreen},       ScreenEntry{1, nullptr},   // colonyScreen
+    ScreenEntry{3, nullptr},                                      // designScreen
+    ScreenEntry{4, nullptr},                                      // fleetScreen
+    ScreenEntry{6, nullptr},                                      // raceScreen
+    ScreenEntry{8, &gamePopup},        ScreenEntry{9, nullptr},   // infoScreen
+    ScreenEntry{10, &MainMenuScreen},                             //
+    ScreenEntry{12, nullptr},                                     // nextTurn
+    ScreenEntry{13, nullptr},                                     // newGameScreenControl
+    ScreenEntry{14, nullptr},                                     // hallOfFameScreen(-1)
+    ScreenEntry{15, nullptr},                                     // multiPlayerScreen
+    ScreenEntry{16, nullptr},                                     // hotseatScreen
+    ScreenEntry{17, nullptr},                                     // hotseatSelectPlayer
+    ScreenEntry{20, nullptr},                                     // colonySummaryScreen
+    ScreenEntry{21, nullptr},                                     // startNetScreen (as start)
+    ScreenEntry{22, nullptr},                                     // joinNetScreen (as start)
+    ScreenEntry{25, nullptr},                                     // buildQueuePopup
+    ScreenEntry{28, nullptr},                                     // distanceBetweenStarsScreen
+    ScreenEntry{29, nullptr},                                     // officersScreen
+    ScreenEntry{30, nullptr},                                     // planetColonizationInMainScreen
+    ScreenEntry{31, nullptr},                                     // buildingOutpostsInMainScreen
+    ScreenEntry{32, nullptr},                                     // planetSummaryScreen
+    ScreenEntry{33, nullptr},                                     // colonyLandingScreen
+    ScreenEntry{34, nullptr},                                     // unloadingTransportsInMainScreen
+    ScreenEntry{35, &scrapFreighters}, ScreenEntry{36, nullptr},  // techChange
+    ScreenEntry{37, nullptr},                                     // netNextTurn
+    ScreenEntry{39, &reportsScreen},   ScreenEntry{40, nullptr},  // turnSummaryPopup
+    ScreenEntry{41, nullptr},                                     // loadNetScreen (as start)
+    ScreenEntry{43, nullptr},                                     // showCommandPointsScreen
 };
 
 const ScreenEntry* screenFor(int number) {
@@ -65,6 +62,20 @@ const ScreenEntry* screenFor(int number) {
 }
 
 }  // namespace
+
+std::string screenName(int screen) {
+  static constexpr std::array<std::pair<int, const char*>, 19> kNames{{
+      {0, "main"},         {1, "colony"},    {4, "fleets"},        {6, "races"},
+      {8, "game menu"},    {9, "info"},      {10, "main menu"},    {13, "new game"},
+      {15, "multiplayer"}, {20, "colonies"}, {29, "leaders"},      {30, "colonize"},
+      {31, "outpost"},     {32, "planets"},  {33, "landing"},      {34, "transport"},
+      {36, "tech change"}, {39, "reports"},  {40, "turn summary"},
+  }};
+  for (const auto& [n, name] : kNames) {
+    if (n == screen) return name;
+  }
+  return "screen " + std::to_string(screen);
+}
 
 void notPorted(Game& g, int screen) {
   Logf(g, "screen {:#x} is not ported yet; back to the main menu", screen);

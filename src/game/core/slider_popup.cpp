@@ -15,12 +15,14 @@
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/game_popup.h"
-#include "game/core/popup_frame.h"
 #include "game/core/saved_game.h"
-#include "game/core/standins.h"
 #include "game/core/state.h"
 #include "game/core/text_tables.h"
 #include "game/core/user_box.h"
+#include "game/galaxy/main_screen_state.h"
+#include "game/galaxy/popup_frame.h"
+#include "game/galaxy/services.h"
+#include "game/turn/services.h"
 #include "gfx/picture.h"
 
 namespace starmantle::game {
@@ -33,7 +35,7 @@ constexpr int kSliderWidth = 207;
 constexpr std::array<std::uint8_t, 5> kKnobColours{32, 36, 40, 36, 32};
 
 sliderPopup& slider(Game& g) {
-  if (!g.slider) g.slider = std::make_unique<sliderPopup>();
+  if (!g.slider) g.slider = newRecord<sliderPopup>();
   return *g.slider;
 }
 
@@ -68,7 +70,7 @@ Result<void> loadSliderPopup(Game& g) {
 Result<void> addSliderFields(Game& g) {
   engine::Engine& e = *g.e;
   sliderPopup& sp = slider(g);
-  mainPopupState& mp = mainPopup(g);
+  mainPopups& mp = *g.mp;
   const std::int64_t x = mp.x, y = mp.y;
   const std::string okKey = eStr(g, 12);
   auto scroll =
@@ -100,7 +102,7 @@ Result<void> addSliderFields(Game& g) {
 Result<void> drawSliderPopup(Game& g) {
   engine::Engine& e = *g.e;
   sliderPopup& sp = slider(g);
-  mainPopupState& mp = mainPopup(g);
+  mainPopups& mp = *g.mp;
   const std::int64_t x = mp.x, y = mp.y;
   if (e.text) {
     const engine::ColorTable& remap = engine::PictureRemap(e);
@@ -139,7 +141,7 @@ Result<void> drawSliderPopup(Game& g) {
 Result<std::int16_t> sliderPopupDialog(Game& g, std::int16_t min, std::int16_t max,
                                        std::int16_t start, const std::string& question, int star) {
   engine::Engine& e = *g.e;
-  mainPopupState& mp = mainPopup(g);
+  mainPopups& mp = *g.mp;
   sliderPopup& sp = slider(g);
   mp.lastScanned = -1;
   sp.min = min;
@@ -153,7 +155,7 @@ Result<std::int16_t> sliderPopupDialog(Game& g, std::int16_t min, std::int16_t m
     Game& g;
     ~Close() {
       doPopupCleanup(g);
-      mainPopup(g).showing.clear();
+      g.mp->showing.clear();
     }
   } close{g};
   if (auto r = engine::CalculatePictureRemapColors(e, *sp.bg); !r) return fail(r.error());
@@ -187,14 +189,14 @@ Result<std::int16_t> sliderPopupDialog(Game& g, std::int16_t min, std::int16_t m
 Result<void> scrapFreighters(Game& g) {
   engine::Engine& e = *g.e;
   State& s = *g.state;
-  mainScreenState& ms = mainScreenRecord(g);
+  mainScreenState& ms = *g.ms;
   const std::int16_t offFlag = ms.boxOffFlag[2];
   const std::int16_t content = s.MoveableBoxes[2].Content;
   const int n = nFreightersPlayerCanScrap(g);
   Player* me = s.playerAt(s.PlayerNum);
   if (me == nullptr) return failf("scrapFreighters: no player {}", s.PlayerNum);
   if (n > 0) {
-    e.f.AssignAutoFunction([&g] { return standin::drawMiniMainScreen(g); }, 1);
+    e.f.AssignAutoFunction([&g] { return drawMiniMainScreen(g); }, 1);
     e.f.ActivateAutoFunction();
     e.f.SetHelpList(helpListAt(g, kScrapHelp, 1));
     engine::ClearFields(e);
@@ -202,7 +204,7 @@ Result<void> scrapFreighters(Game& g) {
     e.f.DisableDrawAllFields();
     e.V.SetPageOff();
     e.V.Fill(0, 0, 639, 479, 0);
-    if (auto r = standin::drawMiniMainScreen(g); !r) return r;
+    if (auto r = drawMiniMainScreen(g); !r) return r;
     if (auto r = engine::TogglePages(e); !r) return r;
     e.f.EnableDrawAllFields();
     auto c = sliderPopupDialog(g, 0, static_cast<std::int16_t>(std::min(n, 32766)), 0,

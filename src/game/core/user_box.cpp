@@ -543,6 +543,8 @@ Result<std::int16_t> userBox(Game& g, bool& redraw, const std::string& text, int
 
 bool boxOpen(const Game& g) { return g.ub->confirming || g.ub->textBoxing || g.ub->exploding; }
 
+void makeRecord(recordPtr<userBoxState>& r) { r = newRecord<userBoxState>(); }
+
 void agentBox(const Game& g, nlohmann::ordered_json& out) {
   const userBoxState& ub = *g.ub;
   if (ub.confirming) {

@@ -1,0 +1,19 @@
+// Stand-ins for ship design and research until that area is built, each
+// doing the least its callers need. The area's issue deletes this file.
+#include <fmt/format.h>
+
+#include "game/core/game.h"
+#include "game/design/services.h"
+
+namespace starmantle::game {
+
+// Stand-in: the spare designs are left as saved.
+void fixSpareDesigns(Game&) {}
+
+// Stand-in: an empty text, logged once per rule.
+Result<std::string> rulTextMax(Game& g, int n, int) {
+  logOnce(g, fmt::format("rule text {} is not ported", n));
+  return std::string();
+}
+
+}  // namespace starmantle::game

@@ -1,0 +1,66 @@
+#pragma once
+
+// What the other areas call of the main screen and galaxy map: the main
+// screen itself, its pictures and defaults, the ship-stack icons, the
+// moveable boxes, the backdrop drawing and the popup frame. Until the area
+// is built, standin.cpp does the least each caller needs.
+
+#include <cstdint>
+#include <vector>
+
+#include "base/error.h"
+
+namespace starmantle::gfx {
+class Picture;
+}
+
+namespace starmantle::game {
+
+struct Game;
+struct State;
+
+// Screen 0; leaves currentScreen set to the next screen.
+Result<void> mainScreen(Game& g);
+
+// The main screen's pictures, once per run; the nebula pictures of a State
+// for every game loaded.
+Result<void> loadMainScreenPictures(Game& g);
+Result<void> loadNebulaPictures(Game& g, const State& s);
+// The main screen's working values reset for a new or loaded game.
+void dorvinDefaults(Game& g);
+
+// The ship-stack icons of the map rebuilt from the State, and placed.
+void buildShipIcons(Game& g);
+void setShipIconXYs(Game& g);
+// How many ship icons the map shows; the first ship of every stack (the
+// stack's index is its position); the icon that shows a stack first, -1
+// none.
+int shipIconCount(Game& g);
+std::vector<std::int16_t> stackFirstShips(Game& g);
+int iconOfStack(Game& g, int stack);
+
+// The moveable boxes: the fleet movement box refilled from the State, the
+// system display of a star, the fleet box of a ship icon.
+void reloadFleetBoxData(Game& g);
+Result<void> doSystemPopup(Game& g, int star);
+Result<void> doFleetPopup(Game& g, int icon, int flag);
+// The colony that a star's auto-select orbit picks for the player, or -1.
+int lastColonySelected(Game& g, int star, int player);
+// The relocation-merge pointer list, or the standard one.
+void setRelocationPointer(Game& g, bool merging);
+
+// The whole main screen drawn as a popup's backdrop on the current page.
+Result<void> drawMiniMainScreen(Game& g);
+// The galaxy map's contents without its background.
+Result<void> drawMainMainScreen(Game& g);
+
+// The popup frame: opens a popup over the current screen centred on the
+// picture (star -1: the human player's home star), keeping the screen's
+// auto function and refresh mode and drawing the backdrop through it.
+Result<void> doPopupSetup(Game& g, int star, const gfx::Picture& pic);
+// Closes it: the screen's fields, auto function and refresh mode back.
+void doPopupCleanup(Game& g);
+// Redraws the backdrop of an open popup through the kept auto functions.
+Result<void> mainpupsTestedExecuteAutofunction(Game& g);
+
+}  // namespace starmantle::game

@@ -1,0 +1,17 @@
+#pragma once
+
+// What the other areas call of the network game. Until the area is built,
+// standin.cpp does the least each caller needs.
+
+#include "base/error.h"
+
+namespace starmantle::game {
+
+struct Game;
+
+// Hands the leaving player's empire to the computer and tells the others.
+Result<void> sendDropOutInfo(Game& g, int player, int message);
+// Closes the network endpoint, if there is one.
+void netUninit(Game& g);
+
+}  // namespace starmantle::game

@@ -1,0 +1,24 @@
+// Stand-ins for the remote control until that area is built, each doing the
+// least its callers need. The area's issue deletes this file.
+#include "game/core/game.h"
+#include "game/core/screens.h"
+#include "game/core/user_box.h"
+#include "game/remote/services.h"
+
+namespace starmantle::game {
+
+// Stand-in: every screen answers its name, the open box and an empty
+// stardate, as the full state does on the main menu.
+nlohmann::ordered_json agentState(Game& g) {
+  nlohmann::ordered_json j = {{"screen", screenName(g.currentScreen)}};
+  agentBox(g, j);  // the open box, if any
+  j["stardate"] = "";
+  return j;
+}
+
+// Stand-in: actions are taken only on the main screen, which is not here.
+std::string agentAct(Game& g, const std::string&) {
+  return g.currentScreen == kScreenMain ? "nothing to do" : "not on the main screen";
+}
+
+}  // namespace starmantle::game

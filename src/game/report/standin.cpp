@@ -1,0 +1,33 @@
+// Stand-ins for information, reports and score until that area is built,
+// each doing the least its callers need. The area's issue deletes this
+// file.
+#include <array>
+
+#include "game/core/game.h"
+#include "game/core/state.h"
+#include "game/report/services.h"
+
+namespace starmantle::game {
+
+// Stand-in: with no reports to show, the main screen follows as it does
+// after the last one.
+Result<void> reportsScreen(Game& g) {
+  g.currentScreen = kScreenMain;
+  return {};
+}
+
+Result<void> scoreCheat(Game& g) {
+  Log(g, "the score is not ported");
+  return {};
+}
+
+// Stand-in: the planet's place in its star's orbits stands for its place
+// among the star's planets.
+std::string planetName(Game& g, int planet) {
+  const State& s = *g.state;
+  const Planet& pl = s.planet(planet);
+  static constexpr std::array<const char*, 5> kRoman = {"I", "II", "III", "IV", "V"};
+  return save::CString(s.star(pl.Star).Name) + " " + kRoman[pl.Orbit % 5];
+}
+
+}  // namespace starmantle::game

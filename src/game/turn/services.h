@@ -1,0 +1,17 @@
+#pragma once
+
+// What the other areas call of the turn rules. Until the area is built,
+// standin.cpp does the least each caller needs.
+
+#include "base/error.h"
+
+namespace starmantle::game {
+
+struct Game;
+
+// The player's colonies recomputed after a change (the freighter count).
+void doPlayerColonyCalculations(Game& g, int player);
+// The all-technology cheat: every technology for the player.
+Result<void> giveMeAllTechAdvances(Game& g, int player);
+
+}  // namespace starmantle::game
