@@ -73,6 +73,10 @@ Finished run(const Launch& launch) {
   return {statusOf(wstatus), slurp(dir.path() / "out"), slurp(dir.path() / "err")};
 }
 
+Finished runFakegame(std::vector<std::string> args, fs::path cwd) {
+  return run(Launch{std::move(args), {}, std::move(cwd), FAKEGAME_BIN});
+}
+
 Running::Running(std::vector<std::string> args) {
   pid_ = spawn(Launch{std::move(args), {}, {}, {}}, dir_.path() / "out", dir_.path() / "err");
 }

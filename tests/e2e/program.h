@@ -37,6 +37,9 @@ struct Launch {
 Finished run(std::vector<std::string> args, std::vector<std::string> env = {}, fs::path cwd = {});
 Finished run(const Launch& launch);
 
+// Runs the built tools/fakegame to its end.
+Finished runFakegame(std::vector<std::string> args, fs::path cwd = {});
+
 // The built program running in the background; stopped when dropped.
 class Running {
  public:

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -151,6 +153,24 @@ Bytes sounds(int n, int samples) {
 }
 
 }  // namespace
+
+Result<std::optional<std::string>> gameFileIn(const std::filesystem::path& dir) {
+  std::error_code ec;
+  if (!std::filesystem::exists(dir, ec)) return std::optional<std::string>();
+  std::filesystem::directory_iterator it(dir, ec);
+  if (ec) return failf("fakegame: list {}: {}", dir.string(), ec.message());
+  std::optional<std::string> first;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool game = upper == "KYRSE2.EXE" || upper == "ZEL.SET" || upper.ends_with(".LBX") ||
+                      (upper.starts_with("SAVE") && upper.ends_with(".GAM"));
+    if (game && (!first || name < *first)) first = name;
+  }
+  if (ec) return failf("fakegame: list {}: {}", dir.string(), ec.message());
+  return first;
+}
 
 Result<void> write(const std::filesystem::path& dir) {
   std::error_code ec;

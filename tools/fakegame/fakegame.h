@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@ namespace starmantle::fakegame {
 // of SOUND.LBX, two music archives and a KYRSE2.EXE holding the values of classicTable()
 // (classic.h). Shapes, colours and texts are invented; nothing comes from the classic game.
 Result<void> write(const std::filesystem::path& dir);
+
+// The name of a file in dir that belongs to a game (FONTS.LBX, KYRSE2.EXE,
+// ZEL.SET, any *.LBX or SAVE*.GAM, in any case), the first by name; nullopt
+// when there is none or dir does not exist yet. A directory that cannot be
+// listed fails.
+Result<std::optional<std::string>> gameFileIn(const std::filesystem::path& dir);
 
 // The box archives (TEXTBOX, WARNING, CONFIRM, INBOX and HELP) into dir.
 Result<void> writeBoxes(const std::filesystem::path& dir);
