@@ -13,6 +13,7 @@
 #include "fakegame/fakegame.h"
 #include "host/screen.h"
 #include "program.h"
+#include "screen_text.h"
 
 namespace starmantle::e2e {
 namespace {
@@ -60,15 +61,18 @@ Box find(const host::DecodedPNG& png, std::array<std::uint8_t, 3> colour) {
   return b;
 }
 
-// The version line is printed in colours D2 and D7 of the palette, which
-// nothing else of the fake menu uses: centred at x 517, its base at y 442.
-void expectVersionLine(const host::DecodedPNG& png) {
+// The version line is printed in style 1 in colours D2 and D7 of the
+// palette, which nothing else of the fake menu uses: centred at x 517, its
+// base at y 442, and it reads back from the font's glyphs.
+void expectVersionLine(const fs::path& game, const host::DecodedPNG& png) {
   Box b = find(png, paletteFive(0xD7));
   ASSERT_FALSE(b.empty()) << "no version line";
   EXPECT_NEAR((b.x1 + b.x2) / 2.0, 517, 4);
-  EXPECT_GT(b.x2 - b.x1, 60);  // "Ver 1.40b23-v0.9.12"
-  EXPECT_GE(b.y1, 442 - 7);    // style 1 of the fake font is 7 rows high
+  EXPECT_GT(b.x2 - b.x1, 60);
+  EXPECT_GE(b.y1, 442 - fontHeight(game, 1));
   EXPECT_LE(b.y2, 441);
+  EXPECT_EQ(readText(game, png, 1, {paletteFive(0xD2), paletteFive(0xD7)}, 400, 479),
+            "Ver 1.40b23-v0.9.12");
 }
 
 TEST_F(Menu, RemoteControlListsTheChoicesAndQuits) {
@@ -186,7 +190,7 @@ TEST_F(Menu, ShotShowsTheVersionLine) {
   fs::path png = work.path() / "menu.png";
   Finished f = run(args({"-key", "q,150", "-shot", png.string()}));
   ASSERT_EQ(f.status, 0) << f.err;
-  expectVersionLine(shot(png));
+  expectVersionLine(game.path(), shot(png));
 }
 
 TEST_F(Menu, LogosPlayAndAKeySkipsThem) {
@@ -205,7 +209,7 @@ TEST_F(Menu, LogosPlayAndAKeySkipsThem) {
   fs::path skipped = work.path() / "skipped.png";
   f = run(args({"-logos", "on", "-key", "space,20", "-frames", "250", "-shot", skipped.string()}));
   ASSERT_EQ(f.status, 0) << f.err;
-  expectVersionLine(shot(skipped));
+  expectVersionLine(game.path(), shot(skipped));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "base/files.h"
 #include "fakegame/classic.h"
+#include "fakegame/typeface.h"
 #include "testkit/font_writer.h"
 #include "testkit/lbx_writer.h"
 #include "testkit/picture_writer.h"
@@ -58,8 +60,8 @@ std::vector<std::string> numbered(const char* pattern, int n) {
   return out;
 }
 
-// A w x h sprite of stripes in colours first.. that shift with the frame.
-Bytes stripes(int w, int h, int frames, int first) {
+// w x h grids of stripes in colours first.. that shift with the frame.
+std::vector<Bytes> stripeGrids(int w, int h, int frames, int first) {
   std::vector<Bytes> grids;
   for (int f = 0; f < frames; ++f) {
     Bytes px(static_cast<std::size_t>(w * h));
@@ -71,70 +73,129 @@ Bytes stripes(int w, int h, int frames, int first) {
     }
     grids.push_back(std::move(px));
   }
-  return testkit::spritePicture(w, h, grids);
+  return grids;
 }
 
-// A w x h button face of one colour with a lighter rim, inset by a
-// transparent pixel so that neighbouring buttons stay apart.
-Bytes button(int w, int h, std::uint8_t colour) {
-  Bytes px(static_cast<std::size_t>(w * h));
-  for (int y = 1; y < h - 1; ++y) {
-    for (int x = 1; x < w - 1; ++x) {
-      const bool rim = y == 1 || y == h - 2 || x == 1 || x == w - 2;
-      px[static_cast<std::size_t>(y * w + x)] =
-          static_cast<std::uint8_t>(rim ? colour + 12 : colour);
+// The blue and grey-teal of a greyed choice under palette 5.
+constexpr std::uint8_t kGreyFace = 40, kGreyInk = 100;
+
+// The menu's choices from the top, and the rows where the menu draws them.
+constexpr const char* kChoices[6] = {"Continue Game", "Load Game",    "New Game",
+                                     "Multiplayer",   "Hall of Fame", "Quit Game"};
+constexpr int kChoiceX = 415, kChoiceW = 152, kChoiceH = 22;
+constexpr int kChoiceY[6] = {172, 195, 217, 240, 262, 285};
+
+// A choice's face of one colour with a rim, inset by a transparent pixel so
+// that neighbouring faces stay apart, and its name in ink, drawn at (x, y)
+// of a grid w wide.
+void choiceFace(Bytes& px, int w, int x0, int y0, const Typeface& face, const char* name,
+                std::uint8_t fill, std::uint8_t rim, std::uint8_t ink) {
+  Bytes own(static_cast<std::size_t>(kChoiceW * kChoiceH));
+  for (int y = 1; y < kChoiceH - 1; ++y) {
+    for (int x = 1; x < kChoiceW - 1; ++x) {
+      const bool edge = y == 1 || y == kChoiceH - 2 || x == 1 || x == kChoiceW - 2;
+      own[static_cast<std::size_t>(y * kChoiceW + x)] = edge ? rim : fill;
     }
   }
-  return testkit::spritePicture(w, h, {px});
+  face.label(own, kChoiceW, kChoiceH, name, 12, true, ink, 0, kChoiceW / 2, kChoiceH / 2);
+  for (int y = 0; y < kChoiceH; ++y) {
+    for (int x = 0; x < kChoiceW; ++x) {
+      const std::uint8_t c = own[static_cast<std::size_t>(y * kChoiceW + x)];
+      if (c != 0) px[static_cast<std::size_t>((y0 + y) * w + x0 + x)] = c;
+    }
+  }
 }
 
 // The menu's pictures: 0 the opening animation, 1 and 2 the title and
 // background, 3..20 three pictures for each of the six choices, 21 the load
-// screen's background.
-Bytes mainMenu() {
+// screen's background. The background holds the choices as they rest; the
+// lit and greyed faces go over them.
+Bytes mainMenu(const Typeface& face) {
   std::vector<Bytes> e;
-  e.push_back(stripes(640, 480, 4, 32));
-  e.push_back(stripes(640, 480, 1, 64));
-  e.push_back(stripes(640, 480, 1, 96));
+  std::vector<Bytes> opening = stripeGrids(640, 480, 4, 32);
+  for (Bytes& px : opening)
+    face.label(px, 640, 480, "Synthetic game: press a key", 14, true, kMint, kViolet, 320, 240);
+  e.push_back(testkit::spritePicture(640, 480, opening));
+  Bytes title = stripeGrids(640, 480, 1, 64)[0];
+  face.label(title, 640, 480, "Synthetic game", 14, true, kMint, kViolet, 320, 200);
+  e.push_back(testkit::spritePicture(640, 480, {title}));
+  Bytes background = stripeGrids(640, 480, 1, 96)[0];
+  face.label(background, 640, 480, "Synthetic game directory", 14, true, kMint, kViolet, 491, 120);
+  face.label(background, 640, 480, "invented pictures, texts and sounds", 11, false, kMint, kViolet,
+             491, 142);
+  for (int i = 0; i < 6; ++i)
+    choiceFace(background, 640, kChoiceX, kChoiceY[i], face, kChoices[i], kViolet, kMint, kMint);
+  e.push_back(testkit::spritePicture(640, 480, {background}));
   // Per choice: an unused face, the lit one and the greyed one.
   for (int i = 0; i < 18; ++i) {
-    const int choice = i / 3;
-    const int kind = i % 3;
-    e.push_back(
-        button(152, 22,
-               static_cast<std::uint8_t>(kind == 2 ? 40 : 140 + 16 * (choice % 6) / 2 + 4 * kind)));
+    const char* name = kChoices[i / 3];
+    Bytes px(static_cast<std::size_t>(kChoiceW * kChoiceH));
+    switch (i % 3) {
+      case 0:
+        choiceFace(px, kChoiceW, 0, 0, face, name, kViolet, kMint, kMint);
+        break;
+      case 1:
+        choiceFace(px, kChoiceW, 0, 0, face, name, kMint, kViolet, kViolet);
+        break;
+      default:
+        choiceFace(px, kChoiceW, 0, 0, face, name, kGreyFace, kGreyInk, kGreyInk);
+        break;
+    }
+    e.push_back(testkit::spritePicture(kChoiceW, kChoiceH, {px}));
   }
-  e.push_back(stripes(640, 480, 1, 160));
+  e.push_back(testkit::spritePicture(640, 480, stripeGrids(640, 480, 1, 160)));
   return testkit::lbxArchive(e);
 }
 
-// A font of six styles whose glyphs for the bytes 32..126 are invented
-// blocks: a frame with the byte's bits inside, so that texts differ.
-Bytes font() {
+// The six styles of the font: pixels to the em and boldness, rising in
+// size. Below 8 pixels the face's letters no longer read.
+struct StyleLook {
+  int ppem;
+  bool bold;
+};
+constexpr StyleLook kStyleLooks[6] = {{8, false},  {9, false}, {10, false},
+                                      {11, false}, {12, true}, {14, true}};
+
+// A font of six styles whose glyphs for the bytes 32..126 are those of the
+// typeface, in colour-set entry 2 (the edge entry stays unused). A style is
+// as high as its tallest glyph above the base line and its deepest below.
+Bytes font(const Typeface& face) {
   testkit::FontSpec spec;
   for (std::size_t k = 0; k < spec.glass.size(); ++k) spec.glass[k] = static_cast<std::uint8_t>(k);
   for (int s = 0; s < 6; ++s) {
+    const StyleLook look = kStyleLooks[s];
     testkit::FontStyleSpec& style = spec.styles[static_cast<std::size_t>(s)];
-    const int h = 6 + s;
-    const int w = 4 + s / 2;
-    style.height = static_cast<std::int16_t>(h);
+    std::vector<Typeface::Glyph> glyphs;
+    int ascent = 0, descent = 0;
+    for (int c = 33; c < 127; ++c) {
+      glyphs.push_back(face.glyph(static_cast<char>(c), look.ppem, look.bold));
+      ascent = std::max(ascent, glyphs.back().top);
+      descent = std::max(descent, glyphs.back().rows - glyphs.back().top);
+    }
+    style.height = static_cast<std::int16_t>(ascent + descent);
     style.hSpacing = 1;
     style.vSpacing = 1;
     for (int c = 33; c < 127; ++c) {
+      const Typeface::Glyph& f = glyphs[static_cast<std::size_t>(c - 33)];
+      // Letter spacing comes on top of the width: the advance without it,
+      // and never narrower than the ink.
+      const int shift = std::max(0, -f.left);
+      const int w = std::max({1, f.advance - style.hSpacing, shift + f.left + f.width});
       testkit::Glyph g;
       g.width = static_cast<std::uint8_t>(w);
-      for (int y = 0; y < h; ++y) {
-        std::vector<std::uint8_t> row;
-        for (int x = 0; x < w; ++x) {
-          const bool edge = y == 0 || y == h - 1 || x == 0 || x == w - 1;
-          const bool bit = ((c >> ((x + y) % 7)) & 1) != 0;
-          row.push_back(edge ? 1 : bit ? 2 : 0);
+      g.rows.assign(static_cast<std::size_t>(style.height),
+                    std::vector<std::uint8_t>(static_cast<std::size_t>(w)));
+      for (int y = 0; y < f.rows; ++y) {
+        for (int x = 0; x < f.width; ++x) {
+          if (f.at(x, y))
+            g.rows[static_cast<std::size_t>(ascent - f.top + y)]
+                  [static_cast<std::size_t>(shift + f.left + x)] = 2;
         }
-        g.rows.push_back(std::move(row));
       }
       style.glyphs[static_cast<std::uint8_t>(c)] = std::move(g);
     }
-    style.widths[' '] = static_cast<std::uint8_t>(w - 1);
+    style.widths[' '] = static_cast<std::uint8_t>(
+        std::max(1, face.glyph(' ', look.ppem, look.bold).advance - style.hSpacing));
   }
   return testkit::fontEntry(spec);
 }
@@ -177,7 +238,9 @@ Result<void> write(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir, ec);
   if (ec) return failf("fakegame: create {}: {}", dir.string(), ec.message());
 
-  std::vector<Bytes> fonts{font()};
+  auto face = Typeface::open();
+  if (!face) return fail(face.error());
+  std::vector<Bytes> fonts{font(**face)};
   for (int n = 0; n < kPalettes; ++n) fonts.push_back(palette(n));
 
   // Technology names, then the application names from text 83 on.
@@ -192,7 +255,7 @@ Result<void> write(const std::filesystem::path& dir) {
       {"HESTRNGS.LBX", testkit::lbxArchive({textTable(hStrings)})},
       {"ESTRINGS.LBX", testkit::lbxArchive({textTable(numbered("E{}", 812))})},
       {"TECHNAME.LBX", testkit::lbxArchive({zeroSeparated(tech)})},
-      {"MAINMENU.LBX", mainMenu()},
+      {"MAINMENU.LBX", mainMenu(**face)},
       {"SOUND.LBX", sounds(60, 1100)},
       {"MUSIC.LBX", sounds(11, 11025)},   // the main music archive (classic.cpp)
       {"THEMES.LBX", sounds(21, 11025)},  // the theme archive
@@ -202,8 +265,8 @@ Result<void> write(const std::filesystem::path& dir) {
     if (auto r = base::writeFileAtomic(dir / name, bytes); !r)
       return failWrap("fakegame", r.error());
   }
-  if (auto r = writePopup(dir); !r) return r;
-  if (auto r = writeBoxes(dir); !r) return r;
+  if (auto r = writePopup(dir, **face); !r) return r;
+  if (auto r = writeBoxes(dir, **face); !r) return r;
   if (auto r = writeSaves(dir); !r) return r;
   return writeMenuFiles(dir);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,6 +9,12 @@
 #include "base/error.h"
 
 namespace starmantle::fakegame {
+
+class Typeface;
+
+// Colours of the synthetic palette 5, under which the menus and the popup
+// show: a pale mint for labels and a dark violet for faces and shadows.
+inline constexpr std::uint8_t kMint = 152, kViolet = 160;
 
 // Writes a synthetic game directory into dir (made when missing): FONTS.LBX
 // with a font, palettes and pointer images, the text archives HESTRNGS.LBX,
@@ -23,13 +30,13 @@ Result<void> write(const std::filesystem::path& dir);
 Result<std::optional<std::string>> gameFileIn(const std::filesystem::path& dir);
 
 // The box archives (TEXTBOX, WARNING, CONFIRM, INBOX and HELP) into dir.
-Result<void> writeBoxes(const std::filesystem::path& dir);
+Result<void> writeBoxes(const std::filesystem::path& dir, const Typeface& face);
 
 // SAVE1.GAM, a small synthetic game, and HERODATA.LBX, the leaders' titles
 // its load reads.
 Result<void> writeSaves(const std::filesystem::path& dir);
 // The game popup's archives GAME.LBX and MAINPUPS.LBX into dir.
-Result<void> writePopup(const std::filesystem::path& dir);
+Result<void> writePopup(const std::filesystem::path& dir, const Typeface& face);
 // The popup's texts over the invented HESTRNGS texts.
 void popupTexts(std::vector<std::string>& hStrings);
 

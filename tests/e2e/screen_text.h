@@ -1,0 +1,26 @@
+#pragma once
+
+// Reading text back from a shot: the glyphs of a game directory's font,
+// matched against the pixels of the printed colours.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/screen.h"
+
+namespace starmantle::e2e {
+
+// The text printed in style s of the font in dir's FONTS.LBX, read from
+// the pixels of the shot that have one of the colours (the colour set of
+// the print), within the rows y1..y2. Every such pixel must belong to a
+// glyph; an empty result when they do not make up a text.
+std::string readText(const std::filesystem::path& dir, const host::DecodedPNG& shot, int style,
+                     const std::vector<std::array<std::uint8_t, 3>>& colours, int y1, int y2);
+
+// The height of style s of that font.
+int fontHeight(const std::filesystem::path& dir, int style);
+
+}  // namespace starmantle::e2e
