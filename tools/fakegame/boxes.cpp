@@ -3,10 +3,13 @@
 // in the sizes the boxes lay out, and invented help texts.
 #include <functional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/files.h"
 #include "fakegame/fakegame.h"
+#include "fakegame/typeface.h"
 #include "testkit/help_writer.h"
 #include "testkit/lbx_writer.h"
 #include "testkit/picture_writer.h"
@@ -51,19 +54,22 @@ Shade border(int w, int h, int b, std::uint8_t c, bool top = true, bool bottom =
   };
 }
 
-// A button: a filled rectangle with a lighter rim, and a mark in the
-// middle drawn by mark(x, y); the pressed frame is darker.
-Bytes button(int w, int h, const std::function<bool(int, int)>& mark) {
-  auto face = [=](std::uint8_t fill, std::uint8_t rim) -> Shade {
-    return [=](int x, int y) -> std::uint8_t {
-      if (x == 0 || y == 0 || x == w - 1 || y == h - 1) return rim;
-      return mark(x - w / 2, y - h / 2) ? 15 : fill;
-    };
-  };
-  return sprite(w, h, {face(9, 12), face(6, 8)});
+// A button: a light rectangle with a lighter rim and its name in a dark
+// colour; the pressed frame is darker and its name one pixel lower.
+Bytes button(const Typeface& typeface, int w, int h, std::string_view name) {
+  testkit::PictureSpec s{.width = w, .height = h, .palette = boxPalette()};
+  for (const auto& [fill, rim, down] : {std::tuple{12, 15, 0}, std::tuple{10, 13, 1}}) {
+    const auto f = static_cast<std::uint8_t>(fill), r = static_cast<std::uint8_t>(rim);
+    Bytes px = grid(w, h, [=](int x, int y) -> std::uint8_t {
+      return x == 0 || y == 0 || x == w - 1 || y == h - 1 ? r : f;
+    });
+    typeface.label(px, w, h, name, 11, true, 2, 0, w / 2, h / 2 + down);
+    s.frames.push_back(testkit::spriteFrame(w, h, px));
+  }
+  return testkit::pictureEntry(s);
 }
 
-Bytes textBoxArchive() {
+Bytes textBoxArchive(const Typeface& face) {
   const int w = 380;
   Bytes top = sprite(w, 42, {[](int x, int y) -> std::uint8_t {
                        if (y < 3 || x < 3 || x >= 377) return 11;
@@ -71,7 +77,7 @@ Bytes textBoxArchive() {
                      }});
   Bytes body = sprite(w, 400, {border(w, 400, 3, 11, false, false)});
   Bytes bottom = sprite(w, 43, {border(w, 43, 3, 11, false, true)});
-  Bytes close = button(64, 20, [](int dx, int dy) { return dy == 0 && dx > -12 && dx < 12; });
+  Bytes close = button(face, 64, 20, "OK");
   return testkit::lbxArchive({top, body, bottom, close});
 }
 
@@ -89,25 +95,24 @@ Bytes warningArchive() {
   return testkit::lbxArchive({sprite(w, h, frames)});
 }
 
-Bytes confirmArchive() {
+Bytes confirmArchive(const Typeface& face) {
   const int w = 318, h = 230;
   Bytes back = sprite(w, h, {[=](int x, int y) -> std::uint8_t {
                         if (x < 4 || y < 4 || x >= w - 4 || y >= h - 4) return 12;
                         return 3;
                       }});
-  Bytes yes = button(52, 22, [](int dx, int dy) { return dy == dx / 2 && dx > -6 && dx < 6; });
-  Bytes no =
-      button(52, 22, [](int dx, int dy) { return (dy == dx || dy == -dx) && dx > -6 && dx < 6; });
+  Bytes yes = button(face, 52, 22, "Yes");
+  Bytes no = button(face, 52, 22, "No");
   return testkit::lbxArchive({back, yes, no});
 }
 
-Bytes inputBoxArchive() {
+Bytes inputBoxArchive(const Typeface& face) {
   const int w = 273, h = 130;
   Bytes frame = sprite(w, h, {[=](int x, int y) -> std::uint8_t {
                          if (x < 3 || y < 3 || x >= w - 3 || y >= h - 3) return 11;
                          return y < 57 ? 4 : 2;
                        }});
-  Bytes ok = button(80, 22, [](int dx, int dy) { return dy == 0 && dx > -20 && dx < 20; });
+  Bytes ok = button(face, 80, 22, "OK");
   return testkit::lbxArchive({frame, ok});
 }
 
@@ -130,10 +135,10 @@ Bytes helpArchive() {
 
 }  // namespace
 
-Result<void> writeBoxes(const std::filesystem::path& dir) {
+Result<void> writeBoxes(const std::filesystem::path& dir, const Typeface& face) {
   const std::pair<const char*, Bytes> files[] = {
-      {"TEXTBOX.LBX", textBoxArchive()}, {"WARNING.LBX", warningArchive()},
-      {"CONFIRM.LBX", confirmArchive()}, {"INBOX.LBX", inputBoxArchive()},
+      {"TEXTBOX.LBX", textBoxArchive(face)}, {"WARNING.LBX", warningArchive()},
+      {"CONFIRM.LBX", confirmArchive(face)}, {"INBOX.LBX", inputBoxArchive(face)},
       {"HELP.LBX", helpArchive()},
   };
   for (const auto& [name, bytes] : files) {

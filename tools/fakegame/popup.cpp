@@ -10,17 +10,29 @@
 
 #include "base/files.h"
 #include "fakegame/fakegame.h"
+#include "fakegame/typeface.h"
 #include "testkit/lbx_writer.h"
 #include "testkit/picture_writer.h"
 
 namespace starmantle::fakegame {
 namespace {
 
+// A label of a shape: its text, the middle of its capitals (the middle of
+// the shape where x or y is below 0), and its size.
+struct Label {
+  std::string_view text;
+  int y = -1;
+  int ppem = 12;
+  int x = -1;
+};
+
 // A w x h sprite of frames, each a frame of colour c + frame with a
-// diagonal hatch inside, so that pages and buttons differ on screen. With a
-// palette, the picture carries colours c..c+7 of its own (a picture drawn
-// through the remap table needs them).
-Bytes shape(int w, int h, int frames, int c, bool palette = false) {
+// diagonal hatch inside, so that pages and buttons differ on screen, and
+// the labels in mint with a violet shadow (a pressed frame shows them one
+// pixel lower). With a palette, the picture carries colours c..c+7 of its
+// own (a picture drawn through the remap table needs them).
+Bytes shape(int w, int h, int frames, int c, bool palette = false, const Typeface* face = nullptr,
+            const std::vector<Label>& labels = {}) {
   std::vector<Bytes> grids;
   for (int f = 0; f < frames; ++f) {
     Bytes px(static_cast<std::size_t>(w * h));
@@ -32,6 +44,10 @@ Bytes shape(int w, int h, int frames, int c, bool palette = false) {
                                                                             : hatch ? c + 2
                                                                                     : c + f);
       }
+    }
+    for (const Label& l : face ? labels : std::vector<Label>{}) {
+      face->label(px, w, h, l.text, l.ppem, true, kMint, kViolet, l.x < 0 ? w / 2 : l.x,
+                  (l.y < 0 ? h / 2 : l.y) + f);
     }
     grids.push_back(std::move(px));
   }
@@ -46,36 +62,68 @@ Bytes shape(int w, int h, int frames, int c, bool palette = false) {
   return testkit::pictureEntry(spec);
 }
 
-Bytes gameArchive() {
+// A tick for a check box's ticked frame.
+Bytes checkBox() {
+  std::vector<Bytes> grids;
+  for (int f = 0; f < 2; ++f) {
+    Bytes px(16 * 14);
+    for (int y = 0; y < 14; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const bool edge = x < 2 || y < 2 || x >= 14 || y >= 12;
+        const bool tick = f == 1 && ((x >= 3 && x <= 6 && y == x + 4) ||
+                                     (x >= 6 && x <= 12 && (y == 16 - x || y == 15 - x)));
+        px[static_cast<std::size_t>(y * 16 + x)] = edge ? kViolet : tick ? kMint : 84;
+      }
+    }
+    grids.push_back(std::move(px));
+  }
+  return testkit::spritePicture(16, 14, grids);
+}
+
+Bytes gameArchive(const Typeface& face) {
+  auto page = [&](int c, std::string_view title) {
+    return shape(300, 370, 1, c, false, &face, {{title, 14, 14}});
+  };
+  auto button = [&](int w, int h, int frames, int c, std::string_view text) {
+    return shape(w, h, frames, c, false, &face, {{text}});
+  };
   std::vector<Bytes> e(30);
-  e[0] = shape(300, 370, 1, 40);  // main page
-  for (int i = 1; i <= 6; ++i) e[static_cast<std::size_t>(i)] = shape(100, 40, 2, 48 + 4 * i);
-  e[7] = shape(157, 14, 1, 80);     // slider bar
-  e[9] = shape(16, 14, 2, 84);      // check box: unticked, ticked
-  e[10] = shape(100, 24, 2, 88);    // options page button
-  e[11] = shape(300, 370, 1, 92);   // load page
-  e[12] = shape(100, 24, 2, 96);    // its Load button
-  e[13] = shape(100, 24, 2, 100);   // Cancel
-  e[14] = shape(300, 370, 1, 104);  // save page
-  e[15] = shape(100, 24, 2, 108);   // its Save button
+  // The main page names its sliders beside them.
+  e[0] = shape(300, 370, 1, 40, false, &face,
+               {{"Game", 14, 14}, {"Music", 200, 10, 32}, {"Sound", 222, 10, 32}});
+  const char* mainButtons[7] = {"", "Save", "Load", "New", "Quit", "Options", "Return"};
+  for (int i = 1; i <= 6; ++i)
+    e[static_cast<std::size_t>(i)] = button(100, 40, 2, 48 + 4 * i, mainButtons[i]);
+  e[7] = shape(157, 14, 1, 80);              // slider bar
+  e[9] = checkBox();                         // unticked, ticked
+  e[10] = button(100, 24, 2, 88, "Accept");  // options page button
+  e[11] = page(92, "Load Game");
+  e[12] = button(100, 24, 2, 96, "Load");
+  e[13] = button(100, 24, 2, 100, "Cancel");
+  e[14] = page(104, "Save Game");
+  e[15] = button(100, 24, 2, 108, "Save");
   for (int i = 16; i <= 19; ++i) e[static_cast<std::size_t>(i)] = shape(12, 12, 1, 112 + i % 4);
   // The main menu's own load page, buttons and marks.
-  e[20] = shape(300, 370, 1, 120);
-  e[21] = shape(100, 24, 2, 124);
-  e[22] = shape(100, 24, 2, 128);
+  e[20] = page(120, "Load Game");
+  e[21] = button(100, 24, 2, 124, "Load");
+  e[22] = button(100, 24, 2, 128, "Cancel");
   for (int i = 23; i <= 26; ++i) e[static_cast<std::size_t>(i)] = shape(12, 12, 1, 132 + i % 4);
-  e[27] = shape(100, 40, 1, 140);   // greyed Load
-  e[28] = shape(100, 40, 1, 144);   // greyed New
-  e[29] = shape(300, 370, 1, 148);  // options page
-  e[8] = shape(8, 8, 1, 152);       // not used: the options page is entry 29
+  e[27] = shape(100, 40, 1, 40, false, &face, {{"Load"}});  // greyed Load
+  e[28] = shape(100, 40, 1, 40, false, &face, {{"New"}});   // greyed New
+  e[29] = page(136, "Options");
+  e[8] = shape(8, 8, 1, 152);  // not used: the options page is entry 29
   return testkit::lbxArchive(e);
 }
 
-Bytes mainPupsArchive() {
+Bytes mainPupsArchive(const Typeface& face) {
   std::vector<Bytes> e;
   for (int i = 0; i < 78; ++i) e.push_back(shape(8, 8, 1, 160));
   e[52] = shape(290, 200, 1, 164, true);  // the slider popup
-  for (int i = 74; i <= 77; ++i) e[static_cast<std::size_t>(i)] = shape(60, 18, 2, 168 + i % 4);
+  const char* sliderButtons[4] = {"-", "+", "Cancel", "OK"};
+  for (int i = 74; i <= 77; ++i) {
+    e[static_cast<std::size_t>(i)] =
+        shape(60, 18, 2, 168 + i % 4, false, &face, {{sliderButtons[i - 74], -1, 11}});
+  }
   e.resize(84, shape(8, 8, 1, 160));
   e[83] = shape(340, 260, 1, 176, true);  // the frame of popup videos
   return testkit::lbxArchive(e);
@@ -113,10 +161,10 @@ void popupTexts(std::vector<std::string>& h) {
     h[static_cast<std::size_t>(190 + m)] = kMonths[m];
 }
 
-Result<void> writePopup(const std::filesystem::path& dir) {
-  if (auto r = base::writeFileAtomic(dir / "GAME.LBX", gameArchive()); !r)
+Result<void> writePopup(const std::filesystem::path& dir, const Typeface& face) {
+  if (auto r = base::writeFileAtomic(dir / "GAME.LBX", gameArchive(face)); !r)
     return failWrap("fakegame", r.error());
-  if (auto r = base::writeFileAtomic(dir / "MAINPUPS.LBX", mainPupsArchive()); !r)
+  if (auto r = base::writeFileAtomic(dir / "MAINPUPS.LBX", mainPupsArchive(face)); !r)
     return failWrap("fakegame", r.error());
   return {};
 }
