@@ -32,14 +32,6 @@ class Menu : public OnFakegame {
   TempDir work;
 };
 
-// The colour of fakegame's palette 5 entry i, as the host shows it: entry i
-// holds (i / 4, (i / 4 + 25) % 64, 63 - i / 8) in 6 bits.
-std::array<std::uint8_t, 3> paletteFive(int i) {
-  auto vga = [](int v) { return static_cast<std::uint8_t>(v * 4 | v / 16); };
-  const int v = i / 4;
-  return {vga(v), vga((v + 25) % 64), vga(63 - v / 2)};
-}
-
 struct Box {
   int x1 = 640, y1 = 480, x2 = -1, y2 = -1;
   bool empty() const { return x2 < 0; }

@@ -42,6 +42,12 @@ std::vector<std::vector<bool>> glyphMask(const font::Font& f, int s, std::uint8_
 
 }  // namespace
 
+std::array<std::uint8_t, 3> paletteFive(int i) {
+  auto vga = [](int v) { return static_cast<std::uint8_t>(v * 4 | v / 16); };
+  const int v = i / 4;
+  return {vga(v), vga((v + 25) % 64), vga(63 - v / 2)};
+}
+
 int fontHeight(const std::filesystem::path& dir, int style) {
   return load(dir).Styles[static_cast<std::size_t>(style)].Height;
 }
@@ -70,13 +76,15 @@ std::string readText(const std::filesystem::path& dir, const host::DecodedPNG& s
   if (right < 0) return "";
   std::vector<std::vector<std::vector<bool>>> masks(256);
   for (int b = 33; b < 256; ++b) masks[static_cast<std::size_t>(b)] = glyphMask(f, style, b);
-  // Whether the glyph sits at (x, y) with nothing else inked in its box.
+  // Whether the glyph sits at (x, y) with nothing else inked in its box or
+  // in the letter spacing after it, where no glyph draws.
   auto fits = [&](int b, int x, int y) {
     const auto& m = masks[static_cast<std::size_t>(b)];
     for (int r = 0; r < h; ++r) {
-      for (int c = 0; c < st.Widths[b]; ++c) {
-        if (m[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] != inked(x + c, y + r))
-          return false;
+      for (int c = 0; c < st.Widths[b] + st.HSpacing; ++c) {
+        const bool want =
+            c < st.Widths[b] && m[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+        if (want != inked(x + c, y + r)) return false;
       }
     }
     return true;
@@ -88,9 +96,12 @@ std::string readText(const std::filesystem::path& dir, const host::DecodedPNG& s
       std::string text;
       int pen = x, covered = 0;
       while (pen <= right) {
+        // The widest glyph that fits: a narrow one may match a wide one's stem.
         int found = -1;
-        for (int b = 33; b < 256 && found < 0; ++b) {
-          if (st.Widths[b] > 0 && st.Offsets[b] < f.glyphs().size() && fits(b, pen, y)) found = b;
+        for (int b = 33; b < 256; ++b) {
+          if (st.Widths[b] > 0 && st.Offsets[b] < f.glyphs().size() &&
+              (found < 0 || st.Widths[b] > st.Widths[found]) && fits(b, pen, y))
+            found = b;
         }
         if (found < 0) {
           // A space: nothing inked across it.

@@ -13,6 +13,10 @@
 
 namespace starmantle::e2e {
 
+// The colour of fakegame's palette 5 entry i, as the host shows it: entry i
+// holds (i / 4, (i / 4 + 25) % 64, 63 - i / 8) in 6 bits.
+std::array<std::uint8_t, 3> paletteFive(int i);
+
 // The text printed in style s of the font in dir's FONTS.LBX, read from
 // the pixels of the shot that have one of the colours (the colour set of
 // the print), within the rows y1..y2. Every such pixel must belong to a

@@ -1,7 +1,13 @@
 // Stand-ins for the main screen and galaxy map until that area is built,
 // each doing the least its callers need. The area's issue deletes this file.
+#include <fmt/format.h>
+
+#include <string>
+#include <utility>
+
 #include "engine/engine.h"
 #include "engine/field_add.h"
+#include "engine/text.h"
 #include "engine/text_input.h"
 #include "game/core/game.h"
 #include "game/core/screens.h"
@@ -13,6 +19,36 @@
 #include "host/system.h"
 
 namespace starmantle::game {
+
+namespace {
+
+// The stand-in's page: what it stands for, the game it would show and the
+// keys that work on it, so that a user who lands here is not left guessing.
+Result<void> drawMainScreenStandIn(Game& g) {
+  engine::Engine& e = *g.e;
+  e.V.Fill(0, 0, 639, 479, 0);
+  if (!e.text) return fail("main screen: no font");
+  const State& s = *g.state;
+  const Player& me = s.player(s.PlayerNum);
+  font::Printer& p = e.text->P;
+  constexpr engine::ColorSet kTitle{152, 152, 152, 152, 152, 152, 152, 152};
+  const std::pair<int, std::string> lines[] = {
+      {4, "Main screen (not built yet)"},
+      {2, fmt::format("Stardate {}.{}: the {}, {} empires, {} stars", s.Stardate / 10,
+                      s.Stardate % 10, save::CString(me.RaceName), s.NumPlayers, s.NumStars)},
+      {2, "G: game menu (save, load, options, quit)"},
+      {2, "Esc: main menu"},
+  };
+  int y = 180;
+  for (const auto& [style, text] : lines) {
+    p.SetStyle(style, kTitle);
+    if (auto r = e.text->PrintCentered(320, y, text); !r) return r;
+    y += p.LineFeed() + (style == 4 ? 12 : 4);
+  }
+  return {};
+}
+
+}  // namespace
 
 // Stand-in for the main screen: says which game it would show, then keeps
 // the window going until Escape leads back to the main menu or G opens the
@@ -46,7 +82,7 @@ Result<void> mainScreen(Game& g) {
       }
     }
     e.V.SetPageOff();
-    e.V.Fill(0, 0, 639, 479, 0);
+    if (auto r = drawMainScreenStandIn(g); !r) return r;
     if (auto r = engine::TogglePages(e); !r) return r;
     if (auto r = engine::ReleaseTime(e, 3); !r) return r;
   }
