@@ -71,6 +71,35 @@ TEST(Popup, SaveLoadFromTheMenuAndQuit) {
       << program.err();
 }
 
+// Quit whose autosave cannot be written (a folder in SAVE10.GAM's place)
+// says why in the error box and stays in the game.
+TEST(Popup, AQuitWithoutItsAutosaveStays) {
+  TempDir game;
+  ASSERT_TRUE(fakegame::write(game.path()));
+  std::filesystem::create_directories(game.path() / "SAVE10.GAM" / "x");
+  Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-load", "1"});
+  auto port = controlPort(program);
+  ASSERT_TRUE(port) << program.err();
+  Player p(*port);
+
+  ASSERT_TRUE(p.waitScreen("main")) << program.err();
+  p.key("g");
+  ASSERT_TRUE(p.waitField("Q")) << program.err();
+  p.key("q");
+  ASSERT_TRUE(p.waitField("Y")) << program.err();
+  p.key("y");
+  ASSERT_TRUE(p.waitState("\"box\": \"Error saving game: rename ")) << program.err();
+  ASSERT_TRUE(p.waitState("\"box_kind\": \"message\"")) << program.err();
+  p.key("enter");
+  ASSERT_TRUE(p.waitField("Q")) << program.err();  // the popup's main page again
+  p.key("esc");
+  ASSERT_TRUE(p.waitScreen("main")) << program.err();
+  EXPECT_TRUE(std::filesystem::is_directory(game.path() / "SAVE10.GAM"));
+  auto set = base::readFile(game.path() / "ZEL.SET");
+  ASSERT_TRUE(set);
+  EXPECT_NE((*set)[21], 10);
+}
+
 TEST(Popup, SaveDescriptions) {
   TempDir game;
   ASSERT_TRUE(fakegame::write(game.path()));

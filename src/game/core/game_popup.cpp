@@ -318,7 +318,13 @@ Result<bool> doMainGamePopup(Game& g) {
         break;
       }
       if (quit) {
-        if (auto r = saveGame(g, 9); !r) return fail(r.error());
+        if (auto r = saveGame(g, 9); !r) {
+          // Without SAVE10.GAM the game would be lost: its box said why,
+          // and the popup stays.
+          if (!r.error().is(ErrNotSaved)) return fail(r.error());
+          if (auto back = restoreAfterRefusal(g); !back) return fail(back.error());
+          break;
+        }
         setting(g, kLastSlot) = 10;
         if (auto r = saveSessionRelatedSettings(g); !r) return fail(r.error());
         if (networkGame(g)) {

@@ -289,6 +289,62 @@ TEST(GamePopupHelpers, ColourCodesAroundTheSelectedSlot) {
   EXPECT_EQ(full[36], 0);
 }
 
+// A save that cannot be written (a folder in its file's place) is said in
+// the error box, and the popup stays with settings byte 21 as it was: Quit
+// does not end the run, the save page stays for another slot.
+TEST_F(GamePopup, AFailedSaveKeepsThePopupAndTheLastSlot) {
+  const int line4 = kY + 31 * 3 + 25 + 12, line6 = kY + 31 * 5 + 25 + 12;
+  struct Case {
+    const char* name;
+    const char* blocked;
+    std::vector<testing::Step> script;
+    int lastSlot;  // ZEL.SET byte 21 after the popup closed
+  };
+  const std::vector<Case> cases = {
+      {"quit",
+       "SAVE10.GAM",
+       {pause(), key("q"), pause(), key("y"), pause(), key("enter"), pause(), key("esc")},
+       255},
+      // The save page, still open after the box, saves into slot 5.
+      {"save page",
+       "SAVE4.GAM",
+       {pause(), key("s"), pause(), click(kX + 100, line4), pause(), click(kX + 100, line4),
+        pause(), key("enter"), pause(), click(kX + 100, line6), pause(), click(kX + 100, line6)},
+       5},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::create_directories(dir / c.blocked / "x");
+    int screen = -1;
+    std::vector<nlohmann::ordered_json> boxes;
+    auto r = run(
+        c.script, opened(false),
+        [&](Game& g) {
+          // What the remote control's /state shows at every poll.
+          auto played = g.e->InputHook;
+          g.e->InputHook = [&g, &boxes, played]() -> Result<void> {
+            nlohmann::ordered_json j = nlohmann::ordered_json::object();
+            agentBox(g, j);
+            if (!j.empty() && (boxes.empty() || boxes.back() != j)) boxes.push_back(j);
+            return played();
+          };
+          return gamePopup(g);
+        },
+        [&](Game& g) { screen = g.currentScreen; });
+    ASSERT_TRUE(r) << c.name << ": " << r.error().text();
+    EXPECT_EQ(screen, kScreenMain) << c.name;
+    ASSERT_EQ(boxes.size(), c.lastSlot == 255 ? 2u : 1u) << c.name;
+    const nlohmann::ordered_json& failed = boxes.back();
+    EXPECT_EQ(failed["box_kind"], "message") << c.name;
+    const std::string text = failed["box"];
+    EXPECT_TRUE(text.starts_with("Error saving game: ")) << c.name << ": " << text;
+    EXPECT_NE(text.find(c.blocked), std::string::npos) << c.name << ": " << text;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / c.blocked)) << c.name;
+    EXPECT_EQ(file("ZEL.SET")[21], c.lastSlot) << c.name;
+    std::filesystem::remove_all(dir / c.blocked);
+  }
+  EXPECT_EQ(file("SAVE6.GAM").size(), save::kSaveSize);
+}
+
 TEST(GamePopupHelpers, DateAndStardateTexts) {
   std::array<std::string, 12> months{"Jan", "Feb", "March",     "Apr", "May", "Jun",
                                      "Jul", "Aug", "September", "Oct", "Nov", "Dec"};

@@ -539,6 +539,7 @@ Result<bool> doSaveGamePopup(Game& g) {
       }
     }
     if (save && chosen >= 0) {
+      const std::uint8_t lastSlot = setting(g, kLastSlot);
       setting(g, kLastSlot) = static_cast<std::uint8_t>(chosen);
       // The colour codes that mark the current slot are for the list only;
       // every description is written with the saved game.
@@ -553,7 +554,14 @@ Result<bool> doSaveGamePopup(Game& g) {
         copyCString(std::span(d.data(), d.size()), typed);
       }
       if (d[0] == 0 || text(d) == gp.emptySlot) setDescription(d, defaultSaveDescription(g));
-      if (auto r = saveGame(g, chosen); !r) return fail(r.error());
+      if (auto r = saveGame(g, chosen); !r) {
+        // Its box said why; the page stays for another slot or Cancel.
+        if (!r.error().is(ErrNotSaved)) return fail(r.error());
+        setting(g, kLastSlot) = lastSlot;
+        embedSelectedSlot(g);
+        save = confirmed = false;
+        continue;
+      }
       if (auto r = saveSessionRelatedSettings(g); !r) return fail(r.error());
       getSaveGameDateStrings(g);
       getStarDateStrings(g);

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "base/files.h"
+#include "game/core/box_fixture_test.h"
+#include "game/core/cformat.h"
 #include "game/core/fixture_test.h"
 #include "game/core/main_keys.h"
 #include "game/core/msg_text.h"
 #include "game/core/saved_game.h"
+#include "game/core/text_tables.h"
 #include "game/galaxy/main_screen_state.h"
+#include "testkit/game/rules_game.h"
 #include "testkit/game_save_writer.h"
 #include "testkit/lbx_writer.h"
 #include "testkit/save_writer.h"
@@ -15,6 +19,7 @@ namespace starmantle::game {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Script;
 
 class LoadSave : public GameTest {
  protected:
@@ -98,76 +103,6 @@ TEST_F(LoadSave, ASaveSpelledInLowerCaseIsOverwrittenUnderItsName) {
   EXPECT_FALSE(fs::exists(dir / "SAVE4.GAM"));
 }
 
-TEST_F(LoadSave, AFailedSaveSaysWhyAndWritesNothingElse) {
-  start();
-  ASSERT_TRUE(loadGame(*g, 0));
-  // A directory in the file's place: the new file cannot be renamed over it.
-  fs::create_directories(dir / "SAVE3.GAM" / "x");
-  const Bytes settings = *base::readFile(dir / "ZEL.SET");
-  g->settings.Data[5] ^= 1;
-  lines.clear();
-  ASSERT_TRUE(saveGame(*g, 2));
-  EXPECT_TRUE(has("text box: Error saving game: rename ")) << log();
-  EXPECT_EQ(*base::readFile(dir / "ZEL.SET"), settings);
-  EXPECT_TRUE(fs::is_directory(dir / "SAVE3.GAM"));
-}
-
-TEST_F(LoadSave, QuickSave) {
-  start();
-  ASSERT_TRUE(loadGame(*g, 0));
-  bool leave = false;
-  g->state->DisallowSavesCode = 3;
-  lines.clear();
-  ASSERT_TRUE(checkFunctionKeys(*g, -1010, leave));
-  EXPECT_FALSE(fs::exists(dir / "SAVE10.GAM"));
-  EXPECT_EQ(log(), "starmantle: user box: " + g->hStrings[212] + "\n");
-
-  g->state->DisallowSavesCode = 0;
-  lines.clear();
-  ASSERT_TRUE(checkFunctionKeys(*g, -1010, leave));
-  EXPECT_EQ(*base::readFile(dir / "SAVE10.GAM"), encodeSave(*g, 9));
-  EXPECT_EQ(log(), "starmantle: user box: " + g->hStrings[211] + "\n");
-
-  g->state->Stardate = 1;
-  ASSERT_TRUE(*loadGame(*g, 9));  // the quick save is the autosave's slot
-  EXPECT_EQ(g->state->Stardate, 35017u);
-
-  ASSERT_TRUE(checkFunctionKeys(*g, -1009, leave));
-  EXPECT_TRUE(leave);
-  EXPECT_EQ(g->currentScreen, 28);
-}
-
-TEST_F(LoadSave, GameOptionsWriteTheSessionSettings) {
-  start();
-  ASSERT_TRUE(loadGame(*g, 0));
-  Bytes file = *base::readFile(dir / "ZEL.SET");
-  file[215] = 0x5A;  // a universe byte of the file, kept
-  ASSERT_TRUE(base::writeFileAtomic(dir / "ZEL.SET", file));
-  bool leave = false;
-  const std::uint8_t was = g->settings.Data[3];
-  lines.clear();
-  ASSERT_TRUE(checkFunctionKeys(*g, -1103, leave));  // Alt+F3: option 2, byte 3
-  EXPECT_EQ(g->settings.Data[3], was ? 0 : 1);
-  file = *base::readFile(dir / "ZEL.SET");
-  EXPECT_EQ(file[3], g->settings.Data[3]);
-  EXPECT_EQ(file[215], 0x5A);
-  EXPECT_EQ(log(), "starmantle: user box: " + g->hStrings[168] + " " +
-                       g->hStrings[was ? 232 : 231] + "\n");
-
-  lines.clear();
-  const auto settings = g->settings;
-  ASSERT_TRUE(checkFunctionKeys(*g, -1104, leave));  // Alt+F4: option 3, no byte
-  EXPECT_EQ(g->settings, settings);
-  EXPECT_EQ(log(), "starmantle: user box:  " + g->hStrings[231] + "\n");
-
-  fs::remove(dir / "ZEL.SET");
-  auto r = saveSessionRelatedSettings(*g);
-  ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().text().starts_with("Settings file (ZEL.SET) is missing: "))
-      << r.error().text();
-  EXPECT_FALSE(fs::exists(dir / "ZEL.SET"));
-}
-
 TEST_F(LoadSave, MessageTextsOfTheRunningGame) {
   Bytes strings;
   for (int i = 0; i < 150; ++i) {
@@ -192,32 +127,156 @@ TEST_F(LoadSave, MessageTextsOfTheRunningGame) {
   EXPECT_EQ(*sprintfMsg(*t, *g->state, m), "Brellis I rebels");
 }
 
-TEST_F(LoadSave, CheatWords) {
-  start();
-  ASSERT_TRUE(loadGame(*g, 0));
-  g->ms->fields.cheats = {11, 12, 13, 14, 15};
-  Player& me = g->state->Players[0];
-  const std::int32_t bc = me.BC;
-  lines.clear();
-  ASSERT_TRUE(checkHotKeys(*g, 12));  // PRAXT
-  EXPECT_EQ(me.BC, bc + 1000);
-  EXPECT_EQ(me.CheatFlag, 3);
-  ASSERT_TRUE(checkHotKeys(*g, 13));  // VIRDU
-  EXPECT_EQ(me.ResearchPoints, 9999);
-  ASSERT_TRUE(checkHotKeys(*g, 14));  // GLOWMUR
-  EXPECT_EQ(me.Picks[27], 1);
-  EXPECT_TRUE(g->ms->drawToBack);
-  me.Cheated = 0;
-  ASSERT_TRUE(checkHotKeys(*g, 15));  // KABRU marks nothing
-  EXPECT_EQ(me.Cheated, 0);
-  ASSERT_TRUE(checkHotKeys(*g, 99));
-  EXPECT_EQ(logged().size(), 4u) << log();
+// Without an engine a failed save is logged; it writes nothing else and is
+// an error the caller can tell from a fault.
+TEST(SaveFailure, WithoutAnEngineItIsLoggedAndWritesNothingElse) {
+  testkit::RulesGame rg;
+  ASSERT_TRUE(rg.ok()) << rg.error();
+  Game& g = rg.game();
+  // A directory in the file's place: the new file cannot be renamed over it.
+  fs::create_directories(rg.dir() / "SAVE3.GAM" / "x");
+  const Bytes settings = *base::readFile(rg.dir() / "ZEL.SET");
+  g.settings.Data[5] ^= 1;
+  std::vector<std::string> lines;
+  base::setLogWriter([&](std::string_view line) { lines.emplace_back(line); });
+  auto r = saveGame(g, 2);
+  base::setLogWriter(nullptr);
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().is(ErrNotSaved));
+  EXPECT_TRUE(r.error().text().starts_with("Error saving game: rename ")) << r.error().text();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "starmantle: " + r.error().text() + "\n");
+  EXPECT_EQ(*base::readFile(rg.dir() / "ZEL.SET"), settings);
+  EXPECT_TRUE(fs::is_directory(rg.dir() / "SAVE3.GAM"));
+}
 
-  g->state->Players[1].CheatFlag = 2;
-  ASSERT_TRUE(warnAboutCheatingPlayers(*g));
-  EXPECT_EQ(g->state->Players[1].Cheated, 1);
-  EXPECT_EQ(me.CheatWarning, 2);
-  EXPECT_EQ(me.CheatFlag, 0);
+// The main-screen keys over the fakegame's SAVE1.GAM, each message in the
+// box that the remote control reports.
+class KeyBoxes : public testing::BoxTest {
+ protected:
+  // Runs body on the loaded game with Enter pressed now and then, so every
+  // box it opens closes; returns the boxes seen, in order.
+  std::vector<nlohmann::ordered_json> boxes(const std::function<Result<void>(Game&)>& body) {
+    Script s;
+    for (int i = 1; i <= 12; ++i) s.keys.push_back({"enter", 30 * i});
+    s.frames = 600;
+    std::vector<nlohmann::ordered_json> seen;
+    auto r = play(s, [&](Game& g) -> Result<void> {
+      auto loaded = loadGame(g, 0);
+      if (!loaded) return fail(loaded.error());
+      EXPECT_TRUE(*loaded);
+      watchBox(g, seen);
+      return body(g);
+    });
+    EXPECT_TRUE(r) << r.error().text();
+    return seen;
+  }
+  static nlohmann::ordered_json message(const std::string& text) {
+    return {{"box_kind", "message"}, {"box", text}};
+  }
+};
+
+TEST_F(KeyBoxes, QuickSave) {
+  bool leave = false;
+  std::vector<std::string> texts;
+  auto seen = boxes([&](Game& g) -> Result<void> {
+    texts = {g.hStrings[212], g.hStrings[211]};
+    g.state->DisallowSavesCode = 3;
+    if (auto r = checkFunctionKeys(g, -1010, leave); !r) return r;
+    EXPECT_FALSE(fs::exists(dir / "SAVE10.GAM"));
+    g.state->DisallowSavesCode = 0;
+    if (auto r = checkFunctionKeys(g, -1010, leave); !r) return r;
+    EXPECT_EQ(*base::readFile(dir / "SAVE10.GAM"), encodeSave(g, 9));
+    g.state->Stardate = 1;
+    EXPECT_TRUE(*loadGame(g, 9));  // the quick save is the autosave's slot
+    EXPECT_EQ(g.state->Stardate, 35017u);
+    return checkFunctionKeys(g, -1009, leave);
+  });
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(seen, (std::vector{message(texts[0]), message(texts[1])}));
+  EXPECT_TRUE(leave);
+}
+
+TEST_F(KeyBoxes, AQuickSaveThatFailsSaysWhyAndNotThatItSaved) {
+  fs::create_directories(dir / "SAVE10.GAM" / "x");
+  bool leave = false;
+  auto seen = boxes([&](Game& g) { return checkFunctionKeys(g, -1010, leave); });
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0]["box_kind"], "message");
+  const std::string text = seen[0]["box"];
+  EXPECT_TRUE(text.starts_with("Error saving game: rename ")) << text;
+  EXPECT_TRUE(fs::is_directory(dir / "SAVE10.GAM"));
+  EXPECT_FALSE(leave);
+}
+
+TEST_F(KeyBoxes, GameOptionsWriteTheSessionSettings) {
+  bool leave = false;
+  std::vector<std::string> texts;
+  auto seen = boxes([&](Game& g) -> Result<void> {
+    Bytes file = *base::readFile(dir / "ZEL.SET");
+    file[215] = 0x5A;  // a universe byte of the file, kept
+    EXPECT_TRUE(base::writeFileAtomic(dir / "ZEL.SET", file));
+    const std::uint8_t was = g.settings.Data[3];
+    if (auto r = checkFunctionKeys(g, -1103, leave); !r) return r;  // Alt+F3: option 2, byte 3
+    EXPECT_EQ(g.settings.Data[3], was ? 0 : 1);
+    file = *base::readFile(dir / "ZEL.SET");
+    EXPECT_EQ(file[3], g.settings.Data[3]);
+    EXPECT_EQ(file[215], 0x5A);
+    const auto settings = g.settings;
+    if (auto r = checkFunctionKeys(g, -1104, leave); !r) return r;  // Alt+F4: option 3, no byte
+    EXPECT_EQ(g.settings, settings);
+    texts = {g.hStrings[168] + " " + g.hStrings[was ? 232 : 231], " " + g.hStrings[231]};
+
+    fs::remove(dir / "ZEL.SET");
+    auto missing = saveSessionRelatedSettings(g);
+    EXPECT_FALSE(missing);
+    if (!missing) {
+      EXPECT_TRUE(missing.error().text().starts_with("Settings file (ZEL.SET) is missing: "))
+          << missing.error().text();
+    }
+    EXPECT_FALSE(fs::exists(dir / "ZEL.SET"));
+    return {};
+  });
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(seen, (std::vector{message(texts[0]), message(texts[1])}));
+}
+
+TEST_F(KeyBoxes, CheatWords) {
+  std::vector<std::string> texts;
+  auto seen = boxes([&](Game& g) -> Result<void> {
+    g.ms->fields.cheats = {11, 12, 13, 14, 15};
+    Player& me = g.state->Players[0];
+    const std::int32_t bc = me.BC;
+    if (auto r = checkHotKeys(g, 12); !r) return r;  // PRAXT
+    EXPECT_EQ(me.BC, bc + 1000);
+    EXPECT_EQ(me.CheatFlag, 3);
+    if (auto r = checkHotKeys(g, 13); !r) return r;  // VIRDU
+    EXPECT_EQ(me.ResearchPoints, 9999);
+    g.ms->drawToBack = false;
+    if (auto r = checkHotKeys(g, 14); !r) return r;  // GLOWMUR
+    EXPECT_EQ(me.Picks[27], 1);
+    EXPECT_TRUE(g.ms->drawToBack);
+    me.Cheated = 0;
+    if (auto r = checkHotKeys(g, 15); !r) return r;  // KABRU marks nothing
+    EXPECT_EQ(me.Cheated, 0);
+    if (auto r = checkHotKeys(g, 99); !r) return r;
+
+    g.state->Players[1].CheatFlag = 2;
+    if (auto r = warnAboutCheatingPlayers(g); !r) return r;
+    EXPECT_EQ(g.state->Players[1].Cheated, 1);
+    EXPECT_EQ(me.CheatWarning, 2);
+    EXPECT_EQ(me.CheatFlag, 0);
+    const Player& other = g.state->Players[1];
+    texts = {cSprintf(cFormat(g.hStrings[215]), {save::CString(me.RaceName), std::int64_t{1000}}),
+             cSprintf(cFormat(g.hStrings[216]), {*techAppName(g, me.ResearchApp)}), g.hStrings[213],
+             cSprintf(g.hStrings[22],
+                      {save::CString(other.EmperorName), save::CString(other.RaceName)})};
+    return {};
+  });
+  ASSERT_EQ(texts.size(), 4u);
+  std::vector<nlohmann::ordered_json> want;
+  for (const auto& t : texts) want.push_back(message(t));
+  EXPECT_EQ(seen, want);
 }
 
 }  // namespace

@@ -44,9 +44,11 @@ int gameOptionByte(int option) {
 
 namespace {
 
-// A message over the main screen.
-Result<void> say(Game& g, const std::string& text) {
-  Logf(g, "user box: {}", text);
+// A message over the main screen in a user box of the kind (0 a text box),
+// which asks the main screen to redraw.
+Result<void> say(Game& g, const std::string& text, int kind = 0) {
+  auto r = userBox(g, g.ms->drawToBack, text, kind);
+  if (!r) return fail(r.error());
   return {};
 }
 
@@ -201,7 +203,11 @@ Result<void> checkFunctionKeys(Game& g, std::int64_t input, bool& leave) {
   switch (input) {
     case kKeyF1 - 9:  // F10: the quick save
       if (s.DisallowSavesCode != 0) return say(g, hMessage(g, 212));
-      if (auto r = saveGame(g, 9); !r) return r;
+      if (auto r = saveGame(g, 9); !r) {
+        // The player has read why in the save's own box; no saved message.
+        if (r.error().is(ErrNotSaved)) return {};
+        return r;
+      }
       return say(g, hMessage(g, 211));
     case kKeyF1 - 8:  // F9
       g.currentScreen = 28;
@@ -290,7 +296,7 @@ Result<void> warnAboutCheatingPlayers(Game& g) {
     other.Cheated = 1;
     const std::string text = cSprintf(
         hMessage(g, 22), {save::CString(other.EmperorName), save::CString(other.RaceName)});
-    if (auto r = say(g, text); !r) return r;
+    if (auto r = say(g, text, 3); !r) return r;
     if (auto r = drawMiniMainScreen(g); !r) return r;
     me->CheatWarning = static_cast<std::uint8_t>(me->CheatWarning | 1 << i);
   }

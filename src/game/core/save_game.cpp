@@ -6,6 +6,7 @@
 #include "game/core/game.h"
 #include "game/core/saved_game.h"
 #include "game/core/settings.h"
+#include "game/core/user_box.h"
 #include "game/online/services.h"
 
 namespace starmantle::game {
@@ -29,13 +30,20 @@ Bytes encodeSave(Game& g, int slot) {
   return encodeSave(*g.state, slot, static_cast<std::uint8_t>(g.gameType), g.settings);
 }
 
+const Error ErrNotSaved = Error::sentinel("");
+
 Result<void> saveGame(Game& g, int slot) {
   auto path = findFile(g, saveFileName(slot));
   Result<void> written = path ? writeSaveFile(*path, encodeSave(g, slot)) : fail(path.error());
   if (!written) {
     // The old file is whole; the player hears why and plays on.
-    Logf(g, "text box: Error saving game: {}", written.error().text());
-    return {};
+    const std::string text = "Error saving game: " + written.error().text();
+    if (g.e) {
+      if (auto r = doTextBox(g, std::nullopt, text, 0); !r) return r;
+    } else {
+      Log(g, text);
+    }
+    return fail(Error(text, ErrNotSaved));
   }
   saveLobbyLink(g, slot);
   return saveGameSettings(g);

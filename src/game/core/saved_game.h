@@ -74,10 +74,15 @@ Result<void> loadLeaderTitles(Game& g, State& s);
 
 // The image of the running game for a slot.
 Bytes encodeSave(Game& g, int slot);
+// Marks the error of a save that was not written: its text, "Error saving
+// game: " and the reason, has been shown to the player, who plays on.
+extern const Error ErrNotSaved;
+
 // Writes the slot's file (an existing one in any letter case under its own
-// name), then ZEL.SET. A failed write shows "Error saving game: " with the
-// reason and leaves the old file whole; its error is not returned, as the
-// game goes on.
+// name), then ZEL.SET. A failed write leaves the old file whole, writes
+// nothing else, shows "Error saving game: " with the reason in a text box
+// (logs it without an engine) and returns that text as an ErrNotSaved
+// error; other errors are the box's or ZEL.SET's.
 Result<void> saveGame(Game& g, int slot);
 // Rewrites bytes 0..210 of ZEL.SET with the current settings, keeping the
 // file's universe values; a missing file is an error and is not created.
