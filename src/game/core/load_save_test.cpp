@@ -1,5 +1,8 @@
 // Loading and saving through the running game, on a fakegame directory.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "base/files.h"
 #include "game/core/box_fixture_test.h"
@@ -130,24 +133,50 @@ TEST_F(LoadSave, MessageTextsOfTheRunningGame) {
 // Without an engine a failed save is logged; it writes nothing else and is
 // an error the caller can tell from a fault.
 TEST(SaveFailure, WithoutAnEngineItIsLoggedAndWritesNothingElse) {
-  testkit::RulesGame rg;
-  ASSERT_TRUE(rg.ok()) << rg.error();
-  Game& g = rg.game();
-  // A directory in the file's place: the new file cannot be renamed over it.
-  fs::create_directories(rg.dir() / "SAVE3.GAM" / "x");
-  const Bytes settings = *base::readFile(rg.dir() / "ZEL.SET");
-  g.settings.Data[5] ^= 1;
-  std::vector<std::string> lines;
-  base::setLogWriter([&](std::string_view line) { lines.emplace_back(line); });
-  auto r = saveGame(g, 2);
-  base::setLogWriter(nullptr);
-  ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().is(ErrNotSaved));
-  EXPECT_TRUE(r.error().text().starts_with("Error saving game: rename ")) << r.error().text();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "starmantle: " + r.error().text() + "\n");
-  EXPECT_EQ(*base::readFile(rg.dir() / "ZEL.SET"), settings);
-  EXPECT_TRUE(fs::is_directory(rg.dir() / "SAVE3.GAM"));
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> block, unblock;
+    const char* reason;
+    bool rootWrites;  // the superuser writes anyway
+  };
+  const Case cases[] = {
+      // The new file cannot be renamed over a directory.
+      {"a folder in its place",
+       [](const fs::path& dir) { fs::create_directories(dir / "SAVE3.GAM" / "x"); },
+       [](const fs::path&) {}, "rename ", false},
+      {"a read-only directory",
+       [](const fs::path& dir) {
+         fs::permissions(dir,
+                         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                         fs::perm_options::remove);
+       },
+       [](const fs::path& dir) {
+         fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
+       },
+       "", true},
+  };
+  for (const Case& c : cases) {
+    if (c.rootWrites && ::geteuid() == 0) continue;
+    testkit::RulesGame rg;
+    ASSERT_TRUE(rg.ok()) << rg.error();
+    Game& g = rg.game();
+    const Bytes settings = *base::readFile(rg.dir() / "ZEL.SET");
+    g.settings.Data[5] ^= 1;
+    c.block(rg.dir());
+    std::vector<std::string> lines;
+    base::setLogWriter([&](std::string_view line) { lines.emplace_back(line); });
+    auto r = saveGame(g, 2);
+    base::setLogWriter(nullptr);
+    c.unblock(rg.dir());
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_TRUE(r.error().is(ErrNotSaved)) << c.name;
+    EXPECT_TRUE(r.error().text().starts_with(std::string("Error saving game: ") + c.reason))
+        << c.name << ": " << r.error().text();
+    ASSERT_EQ(lines.size(), 1u) << c.name;
+    EXPECT_EQ(lines[0], "starmantle: " + r.error().text() + "\n") << c.name;
+    EXPECT_EQ(*base::readFile(rg.dir() / "ZEL.SET"), settings) << c.name;
+    EXPECT_FALSE(fs::is_regular_file(rg.dir() / "SAVE3.GAM")) << c.name;
+  }
 }
 
 // The main-screen keys over the fakegame's SAVE1.GAM, each message in the

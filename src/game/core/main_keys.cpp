@@ -297,7 +297,10 @@ Result<void> warnAboutCheatingPlayers(Game& g) {
     const std::string text = cSprintf(
         hMessage(g, 22), {save::CString(other.EmperorName), save::CString(other.RaceName)});
     if (auto r = say(g, text, 3); !r) return r;
+    // The main screen behind the next box.
+    g.e->V.SetPageOff();
     if (auto r = drawMiniMainScreen(g); !r) return r;
+    if (auto r = engine::TogglePages(*g.e); !r) return r;
     me->CheatWarning = static_cast<std::uint8_t>(me->CheatWarning | 1 << i);
   }
   me->CheatFlag = 0;
