@@ -9,7 +9,8 @@ namespace starmantle::game {
 
 struct Game;
 
-// The colony screen of a colony, opened from the main screen.
-Result<void> doColonyScreen(Game& g, int colony);
+// The colony screen of a colony, opened from the main screen; leave is set
+// when the main screen is to be left.
+Result<void> doColonyScreen(Game& g, int colony, bool& leave);
 
 }  // namespace starmantle::game

@@ -5,7 +5,7 @@
 
 namespace starmantle::game {
 
-Result<void> doColonyScreen(Game& g, int colony) {
+Result<void> doColonyScreen(Game& g, int colony, bool&) {
   Logf(g, "colony screen of colony {} is not ported", colony);
   return {};
 }

@@ -222,7 +222,7 @@ Result<void> checkFunctionKeys(Game& g, std::int64_t input, bool& leave) {
       if (star < 0 || star >= s.NumStars) return {};
       if (g.settings.Data[7] != 0) {
         const int colony = lastColonySelected(g, star, s.PlayerNum);
-        if (colony >= 0) return doColonyScreen(g, colony);
+        if (colony >= 0) return doColonyScreen(g, colony, leave);
       }
       s.MoveableBoxes[0].Content = static_cast<std::int16_t>(star);
       return doSystemPopup(g, star);
