@@ -20,11 +20,21 @@ namespace {
 using Shade = std::function<std::uint8_t(int x, int y)>;
 
 // A palette chunk for colours 0..15: a dark blue-grey ramp with a few
-// accents, so remapping finds distinct colours.
+// accents, so remapping finds distinct colours. Colours 2 to 4 are pale:
+// the boxes' grounds, under texts that the game prints in dark colours;
+// colour 1 is the dark violet of the buttons' names.
 testkit::PictureSpec::Palette boxPalette() {
   testkit::PictureSpec::Palette p;
   for (int i = 0; i < 16; ++i) {
     auto v = static_cast<std::uint8_t>(i * 4);
+    if (i == 1) {
+      p.entries.insert(p.entries.end(), {1, 39, 0, 44});
+      continue;
+    }
+    if (i >= 2 && i <= 4) {
+      p.entries.insert(p.entries.end(), {1, 38, 63, static_cast<std::uint8_t>(42 + i)});
+      continue;
+    }
     p.entries.insert(p.entries.end(), {1, v, v, static_cast<std::uint8_t>(v / 2 + 24)});
   }
   return p;
@@ -54,8 +64,8 @@ Shade border(int w, int h, int b, std::uint8_t c, bool top = true, bool bottom =
   };
 }
 
-// A button: a light rectangle with a lighter rim and its name in a dark
-// colour; the pressed frame is darker and its name one pixel lower.
+// A button: a light rectangle with a lighter rim and its name in dark
+// violet; the pressed frame is darker and its name one pixel lower.
 Bytes button(const Typeface& typeface, int w, int h, std::string_view name) {
   testkit::PictureSpec s{.width = w, .height = h, .palette = boxPalette()};
   for (const auto& [fill, rim, down] : {std::tuple{12, 15, 0}, std::tuple{10, 13, 1}}) {
@@ -63,7 +73,7 @@ Bytes button(const Typeface& typeface, int w, int h, std::string_view name) {
     Bytes px = grid(w, h, [=](int x, int y) -> std::uint8_t {
       return x == 0 || y == 0 || x == w - 1 || y == h - 1 ? r : f;
     });
-    typeface.label(px, w, h, name, 11, true, 2, 0, w / 2, h / 2 + down);
+    typeface.label(px, w, h, name, 11, true, 1, 0, w / 2, h / 2 + down);
     s.frames.push_back(testkit::spriteFrame(w, h, px));
   }
   return testkit::pictureEntry(s);

@@ -143,7 +143,7 @@ Bytes mainMenu(const Typeface& face) {
     }
     e.push_back(testkit::spritePicture(kChoiceW, kChoiceH, {px}));
   }
-  e.push_back(testkit::spritePicture(640, 480, stripeGrids(640, 480, 1, 160)));
+  e.push_back(testkit::spritePicture(640, 480, stripeGrids(640, 480, 1, 64)));
   return testkit::lbxArchive(e);
 }
 

@@ -72,7 +72,7 @@ Bytes checkBox() {
         const bool edge = x < 2 || y < 2 || x >= 14 || y >= 12;
         const bool tick = f == 1 && ((x >= 3 && x <= 6 && y == x + 4) ||
                                      (x >= 6 && x <= 12 && (y == 16 - x || y == 15 - x)));
-        px[static_cast<std::size_t>(y * 16 + x)] = edge ? kViolet : tick ? kMint : 84;
+        px[static_cast<std::size_t>(y * 16 + x)] = edge ? kMint : tick ? kMint : 84;
       }
     }
     grids.push_back(std::move(px));
@@ -80,37 +80,50 @@ Bytes checkBox() {
   return testkit::spritePicture(16, 14, grids);
 }
 
+// A 300 x 370 page: dark violet inside a mint rim, plain so that the light
+// texts the game prints on it read, with its labels.
+Bytes page(const Typeface& face, const std::vector<Label>& labels) {
+  constexpr int w = 300, h = 370;
+  Bytes px(static_cast<std::size_t>(w * h));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
+      px[static_cast<std::size_t>(y * w + x)] = edge ? kMint : kViolet;
+    }
+  }
+  for (const Label& l : labels)
+    face.label(px, w, h, l.text, l.ppem, true, kMint, 0, l.x < 0 ? w / 2 : l.x, l.y);
+  return testkit::spritePicture(w, h, {px});
+}
+
 Bytes gameArchive(const Typeface& face) {
-  auto page = [&](int c, std::string_view title) {
-    return shape(300, 370, 1, c, false, &face, {{title, 14, 14}});
-  };
+  auto titled = [&](std::string_view title) { return page(face, {{title, 14, 14}}); };
   auto button = [&](int w, int h, int frames, int c, std::string_view text) {
     return shape(w, h, frames, c, false, &face, {{text}});
   };
   std::vector<Bytes> e(30);
   // The main page names its sliders beside them.
-  e[0] = shape(300, 370, 1, 40, false, &face,
-               {{"Game", 14, 14}, {"Music", 200, 10, 32}, {"Sound", 222, 10, 32}});
+  e[0] = page(face, {{"Game", 14, 14}, {"Music", 200, 10, 32}, {"Sound", 222, 10, 32}});
   const char* mainButtons[7] = {"", "Save", "Load", "New", "Quit", "Options", "Return"};
   for (int i = 1; i <= 6; ++i)
     e[static_cast<std::size_t>(i)] = button(100, 40, 2, 48 + 4 * i, mainButtons[i]);
   e[7] = shape(157, 14, 1, 80);              // slider bar
   e[9] = checkBox();                         // unticked, ticked
   e[10] = button(100, 24, 2, 88, "Accept");  // options page button
-  e[11] = page(92, "Load Game");
+  e[11] = titled("Load Game");
   e[12] = button(100, 24, 2, 96, "Load");
   e[13] = button(100, 24, 2, 100, "Cancel");
-  e[14] = page(104, "Save Game");
+  e[14] = titled("Save Game");
   e[15] = button(100, 24, 2, 108, "Save");
   for (int i = 16; i <= 19; ++i) e[static_cast<std::size_t>(i)] = shape(12, 12, 1, 112 + i % 4);
   // The main menu's own load page, buttons and marks.
-  e[20] = page(120, "Load Game");
+  e[20] = titled("Load Game");
   e[21] = button(100, 24, 2, 124, "Load");
   e[22] = button(100, 24, 2, 128, "Cancel");
   for (int i = 23; i <= 26; ++i) e[static_cast<std::size_t>(i)] = shape(12, 12, 1, 132 + i % 4);
   e[27] = shape(100, 40, 1, 40, false, &face, {{"Load"}});  // greyed Load
   e[28] = shape(100, 40, 1, 40, false, &face, {{"New"}});   // greyed New
-  e[29] = page(136, "Options");
+  e[29] = titled("Options");
   e[8] = shape(8, 8, 1, 152);  // not used: the options page is entry 29
   return testkit::lbxArchive(e);
 }

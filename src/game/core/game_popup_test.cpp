@@ -4,6 +4,7 @@
 
 #include "base/files.h"
 #include "engine/engine.h"
+#include "fakegame/fakegame.h"
 #include "game/core/popup_fixture_test.h"
 #include "game/core/user_box.h"
 #include "gfx/picture.h"
@@ -250,11 +251,11 @@ TEST_F(GamePopup, SlidesInAndOutInFourteenSteps) {
     if (auto a = animateGamePopup(g, page, 0, +1, kMainPage); !a) return a;
     EXPECT_EQ(toggles, 14);
     // The page ends with its top at y 25: the fake page's rim there and its
-    // hatch two rows below (column 6 of the page).
+    // inside two rows below (column 6 of the page).
     auto at = [&](int x, int y) { return e.V.Screen[static_cast<std::size_t>(y * 640 + x)]; };
     EXPECT_EQ(at(150, 24), 0);
-    EXPECT_EQ(at(150, 25), 44);
-    EXPECT_EQ(at(150, 27), 42);
+    EXPECT_EQ(at(150, 25), fakegame::kMint);
+    EXPECT_EQ(at(150, 27), fakegame::kViolet);
     toggles = 0;
     if (auto a = animateGamePopup(g, page, page.Height, -1, kMainPage); !a) return a;
     EXPECT_EQ(toggles, 14);
