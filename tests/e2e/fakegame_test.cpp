@@ -67,5 +67,16 @@ TEST(Fakegame, RefusesADirectoryWithAGameUnlessForced) {
   EXPECT_EQ(runFakegame({(dir / "new").string()}).status, 1);
 }
 
+TEST(Fakegame, WithoutItsFontWritesNothing) {
+  TempDir fonts, work;
+  const fs::path dir = work / "game";
+  Finished f =
+      run(Launch{{dir.string()}, {"FAKEGAME_FONT_DIR=" + fonts.path().string()}, {}, FAKEGAME_BIN});
+  EXPECT_EQ(f.status, 1);
+  EXPECT_EQ(f.err, "fakegame: no font " + (fonts / "DejaVuSans.ttf").string() +
+                       " (Debian's fonts-dejavu-core, see scripts/install-deps)\n");
+  EXPECT_FALSE(fs::exists(dir));
+}
+
 }  // namespace
 }  // namespace starmantle::e2e

@@ -234,12 +234,13 @@ Result<std::optional<std::string>> gameFileIn(const std::filesystem::path& dir) 
 }
 
 Result<void> write(const std::filesystem::path& dir) {
+  // Without its font nothing is written, not even the directory.
+  auto face = Typeface::open();
+  if (!face) return fail(face.error());
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return failf("fakegame: create {}: {}", dir.string(), ec.message());
 
-  auto face = Typeface::open();
-  if (!face) return fail(face.error());
   std::vector<Bytes> fonts{font(**face)};
   for (int n = 0; n < kPalettes; ++n) fonts.push_back(palette(n));
 
@@ -268,7 +269,7 @@ Result<void> write(const std::filesystem::path& dir) {
   if (auto r = writePopup(dir, **face); !r) return r;
   if (auto r = writeBoxes(dir, **face); !r) return r;
   if (auto r = writeSaves(dir); !r) return r;
-  return writeMenuFiles(dir);
+  return writeMenuFiles(dir, **face);
 }
 
 }  // namespace starmantle::fakegame

@@ -42,6 +42,6 @@ void popupTexts(std::vector<std::string>& hStrings);
 
 // The main menu's credits (CREDITS.LBX), the start-up logos (LOGO.LBX) and
 // the intro video (INTRO.LBX, a Smacker video) into dir.
-Result<void> writeMenuFiles(const std::filesystem::path& dir);
+Result<void> writeMenuFiles(const std::filesystem::path& dir, const Typeface& face);
 
 }  // namespace starmantle::fakegame

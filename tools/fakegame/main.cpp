@@ -16,6 +16,8 @@ constexpr const char* kUsage =
     "Writes a synthetic game directory into DIR (made when missing): invented\n"
     "archives, texts, sounds, saved games and executable data, enough for\n"
     "starmantle -game DIR to start. Nothing in it comes from the classic game.\n"
+    "Its glyphs and labels are drawn from DejaVu Sans (Debian's fonts-dejavu-core)\n"
+    "in /usr/share/fonts/truetype/dejavu, or in the folder FAKEGAME_FONT_DIR names.\n"
     "\n"
     "  --force     write even into a directory that already holds game files,\n"
     "              replacing those of the same names\n"

@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/files.h"
 #include "fakegame/fakegame.h"
+#include "fakegame/typeface.h"
 #include "testkit/lbx_writer.h"
 #include "testkit/picture_writer.h"
 #include "testkit/smk_writer.h"
@@ -34,8 +36,8 @@ Bytes creditsArchive(int lines) {
 }
 
 // A file animation of n frames: a block of colour first + frame that grows
-// across the page.
-Bytes logoAnimation(int n, int first) {
+// across the page, under its name.
+Bytes logoAnimation(const Typeface& face, std::string_view name, int n, int first) {
   constexpr int kW = 320, kH = 200;
   std::vector<Bytes> frames;
   for (int f = 0; f < n; ++f) {
@@ -45,6 +47,7 @@ Bytes logoAnimation(int n, int first) {
         px[static_cast<std::size_t>(y * kW + x)] = static_cast<std::uint8_t>(first + f);
       }
     }
+    face.label(px, kW, kH, name, 12, true, kMint, kViolet, kW / 2, 20);
     frames.push_back(std::move(px));
   }
   return testkit::spritePicture(kW, kH, frames);
@@ -85,10 +88,12 @@ Bytes introVideo() {
 
 }  // namespace
 
-Result<void> writeMenuFiles(const std::filesystem::path& dir) {
+Result<void> writeMenuFiles(const std::filesystem::path& dir, const Typeface& face) {
   const std::pair<const char*, Bytes> files[] = {
       {"CREDITS.LBX", creditsArchive(30)},
-      {"LOGO.LBX", testkit::lbxArchive({logoAnimation(6, 180), logoAnimation(4, 200)})},
+      {"LOGO.LBX",
+       testkit::lbxArchive({logoAnimation(face, "Start-up logo 1 (a key skips)", 6, 180),
+                            logoAnimation(face, "Start-up logo 2 (a key skips)", 4, 200)})},
       {"INTRO.LBX", introVideo()},
   };
   for (const auto& [name, bytes] : files) {
