@@ -53,9 +53,9 @@ Bytes logoAnimation(const Typeface& face, std::string_view name, int n, int firs
   return testkit::spritePicture(kW, kH, frames);
 }
 
-// A 160x100 video of eight frames of moving bars, a grey-blue palette and a
-// mono 8-bit tone.
-Bytes introVideo() {
+// A 160x100 video of eight frames of moving bars under its name, a
+// grey-blue palette and a mono 8-bit tone.
+Bytes introVideo(const Typeface& face) {
   testkit::SmkVideo v;
   v.width = 160;
   v.height = 100;
@@ -70,6 +70,9 @@ Bytes introVideo() {
             static_cast<std::uint8_t>(16 + ((x + 4 * f) / 8) % 32);
       }
     }
+    // Colour 63 of its palette is a pale yellow, colour 1 a dark blue.
+    face.label(fr.pixels, 160, 100, "Intro video", 11, true, 63, 1, 80, 30);
+    face.label(fr.pixels, 160, 100, "(a key skips)", 9, false, 63, 1, 80, 50);
     if (f == 0) {
       std::array<std::uint8_t, 768> pal{};
       for (int i = 0; i < 256; ++i) {
@@ -94,7 +97,7 @@ Result<void> writeMenuFiles(const std::filesystem::path& dir, const Typeface& fa
       {"LOGO.LBX",
        testkit::lbxArchive({logoAnimation(face, "Start-up logo 1 (a key skips)", 6, 180),
                             logoAnimation(face, "Start-up logo 2 (a key skips)", 4, 200)})},
-      {"INTRO.LBX", introVideo()},
+      {"INTRO.LBX", introVideo(face)},
   };
   for (const auto& [name, bytes] : files) {
     if (auto r = base::writeFileAtomic(dir / name, bytes); !r)
