@@ -28,6 +28,12 @@ bool Error::is(const Error& s) const {
   return false;
 }
 
+Error Error::restated(std::string message) const {
+  Error e = *this;
+  e.message_ = std::move(message);
+  return e;
+}
+
 Error wrap(std::string_view context, Error cause) {
   return Error(std::string(context), std::move(cause));
 }

@@ -30,6 +30,10 @@ class Error {
   // True when this error or one of its causes is the sentinel s.
   bool is(const Error& s) const;
 
+  // The same condition under a fuller message, for texts that add detail
+  // after the condition's own ("netplay: refused: game full").
+  Error restated(std::string message) const;
+
  private:
   std::string message_;
   std::shared_ptr<const Error> cause_;

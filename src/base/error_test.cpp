@@ -24,6 +24,14 @@ TEST(Error, SentinelIsFoundThroughWrapping) {
   EXPECT_FALSE(wrapped.is(Error::sentinel("window closed")));
 }
 
+TEST(Error, RestatedKeepsTheConditionUnderTheNewText) {
+  static const Error refused = Error::sentinel("netplay: refused");
+  Error e = wrap("join", refused.restated("netplay: refused: game full"));
+  EXPECT_EQ(e.text(), "join: netplay: refused: game full");
+  EXPECT_TRUE(e.is(refused));
+  EXPECT_EQ(refused.text(), "netplay: refused");
+}
+
 TEST(Error, ResultCarriesValueOrError) {
   auto half = [](int v) -> Result<int> {
     if (v % 2) return failf("half: {} is odd", v);
