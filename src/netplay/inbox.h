@@ -39,6 +39,8 @@ class inbox {
   Result<void> checkSend(std::uint16_t to) const;
 
   std::uint16_t ID() const { return id_; }
+  // Before the endpoint is handed out only.
+  void setID(std::uint16_t id) { id_ = id; }
   std::vector<std::uint16_t> Users() const;
   std::vector<std::uint16_t> Dropped() const;
   std::optional<Error> Err() const;
@@ -46,7 +48,7 @@ class inbox {
 
  private:
   mutable std::mutex mu_;
-  const std::uint16_t id_;
+  std::uint16_t id_;  // fixed once the endpoint is handed out
   std::string game_;
   bool open_ = false;
   std::deque<Frame> q_;
