@@ -35,7 +35,7 @@ class client final : public InboxEndpoint, public std::enable_shared_from_this<c
 
   Result<void> Close() override {
     in_.fail(ErrClosed);
-    auto r = c_->Close();
+    auto r = c_->close();
     done_.wait();
     return r;
   }
@@ -48,12 +48,12 @@ class client final : public InboxEndpoint, public std::enable_shared_from_this<c
 
   Result<void> write(const Frame& f) {
     std::lock_guard lock(wmu_);
-    (void)c_->SetWriteDeadline(Clock::now() + cfg_.Write);
+    (void)c_->setWriteDeadline(Clock::now() + cfg_.Write);
     auto r = WriteFrame(*c_, f);
     noteWrite();
     if (!r) {
       in_.fail(ErrConnectionLost);
-      (void)c_->Close();
+      (void)c_->close();
       return fail(ErrConnectionLost);
     }
     return {};
@@ -61,7 +61,7 @@ class client final : public InboxEndpoint, public std::enable_shared_from_this<c
 
   void read() {
     for (;;) {
-      (void)c_->SetReadDeadline(Clock::now() + cfg_.Dead);
+      (void)c_->setReadDeadline(Clock::now() + cfg_.Dead);
       auto f = ReadFrame(*c_);
       if (!f) break;
       if (isControl(f->ID)) {
@@ -80,7 +80,7 @@ class client final : public InboxEndpoint, public std::enable_shared_from_this<c
       if (!in_.push(std::move(*f))) break;
     }
     in_.fail(ErrConnectionLost);
-    (void)c_->Close();
+    (void)c_->close();
     stop_->close();
     if (pinger_.joinable()) pinger_.join();
     done_.close();
@@ -99,10 +99,10 @@ class client final : public InboxEndpoint, public std::enable_shared_from_this<c
 
 Result<Welcome> hello(Conn& c, std::uint8_t mode, std::string_view game, std::string_view player,
                       Duration timeout) {
-  (void)c.SetDeadline(Clock::now() + timeout);
+  (void)c.setDeadline(Clock::now() + timeout);
   struct Clear {
     Conn& c;
-    ~Clear() { (void)c.SetDeadline({}); }
+    ~Clear() { (void)c.setDeadline({}); }
   } clear{c};
   if (auto w = WriteFrame(c, Frame{kHello, 0, 0, helloPayload(mode, player, game)}); !w) {
     return fail(w.error());
@@ -123,7 +123,7 @@ Result<std::shared_ptr<Endpoint>> startClient(std::shared_ptr<Conn> c, std::uint
   cfg = orDefaults(cfg);
   auto w = hello(*c, mode, game, player, cfg.Handshake);
   if (!w) {
-    (void)c->Close();
+    (void)c->close();
     return fail(w.error());
   }
   auto cl = std::make_shared<client>(c, cfg, w->id, w->info.Name);
@@ -137,14 +137,14 @@ Result<std::shared_ptr<Endpoint>> DialConfig(std::string_view addr, std::string_
   cfg = orDefaults(cfg);
   auto c = DialTCP(addr, cfg.Dial);
   if (!c) return fail(c.error());
-  (*c)->SetKeepAlive(cfg.Dead / 2);
+  keepAlive(**c, cfg.Dead / 2);
   return startClient(*c, ModeJoin, game, player, cfg);
 }
 
 Result<GameInfo> probeConn(std::shared_ptr<Conn> c, Config cfg) {
   cfg = orDefaults(cfg);
   auto w = hello(*c, ModeProbe, "", "", cfg.Handshake);
-  (void)c->Close();
+  (void)c->close();
   if (!w) return fail(w.error());
   return w->info;
 }

@@ -27,10 +27,10 @@ struct FakeRelay {
     t = std::thread([this, script] {
       auto c = ln->Accept();
       if (!c) return;
-      (void)(*c)->SetReadDeadline(Clock::now() + 2s);
+      (void)(*c)->setReadDeadline(Clock::now() + 2s);
       auto hello = ReadFrame(**c);
       if (hello) script(**c);
-      (void)(*c)->Close();
+      (void)(*c)->close();
     });
   }
   ~FakeRelay() {
@@ -132,7 +132,7 @@ TEST(Client, CloseTwiceKeepsClosedAndDoesNotBlock) {
   EXPECT_EQ(queued->ID, 9);
   auto again = (*e)->Close();
   ASSERT_FALSE(again);
-  EXPECT_TRUE(again.error().is(ErrNetClosed));
+  EXPECT_TRUE(again.error().is(ErrClosedConn));
   ASSERT_TRUE((*e)->Err());
   EXPECT_TRUE((*e)->Err()->is(ErrClosed));
   auto send = (*e)->Send(1, 3, Bytes{});

@@ -77,7 +77,7 @@ void Relay::answerDiscovery(int port) {
     for (;;) {
       auto d = sock->ReadFrom(buf);
       if (!d) {
-        if (d.error().is(ErrNetClosed)) return;
+        if (d.error().is(ErrClosedConn)) return;
         continue;
       }
       std::string_view got(reinterpret_cast<const char*>(buf), d->size);

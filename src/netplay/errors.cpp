@@ -9,11 +9,6 @@ const Error ErrRefused = Error::sentinel("netplay: refused");
 const Error ErrBadFrame = Error::sentinel("netplay: bad frame");
 const Error ErrBadWebSocketFrame = Error::sentinel("netplay: bad websocket frame");
 
-const Error ErrEOF = Error::sentinel("EOF");
-const Error ErrUnexpectedEOF = Error::sentinel("unexpected EOF");
-const Error ErrTimeout = Error::sentinel("i/o timeout");
-const Error ErrNetClosed = Error::sentinel("use of closed network connection");
-
 Error refusedBecause(std::string_view reason) {
   return ErrRefused.restated(fmt::format("{}: {}", ErrRefused.message(), reason));
 }

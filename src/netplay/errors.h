@@ -4,6 +4,7 @@
 // for with Error::is, also when it comes wrapped.
 
 #include "base/error.h"
+#include "base/stream.h"
 
 namespace starmantle::netplay {
 
@@ -15,10 +16,10 @@ extern const Error ErrBadFrame;           // "netplay: bad frame"
 extern const Error ErrBadWebSocketFrame;  // "netplay: bad websocket frame"
 
 // Conditions of the byte streams underneath.
-extern const Error ErrEOF;            // the stream ended cleanly
-extern const Error ErrUnexpectedEOF;  // the stream ended inside a record
-extern const Error ErrTimeout;        // a deadline passed
-extern const Error ErrNetClosed;      // the connection or socket was closed here
+using base::ErrClosedConn;
+using base::ErrEOF;
+using base::ErrTimeout;
+using base::ErrUnexpectedEOF;
 
 // "netplay: refused: <reason>", still ErrRefused.
 Error refusedBecause(std::string_view reason);

@@ -10,7 +10,7 @@
 
 #include "base/bytes.h"
 #include "base/error.h"
-#include "netplay/socket.h"
+#include "base/stream.h"
 
 namespace starmantle::netplay {
 
@@ -28,27 +28,11 @@ struct Frame {
 };
 
 // One frame in a single write; a payload over 65,535 bytes writes nothing.
-Result<void> WriteFrame(Writer& w, const Frame& f);
+Result<void> WriteFrame(base::Stream& w, const Frame& f);
 
 // One frame. ErrEOF when the stream ends before the frame begins,
 // ErrUnexpectedEOF inside it, ErrBadFrame for a length outside 6..65,541
 // (read before anything is allocated).
-Result<Frame> ReadFrame(Reader& r);
-
-// Exactly buf.size() bytes: ErrEOF when the stream ends before the first,
-// ErrUnexpectedEOF after some.
-Result<void> readFull(Reader& r, std::span<std::uint8_t> buf);
-
-// A Reader over bytes in memory, for tests and the fuzz target.
-class BytesReader : public Reader {
- public:
-  explicit BytesReader(ByteSpan data) : data_(data) {}
-  Result<std::size_t> Read(std::span<std::uint8_t> buf) override;
-  std::size_t consumed() const { return pos_; }
-
- private:
-  ByteSpan data_;
-  std::size_t pos_ = 0;
-};
+Result<Frame> ReadFrame(base::Stream& r);
 
 }  // namespace starmantle::netplay

@@ -205,10 +205,10 @@ class remote final : public member {
 
   // With mu held.
   Result<void> writeLocked(const Frame& f) {
-    (void)c_->SetWriteDeadline(Clock::now() + cfg_.Write);
+    (void)c_->setWriteDeadline(Clock::now() + cfg_.Write);
     auto r = WriteFrame(*c_, f);
     wrote_ = Clock::now().time_since_epoch().count();
-    if (!r) (void)c_->Close();
+    if (!r) (void)c_->close();
     return r;
   }
   Result<void> write(const Frame& f) {
@@ -218,7 +218,7 @@ class remote final : public member {
   Duration sinceWrite() const { return since(wrote_); }
 
   Result<void> deliver(const Frame& f) override { return write(f); }
-  void drop(Error) override { (void)c_->Close(); }
+  void drop(Error) override { (void)c_->close(); }
   void left(std::uint16_t id) override { (void)write(Frame{kLeft, 0, 0, leftPayload(id)}); }
   void members(const std::vector<std::uint16_t>& ids, bool open, std::uint32_t gen) override {
     (void)write(Frame{kMembers, 0, 0, membersPayload(gen, open, ids)});
@@ -302,7 +302,7 @@ void Relay::serve(std::shared_ptr<Conn> c) {
   {
     std::lock_guard lock(mu_);
     if (closing_) {
-      (void)c->Close();
+      (void)c->close();
       return;
     }
     conns_.insert(c);
@@ -311,18 +311,18 @@ void Relay::serve(std::shared_ptr<Conn> c) {
     Relay* r;
     std::shared_ptr<Conn> c;
     ~Forget() {
-      (void)c->Close();
+      (void)c->close();
       std::lock_guard lock(r->mu_);
       r->conns_.erase(c);
     }
   } forget{this, c};
 
-  c->SetKeepAlive(cfg_.Dead / 2);
+  keepAlive(*c, cfg_.Dead / 2);
   auto rm = std::make_shared<remote>(c, cfg_);
-  (void)c->SetReadDeadline(Clock::now() + cfg_.Hello);
+  (void)c->setReadDeadline(Clock::now() + cfg_.Hello);
   auto first = ReadFrame(*c);
   if (!first || first->ID != kHello || first->Payload.size() < 3) return;
-  (void)c->SetReadDeadline({});
+  (void)c->setReadDeadline({});
   auto hello = readHello(first->Payload);
   if (!hello) return;
   if (hello->version != ProtocolVersion) {
@@ -374,7 +374,7 @@ void Relay::serve(std::shared_ptr<Conn> c) {
       });
 
   for (;;) {
-    (void)c->SetReadDeadline(Clock::now() + cfg_.Dead);
+    (void)c->setReadDeadline(Clock::now() + cfg_.Dead);
     auto f = ReadFrame(*c);
     if (!f) return;
     if (f->To != 0) {
@@ -413,7 +413,7 @@ Result<void> Relay::Close() {
     {
       // Machines that have not finished their handshake are no members yet.
       std::lock_guard lock(mu_);
-      for (const auto& c : conns_) (void)c->Close();
+      for (const auto& c : conns_) (void)c->close();
     }
     wg_.wait();
     {

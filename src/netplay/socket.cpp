@@ -42,7 +42,7 @@ Result<void> waitFd(int fd, int wake, short events, Clock::rep deadline) {
       if (errno == EINTR) continue;
       return fail(sysError("poll"));
     }
-    if (p[1].revents != 0) return fail(ErrNetClosed);
+    if (p[1].revents != 0) return fail(ErrClosedConn);
     if (p[0].revents != 0) return {};
   }
 }
@@ -94,23 +94,23 @@ class TcpConn final : public Conn {
     ::close(wake_);
   }
 
-  Result<std::size_t> Read(std::span<std::uint8_t> buf) override {
+  Result<std::size_t> read(std::span<std::uint8_t> buf) override {
     if (buf.empty()) return 0;
     for (;;) {
-      if (closed_) return fail(ErrNetClosed);
+      if (closed_) return fail(ErrClosedConn);
       ssize_t n = ::recv(fd_, buf.data(), buf.size(), 0);
       if (n > 0) return static_cast<std::size_t>(n);
-      if (n == 0) return closed_ ? fail(ErrNetClosed) : fail(ErrEOF);
+      if (n == 0) return closed_ ? fail(ErrClosedConn) : fail(ErrEOF);
       if (errno == EINTR) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK) return fail(sysError("read tcp"));
       if (auto w = waitFd(fd_, wake_, POLLIN, readDeadline_); !w) return fail(w.error());
     }
   }
 
-  Result<void> Write(ByteSpan data) override {
+  Result<void> write(ByteSpan data) override {
     std::size_t done = 0;
     while (done < data.size()) {
-      if (closed_) return fail(ErrNetClosed);
+      if (closed_) return fail(ErrClosedConn);
       ssize_t n = ::send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL);
       if (n >= 0) {
         done += static_cast<std::size_t>(n);
@@ -123,8 +123,8 @@ class TcpConn final : public Conn {
     return {};
   }
 
-  Result<void> Close() override {
-    if (closed_.exchange(true)) return fail(ErrNetClosed);
+  Result<void> close() override {
+    if (closed_.exchange(true)) return fail(ErrClosedConn);
     // The descriptor itself is released with the last owner, so that a
     // thread still inside Read or Write never meets a reused number.
     ::shutdown(fd_, SHUT_RDWR);
@@ -132,18 +132,18 @@ class TcpConn final : public Conn {
     return {};
   }
 
-  Result<void> SetReadDeadline(TimePoint t) override {
+  Result<void> setReadDeadline(TimePoint t) override {
     readDeadline_ = toRep(t);
     return {};
   }
-  Result<void> SetWriteDeadline(TimePoint t) override {
+  Result<void> setWriteDeadline(TimePoint t) override {
     writeDeadline_ = toRep(t);
     return {};
   }
-  std::string LocalAddr() const override { return sockName(fd_, false); }
-  std::string RemoteAddr() const override { return sockName(fd_, true); }
+  std::string localAddr() const override { return sockName(fd_, false); }
+  std::string remoteAddr() const override { return sockName(fd_, true); }
 
-  void SetKeepAlive(Duration period) override {
+  void setKeepAlive(Duration period) {
     int secs = static_cast<int>(
         std::max<long long>(1, std::chrono::duration_cast<std::chrono::seconds>(period).count()));
     int on = 1;
@@ -182,12 +182,12 @@ class TcpListener final : public Listener {
 
   Result<std::shared_ptr<Conn>> Accept() override {
     for (;;) {
-      if (closed_) return fail(ErrNetClosed);
+      if (closed_) return fail(ErrClosedConn);
       int c = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (c >= 0) return wrapConn(c);
       if (errno == EINTR || errno == ECONNABORTED) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK) {
-        if (closed_) return fail(ErrNetClosed);
+        if (closed_) return fail(ErrClosedConn);
         return fail(sysError("accept tcp"));
       }
       if (auto w = waitFd(fd_, wake_, POLLIN, 0); !w) return fail(w.error());
@@ -195,7 +195,7 @@ class TcpListener final : public Listener {
   }
 
   Result<void> Close() override {
-    if (closed_.exchange(true)) return fail(ErrNetClosed);
+    if (closed_.exchange(true)) return fail(ErrClosedConn);
     // Stops taking connections at once; the number is freed with the object.
     ::shutdown(fd_, SHUT_RDWR);
     signalWake(wake_);
@@ -225,12 +225,9 @@ Result<int> parsePort(std::string_view port) {
 
 }  // namespace
 
-Result<void> Conn::SetDeadline(TimePoint t) {
-  if (auto r = SetReadDeadline(t); !r) return r;
-  return SetWriteDeadline(t);
+void keepAlive(Conn& c, Duration period) {
+  if (auto* tcp = dynamic_cast<TcpConn*>(&c)) tcp->setKeepAlive(period);
 }
-
-void Conn::SetKeepAlive(Duration) {}
 
 Result<std::pair<std::string, std::string>> SplitHostPort(std::string_view a) {
   auto bad = [&](std::string_view why) { return failf("address {}: {}", std::string(a), why); };
@@ -417,7 +414,7 @@ Result<void> UdpSocket::SendTo(ByteSpan data, std::string_view host, std::uint16
   if (::inet_pton(AF_INET, std::string(host).c_str(), &sa.sin_addr) != 1) {
     return failf("write udp {}: not an IPv4 address", std::string(host));
   }
-  if (closed_) return fail(ErrNetClosed);
+  if (closed_) return fail(ErrClosedConn);
   ssize_t n = ::sendto(fd_, data.data(), data.size(), MSG_NOSIGNAL,
                        reinterpret_cast<sockaddr*>(&sa), sizeof sa);
   if (n < 0) return fail(sysError("write udp"));
@@ -426,7 +423,7 @@ Result<void> UdpSocket::SendTo(ByteSpan data, std::string_view host, std::uint16
 
 Result<UdpSocket::Datagram> UdpSocket::ReadFrom(std::span<std::uint8_t> buf) {
   for (;;) {
-    if (closed_) return fail(ErrNetClosed);
+    if (closed_) return fail(ErrClosedConn);
     sockaddr_storage sa{};
     socklen_t len = sizeof sa;
     ssize_t n =
@@ -451,7 +448,7 @@ std::uint16_t UdpSocket::Port() const {
 }
 
 Result<void> UdpSocket::Close() {
-  if (closed_.exchange(true)) return fail(ErrNetClosed);
+  if (closed_.exchange(true)) return fail(ErrClosedConn);
   signalWake(wake_);
   return {};
 }

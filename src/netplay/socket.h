@@ -18,6 +18,7 @@
 
 #include "base/bytes.h"
 #include "base/error.h"
+#include "base/stream.h"
 
 namespace starmantle::netplay {
 
@@ -25,36 +26,11 @@ using Clock = std::chrono::steady_clock;
 using Duration = Clock::duration;
 using TimePoint = Clock::time_point;  // TimePoint{} is "no deadline"
 
-// A byte source. Read gives at least one byte, or ErrEOF once the stream
-// has ended cleanly.
-class Reader {
- public:
-  virtual ~Reader() = default;
-  virtual Result<std::size_t> Read(std::span<std::uint8_t> buf) = 0;
-};
+using Conn = base::Conn;
 
-// A byte sink. Write puts all of data out or fails.
-class Writer {
- public:
-  virtual ~Writer() = default;
-  virtual Result<void> Write(ByteSpan data) = 0;
-};
-
-// A byte stream to a peer: TCP, or a WebSocket through a gateway. Reads and
-// writes may run on two threads at once; a deadline applies to the calls
-// that start after it is set. Close wakes every call waiting on the
-// connection, which then gives ErrNetClosed.
-class Conn : public Reader, public Writer {
- public:
-  virtual Result<void> Close() = 0;
-  virtual Result<void> SetReadDeadline(TimePoint t) = 0;
-  virtual Result<void> SetWriteDeadline(TimePoint t) = 0;
-  Result<void> SetDeadline(TimePoint t);
-  virtual std::string LocalAddr() const = 0;
-  virtual std::string RemoteAddr() const = 0;
-  // TCP keep-alive probes with this period; other connections ignore it.
-  virtual void SetKeepAlive(Duration period);
-};
+// TCP keep-alive probes with this period; a connection that is not a TCP
+// socket of this layer is left alone.
+void keepAlive(Conn& c, Duration period);
 
 // Connects to "host:port" ("[v6]:port"; an empty host is this machine),
 // giving up after timeout.
@@ -63,7 +39,7 @@ Result<std::shared_ptr<Conn>> DialTCP(std::string_view address, Duration timeout
 class Listener {
  public:
   virtual ~Listener() = default;
-  // The next connection; ErrNetClosed once Close has run.
+  // The next connection; ErrClosedConn once Close has run.
   virtual Result<std::shared_ptr<Conn>> Accept() = 0;
   virtual Result<void> Close() = 0;
   // The address really held, with the port the system chose for port 0.

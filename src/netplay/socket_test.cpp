@@ -32,18 +32,18 @@ Pair connected() {
 
 TEST(Socket, BytesFlowAndCloseEndsThePeersStream) {
   Pair p = connected();
-  EXPECT_EQ(p.client->RemoteAddr(), p.ln->Addr());
-  EXPECT_EQ(p.server->RemoteAddr(), p.client->LocalAddr());
-  ASSERT_TRUE(p.client->Write(Bytes{1, 2, 3}));
+  EXPECT_EQ(p.client->remoteAddr(), p.ln->Addr());
+  EXPECT_EQ(p.server->remoteAddr(), p.client->localAddr());
+  ASSERT_TRUE(p.client->write(Bytes{1, 2, 3}));
   std::uint8_t buf[8];
-  auto n = p.server->Read(buf);
+  auto n = p.server->read(buf);
   ASSERT_TRUE(n);
   EXPECT_EQ(*n, 3u);
-  ASSERT_TRUE(p.client->Close());
-  auto again = p.client->Close();
+  ASSERT_TRUE(p.client->close());
+  auto again = p.client->close();
   ASSERT_FALSE(again);
-  EXPECT_TRUE(again.error().is(ErrNetClosed));
-  auto end = p.server->Read(buf);
+  EXPECT_TRUE(again.error().is(ErrClosedConn));
+  auto end = p.server->read(buf);
   ASSERT_FALSE(end);
   EXPECT_TRUE(end.error().is(ErrEOF));
 }
@@ -51,20 +51,20 @@ TEST(Socket, BytesFlowAndCloseEndsThePeersStream) {
 TEST(Socket, DeadlineAndCloseEndAWaitingRead) {
   Pair p = connected();
   std::uint8_t buf[8];
-  p.server->SetReadDeadline(Clock::now() + 30ms);
-  auto t = p.server->Read(buf);
+  p.server->setReadDeadline(Clock::now() + 30ms);
+  auto t = p.server->read(buf);
   ASSERT_FALSE(t);
   EXPECT_TRUE(t.error().is(ErrTimeout));
 
-  p.server->SetReadDeadline({});
+  p.server->setReadDeadline({});
   std::thread closer([&] {
     std::this_thread::sleep_for(30ms);
-    (void)p.server->Close();
+    (void)p.server->close();
   });
-  auto c = p.server->Read(buf);
+  auto c = p.server->read(buf);
   closer.join();
   ASSERT_FALSE(c);
-  EXPECT_TRUE(c.error().is(ErrNetClosed));
+  EXPECT_TRUE(c.error().is(ErrClosedConn));
 }
 
 TEST(Socket, ListenerCloseEndsAccept) {
@@ -77,7 +77,7 @@ TEST(Socket, ListenerCloseEndsAccept) {
   auto c = (*ln)->Accept();
   closer.join();
   ASSERT_FALSE(c);
-  EXPECT_TRUE(c.error().is(ErrNetClosed));
+  EXPECT_TRUE(c.error().is(ErrClosedConn));
   EXPECT_FALSE(DialTCP((*ln)->Addr(), 1s));
 }
 

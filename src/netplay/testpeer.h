@@ -60,7 +60,7 @@ struct RawPeer {
   // The next frame that is not a PING, within limit.
   Result<Frame> next(Duration limit = 2s) {
     for (;;) {
-      (void)c->SetReadDeadline(Clock::now() + limit);
+      (void)c->setReadDeadline(Clock::now() + limit);
       auto f = ReadFrame(*c);
       if (!f || f->ID != kPing) return f;
     }
