@@ -14,12 +14,6 @@ namespace {
 using namespace netplay::testing;
 using Addrs = std::vector<std::string>;
 
-int freeUdpPort() {
-  auto s = UdpSocket::Listen("127.0.0.1", 0, false);
-  EXPECT_TRUE(s);
-  return s ? (*s)->Port() : 0;
-}
-
 Lan lanOf(Addrs targets, Addrs own = {"127.0.0.1"}, Duration window = 150ms) {
   Lan lan;
   lan.Targets = std::move(targets);

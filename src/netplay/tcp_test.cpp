@@ -10,13 +10,6 @@ namespace {
 
 using namespace netplay::testing;
 
-// A free UDP port of 127.0.0.1 to run discovery on.
-int freeUdpPort() {
-  auto s = UdpSocket::Listen("127.0.0.1", 0, false);
-  EXPECT_TRUE(s);
-  return s ? (*s)->Port() : 0;
-}
-
 Lan loopbackOnly() {
   Lan lan;
   lan.Targets = {"127.0.0.1"};

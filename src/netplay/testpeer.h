@@ -42,6 +42,13 @@ inline bool eventually(const std::function<bool()>& cond, Duration limit = 3s) {
   return cond();
 }
 
+// A free UDP port of 127.0.0.1 to run discovery on: taken and released.
+inline int freeUdpPort() {
+  auto s = UdpSocket::Listen("127.0.0.1", 0, false);
+  EXPECT_TRUE(s);
+  return s ? (*s)->Port() : 0;
+}
+
 struct RawPeer {
   std::shared_ptr<Conn> c;
 
