@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -9,6 +10,7 @@
 #include "game/core/game.h"
 #include "host/keys.h"
 #include "host/window.h"
+#include "netplay/tcp.h"
 
 namespace starmantle::cmd {
 namespace {
@@ -162,13 +164,18 @@ std::vector<std::string> joinHostArg(const std::vector<std::string>& args) {
   return out;
 }
 
-GameOptions gameOptions(const Command& c) {
+GameOptions gameOptions(const Command& c, RelayStarted started) {
   GameOptions o;
   o.Update = !c.headless && !c.noupdate;
   if (!c.noannounce && !(c.headless && c.announce == DefaultAnnounce)) o.Announce = c.announce;
   o.Load = c.load;
   o.NetListen = c.hostFlag.addr;
   o.NetAddr = c.join;
+  auto net = std::make_shared<netplay::TCP>();
+  net->Listen = c.hostFlag.addr;
+  net->Addr = c.join;
+  net->Started = std::move(started);
+  o.Net = std::move(net);
   o.NetDropEnd = c.netdrop == "end";
   o.NetCheck = c.netcheck || !c.netcheckdir.empty();
   o.NetCheckDir = c.netcheckdir;
@@ -195,6 +202,16 @@ host::Options hostOptions(const Command& c) {
   o.Clicks = c.clickList;
   o.Keys = c.keyList;
   return o;
+}
+
+void keepRelay(const std::vector<std::shared_ptr<netplay::Relay>>& relays) {
+  for (const auto& relay : relays) {
+    (void)relay->Local()->Close();
+    if (int n = relay->Members(); n > 0) {
+      logf("still relaying the network game for {} player(s); Ctrl-C ends it for them", n);
+    }
+    relay->Done().wait();
+  }
 }
 
 bool hasGameFiles(const fs::path& dir) {
@@ -280,7 +297,17 @@ int Main(const std::vector<std::string>& args, const GameRunner& game) {
     writeOut(stdout, fmt::format("starmantle {}\n", Version));
     return 0;
   }
-  GameOptions opts = gameOptions(c);
+  // Relays that network games of this run start, kept for their players
+  // after the game.
+  struct Relays {
+    std::mutex mu;
+    std::vector<std::shared_ptr<netplay::Relay>> list;
+  };
+  auto relays = std::make_shared<Relays>();
+  GameOptions opts = gameOptions(c, [relays](std::shared_ptr<netplay::Relay> r) {
+    std::lock_guard lock(relays->mu);
+    relays->list.push_back(std::move(r));
+  });
   auto checked = checkFlags(c, flags.Rest());
   if (!checked) {
     writeOut(stderr, fmt::format("starmantle: {}\n", checked.error().text()));
@@ -300,11 +327,14 @@ int Main(const std::vector<std::string>& args, const GameRunner& game) {
   }
   host::Options hostOpts = hostOptions(c);
   auto r = host::Run([&](host::System& s) { return game(s, dir, opts); }, hostOpts);
-  if (!r) {
-    log(r.error().text());
-    return 1;
+  if (!r) log(r.error().text());
+  std::vector<std::shared_ptr<netplay::Relay>> started;
+  {
+    std::lock_guard lock(relays->mu);
+    started = relays->list;
   }
-  return 0;
+  keepRelay(started);
+  return r ? 0 : 1;
 }
 
 }  // namespace starmantle::cmd

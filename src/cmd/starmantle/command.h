@@ -12,6 +12,7 @@
 #include "cmd/starmantle/flags.h"
 #include "game/core/options.h"
 #include "host/run.h"
+#include "netplay/relay.h"
 
 namespace starmantle::cmd {
 
@@ -79,8 +80,16 @@ Result<std::optional<std::pair<int, int>>> checkFlags(const Command& c,
 // The run options of the game that the command fills.
 using GameOptions = game::Options;
 
-// The game's options from the flags, as start-up steps 5 to 11 fill them.
-GameOptions gameOptions(const Command& c);
+// Told of every relay that a network game of this run starts.
+using RelayStarted = std::function<void(std::shared_ptr<netplay::Relay>)>;
+
+// The game's options from the flags, as start-up steps 5 to 11 fill them;
+// the network transport tells started of its relays.
+GameOptions gameOptions(const Command& c, RelayStarted started = {});
+
+// After the game: the creator leaves each relay this run started, and the
+// command waits, saying so, while other players are still connected.
+void keepRelay(const std::vector<std::shared_ptr<netplay::Relay>>& relays);
 
 // The host's options from the flags.
 host::Options hostOptions(const Command& c);

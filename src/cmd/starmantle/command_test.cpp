@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
+
+#include "base/log.h"
+#include "netplay/client.h"
+#include "netplay/tcp.h"
 
 namespace starmantle::cmd {
 namespace {
@@ -48,6 +53,10 @@ TEST(Command, HostFlagValues) {
     GameOptions o = gameOptions(c);
     EXPECT_EQ(o.NetSkipBoxes, k.set || !k.join.empty());
     EXPECT_EQ(o.NetListen, k.addr);
+    auto* tcp = dynamic_cast<netplay::TCP*>(o.Net.get());
+    ASSERT_NE(tcp, nullptr);
+    EXPECT_EQ(tcp->Listen, k.addr);
+    EXPECT_EQ(tcp->Addr, k.join);
   }
 }
 
@@ -188,6 +197,46 @@ TEST(Command, NoGameFilesMessage) {
   EXPECT_EQ(noGameFilesMessage("/x/y"),
             "No Galactarch II files (FONTS.LBX) in /x/y.\n\nPut Starmantle into the game's "
             "directory and start it there, or start it with -game DIR.");
+}
+
+// The end of a run that created a network game: the creator leaves, the
+// command says who is still relayed and returns once they have left.
+TEST(Command, KeepRelayWaitsForThePlayersStillConnected) {
+  using namespace std::chrono_literals;
+  netplay::Config cfg;
+  cfg.Ping = 50ms;
+  std::shared_ptr<netplay::Relay> relay;
+  netplay::TCP net;
+  net.Listen = "127.0.0.1:0";
+  net.Discovery = -1;
+  net.Config = cfg;
+  net.Started = [&](std::shared_ptr<netplay::Relay> r) { relay = r; };
+  ASSERT_TRUE(net.Create("Orion Deep", "Ama"));
+  ASSERT_TRUE(relay);
+  auto member = netplay::DialConfig(relay->Addr(), "Orion Deep", "Bex", cfg);
+  ASSERT_TRUE(member) << member.error().text();
+
+  std::mutex mu;
+  std::string logged;
+  base::setLogWriter([&](std::string_view line) {
+    std::lock_guard lock(mu);
+    logged += line;
+  });
+  std::atomic<bool> returned = false;
+  std::thread end([&] {
+    keepRelay({relay});
+    returned = true;
+  });
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(returned);
+  EXPECT_EQ((*member)->Dropped(), std::vector<std::uint16_t>{1});
+  ASSERT_TRUE((*member)->Close());
+  end.join();
+  base::setLogWriter({});
+  EXPECT_TRUE(relay->Done().closed());
+  EXPECT_EQ(logged,
+            "starmantle: still relaying the network game for 1 player(s); Ctrl-C ends it for "
+            "them\n");
 }
 
 }  // namespace

@@ -222,6 +222,7 @@ Result<void> Run(host::System& sys, const fs::path& dir, const Options& options)
     g.net.dropEnd = options.NetDropEnd;
     g.net.check = options.NetCheck;
     g.net.checkDir = options.NetCheckDir;
+    g.net.network = options.Net;
     if (options.Mouse) sys.WarpMouse(options.Mouse->first, options.Mouse->second);
     g.listKey = options.ListKey;
     engine::SetListKeyOne(*g.e, g.listKey);

@@ -122,6 +122,8 @@ struct netGame {
   std::string checkDir;
   bool lobbyGame = false;  // a lobby game is being played
   bool inGame = false;     // a network game runs on this machine
+  // The run options' network transport.
+  std::shared_ptr<netplay::Network> network;
 };
 
 struct cacheKey {

@@ -4,9 +4,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+
+namespace starmantle::netplay {
+class Network;
+}
 
 namespace starmantle::game {
 
@@ -31,6 +36,9 @@ struct Options {
   bool NetDropEnd = false;
   bool NetCheck = false;
   std::string NetCheckDir;
+  // The transport of direct network games: a TCP network whose Listen and
+  // Addr the command fills from "-host" and "-join".
+  std::shared_ptr<netplay::Network> Net;
   bool Update = false;   // look for a newer version
   std::string Announce;  // the announcement feed's address; empty: none
   bool CrashReports = false;
