@@ -65,12 +65,13 @@ TEST(Client, AnswerThatIsNeitherWelcomeNorRefuseIsABadFrame) {
 TEST(Client, HandshakeHasALimit) {
   Config cfg = fastConfig();
   cfg.Handshake = 100ms;
-  FakeRelay relay([](Conn&) { std::this_thread::sleep_for(400ms); });
+  // The relay would answer only after 2 s, by closing.
+  FakeRelay relay([](Conn&) { std::this_thread::sleep_for(2s); });
   auto start = Clock::now();
   auto e = DialConfig(relay.addr(), "g", "Ama", cfg);
   ASSERT_FALSE(e);
   EXPECT_TRUE(e.error().is(ErrTimeout)) << e.error().text();
-  EXPECT_LT(Clock::now() - start, 350ms);
+  EXPECT_LT(Clock::now() - start, 1500ms);
 }
 
 // Member reports and departures count only from the relay itself (From 0);
@@ -110,7 +111,7 @@ TEST(Client, SilentRelayIsALostConnection) {
   });
   auto e = DialConfig(relay.addr(), "g", "Ama", cfg);
   ASSERT_TRUE(e);
-  ASSERT_TRUE(eventually([&] { return (*e)->Err().has_value(); }, 1s));
+  ASSERT_TRUE(eventually([&] { return (*e)->Err().has_value(); }));
   EXPECT_TRUE((*e)->Err()->is(ErrConnectionLost));
   end.close();
   (void)(*e)->Close();

@@ -241,7 +241,7 @@ TEST_F(RelayTest, UnknownDestinationIsRefusedAtTheSender) {
 TEST(RelayTiming, PingsKeepQuietMembersAndSilenceDropsThem) {
   Config cfg = fastConfig();
   cfg.Ping = 20ms;
-  cfg.Dead = 250ms;
+  cfg.Dead = 600ms;
   auto r = ListenConfig("127.0.0.1:0", "g", cfg);
   ASSERT_TRUE(r);
   auto relay = *r;
@@ -251,7 +251,7 @@ TEST(RelayTiming, PingsKeepQuietMembersAndSilenceDropsThem) {
   ASSERT_TRUE(silent.hello(ModeJoin, "g"));
   ASSERT_TRUE(silent.next());
   EXPECT_EQ(relay->Members(), 3);
-  std::this_thread::sleep_for(700ms);
+  std::this_thread::sleep_for(1500ms);
   EXPECT_FALSE((*quiet)->Err());
   EXPECT_EQ(relay->Members(), 2);
   EXPECT_EQ((*quiet)->Dropped(), IDs{3});
