@@ -1,0 +1,84 @@
+#pragma once
+
+// The WebSocket transport (RFC 6455) under the way through a web gateway:
+// the opening handshake, and wsConn, which turns the data frames of a
+// WebSocket into one plain byte stream so that the relay client runs over
+// it unchanged. webURL and DialWebSocket are declared in web.h.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "netplay/socket.h"
+#include "netplay/tls.h"
+
+namespace starmantle::netplay {
+
+// The accept value of RFC 6455 for a handshake key.
+std::string wsAccept(std::string_view key);
+
+// A query component: unreserved bytes as they are, a blank as "+", the rest
+// as %XX.
+std::string queryEscape(std::string_view s);
+
+// A ws or wss URL, taken apart for the handshake.
+struct WebTarget {
+  bool tls = false;
+  std::string host;     // as written, with its port if it names one
+  std::string address;  // what is dialled: host with port 80 or 443 added
+  std::string uri;      // path and query; "/" when empty
+};
+Result<WebTarget> parseWebURL(std::string_view url);
+
+// The handshake on an open connection with a given key: the request, the
+// answer read through the connection's buffered reader, and on 101 with the
+// right accept value the wsConn that takes that reader over.
+Result<std::shared_ptr<Conn>> wsHandshake(std::shared_ptr<Conn> c, const WebTarget& t,
+                                          std::string_view key);
+
+// A WebSocket as a byte stream. Each write is one binary frame; reads give
+// the payload of the data frames in order and answer pings and close.
+class wsConn : public Conn {
+ public:
+  // client: this is the connecting side, which masks what it sends and
+  // refuses masked frames. buffered: bytes already read past the handshake.
+  wsConn(std::shared_ptr<Conn> c, bool client, ByteSpan buffered = {});
+
+  Result<std::size_t> read(std::span<std::uint8_t> buf) override;
+  Result<void> write(ByteSpan data) override;
+  Result<void> close() override;
+  Result<void> setReadDeadline(Deadline t) override { return c_->setReadDeadline(t); }
+  Result<void> setWriteDeadline(Deadline t) override { return c_->setWriteDeadline(t); }
+  std::string localAddr() const override { return c_->localAddr(); }
+  std::string remoteAddr() const override { return c_->remoteAddr(); }
+
+ private:
+  // Reads from the 4,096-byte buffer over c_, refilling it when empty.
+  Result<std::size_t> bufRead(std::span<std::uint8_t> out);
+  Result<void> bufReadFull(std::span<std::uint8_t> out);
+  Result<void> next();
+  Result<void> send(std::uint8_t opcode, ByteSpan payload);
+
+  std::shared_ptr<Conn> c_;
+  bool client_;
+
+  std::mutex rmu_;
+  std::array<std::uint8_t, 4096> buf_{};
+  std::size_t bufStart_ = 0, bufEnd_ = 0;
+  std::uint64_t remain_ = 0;
+  std::array<std::uint8_t, 4> mask_{};
+  bool masked_ = false;
+  std::uint64_t mpos_ = 0;
+  Bytes extra_;  // a handshake's rest too long for buf_
+  std::size_t extraPos_ = 0;
+
+  std::mutex wmu_;
+  bool closed_ = false;
+  std::atomic<bool> closeOnce_{false};
+};
+
+}  // namespace starmantle::netplay
