@@ -1,0 +1,157 @@
+// The relay client through web gateways: websockify in front of a relay,
+// and a small Python gateway for creating.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "netplay/errors.h"
+#include "netplay/relay.h"
+#include "netplay/tcp.h"
+#include "netplay/testpeer.h"
+
+namespace starmantle::netplay {
+namespace {
+
+using namespace netplay::testing;
+
+// A program started by a test and ended by it; its first line of standard
+// output can be read.
+class Child {
+ public:
+  explicit Child(std::vector<std::string> argv) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      close(out[1]);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      std::vector<char*> args;
+      for (auto& a : argv) args.push_back(a.data());
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+    close(out[1]);
+    out_ = fdopen(out[0], "r");
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_) fclose(out_);
+  }
+  std::string line() {
+    char buf[256];
+    if (!out_ || !fgets(buf, sizeof buf, out_)) return "";
+    std::string s(buf);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* out_ = nullptr;
+};
+
+// A port of 127.0.0.1 that was free a moment ago.
+std::string freePort() {
+  auto l = ListenTCP("127.0.0.1:0");
+  EXPECT_TRUE(l);
+  std::string addr = (*l)->Addr();
+  (void)(*l)->Close();
+  return addr.substr(addr.rfind(':') + 1);
+}
+
+bool listening(const std::string& addr) {
+  return eventually(
+      [&] {
+        auto c = DialTCP(addr, 1s);
+        if (c) (void)(*c)->close();
+        return bool(c);
+      },
+      10s);
+}
+
+TEST(Web, JoinAndGamesThroughWebsockify) {
+  std::shared_ptr<Relay> relay;
+  TCP host;
+  host.Listen = "127.0.0.1:0";
+  host.Config = fastConfig();
+  host.Discovery = -1;
+  host.Started = [&](std::shared_ptr<Relay> r) { relay = r; };
+  auto creator = host.Create("Orion Deep", "Ama");
+  ASSERT_TRUE(creator) << creator.error().text();
+
+  std::string port = freePort();
+  Child gateway({"/usr/bin/python3", "/usr/bin/websockify", "127.0.0.1:" + port, relay->Addr()});
+  ASSERT_TRUE(listening("127.0.0.1:" + port));
+
+  TCP guest;
+  guest.Web = "ws://127.0.0.1:" + port + "/";
+  guest.Addr = relay->Addr();
+  guest.Config = fastConfig();
+  guest.Discovery = -1;
+  auto games = guest.Games();
+  ASSERT_TRUE(games) << games.error().text();
+  ASSERT_EQ(games->size(), 1u);
+  EXPECT_EQ((*games)[0].Name, "Orion Deep");
+
+  auto joined = guest.Join("Orion Deep", "Bex");
+  ASSERT_TRUE(joined) << joined.error().text();
+  EXPECT_EQ((*joined)->ID(), 2);
+  // Both ways, with a payload that needs the 16-bit and the 64-bit lengths.
+  Bytes big(70000);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 13);
+  ASSERT_TRUE((*joined)->Send(1, 300, Bytes(200, 9)));
+  ASSERT_TRUE((*creator)->Send(2, 301, Bytes(big.begin(), big.begin() + 65535)));
+  std::optional<Frame> f;
+  ASSERT_TRUE(eventually([&] { return bool(f = (*creator)->Recv()); }));
+  EXPECT_EQ(f->From, 2);
+  EXPECT_EQ(f->Payload, Bytes(200, 9));
+  ASSERT_TRUE(eventually([&] { return bool(f = (*joined)->Recv()); }));
+  EXPECT_EQ(f->ID, 301);
+  EXPECT_EQ(f->Payload, Bytes(big.begin(), big.begin() + 65535));
+  ASSERT_TRUE(eventually([&] { return (*creator)->Users().size() == 2; }));
+  EXPECT_TRUE((*joined)->Close());
+  (void)relay->Close();
+}
+
+TEST(Web, CreateThroughAGateway) {
+  Child gateway({"/usr/bin/python3", STARMANTLE_WS_GATEWAY_PY});
+  std::string port = gateway.line();
+  ASSERT_FALSE(port.empty());
+
+  TCP net;
+  net.Web = "ws://127.0.0.1:" + port + "/relay?v=1";
+  net.Listen = "host one:6000";
+  net.Config = fastConfig();
+  net.Discovery = -1;
+  auto ep = net.Create("Orion Deep", "Ama");
+  ASSERT_TRUE(ep) << ep.error().text();
+  EXPECT_EQ((*ep)->ID(), 1);
+  // The gateway answers a frame with the query it was given.
+  ASSERT_TRUE((*ep)->Send(Broadcast, 5, Bytes{1}));
+  std::optional<Frame> f;
+  ASSERT_TRUE(eventually([&] { return bool(f = (*ep)->Recv()); }));
+  EXPECT_EQ(f->ID, 77);
+  EXPECT_EQ(std::string(f->Payload.begin(), f->Payload.end()), "v=1&create=host one:6000");
+  (void)(*ep)->Close();
+
+  // A gateway that is not there.
+  TCP none;
+  none.Web = "ws://127.0.0.1:" + freePort() + "/";
+  none.Config = fastConfig();
+  none.Discovery = -1;
+  EXPECT_FALSE(none.Join("Orion Deep", "Ama"));
+}
+
+}  // namespace
+}  // namespace starmantle::netplay
