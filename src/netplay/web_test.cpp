@@ -8,10 +8,15 @@
 
 #include <cstdio>
 
+#include "base/files.h"
+#include "netplay/client.h"
 #include "netplay/errors.h"
 #include "netplay/relay.h"
 #include "netplay/tcp.h"
 #include "netplay/testpeer.h"
+#include "netplay/web.h"
+#include "netplay/websocket.h"
+#include "testkit/temp_dir.h"
 
 namespace starmantle::netplay {
 namespace {
@@ -121,6 +126,62 @@ TEST(Web, JoinAndGamesThroughWebsockify) {
   EXPECT_EQ(f->Payload, Bytes(big.begin(), big.begin() + 65535));
   ASSERT_TRUE(eventually([&] { return (*creator)->Users().size() == 2; }));
   EXPECT_TRUE((*joined)->Close());
+  (void)relay->Close();
+}
+
+TEST(Web, SecureGatewayIsCheckedAgainstItsRoots) {
+  testkit::TempDir dir("wss");
+  std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
+  std::string cmd =
+      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+      "-subj /CN=localhost -addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout " +
+      key + " -out " + cert + " 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  auto pem = base::readFile(cert);
+  ASSERT_TRUE(pem);
+
+  std::shared_ptr<Relay> relay;
+  TCP host;
+  host.Listen = "127.0.0.1:0";
+  host.Config = fastConfig();
+  host.Discovery = -1;
+  host.Started = [&](std::shared_ptr<Relay> r) { relay = r; };
+  auto creator = host.Create("Orion Deep", "Ama");
+  ASSERT_TRUE(creator) << creator.error().text();
+  std::string port = freePort();
+  Child gateway({"/usr/bin/python3", "/usr/bin/websockify", "--ssl-only", "--cert", cert, "--key",
+                 key, "127.0.0.1:" + port, relay->Addr()});
+  ASSERT_TRUE(listening("127.0.0.1:" + port));
+
+  // The system's roots do not know the gateway's certificate.
+  auto refused = DialWebSocket("wss://localhost:" + port + "/?join=x");
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().text().find("certificate verify failed"), std::string::npos)
+      << refused.error().text();
+
+  TlsConfig trusted;
+  trusted.rootsPEM = std::string(pem->begin(), pem->end());
+  const struct {
+    std::string url;
+    bool ok;
+  } cases[] = {
+      {"wss://localhost:" + port + "/", true},
+      {"wss://127.0.0.1:" + port + "/", true},
+      {"wss://other.localhost:" + port + "/",
+       false},  // resolves, but the name is not the certificate's
+  };
+  for (const auto& c : cases) {
+    auto ws = dialWebSocket(c.url, trusted);
+    ASSERT_EQ(bool(ws), c.ok) << c.url << ": " << (ws ? "" : ws.error().text());
+    if (!ws) {
+      EXPECT_NE(ws.error().text().find("certificate verify failed"), std::string::npos)
+          << ws.error().text();
+      continue;
+    }
+    auto info = probeConn(*ws, fastConfig());
+    ASSERT_TRUE(info) << info.error().text();
+    EXPECT_EQ(info->Name, "Orion Deep");
+  }
   (void)relay->Close();
 }
 

@@ -186,12 +186,14 @@ Result<std::shared_ptr<Conn>> wsHandshake(std::shared_ptr<Conn> c, const WebTarg
       ByteSpan(reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size())));
 }
 
-Result<std::shared_ptr<Conn>> DialWebSocket(std::string_view url) {
+Result<std::shared_ptr<Conn>> DialWebSocket(std::string_view url) { return dialWebSocket(url, {}); }
+
+Result<std::shared_ptr<Conn>> dialWebSocket(std::string_view url, const TlsConfig& tls) {
   auto t = parseWebURL(url);
   if (!t) return fail(t.error());
   std::shared_ptr<Conn> c;
   if (t->tls) {
-    auto tc = DialTLS(t->address, 10s);
+    auto tc = DialTLS(t->address, 10s, tls);
     if (!tc) return fail(tc.error());
     c = std::move(*tc);
   } else {

@@ -40,6 +40,9 @@ Result<WebTarget> parseWebURL(std::string_view url);
 Result<std::shared_ptr<Conn>> wsHandshake(std::shared_ptr<Conn> c, const WebTarget& t,
                                           std::string_view key);
 
+// DialWebSocket with a TLS configuration of its own for wss.
+Result<std::shared_ptr<Conn>> dialWebSocket(std::string_view url, const TlsConfig& tls);
+
 // A WebSocket as a byte stream. Each write is one binary frame; reads give
 // the payload of the data frames in order and answer pings and close.
 class wsConn : public Conn {
