@@ -161,17 +161,19 @@ TEST(Web, SecureGatewayIsCheckedAgainstItsRoots) {
 
   TlsConfig trusted;
   trusted.rootsPEM = std::string(pem->begin(), pem->end());
+  TlsConfig otherName = trusted;
+  otherName.serverName = "other.example";
   const struct {
     std::string url;
+    const TlsConfig& tls;
     bool ok;
   } cases[] = {
-      {"wss://localhost:" + port + "/", true},
-      {"wss://127.0.0.1:" + port + "/", true},
-      {"wss://other.localhost:" + port + "/",
-       false},  // resolves, but the name is not the certificate's
+      {"wss://localhost:" + port + "/", trusted, true},
+      {"wss://127.0.0.1:" + port + "/", trusted, true},
+      {"wss://127.0.0.1:" + port + "/", otherName, false},
   };
   for (const auto& c : cases) {
-    auto ws = dialWebSocket(c.url, trusted);
+    auto ws = dialWebSocket(c.url, c.tls);
     ASSERT_EQ(bool(ws), c.ok) << c.url << ": " << (ws ? "" : ws.error().text());
     if (!ws) {
       EXPECT_NE(ws.error().text().find("certificate verify failed"), std::string::npos)
