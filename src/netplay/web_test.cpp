@@ -85,25 +85,49 @@ bool listening(const std::string& addr) {
       10s);
 }
 
-TEST(Web, JoinAndGamesThroughWebsockify) {
+// A direct network of quick timing, without LAN discovery.
+TCP quickNet() {
+  TCP n;
+  n.Config = fastConfig();
+  n.Discovery = -1;
+  return n;
+}
+
+// A relay on 127.0.0.1 with websockify (and its extra flags) in front of it.
+struct RelayBehindWebsockify {
   std::shared_ptr<Relay> relay;
-  TCP host;
-  host.Listen = "127.0.0.1:0";
-  host.Config = fastConfig();
-  host.Discovery = -1;
-  host.Started = [&](std::shared_ptr<Relay> r) { relay = r; };
-  auto creator = host.Create("Orion Deep", "Ama");
-  ASSERT_TRUE(creator) << creator.error().text();
+  std::shared_ptr<Endpoint> creator;
+  std::string port;
+  std::unique_ptr<Child> gateway;
 
-  std::string port = freePort();
-  Child gateway({"/usr/bin/python3", "/usr/bin/websockify", "127.0.0.1:" + port, relay->Addr()});
-  ASSERT_TRUE(listening("127.0.0.1:" + port));
+  explicit RelayBehindWebsockify(std::vector<std::string> flags = {}) {
+    TCP host = quickNet();
+    host.Listen = "127.0.0.1:0";
+    host.Started = [&](std::shared_ptr<Relay> r) { relay = r; };
+    auto ep = host.Create("Orion Deep", "Ama");
+    EXPECT_TRUE(ep) << ep.error().text();
+    if (!ep) return;
+    creator = *ep;
+    port = freePort();
+    std::vector<std::string> argv = {"/usr/bin/python3", "/usr/bin/websockify"};
+    argv.insert(argv.end(), flags.begin(), flags.end());
+    argv.push_back("127.0.0.1:" + port);
+    argv.push_back(relay->Addr());
+    gateway = std::make_unique<Child>(argv);
+    EXPECT_TRUE(listening("127.0.0.1:" + port));
+  }
+  ~RelayBehindWebsockify() {
+    if (relay) (void)relay->Close();
+  }
+};
 
-  TCP guest;
-  guest.Web = "ws://127.0.0.1:" + port + "/";
-  guest.Addr = relay->Addr();
-  guest.Config = fastConfig();
-  guest.Discovery = -1;
+TEST(Web, JoinAndGamesThroughWebsockify) {
+  RelayBehindWebsockify g;
+  ASSERT_TRUE(g.creator);
+  auto& creator = g.creator;
+  TCP guest = quickNet();
+  guest.Web = "ws://127.0.0.1:" + g.port + "/";
+  guest.Addr = g.relay->Addr();
   auto games = guest.Games();
   ASSERT_TRUE(games) << games.error().text();
   ASSERT_EQ(games->size(), 1u);
@@ -116,17 +140,16 @@ TEST(Web, JoinAndGamesThroughWebsockify) {
   Bytes big(70000);
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 13);
   ASSERT_TRUE((*joined)->Send(1, 300, Bytes(200, 9)));
-  ASSERT_TRUE((*creator)->Send(2, 301, Bytes(big.begin(), big.begin() + 65535)));
+  ASSERT_TRUE(creator->Send(2, 301, Bytes(big.begin(), big.begin() + 65535)));
   std::optional<Frame> f;
-  ASSERT_TRUE(eventually([&] { return bool(f = (*creator)->Recv()); }));
+  ASSERT_TRUE(eventually([&] { return bool(f = creator->Recv()); }));
   EXPECT_EQ(f->From, 2);
   EXPECT_EQ(f->Payload, Bytes(200, 9));
   ASSERT_TRUE(eventually([&] { return bool(f = (*joined)->Recv()); }));
   EXPECT_EQ(f->ID, 301);
   EXPECT_EQ(f->Payload, Bytes(big.begin(), big.begin() + 65535));
-  ASSERT_TRUE(eventually([&] { return (*creator)->Users().size() == 2; }));
+  ASSERT_TRUE(eventually([&] { return creator->Users().size() == 2; }));
   EXPECT_TRUE((*joined)->Close());
-  (void)relay->Close();
 }
 
 TEST(Web, SecureGatewayIsCheckedAgainstItsRoots) {
@@ -140,18 +163,9 @@ TEST(Web, SecureGatewayIsCheckedAgainstItsRoots) {
   auto pem = base::readFile(cert);
   ASSERT_TRUE(pem);
 
-  std::shared_ptr<Relay> relay;
-  TCP host;
-  host.Listen = "127.0.0.1:0";
-  host.Config = fastConfig();
-  host.Discovery = -1;
-  host.Started = [&](std::shared_ptr<Relay> r) { relay = r; };
-  auto creator = host.Create("Orion Deep", "Ama");
-  ASSERT_TRUE(creator) << creator.error().text();
-  std::string port = freePort();
-  Child gateway({"/usr/bin/python3", "/usr/bin/websockify", "--ssl-only", "--cert", cert, "--key",
-                 key, "127.0.0.1:" + port, relay->Addr()});
-  ASSERT_TRUE(listening("127.0.0.1:" + port));
+  RelayBehindWebsockify g({"--ssl-only", "--cert", cert, "--key", key});
+  ASSERT_TRUE(g.creator);
+  const std::string& port = g.port;
 
   // The system's roots do not know the gateway's certificate.
   auto refused = DialWebSocket("wss://localhost:" + port + "/?join=x");
@@ -184,7 +198,6 @@ TEST(Web, SecureGatewayIsCheckedAgainstItsRoots) {
     ASSERT_TRUE(info) << info.error().text();
     EXPECT_EQ(info->Name, "Orion Deep");
   }
-  (void)relay->Close();
 }
 
 TEST(Web, CreateThroughAGateway) {
@@ -192,11 +205,9 @@ TEST(Web, CreateThroughAGateway) {
   std::string port = gateway.line();
   ASSERT_FALSE(port.empty());
 
-  TCP net;
+  TCP net = quickNet();
   net.Web = "ws://127.0.0.1:" + port + "/relay?v=1";
   net.Listen = "host one:6000";
-  net.Config = fastConfig();
-  net.Discovery = -1;
   auto ep = net.Create("Orion Deep", "Ama");
   ASSERT_TRUE(ep) << ep.error().text();
   EXPECT_EQ((*ep)->ID(), 1);
@@ -209,10 +220,8 @@ TEST(Web, CreateThroughAGateway) {
   (void)(*ep)->Close();
 
   // A gateway that is not there.
-  TCP none;
+  TCP none = quickNet();
   none.Web = "ws://127.0.0.1:" + freePort() + "/";
-  none.Config = fastConfig();
-  none.Discovery = -1;
   EXPECT_FALSE(none.Join("Orion Deep", "Ama"));
 }
 

@@ -210,47 +210,25 @@ Result<std::shared_ptr<Conn>> dialWebSocket(std::string_view url, const TlsConfi
 }
 
 wsConn::wsConn(std::shared_ptr<Conn> c, bool client, ByteSpan buffered)
-    : c_(std::move(c)), client_(client) {
-  // The handshake reads at most 4,096 bytes past its head at a time, but a
-  // longer rest is kept whole rather than lost.
-  if (buffered.size() <= buf_.size()) {
-    std::copy(buffered.begin(), buffered.end(), buf_.begin());
-    bufEnd_ = buffered.size();
-  } else {
-    extra_.assign(buffered.begin(), buffered.end());
-  }
-}
+    : c_(std::move(c)), client_(client), br_(*c_, buffered) {}
 
-Result<std::size_t> wsConn::bufRead(std::span<std::uint8_t> out) {
-  if (bufStart_ == bufEnd_) {
-    if (extraPos_ < extra_.size()) {
-      std::size_t n = std::min(out.size(), extra_.size() - extraPos_);
-      std::copy_n(extra_.begin() + static_cast<std::ptrdiff_t>(extraPos_), n, out.begin());
-      extraPos_ += n;
-      return n;
-    }
-    auto n = c_->read(buf_);
+Result<std::size_t> BufferedReader::read(std::span<std::uint8_t> out) {
+  if (aheadPos_ < ahead_.size()) {
+    std::size_t n = std::min(out.size(), ahead_.size() - aheadPos_);
+    std::copy_n(ahead_.begin() + static_cast<std::ptrdiff_t>(aheadPos_), n, out.begin());
+    aheadPos_ += n;
+    return n;
+  }
+  if (start_ == end_) {
+    auto n = c_.read(buf_);
     if (!n) return fail(n.error());
-    bufStart_ = 0;
-    bufEnd_ = *n;
+    start_ = 0;
+    end_ = *n;
   }
-  std::size_t n = std::min(out.size(), bufEnd_ - bufStart_);
-  std::copy_n(buf_.begin() + static_cast<std::ptrdiff_t>(bufStart_), n, out.begin());
-  bufStart_ += n;
+  std::size_t n = std::min(out.size(), end_ - start_);
+  std::copy_n(buf_.begin() + static_cast<std::ptrdiff_t>(start_), n, out.begin());
+  start_ += n;
   return n;
-}
-
-Result<void> wsConn::bufReadFull(std::span<std::uint8_t> out) {
-  std::size_t got = 0;
-  while (got < out.size()) {
-    auto n = bufRead(out.subspan(got));
-    if (!n) {
-      if (got > 0 && n.error().is(ErrEOF)) return fail(ErrUnexpectedEOF);
-      return fail(n.error());
-    }
-    got += *n;
-  }
-  return {};
 }
 
 Result<std::size_t> wsConn::read(std::span<std::uint8_t> buf) {
@@ -260,7 +238,7 @@ Result<std::size_t> wsConn::read(std::span<std::uint8_t> buf) {
     if (auto r = next(); !r) return fail(r.error());
   }
   auto want = static_cast<std::size_t>(std::min<std::uint64_t>(remain_, buf.size()));
-  auto n = bufRead(buf.first(want));
+  auto n = br_.read(buf.first(want));
   if (!n) return fail(n.error().is(ErrEOF) ? Error(ErrUnexpectedEOF) : n.error());
   if (masked_) {
     for (std::size_t i = 0; i < *n; ++i) buf[i] ^= mask_[mpos_++ % 4];
@@ -271,14 +249,14 @@ Result<std::size_t> wsConn::read(std::span<std::uint8_t> buf) {
 
 Result<void> wsConn::next() {
   std::uint8_t h[2];
-  if (auto r = bufReadFull(h); !r) return r;
+  if (auto r = base::readFull(br_, h); !r) return r;
   bool fin = (h[0] & 0x80) != 0;
   std::uint8_t opcode = h[0] & 0x0f;
   bool masked = (h[1] & 0x80) != 0;
   if ((h[0] & 0x70) != 0 || masked == client_) return fail(ErrBadWebSocketFrame);
   std::uint64_t len = h[1] & 0x7f;
   auto more = [&](std::span<std::uint8_t> b) -> Result<void> {
-    auto r = bufReadFull(b);
+    auto r = base::readFull(br_, b);
     if (!r && r.error().is(ErrEOF)) return fail(ErrUnexpectedEOF);
     return r;
   };

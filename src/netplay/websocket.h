@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "netplay/errors.h"
 #include "netplay/socket.h"
 #include "netplay/tls.h"
 
@@ -43,6 +44,23 @@ Result<std::shared_ptr<Conn>> wsHandshake(std::shared_ptr<Conn> c, const WebTarg
 // DialWebSocket with a TLS configuration of its own for wss.
 Result<std::shared_ptr<Conn>> dialWebSocket(std::string_view url, const TlsConfig& tls);
 
+// Reads of a connection through a 4,096-byte buffer, after bytes that were
+// read ahead of it.
+class BufferedReader : public base::Stream {
+ public:
+  BufferedReader(Conn& c, ByteSpan ahead) : c_(c), ahead_(ahead.begin(), ahead.end()) {}
+  Result<std::size_t> read(std::span<std::uint8_t> out) override;
+  Result<void> write(ByteSpan) override { return fail(ErrClosedConn); }
+  Result<void> close() override { return {}; }
+
+ private:
+  Conn& c_;
+  Bytes ahead_;
+  std::size_t aheadPos_ = 0;
+  std::array<std::uint8_t, 4096> buf_{};
+  std::size_t start_ = 0, end_ = 0;
+};
+
 // A WebSocket as a byte stream. Each write is one binary frame; reads give
 // the payload of the data frames in order and answer pings and close.
 class wsConn : public Conn {
@@ -60,9 +78,6 @@ class wsConn : public Conn {
   std::string remoteAddr() const override { return c_->remoteAddr(); }
 
  private:
-  // Reads from the 4,096-byte buffer over c_, refilling it when empty.
-  Result<std::size_t> bufRead(std::span<std::uint8_t> out);
-  Result<void> bufReadFull(std::span<std::uint8_t> out);
   Result<void> next();
   Result<void> send(std::uint8_t opcode, ByteSpan payload);
 
@@ -70,14 +85,11 @@ class wsConn : public Conn {
   bool client_;
 
   std::mutex rmu_;
-  std::array<std::uint8_t, 4096> buf_{};
-  std::size_t bufStart_ = 0, bufEnd_ = 0;
+  BufferedReader br_;
   std::uint64_t remain_ = 0;
   std::array<std::uint8_t, 4> mask_{};
   bool masked_ = false;
   std::uint64_t mpos_ = 0;
-  Bytes extra_;  // a handshake's rest too long for buf_
-  std::size_t extraPos_ = 0;
 
   std::mutex wmu_;
   bool closed_ = false;
