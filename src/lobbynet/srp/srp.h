@@ -88,7 +88,7 @@ class Client {
   static Client withSecret(const Group& g, ByteSpan a);
 
   Client(Client&&) noexcept = default;
-  Client& operator=(Client&&) noexcept = default;
+  Client& operator=(Client&&) = delete;
   ~Client();
 
   // PAD(A).
