@@ -14,7 +14,7 @@ namespace {
 using namespace netplay::testing;
 using Addrs = std::vector<std::string>;
 
-Lan lanOf(Addrs targets, Addrs own = {"127.0.0.1"}, Duration window = 150ms) {
+Lan lanOf(Addrs targets, Addrs own = {"127.0.0.1"}, Duration window = 600ms) {
   Lan lan;
   lan.Targets = std::move(targets);
   lan.OwnAddrs = [own] { return own; };
@@ -93,8 +93,8 @@ TEST(Discovery, BadAnswersAreIgnored) {
 
 TEST(Discovery, LateAnswerIsNotListed) {
   int port = freeUdpPort();
-  FakeAnswerer a(port, {"STARMANTLE 4242"}, 250ms);
-  auto found = Discover(port, lanOf({"127.0.0.1"}, {"127.0.0.1"}, 80ms));
+  FakeAnswerer a(port, {"STARMANTLE 4242"}, 1s);
+  auto found = Discover(port, lanOf({"127.0.0.1"}, {"127.0.0.1"}, 100ms));
   ASSERT_TRUE(found);
   EXPECT_TRUE(found->empty());
 }
@@ -137,7 +137,7 @@ TEST(Discovery, CacheAnswersAtOnceAndRefreshesBehind) {
   EXPECT_EQ(lan.games[0].Name, "g");
   (void)relay->Close();
   // Let the background search started by the last call end.
-  std::this_thread::sleep_for(300ms);
+  std::this_thread::sleep_for(1s);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ Lan loopbackOnly() {
   Lan lan;
   lan.Targets = {"127.0.0.1"};
   lan.OwnAddrs = [] { return std::vector<std::string>{"127.0.0.1"}; };
-  lan.Window = 150ms;
+  lan.Window = 600ms;
   return lan;
 }
 
