@@ -1,0 +1,26 @@
+#pragma once
+
+// Weighted choices and shuffles on the game's one random sequence. The
+// number and order of draws is part of every caller's rule.
+
+#include <cstdint>
+#include <span>
+
+#include "random/source.h"
+
+namespace starmantle::game {
+
+// An index chosen with probability proportional to its weight: one draw of
+// 1..sum (the sum taken modulo 2^32); -1 without drawing when the weights
+// sum to 0.
+std::int16_t getWeightedChoiceChar(random::Source& r, std::span<const std::uint8_t> weights);
+std::int16_t getWeightedChoiceShort(random::Source& r, std::span<const std::uint16_t> weights);
+std::int16_t getWeightedChoiceInt(random::Source& r, std::span<const std::uint32_t> weights);
+
+// The list in random order, in place: position i swaps with i + a - 1 for a
+// drawn in 1..n-i, so n elements take exactly n draws.
+void shuffleChar(random::Source& r, std::span<std::uint8_t> list);
+void shuffleSint(random::Source& r, std::span<std::int16_t> list);
+void shuffleInt(random::Source& r, std::span<std::int32_t> list);
+
+}  // namespace starmantle::game
