@@ -16,4 +16,10 @@ void fixSpareDesigns(Game& g);
 // Rule text n of RULTEXT.LBX or RULTEXT1.LBX, shorter than maximum - 1.
 Result<std::string> rulTextMax(Game& g, int n, int maximum);
 
+// The best drive an owner has: for an empire the highest drive 1..6 whose
+// application it knows, else 0; fixed drives for the monster owners 8..14.
+int bestWarpDrive(Game& g, int owner);
+// The travel speed a drive gives an owner (monsters: 1).
+int ftlSpeed(Game& g, int owner, int drive);
+
 }  // namespace starmantle::game
