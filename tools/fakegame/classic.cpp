@@ -68,7 +68,8 @@ Bytes helpList(std::int16_t first, int n) {
 
 // clang-format off
 const std::vector<ClassicValue>& classicTable() {
-  static const std::vector<ClassicValue> table{
+  static const std::vector<ClassicValue> table = [] {
+  std::vector<ClassicValue> rows{
       {0x178BB1, text("THEMES.LBX"),         "name of the archive of themes, pieces 101 on"},
       {0x178BBE, text("MUSIC.LBX"),          "name of the main music archive: 1..3 background, 4..6 combat"},
       {0x17894D, text("FAKE-%d"),            "format of the default network player name (settings bytes 23..31)"},
@@ -114,6 +115,9 @@ const std::vector<ClassicValue>& classicTable() {
       {0x80AD4, {0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF}, "colours of the credit lines inside the window"},
       {0x80ADC, {0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7}, "colours of the credit line leaving the window"},
   };
+  for (ClassicValue& v : techValues()) rows.push_back(std::move(v));
+  return rows;
+  }();
   return table;
 }
 // clang-format on

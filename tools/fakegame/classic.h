@@ -22,6 +22,10 @@ struct ClassicValue {
 // screens.
 const std::vector<ClassicValue>& classicTable();
 
+// The rows of the technology and equipment tables (tech.cpp), part of
+// classicTable().
+std::vector<ClassicValue> techValues();
+
 // The fake executable: one data object over the classic data addresses,
 // zero except where the table puts its values.
 Bytes fakeExecutable();

@@ -157,6 +157,7 @@ void popupTexts(std::vector<std::string>& h) {
       {189, "colonies"},
       {202, "Stardate "},
       {203, "Game %d"},
+      {220, "%d technologies"},
       {230, "There are no freighters to scrap."},
       {237, "How many freighters do you scrap?"},
       {238, "Only %d %s are free. Scrap %d %s?"},

@@ -13,5 +13,7 @@ struct Game;
 void doPlayerColonyCalculations(Game& g, int player);
 // The all-technology cheat: every technology for the player.
 Result<void> giveMeAllTechAdvances(Game& g, int player);
+// A player's designs and queued ships brought up to its technology.
+void updatePlayerShipDesigns(Game& g, int player);
 
 }  // namespace starmantle::game

@@ -1,6 +1,7 @@
 // Stand-ins for the turn rules until that area is built, each doing the
 // least its callers need. The area's issue deletes this file.
 #include "game/core/game.h"
+#include "game/core/log.h"
 #include "game/turn/services.h"
 
 namespace starmantle::game {
@@ -8,9 +9,9 @@ namespace starmantle::game {
 // Stand-in: nothing is recomputed until the colony rules exist.
 void doPlayerColonyCalculations(Game&, int) {}
 
-Result<void> giveMeAllTechAdvances(Game& g, int player) {
-  Logf(g, "all technology for player {} is not ported", player);
-  return {};
+// Stand-in: designs keep their equipment and cost, logged once.
+void updatePlayerShipDesigns(Game& g, int) {
+  logOnce(g, "Update_Player_Ship_Designs_ is not ported");
 }
 
 }  // namespace starmantle::game
