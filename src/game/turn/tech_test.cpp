@@ -11,53 +11,11 @@
 #include "game/core/saved_game.h"
 #include "game/core/state.h"
 #include "game/turn/services.h"
+#include "game/turn/tech_fixture_test.h"
 #include "testkit/game/rules_game.h"
 
 namespace starmantle::game {
 namespace {
-
-constexpr std::uint32_t kDrives = 0x17FE76;
-
-// A RulesGame whose technology tables are cleared and then written by the
-// test before anything completes them.
-class Tech : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(rg.ok()) << rg.error();
-    for (auto [at, n] : {std::pair{kTechFieldTable, 83u * 23}, std::pair{kTechAppTable, 212u * 13},
-                         std::pair{0x17EB43u, 0x17FFE8u + 60 - 0x17EB43u}}) {
-      auto b = g().exe->bytes(at, n);
-      std::fill(b.begin(), b.end(), 0);
-    }
-    for (int a = 0; a < kTechApps; ++a) app(a, -1);
-    State& s = *g().state;
-    for (Player& p : s.Players) {
-      p.AppStatus.fill(0), p.FieldStatus.fill(0), p.Picks.fill(0);
-      p.ResearchApp = p.ResearchField = 0;
-    }
-  }
-  Game& g() { return rg.game(); }
-  Player& player(int i = 0) { return g().state->Players[static_cast<std::size_t>(i)]; }
-  void put16(std::uint32_t at, int v) {
-    auto b = g().exe->bytes(at, 2);
-    b[0] = static_cast<std::uint8_t>(v), b[1] = static_cast<std::uint8_t>(v >> 8);
-  }
-  void field(int f, int next) {
-    put16(kTechFieldTable + 23u * static_cast<std::uint32_t>(f), next);
-  }
-  void app(int a, int f, bool strategic = true) {
-    const std::uint32_t at = kTechAppTable + 13u * static_cast<std::uint32_t>(a);
-    put16(at, f);
-    g().exe->bytes(at + 5, 1)[0] = strategic ? 1 : 0;
-  }
-  std::vector<int> slots(int f) {
-    std::vector<int> out;
-    for (int k = 0; k < 4; ++k) out.push_back(techFieldApp(g(), f, k));
-    return out;
-  }
-
-  testkit::RulesGame rg;
-};
 
 TEST_F(Tech, InitFillsSlotsOncePerImage) {
   app(10, 5), app(11, 5), app(12, 0), app(13, 74);
