@@ -213,10 +213,13 @@ void playerGetsTechApp(Game& g, int player, int app) {
 
   const int researched = p->ResearchField;
   if (app == p->ResearchApp && fieldInRange(researched) && fieldStatus(*p, researched) == 2) {
-    if (p->Picks[22] == 0 && !keepsResearchInField(researched)) {
+    const auto moveOn = [&] {
       advancePlayerField(g, player, researched, true);
       p->ResearchField = 0;
       p->ResearchPoints = 0;
+    };
+    if (p->Picks[22] == 0 && !keepsResearchInField(researched)) {
+      moveOn();
       return;
     }
     int next = -1;
@@ -228,9 +231,7 @@ void playerGetsTechApp(Game& g, int player, int app) {
     if (next >= 0) {
       p->ResearchApp = static_cast<std::uint8_t>(next);
     } else {
-      advancePlayerField(g, player, researched, true);
-      p->ResearchField = 0;
-      p->ResearchPoints = 0;
+      moveOn();
     }
     return;
   }
