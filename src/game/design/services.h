@@ -19,6 +19,10 @@ Result<std::string> rulTextMax(Game& g, int n, int maximum);
 // The best drive an owner has: for an empire the highest drive 1..6 whose
 // application it knows, else 0; fixed drives for the monster owners 8..14.
 int bestWarpDrive(Game& g, int owner);
+// The best shield class 1..5 an empire knows (0 none; fixed for monsters).
+int bestShipShield(Game& g, int owner);
+// The best battle computer 1..5 an empire knows (0 none; monsters 5).
+int bestComputer(Game& g, int owner);
 // The travel speed a drive gives an owner (monsters: 1).
 int ftlSpeed(Game& g, int owner, int drive);
 

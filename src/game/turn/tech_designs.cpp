@@ -10,6 +10,7 @@
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
+#include "game/design/services.h"
 #include "game/turn/tech.h"
 
 namespace starmantle::game {
@@ -216,6 +217,18 @@ std::int32_t ownerCostOfDesign(Game& g, int owner, const save::Design& d) {
   } restore{s, s.PlayerNum};
   s.PlayerNum = static_cast<std::int16_t>(owner);
   return costOfDesign(g, owner, d);
+}
+
+void refitDrive(Game& g, int owner, save::Design& d, int drive) {
+  if (d.Drive == drive) return;
+  const auto to = record(g, kDrives, drive);
+  if (!to || d.Size >= kHulls.records) return;
+  const auto from = record(g, kDrives, d.Drive);
+  const int speedFrom = from ? g.exe->u8(*from + 26 + d.Size) : 0;
+  d.CombatSpeed =
+      static_cast<std::uint8_t>(d.CombatSpeed - speedFrom + g.exe->u8(*to + 26 + d.Size));
+  d.Drive = static_cast<std::uint8_t>(drive);
+  d.FTLSpeed = static_cast<std::uint8_t>(ftlSpeed(g, owner, drive));
 }
 
 void strcpyDesign(save::Design& d, std::string_view name) {

@@ -51,6 +51,10 @@ std::int32_t costOfDesign(Game& g, int owner, const save::Design& d);
 // All terms the owner's.
 std::int32_t ownerCostOfDesign(Game& g, int owner, const save::Design& d);
 
+// The design takes drive d: its combat speed moves by the difference of
+// the two drives' speeds for its hull, and its travel speed is d's.
+void refitDrive(Game& g, int owner, save::Design& d, int drive);
+
 // The name at the start of the design's Name with its zero, cut to fit.
 void strcpyDesign(save::Design& d, std::string_view name);
 
