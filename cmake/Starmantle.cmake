@@ -80,8 +80,10 @@ function(starmantle_fuzz name)
   if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
     set(seeds ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
   endif()
+  # One allocation above 256 MB is a finding: no classic input is that large,
+  # so it means a size from the input went unchecked.
   add_test(NAME fuzz_${name}
            COMMAND fuzz_${name} -max_total_time=${ARG_SECONDS} -timeout=10 -rss_limit_mb=2048
-                   -print_final_stats=0 ${work} ${seeds})
+                   -malloc_limit_mb=256 -print_final_stats=0 ${work} ${seeds})
   set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()

@@ -22,16 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)p->DrawGlassAt(page, 640, x, y, f, tables, (f & 1) != 0);
     (void)p->DrawClipped(page, 640, x, y, f, x1, y1, 639 - x1, 479 - y1);
     (void)p->DrawClippedGlass(page, 640, x, y, f, tables, x1, y1, 639, 479);
-    if (static_cast<std::int64_t>(p->Width) * p->Height <= (1 << 20)) {
-      gfx::Canvas c = p->NewCanvas();
-      (void)p->Draw(c, f);
-    }
+    gfx::Canvas c = p->NewCanvas();
+    (void)p->Draw(c, f);
   }
   (void)p->FrameData();
   (void)p->Pixels();
 
-  // The bitmap operations on the same input; sizes are capped so that a
-  // huge header does not just measure the allocator.
+  // The bitmap operations on the same input. A picture is at most a page,
+  // so no header makes them allocate more than that.
   gfx::Picture target = gfx::NewBitmap(16, 16, page);
   (void)target.AddPicture(x / 8, y / 8, *p);
   target.MaskOut(x / 8, y / 8, *p, (x1 & 1) != 0);
@@ -41,15 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   p->MaskOutColors(240, 255);
   (void)p->ActualSize();
   p->SetGlassed();
-  if (static_cast<std::int64_t>(p->Width) * p->Height <= (1 << 16)) {
-    gfx::Picture b;
-    b.DrawPictureToBitmap(*p);
-    b.Outline(*p, 9, true);
-    b.FlipBitmap(*p, x1 & 3);
-    (void)b.ReduceBitmap(*p, 1 + x1 % 100, 1 + y1 % 100);
-    b.CopyBitmapToBitmap(*p);
-    p->Outline(*p, 5, false);
-    p->FlipBitmap(*p, 2);
-  }
+  gfx::Picture b;
+  b.DrawPictureToBitmap(*p);
+  b.Outline(*p, 9, true);
+  b.FlipBitmap(*p, x1 & 3);
+  (void)b.ReduceBitmap(*p, 1 + x1 % 100, 1 + y1 % 100);
+  b.CopyBitmapToBitmap(*p);
+  p->Outline(*p, 5, false);
+  p->FlipBitmap(*p, 2);
   return 0;
 }

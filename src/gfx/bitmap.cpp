@@ -200,7 +200,7 @@ Result<void> Picture::AddPicture(int x, int y, const Picture& src) {
 }
 
 void Picture::Outline(const Picture& src, std::uint8_t colour, bool glassIsEmpty) {
-  const int w = src.Width, h = src.Height;
+  const int w = std::clamp(src.Width, 0, kPageWidth), h = std::clamp(src.Height, 0, kPageHeight);
   const Bytes pixels = currentCopy(src, area(w, h));
   if (this != &src) {
     *this = NewBitmap(w, h, pixels);
@@ -321,8 +321,8 @@ void Picture::CopyBitmapToBitmap(const Picture& src) {
 }
 
 Result<void> Picture::ReduceBitmap(const Picture& src, int widthPercent, int heightPercent) {
-  const int w = static_cast<std::int16_t>(src.Width);
-  const int h = static_cast<std::int16_t>(src.Height);
+  const int w = std::min<int>(static_cast<std::int16_t>(src.Width), kPageWidth);
+  const int h = std::min<int>(static_cast<std::int16_t>(src.Height), kPageHeight);
   const int nw = widthPercent * w / 100;
   const int nh = heightPercent * h / 100;
   if (nw < 1 || nh < 1) {
@@ -412,8 +412,8 @@ void Picture::ReplaceColorRange(ByteSpan table, int first, int n) {
 }
 
 void Picture::FlipBitmap(const Picture& src, int mode) {
-  const int w = static_cast<std::int16_t>(src.Width);
-  const int h = static_cast<std::int16_t>(src.Height);
+  const int w = std::min<int>(static_cast<std::int16_t>(src.Width), kPageWidth);
+  const int h = std::min<int>(static_cast<std::int16_t>(src.Height), kPageHeight);
   const std::size_t n = area(w, h);
   const Bytes aside = currentCopy(src, n);
   if (this != &src) *this = NewBlankBitmap(w, h);

@@ -142,8 +142,10 @@ Result<void> Picture::Render(int frame,
 
 Canvas Picture::NewCanvas() const {
   Canvas c;
-  c.Width = Kind() == Kind::Background ? kPageWidth : Width;
-  c.Height = Kind() == Kind::Background ? kPageHeight : Height;
+  // Width and Height are plain fields: the page bounds the canvas whatever
+  // a caller put there.
+  c.Width = Kind() == Kind::Background ? kPageWidth : std::clamp(Width, 0, kPageWidth);
+  c.Height = Kind() == Kind::Background ? kPageHeight : std::clamp(Height, 0, kPageHeight);
   const std::size_t n = static_cast<std::size_t>(c.Width) * static_cast<std::size_t>(c.Height);
   c.Pix.assign(n, 0);
   c.Set.assign(n, false);

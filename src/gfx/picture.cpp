@@ -79,7 +79,10 @@ Result<Picture> Parse(ByteSpan entry, std::shared_ptr<const void> owner) {
   p.FullStore = b[9] != 0;
   p.Groups = b[10];
   p.Mask = b[11];
-  if (p.Width < 0 || p.Height < 0 || p.Frames < 1 || p.Frames > kMaxFrames) {
+  // A picture is at most a page: a larger header is damage, and would make
+  // every bitmap and canvas of it a huge allocation.
+  if (p.Width < 0 || p.Height < 0 || p.Width > kPageWidth || p.Height > kPageHeight ||
+      p.Frames < 1 || p.Frames > kMaxFrames) {
     return failf("implausible header: {}x{}, {} frames", p.Width, p.Height, p.Frames);
   }
   if (p.Kind() == Kind::RefreshMask) return fail("refresh masks cannot be drawn");
@@ -122,8 +125,8 @@ Result<Picture> ParseOwned(Bytes entry) {
 }
 
 Picture NewBitmap(int w, int h, ByteSpan pixels) {
-  w = std::max(w, 0);
-  h = std::max(h, 0);
+  w = std::clamp(w, 0, kPageWidth);
+  h = std::clamp(h, 0, kPageHeight);
   const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   Picture p;
   p.Width = w;

@@ -159,7 +159,8 @@ Result<Picture> Parse(ByteSpan entry, std::shared_ptr<const void> owner = nullpt
 // Parses a picture that owns its bytes.
 Result<Picture> ParseOwned(Bytes entry);
 
-// A one-frame bitmap owning a copy of (at most w*h of) the pixels.
+// A one-frame bitmap owning a copy of (at most w*h of) the pixels; w and h
+// are cut to the page's 640x480.
 Picture NewBitmap(int w, int h, ByteSpan pixels);
 Picture NewBlankBitmap(int w, int h);
 

@@ -38,6 +38,10 @@ TEST(Picture, ParseErrors) {
       {header(-1, 2, 1, 0, {}, 4), "implausible header: -1x2, 1 frames"},
       {header(3, -2, 1, 0, {}, 4), "implausible header: 3x-2, 1 frames"},
       {header(3, 2, 0, 0, {}, 4), "implausible header: 3x2, 0 frames"},
+      // Larger than a page: 28 bytes must not claim a gigabyte of pixels.
+      {header(32767, 32767, 1, 1, {20, 28}, 8), "implausible header: 32767x32767, 1 frames"},
+      {header(641, 1, 1, 1, {20, 28}, 8), "implausible header: 641x1, 1 frames"},
+      {header(1, 481, 1, 1, {20, 28}, 8), "implausible header: 1x481, 1 frames"},
       {header(3, 2, 510, 0, {}, 4), "implausible header: 3x2, 510 frames"},
       {header(3, 2, 1, 3, {}, 4), "refresh masks cannot be drawn"},
       {header(3, 2, 2, 0, {24, 24}), "frame table truncated"},
@@ -125,6 +129,21 @@ TEST(Picture, NewBitmapLayoutAndPixels) {
 
   Picture blank = NewBitmap(2, 2, Bytes{9});
   EXPECT_EQ(Bytes(blank.Pixels().begin(), blank.Pixels().end()), (Bytes{9, 0, 0, 0}));
+}
+
+TEST(Picture, APageIsTheLargestPicture) {
+  auto page = ParseOwned(header(640, 480, 1, 1, {20, 20 + 640 * 480}, 640 * 480));
+  ASSERT_TRUE(page) << page.error().text();
+  // Width and Height are plain fields; what is made from them stays a page.
+  page->Width = 32767;
+  page->Height = 32767;
+  const Canvas c = page->NewCanvas();
+  EXPECT_EQ(c.Pix.size(), 640u * 480u);
+  Picture b;
+  b.DrawPictureToBitmap(*page);
+  EXPECT_EQ(b.Width, 640);
+  EXPECT_EQ(b.Height, 480);
+  EXPECT_EQ(NewBlankBitmap(100000, -5).data().size(), 16u);
 }
 
 TEST(Picture, WritesGoToAPrivateCopy) {
