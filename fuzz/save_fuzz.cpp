@@ -33,11 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto f = File::Parse(image);
   if (!f) std::abort();
   roundTrip<std::array<Colony, 250>>(*f, "colony");
+  roundTrip<std::array<Planet, 360>>(*f, "planet");
   roundTrip<std::array<Star, 72>>(*f, "star");
   roundTrip<std::array<Leader, 67>>(*f, "leaders");
   roundTrip<std::array<Player, 8>>(*f, "player");
   roundTrip<std::array<Ship, 500>>(*f, "ship");
   roundTrip<std::array<Nebula, 4>>(*f, "nebula");
+  roundTrip<std::array<MoveableBox, 5>>(*f, "moveable_box");
+  roundTrip<Settings>(*f, "settings");
   (void)f->Settings().UniverseSeed();
   (void)f->Description();
   return 0;
