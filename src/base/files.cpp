@@ -47,6 +47,16 @@ Result<Bytes> readFile(const fs::path& path, std::size_t maxSize) {
   return data;
 }
 
+Result<Bytes> readFileHead(const fs::path& path, std::size_t n) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(sysError("open", path));
+  Bytes data(n);
+  in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(n));
+  if (in.bad()) return failf("read {}: read error", path.string());
+  data.resize(static_cast<std::size_t>(in.gcount()));
+  return data;
+}
+
 Result<void> writeFileAtomic(const fs::path& path, ByteSpan data) {
   static thread_local std::mt19937_64 names{std::random_device{}()};
   fs::path tmp = path;

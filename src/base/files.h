@@ -14,6 +14,9 @@ namespace fs = std::filesystem;
 // The whole file. Refuses files larger than maxSize.
 Result<Bytes> readFile(const fs::path& path, std::size_t maxSize = std::size_t{1} << 30);
 
+// The first n bytes of the file, fewer when it is shorter.
+Result<Bytes> readFileHead(const fs::path& path, std::size_t n);
+
 // Writes the file whole or not at all: the bytes go to a temporary file
 // beside it, are flushed to disk and then renamed over the old file, so a
 // crash or a full disk leaves the previous contents intact. The file gets

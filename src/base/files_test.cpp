@@ -45,6 +45,10 @@ TEST_F(FilesTest, ReadFileErrorsAndLimit) {
   ASSERT_TRUE(writeFileAtomic(p, Bytes(100, 0)).has_value());
   EXPECT_FALSE(readFile(p, 99).has_value());
   EXPECT_EQ(readFile(p, 100).value().size(), 100u);
+  // A head is read whatever the file's size, and is short for a short file.
+  EXPECT_EQ(readFileHead(p, 46).value().size(), 46u);
+  EXPECT_EQ(readFileHead(p, 200).value().size(), 100u);
+  EXPECT_FALSE(readFileHead(dir_ / "nope", 46).has_value());
 }
 
 TEST_F(FilesTest, FindsNamesIgnoringCaseButOnlyBareOnes) {

@@ -12,10 +12,12 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "base/error.h"
 #include "engine/fields.h"
 
@@ -77,6 +79,10 @@ struct gamePopupState {
   std::string emptySlot;
   std::array<std::string, kSlots> dates;
   std::array<std::string, kSlots> stardateStr;
+  // The first 46 bytes of each slot's file (none when it cannot be read),
+  // read once per page build by setUpLoadSavePopup.
+  std::array<std::optional<Bytes>, kSlots> heads;
+  bool headsRead = false;
   gfx::Picture* toBitmap = nullptr;  // the slide picture while it is made
   bool escaped = false;              // the main page ended by escField
 };

@@ -366,6 +366,8 @@ TEST(GamePopupHelpers, DateAndStardateTexts) {
   EXPECT_EQ(saveDateString(format, months, t), "Septe 23, 20260 21:40");
   EXPECT_EQ(starDateString("SD ", 35004), "SD 3500.4");
   EXPECT_EQ(starDateString("SD ", 0), "");
+  EXPECT_EQ(starDateString("SD ", 9), "SD .9");
+  EXPECT_EQ(starDateString("SD ", 10), "SD 1.0");
   EXPECT_EQ(starDateString("SD ", -1), "* INVALID *");
 }
 

@@ -65,8 +65,8 @@ void setDescription(Description& d, std::string_view s) {
   copyCString(std::span(d.data(), kDescriptionMax + 1), s.substr(0, kDescriptionMax));
 }
 
-// The head of a slot's file, padded with zeros to 46 bytes; nullopt when
-// the file cannot be read. size is the file's length.
+// The head of a slot's file, padded with zeros to 46 bytes; size is the
+// number of bytes the file holds of them.
 struct Head {
   Bytes bytes;
   std::size_t size = 0;
@@ -82,15 +82,31 @@ std::optional<fs::path> slotPath(Game& g, int slot) {
   return *p;
 }
 
-std::optional<Head> readHead(Game& g, int slot) {
+// Only the head: a page lists ten slots, and a save is 208,000 bytes.
+std::optional<Bytes> readHead(Game& g, int slot) {
   auto path = slotPath(g, slot);
   if (!path) return std::nullopt;
-  auto file = base::readFile(*path);
+  auto file = base::readFileHead(*path, kHeadSize + 1);
   if (!file) return std::nullopt;
+  return std::move(*file);
+}
+
+void readSlotHeads(Game& g) {
+  gamePopupState& gp = popupState(g);
+  for (int s = 0; s < kSlots; ++s) gp.heads[static_cast<std::size_t>(s)] = readHead(g, s);
+  gp.headsRead = true;
+}
+
+// Slot s's head as setUpLoadSavePopup read it; nullopt when it could not.
+std::optional<Head> head(Game& g, int slot) {
+  gamePopupState& gp = popupState(g);
+  if (slot < 0 || slot >= kSlots) return std::nullopt;
+  if (!gp.headsRead) readSlotHeads(g);
+  const auto& b = gp.heads[static_cast<std::size_t>(slot)];
+  if (!b) return std::nullopt;
   Head h;
-  h.size = file->size();
-  h.bytes.assign(file->begin(), file->begin() + static_cast<std::ptrdiff_t>(
-                                                    std::min(file->size(), kHeadSize + 1)));
+  h.size = b->size();
+  h.bytes = *b;
   h.bytes.resize(kHeadSize + 1, 0);
   return h;
 }
@@ -170,15 +186,18 @@ std::string saveDateString(std::string_view format, const std::array<std::string
 std::string starDateString(const std::string& prefix, std::int32_t stardate) {
   if (stardate < 0) return "* INVALID *";
   if (stardate == 0) return "";
-  return fmt::format("{}{}.{}", prefix, stardate / 10, stardate % 10);
+  // The digits before the last one: none for 1..9, which print as ".5".
+  const std::string whole = stardate >= 10 ? std::to_string(stardate / 10) : "";
+  return fmt::format("{}{}.{}", prefix, whole, stardate % 10);
 }
 
 void getSavedGameDescriptions(Game& g) {
   gamePopupState& gp = popupState(g);
+  readSlotHeads(g);
   for (int s = 0; s < kSlots; ++s) {
     Description& d = description(g, s);
     auto& stardate = gp.stardates[static_cast<std::size_t>(s)];
-    auto head = readHead(g, s);
+    const auto head = game::head(g, s);
     if (!head || head->version() != kSaveVersion) {
       setDescription(d, gp.emptySlot);
       stardate = -1;
@@ -245,7 +264,7 @@ void setUpLoadSavePopup(Game& g) {
 }
 
 std::uint8_t gameTypeFromSavedGame(Game& g, int slot) {
-  auto head = readHead(g, slot);
+  const auto head = game::head(g, slot);
   if (!head || head->size <= kHeadSize) return 255;
   return head->bytes[kHeadSize];
 }
@@ -258,7 +277,7 @@ void checkForSavedGames(Game& g) {
       status = kSlotMissing;
       continue;
     }
-    auto head = readHead(g, s);
+    const auto head = game::head(g, s);
     if (!head || head->version() != kSaveVersion || head->stardate() <= 0) {
       status = kSlotInvalid;
       continue;

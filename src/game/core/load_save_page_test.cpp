@@ -40,9 +40,13 @@ TEST_F(Slots, ListsEachKindOfSlot) {
   save(3, [](Bytes& b) { b[45] = 2; });
   save(4, [](Bytes& b) { std::fill(b.begin() + 41, b.begin() + 45, 0); });  // stardate 0
   ASSERT_TRUE(base::writeFileAtomic(dir / "save6.gam", Bytes(10, 0)));      // any letter case
+  save(7, [](Bytes& b) { std::fill(b.begin() + 41, b.begin() + 45, 0), b[41] = 5; });
+  // Only a slot's head is read: a file far larger than any save still lists.
+  save(8, [](Bytes& b) { describe(b, "Huge"); });
+  std::filesystem::resize_file(dir / "SAVE9.GAM", std::uintmax_t{3} << 30);
   save(9, [](Bytes& b) { describe(b, "Whatever it says"); });
   auto r = run({}, nullptr, [&](Game& g) -> Result<void> {
-    g.settings.Data[21] = 7;  // a missing slot: no slot is selected
+    g.settings.Data[21] = 6;  // a missing slot: no slot is selected
     setUpLoadSavePopup(g);
     checkForSavedGames(g);
     const gamePopupState& gp = *g.gp;
@@ -59,6 +63,8 @@ TEST_F(Slots, ListsEachKindOfSlot) {
           Want{3, "Mine", kSlotNetwork, "Stardate 3501.7"}, Want{4, "Fakegame", kSlotInvalid, ""},
           Want{5, "Empty slot", kSlotInvalid, "* INVALID *"},
           Want{6, "Empty slot", kSlotMissing, "* INVALID *"},
+          Want{7, "Fakegame", kSlotValid, "Stardate .5"},
+          Want{8, "Huge", kSlotValid, "Stardate 3501.7"},
           Want{9, "(Auto Save)", kSlotValid, "Stardate 3501.7"}}) {
       if (w.slot == 3) continue;  // checked below: its description is the writer's
       EXPECT_EQ(description(g, w.slot), w.description) << w.slot;
