@@ -3,6 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
+#include "base/files.h"
+#include "fakegame/classic.h"
 #include "game/core/exe_image.h"
 #include "testkit/lbx_writer.h"
 #include "testkit/le_writer.h"
@@ -90,6 +95,90 @@ TEST(ExedataTool, BadInputIsReported) {
   EXPECT_THAT(built->warnings,
               testing::ElementsAre("no E string holds the text at 0x180200 (pointer at 0x180014)"));
   EXPECT_FALSE(eStringTable(Bytes(10, 0)));
+}
+
+// reads.txt is what an extract is built from, and tools/fakegame's classic
+// table is what every end-to-end run reads: each must hold what the other
+// names, so that an extract built from reads.txt serves every read the fake
+// game exercises, and the fake game holds a value for every listed read.
+TEST(ExedataTool, ReadsTxtAndTheFakeGameNameTheSameAddresses) {
+  auto file = base::readFile(STARMANTLE_READS_TXT);
+  ASSERT_TRUE(file) << file.error().text();
+  auto reads =
+      parseReads(std::string_view(reinterpret_cast<const char*>(file->data()), file->size()));
+  ASSERT_TRUE(reads) << reads.error().text();
+  using fakegame::Role;
+  const auto& table = fakegame::classicTable();
+
+  using Span = std::pair<std::uint64_t, std::uint64_t>;  // [first, end)
+  // The first byte of [a, a + n) that no span holds.
+  auto firstMissing = [](std::vector<Span> spans, std::uint64_t a,
+                         std::uint64_t n) -> std::optional<std::uint64_t> {
+    const std::uint64_t end = a + n;
+    std::sort(spans.begin(), spans.end());
+    for (const auto& [first, last] : spans) {
+      if (first <= a && a < last) a = last;
+    }
+    if (a >= end) return std::nullopt;
+    return a;
+  };
+  std::vector<Span> listed, listedSlots, fake, fakeSlots;
+  for (const auto& r : reads->ranges) listed.emplace_back(r.address, r.address + r.length);
+  for (const auto& t : reads->slotTables)
+    listedSlots.emplace_back(t.address, t.address + 4 * std::uint64_t{t.length});
+  for (const auto& v : table) {
+    if (v.role == Role::Read) fake.emplace_back(v.address, v.address + v.bytes.size());
+    if (v.role == Role::Slots) fakeSlots.emplace_back(v.address, v.address + v.bytes.size());
+  }
+
+  for (const auto& v : table) {
+    const std::size_t n = v.bytes.size();
+    if (v.role == Role::Read) {
+      if (auto m = firstMissing(listed, v.address, n)) {
+        ADD_FAILURE() << fmt::format(
+            "{:#x} ({}) is missing from tools/exedata/reads.txt: tools/fakegame/classic.cpp "
+            "holds {} bytes at {:#x}; add the line \"{:x} {}\"",
+            *m, v.meaning, n, v.address, v.address, n);
+      }
+    } else if (v.role == Role::Slots) {
+      if (auto m = firstMissing(listedSlots, v.address, n)) {
+        ADD_FAILURE() << fmt::format(
+            "the string pointer at {:#x} ({}) is missing from tools/exedata/reads.txt; add the "
+            "line \"slots {:x} {}\"",
+            *m, v.meaning, v.address, n / 4);
+      }
+    }
+  }
+  for (const auto& r : reads->ranges) {
+    if (firstMissing(fake, r.address, 1)) {
+      ADD_FAILURE() << fmt::format(
+          "{:#x} (tools/exedata/reads.txt line {}) is missing from tools/fakegame/classic.cpp; "
+          "add a row of plausible invented values to classicTable()",
+          r.address, r.line);
+    }
+  }
+  for (const auto& t : reads->slotTables) {
+    if (auto m = firstMissing(fakeSlots, t.address, 4 * std::uint64_t{t.length})) {
+      ADD_FAILURE() << fmt::format(
+          "the string pointer at {:#x} (tools/exedata/reads.txt line {}) is missing from "
+          "tools/fakegame/classic.cpp; add its table with stringTable()",
+          *m, t.line);
+    }
+  }
+
+  // Rows that overlap would overwrite one another in the fake executable.
+  std::vector<const fakegame::ClassicValue*> rows;
+  for (const auto& v : table) rows.push_back(&v);
+  std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->address < b->address; });
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const auto& a = *rows[i - 1];
+    const auto& b = *rows[i];
+    if (a.address + a.bytes.size() > b.address) {
+      ADD_FAILURE() << fmt::format(
+          "tools/fakegame/classic.cpp: the rows at {:#x} ({}) and {:#x} ({}) overlap", a.address,
+          a.meaning, b.address, b.meaning);
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "fakegame/classic.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "testkit/le_writer.h"
@@ -12,7 +15,9 @@ namespace {
 constexpr std::uint32_t kTableBase = 0x80000;
 constexpr std::uint32_t kTableSize = 0x1000;  // up to 0x81000
 constexpr std::uint32_t kBase = 0x170000;
-constexpr std::uint32_t kSize = 0x20000;  // up to 0x190000
+constexpr std::uint32_t kSize = 0x2B000;  // up to 0x19B000
+// The texts of the string tables, where no classic address is read.
+constexpr std::uint32_t kTableTexts = 0x19A000;
 constexpr std::uint32_t kPage = 4096;
 // A second, lower data range for the few values that lie below kBase.
 constexpr std::uint32_t kLowBase = 0xC6000;
@@ -62,6 +67,37 @@ Bytes helpList(std::int16_t first, int n) {
     b.insert(b.end(), e.begin(), e.end());
   }
   return b;
+}
+
+// Appends a table of n string pointers at address and the texts they
+// point to, laid out from at on; the texts are name(k) for k = 0..n-1.
+void stringTable(std::vector<ClassicValue>& t, std::uint32_t address, int n,
+                 const std::function<std::string(int)>& name, std::string_view meaning,
+                 std::uint32_t& at) {
+  Bytes pointers;
+  for (int k = 0; k < n; ++k) {
+    Bytes p = le32(at);
+    pointers.insert(pointers.end(), p.begin(), p.end());
+    Bytes s = text(name(k));
+    const std::uint32_t size = static_cast<std::uint32_t>(s.size());
+    t.push_back({at, std::move(s), "a text of a string table", Role::Text});
+    at += size;
+  }
+  t.push_back({address, std::move(pointers), meaning, Role::Slots});
+}
+
+// The string tables that screens read as E strings: the race names and the
+// reference categories name E strings of the fake ESTRINGS.LBX, so they
+// pair with them; the treaty statuses are texts of their own.
+std::vector<ClassicValue> withStringTables(std::vector<ClassicValue> t) {
+  std::uint32_t at = kTableTexts;
+  auto e = [](int first) { return [first](int k) { return fmt::format("E{}", first + k); }; };
+  stringTable(t, 0x192630, 20, e(142), "race names (13), then the names of sides 8 to 14", at);
+  stringTable(t, 0x192C0C, 16, e(700), "reference categories 1 to 16", at);
+  stringTable(
+      t, 0x199150, 6, [](int k) { return fmt::format("Fake treaty {}", k); },
+      "treaty statuses 0 to 5", at);
+  return t;
 }
 
 }  // namespace
@@ -114,9 +150,13 @@ const std::vector<ClassicValue>& classicTable() {
       {0x80ACC, {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7}, "colours of the credit line entering the window"},
       {0x80AD4, {0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF}, "colours of the credit lines inside the window"},
       {0x80ADC, {0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7}, "colours of the credit line leaving the window"},
+      {0x1829CE, field("FAKEAMEB.LBX", 13), "name of an event video, absent from a fake game"},
+      {0x182A2E, field("FAKEPORT.LBX", 13), "name of an event video, absent from a fake game"},
+      {0x182A7A, field("FAKEDEST.LBX", 13), "name of an event video, absent from a fake game"},
+      {0x179F48, field("Fake goods", 16),   "the computer players' trade goods"},
   };
   for (ClassicValue& v : techValues()) rows.push_back(std::move(v));
-  return rows;
+  return withStringTables(std::move(rows));
   }();
   return table;
 }

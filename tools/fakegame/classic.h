@@ -11,10 +11,16 @@
 
 namespace starmantle::fakegame {
 
+// How the program reaches a row: read by its address (a line "ADDR LEN" of
+// tools/exedata/reads.txt), string pointers read as E strings (a line
+// "slots ADDR COUNT"), or a text that only such pointers reach.
+enum class Role { Read, Slots, Text };
+
 struct ClassicValue {
   std::uint32_t address;
   Bytes bytes;
   std::string_view meaning;
+  Role role = Role::Read;
 };
 
 // Every synthetic value by address. Later work that reads new addresses
