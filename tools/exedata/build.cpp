@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <sstream>
-#include <unordered_map>
 
 #include "exedata/extract.h"
+#include "exedata/slots.h"
 #include "lbx/archive.h"
 
 namespace starmantle::exedatatool {
@@ -101,9 +101,6 @@ Result<Built> buildExtract(const le::Flat& image, const Reads& reads,
   if (!reads.slotTables.empty() && eStrings.empty()) {
     return fail("reads.txt names string slots: give the E strings (-estrings ESTRINGS.LBX)");
   }
-  std::unordered_map<std::string, std::uint32_t> byText;
-  for (std::size_t i = eStrings.size(); i-- > 0;)
-    byText[eStrings[i]] = static_cast<std::uint32_t>(i);
   for (const auto& t : reads.slotTables) {
     if (!inImage(t, std::uint64_t{t.length} * 4)) {
       return failf("reads.txt line {}: {} pointers at {:#x} are not in the executable's image",
@@ -111,21 +108,17 @@ Result<Built> buildExtract(const le::Flat& image, const Reads& reads,
     }
     for (std::uint32_t k = 0; k < t.length; ++k) {
       const std::uint32_t slot = t.address + 4 * k;
-      const std::uint32_t ptr = base::loadU32(image.At(slot)->data());
-      const auto text = image.At(ptr);
-      if (!text) {
-        out.warnings.push_back(
-            fmt::format("pointer at {:#x} points outside the image ({:#x})", slot, ptr));
+      const auto paired = exedata::pairSlot(image, slot, eStrings);
+      if (!paired) {
+        out.warnings.push_back(paired.error().text());
         continue;
       }
-      const auto zero = std::find(text->begin(), text->end(), 0);
-      const auto it = byText.find(std::string(text->begin(), zero));
-      if (it == byText.end()) {
-        out.warnings.push_back(
-            fmt::format("no E string holds the text at {:#x} (pointer at {:#x})", ptr, slot));
+      if (!paired->number) {
+        out.warnings.push_back(fmt::format("no E string holds the text at {:#x} (pointer at {:#x})",
+                                           paired->pointer, slot));
         continue;
       }
-      e.slots.push_back(exedata::Slot{slot, it->second});
+      e.slots.push_back(exedata::Slot{slot, *paired->number});
     }
   }
   out.ranges = e.ranges.size();

@@ -5,6 +5,7 @@
 
 #include "base/files.h"
 #include "exedata/extract.h"
+#include "exedata/slots.h"
 
 namespace starmantle::game {
 
@@ -88,6 +89,28 @@ void exeImage::miss(std::uint32_t a, std::size_t n) {
       fmt::format("exe data: {} bytes at {:#x} read from KYRSE2.EXE; add them to "
                   "tools/exedata/reads.txt: {:x} {}",
                   n, a, a, n));
+}
+
+Result<std::string> exeImage::slotText(std::uint32_t a, std::span<const std::string> eStrings) {
+  auto numbered = [&](int n) -> Result<std::string> {
+    if (n < 0 || static_cast<std::size_t>(n) >= eStrings.size()) {
+      return failf("E string {} out of range at {:#x}", n, a);
+    }
+    return eStrings[static_cast<std::size_t>(n)];
+  };
+  if (auto n = slot(a)) return numbered(*n);
+  if (!orig) return failf("no E string is stored at {:#x}", a);
+  auto paired = exedata::pairSlot(*orig, a, eStrings);
+  if (!paired) return failf("no E string is stored at {:#x}: {}", a, paired.error().text());
+  if (missedSlots.insert(a).second && log) {
+    log(
+        fmt::format("exe data: the string pointer at {:#x} read from KYRSE2.EXE; add it to "
+                    "tools/exedata/reads.txt: slots {:x} 1",
+                    a, a));
+  }
+  if (!paired->number) return std::move(paired->text);
+  slots[a] = static_cast<int>(*paired->number);
+  return numbered(slots[a]);
 }
 
 Result<int> exeImage::slot(std::uint32_t a) const {

@@ -42,6 +42,7 @@ struct exeImage {
   std::optional<le::Flat> orig;
   std::function<void(std::string_view)> log;
   std::unordered_set<std::uint32_t> missed;
+  std::unordered_set<std::uint32_t> missedSlots;
   RunOnce techOnce;
 
   // The extract's bytes from a to the end of the range that holds it;
@@ -57,6 +58,11 @@ struct exeImage {
   void miss(std::uint32_t a, std::size_t n);
   // The E-string number recorded for the classic string pointer at a.
   Result<int> slot(std::uint32_t a) const;
+  // The text that the classic string pointer at a stands for among the E
+  // strings: the extract's slot, else, from KYRSE2.EXE, the pointed text
+  // paired as tools/exedata pairs it with the first E string of equal text
+  // (else the text itself), reported once.
+  Result<std::string> slotText(std::uint32_t a, std::span<const std::string> eStrings);
 
   // Little-endian numbers at a, through bytes().
   std::uint8_t u8(std::uint32_t a) { return bytes(a, 1)[0]; }

@@ -129,6 +129,32 @@ TEST_F(ExeImageTest, WritesAreSeenByLaterReads) {
   EXPECT_EQ(runs, 1);
 }
 
+TEST_F(ExeImageTest, SlotsFallBackToTheExecutableLikeTheExtractBuilder) {
+  const std::vector<std::string> texts{"t0", "SAVE%d.GAM", "SAVE%d.GAM"};
+  exeImage img = make(exe);
+  // The pointer at 0x170010 names "SAVE%d.GAM": the first E string of that
+  // text, which the image keeps as the slot the extract lacked.
+  EXPECT_EQ(img.slotText(kData + 0x10, texts).value(), "SAVE%d.GAM");
+  EXPECT_EQ(img.slot(kData + 0x10).value(), 1);
+  EXPECT_EQ(img.slotText(0x192644, texts).error().text(), "E string 658 out of range at 0x192644");
+  EXPECT_EQ(img.slotText(kData + 0x20, texts).error().text(),
+            "no E string is stored at 0x170020: pointer at 0x170020 points outside the image "
+            "(0x0)");
+  // No E string of equal text: the text itself, reported once.
+  exeImage other = make(exe);
+  const std::vector<std::string> none{"t0"};
+  EXPECT_EQ(other.slotText(kData + 0x10, none).value(), "SAVE%d.GAM");
+  EXPECT_EQ(other.slotText(kData + 0x10, none).value(), "SAVE%d.GAM");
+  EXPECT_FALSE(other.slot(kData + 0x10));
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[1],
+            "exe data: the string pointer at 0x170010 read from KYRSE2.EXE; add it to "
+            "tools/exedata/reads.txt: slots 170010 1");
+  setenv("STARMANTLE_NO_EXE", "1", 1);
+  EXPECT_EQ(make(exe).slotText(kData + 0x10, texts).error().text(),
+            "no E string is stored at 0x170010");
+}
+
 TEST_F(ExeImageTest, SlotsAndDamage) {
   exeImage img = make(exe);
   EXPECT_EQ(*img.slot(0x192644), 658);

@@ -103,12 +103,9 @@ std::string eStr(Game& g, int n) {
 }
 
 Result<std::string> eStringAt(Game& g, std::uint32_t address) {
-  auto n = g.exe->slot(address);
-  if (!n) return fail(n.error());
   auto texts = eStrings(g);
   if (!texts) return fail(texts.error());
-  if (*n < 0 || *n >= kEStrings) return failf("E string {} out of range at {:#x}", *n, address);
-  return (*texts)[static_cast<std::size_t>(*n)];
+  return g.exe->slotText(address, *texts);
 }
 
 Result<std::string> techName(Game& g, int n) {

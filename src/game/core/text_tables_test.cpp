@@ -84,11 +84,15 @@ TEST_F(TextTables, EStrings) {
 
 TEST_F(TextTables, EStringAtReadsTheSlots) {
   start();
-  auto none = eStringAt(*g, 0x192630);
-  ASSERT_FALSE(none);
-  EXPECT_EQ(none.error().text(), "no E string is stored at 0x192630");
+  // No extract: the fake KYRSE2.EXE's string tables serve, paired with the
+  // E string of equal text or else as their own text.
+  EXPECT_EQ(eStringAt(*g, 0x192630).value(), "E142");
+  EXPECT_EQ(eStringAt(*g, 0x199154).value(), "Fake treaty 1");
   g->exe->slots[0x192630] = 658;
   EXPECT_EQ(eStringAt(*g, 0x192630).value(), "E658");
+  auto none = eStringAt(*g, 0x178000);  // a zero pointer
+  ASSERT_FALSE(none);
+  EXPECT_THAT(none.error().text(), testing::StartsWith("no E string is stored at 0x178000"));
 }
 
 TEST_F(TextTables, TechnologyNames) {
