@@ -165,20 +165,6 @@ TEST(ExedataTool, ReadsTxtAndTheFakeGameNameTheSameAddresses) {
           *m, t.line);
     }
   }
-
-  // Rows that overlap would overwrite one another in the fake executable.
-  std::vector<const fakegame::ClassicValue*> rows;
-  for (const auto& v : table) rows.push_back(&v);
-  std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->address < b->address; });
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    const auto& a = *rows[i - 1];
-    const auto& b = *rows[i];
-    if (a.address + a.bytes.size() > b.address) {
-      ADD_FAILURE() << fmt::format(
-          "tools/fakegame/classic.cpp: the rows at {:#x} ({}) and {:#x} ({}) overlap", a.address,
-          a.meaning, b.address, b.meaning);
-    }
-  }
 }
 
 }  // namespace

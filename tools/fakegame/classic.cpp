@@ -154,6 +154,8 @@ const std::vector<ClassicValue>& classicTable() {
       {0x182A2E, field("FAKEPORT.LBX", 13), "name of an event video, absent from a fake game"},
       {0x182A7A, field("FAKEDEST.LBX", 13), "name of an event video, absent from a fake game"},
       {0x179F48, field("Fake goods", 16),   "the computer players' trade goods"},
+      {0x17EB43, Bytes(19 * 49, 0),         "buildings 0..48, 19 bytes each: none is invented yet"},
+      {0x17F63E, Bytes(15 * 7, 0),          "armours 0..6, 15 bytes each: none is invented yet"},
   };
   for (ClassicValue& v : techValues()) rows.push_back(std::move(v));
   return withStringTables(std::move(rows));
