@@ -5,31 +5,17 @@
 
 #include <fmt/format.h>
 
-#include <cstddef>
-#include <deque>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "crash/crash.h"
 
 namespace starmantle::game {
 
 struct Game;
 
-// The last log lines, oldest first, for crash reports. Safe from several
-// threads: lines stay whole and keep the order in which they arrived.
-class Tail {
- public:
-  static constexpr std::size_t kMax = 200;
-
-  // Keeps line without its trailing newlines; the oldest goes beyond kMax.
-  void Add(std::string_view line);
-  std::vector<std::string> Lines() const;
-
- private:
-  mutable std::mutex mu_;
-  std::deque<std::string> lines_;
-};
+// The last log lines, for crash reports.
+using Tail = crash::Tail;
 
 // Writes one line: into the game's tail, then "starmantle: " + text + "\n"
 // to standard error in one write.
