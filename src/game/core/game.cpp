@@ -246,8 +246,7 @@ Result<void> Run(host::System& sys, const fs::path& dir, const Options& options)
       g.state->Random.Randomize();
     }
     playBackgroundMusic(g);
-    startUpdateCheck(g, options.Update);
-    g.announceFeed = options.Announce;
+    startOnline(g, options);
     g.e->ControlState = [&g] { return agentState(g); };
     g.e->ControlAct = [&g](const std::string& request) { return agentAct(g, request); };
     if (options.testHook) options.testHook(g);

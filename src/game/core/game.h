@@ -48,6 +48,7 @@ struct State;
 struct exeImage;
 struct mainMenuState;
 struct credits;
+struct onlineState;
 
 namespace fs = std::filesystem;
 
@@ -181,7 +182,7 @@ struct Game {
   netGame net;
   bool allAIGame = false;
   std::string release = kRelease;
-  std::string announceFeed;
+  recordPtr<onlineState> online;  // the online services (online/record.h), made on first use
   std::uint8_t zelFontColorsOffset = 0;  // one-shot colour offset of fontColors2
   std::vector<std::string> hStrings;     // HESTRNGS.LBX
   std::map<cacheKey, std::shared_ptr<gfx::Picture>> cache;

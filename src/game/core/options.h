@@ -12,6 +12,12 @@
 namespace starmantle::netplay {
 class Network;
 }
+namespace starmantle::update {
+struct Client;
+}
+namespace starmantle::announce {
+class Feed;
+}
 
 namespace starmantle::game {
 
@@ -39,8 +45,10 @@ struct Options {
   // The transport of direct network games: a TCP network whose Listen and
   // Addr the command fills from "-host" and "-join".
   std::shared_ptr<netplay::Network> Net;
-  bool Update = false;   // look for a newer version
-  std::string Announce;  // the announcement feed's address; empty: none
+  bool Update = false;                                 // look for a newer version
+  std::shared_ptr<const update::Client> UpdateClient;  // none: the defaults
+  std::string Announce;                  // the announcement feed's address; empty: none
+  std::shared_ptr<announce::Feed> Feed;  // the running feed of that address
   bool CrashReports = false;
   std::function<void(Game&)> NewGameHook;
   std::function<void(Game&)> NewGameSavedHook;

@@ -3,6 +3,8 @@
 // What the other areas call of the network game. Until the area is built,
 // standin.cpp does the least each caller needs.
 
+#include <string>
+
 #include "base/error.h"
 
 namespace starmantle::game {
@@ -13,5 +15,7 @@ struct Game;
 Result<void> sendDropOutInfo(Game& g, int player, int message);
 // Closes the network endpoint, if there is one.
 void netUninit(Game& g);
+// Queues a notice that the main screen shows in its warning box.
+void netNotice(Game& g, const std::string& text);
 
 }  // namespace starmantle::game

@@ -1,11 +1,19 @@
 // Stand-ins for the network game until that area is built: there are no
 // network games yet. The area's issue deletes this file.
 #include "game/core/game.h"
+#include "game/core/log.h"
 #include "game/netgame/services.h"
+#include "game/online/record.h"
 
 namespace starmantle::game {
 
 Result<void> sendDropOutInfo(Game&, int, int) { return {}; }
 void netUninit(Game&) {}
+// Stand-in: the notice is queued and logged; the main screen that shows
+// the queue comes with network games.
+void netNotice(Game& g, const std::string& text) {
+  online(g).netNotices.push_back(text);
+  Log(g, text);
+}
 
 }  // namespace starmantle::game

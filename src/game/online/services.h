@@ -1,26 +1,37 @@
 #pragma once
 
-// What the other areas call of the online front end and its services: the
-// lobby link of a save, the update check and offer, crash reports and the
-// announcement line. Until the area is built, standin.cpp does the least
-// each caller needs.
+// What the other areas call of the online front end and its services, and
+// what these call of the lobby client. The lobby client's services are
+// stand-ins in standin.cpp until that client is built; its issue deletes
+// that file.
+
+#include <filesystem>
 
 #include "base/error.h"
+#include "crash/crash.h"
+#include "game/core/options.h"
 
 namespace starmantle::game {
 
 struct Game;
 
-// The lobby link file of a save slot; a failure is only logged.
-void saveLobbyLink(Game& g, int slot);
-// Starts the background release check when wanted.
-void startUpdateCheck(Game& g, bool wanted);
-// Writes the crash files of a fatal error.
+// This run's services from the options: the update check, the crash-report
+// offer and the announcement feed.
+void startOnline(Game& g, const Options& options);
+// Writes the crash files of a fatal error (when crash reports are on).
 void crashWrite(Game& g);
 // The main menu's offers, once per run: true when one was shown.
 Result<bool> offerUpdate(Game& g);
 Result<bool> offerCrashReport(Game& g);
 // The announcement feed's line at the top of the current page.
 Result<void> drawAnnouncement(Game& g);
+// New announcements as network notices while a lobby game runs.
+void announceInGame(Game& g);
+
+// Of the lobby client (stand-ins): the lobby link file of a save slot,
+// whose failure is only logged; and sending a crash report to the lobby
+// with the lobby's settings of the game directory.
+void saveLobbyLink(Game& g, int slot);
+Result<void> sendCrashReport(const std::filesystem::path& dir, const crash::CrashReport& report);
 
 }  // namespace starmantle::game

@@ -1,6 +1,5 @@
-// Stand-ins for the online front end and its services until that area is
-// built, each doing the least its callers need. The area's issue deletes
-// this file.
+// Stand-ins for the lobby client until it is built, each doing the least
+// the online services need. The lobby client's issue deletes this file.
 #include "game/core/game.h"
 #include "game/online/services.h"
 
@@ -8,13 +7,11 @@ namespace starmantle::game {
 
 // Stand-in: there are no lobby games yet, so no link to keep.
 void saveLobbyLink(Game&, int) {}
-// Stand-in: no update check runs and no update is ever found.
-void startUpdateCheck(Game&, bool) {}
-Result<bool> offerUpdate(Game&) { return false; }
-// Stand-in: crash reports are not written, so none is ever pending.
-void crashWrite(Game&) {}
-Result<bool> offerCrashReport(Game&) { return false; }
-// Stand-in: there is no announcement line to draw.
-Result<void> drawAnnouncement(Game&) { return {}; }
+
+// Stand-in: there is no lobby connection yet, so a report cannot go; the
+// offer keeps it for a later start.
+Result<void> sendCrashReport(const std::filesystem::path&, const crash::CrashReport&) {
+  return fail("lobby: the online lobby is not available in this version");
+}
 
 }  // namespace starmantle::game
