@@ -360,9 +360,16 @@ void Cleanup() {
 Error Restart(const std::vector<std::string>& args) {
   auto self = selfPath();
   if (!self) return self.error();
-  std::vector<char*> argv;
+  // The first argument as this process was given it.
+  std::string first = *self;
+  if (std::FILE* f = std::fopen("/proc/self/cmdline", "rb")) {
+    std::string got;
+    for (int ch; (ch = std::fgetc(f)) != EOF && ch != 0;) got += static_cast<char>(ch);
+    std::fclose(f);
+    if (!got.empty()) first = got;
+  }
+  std::vector<char*> argv{first.data()};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  if (argv.empty()) argv.push_back(const_cast<char*>(self->c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
   std::fflush(nullptr);

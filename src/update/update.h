@@ -106,9 +106,9 @@ Result<void> replace(const std::string& target, ByteSpan data, std::string_view 
 Result<std::string> selfPath();
 // Removes <program>.old left by the last update; errors are ignored.
 void Cleanup();
-// Starts the program again with args (the program name first), the same
-// standard streams, and ends this process with status 0. Returns only when
-// the start failed.
+// Starts the program again with its own first argument and then args, the
+// same standard streams and environment, and ends this process with status
+// 0. Returns only when the start failed.
 Error Restart(const std::vector<std::string>& args);
 
 }  // namespace starmantle::update

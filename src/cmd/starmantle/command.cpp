@@ -6,11 +6,14 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "announce/announce.h"
 #include "base/log.h"
+#include "crash/crash.h"
 #include "game/core/game.h"
 #include "host/keys.h"
 #include "host/window.h"
 #include "netplay/tcp.h"
+#include "update/update.h"
 
 namespace starmantle::cmd {
 namespace {
@@ -297,6 +300,7 @@ int Main(const std::vector<std::string>& args, const GameRunner& game) {
     writeOut(stdout, fmt::format("starmantle {}\n", Version));
     return 0;
   }
+  update::Cleanup();
   // Relays that network games of this run start, kept for their players
   // after the game.
   struct Relays {
@@ -308,6 +312,12 @@ int Main(const std::vector<std::string>& args, const GameRunner& game) {
     std::lock_guard lock(relays->mu);
     relays->list.push_back(std::move(r));
   });
+  if (!opts.Announce.empty()) {
+    // Fetches for the rest of the process.
+    opts.Feed = std::make_shared<announce::Feed>();
+    opts.Feed->URL = opts.Announce;
+    opts.Feed->Start();
+  }
   auto checked = checkFlags(c, flags.Rest());
   if (!checked) {
     writeOut(stderr, fmt::format("starmantle: {}\n", checked.error().text()));
@@ -325,8 +335,14 @@ int Main(const std::vector<std::string>& args, const GameRunner& game) {
     if (!c.headless) host::ShowError("Starmantle", message);
     return 1;
   }
+  crash::Start(dir);
   host::Options hostOpts = hostOptions(c);
   auto r = host::Run([&](host::System& s) { return game(s, dir, opts); }, hostOpts);
+  if (!r && r.error().is(update::ErrUpdateInstalled)) {
+    Error e = update::Restart(args);
+    log("the new version is installed; start it again: " + e.text());
+    return 0;
+  }
   if (!r) log(r.error().text());
   std::vector<std::shared_ptr<netplay::Relay>> started;
   {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "announce/announce.h"
 #include "base/error.h"
 #include "cmd/starmantle/flags.h"
 #include "game/core/options.h"
@@ -23,7 +24,7 @@ inline constexpr const char* Version = "v0.9.12";
 // Where the announcements are unless "-announce" says otherwise. The
 // reserved .invalid name never resolves, so no request leaves the machine
 // until a real feed address is set here.
-inline constexpr const char* DefaultAnnounce = "https://starmantle.invalid/announce.json";
+inline constexpr const char* DefaultAnnounce = announce::kDefaultURL;
 
 // The value of "-host": set once the flag is given, with or without an
 // address; an empty address means the transport's default port.

@@ -67,36 +67,44 @@ std::string announceLobbyText(const announce::Message& m) {
   return uniEncode(kept);
 }
 
-Result<void> drawAnnouncement(Game& g) {
-  const std::vector<announce::Message> msgs = active(g);
-  if (msgs.empty()) return {};
+announcementLine announcementOf(Game& g) {
+  announcementLine line;
   std::string joined;
-  bool warning = false;
-  for (const announce::Message& m : msgs) {
-    if (m.Level == "warning") warning = true;
+  for (const announce::Message& m : active(g)) {
+    if (m.Level == "warning") line.warning = true;
     const std::string t = announceText(m);
     if (t.empty()) continue;
     if (!joined.empty()) joined += "  -  ";
     joined += t;
   }
-  std::string text = collapsed(joined);
+  line.text = collapsed(joined);
+  return line;
+}
+
+std::string fitAnnouncement(font::Printer& p, std::string text) {
+  while (text.size() > 3 && p.Width(text) > kMaxWidth) {
+    text.resize(text.size() - 4);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    text += "...";
+  }
+  return text;
+}
+
+Result<void> drawAnnouncement(Game& g) {
+  const announcementLine line = announcementOf(g);
+  if (line.text.empty()) return {};
   engine::Engine& e = *g.e;
   if (!e.text) return fail("announce: no font");
   font::Printer& p = e.text->P;
   font::Colors colours{};
-  if (warning) {
+  if (line.warning) {
     auto b = g.exe->bytes(kWarningColours, colours.size());
     std::copy_n(b.begin(), colours.size(), colours.begin());
   } else {
     colours.fill(180);
   }
   p.SetStyleShadow(1, colours, 0);
-  while (text.size() > 3 && p.Width(text) > kMaxWidth) {
-    text.resize(text.size() - 4);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    text += "...";
-  }
-  if (text.empty()) return {};
+  const std::string text = fitAnnouncement(p, line.text);
   const int d = p.Width(text) / 2;
   const int h = p.Height();
   e.V.Fill(314 - d, 36, 326 + d, h + 43, 180);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "game/core/options.h"
 #include "game/online/services.h"
 
+namespace starmantle::font {
+class Printer;
+}
 namespace starmantle::update {
 struct Client;
 }
@@ -34,6 +38,15 @@ Result<void> updateNotice(Game& g, std::string_view text);
 // Announcements.
 std::string announceText(const announce::Message& m);
 std::string announceLobbyText(const announce::Message& m);
+// The main menu's line: the active texts joined, and whether any active
+// message is a warning (even one whose text is left out).
+struct announcementLine {
+  std::string text;
+  bool warning = false;
+};
+announcementLine announcementOf(Game& g);
+// The text cut to 590 pixels with "..." at its end.
+std::string fitAnnouncement(font::Printer& p, std::string text);
 Result<void> drawAnnouncement(Game& g);
 std::vector<announce::Message> announceNew(Game& g, std::set<std::string>& shown,
                                            std::string (*text)(const announce::Message&));
