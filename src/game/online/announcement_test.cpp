@@ -72,7 +72,8 @@ TEST_F(Announcements, ALongLineIsCutWithDotsAndBoxedInItsColours) {
 }
 
 TEST_F(Announcements, LobbyAndGameEachShowAnAnnouncementOnce) {
-  serve(R"({"id":"1","text":"Maintenance"},{"id":"2","text":"\u4e00\u0085"},{"id":"3","text":"\u0001"})");
+  serve(
+      R"({"id":"1","text":"Maintenance"},{"id":"2","text":"\u4e00\u0085"},{"id":"3","text":"\u0001"})");
   std::vector<std::string> chat;
   auto note = [&](const std::string& l) { chat.push_back(l); };
   announceToLobby(*g, note);
