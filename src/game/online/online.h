@@ -47,7 +47,6 @@ struct announcementLine {
 announcementLine announcementOf(Game& g);
 // The text cut to 590 pixels with "..." at its end.
 std::string fitAnnouncement(font::Printer& p, std::string text);
-Result<void> drawAnnouncement(Game& g);
 std::vector<announce::Message> announceNew(Game& g, std::set<std::string>& shown,
                                            std::string (*text)(const announce::Message&));
 // New announcements as system lines of the lobby's public chat, through
