@@ -80,9 +80,16 @@ std::optional<Clock::time_point> parseTime(std::string_view s) {
   const std::chrono::year_month_day date{std::chrono::year(y), std::chrono::month(mo),
                                          std::chrono::day(d)};
   if (!date.ok() || h > 23 || mi > 59 || sec > 60) return std::nullopt;
-  return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
-      std::chrono::sys_days(date).time_since_epoch() + std::chrono::hours(h) +
-      std::chrono::minutes(mi) + std::chrono::seconds(sec) + frac - offset));
+  using std::chrono::seconds;
+  const seconds moment = std::chrono::sys_days(date).time_since_epoch() + std::chrono::hours(h) +
+                     std::chrono::minutes(mi) + seconds(sec) - offset;
+  // The clock spans some centuries around 1970: a moment past its ends is
+  // its first or last moment ("from" far ahead is never, "until" far back
+  // is gone).
+  constexpr seconds kMax = std::chrono::duration_cast<seconds>(Clock::duration::max()) - seconds(1);
+  if (moment >= kMax) return Clock::time_point::max();
+  if (moment <= -kMax) return Clock::time_point::min();
+  return Clock::time_point(std::chrono::duration_cast<Clock::duration>(moment + frac));
 }
 
 Result<std::vector<Message>> parseFeed(std::string_view json) {

@@ -19,6 +19,9 @@ TEST(Time, ReadsRfc3339WithOffsetsAndFractions) {
   EXPECT_EQ(at("2026-12-14T17:00:00Z"), at("2026-12-14T16:30:00-00:30"));
   EXPECT_EQ(at("2026-12-14T17:00:00.5Z") - at("2026-12-14T17:00:00Z"), 500ms);
   EXPECT_EQ(at("1970-01-01T00:00:01Z").time_since_epoch(), 1s);
+  // Past the clock's span: its last and first moments.
+  EXPECT_EQ(at("4052-12-28T17:00:00Z"), Clock::time_point::max());
+  EXPECT_EQ(at("0001-01-01T00:00:00Z"), Clock::time_point::min());
   for (const char* bad :
        {"2026-12-14", "2026-12-14T17:00:00", "2026-13-01T00:00:00Z", "2026-12-14T17:00:00+0100",
         "2026-12-14T17:00:00Zx", "2026-02-30T00:00:00Z"}) {
