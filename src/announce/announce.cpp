@@ -5,24 +5,8 @@
 namespace starmantle::announce {
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
-const nlohmann::json* field(const nlohmann::json& obj, std::string_view name) {
-  if (!obj.is_object()) return nullptr;
-  const nlohmann::json* found = nullptr;
-  for (auto it = obj.begin(); it != obj.end(); ++it) {
-    if (lower(it.key()) == name) found = &it.value();
-  }
-  return found && !found->is_null() ? found : nullptr;
-}
-
 Result<std::string> stringField(const nlohmann::json& obj, std::string_view name) {
-  const nlohmann::json* v = field(obj, name);
+  const nlohmann::json* v = update::jsonField(obj, name);
   if (!v) return std::string();
   if (!v->is_string()) return failf("\"{}\" is not a string", name);
   return v->get<std::string>();
@@ -82,7 +66,7 @@ std::optional<Clock::time_point> parseTime(std::string_view s) {
   if (!date.ok() || h > 23 || mi > 59 || sec > 60) return std::nullopt;
   using std::chrono::seconds;
   const seconds moment = std::chrono::sys_days(date).time_since_epoch() + std::chrono::hours(h) +
-                     std::chrono::minutes(mi) + seconds(sec) - offset;
+                         std::chrono::minutes(mi) + seconds(sec) - offset;
   // The clock spans some centuries around 1970: a moment past its ends is
   // its first or last moment ("from" far ahead is never, "until" far back
   // is gone).
@@ -97,7 +81,7 @@ Result<std::vector<Message>> parseFeed(std::string_view json) {
   if (doc.is_discarded()) return fail("the feed is not JSON");
   if (!doc.is_object()) return fail("the feed is not an object");
   std::vector<Message> out;
-  const nlohmann::json* list = field(doc, "messages");
+  const nlohmann::json* list = update::jsonField(doc, "messages");
   if (!list) return out;
   if (!list->is_array()) return fail("\"messages\" is not a list");
   for (const nlohmann::json& m : *list) {

@@ -77,7 +77,25 @@ std::string reason(long status) {
   }
 }
 
+bool sameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (low(a[i]) != low(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+const nlohmann::json* jsonField(const nlohmann::json& obj, std::string_view name) {
+  if (!obj.is_object()) return nullptr;
+  const nlohmann::json* found = nullptr;
+  for (auto it = obj.begin(); it != obj.end(); ++it) {
+    if (sameLetters(it.key(), name)) found = &it.value();
+  }
+  return found && !found->is_null() ? found : nullptr;
+}
 
 bool loopbackHttp(const std::string& url) {
   for (const char* prefix :

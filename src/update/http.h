@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "base/bytes.h"
 #include "base/error.h"
@@ -39,6 +42,11 @@ using Progress = std::function<void(std::int64_t got, std::int64_t total)>;
 Result<HttpResponse> Get(const HttpClient& client, const std::string& url,
                          const std::vector<std::string>& headers, std::size_t limit,
                          const Progress& progress = nullptr);
+
+// The field of a JSON object read leniently, as the service documents are:
+// the key matched without regard to letter case (the last match wins), a
+// null as no field.
+const nlohmann::json* jsonField(const nlohmann::json& obj, std::string_view name);
 
 // True for http://127.x.x.x, http://[::1] and http://localhost addresses.
 bool loopbackHttp(const std::string& url);

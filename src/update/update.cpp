@@ -45,19 +45,9 @@ std::string lastElement(const std::string& url) {
   return std::string(slash == std::string_view::npos ? u : u.substr(slash + 1));
 }
 
-// Keys match without regard to letter case; a null or a value of another
-// type leaves the field unset.
-const nlohmann::json* field(const nlohmann::json& obj, std::string_view name) {
-  if (!obj.is_object()) return nullptr;
-  const nlohmann::json* found = nullptr;
-  for (auto it = obj.begin(); it != obj.end(); ++it) {
-    if (lower(it.key()) == lower(std::string(name))) found = &it.value();
-  }
-  return found;
-}
-
+// A missing field, a null or a value of another type reads as empty.
 std::string stringField(const nlohmann::json& obj, std::string_view name) {
-  const nlohmann::json* v = field(obj, name);
+  const nlohmann::json* v = jsonField(obj, name);
   return v && v->is_string() ? v->get<std::string>() : std::string();
 }
 
@@ -162,7 +152,7 @@ Result<std::optional<Release>> parseRelease(std::string_view json, std::string_v
   Release r;
   r.Version = stringField(doc, "tag_name");
   if (!Newer(r.Version, current)) return std::nullopt;
-  if (const nlohmann::json* assets = field(doc, "assets"); assets && assets->is_array()) {
+  if (const nlohmann::json* assets = jsonField(doc, "assets"); assets && assets->is_array()) {
     for (const nlohmann::json& a : *assets) {
       if (!a.is_object()) continue;
       r.assets[stringField(a, "name")] = stringField(a, "browser_download_url");
