@@ -21,16 +21,35 @@ using std::uint16_t;
 using std::uint32_t;
 using std::uint8_t;
 
-// One 32-bit word of a colony's colonist table; bits 7 and 8 hold the job.
+// One 32-bit word of a colony's colonist table: bits 0-3 the race slot (0..7
+// an empire's race, 8 an android, 9 the special class), bits 4-6 the empire
+// it serves, bits 7-8 its job, bit 9 set while it is in place (only such
+// colonists produce), bit 10 set while it is conquered and not yet
+// assimilated. Setters change their own bits and keep every other one.
 struct Colonist {
   static constexpr std::string_view kName = "Colonist";
   enum : int { Farmer = 0, Worker = 1, Scientist = 2, NoJob = 3 };
+  enum : int { Android = 8, SpecialClass = 9 };
 
   uint32_t Word = 0;
 
+  int RaceSlot() const { return static_cast<int>(Word & 0xF); }
+  void SetRaceSlot(int slot) { put(0, 0xF, slot); }
+  int Allegiance() const { return static_cast<int>((Word >> 4) & 7); }
+  void SetAllegiance(int empire) { put(4, 7, empire); }
   int Job() const { return static_cast<int>((Word >> 7) & 3); }
-  void SetJob(int job) { Word = (Word & ~(3u << 7)) | ((static_cast<uint32_t>(job) & 3u) << 7); }
+  void SetJob(int job) { put(7, 3, job); }
+  bool InPlace() const { return (Word & (1u << 9)) != 0; }
+  void SetInPlace(bool on) { put(9, 1, on ? 1 : 0); }
+  bool Conquered() const { return (Word & (1u << 10)) != 0; }
+  void SetConquered(bool on) { put(10, 1, on ? 1 : 0); }
 
+ private:
+  void put(int shift, uint32_t mask, int v) {
+    Word = (Word & ~(mask << shift)) | ((static_cast<uint32_t>(v) & mask) << shift);
+  }
+
+ public:
   template <class S, class F>
   static constexpr void fields(S& s, F&& f) {
     f(s.Word);

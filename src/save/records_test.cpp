@@ -109,5 +109,47 @@ TEST(Records, ColonistJobIsBitsSevenAndEight) {
   EXPECT_EQ(Colonist{3u << 7}.Job(), Colonist::NoJob);
 }
 
+// Each field reads its own bits, and writing it leaves every other bit of
+// the word as it was, whether those bits are all set or all clear.
+TEST(Records, ColonistFieldsKeepTheOtherBits) {
+  struct Case {
+    const char* name;
+    std::uint32_t bits;
+    void (*set)(Colonist&, bool on);
+    bool (*isSet)(const Colonist&);
+  };
+  const Case cases[] = {
+      {"race slot", 0xFu, [](Colonist& c, bool on) { c.SetRaceSlot(on ? 15 : 0); },
+       [](const Colonist& c) { return c.RaceSlot() == 15; }},
+      {"allegiance", 0x70u, [](Colonist& c, bool on) { c.SetAllegiance(on ? 7 : 0); },
+       [](const Colonist& c) { return c.Allegiance() == 7; }},
+      {"job", 0x180u, [](Colonist& c, bool on) { c.SetJob(on ? 3 : 0); },
+       [](const Colonist& c) { return c.Job() == 3; }},
+      {"in place", 0x200u, [](Colonist& c, bool on) { c.SetInPlace(on); },
+       [](const Colonist& c) { return c.InPlace(); }},
+      {"conquered", 0x400u, [](Colonist& c, bool on) { c.SetConquered(on); },
+       [](const Colonist& c) { return c.Conquered(); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Colonist all{0xFFFFFFFFu};
+    EXPECT_TRUE(k.isSet(all));
+    k.set(all, false);
+    EXPECT_EQ(all.Word, ~k.bits);
+    EXPECT_FALSE(k.isSet(all));
+    Colonist none{0};
+    k.set(none, true);
+    EXPECT_EQ(none.Word, k.bits);
+    EXPECT_TRUE(k.isSet(none));
+  }
+  Colonist c{0};
+  c.SetRaceSlot(Colonist::Android);
+  c.SetAllegiance(5);
+  c.SetJob(Colonist::Worker);
+  EXPECT_EQ(c.Word, 0x8u | 0x50u | 0x80u);
+  EXPECT_EQ(c.RaceSlot(), 8);
+  EXPECT_EQ(c.Allegiance(), 5);
+}
+
 }  // namespace
 }  // namespace starmantle::save
