@@ -22,6 +22,9 @@ constexpr std::uint32_t kPage = 4096;
 // A second, lower data range for the few values that lie below kBase.
 constexpr std::uint32_t kLowBase = 0xC6000;
 constexpr std::uint32_t kLowSize = 0x1000;
+// The rules' small tables.
+constexpr std::uint32_t kRulesBase = 0xDD000;
+constexpr std::uint32_t kRulesSize = 0x1000;
 
 Bytes text(std::string_view s) {
   Bytes b(s.begin(), s.end());
@@ -154,10 +157,9 @@ const std::vector<ClassicValue>& classicTable() {
       {0x182A2E, field("FAKEPORT.LBX", 13), "name of an event video, absent from a fake game"},
       {0x182A7A, field("FAKEDEST.LBX", 13), "name of an event video, absent from a fake game"},
       {0x179F48, field("Fake goods", 16),   "the computer players' trade goods"},
-      {0x17EB43, Bytes(19 * 49, 0),         "buildings 0..48, 19 bytes each: none is invented yet"},
-      {0x17F63E, Bytes(15 * 7, 0),          "armours 0..6, 15 bytes each: none is invented yet"},
   };
   for (ClassicValue& v : techValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : rulesValues()) rows.push_back(std::move(v));
   return withStringTables(std::move(rows));
   }();
   return table;
@@ -167,7 +169,7 @@ const std::vector<ClassicValue>& classicTable() {
 Bytes fakeExecutable() {
   testkit::LeSpec spec;
   for (auto [base, size] : {std::pair{kTableBase, kTableSize}, std::pair{kLowBase, kLowSize},
-                            std::pair{kBase, kSize}}) {
+                            std::pair{kRulesBase, kRulesSize}, std::pair{kBase, kSize}}) {
     Bytes data(size, 0);
     for (const ClassicValue& v : classicTable()) {
       if (v.address >= base && v.address + v.bytes.size() <= base + size)

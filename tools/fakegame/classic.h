@@ -32,6 +32,9 @@ const std::vector<ClassicValue>& classicTable();
 // classicTable().
 std::vector<ClassicValue> techValues();
 
+// The rows of the game rules' tables (rules.cpp), part of classicTable().
+std::vector<ClassicValue> rulesValues();
+
 // The fake executable: one data object over the classic data addresses,
 // zero except where the table puts its values.
 Bytes fakeExecutable();

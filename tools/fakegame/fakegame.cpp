@@ -261,6 +261,7 @@ Result<void> write(const std::filesystem::path& dir) {
       {"MUSIC.LBX", sounds(11, 11025)},   // the main music archive (classic.cpp)
       {"THEMES.LBX", sounds(21, 11025)},  // the theme archive
       {"KYRSE2.EXE", fakeExecutable()},
+      {"STARBG.LBX", starBackgrounds()},
   };
   for (const auto& [name, bytes] : files) {
     if (auto r = base::writeFileAtomic(dir / name, bytes); !r)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "base/error.h"
 
 namespace starmantle::fakegame {
@@ -39,6 +40,10 @@ Result<void> writeSaves(const std::filesystem::path& dir);
 Result<void> writePopup(const std::filesystem::path& dir, const Typeface& face);
 // The popup's texts over the invented HESTRNGS texts.
 void popupTexts(std::vector<std::string>& hStrings);
+
+// STARBG.LBX: backgrounds, and at entries 4p + 9 the shapes of nebula
+// pictures p = 0..11.
+Bytes starBackgrounds();
 
 // The main menu's credits (CREDITS.LBX), the start-up logos (LOGO.LBX) and
 // the intro video (INTRO.LBX, a Smacker video) into dir.

@@ -1,0 +1,162 @@
+// The classic tables of the game rules (movement, population limits, hit
+// points, colony yields, the empire economy) with invented values, and the
+// nebula shapes of STARBG.LBX.
+#include <cmath>
+
+#include "fakegame/classic.h"
+#include "fakegame/fakegame.h"
+#include "testkit/lbx_writer.h"
+#include "testkit/picture_writer.h"
+
+namespace starmantle::fakegame {
+namespace {
+
+void put16(Bytes& b, std::size_t at, int v) {
+  b[at] = static_cast<std::uint8_t>(v);
+  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+Bytes signedBytes(std::initializer_list<int> v) {
+  Bytes b;
+  for (int x : v) b.push_back(static_cast<std::uint8_t>(x));
+  return b;
+}
+
+// Six pointers to the numerals stored right after them.
+constexpr std::uint32_t kNumerals = 0x17D5E4;
+Bytes numeralPointers() {
+  Bytes b(24);
+  std::uint32_t at = kNumerals + 24;
+  const char* numerals[] = {"I", "II", "III", "IV", "V", "VI"};
+  for (std::size_t i = 0; i < 6; ++i) {
+    for (int k = 0; k < 4; ++k)
+      b[4 * i + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(at >> (8 * k));
+    at += static_cast<std::uint32_t>(std::string_view(numerals[i]).size() + 1);
+  }
+  return b;
+}
+Bytes numeralTexts() {
+  Bytes b;
+  for (std::string_view n : {"I", "II", "III", "IV", "V", "VI"}) {
+    b.insert(b.end(), n.begin(), n.end());
+    b.push_back(0);
+  }
+  return b;
+}
+
+// Hulls 0..5: +6 armour, +8 structure, +26 strategic hit points.
+Bytes hulls() {
+  Bytes b(6 * 36);
+  const int armour[] = {2, 8, 25, 50, 100, 200};
+  const int structure[] = {3, 12, 40, 80, 160, 320};
+  const int strategic[] = {5, 20, 60, 120, 250, 500};
+  for (std::size_t i = 0; i < 6; ++i) {
+    put16(b, 36 * i + 6, armour[i]);
+    put16(b, 36 * i + 8, structure[i]);
+    put16(b, 36 * i + 26, strategic[i]);
+  }
+  return b;
+}
+
+// Armours 0..6: +0 the application that gives it, +4 its percentage bonus.
+Bytes armours() {
+  Bytes b(7 * 15);
+  const int app[] = {0, 0, 15, 45, 70, 120, 160};
+  const int bonus[] = {0, 0, 50, 100, 150, 200, 300};
+  for (std::size_t i = 0; i < 7; ++i) {
+    put16(b, 15 * i, app[i]);
+    put16(b, 15 * i + 4, bonus[i]);
+  }
+  return b;
+}
+
+// Buildings 0..48: +0 the application, +6 the upkeep in BC.
+Bytes buildings() {
+  Bytes b(49 * 19);
+  for (std::size_t i = 1; i < 49; ++i) {
+    put16(b, 19 * i, static_cast<int>(i) + 100);
+    put16(b, 19 * i + 6, 1 + static_cast<int>(i) % 3);
+  }
+  return b;
+}
+
+// Officer skills 0..29: +0 the skill's bit, +5 its value, +7 the level
+// divisor.
+Bytes skills() {
+  Bytes b(30 * 18);
+  for (std::size_t i = 0; i < 30; ++i) {
+    const std::uint32_t bit = 1u << i;
+    for (int k = 0; k < 4; ++k)
+      b[18 * i + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(bit >> (8 * k));
+    put16(b, 18 * i + 5, 10 + static_cast<int>(i));
+    b[18 * i + 7] = static_cast<std::uint8_t>(1 + i % 3);
+  }
+  return b;
+}
+
+Bytes text(std::string_view s) {
+  Bytes b(s.begin(), s.end());
+  b.push_back(0);
+  return b;
+}
+
+// A nebula's cells: an ellipse of bytes above 5 on a w x h grid after the
+// 16-byte head.
+Bytes nebulaShape(int w, int h) {
+  Bytes b(16 + static_cast<std::size_t>(w * h), 0);
+  put16(b, 0, w);
+  put16(b, 2, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double dx = (x - w / 2.0) / (w / 2.0);
+      const double dy = (y - h / 2.0) / (h / 2.0);
+      b[16 + static_cast<std::size_t>(y * w + x)] = dx * dx + dy * dy < 1.0 ? 9 : 2;
+    }
+  }
+  return b;
+}
+
+}  // namespace
+
+// clang-format off
+std::vector<ClassicValue> rulesValues() {
+  return {
+      {0x17D806, Bytes{4, 8, 12, 16, 20},   "population base by planet size"},
+      {0xDD4EB, Bytes{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}, "climate percentage by climate"},
+      {kNumerals, numeralPointers(),        "pointers to the planet numerals"},
+      {kNumerals + 24, numeralTexts(),      "the planet numerals"},
+      {0x18001E, hulls(),                   "hulls by size: armour, structure, strategic hit points"},
+      {0x17F63E, armours(),                 "armours: application and percentage bonus"},
+      {0xDD4B5, Bytes{1, 2, 3, 4, 5},       "industry per worker by minerals"},
+      {0xDD4BA, Bytes{50, 25, 25, 10, 0, 0, 5, 10, 0, 0}, "extra building upkeep by climate, percent"},
+      {0xDD4C4, signedBytes({-2, 0, 0, 2, 1, 2, 4, 6}), "base morale by government"},
+      // The fourth entry of this table is the first of the next.
+      {0xDD4CC, signedBytes({-4, -3, -2}),  "morale without a capitol by government pair"},
+      {0xDD4CF, Bytes{0, 4, 2, 4, 2, 2, 0, 0}, "morale from barracks by government"},
+      {0xDD4D7, signedBytes({-4, 0, 2, 4, 8}), "computer players' bonus per colonist by difficulty"},
+      {0xDD4DC, Bytes{5, 8, 10, 15, 20},    "industry of a robotic factory by minerals"},
+      {0xDD4E1, Bytes{2, 4, 6, 8, 10},      "pollution tolerance by planet size"},
+      {0xDD4E6, Bytes{0, 0, 1, 2, 4},       "computer players' extra tax by difficulty"},
+      {0x17D81C, Bytes{0, 1, 1, 2, 2, 3, 3, 2, 4, 5}, "food per farmer by climate"},
+      {0x17EB43, buildings(),               "buildings: application and upkeep"},
+      {0x17D219, skills(),                  "officer skills: bit, value, level divisor"},
+      {0x17A006, text("%s\n"),              "command points within the limit"},
+      {0x17A011, text("%s %d/%d: %d x %d = %d\n"), "command points over the limit"},
+  };
+}
+// clang-format on
+
+Bytes starBackgrounds() {
+  std::vector<Bytes> entries;
+  for (int i = 0; i < 4 * 12 + 9; ++i) {
+    if (i >= 9 && (i - 9) % 4 == 0) {
+      const int p = (i - 9) / 4;
+      entries.push_back(nebulaShape(30 + 4 * p, 20 + 3 * p));
+    } else {
+      entries.push_back(testkit::spritePicture(8, 8, {Bytes(64, static_cast<std::uint8_t>(i))}));
+    }
+  }
+  return testkit::lbxArchive(entries);
+}
+
+}  // namespace starmantle::fakegame
