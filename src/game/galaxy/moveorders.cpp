@@ -1,0 +1,483 @@
+#include "game/galaxy/moveorders.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "base/log.h"
+#include "game/core/game.h"
+#include "game/core/log.h"
+#include "game/core/state.h"
+#include "lbx/archive.h"
+#include "save/pack.h"
+
+namespace starmantle::game {
+namespace {
+
+constexpr int kEventFlux = 9;
+
+// 32-bit products and sums with the classic wrap-around.
+std::int32_t wrap(std::int64_t v) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+}
+std::int32_t mul(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+std::uint32_t squaredDistance(int x1, int y1, int x2, int y2) {
+  const auto dx = static_cast<std::uint32_t>(x1 - x2);
+  const auto dy = static_cast<std::uint32_t>(y1 - y2);
+  return dx * dx + dy * dy;
+}
+
+// The star record the rules read for index d: the table's for 0..71 (the
+// spare record past the last star included), an empty star otherwise.
+const save::Star& starOrEmpty(const State& s, int d) {
+  static const save::Star empty{};
+  return d >= 0 && d < kMaxStars ? s.Stars[static_cast<std::size_t>(d)] : empty;
+}
+
+bool ownerBit(std::uint8_t mask, int p) { return p >= 0 && p < 8 && ((mask >> p) & 1) != 0; }
+
+int numStars(const State& s) { return std::clamp<int>(s.NumStars, 0, kMaxStars); }
+int numPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
+
+bool eventRunning(const State& s, int kind) {
+  const std::uint8_t status = s.EventData[static_cast<std::size_t>(kind)][1];
+  return status == 2 || status == 4 || status == 6;
+}
+
+}  // namespace
+
+std::uint32_t bisectSqrt(std::uint32_t v) {
+  if (v >= 65535u * 65535u) return 65535;
+  std::uint32_t lo = v <= 0xFFFF ? 0 : 256;
+  std::uint32_t hi = v <= 0xFFFF ? 256 : 65535;
+  while (hi - lo > 1) {
+    const std::uint32_t mid = (lo + hi) / 2;
+    if (mid * mid <= v) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+int parsecsBetweenPoints(int x1, int y1, int x2, int y2) {
+  const std::uint32_t e = squaredDistance(x1, y1, x2, y2);
+  std::uint64_t n = bisectSqrt(e / 900);
+  while (900 * n * n < e) ++n;
+  return static_cast<int>(n);
+}
+
+int parsecsBetweenStars(Game& g, int a, int b) {
+  const State& s = *g.state;
+  const save::Star& sa = starOrEmpty(s, a);
+  const save::Star& sb = starOrEmpty(s, b);
+  return parsecsBetweenPoints(sa.X, sa.Y, sb.X, sb.Y);
+}
+
+std::uint8_t starByte(const save::Star& star, int n) {
+  if (n < 0 || n >= static_cast<int>(save::packedSize<save::Star>())) return 0;
+  return save::encodePacked(star)[static_cast<std::size_t>(n)];
+}
+
+bool blackHoleBit(const save::Star& star, int j) {
+  if (j < 0) return false;
+  const std::uint8_t byte = j < kMaxStars ? star.BlackHoleBlocked[static_cast<std::size_t>(j / 8)]
+                                          : starByte(star, j / 8 + 31);
+  return ((byte >> (j % 8)) & 1) != 0;
+}
+
+bool pointWithinDOfSeg(int px, int py, int D, int x1, int y1, int x2, int y2) {
+  for (;;) {
+    if (D == 0) {
+      base::logOnce("Point_Within_D_Of_Seg_: distance 0");
+      return false;
+    }
+    const std::int32_t A = y1 - y2;
+    const std::int32_t B = x2 - x1;
+    const auto L = static_cast<std::uint32_t>(wrap(std::int64_t{mul(A, A)} + mul(B, B)));
+    const std::int32_t c = wrap(std::int64_t{wrap(std::int64_t{mul(px, A)} + mul(py, B))} -
+                                wrap(std::int64_t{mul(x2, A)} + mul(y2, B)));
+    const std::uint32_t u =
+        c < 0 ? 0u - static_cast<std::uint32_t>(c) : static_cast<std::uint32_t>(c);
+    const auto m = static_cast<std::uint32_t>(mul(D, D));
+    if (0xFFFFFFFFu / m >= L) {
+      if (u > 65535 || u * u > m * L) return false;
+    } else if (u > 65535) {
+      const std::int64_t sq = bisectSqrt(L);
+      if (static_cast<std::int64_t>(u) > sq * D) {
+        if (static_cast<std::int64_t>(u) > (sq + 1) * D) return false;
+        px /= 2, py /= 2, D /= 2, x1 /= 2, y1 /= 2, x2 /= 2, y2 /= 2;
+        continue;
+      }
+    }
+    if (c == 0) {
+      if (x1 != x2) return px >= std::min(x1, x2) && px <= std::max(x1, x2);
+      return py >= std::min(y1, y2) && py <= std::max(y1, y2);
+    }
+    // A normal just longer than D. The bound only stops a wrapped square
+    // from looping; real coordinates end at k = 1 or soon after.
+    std::int32_t k = 1;
+    const auto mSigned = static_cast<std::int32_t>(m);
+    while (k < 65536 &&
+           wrap(std::int64_t{mul(mul(k, A), mul(k, A))} + mul(mul(k, B), mul(k, B))) <= mSigned)
+      ++k;
+    const std::int32_t nx = mul(k, A);
+    const std::int32_t ny = mul(k, B);
+    const std::int32_t sn = wrap(std::int64_t{mul(B, wrap(std::int64_t{py} + ny - y1))} -
+                                 mul(y2 - y1, wrap(std::int64_t{px} + nx - x1)));
+    bool minus = false;
+    if (sn != 0) {
+      const std::int32_t sp = wrap(std::int64_t{mul(B, py - y1)} - mul(px - x1, y2 - y1));
+      const std::int32_t e = sn > 0 ? sp : wrap(-std::int64_t{sp});
+      minus = e > 0;
+    }
+    const std::int32_t qx = minus ? wrap(std::int64_t{px} - nx) : wrap(std::int64_t{px} + nx);
+    const std::int32_t qy = minus ? wrap(std::int64_t{py} - ny) : wrap(std::int64_t{py} + ny);
+    const std::int32_t s1 =
+        wrap(std::int64_t{mul(wrap(std::int64_t{y1} - qy), wrap(std::int64_t{px} - qx))} -
+             mul(wrap(std::int64_t{x1} - qx), wrap(std::int64_t{py} - qy)));
+    if (s1 == 0) return true;
+    const std::int32_t s2 =
+        wrap(std::int64_t{mul(wrap(std::int64_t{y2} - qy), wrap(std::int64_t{px} - qx))} -
+             mul(wrap(std::int64_t{x2} - qx), wrap(std::int64_t{py} - qy)));
+    return s1 > 0 ? s2 <= 0 : s2 >= 0;
+  }
+}
+
+bool blackHoleBlocksPoints(const State& s, int x1, int y1, int x2, int y2) {
+  if (x1 == x2 && y1 == y2) return false;
+  for (int i = 0; i < numStars(s); ++i) {
+    const save::Star& st = s.Stars[static_cast<std::size_t>(i)];
+    if (st.SpectralClass == 6 && pointWithinDOfSeg(st.X, st.Y, 45, x1, y1, x2, y2)) return true;
+  }
+  return false;
+}
+
+std::optional<ByteSpan> nebulaBitmap(Game& g, int n) {
+  if (n < 0 || n >= kMaxNebulas) return std::nullopt;
+  const int picture = g.state->Nebulas[static_cast<std::size_t>(n)].Picture;
+  if (picture > 11) {
+    logOnce(g, "Point_Is_In_Nebula_N_: nebula type out of range");
+    return std::nullopt;
+  }
+  auto a = archive(g, "STARBG.LBX");
+  if (!a) {
+    logOnce(g, "Point_Is_In_Nebula_N_: " + a.error().text());
+    return std::nullopt;
+  }
+  auto entry = (*a)->Entry(4 * picture + 9);
+  if (!entry || entry->size() < 16) {
+    logOnce(g, "Point_Is_In_Nebula_N_: bad STARBG.LBX entry");
+    return std::nullopt;
+  }
+  return *entry;
+}
+
+bool pointIsInNebulaN(Game& g, int x, int y, int n) {
+  if (n < 0 || n >= kMaxNebulas) return false;
+  const save::Nebula& nb = g.state->Nebulas[static_cast<std::size_t>(n)];
+  const int dx = (x - nb.X) / 3;
+  const int dy = (y - nb.Y) / 3;
+  if (dx < 0 || dy < 0) return false;
+  const auto bitmap = nebulaBitmap(g, n);
+  if (!bitmap) return false;
+  const int width = static_cast<std::int16_t>(base::loadU16(bitmap->data()));
+  const int height = static_cast<std::int16_t>(base::loadU16(bitmap->data() + 2));
+  if (dx >= width || dy >= height) return false;
+  const std::int64_t at = 16 + dx + std::int64_t{dy} * width;
+  return at < static_cast<std::int64_t>(bitmap->size()) &&
+         (*bitmap)[static_cast<std::size_t>(at)] > 5;
+}
+
+bool pointIsInSomeNebula(Game& g, int x, int y) {
+  const int n = std::min<int>(g.state->NumNebulas, kMaxNebulas);
+  for (int i = 0; i < n; ++i) {
+    if (pointIsInNebulaN(g, x, y, i)) return true;
+  }
+  return false;
+}
+
+void movePlayer1TurnToStar(Game& g, int p, int x0, int y0, int star, int speed, std::int16_t& outX,
+                           std::int16_t& outY, bool* nebula, bool& interdicted) {
+  const save::Star& st = starOrEmpty(*g.state, star);
+  if (speed == 0) speed = 1;
+  interdicted = false;
+  const int dX = st.X - x0;
+  const int dY = st.Y - y0;
+  const std::uint32_t gq = squaredDistance(st.X, st.Y, x0, y0);
+  const std::int64_t s = bisectSqrt(gq);
+  std::uint8_t others = st.WarpInterdictor;
+  if (p >= 0 && p < 8) others = static_cast<std::uint8_t>(others & ~(1u << p));
+  for (std::int64_t i = 1; i <= speed; ++i) {
+    const bool arrived = 900 * i * i >= gq;
+    if (arrived) {
+      outX = st.X;
+      outY = st.Y;
+    } else {
+      const std::int64_t ax = (30 * i * std::abs(dX) + s - 1) / s;
+      const std::int64_t ay = (30 * i * std::abs(dY) + s - 1) / s;
+      outX = static_cast<std::int16_t>(dX >= 0 ? x0 + ax : x0 - ax);
+      outY = static_cast<std::int16_t>(dY >= 0 ? y0 + ay : y0 - ay);
+    }
+    if (nebula != nullptr && pointIsInSomeNebula(g, outX, outY)) {
+      *nebula = true;
+      return;
+    }
+    if (others != 0 && squaredDistance(outX, outY, st.X, st.Y) <= 8100) {
+      interdicted = true;
+      return;
+    }
+    if (arrived) return;
+  }
+}
+
+bool starInRangeOfPlayerAux1(const State& s, int star, int p, int range) {
+  const save::Star& target = starOrEmpty(s, star);
+  const std::int64_t limit = 900 * std::int64_t{range} * range;
+  for (int i = numStars(s) - 1; i >= 0; --i) {
+    const save::Star& from = s.Stars[static_cast<std::size_t>(i)];
+    if (!ownerBit(from.ColonyOwners, p) || blackHoleBit(from, star)) continue;
+    if (squaredDistance(from.X, from.Y, target.X, target.Y) <= limit) return true;
+  }
+  return false;
+}
+
+bool starInRangeOfPlayerAux2(State& s, int star, int p, int range) {
+  RangeResidue& r = s.rangeResidue;
+  r.player = static_cast<std::int16_t>(p);
+  const save::Star& target = starOrEmpty(s, star);
+  if (ownerBit(target.ColonyOwners, p)) return true;
+  r.rng = static_cast<std::int16_t>(range);
+  r.aux1Ret = 0xFF5C5;
+  r.aux1ECX = static_cast<std::uint8_t>(p);
+  if (starInRangeOfPlayerAux1(s, star, p, range)) return true;
+  const int partner = target.WormholeTo;
+  if (partner != -1 && ownerBit(starOrEmpty(s, partner).Visited, p)) {
+    r.aux1Ret = 0xFF5F2;
+    return starInRangeOfPlayerAux1(s, partner, p, range);
+  }
+  return false;
+}
+
+bool starInRangeOfPlayer(State& s, int star, int p, int range) {
+  if (starInRangeOfPlayerAux2(s, star, p, range)) return true;
+  const save::Player& owner = s.player(p);
+  for (int i = numPlayers(s) - 1; i >= 0; --i) {
+    if (i != p && owner.TreatyStatus[static_cast<std::size_t>(i)] == 2 &&
+        starInRangeOfPlayerAux2(s, star, i, range))
+      return true;
+  }
+  return false;
+}
+
+int closestOtherColonyStar(const State& s, int p, int star) {
+  const save::Star& target = starOrEmpty(s, star);
+  int best = -1;
+  std::uint32_t bestDistance = 0xFFFFFFFFu;
+  for (int c = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; c >= 0; --c) {
+    const save::Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    if (col.Owner != p) continue;
+    const int at = s.planet(col.Planet).Star;
+    if (at == star || at == best || blackHoleBit(target, at)) continue;
+    const save::Star& from = starOrEmpty(s, at);
+    const std::uint32_t d = squaredDistance(from.X, from.Y, target.X, target.Y);
+    if (d < bestDistance) {
+      best = at;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+int ownedOfficerLevel(const State& s, int leader) {
+  const save::Leader& l = s.leader(leader);
+  if (l.Experience < 60) return 0;
+  if (l.Experience < 150) return 1;
+  if (l.Experience < 300) return 2;
+  if (l.Experience < 500) return 3;
+  if (l.Experience >= 1000 && leader != 66 && l.Owner >= 0 && l.Owner < 8 &&
+      s.Players[static_cast<std::size_t>(l.Owner)].Picks[30] != 0)
+    return 5;
+  return 4;
+}
+
+shipMoveInfo shipsTryToMoveTo(Game& g, std::span<const std::int16_t> ships, int d) {
+  State& s = *g.state;
+  shipMoveInfo info;
+  if (ships.empty() || ships[0] == -1) return info;
+  const save::Star& S = starOrEmpty(s, d);
+  const int o = s.ship(ships[0]).Owner;
+  const bool empire = o >= 0 && o < 8;
+  const int F = o < 8 ? s.player(o).FTLSpeed : 1;
+
+  if (d != s.NumStars && o < 8 && s.player(o).Picks[29] == 0 && eventRunning(s, kEventFlux)) {
+    info.flux = 1;
+    return info;
+  }
+
+  int range = 30000;
+  int N = 0;
+  for (const std::int16_t i : ships) {
+    if (i == -1) break;
+    const save::Ship& sh = s.ship(i);
+    int fuel = 255;
+    if (sh.Owner < 8) {
+      fuel = s.player(sh.Owner).FuelRange;
+      if ((sh.Design.Specials[1] & 0x08) != 0) fuel = (3 * fuel + 1) / 2;
+    }
+    range = std::min(range, fuel);
+    int bonus = 0;
+    if (sh.Officer != -1 && s.leader(sh.Officer).ETA == 0) {
+      const save::Leader& l = s.leader(sh.Officer);
+      if ((l.SpecialSkills & 0x200) != 0) {
+        bonus = ownedOfficerLevel(s, sh.Officer) / 3 + 1;
+      } else if ((l.SpecialSkills & 0x100) != 0) {
+        bonus = ownedOfficerLevel(s, sh.Officer) / 4 + 1;
+      }
+    }
+    N = std::max(N, bonus);
+  }
+  const save::Ship& first = s.ship(ships[0]);
+  const int x0 = first.X;
+  const int y0 = first.Y;
+  const bool there = x0 == S.X && y0 == S.Y;
+
+  int j = -1;
+  for (int i = 0; i < numStars(s); ++i) {
+    const save::Star& st = s.Stars[static_cast<std::size_t>(i)];
+    if (st.X == x0 && st.Y == y0) {
+      j = i;
+      break;
+    }
+  }
+
+  if (d == s.NumStars && j != -1 && ownerBit(starOrEmpty(s, j).DimensionalPortal, o)) {
+    info.turns = 1;
+    info.canMove = 1;
+    info.speed = -1;
+    return info;
+  }
+
+  if (empire) {
+    if (!starInRangeOfPlayer(s, d, o, range)) {
+      info.outOfRange = 1;
+      const int c = closestOtherColonyStar(s, o, d);
+      if (c >= 0) info.parsecsShort = static_cast<std::uint8_t>(parsecsBetweenStars(g, c, d));
+    }
+    if (j >= 0) {
+      const save::Star& start = starOrEmpty(s, j);
+      info.wormhole = d == start.WormholeTo ? 1 : 0;
+      info.stargate = ownerBit(start.Stargate, o) && ownerBit(S.Stargate, o) ? 1 : 0;
+      info.jumpgate = ownerBit(start.Jumpgate, o) && ownerBit(S.Jumpgate, o) ? 1 : 0;
+      info.blocked =
+          blackHoleBit(start, d) && N == 0 && !info.wormhole && !info.stargate && !info.jumpgate
+              ? 1
+              : 0;
+    } else {
+      info.blocked = blackHoleBlocksPoints(s, x0, y0, S.X, S.Y) ? 1 : 0;
+    }
+  }
+
+  int speed = 0;
+  if (info.stargate || info.wormhole) {
+    info.turns = d == j ? 0 : 1;
+    speed = -1;
+  } else if (F > 0) {
+    speed = F + N + (info.jumpgate ? 3 : 0);
+    int turns = 0;
+    std::int16_t x = static_cast<std::int16_t>(x0);
+    std::int16_t y = static_cast<std::int16_t>(y0);
+    // Every call advances at least one step, so this ends; the bound keeps
+    // a damaged save from spinning on absurd coordinates.
+    while ((x != S.X || y != S.Y) && turns < 100000) {
+      bool nebula = false;
+      bool interdicted = false;
+      movePlayer1TurnToStar(g, o, x, y, d, speed, x, y, N == 0 ? &nebula : nullptr, interdicted);
+      ++turns;
+    }
+    info.turns = static_cast<std::int8_t>(turns);
+  } else {
+    info.noFTL = 1;
+    speed = -1;
+  }
+  info.navigator = N > 0 ? 1 : 0;
+
+  if ((info.blocked && !info.jumpgate && !info.stargate && N == 0) || info.outOfRange ||
+      (F == 0 && !there)) {
+    info.turns = -1;
+    info.canMove = 0;
+    info.speed = 0;
+    return info;
+  }
+  info.canMove = 1;
+  info.speed = static_cast<std::int8_t>(info.stargate || info.wormhole ? -1 : speed);
+  return info;
+}
+
+void makeShipsMoveTo(Game& g, std::span<const std::int16_t> ships, int d,
+                     const shipMoveInfo& info) {
+  State& s = *g.state;
+  if (ships.empty() || ships[0] == -1) return;
+  int code = d;
+  int status = 0;
+  if (info.turns != 0) {
+    const int loc = s.ship(ships[0]).Location;
+    if (loc >= 72 && loc <= 999) {
+      code = d + 500;
+      status = 1;
+    } else {
+      code = d + 1000;
+      status = 2;
+    }
+  }
+  bool settlers = false;
+  for (const std::int16_t i : ships) {
+    if (i == -1) break;
+    save::Ship* sh = s.shipAt(i);
+    if (sh == nullptr) continue;
+    sh->Location = static_cast<std::int16_t>(code);
+    sh->ETA = static_cast<std::uint8_t>(info.turns);
+    sh->Navigator = info.navigator;
+    sh->Speed = info.speed;
+    if (sh->Status != 5) sh->Status = static_cast<std::uint8_t>(status);
+    settlers = settlers || sh->Design.Type == 1 || sh->Design.Type == 4;
+  }
+  if (!settlers) return;
+  for (const std::int16_t i : ships) {
+    if (i == -1) break;
+    save::Ship* sh = s.shipAt(i);
+    if (sh == nullptr || (sh->Design.Type != 1 && sh->Design.Type != 4)) continue;
+    sh->Design.Weapons[0].Weapon = -1;
+    sh->Design.Weapons[1].Weapon = 0;
+  }
+}
+
+bool canOrderShip(const State& s, int ship) {
+  const save::Ship& sh = s.ship(ship);
+  const int o = sh.Owner;
+  if (o >= s.NumPlayers) return false;
+  if (sh.Status == 0 || sh.Status == 2) return true;
+  if (sh.Status != 1 || o < 0) return false;
+  const save::Player& p = s.Players[static_cast<std::size_t>(o)];
+  if (p.AppStatus[91] == 3) return true;
+  if (p.AppStatus[180] != 3 && p.AppStatus[176] != 3) return false;
+  for (int i = numStars(s) - 1; i >= 0; --i) {
+    const save::Star& st = s.Stars[static_cast<std::size_t>(i)];
+    const int far = parsecsBetweenPoints(sh.X, sh.Y, st.X, st.Y);
+    if ((far <= 5 && ownerBit(st.BaseSubspace, o)) || (far <= 2 && ownerBit(st.BaseTachyon, o)))
+      return true;
+  }
+  return false;
+}
+
+bool shipCanBeSelected(Game& g, int ship) {
+  return canOrderShip(*g.state, ship) && g.state->ship(ship).Owner == g.state->PlayerNum;
+}
+
+}  // namespace starmantle::game

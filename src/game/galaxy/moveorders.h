@@ -1,0 +1,88 @@
+#pragma once
+
+// Movement, distance and range: parsecs between points and stars, black
+// holes across a path, nebulas, one turn of movement, an empire's fuel
+// range, and the move check and move order that every source of moves goes
+// through. Integer arithmetic on the state's 16-bit map coordinates only;
+// nothing here draws from the random sequence.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "base/bytes.h"
+#include "save/records.h"
+
+namespace starmantle::game {
+
+struct Game;
+struct State;
+
+// The outcome of a move check, 13 one-byte fields in the classic order.
+struct shipMoveInfo {
+  std::uint8_t blocked = 0;  // a black hole blocks the path
+  std::uint8_t noFuel = 0;   // never set by the move check
+  std::uint8_t noFTL = 0;    // the owner has no faster-than-light speed
+  std::int8_t turns = 0;     // -1 when the ships cannot go, 0 when already there
+  std::uint8_t canMove = 0;
+  std::uint8_t outOfRange = 0;
+  std::uint8_t navigator = 0;
+  std::int8_t speed = 0;  // parsecs per turn; -1 for a one-jump move
+  std::uint8_t parsecsShort = 0;
+  std::uint8_t wormhole = 0;
+  std::uint8_t jumpgate = 0;
+  std::uint8_t stargate = 0;
+  std::uint8_t flux = 0;
+  bool operator==(const shipMoveInfo&) const = default;
+};
+static_assert(sizeof(shipMoveInfo) == 13);
+
+// The largest r with r * r <= v, found by halving [0, 256) for v up to
+// 0xFFFF and [256, 65535) above; 65535 from 65535 * 65535 on.
+std::uint32_t bisectSqrt(std::uint32_t v);
+
+// Parsecs (30 map units each) between two points, rounded up.
+int parsecsBetweenPoints(int x1, int y1, int x2, int y2);
+// Parsecs between two stars; an index outside 0..71 is a star at (0, 0).
+int parsecsBetweenStars(Game& g, int a, int b);
+// Byte n of the star's 113-byte packed save form, 0 from 113 on.
+std::uint8_t starByte(const save::Star& star, int n);
+// Whether the path from the star to star j is blocked; j of 72 and above
+// reads the bytes that follow the nine-byte array.
+bool blackHoleBit(const save::Star& star, int j);
+// Whether (px, py) lies within D of the segment (x1, y1)-(x2, y2).
+bool pointWithinDOfSeg(int px, int py, int D, int x1, int y1, int x2, int y2);
+// A black hole lies within 45 map units of the path.
+bool blackHoleBlocksPoints(const State& s, int x1, int y1, int x2, int y2);
+
+// The bytes of nebula n's shape (an entry of STARBG.LBX), or none.
+std::optional<ByteSpan> nebulaBitmap(Game& g, int n);
+bool pointIsInNebulaN(Game& g, int x, int y, int n);
+bool pointIsInSomeNebula(Game& g, int x, int y);
+
+// One turn of straight movement of empire p from (x0, y0) toward the star
+// at speed parsecs per turn. The nebula stop is asked only when nebula is
+// given; both flags tell why movement stopped early.
+void movePlayer1TurnToStar(Game& g, int p, int x0, int y0, int star, int speed, std::int16_t& outX,
+                           std::int16_t& outY, bool* nebula, bool& interdicted);
+
+bool starInRangeOfPlayerAux1(const State& s, int star, int p, int range);
+bool starInRangeOfPlayerAux2(State& s, int star, int p, int range);
+bool starInRangeOfPlayer(State& s, int star, int p, int range);
+// The nearest other colony star of p whose path to the star is not
+// blocked; -1 for none.
+int closestOtherColonyStar(const State& s, int p, int star);
+// A leader's level 0..5 from its experience.
+int ownedOfficerLevel(const State& s, int leader);
+
+// The move check of a group of ships (ended by -1 or by the list's end) to
+// star d, and the move order that writes it into the ships.
+shipMoveInfo shipsTryToMoveTo(Game& g, std::span<const std::int16_t> ships, int d);
+void makeShipsMoveTo(Game& g, std::span<const std::int16_t> ships, int d, const shipMoveInfo& info);
+
+// Whether the ship can be given orders now, and whether it is also the
+// local player's.
+bool canOrderShip(const State& s, int ship);
+bool shipCanBeSelected(Game& g, int ship);
+
+}  // namespace starmantle::game

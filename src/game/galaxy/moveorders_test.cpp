@@ -1,0 +1,407 @@
+#include "game/galaxy/moveorders.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/galaxy/rules_fixture_test.h"
+
+namespace starmantle::game {
+namespace {
+
+TEST(MoveRules, ParsecsRoundUp) {
+  struct Case {
+    int dx, dy, parsecs;
+  };
+  const Case cases[] = {
+      {0, 0, 0},
+      {30, 0, 1},
+      {31, 0, 2},
+      {0, -60, 2},
+      {18, 24, 1},
+      // Around the switch of the square root's search range:
+      // e div 900 = 65535 and 65536.
+      {7679, 121, 256},
+      {7680, 0, 256},
+      {7680, 1, 257},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+    EXPECT_EQ(parsecsBetweenPoints(100, 100, 100 + c.dx, 100 + c.dy), c.parsecs);
+  }
+  EXPECT_EQ(bisectSqrt(65535), 255u);
+  EXPECT_EQ(bisectSqrt(65536), 256u);
+  EXPECT_EQ(bisectSqrt(65535u * 65535u - 1), 65534u);
+  EXPECT_EQ(bisectSqrt(0xFFFFFFFFu), 65535u);
+}
+
+TEST(MoveRules, PointNearSegment) {
+  struct Case {
+    const char* name;
+    int px, py, D, x1, y1, x2, y2;
+    bool within;
+  };
+  const Case cases[] = {
+      {"45 from the middle", 50, 45, 45, 0, 0, 100, 0, true},
+      {"46 from the middle", 50, 46, 45, 0, 0, 100, 0, false},
+      {"40 beyond the end", 140, 0, 45, 0, 0, 100, 0, false},
+      {"on the line inside", 70, 0, 45, 0, 0, 100, 0, true},
+      {"on a vertical line outside", 0, 130, 45, 0, 0, 0, 100, false},
+      {"diagonal, 42 off", 80, 20, 45, 0, 0, 100, 100, true},
+      {"behind the start", -30, 10, 45, 0, 0, 100, 0, false},
+      // A long segment: m * L no longer fits in 32 bits. 46.01 from the line
+      // lies between s * D and (s + 1) * D, so the inputs are halved and the
+      // point counts as within.
+      {"halved long segment", 1980, 47, 46, 0, 0, 2000, 1, true},
+      {"long segment, well off", 1000, 60, 46, 0, 0, 2000, 1, false},
+      {"long segment, close", 1000, 40, 46, 0, 0, 2000, 1, true},
+      {"distance 0", 5, 5, 0, 0, 0, 10, 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pointWithinDOfSeg(c.px, c.py, c.D, c.x1, c.y1, c.x2, c.y2), c.within);
+  }
+}
+
+class MoveTest : public RulesTest {};
+
+TEST_F(MoveTest, BlackHolesBlockPathsNearThem) {
+  star(0, 500, 545).SpectralClass = 6;
+  EXPECT_TRUE(blackHoleBlocksPoints(s, 400, 500, 600, 500));
+  EXPECT_FALSE(blackHoleBlocksPoints(s, 400, 499, 600, 499));
+  EXPECT_FALSE(blackHoleBlocksPoints(s, 500, 500, 500, 500)) << "a path without length";
+  s.Stars[0].SpectralClass = 5;
+  EXPECT_FALSE(blackHoleBlocksPoints(s, 400, 500, 600, 500));
+}
+
+TEST_F(MoveTest, BlackHoleBitsPastTheTableReadTheNextBytes) {
+  save::Star st{};
+  st.BlackHoleBlocked[8] = 0x80;  // star 71
+  st.Special = 0x02;              // byte 40: "star" 73
+  st.WormholeTo = 1;              // byte 41: "star" 80
+  EXPECT_TRUE(blackHoleBit(st, 71));
+  EXPECT_FALSE(blackHoleBit(st, 70));
+  EXPECT_TRUE(blackHoleBit(st, 73));
+  EXPECT_FALSE(blackHoleBit(st, 72));
+  EXPECT_TRUE(blackHoleBit(st, 80));
+  EXPECT_FALSE(blackHoleBit(st, 8 * 200));  // past the record
+  EXPECT_EQ(starByte(st, 40), 0x02);
+  EXPECT_EQ(starByte(st, 113), 0);
+}
+
+TEST_F(MoveTest, Nebulas) {
+  s.NumNebulas = 2;
+  s.Nebulas[0] = {1000, 1000, 0};  // a 30 x 20 cell ellipse
+  s.Nebulas[1] = {0, 0, 12};
+  EXPECT_TRUE(pointIsInNebulaN(g, 1045, 1030, 0));
+  EXPECT_TRUE(pointIsInSomeNebula(g, 1045, 1030));
+  EXPECT_FALSE(pointIsInNebulaN(g, 1001, 1001, 0)) << "a corner cell";
+  EXPECT_FALSE(pointIsInNebulaN(g, 995, 1030, 0)) << "left of the origin";
+  EXPECT_FALSE(pointIsInNebulaN(g, 1200, 1030, 0)) << "past the width";
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(pointIsInNebulaN(g, 1, 1, 1));
+  EXPECT_EQ(count("Point_Is_In_Nebula_N_: nebula type out of range"), 1);
+}
+
+TEST_F(MoveTest, OneTurnOfMovement) {
+  star(0, 200, 0);
+  std::int16_t x = 0, y = 0;
+  bool nebula = false, interdicted = false;
+  movePlayer1TurnToStar(g, 0, 0, 0, 0, 4, x, y, &nebula, interdicted);
+  EXPECT_EQ(x, 120);
+  EXPECT_EQ(y, 0);
+  // Diagonal: each axis rounded up from the start point.
+  star(1, 120, 160);
+  movePlayer1TurnToStar(g, 0, 0, 0, 1, 4, x, y, &nebula, interdicted);
+  EXPECT_EQ(x, 72);
+  EXPECT_EQ(y, 96);
+  movePlayer1TurnToStar(g, 0, 0, 0, 1, 0, x, y, &nebula, interdicted);
+  EXPECT_EQ(x, 18) << "speed 0 moves one step";
+  movePlayer1TurnToStar(g, 0, 100, 140, 1, 9, x, y, &nebula, interdicted);
+  EXPECT_EQ(x, 120);
+  EXPECT_EQ(y, 160);
+  EXPECT_FALSE(nebula || interdicted);
+}
+
+TEST_F(MoveTest, NebulaAndInterdictorStops) {
+  star(0, 200, 0);
+  std::int16_t x = 0, y = 0;
+  bool nebula = false, interdicted = false;
+  // Another empire's interdictor: the group stops at the first step within
+  // 90 units; an own one does not stop it.
+  s.Stars[0].WarpInterdictor = 0x02;
+  movePlayer1TurnToStar(g, 0, 0, 0, 0, 6, x, y, &nebula, interdicted);
+  EXPECT_TRUE(interdicted);
+  EXPECT_EQ(x, 120);
+  movePlayer1TurnToStar(g, 1, 0, 0, 0, 6, x, y, &nebula, interdicted);
+  EXPECT_FALSE(interdicted);
+  EXPECT_EQ(x, 180);
+  s.Stars[0].WarpInterdictor = 0;
+  // A nebula across the path: stopped on its first point, unless the
+  // caller does not ask (a navigator).
+  s.NumNebulas = 1;
+  s.Nebulas[0] = {45, -30, 0};
+  movePlayer1TurnToStar(g, 0, 0, 0, 0, 6, x, y, &nebula, interdicted);
+  EXPECT_TRUE(nebula);
+  EXPECT_EQ(x, 60);
+  movePlayer1TurnToStar(g, 0, 0, 0, 0, 6, x, y, nullptr, interdicted);
+  EXPECT_EQ(x, 180);
+}
+
+TEST_F(MoveTest, RangeLeavesItsResidue) {
+  star(0, 0, 0).ColonyOwners = 0x01;
+  star(1, 150, 0);
+  star(2, 2000, 0);
+  star(3, 2000, 600);
+  s.Stars[2].WormholeTo = 1;
+  // At a colony of its own.
+  EXPECT_TRUE(starInRangeOfPlayerAux2(s, 0, 0, 4));
+  EXPECT_EQ(s.rangeResidue.player, 0);
+  EXPECT_EQ(s.rangeResidue.aux1Ret, 0u);
+  // Within 5 parsecs of it.
+  EXPECT_TRUE(starInRangeOfPlayerAux2(s, 1, 0, 5));
+  EXPECT_EQ(s.rangeResidue.rng, 5);
+  EXPECT_EQ(s.rangeResidue.aux1Ret, 0xFF5C5u);
+  EXPECT_FALSE(starInRangeOfPlayerAux2(s, 1, 0, 4));
+  // Far away, but its wormhole partner is in range once visited.
+  EXPECT_FALSE(starInRangeOfPlayerAux2(s, 2, 0, 5));
+  EXPECT_EQ(s.rangeResidue.aux1Ret, 0xFF5C5u);
+  s.Stars[1].Visited = 0x01;
+  EXPECT_TRUE(starInRangeOfPlayerAux2(s, 2, 0, 5));
+  EXPECT_EQ(s.rangeResidue.aux1Ret, 0xFF5F2u);
+  // A black hole between the stars cuts the range.
+  s.Stars[0].BlackHoleBlocked[0] = 0x02;
+  EXPECT_FALSE(starInRangeOfPlayerAux2(s, 1, 0, 5));
+  s.Stars[0].BlackHoleBlocked[0] = 0;
+  // An ally's colonies count.
+  s.Stars[3].ColonyOwners = 0x02;
+  s.Stars[1].Visited = 0;
+  EXPECT_FALSE(starInRangeOfPlayer(s, 2, 0, 5));
+  s.Players[0].TreatyStatus[1] = 2;
+  EXPECT_TRUE(starInRangeOfPlayer(s, 2, 0, 20));
+  EXPECT_EQ(s.rangeResidue.player, 1);
+}
+
+TEST_F(MoveTest, ClosestOtherColonyStar) {
+  star(0, 0, 0);
+  star(1, 100, 0);
+  star(2, -100, 0);
+  star(3, 300, 0);
+  s.NumColonies = 4;
+  const int colonyStars[] = {1, 2, 3, 0};
+  for (int c = 0; c < 4; ++c) {
+    s.Colonies[static_cast<std::size_t>(c)].Owner = 0;
+    s.Colonies[static_cast<std::size_t>(c)].Planet = static_cast<std::int16_t>(c);
+    s.Planets[static_cast<std::size_t>(c)].Star = static_cast<std::uint8_t>(colonyStars[c]);
+  }
+  // Stars 1 and 2 lie equally far: the higher colony (star 2) wins.
+  EXPECT_EQ(closestOtherColonyStar(s, 0, 0), 2);
+  s.Stars[0].BlackHoleBlocked[0] = 0x04;
+  EXPECT_EQ(closestOtherColonyStar(s, 0, 0), 1);
+  EXPECT_EQ(closestOtherColonyStar(s, 1, 0), -1);
+}
+
+TEST_F(MoveTest, OfficerLevels) {
+  struct Case {
+    int leader, experience, owner, pick30, level;
+  };
+  const Case cases[] = {
+      {0, 59, 0, 0, 0},   {0, 60, 0, 0, 1},    {0, 299, 0, 0, 2},
+      {0, 499, 0, 0, 3},  {0, 999, 0, 1, 4},   {0, 1000, 0, 0, 4},
+      {0, 1000, 0, 1, 5}, {66, 1000, 0, 1, 4}, {0, 1000, -1, 1, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.leader << " " << c.experience);
+    s.Leaders[static_cast<std::size_t>(c.leader)].Experience =
+        static_cast<std::int16_t>(c.experience);
+    s.Leaders[static_cast<std::size_t>(c.leader)].Owner = static_cast<std::int8_t>(c.owner);
+    s.Players[0].Picks[30] = static_cast<std::int8_t>(c.pick30);
+    EXPECT_EQ(ownedOfficerLevel(s, c.leader), c.level);
+  }
+}
+
+// Two empires on a line of stars 60 units apart; empire 0 colonises star 0
+// and has speed 2, fuel range 6.
+class MoveCheckTest : public MoveTest {
+ protected:
+  void SetUp() override {
+    static const auto empty = std::make_unique<State>();
+    s = *empty;
+    MoveTest::SetUp();
+    for (int i = 0; i < 6; ++i) star(i, 60 * i, 0);
+    star(6, 1500, 0);
+    s.Stars[0].ColonyOwners = 0x01;
+    s.Stars[0].Visited = 0x01;
+    s.Players[0].FTLSpeed = 2;
+    s.Players[0].FuelRange = 6;
+    ship(0, 0, 0, 0);
+    ship(1, 0, 0, 0);
+    s.NumColonies = 1;
+    s.Colonies[0].Owner = 0;
+    s.Colonies[0].Planet = 0;
+  }
+  shipMoveInfo check(int d) {
+    const std::int16_t list[] = {0, 1, -1};
+    return shipsTryToMoveTo(g, list, d);
+  }
+};
+
+TEST_F(MoveCheckTest, Outcomes) {
+  struct Case {
+    const char* name;
+    void (*setup)(State&);
+    int d;
+    shipMoveInfo want;
+  };
+  auto info = [](std::initializer_list<std::pair<int, int>> fields) {
+    shipMoveInfo m;
+    auto* bytes = reinterpret_cast<std::uint8_t*>(&m);
+    for (auto [at, v] : fields) bytes[at] = static_cast<std::uint8_t>(v);
+    return m;
+  };
+  // Byte positions: 0 blocked, 2 noFTL, 3 turns, 4 canMove, 5 outOfRange,
+  // 6 navigator, 7 speed, 8 parsecsShort, 9 wormhole, 10 jumpgate,
+  // 11 stargate, 12 flux.
+  const Case cases[] = {
+      {"plain move", [](State&) {}, 3, info({{3, 3}, {4, 1}, {7, 2}})},
+      {"already there", [](State&) {}, 0, info({{3, 0}, {4, 1}, {7, 2}})},
+      {"out of range", [](State&) {}, 5, info({{3, -1}, {5, 1}, {8, 10}})},
+      {"fuel tanks",
+       [](State& s) {
+         s.Ships[0].Design.Specials[1] = 0x08;
+         s.Ships[1].Design.Specials[1] = 0x08;
+       },
+       4, info({{3, 4}, {4, 1}, {7, 2}})},
+      // The destination stays in range through a colony at star 2.
+      {"black hole",
+       [](State& s) {
+         s.Stars[0].BlackHoleBlocked[0] = 0x08;
+         s.Stars[2].ColonyOwners = 0x01;
+       },
+       3, info({{0, 1}, {3, -1}})},
+      {"black hole, navigator",
+       [](State& s) {
+         s.Stars[0].BlackHoleBlocked[0] = 0x08;
+         s.Stars[2].ColonyOwners = 0x01;
+         s.Ships[1].Officer = 3;
+         s.Leaders[3].SpecialSkills = 0x100;
+       },
+       3, info({{3, 2}, {4, 1}, {6, 1}, {7, 3}})},
+      {"no FTL", [](State& s) { s.Players[0].FTLSpeed = 0; }, 3, info({{2, 1}, {3, -1}})},
+      {"no FTL, already there", [](State& s) { s.Players[0].FTLSpeed = 0; }, 0,
+       info({{2, 1}, {4, 1}, {7, -1}})},
+      {"flux", [](State& s) { s.EventData[9][1] = 4; }, 3, info({{12, 1}})},
+      {"flux, race pick 29",
+       [](State& s) {
+         s.EventData[9][1] = 4;
+         s.Players[0].Picks[29] = 1;
+       },
+       3, info({{3, 3}, {4, 1}, {7, 2}})},
+      {"wormhole to a far star",
+       [](State& s) {
+         s.Stars[0].WormholeTo = 6;
+         s.Stars[6].WormholeTo = 0;
+       },
+       6, info({{3, 1}, {4, 1}, {7, -1}, {9, 1}})},
+      {"star gate to the same star", [](State& s) { s.Stars[0].Stargate = 0x01; }, 0,
+       info({{3, 0}, {4, 1}, {7, -1}, {11, 1}})},
+      {"jump gates", [](State& s) { s.Stars[0].Jumpgate = s.Stars[3].Jumpgate = 0x01; }, 3,
+       info({{3, 2}, {4, 1}, {7, 5}, {10, 1}})},
+      {"dimensional portal to Veydres", [](State& s) { s.Stars[0].DimensionalPortal = 0x01; }, 7,
+       info({{3, 1}, {4, 1}, {7, -1}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    c.setup(s);
+    const shipMoveInfo got = check(c.d);
+    const auto* a = reinterpret_cast<const std::uint8_t*>(&got);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(&c.want);
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(int{a[i]}, int{b[i]}) << "byte " << i;
+  }
+}
+
+TEST_F(MoveCheckTest, InFlightGroupsAndBlackHoles) {
+  star(3, 180, 0);
+  star(2, 120, 45).SpectralClass = 6;  // a black hole beside the path
+  ship(0, 0, 30, 0);
+  ship(1, 0, 30, 0);
+  shipMoveInfo m = check(3);
+  EXPECT_EQ(m.blocked, 1);
+  EXPECT_EQ(m.canMove, 0);
+  // A navigator passes; blocked stays set for a group in flight.
+  s.Ships[0].Officer = 5;
+  s.Leaders[5].SpecialSkills = 0x200;
+  m = check(3);
+  EXPECT_EQ(m.blocked, 1);
+  EXPECT_EQ(m.canMove, 1);
+  EXPECT_EQ(m.speed, 3);
+}
+
+TEST_F(MoveCheckTest, MoveOrders) {
+  s.Ships[1].Status = 5;
+  s.Ships[0].Design.Type = 1;
+  s.Ships[0].Design.Weapons[0].Weapon = 7;
+  s.Ships[0].Design.Weapons[1].Weapon = 1;
+  const std::int16_t list[] = {0, 1};
+  shipMoveInfo m = check(3);
+  makeShipsMoveTo(g, list, 3, m);
+  EXPECT_EQ(s.Ships[0].Location, 1003);
+  EXPECT_EQ(s.Ships[0].Status, 2);
+  EXPECT_EQ(s.Ships[0].ETA, 3);
+  EXPECT_EQ(s.Ships[0].Speed, 2);
+  EXPECT_EQ(s.Ships[1].Status, 5) << "a used-up ship keeps its status";
+  EXPECT_EQ(s.Ships[0].Design.Weapons[0].Weapon, -1);
+  EXPECT_EQ(s.Ships[0].Design.Weapons[1].Weapon, 0);
+  // Already in flight: 500 + star and status 1.
+  s.Ships[0].Location = 503;
+  makeShipsMoveTo(g, list, 4, m);
+  EXPECT_EQ(s.Ships[0].Location, 504);
+  EXPECT_EQ(s.Ships[0].Status, 1);
+  // Back where they are: the star itself.
+  m = check(0);
+  makeShipsMoveTo(g, list, 0, m);
+  EXPECT_EQ(s.Ships[0].Location, 0);
+  EXPECT_EQ(s.Ships[0].Status, 0);
+  const std::int16_t none[] = {-1, 0};
+  makeShipsMoveTo(g, none, 3, m);
+  EXPECT_EQ(s.Ships[0].Location, 0);
+}
+
+TEST_F(MoveTest, WhoCanBeOrdered) {
+  star(0, 0, 0).BaseSubspace = 0x01;
+  star(1, 1000, 0).BaseTachyon = 0x01;
+  ship(0, 0, 150, 0).Status = 1;  // 5 parsecs from the subspace base
+  struct Case {
+    const char* name;
+    int x;
+    int app;
+    bool can;
+  };
+  const Case cases[] = {
+      {"no communication", 150, 0, false}, {"subspace at 5", 150, 180, true},
+      {"subspace at 6", 151, 176, false},  {"tachyon at 2", 940, 180, true},
+      {"tachyon at 3", 910, 180, false},   {"hyperspace anywhere", 500, 91, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.Players[0].AppStatus = {};
+    if (c.app != 0) s.Players[0].AppStatus[static_cast<std::size_t>(c.app)] = 3;
+    s.Ships[0].X = static_cast<std::int16_t>(c.x);
+    EXPECT_EQ(canOrderShip(s, 0), c.can);
+  }
+  s.Ships[0].Status = 2;
+  EXPECT_TRUE(canOrderShip(s, 0));
+  s.Ships[0].Status = 3;
+  EXPECT_FALSE(canOrderShip(s, 0));
+  s.Ships[0].Status = 0;
+  s.Ships[0].Owner = 2;  // not below NumPlayers
+  EXPECT_FALSE(canOrderShip(s, 0));
+  s.Ships[0].Owner = 1;
+  EXPECT_TRUE(canOrderShip(s, 0));
+  EXPECT_FALSE(shipCanBeSelected(g, 0));
+  s.PlayerNum = 1;
+  EXPECT_TRUE(shipCanBeSelected(g, 0));
+}
+
+}  // namespace
+}  // namespace starmantle::game
