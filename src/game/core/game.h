@@ -49,6 +49,7 @@ struct exeImage;
 struct mainMenuState;
 struct credits;
 struct onlineState;
+struct colonyProdCaches;
 
 namespace fs = std::filesystem;
 
@@ -196,6 +197,7 @@ struct Game {
   bool mergingRelocations = false;         // the relocation-merge mode (F4)
   std::shared_ptr<mainMenuState> mainMenu;
   std::shared_ptr<game::credits> credits;
+  std::shared_ptr<colonyProdCaches> prodCaches;  // unit yields (turn/colony_yields.h)
 
   // Read from the classic data at start for the information screen, which
   // is not here yet.

@@ -1,0 +1,748 @@
+#include "game/turn/colony_yields.h"
+
+#include <algorithm>
+
+#include "base/bytes.h"
+#include "base/log.h"
+#include "game/core/game.h"
+#include "game/core/state.h"
+#include "game/galaxy/classic_table.h"
+#include "game/galaxy/moveorders.h"
+#include "game/turn/rules_common.h"
+
+namespace starmantle::game {
+namespace {
+
+constexpr std::uint32_t kIndustryByMinerals = 0xDD4B5;
+constexpr std::uint32_t kUpkeepByClimate = 0xDD4BA;
+constexpr std::uint32_t kBaseMorale = 0xDD4C4;
+constexpr std::uint32_t kNoCapitolMorale = 0xDD4CC;
+constexpr std::uint32_t kBarracksMorale = 0xDD4CF;
+constexpr std::uint32_t kComputerBonus = 0xDD4D7;
+constexpr std::uint32_t kRoboticFactory = 0xDD4DC;
+constexpr std::uint32_t kPollutionTolerance = 0xDD4E1;
+constexpr std::uint32_t kComputerTax = 0xDD4E6;
+constexpr std::uint32_t kFoodByClimate = 0x17D81C;
+constexpr std::uint32_t kBuildingTable = 0x17EB43;
+
+enum Building : int {
+  kAlienControlCenter = 1,
+  kArmorBarracks = 2,
+  kAstroUniversity = 4,
+  kAtmosphereRenewer = 5,
+  kAutolab = 6,
+  kAutomatedFactory = 7,
+  kCapitol = 9,
+  kDeepCoreMine = 12,
+  kCoreWasteDump = 13,
+  kFoodReplicators = 16,
+  kGalacticCybernet = 19,
+  kHoloSimulator = 20,
+  kHydroponicFarm = 21,
+  kMarineBarracks = 22,
+  kBarrierShield = 23,
+  kFluxShield = 24,
+  kGravityGenerator = 25,
+  kRadiationShield = 28,
+  kStockExchange = 29,
+  kSupercomputer = 30,
+  kPleasureDome = 31,
+  kPollutionProcessor = 32,
+  kRecyclotron = 33,
+  kRoboticFactoryB = 34,
+  kResearchLab = 35,
+  kRoboMinerPlant = 36,
+  kSpaceport = 39,
+  kSubterraneanFarms = 43,
+  kWeatherController = 46,
+};
+
+constexpr std::uint8_t kNotComputed = 99;
+
+void addBuilding(productionBreakdown* b, int building, int v) {
+  if (b != nullptr) b->building[static_cast<std::size_t>(building)] += static_cast<std::int16_t>(v);
+}
+void addApp(productionBreakdown* b, int app, int v) {
+  if (b != nullptr) b->app[static_cast<std::size_t>(app)] += static_cast<std::int16_t>(v);
+}
+
+enum Kind : int { kFood = 0, kIndustry = 1, kResearch = 2 };
+
+// The unit yield of race slot for player at the colony, through the cache.
+std::int16_t empireBase(Game& g, int colony, int player, int slot, productionBreakdown* b,
+                        Kind kind) {
+  State& s = *g.state;
+  const save::Colony& c = s.colony(colony);
+  int base = 0;
+  const bool stored = player == c.Owner && b == nullptr;
+  switch (kind) {
+    case kFood:
+      base = stored ? c.FoodPerFarmer : colonyFood2PerFarmerB(s, colony, player, b);
+      break;
+    case kIndustry:
+      base = stored ? c.IndustryPer : colonyIndustryPerWorkerB(g, colony, player, b);
+      break;
+    case kResearch:
+      base = stored ? c.ResearchPer : colonyResearchPerScientistB(s, colony, b);
+      break;
+  }
+  if (kind == kFood && base <= 0) return static_cast<std::int16_t>(base);
+  if (slot < 0 || slot > 9) {
+    base::logOnce(fmt::format("Colony_Empire_Base_: race slot {} of colony {}", slot, colony));
+    return static_cast<std::int16_t>(base);
+  }
+
+  colonyProdCache& cache = prodCaches(g).kinds[kind];
+  if (cache.colony != colony || cache.player != static_cast<std::uint8_t>(player) || b != nullptr) {
+    cache.colony = colony;
+    cache.player = static_cast<std::uint8_t>(player);
+    cache.vals.fill(kNotComputed);
+  }
+  std::uint8_t& kept = cache.vals[static_cast<std::size_t>(slot)];
+  if (kept != kNotComputed) return static_cast<std::int8_t>(kept);
+
+  int term = 0;
+  int climate = 0;
+  int ownRace = 0;
+  const save::Player& race = racePicks(s, slot);
+  switch (kind) {
+    case kFood:
+      if (slot < 8) {
+        term = race.Picks[2];
+        if (race.Picks[12] != 0) {
+          const int cl = c.Climate;
+          auto entry = [&](int i) {
+            return tableU8(g, kFoodByClimate, 10, i, "Colony_Empire_Base_Food2_");
+          };
+          if (cl == 4 || cl == 6)
+            climate = 2 * (entry(8) - entry(cl));
+          else if (cl == 5 || cl == 8)
+            climate = 2 * (entry(9) - entry(cl));
+        }
+      } else {
+        term = slot == 8 ? 6 : 4;
+      }
+      break;
+    case kIndustry:
+      term = slot < 8 ? race.Picks[3] : slot == 8 ? 3 : 0;
+      break;
+    case kResearch:
+      if (slot < 8) {
+        term = race.Picks[4];
+        if (slot == c.Owner && knows(race, 84)) ownRace = 1;
+      } else {
+        term = slot == 8 ? 3 : 0;
+      }
+      break;
+  }
+  if (b != nullptr) {
+    b->race[static_cast<std::size_t>(slot)] += static_cast<std::int16_t>(term);
+    b->climatePick += climate;
+    b->ownRaceApp += ownRace;
+  }
+  // Kept as a byte; read back as a signed one, so that a first answer and
+  // a cached one agree for every yield a colony can have.
+  kept = static_cast<std::uint8_t>(base + term + climate + ownRace);
+  return static_cast<std::int8_t>(kept);
+}
+
+void addUnitTerms(productionBreakdown& job, const productionBreakdown& unit) {
+  job.base += unit.base;
+  for (std::size_t i = 0; i < job.race.size(); ++i) job.race[i] += unit.race[i];
+  for (std::size_t i = 0; i < job.app.size(); ++i) job.app[i] += unit.app[i];
+  for (std::size_t i = 0; i < job.building.size(); ++i) job.building[i] += unit.building[i];
+  job.climatePick += unit.climatePick;
+  job.planetSpecial += unit.planetSpecial;
+  job.ownRaceApp += unit.ownRaceApp;
+}
+
+// Colonists demand d(r) halves each of food or industry.
+struct demand {
+  std::array<int, 4> counters{};  // own, other, conquered, special
+  std::array<std::uint8_t, 8> byRace{};
+};
+demand colonyUpkeepCounts(const State& s, const save::Colony& c, int (*d)(const save::Player&),
+                          int special) {
+  demand out;
+  for (int i = 0; i < colonistCount(c); ++i) {
+    const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
+    const int r = w.RaceSlot();
+    if (r < 8) {
+      const int v = d(s.Players[static_cast<std::size_t>(r)]);
+      out.byRace[static_cast<std::size_t>(r)] =
+          static_cast<std::uint8_t>(out.byRace[static_cast<std::size_t>(r)] + v);
+      if (r == c.Owner) {
+        out.counters[0] += v;
+      } else if (w.Conquered()) {
+        out.counters[2] += v;
+      } else {
+        out.counters[1] += v;
+      }
+    } else if (r == special) {
+      out.counters[3] += 2;
+    }
+  }
+  return out;
+}
+
+int foodDemandOf(const save::Player& p) {
+  if (p.Picks[17] != 0) return 1;
+  return p.Picks[18] != 0 ? 0 : 2;
+}
+int industryDemandOf(const save::Player& p) { return p.Picks[17] != 0 ? 1 : 0; }
+
+}  // namespace
+
+colonyProdCaches& prodCaches(Game& g) {
+  if (!g.prodCaches) g.prodCaches = std::make_shared<colonyProdCaches>();
+  return *g.prodCaches;
+}
+
+int colonyLeader(const State& s, int colony) {
+  const save::Colony& c = s.colony(colony);
+  if (c.Owner < 0 || c.Owner >= 8) return -1;
+  const int l = s.star(s.planet(c.Planet).Star).Officer[static_cast<std::size_t>(c.Owner)];
+  if (l == -1 || s.leader(l).ETA != 0) return -1;
+  return l;
+}
+
+bool colonyBlocked(const State& s, int colony) {
+  return eventAtStar(s, 25, s.planet(s.colony(colony).Planet).Star);
+}
+
+std::int16_t colonyFood2PerFarmerB(const State& s, int colony, int player, productionBreakdown* b) {
+  const save::Colony& c = s.colony(colony);
+  int f = 2 * s.planet(c.Planet).FoodPerFarmer;
+  if (b != nullptr) b->base += f;
+  if (f == 0 && knows(s.player(player), 29)) {
+    f = 2;
+    addApp(b, 29, 2);
+  }
+  if (f > 0) {
+    if (has(c, kWeatherController)) f += 4, addBuilding(b, kWeatherController, 4);
+    if (has(c, kAstroUniversity)) f += 2, addBuilding(b, kAstroUniversity, 2);
+  }
+  return static_cast<std::int16_t>(f);
+}
+
+void colonyEnvironmentalStuff(State& s, int colony) {
+  save::Colony* c = s.colonyAt(colony);
+  if (c == nullptr) return;
+  int climate = s.planet(c->Planet).Climate;
+  if (climate == 1 &&
+      (has(*c, kBarrierShield) || has(*c, kFluxShield) || has(*c, kRadiationShield)))
+    climate = 2;
+  c->Climate = static_cast<std::uint8_t>(climate);
+  c->CanFarm = colonyFood2PerFarmerB(s, colony, c->Owner, nullptr) != 0 ? 255 : 0;
+}
+
+std::int16_t colonyIndustryPerWorkerB(Game& g, int colony, int player, productionBreakdown* b) {
+  const State& s = *g.state;
+  const save::Colony& c = s.colony(colony);
+  int v = tableU8(g, kIndustryByMinerals, 5, s.planet(c.Planet).Minerals,
+                  "Colony_Industry_Per_Worker_");
+  if (b != nullptr) b->base += v;
+  for (auto [building, add] : {std::pair{kAstroUniversity, 1}, std::pair{kAutomatedFactory, 1},
+                               std::pair{kRoboMinerPlant, 2}, std::pair{kDeepCoreMine, 3}}) {
+    if (has(c, building)) v += add, addBuilding(b, building, add);
+  }
+  if (knows(s.player(player), 108)) v += 1, addApp(b, 108, 1);
+  return static_cast<std::int16_t>(v);
+}
+
+std::int16_t colonyResearchPerScientistB(const State& s, int colony, productionBreakdown* b) {
+  const save::Colony& c = s.colony(colony);
+  int v = 3;
+  if (b != nullptr) b->base += v;
+  for (auto [building, add] : {std::pair{kAstroUniversity, 1}, std::pair{kSupercomputer, 2},
+                               std::pair{kGalacticCybernet, 3}, std::pair{kResearchLab, 1}}) {
+    if (has(c, building)) v += add, addBuilding(b, building, add);
+  }
+  const int special = s.planet(c.Planet).Special;
+  const int extra = special == 10 ? 2 : special == 11 ? 5 : 0;
+  v += extra;
+  if (b != nullptr) b->planetSpecial += extra;
+  return static_cast<std::int16_t>(v);
+}
+
+moraleParts colonyMorale(Game& g, int colony) {
+  State& s = *g.state;
+  moraleParts m;
+  save::Colony* c = s.colonyAt(colony);
+  if (c == nullptr) return m;
+  const save::Player& owner = s.player(c->Owner);
+  const int gov = owner.Picks[0];
+  m.government = gov;
+  m.pair = gov / 2;
+  if (c->PopCount >= 2 && !has(*c, kAlienControlCenter)) {
+    int first = -1;
+    for (int i = 0; i < colonistCount(*c); ++i) {
+      const int r = c->Colonists[static_cast<std::size_t>(i)].RaceSlot();
+      if (r >= 8) continue;
+      if (first == -1)
+        first = r;
+      else if (r != first)
+        m.mixedRaces = -4;
+    }
+  }
+  int morale = tableI8(g, kBaseMorale, 8, gov, "Colony_Morale_");
+  if (gov == 6 || gov == 7) {
+    c->Morale = static_cast<std::int8_t>(morale);
+    return m;
+  }
+  const int l = colonyLeader(s, colony);
+  if (l != -1) {
+    const int level = ownedOfficerLevel(s, l);
+    const std::uint32_t skills = s.leader(l).SpecialSkills;
+    if ((skills & 0x8000) != 0)
+      m.leader = (3 * level + 4) / 2;
+    else if ((skills & 0x4000) != 0)
+      m.leader = level + 1;
+  }
+  if (has(*c, kHoloSimulator)) m.holoSimulator = 4;
+  if (knows(owner, 195)) m.app195 = 4;
+  if (has(*c, kPleasureDome)) m.pleasureDome = 6;
+  if (!has(*c, kCapitol)) {
+    bool homeCapitol = false;
+    if (owner.HomePlanet != -1) {
+      const int home = s.planet(owner.HomePlanet).Colony;
+      homeCapitol = home >= 0 && has(s.colony(home), kCapitol);
+    }
+    if (!homeCapitol) m.noCapitol = tableI8(g, kNoCapitolMorale, 4, gov / 2, "Colony_Morale_");
+  }
+  if (knows(owner, 147) && gov / 2 <= 1) m.app147 = 2;
+  if (has(*c, kMarineBarracks)) {
+    m.marineBarracks = tableU8(g, kBarracksMorale, 8, gov, "Colony_Morale_");
+  } else if (has(*c, kArmorBarracks)) {
+    m.armorBarracks = tableU8(g, kBarracksMorale, 8, gov, "Colony_Morale_");
+  } else if (gov / 2 <= 1) {
+    m.noBarracks = true;
+  }
+  morale += m.mixedRaces + m.leader + m.holoSimulator + m.app195 + m.pleasureDome + m.noCapitol +
+            m.app147 + m.armorBarracks + m.marineBarracks;
+  c->Morale = static_cast<std::int8_t>(morale);
+  return m;
+}
+
+void colonyIndustryMaintenance(State& s, int colony) {
+  save::Colony* c = s.colonyAt(colony);
+  if (c == nullptr) return;
+  if (colonyBlocked(s, colony)) {
+    c->Upkeep[1] = 0;
+    return;
+  }
+  const demand d = colonyUpkeepCounts(s, *c, industryDemandOf, save::Colonist::Android);
+  const auto& k = d.counters;
+  c->IndustryDem = {static_cast<std::uint8_t>(k[0]), static_cast<std::uint8_t>(k[3]),
+                    static_cast<std::uint8_t>(k[1]), static_cast<std::uint8_t>(k[2])};
+  c->IndustryByRace = d.byRace;
+  c->Upkeep[1] = static_cast<std::uint8_t>((k[0] + k[1] + k[2] + k[3] + 1) / 2);
+}
+
+void colonyFoodMaintenance(State& s, int colony) {
+  save::Colony* c = s.colonyAt(colony);
+  if (c == nullptr) return;
+  if (colonyBlocked(s, colony)) {
+    c->Upkeep[0] = 0;
+    return;
+  }
+  const demand d = colonyUpkeepCounts(s, *c, foodDemandOf, save::Colonist::SpecialClass);
+  const auto& k = d.counters;
+  c->FoodDemand = {static_cast<std::uint8_t>(k[0]), static_cast<std::uint8_t>(k[1]),
+                   static_cast<std::uint8_t>(k[2]), static_cast<std::uint8_t>(k[3])};
+  c->FoodByRace = d.byRace;
+  c->Upkeep[0] = static_cast<std::uint8_t>((k[0] + k[1] + k[2] + k[3] + 1) / 2);
+}
+
+std::int16_t colonyEmpireBaseFood2B(Game& g, int colony, int player, int slot,
+                                    productionBreakdown* b) {
+  return empireBase(g, colony, player, slot, b, kFood);
+}
+std::int16_t colonyEmpireBaseIndustryB(Game& g, int colony, int player, int slot,
+                                       productionBreakdown* b) {
+  return empireBase(g, colony, player, slot, b, kIndustry);
+}
+std::int16_t colonyEmpireBaseResearchB(Game& g, int colony, int player, int slot,
+                                       productionBreakdown* b) {
+  return empireBase(g, colony, player, slot, b, kResearch);
+}
+
+std::int16_t colonyPopBaseProd(Game& g, int colony, std::uint32_t colonist, int job,
+                               productionBreakdown* b) {
+  const save::Colony& c = g.state->colony(colony);
+  const int slot = save::Colonist{colonist}.RaceSlot();
+  int t = 0;
+  switch (job) {
+    case kFarmer:
+      t = colonyEmpireBaseFood2B(g, colony, c.Owner, slot, b);
+      break;
+    case kWorker:
+      t = colonyEmpireBaseIndustryB(g, colony, c.Owner, slot, b);
+      break;
+    case kScientist:
+      t = colonyEmpireBaseResearchB(g, colony, c.Owner, slot, b);
+      break;
+    default:
+      return 0;
+  }
+  if (t <= 0) t = job == kFarmer && c.FoodPerFarmer == 0 ? 0 : 1;
+  return static_cast<std::int16_t>(t);
+}
+
+std::int16_t colonyJobProductionB(Game& g, int colony, int job, productionBreakdown* b) {
+  const State& s = *g.state;
+  const save::Colony& c = s.colony(colony);
+  if (job < kFarmer || job > kScientist) return 0;
+  const save::Player& owner = s.player(c.Owner);
+  const int gov = owner.Picks[0];
+  int L = 0;
+  if (const int l = colonyLeader(s, colony); l != -1) {
+    static constexpr std::uint32_t better[3] = {0x8, 0x200, 0x2000};
+    static constexpr std::uint32_t plain[3] = {0x4, 0x100, 0x1000};
+    const int level = ownedOfficerLevel(s, l);
+    const std::uint32_t skills = s.leader(l).SpecialSkills;
+    if ((skills & better[job]) != 0)
+      L = 3 * level + 3;
+    else if ((skills & plain[job]) != 0)
+      L = 2 * level + 2;
+  }
+  const save::Planet& planet = s.planet(c.Planet);
+  const bool blockaded =
+      c.Owner >= 0 && c.Owner < 8 && ((s.star(planet.Star).Blockaded >> c.Owner) & 1) != 0;
+  const bool computer = owner.Objective != 100;
+  const int computerBonus =
+      computer ? tableI8(g, kComputerBonus, 5, g.settings.Data[212], "Colony_Job_Production_") : 0;
+  std::int32_t sum = 0;
+  for (int i = colonistCount(c) - 1; i >= 0; --i) {
+    const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
+    if (!w.InPlace() || w.Job() != job) continue;
+    const int r = w.RaceSlot();
+    productionBreakdown unit;
+    const int t = colonyPopBaseProd(g, colony, w.Word, job, b != nullptr ? &unit : nullptr);
+    int G = 4;
+    if (!has(c, kGravityGenerator) && r != 8 && r != 9) {
+      const save::Player& race = racePicks(s, r);
+      switch (planet.Gravity) {
+        case 0:
+          G = race.Picks[10] != 0 ? 4 : 3;
+          break;
+        case 1:
+          G = race.Picks[10] != 0 ? 3 : 4;
+          break;
+        case 2:
+          G = race.Picks[11] != 0 ? 4 : 2;
+          break;
+        default:
+          G = 4;
+          break;
+      }
+    }
+    const int base = 20 * t;
+    const int gravity = 5 * (G - 4) * t;
+    const int conquered = w.Conquered() ? -5 * t : 0;
+    int morale = 0;
+    if (gov != 6 && gov != 7 && !(r == 8 && job != kWorker)) morale = c.Morale * t;
+    const int officer = L * t;
+    int government = 0;
+    if (job == kScientist) {
+      government = gov == 0   ? -10 * t
+                   : gov == 1 ? -5 * t
+                   : gov == 4 ? 10 * t
+                   : gov == 5 ? 15 * t
+                              : 0;
+    } else {
+      government = gov == 6 ? 10 * t : gov == 7 ? 20 * t : 0;
+    }
+    const int blockade = job != kScientist && blockaded ? -10 * t : 0;
+    const int total =
+        base + gravity + conquered + morale + officer + government + blockade + computerBonus;
+    if (total > 0) sum += total;
+    if (b != nullptr) {
+      b->sumBase += base;
+      b->sumGravity += gravity;
+      b->sumConquered += conquered;
+      b->sumMorale += morale;
+      b->sumOfficer += officer;
+      b->sumGovernment += government;
+      b->sumBlockade += blockade;
+      b->sumComputer += computerBonus;
+      if (total > 0) b->sumTotal += total;
+      addUnitTerms(*b, unit);
+    }
+  }
+  const std::int32_t out = job == kFarmer ? (sum + 20) / 40 : (sum + 10) / 20;
+  return static_cast<std::int16_t>(out);
+}
+
+foodTerms colonyFoodProductionB(Game& g, int colony, productionBreakdown* b) {
+  State& s = *g.state;
+  foodTerms t;
+  save::Colony* c = s.colonyAt(colony);
+  if (c == nullptr) return t;
+  if (c->PopCount == 0) {
+    c->Output[0] = 0;
+    return t;
+  }
+  if (colonyBlocked(s, colony)) {
+    c->Output[0] = 0;
+    t.blocked = true;
+    return t;
+  }
+  int food = 0;
+  if (c->FoodPerFarmer != 0) {
+    food = colonyJobProductionB(g, colony, kFarmer, b);
+  } else if (b != nullptr) {
+    *b = productionBreakdown{};
+  }
+  if (has(*c, kHydroponicFarm)) t.hydroponic = 2;
+  if (has(*c, kSubterraneanFarms)) t.subterranean = 4;
+  c->Output[0] = static_cast<std::int16_t>(food + t.hydroponic + t.subterranean);
+  return t;
+}
+
+industryTerms colonyIndustryProductionB(Game& g, int colony, productionBreakdown* b) {
+  State& s = *g.state;
+  industryTerms t;
+  save::Colony* c = s.colonyAt(colony);
+  if (c == nullptr) return t;
+  c->Recyclotron = 0;
+  if (c->PopCount == 0) {
+    c->Output[1] = 0;
+    return t;
+  }
+  if (colonyBlocked(s, colony)) {
+    c->Output[1] = 0;
+    t.blocked = true;
+    return t;
+  }
+  const save::Planet& planet = s.planet(c->Planet);
+  const save::Player& owner = s.player(c->Owner);
+  const int E = colonyJobProductionB(g, colony, kWorker, b);
+  if (has(*c, kAutomatedFactory)) t.automatedFactory = 5;
+  if (has(*c, kRoboMinerPlant)) t.roboMinerPlant = 10;
+  if (has(*c, kDeepCoreMine)) t.deepCoreMine = 15;
+  if (has(*c, kRoboticFactoryB))
+    t.roboticFactory =
+        tableU8(g, kRoboticFactory, 5, planet.Minerals, "Colony_Industry_Production_");
+  if (has(*c, kRecyclotron)) {
+    t.recyclotron = c->PopCount;
+    c->Recyclotron = c->PopCount;
+  }
+  if (owner.Objective != 100) {
+    c->Recyclotron =
+        static_cast<std::uint8_t>(c->Recyclotron + (g.settings.Data[212] * c->PopCount + 4) / 8);
+  }
+  const int I =
+      E + t.automatedFactory + t.roboMinerPlant + t.deepCoreMine + t.roboticFactory + t.recyclotron;
+  if (has(*c, kCoreWasteDump)) {
+    c->Pollution = 0;
+    c->Output[1] = static_cast<std::int16_t>(I);
+    return t;
+  }
+  int T = tableU8(g, kPollutionTolerance, 5, planet.Size, "Colony_Industry_Production_");
+  if (knows(owner, 113)) T *= 2;
+  int A = E + t.roboticFactory;
+  if (has(*c, kPollutionProcessor)) A = (A + 1) / 2;
+  if (has(*c, kAtmosphereRenewer)) A = (A + 3) / 4;
+  if (const int l = colonyLeader(s, colony); l != -1) {
+    const int level = ownedOfficerLevel(s, l);
+    const std::uint32_t skills = s.leader(l).SpecialSkills;
+    if ((skills & 0x2) != 0)
+      A -= A * (15 * level + 15) / 100;
+    else if ((skills & 0x1) != 0)
+      A -= A * (10 * level + 10) / 100;
+  }
+  int P = (A - T + 1) / 2;
+  if (P > 0) {
+    int j = 0;
+    for (int i = 0; i < colonistCount(*c); ++i) {
+      const int r = c->Colonists[static_cast<std::size_t>(i)].RaceSlot();
+      if (r == 8 || (r < 8 && s.Players[static_cast<std::size_t>(r)].Picks[23] != 0)) ++j;
+    }
+    if (j > 0) {
+      const int n = c->PopCount;
+      P = (P * (n - j) + n / 2) / n;
+    }
+  }
+  if (P > 0) {
+    c->Pollution = static_cast<std::int16_t>(P);
+    c->Output[1] = static_cast<std::int16_t>(I - P);
+    if (b != nullptr) b->sumPollution -= 20 * P;
+  } else {
+    c->Pollution = 0;
+    c->Output[1] = static_cast<std::int16_t>(I);
+  }
+  return t;
+}
+
+void colonyReplicators(save::Colony& c) {
+  c.ReplicatedFood = 0;
+  if (!has(c, kFoodReplicators)) return;
+  const int F = c.Output[0];
+  const int I = c.Output[1];
+  const auto& FD = c.FoodDemand;
+  const auto& ID = c.IndustryDem;
+  int e = 2 * F;
+  int d = 2 * I;
+  int g = 0;
+  auto convert = [&](int S, int need) {
+    if (S <= 0 || need <= 0) return;
+    const int x = std::min(S, 2 * need) & ~1;
+    g += x;
+    e += x;
+    d -= 2 * x;
+  };
+  const int s1 = (d - ID[0]) / 2;
+  convert(s1, (FD[0] - e + 1) / 2);
+  if (s1 > 0) {
+    const int s2 = (d - ID[0] - ID[1] - ID[2]) / 2;
+    convert(s2, (FD[0] + FD[1] - e + 1) / 2);
+    if (s2 > 0) {
+      const int s3 = (d - ID[0] - ID[1] - ID[2] - ID[3]) / 2;
+      convert(s3, (FD[0] + FD[1] + FD[2] - e + 1) / 2);
+      if (s3 > 0) {
+        const int s4 = (d - ID[0] - ID[1] - ID[2] - ID[3]) / 2;
+        convert(s4, (FD[0] + FD[1] + FD[2] + FD[3] - e + 1) / 2);
+      }
+    }
+  }
+  c.ReplicatedFood = static_cast<std::uint8_t>(g / 2);
+  c.Output[1] = static_cast<std::int16_t>(I - g);
+  c.Output[0] = static_cast<std::int16_t>(F + g / 2);
+}
+
+researchTerms colonyResearchProductionB(Game& g, int colony, productionBreakdown* b) {
+  State& s = *g.state;
+  researchTerms t;
+  save::Colony* c = s.colonyAt(colony);
+  if (c == nullptr) return t;
+  if (c->PopCount == 0) {
+    c->Output[2] = 0;
+    return t;
+  }
+  if (colonyBlocked(s, colony)) {
+    c->Output[2] = 0;
+    t.blocked = true;
+    return t;
+  }
+  const int v = colonyJobProductionB(g, colony, kScientist, b);
+  if (has(*c, kResearchLab)) t.researchLab = 5;
+  if (has(*c, kSupercomputer)) t.supercomputer = 10;
+  if (has(*c, kGalacticCybernet)) t.galacticCybernet = 15;
+  if (has(*c, kAutolab)) t.autolab = 30;
+  c->Output[2] = static_cast<std::int16_t>(v + t.researchLab + t.supercomputer +
+                                           t.galacticCybernet + t.autolab);
+  return t;
+}
+
+bcTerms colonyBCProductionT(Game& g, int colony) {
+  State& s = *g.state;
+  bcTerms t;
+  save::Colony* c = s.colonyAt(colony);
+  if (c == nullptr) return t;
+  if (c->PopCount == 0) {
+    c->Output[3] = 0;
+    return t;
+  }
+  if (colonyBlocked(s, colony)) {
+    c->Output[3] = 0;
+    t.blocked = true;
+    return t;
+  }
+  const save::Player& owner = s.player(c->Owner);
+  const int gov = owner.Picks[0];
+  int j = 0;
+  for (int i = 0; i < colonistCount(*c); ++i) {
+    if (c->Colonists[static_cast<std::size_t>(i)].RaceSlot() < 8) ++j;
+  }
+  int rate = 2 * owner.Picks[5] + 4;
+  if (owner.Objective != 100)
+    rate += tableU8(g, kComputerTax, 5, g.settings.Data[212], "Colony_BC_Production_");
+  t.baseTax = (j * rate + 2) / 4;
+  if (j >= 1 && gov != 6 && gov != 7) {
+    const int o = c->Morale * t.baseTax;
+    t.morale = o >= 0 ? (o + 10) / 20 : -((10 - o) / 20);
+  }
+  const int special = s.planet(c->Planet).Special;
+  t.special = special == 4 ? 5 : special == 5 ? 10 : 0;
+  const int q = c->Queue[0];
+  if (q == -1 || q == -2 || q == -37) {
+    int w = c->Output[1] - c->Upkeep[1];
+    if (w <= 0) w = 0;
+    if (owner.Picks[24] == 0) w = (w + 1) / 2;
+    t.tradeGoods = w;
+  }
+  const int A = t.baseTax + t.special;
+  if (knows(owner, 75)) t.application = A / 2;
+  if (has(*c, kStockExchange)) t.stockExchange = A;
+  if (has(*c, kSpaceport)) t.spaceport = A / 2;
+  if (gov == 4) t.government = A / 2;
+  if (gov == 5) t.government = 3 * A / 4;
+  if (const int l = colonyLeader(s, colony); l != -1) {
+    const int level = ownedOfficerLevel(s, l);
+    const std::uint32_t skills = s.leader(l).SpecialSkills;
+    if ((skills & 0x20) != 0)
+      t.officer = ((level + 1) * A * 3 + 10) / 20;
+    else if ((skills & 0x10) != 0)
+      t.officer = ((level + 1) * A + 5) / 10;
+  }
+  c->Output[3] = static_cast<std::int16_t>(t.baseTax + t.morale + t.special + t.tradeGoods +
+                                           t.application + t.stockExchange + t.spaceport +
+                                           t.government + c->IndustryTaxed + t.officer);
+  return t;
+}
+
+void colonyBCMaintenance(Game& g, int colony) {
+  State& s = *g.state;
+  save::Colony* c = s.colonyAt(colony);
+  if (c == nullptr) return;
+  if (c->PopCount == 0 || colonyBlocked(s, colony)) {
+    c->Upkeep[3] = 0;
+  } else {
+    std::int64_t U = c->ReplicatedFood;
+    for (int b = 0; b < 49; ++b) {
+      if (c->Buildings[static_cast<std::size_t>(b)] != 0)
+        U += recordI16(g, kBuildingTable, 19, 49, b, 6, "Colony_BC_Maintenance_");
+    }
+    const int p = tableU8(g, kUpkeepByClimate, 10, c->Climate, "Colony_BC_Maintenance_");
+    c->Upkeep[3] = static_cast<std::uint8_t>((U * (p + 100) * 100 + 5000) / 10000);
+  }
+  c->BCDeficit = static_cast<std::int16_t>(c->Upkeep[3] - c->Output[3]);
+}
+
+bool eventCheckColonyResearching(const State& s, int colony) {
+  if (eventStatusIn(s, 16, {2, 6})) return eventTarget(s, 16) == colony;
+  if (eventStatusIn(s, 24, {2, 6}))
+    return eventTarget(s, 24) == s.planet(s.colony(colony).Planet).Star;
+  return false;
+}
+
+void preImportComputing(Game& g, int colony) {
+  State& s = *g.state;
+  save::Colony* c = s.colonyAt(colony);
+  if (c == nullptr) return;
+  c->Upkeep = {};
+  c->FoodPerFarmer = static_cast<std::uint8_t>(colonyFood2PerFarmerB(s, colony, c->Owner, nullptr));
+  colonyEnvironmentalStuff(s, colony);
+  c->IndustryPer =
+      static_cast<std::uint8_t>(colonyIndustryPerWorkerB(g, colony, c->Owner, nullptr));
+  c->ResearchPer = static_cast<std::uint8_t>(colonyResearchPerScientistB(s, colony, nullptr));
+  colonyMorale(g, colony);
+  colonyIndustryMaintenance(s, colony);
+  colonyIndustryProductionB(g, colony, nullptr);
+  colonyFoodProductionB(g, colony, nullptr);
+  colonyFoodMaintenance(s, colony);
+  colonyReplicators(*c);
+  c->IndustryPaid = std::min<std::int16_t>(c->Output[1], c->Upkeep[1]);
+  colonyResearchProductionB(g, colony, nullptr);
+  const int spare = c->Output[1] - c->Upkeep[1];
+  c->IndustryTaxed = 0;
+  if (spare > 0) {
+    c->IndustryTaxed = static_cast<std::int16_t>(spare * s.player(c->Owner).TaxRate / 100);
+    c->Output[1] = static_cast<std::int16_t>(c->Output[1] - c->IndustryTaxed);
+  }
+  colonyBCProductionT(g, colony);
+  colonyBCMaintenance(g, colony);
+}
+
+}  // namespace starmantle::game

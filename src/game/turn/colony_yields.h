@@ -1,0 +1,119 @@
+#pragma once
+
+// A colony's economy recomputed from scratch: what one farmer, worker and
+// scientist makes, the effective climate, morale, the colonists' food and
+// industry demand, industry with its pollution, food, replicated food,
+// research, tax and BC with the buildings' upkeep. The same formulas, given
+// a breakdown, fill the terms that the colony screen explains; given
+// another player and race, they value a planet for the computer players.
+// Integer arithmetic only, every stored field at its classic width; nothing
+// draws from the random sequence.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace starmantle::save {
+struct Colony;
+}
+
+namespace starmantle::game {
+
+struct Game;
+struct State;
+
+// The terms that the formulas add up, filled when the caller asks.
+struct productionBreakdown {
+  std::int32_t base = 0;  // yield per unit
+  std::array<std::int16_t, 10> race{};
+  std::array<std::int16_t, 204> app{};
+  std::array<std::int16_t, 49> building{};
+  std::int32_t climatePick = 0;
+  std::int32_t planetSpecial = 0;
+  std::int32_t ownRaceApp = 0;
+  // Sums over the colonists of the job formula, in twentieths.
+  std::int32_t sumBase = 0;
+  std::int32_t sumGravity = 0;
+  std::int32_t sumConquered = 0;
+  std::int32_t sumPollution = 0;
+  std::int32_t sumMorale = 0;
+  std::int32_t sumGovernment = 0;
+  std::int32_t sumBlockade = 0;
+  std::int32_t sumOfficer = 0;
+  std::int32_t sumComputer = 0;
+  std::int32_t sumTotal = 0;
+  bool operator==(const productionBreakdown&) const = default;
+};
+
+// One unit yield per race slot of one colony and player; 99 is "not yet
+// computed". Kept for the run, never saved.
+struct colonyProdCache {
+  std::int64_t colony = -1;
+  std::uint8_t player = 0;
+  std::array<std::uint8_t, 10> vals{};
+};
+// Food, industry and research.
+struct colonyProdCaches {
+  std::array<colonyProdCache, 3> kinds;
+};
+colonyProdCaches& prodCaches(Game& g);
+
+enum Job : int { kFarmer = 0, kWorker = 1, kScientist = 2 };
+
+struct foodTerms {
+  bool blocked = false;
+  int hydroponic = 0, subterranean = 0;
+};
+struct industryTerms {
+  bool blocked = false;
+  int automatedFactory = 0, roboMinerPlant = 0, deepCoreMine = 0, roboticFactory = 0,
+      recyclotron = 0;
+};
+struct researchTerms {
+  bool blocked = false;
+  int researchLab = 0, supercomputer = 0, galacticCybernet = 0, autolab = 0;
+};
+struct bcTerms {
+  bool blocked = false;
+  int baseTax = 0, morale = 0, special = 0, tradeGoods = 0, application = 0, stockExchange = 0,
+      spaceport = 0, government = 0, officer = 0;
+};
+// What makes up a colony's morale, in the order the explanation prints.
+struct moraleParts {
+  std::int32_t government = 0, pair = 0, mixedRaces = 0, leader = 0, holoSimulator = 0, app195 = 0,
+               pleasureDome = 0, noCapitol = 0, app147 = 0, armorBarracks = 0, marineBarracks = 0;
+  bool noBarracks = false;
+};
+
+// The leader posted at the colony's star for its owner and present, or -1.
+int colonyLeader(const State& s, int colony);
+// Event 25 runs at the colony's star: no production, upkeep or growth.
+bool colonyBlocked(const State& s, int colony);
+
+std::int16_t colonyFood2PerFarmerB(const State& s, int colony, int player, productionBreakdown* b);
+void colonyEnvironmentalStuff(State& s, int colony);
+std::int16_t colonyIndustryPerWorkerB(Game& g, int colony, int player, productionBreakdown* b);
+std::int16_t colonyResearchPerScientistB(const State& s, int colony, productionBreakdown* b);
+moraleParts colonyMorale(Game& g, int colony);
+void colonyIndustryMaintenance(State& s, int colony);
+void colonyFoodMaintenance(State& s, int colony);
+std::int16_t colonyEmpireBaseFood2B(Game& g, int colony, int player, int slot,
+                                    productionBreakdown* b);
+std::int16_t colonyEmpireBaseIndustryB(Game& g, int colony, int player, int slot,
+                                       productionBreakdown* b);
+std::int16_t colonyEmpireBaseResearchB(Game& g, int colony, int player, int slot,
+                                       productionBreakdown* b);
+std::int16_t colonyPopBaseProd(Game& g, int colony, std::uint32_t colonist, int job,
+                               productionBreakdown* b);
+std::int16_t colonyJobProductionB(Game& g, int colony, int job, productionBreakdown* b);
+foodTerms colonyFoodProductionB(Game& g, int colony, productionBreakdown* b);
+industryTerms colonyIndustryProductionB(Game& g, int colony, productionBreakdown* b);
+void colonyReplicators(save::Colony& c);
+researchTerms colonyResearchProductionB(Game& g, int colony, productionBreakdown* b);
+bcTerms colonyBCProductionT(Game& g, int colony);
+void colonyBCMaintenance(Game& g, int colony);
+bool eventCheckColonyResearching(const State& s, int colony);
+// The whole sequence, in its order.
+void preImportComputing(Game& g, int colony);
+
+}  // namespace starmantle::game

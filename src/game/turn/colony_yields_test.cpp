@@ -1,0 +1,239 @@
+#include "game/turn/colony_yields.h"
+
+#include <gtest/gtest.h>
+
+#include "game/galaxy/rules_fixture_test.h"
+#include "random/source.h"
+
+namespace starmantle::game {
+namespace {
+
+// Colony 0 of empire 0 (a human, government 2) on planet 0 at star 0:
+// minerals 2 (3 industry per worker), 2 halves of food per farmer.
+class ColonyTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    star(0, 100, 100);
+    s.PlanetCount = 1;
+    s.Planets[0].Colony = 0;
+    s.Planets[0].Size = 2;
+    s.Planets[0].Gravity = 1;
+    s.Planets[0].Climate = 5;
+    s.Planets[0].Minerals = 2;
+    s.Planets[0].FoodPerFarmer = 1;
+    s.NumColonies = 1;
+    c().Owner = 0;
+    c().Planet = 0;
+    c().Queue.fill(-1);
+    s.Players[0].Objective = 100;
+    s.Players[0].Picks[0] = 2;
+    s.Players[0].HomePlanet = -1;
+    s.Players[1].Objective = 100;
+  }
+  save::Colony& c() { return s.Colonies[0]; }
+  // A colonist of race slot at work in job.
+  save::Colonist& add(int slot, int job, bool conquered = false) {
+    save::Colonist& w = c().Colonists[c().PopCount++];
+    w.SetRaceSlot(slot);
+    w.SetJob(job);
+    w.SetInPlace(true);
+    w.SetConquered(conquered);
+    return w;
+  }
+};
+
+TEST_F(ColonyTest, WithoutColonistsNothingIsMadeOrOwed) {
+  c().Buildings[29] = c().Buildings[35] = 1;
+  c().Output = {5, 5, 5, 5};
+  preImportComputing(g, 0);
+  EXPECT_EQ(c().Output, (std::array<std::int16_t, 4>{}));
+  EXPECT_EQ(c().Upkeep[3], 0);
+  EXPECT_EQ(c().BCDeficit, 0);
+}
+
+TEST_F(ColonyTest, TheStarEventStopsEverything) {
+  add(0, kFarmer);
+  add(0, kWorker);
+  add(0, kScientist);
+  c().Buildings[29] = 1;
+  preImportComputing(g, 0);
+  ASSERT_GT(c().Output[1], 0);
+  ASSERT_GT(c().Upkeep[0], 0);
+  const auto demand = c().FoodDemand;
+  s.EventData[25][1] = 4;
+  s.EventData[25][3] = 0;  // star 0
+  preImportComputing(g, 0);
+  EXPECT_EQ(c().Output, (std::array<std::int16_t, 4>{}));
+  EXPECT_EQ(c().Upkeep, (std::array<std::uint8_t, 4>{}));
+  EXPECT_EQ(c().FoodDemand, demand);
+  // Aimed elsewhere it changes nothing.
+  s.EventData[25][3] = 1;
+  preImportComputing(g, 0);
+  EXPECT_GT(c().Output[1], 0);
+}
+
+TEST_F(ColonyTest, FoodPerFarmer) {
+  s.Planets[0].FoodPerFarmer = 0;
+  c().Buildings[46] = 1;  // weather controller: only on top of a yield
+  EXPECT_EQ(colonyFood2PerFarmerB(s, 0, 0, nullptr), 0);
+  s.Players[0].AppStatus[29] = 3;
+  productionBreakdown b;
+  EXPECT_EQ(colonyFood2PerFarmerB(s, 0, 0, &b), 6);
+  EXPECT_EQ(b.app[29], 2);
+  EXPECT_EQ(b.building[46], 4);
+  EXPECT_EQ(colonyFood2PerFarmerB(s, 0, 1, nullptr), 0) << "player 1 lacks the application";
+  colonyEnvironmentalStuff(s, 0);
+  EXPECT_EQ(c().CanFarm, 255);
+}
+
+TEST_F(ColonyTest, EveryColonistMakesAtLeastOneUnit) {
+  s.Players[0].Picks[3] = -5;  // 3 - 5 per worker
+  s.Players[0].Picks[2] = -4;  // 2 - 4 halves per farmer
+  add(0, kWorker);
+  add(0, kFarmer);
+  preImportComputing(g, 0);
+  EXPECT_EQ(colonyPopBaseProd(g, 0, c().Colonists[0].Word, kWorker, nullptr), 1);
+  EXPECT_EQ(colonyPopBaseProd(g, 0, c().Colonists[1].Word, kFarmer, nullptr), 1);
+  s.Planets[0].FoodPerFarmer = 0;
+  preImportComputing(g, 0);
+  EXPECT_EQ(colonyPopBaseProd(g, 0, c().Colonists[1].Word, kFarmer, nullptr), 0);
+}
+
+TEST_F(ColonyTest, JobOutputAndRounding) {
+  c().Buildings[9] = 1;  // a capitol: morale 0
+  add(0, kScientist);
+  preImportComputing(g, 0);
+  EXPECT_EQ(c().Output[2], 3) << "60 twentieths";
+  add(0, kScientist);
+  preImportComputing(g, 0);
+  EXPECT_EQ(c().Output[2], 6);
+  // Government 0 (-10t) at morale -5: each own scientist still adds 15
+  // twentieths; a conquered one of race 1 on heavy gravity sums to -30 and
+  // adds nothing rather than taking from the others.
+  s.Players[0].Picks[0] = 0;
+  c().Morale = -5;
+  s.Planets[0].Gravity = 2;
+  s.Players[0].Picks[11] = 1;  // the owner's race is at home on it
+  save::Colonist& bad = add(1, kScientist, true);
+  productionBreakdown b;
+  EXPECT_EQ(colonyJobProductionB(g, 0, kScientist, &b), 2);
+  EXPECT_EQ(b.sumTotal, 30);
+  EXPECT_EQ(b.sumGravity, -30);
+  EXPECT_EQ(b.sumConquered, -15);
+  EXPECT_EQ(b.sumBase + b.sumGravity + b.sumConquered + b.sumMorale + b.sumGovernment, 0);
+  bad.SetInPlace(false);
+  EXPECT_EQ(colonyJobProductionB(g, 0, kScientist, nullptr), 2);
+}
+
+TEST_F(ColonyTest, FoodRoundsToTheNearestUnit) {
+  add(0, kFarmer);  // 2 halves: 40 fortieths
+  preImportComputing(g, 0);
+  EXPECT_EQ(c().Output[0], 1);
+  s.Players[0].Picks[2] = -1;  // 1 half: 20 fortieths round up
+  preImportComputing(g, 0);
+  EXPECT_EQ(c().Output[0], 1);
+}
+
+TEST_F(ColonyTest, UnitYieldsAreCached) {
+  add(0, kWorker);
+  preImportComputing(g, 0);
+  EXPECT_EQ(colonyEmpireBaseIndustryB(g, 0, 0, 0, nullptr), 3);
+  s.Players[0].Picks[3] = 2;
+  EXPECT_EQ(colonyEmpireBaseIndustryB(g, 0, 0, 0, nullptr), 3) << "served from the cache";
+  EXPECT_EQ(colonyEmpireBaseIndustryB(g, 0, 1, 0, nullptr), 5) << "another player recomputes";
+  s.Players[0].Picks[3] = 1;
+  productionBreakdown b;
+  EXPECT_EQ(colonyEmpireBaseIndustryB(g, 0, 1, 0, &b), 4) << "a breakdown recomputes";
+  EXPECT_EQ(b.base, 3);
+  EXPECT_EQ(b.race[0], 1);
+}
+
+TEST_F(ColonyTest, Morale) {
+  add(0, kWorker);
+  add(1, kWorker);
+  c().Buildings[20] = 1;  // holo simulator
+  // Government 2: base 0, mixed races -4, holo +4, no capitol -3, no
+  // barracks.
+  moraleParts m = colonyMorale(g, 0);
+  EXPECT_EQ(c().Morale, -3);
+  EXPECT_EQ(m.mixedRaces, -4);
+  EXPECT_TRUE(m.noBarracks);
+  // The home colony's capitol lifts the penalty.
+  s.Players[0].HomePlanet = 0;
+  c().Buildings[9] = 1;
+  c().Buildings[22] = 1;  // marine barracks: +2 under government 2
+  m = colonyMorale(g, 0);
+  EXPECT_EQ(c().Morale, 2);
+  EXPECT_EQ(m.noCapitol, 0);
+  // Governments 6 and 7 take the table's base, whatever stands there.
+  for (int gov : {6, 7}) {
+    s.Players[0].Picks[0] = static_cast<std::int8_t>(gov);
+    colonyMorale(g, 0);
+    EXPECT_EQ(c().Morale, gov == 6 ? 4 : 6);
+  }
+}
+
+TEST_F(ColonyTest, ReplicatorsFeedFromSpareIndustry) {
+  c().Buildings[16] = 1;
+  c().Output = {0, 10, 0, 0};
+  c().FoodDemand = {20, 0, 0, 0};
+  c().IndustryDem = {4, 0, 0, 0};
+  colonyReplicators(c());
+  EXPECT_EQ(c().ReplicatedFood, 4);
+  EXPECT_EQ(c().Output[0], 4);
+  EXPECT_EQ(c().Output[1], 2);
+}
+
+// Random colonies: the same outputs with and without a breakdown, and the
+// replicators never turn industry negative.
+TEST_F(ColonyTest, RandomColonies) {
+  random::Source r{20261214};
+  auto draw = [&](int n) { return static_cast<int>(r.Random(static_cast<std::uint32_t>(n))) - 1; };
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    prodCaches(g) = {};  // a fresh game: no unit yields of the last round
+    save::Colony& col = c();
+    col = save::Colony{};
+    col.Owner = static_cast<std::int8_t>(draw(2));
+    col.Queue.fill(-1);
+    for (auto& b : col.Buildings) b = draw(3) == 0 ? 1 : 0;
+    for (int p = 0; p < 2; ++p) {
+      for (int k : {1, 2, 3, 4, 5, 10, 11, 12, 17, 18, 23, 24})
+        s.Players[static_cast<std::size_t>(p)].Picks[static_cast<std::size_t>(k)] =
+            static_cast<std::int8_t>(draw(5) - 2);
+      s.Players[static_cast<std::size_t>(p)].Picks[0] = static_cast<std::int8_t>(draw(8));
+      s.Players[static_cast<std::size_t>(p)].Objective = draw(2) ? 100 : 1;
+      s.Players[static_cast<std::size_t>(p)].TaxRate = static_cast<std::uint8_t>(draw(50));
+    }
+    s.Planets[0].Gravity = static_cast<std::uint8_t>(draw(3));
+    s.Planets[0].Minerals = static_cast<std::uint8_t>(draw(5));
+    s.Planets[0].FoodPerFarmer = static_cast<std::uint8_t>(draw(4));
+    s.Planets[0].Climate = static_cast<std::uint8_t>(draw(10));
+    s.Planets[0].Special = static_cast<std::uint8_t>(draw(12));
+    const int n = 1 + draw(20);
+    for (int i = 0; i < n; ++i) {
+      save::Colonist& w = add(draw(10), draw(3), draw(4) == 0);
+      w.SetInPlace(draw(8) != 0);
+    }
+    preImportComputing(g, 0);
+    EXPECT_GE(col.Output[1], 0);
+
+    const auto plain = col.Output;
+    productionBreakdown food, industry, research;
+    colonyFoodProductionB(g, 0, &food);
+    colonyIndustryProductionB(g, 0, &industry);
+    const researchTerms rt = colonyResearchProductionB(g, 0, &research);
+    const auto broken = col.Output;
+    colonyFoodProductionB(g, 0, nullptr);
+    colonyIndustryProductionB(g, 0, nullptr);
+    colonyResearchProductionB(g, 0, nullptr);
+    EXPECT_EQ(col.Output, broken);
+    EXPECT_EQ(col.Output[2], plain[2]);
+    EXPECT_EQ(col.Output[2] - rt.researchLab - rt.supercomputer - rt.galacticCybernet - rt.autolab,
+              (research.sumTotal + 10) / 20);
+  }
+}
+
+}  // namespace
+}  // namespace starmantle::game

@@ -1,0 +1,43 @@
+#pragma once
+
+// Small reads that the colony and empire rules share.
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+
+#include "base/bytes.h"
+#include "game/core/state.h"
+
+namespace starmantle::game {
+
+inline bool has(const save::Colony& c, int building) {
+  return c.Buildings[static_cast<std::size_t>(building)] != 0;
+}
+inline bool knows(const save::Player& p, int app) {
+  return p.AppStatus[static_cast<std::size_t>(app)] == 3;
+}
+// The race picks of race slot r: an empire's for 0..7, none for the others.
+inline const save::Player& racePicks(const State& s, int r) {
+  static const save::Player none{};
+  return r >= 0 && r < kMaxPlayers ? s.Players[static_cast<std::size_t>(r)] : none;
+}
+// The colonists a colony holds: its PopCount, at most the table's 42.
+inline int colonistCount(const save::Colony& c) {
+  return std::min<int>(c.PopCount, static_cast<int>(c.Colonists.size()));
+}
+inline std::uint8_t eventStatus(const State& s, int kind) {
+  return s.EventData[static_cast<std::size_t>(kind)][1];
+}
+inline bool eventStatusIn(const State& s, int kind, std::initializer_list<int> statuses) {
+  return std::ranges::find(statuses, eventStatus(s, kind)) != statuses.end();
+}
+inline int eventTarget(const State& s, int kind) {
+  return static_cast<std::int16_t>(base::loadU16(&s.EventData[static_cast<std::size_t>(kind)][3]));
+}
+// Event kind runs (status 2, 4 or 6) aimed at the star.
+inline bool eventAtStar(const State& s, int kind, int star) {
+  return eventStatusIn(s, kind, {2, 4, 6}) && eventTarget(s, kind) == star;
+}
+
+}  // namespace starmantle::game
