@@ -9,7 +9,8 @@ namespace starmantle::game {
 
 struct Game;
 
-// The player's colonies recomputed after a change (the freighter count).
+// The player's colonies recomputed after a change (the freighter count):
+// empire_economy.cpp.
 void doPlayerColonyCalculations(Game& g, int player);
 // The all-technology cheat: every technology for the player.
 Result<void> giveMeAllTechAdvances(Game& g, int player);

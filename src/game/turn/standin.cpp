@@ -1,13 +1,10 @@
-// Stand-ins for the turn rules until that area is built, each doing the
+// Stand-ins for the turn rules not built yet, each doing the
 // least its callers need. The area's issue deletes this file.
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/turn/services.h"
 
 namespace starmantle::game {
-
-// Stand-in: nothing is recomputed until the colony rules exist.
-void doPlayerColonyCalculations(Game&, int) {}
 
 // Stand-in: designs keep their equipment and cost, logged once.
 void updatePlayerShipDesigns(Game& g, int) {

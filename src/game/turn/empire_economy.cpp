@@ -1,0 +1,518 @@
+#include "game/turn/empire_economy.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "base/log.h"
+#include "game/core/cformat.h"
+#include "game/core/exe_image.h"
+#include "game/core/game.h"
+#include "game/core/log.h"
+#include "game/core/state.h"
+#include "game/galaxy/classic_table.h"
+#include "game/galaxy/moveorders.h"
+#include "game/galaxy/poplimits.h"
+#include "game/turn/colony_yields.h"
+#include "game/turn/rules_common.h"
+
+namespace starmantle::game {
+namespace {
+
+constexpr std::uint32_t kSkills = 0x17D219;  // 18-byte records, skills 0..29
+constexpr int kSkillSize = 18;
+constexpr int kSkillCount = 30;
+constexpr std::uint32_t kWithinLimit = 0x17A006;
+constexpr std::uint32_t kOverLimit = 0x17A011;
+constexpr int kCloningCenter = 10;
+constexpr int kBattlestation = 8;
+constexpr int kStarBase = 40;
+constexpr int kStarFortress = 41;
+
+bool validPlayer(const State& s, int player, std::string_view routine) {
+  if (player >= 0 && player < kMaxPlayers) return true;
+  base::logOnce(fmt::format("{}: player {} is outside the table", routine, player));
+  (void)s;
+  return false;
+}
+
+// The player's colonies that are not outposts, from the last to the first.
+std::vector<int> settledColonies(const State& s, int player) {
+  std::vector<int> out;
+  for (int c = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; c >= 0; --c) {
+    const save::Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    if (col.Owner == player && col.IsOutpost == 0) out.push_back(c);
+  }
+  return out;
+}
+
+bool starBlockaded(const State& s, int star, int player) {
+  return player >= 0 && player < 8 && ((s.star(star).Blockaded >> player) & 1) != 0;
+}
+
+int colonyStar(const State& s, int colony) { return s.planet(s.colony(colony).Planet).Star; }
+
+// A colony leader at home in a star under event 25 costs and gives nothing.
+bool leaderIdle(const State& s, const save::Leader& l) {
+  return l.Type == 1 && l.Status == 1 && l.ETA == 0 && eventAtStar(s, 25, l.Location);
+}
+
+int numPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
+
+}  // namespace
+
+void doPlayerColonyCalculations(Game& g, int player) {
+  const State& s = *g.state;
+  if (!validPlayer(s, player, "Do_Player_Colony_Calculations_")) return;
+  for (const int c : settledColonies(s, player)) preImportComputing(g, c);
+  doPlayerColonyPostProduction(g, player);
+}
+
+void doPlayerColonyPostProduction(Game& g, int player) {
+  State& s = *g.state;
+  if (!validPlayer(s, player, "Do_Player_Colony_Post_Production_")) return;
+  passOutImports(g, player, -1);
+  for (const int c : settledColonies(s, player)) {
+    colonyPopGrows(g, c);
+    s.Colonies[static_cast<std::size_t>(c)].Specialty =
+        static_cast<std::int8_t>(colonySpecialty(s.Colonies[static_cast<std::size_t>(c)]));
+  }
+  updatePlayerStats(g, player);
+}
+
+void passOutImports(Game& g, int player, int colony) {
+  State& s = *g.state;
+  if (!validPlayer(s, player, "Pass_Out_Imports_")) return;
+  save::Player& p = s.Players[static_cast<std::size_t>(player)];
+  const int free = p.FreightersTotal - 5 * p.SettlersCount;
+  std::vector<int> shortList;
+  int deficit = 0;
+  int surplus = 0;
+  for (int i = 0; i < std::clamp<int>(s.NumColonies, 0, kMaxColonies); ++i) {
+    save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
+    if (c.Owner != player || c.IsOutpost != 0 || colonyBlocked(s, i)) continue;
+    const int diff = c.Output[0] - c.Upkeep[0];
+    const bool blockaded = starBlockaded(s, colonyStar(s, i), player);
+    if (diff < 0) {
+      c.FoodImport = 0;
+      if (!blockaded) {
+        shortList.push_back(i);
+        deficit -= diff;
+      }
+    } else {
+      c.FoodImport = static_cast<std::int16_t>(-diff);
+      if (!blockaded) surplus += diff;
+    }
+  }
+  p.FoodSurplus = static_cast<std::int16_t>(surplus - deficit);
+  if (deficit <= surplus && deficit <= free) {
+    for (const int i : shortList) {
+      save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
+      c.FoodImport = static_cast<std::int16_t>(c.Upkeep[0] - c.Output[0]);
+    }
+    p.FoodShipped = static_cast<std::int16_t>(deficit);
+    p.FreightersFree = static_cast<std::int16_t>(free - deficit);
+  } else {
+    int left = surplus;
+    int freeLeft = free;
+    const int n = static_cast<int>(shortList.size());
+    for (int pass = 1; pass <= 4; ++pass) {
+      int failures = 0;
+      for (int k = 0; freeLeft > 0 && failures < n; k = (k + 1) % n) {
+        save::Colony& c =
+            s.Colonies[static_cast<std::size_t>(shortList[static_cast<std::size_t>(k)])];
+        const int food = c.Output[0] + c.FoodImport;
+        const auto& fd = c.FoodDemand;
+        bool needs = false;
+        switch (pass) {
+          case 1:
+            needs = fd[0] > 2 * food;
+            break;
+          case 2:
+            needs = fd[0] + fd[1] > 2 * food;
+            break;
+          case 3:
+            needs = fd[0] + fd[1] + fd[2] > 2 * food;
+            break;
+          default:
+            needs = c.Upkeep[0] > food;
+            break;
+        }
+        if (left > 0 && needs) {
+          ++c.FoodImport;
+          --left;
+          --freeLeft;
+          failures = 0;
+        } else {
+          ++failures;
+        }
+      }
+    }
+    const int shipped = surplus - left;
+    p.FoodShipped = static_cast<std::int16_t>(shipped);
+    p.FreightersFree = static_cast<std::int16_t>(
+        freeLeft > 0 ? free - shipped : shipped - std::min(deficit, surplus));
+  }
+  if (colony < 0) return;
+  for (const int i : shortList) {
+    colonyPopGrows(g, i);
+    s.Colonies[static_cast<std::size_t>(i)].Specialty =
+        static_cast<std::int8_t>(colonySpecialty(s.Colonies[static_cast<std::size_t>(i)]));
+  }
+  if (std::ranges::find(shortList, colony) == shortList.end()) {
+    colonyPopGrows(g, colony);
+    if (save::Colony* c = s.colonyAt(colony))
+      c->Specialty = static_cast<std::int8_t>(colonySpecialty(*c));
+  }
+}
+
+void colonyPopGrows(Game& g, int colony) {
+  State& s = *g.state;
+  save::Colony* cp = s.colonyAt(colony);
+  if (cp == nullptr) return;
+  save::Colony& c = *cp;
+  if (c.PopCount == 0) {
+    c.PopGrowth = {};
+    c.PopFraction = {};
+    return;
+  }
+  if (colonyBlocked(s, colony)) {
+    c.PopGrowth = {};
+    return;
+  }
+  const bool e17 = eventStatusIn(s, 17, {2, 4, 6}) && eventTarget(s, 17) == colony;
+  const bool e16 = eventStatusIn(s, 16, {2, 4, 6}) && eventTarget(s, 16) == colony;
+
+  // What is left of each demand once the food or industry at hand is given.
+  std::array<int, 4> r{};
+  int food = 2 * (c.Output[0] + c.FoodImport);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const int given = std::clamp(food, 0, static_cast<int>(c.FoodDemand[i]));
+    r[i] = c.FoodDemand[i] - given;
+    food -= given;
+  }
+  std::array<int, 4> sh{};
+  int industry = 2 * c.Output[1];
+  for (std::size_t i = 0; i < 4; ++i) {
+    const int want = c.IndustryDem[i];
+    int given = std::clamp(industry, 0, want);
+    if (i == 1) given = 2 * std::min(std::max(industry, 0) / 2, want / 2);
+    sh[i] = want - given;
+    industry -= given;
+  }
+
+  c.PopGrowth = {};
+  const int owner = c.Owner;
+  if (owner >= 0 && owner < 10)
+    c.PopGrowth[static_cast<std::size_t>(owner)] = static_cast<std::int16_t>(-25 * (r[0] + sh[0]));
+  c.PopGrowth[8] = static_cast<std::int16_t>(-500 * sh[1]);
+  c.PopGrowth[9] = static_cast<std::int16_t>(-25 * r[3]);
+  const int t = r[1] + r[2] + sh[2] + sh[3];
+  const int D = c.FoodDemand[1] + c.FoodDemand[2] + c.IndustryDem[2] + c.IndustryDem[3];
+  if (t > 0 && D > 0) {
+    for (int i = 0; i < numPlayers(s); ++i) {
+      if (i == owner) continue;
+      const auto k = static_cast<std::size_t>(i);
+      c.PopGrowth[k] = static_cast<std::int16_t>(
+          c.PopGrowth[k] + t * (c.FoodByRace[k] + c.IndustryByRace[k]) * -25 / D);
+    }
+  }
+
+  std::array<int, 16> count{};
+  std::array<int, 16> conquered{};
+  for (int i = 0; i < colonistCount(c); ++i) {
+    const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
+    ++count[static_cast<std::size_t>(w.RaceSlot())];
+    if (w.Conquered()) ++conquered[static_cast<std::size_t>(w.RaceSlot())];
+  }
+  const save::Player& ownerRec = s.player(owner);
+  const bool optionGrowth = (s.Stars[0].Name[14] & 8) != 0;
+  const int n = c.PopCount;
+  int leaderTerm = 0;
+  if (const int l = colonyLeader(s, colony); l != -1) {
+    const int level = ownedOfficerLevel(s, l);
+    const std::uint32_t skills = s.leader(l).SpecialSkills;
+    if ((skills & 0x800) != 0)
+      leaderTerm = 15 * level + 15;
+    else if ((skills & 0x400) != 0)
+      leaderTerm = 10 * level + 10;
+  }
+  for (int i = numPlayers(s) - 1; i >= 0; --i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (count[k] <= 0) continue;
+    const int limit = colonyRacePopLimit(g, c, i);
+    if (n >= limit) continue;
+    int F = s.Players[k].Picks[1] + (optionGrowth ? 250 : 100);
+    if (knows(ownerRec, 193))
+      F += 50;
+    else if (knows(ownerRec, 107))
+      F += 25;
+    F += leaderTerm;
+    const int C = has(c, kCloningCenter) ? count[k] * 100 / n : 0;
+    int G = F;
+    if (e17) G += 100;
+    if (e16) G -= 200;
+    if (c.Queue[0] == -3) G += (c.Output[1] - c.Upkeep[1]) * 40 / n;
+    if (i != owner && conquered[k] > 0) {
+      if (G > 0 && c.Occupation == 0) G = G * (count[k] - conquered[k]) / count[k];
+    } else if (ownerRec.Objective != 100) {
+      G += g.settings.Data[212];
+    }
+    const auto J = static_cast<std::uint32_t>((limit - n) * count[k] * 2000 / limit);
+    const int R = static_cast<int>(bisectSqrt(J));
+    c.PopGrowth[k] = static_cast<std::int16_t>(c.PopGrowth[k] + C + G * R / 100);
+  }
+}
+
+std::uint8_t colonySpecialty(const save::Colony& c) {
+  int best = 0;
+  int value = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (c.Output[static_cast<std::size_t>(i)] > value) {
+      best = i;
+      value = c.Output[static_cast<std::size_t>(i)];
+    }
+  }
+  const int sum = c.Output[0] + c.Output[1] + c.Output[2];
+  return value > sum / 2 ? static_cast<std::uint8_t>(best) : 255;
+}
+
+void updatePlayerStats(Game& g, int player) {
+  State& s = *g.state;
+  if (!validPlayer(s, player, "Update_Player_Stats_")) return;
+  save::Player& p = s.Players[static_cast<std::size_t>(player)];
+  int population = 0, food = 0, industry = 0, research = 0, bc = 0, openFood = 0, openUpkeep = 0;
+  for (const int i : settledColonies(s, player)) {
+    const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
+    population += c.PopCount;
+    food += c.Output[0];
+    industry += c.Output[1];
+    if (!eventCheckColonyResearching(s, i)) research += c.Output[2];
+    bc += c.Output[3];
+    if (!starBlockaded(s, colonyStar(s, i), player)) {
+      openFood += c.Output[0];
+      openUpkeep += c.Upkeep[0];
+    }
+  }
+  for (int i = 0; i < std::clamp<int>(s.NumShips, 0, kMaxShips); ++i) {
+    const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Owner == player && sh.Status < 4 && (sh.Design.Specials[3] & 0x10) != 0)
+      research += 1 << std::min<int>(sh.Design.Size, 16);
+  }
+  for (int i = 0; i < kMaxLeaders; ++i) {
+    const save::Leader& l = s.Leaders[static_cast<std::size_t>(i)];
+    if (l.Owner != player || (l.Status != 0 && l.Status != 1) || leaderIdle(s, l)) continue;
+    const int level = ownedOfficerLevel(s, i);
+    if ((l.CommonSkills & 0x200) != 0)
+      bc += 15;
+    else if ((l.CommonSkills & 0x100) != 0)
+      bc += 10;
+    if ((l.CommonSkills & 0x2000) != 0)
+      research += (75 * level + 75) / 10;
+    else if ((l.CommonSkills & 0x1000) != 0)
+      research += 5 * level + 5;
+  }
+  p.TributeReceived = 0;
+  for (int i = numPlayers(s) - 1; i >= 0; --i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (p.TradeTreaty[k] != 0) bc += p.TradeValue[k];
+    if (p.ResearchTreaty[k] != 0) {
+      if (p.ResearchValue[k] >= 0)
+        research += p.ResearchValue[k];
+      else
+        bc += p.ResearchValue[k];
+    }
+    const save::Player& other = s.Players[k];
+    const int tribute = other.Tribute[static_cast<std::size_t>(player)];
+    if (tribute != 0) {
+      p.TributeReceived +=
+          std::max<std::int32_t>(0, (other.GrossIncome - other.TributeReceived) * tribute / 20);
+    }
+  }
+  p.Population = static_cast<std::int16_t>(population);
+  p.FoodProduced = static_cast<std::int16_t>(food);
+  p.IndustryProduced = static_cast<std::int16_t>(industry);
+  p.ResearchProduced = static_cast<std::int16_t>(std::min(research, 32767));
+  p.FoodSurplus = static_cast<std::int16_t>(openFood - openUpkeep);
+  std::int64_t gross = std::int64_t{p.TributeReceived} + bc;
+  if (p.FoodSurplus > 0) gross += p.Picks[24] != 0 ? p.FoodSurplus : p.FoodSurplus / 2;
+  p.GrossIncome = static_cast<std::int16_t>(std::min<std::int64_t>(gross, 32767));
+  computePlayerMaintenanceText(g, player, nullptr);
+  p.NetIncome = static_cast<std::int16_t>(p.GrossIncome - p.Maintenance);
+}
+
+void computePlayerMaintenanceText(Game& g, int player, maintenanceText* text) {
+  State& s = *g.state;
+  if (!validPlayer(s, player, "Compute_Player_Maintenance_")) return;
+  save::Player& p = s.Players[static_cast<std::size_t>(player)];
+  p.CommandTotal = 0;
+  p.CommandUsed = 0;
+  p.MaintenanceParts = {};
+  std::array<int, 6> parts{};
+
+  commandPointSources src;
+  for (int i = kMaxLeaders - 1; i >= 0; --i) {
+    const save::Leader& l = s.Leaders[static_cast<std::size_t>(i)];
+    if (l.Owner != player || l.Status >= 3 || leaderIdle(s, l)) continue;
+    parts[5] += officerMaintenance(g, player, i);
+    const int level = ownedOfficerLevel(s, i);
+    int bonus = 0;
+    if ((l.CommonSkills & 0x800) != 0)
+      bonus = 3 * level + 3;
+    else if ((l.CommonSkills & 0x400) != 0)
+      bonus = 2 * level + 2;
+    if (bonus > src.leaderBonus) {
+      src.leaderBonus = bonus;
+      src.leader = i;
+    }
+  }
+  for (const int i : settledColonies(s, player)) {
+    const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
+    parts[0] += c.Upkeep[3];
+    if (p.Picks[30] != 0) src.colonyPoints += 2;
+    if (has(c, kStarBase))
+      ++src.starBases;
+    else if (has(c, kBattlestation))
+      ++src.battlestations;
+    else if (has(c, kStarFortress))
+      ++src.fortresses;
+  }
+  int a = 0;
+  if (knows(p, 91))
+    a = 3, src.app = 91;
+  else if (knows(p, 176))
+    a = 2, src.app = 176;
+  else if (knows(p, 180))
+    a = 1, src.app = 180;
+  const int bases = src.starBases + src.battlestations + src.fortresses;
+  src.appBonus = a * bases;
+  int T = 5 + src.starBases + 2 * src.battlestations + 3 * src.fortresses + src.appBonus +
+          src.leaderBonus + src.colonyPoints;
+  if (p.Picks[0] == 3) src.governmentBonus = T / 2;
+  T += src.governmentBonus;
+  p.CommandTotal = static_cast<std::int16_t>(T);
+  src.total = p.CommandTotal;
+  if (text != nullptr) text->sources(g, src);
+
+  parts[1] =
+      p.FreightersFree > 0 ? (p.FreightersTotal - p.FreightersFree) / 2 : p.FreightersTotal / 2;
+
+  commandPointsUse use;
+  int used = 0;
+  for (int i = 0; i < std::clamp<int>(s.NumShips, 0, kMaxShips); ++i) {
+    const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Owner != player || sh.Status > 2 || sh.JustBuilt != 0) continue;
+    used += sh.Design.Size + 1;
+    if (sh.Design.Type == 0)
+      ++use.byHull[static_cast<std::size_t>(std::min<int>(sh.Design.Size, 8))];
+    else
+      ++use.others;
+  }
+  p.CommandUsed = static_cast<std::int16_t>(used);
+  use.total = p.CommandUsed;
+  if (text != nullptr) text->used(g, use);
+
+  if (p.CommandUsed != 0 && p.CommandUsed > p.CommandTotal) {
+    const int excess = p.CommandUsed - p.CommandTotal;
+    const int rate = p.Objective == 100 ? 10 : 12 - g.settings.Data[212];
+    parts[2] = excess * rate;
+    if (text != nullptr) {
+      text->text += cSprintf(cFormat(g.exe->cstring(kOverLimit)),
+                             {text->cpmString(g, 58), std::int64_t{0}, std::int64_t{p.CommandTotal},
+                              std::int64_t{rate}, std::int64_t{excess}, std::int64_t{parts[2]}});
+    }
+  } else if (p.CommandUsed != 0 && text != nullptr) {
+    text->text += cSprintf(cFormat(g.exe->cstring(kWithinLimit)), {text->cpmString(g, 58)});
+  }
+  for (int i = 0; i < numPlayers(s); ++i) parts[3] += p.Spies[static_cast<std::size_t>(i)] & 0x3F;
+  for (int i = numPlayers(s) - 1; i >= 0; --i) {
+    const int tribute = p.Tribute[static_cast<std::size_t>(i)];
+    if (tribute != 0)
+      parts[4] += std::max<std::int32_t>(0, (p.GrossIncome - p.TributeReceived) * tribute / 20);
+  }
+  std::int32_t sum = 0;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    p.MaintenanceParts[i] = static_cast<std::int16_t>(parts[i]);
+    sum += p.MaintenanceParts[i];
+  }
+  p.Maintenance = sum;
+}
+
+bool leaderHasSkill(Game& g, int leader, int skill) {
+  if (skill < 0 || skill >= kSkillCount) {
+    logOnce(g, fmt::format("Leader_Has_Skill_: skill {} is outside the table", skill));
+    return false;
+  }
+  const std::uint32_t bit = g.exe->u32(kSkills + static_cast<std::uint32_t>(kSkillSize * skill));
+  return (g.state->leader(leader).CommonSkills & bit) != 0;
+}
+
+int leaderLevel(const State& s, int leader) {
+  const save::Leader& l = s.leader(leader);
+  if (l.Owner != -1) return ownedOfficerLevel(s, leader);
+  if (l.Experience < 60) return 0;
+  if (l.Experience < 150) return 1;
+  if (l.Experience < 300) return 2;
+  return l.Experience < 500 ? 3 : 4;
+}
+
+std::int32_t officerSkillBonus(Game& g, int leader, int skill) {
+  if (skill < 0 || skill >= kSkillCount) {
+    logOnce(g, fmt::format("Officer_Skill_Bonus_: skill {} is outside the table", skill));
+    return 0;
+  }
+  const std::uint32_t at = kSkills + static_cast<std::uint32_t>(kSkillSize * skill);
+  const int value = g.exe->i16(at + 5);
+  const int divisor = g.exe->u8(at + 7);
+  if (divisor == 0) {
+    logOnce(g, fmt::format("Officer_Skill_Bonus_: skill {} has divisor 0", skill));
+    return 0;
+  }
+  return (leaderLevel(*g.state, leader) + divisor) / divisor * value / 10;
+}
+
+std::int16_t bonusForFamousHeroes(Game& g, int player) {
+  const State& s = *g.state;
+  bool found = false;
+  std::int32_t best = 0;
+  for (int i = 0; i < kMaxLeaders; ++i) {
+    const save::Leader& l = s.Leaders[static_cast<std::size_t>(i)];
+    if (l.Owner != player || (l.Status != 0 && l.Status != 1)) continue;
+    std::int32_t v = 0;
+    if (leaderHasSkill(g, i, 10))
+      v = officerSkillBonus(g, i, 10);
+    else if (leaderHasSkill(g, i, 11))
+      v = officerSkillBonus(g, i, 11);
+    else
+      continue;
+    if (!found || v > best) best = v;
+    found = true;
+  }
+  return static_cast<std::int16_t>(best);
+}
+
+std::int16_t officerCost(Game& g, int player, int leader) {
+  const save::Leader& l = g.state->leader(leader);
+  int level = 4;
+  if (l.Experience < 60)
+    level = 0;
+  else if (l.Experience < 150)
+    level = 1;
+  else if (l.Experience < 300)
+    level = 2;
+  else if (l.Experience < 500)
+    level = 3;
+  auto d = static_cast<std::int16_t>(l.SkillValue * (level + 1) * 10);
+  if (leaderHasSkill(g, leader, 28) || leaderHasSkill(g, leader, 29))
+    d = static_cast<std::int16_t>(2 * d);
+  const int cost = d - bonusForFamousHeroes(g, player);
+  return static_cast<std::int16_t>(cost > 0 ? cost : 0);
+}
+
+std::int16_t officerMaintenance(Game& g, int player, int leader) {
+  if (leader == 65 || leaderHasSkill(g, leader, 28) || leaderHasSkill(g, leader, 29)) return 0;
+  return static_cast<std::int16_t>(std::max(1, (officerCost(g, player, leader) + 99) / 100));
+}
+
+}  // namespace starmantle::game

@@ -1,0 +1,73 @@
+#pragma once
+
+// An empire's colonies tied together once each colony's own figures are
+// known: freighters carry surplus food to food-short colonies, each
+// colony's growth follows from its shortages, picks, technology, leaders,
+// buildings and events, each colony's dominant output is marked, and the
+// empire's totals, command points and maintenance are summed. The officer
+// rules here (skill bonus, hiring cost, upkeep) are shared with the leader
+// screens and the computer players. Integer arithmetic; no random draws.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "game/turn/services.h"
+
+namespace starmantle::save {
+struct Colony;
+}
+
+namespace starmantle::game {
+
+struct Game;
+struct State;
+
+// The figures behind the command points, for an explanation.
+struct commandPointSources {
+  int starBases = 0, battlestations = 0, fortresses = 0;
+  int appBonus = 0, app = -1;  // 91, 176, 180 or -1
+  int leaderBonus = 0, leader = -1;
+  int colonyPoints = 0, governmentBonus = 0, total = 0;
+};
+struct commandPointsUse {
+  std::array<int, 9> byHull{};  // warships by hull size
+  int others = 0;
+  int total = 0;
+};
+
+// Where computePlayerMaintenanceText writes its explanation: the command
+// points screen's line builders plug in here; the overrun line is appended
+// to text.
+struct maintenanceText {
+  virtual ~maintenanceText() = default;
+  virtual void sources(Game&, const commandPointSources&) {}
+  virtual void used(Game&, const commandPointsUse&) {}
+  // Command point text n of the report strings.
+  virtual std::string cpmString(Game&, int) { return {}; }
+  std::string text;
+};
+
+// doPlayerColonyCalculations (services.h): every colony of the player,
+// then the post-production pass.
+void doPlayerColonyPostProduction(Game& g, int player);
+// Food shipments; with a colony of 0 or more also regrows the fed colonies
+// and that colony.
+void passOutImports(Game& g, int player, int colony);
+void colonyPopGrows(Game& g, int colony);
+// 0 food, 1 industry, 2 research: the output above half of the three
+// together; 255 none.
+std::uint8_t colonySpecialty(const save::Colony& c);
+void updatePlayerStats(Game& g, int player);
+void computePlayerMaintenanceText(Game& g, int player, maintenanceText* text);
+
+bool leaderHasSkill(Game& g, int leader, int skill);
+// A leader's level: from its experience (0..4) in the pool, else its owned
+// level.
+int leaderLevel(const State& s, int leader);
+std::int32_t officerSkillBonus(Game& g, int leader, int skill);
+std::int16_t bonusForFamousHeroes(Game& g, int player);
+std::int16_t officerCost(Game& g, int player, int leader);
+std::int16_t officerMaintenance(Game& g, int player, int leader);
+
+}  // namespace starmantle::game

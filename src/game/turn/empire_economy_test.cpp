@@ -1,0 +1,254 @@
+#include "game/turn/empire_economy.h"
+
+#include <gtest/gtest.h>
+
+#include "game/galaxy/rules_fixture_test.h"
+#include "game/turn/colony_yields.h"
+
+namespace starmantle::game {
+namespace {
+
+// Empire 0, a human, with colonies on planets of stars 0.., one each.
+class EconomyTest : public RulesTest {
+ protected:
+  void SetUp() override {
+    RulesTest::SetUp();
+    s.Players[0].Objective = 100;
+    s.Players[1].Objective = 100;
+    s.Players[0].HomePlanet = -1;
+    for (auto& l : s.Leaders) l.Owner = -1;
+  }
+  // Colony i at star i making food and eating upkeep, with own-race and
+  // other-race food demand in halves.
+  save::Colony& colony(int i, int food, int upkeep, int own = 0, int other = 0) {
+    star(i, 100 * i, 0);
+    s.PlanetCount = static_cast<std::int16_t>(std::max<int>(s.PlanetCount, i + 1));
+    s.Planets[static_cast<std::size_t>(i)].Star = static_cast<std::uint8_t>(i);
+    s.Planets[static_cast<std::size_t>(i)].Colony = static_cast<std::int16_t>(i);
+    s.Planets[static_cast<std::size_t>(i)].Size = 2;
+    s.NumColonies = static_cast<std::int16_t>(std::max<int>(s.NumColonies, i + 1));
+    save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
+    c.Owner = 0;
+    c.Planet = static_cast<std::int16_t>(i);
+    c.Queue.fill(-1);
+    c.Output[0] = static_cast<std::int16_t>(food);
+    c.Upkeep[0] = static_cast<std::uint8_t>(upkeep);
+    c.FoodDemand = {static_cast<std::uint8_t>(own), static_cast<std::uint8_t>(other), 0, 0};
+    return c;
+  }
+  void people(save::Colony& c, int slot, int n, int conquered = 0) {
+    for (int k = 0; k < n; ++k) {
+      save::Colonist& w = c.Colonists[c.PopCount++];
+      w.SetRaceSlot(slot);
+      w.SetConquered(k < conquered);
+    }
+  }
+  save::Player& p0() { return s.Players[0]; }
+};
+
+TEST_F(EconomyTest, ShipmentsWithinReach) {
+  colony(0, 10, 5);
+  colony(1, 2, 5, 10);
+  p0().FreightersTotal = 10;
+  passOutImports(g, 0, -1);
+  EXPECT_EQ(s.Colonies[0].FoodImport, -5);
+  EXPECT_EQ(s.Colonies[1].FoodImport, 3);
+  EXPECT_EQ(p0().FoodShipped, 3);
+  EXPECT_EQ(p0().FreightersFree, 7);
+  EXPECT_EQ(p0().FoodSurplus, 2);
+  // Settlers in transport tie up five freighters each.
+  p0().SettlersCount = 2;
+  passOutImports(g, 0, -1);
+  EXPECT_EQ(p0().FreightersFree, -3) << "3 short of freighters";
+  EXPECT_EQ(p0().FoodShipped, 0);
+}
+
+TEST_F(EconomyTest, BlockadedColoniesShipNothing) {
+  colony(0, 10, 5);
+  colony(1, 2, 5, 10);
+  s.Stars[1].Blockaded = 0x01;
+  p0().FreightersTotal = 10;
+  passOutImports(g, 0, -1);
+  EXPECT_EQ(s.Colonies[1].FoodImport, 0);
+  EXPECT_EQ(p0().FoodShipped, 0);
+  EXPECT_EQ(p0().FoodSurplus, 5) << "the blockaded shortage does not count";
+}
+
+TEST_F(EconomyTest, ScarceFoodGoesToOwnRaceNeedFirst) {
+  colony(0, 8, 5);         // 3 to spare
+  colony(1, 1, 6, 2, 10);  // fed for its own race, short for the others
+  colony(2, 1, 3, 6);      // short for its own race
+  p0().FreightersTotal = 20;
+  passOutImports(g, 0, -1);
+  EXPECT_EQ(s.Colonies[2].FoodImport, 2) << "own race until 4 food";
+  EXPECT_EQ(s.Colonies[1].FoodImport, 1) << "what is left, for other races";
+  EXPECT_EQ(p0().FoodShipped, 3);
+  EXPECT_EQ(p0().FreightersFree, 17);
+}
+
+TEST_F(EconomyTest, NoFreightersLeft) {
+  colony(0, 10, 5);
+  colony(1, 0, 5, 10);
+  colony(2, 0, 3, 6);
+  p0().FreightersTotal = 2;
+  passOutImports(g, 0, -1);
+  EXPECT_EQ(s.Colonies[1].FoodImport + s.Colonies[2].FoodImport, 2);
+  EXPECT_EQ(p0().FoodShipped, 2);
+  EXPECT_EQ(p0().FreightersFree, -3) << "minus the food left uncarried";
+}
+
+TEST_F(EconomyTest, Growth) {
+  save::Colony& c = colony(0, 20, 4, 8);
+  c.Climate = 9;  // limit 12 for race 0
+  c.PopGrowth.fill(7);
+  c.PopFraction.fill(7);
+  colonyPopGrows(g, 0);
+  EXPECT_EQ(c.PopGrowth, (std::array<std::int16_t, 10>{})) << "no colonists";
+  EXPECT_EQ(c.PopFraction, (std::array<std::int16_t, 10>{}));
+  people(c, 0, 4);
+  colonyPopGrows(g, 0);
+  // J = 8 × 4 × 2000 / 12 = 5333, R = 73, G = 100.
+  EXPECT_EQ(c.PopGrowth[0], 73);
+  // Housing adds (spare industry) × 40 / n to G.
+  c.Queue[0] = -3;
+  c.Output[1] = 3;
+  colonyPopGrows(g, 0);
+  EXPECT_EQ(c.PopGrowth[0], 94);
+  c.Queue[0] = -1;
+  // At the limit: no growth, but a shortage still costs.
+  people(c, 0, 8);
+  c.Output[0] = 3;  // 6 halves for a demand of 8
+  colonyPopGrows(g, 0);
+  EXPECT_EQ(c.PopGrowth[0], -50);
+}
+
+TEST_F(EconomyTest, ConqueredColonistsGrowSlower) {
+  save::Colony& c = colony(0, 20, 0);
+  c.Climate = 9;
+  people(c, 1, 4, 2);
+  p0().Objective = 1;  // a computer owner
+  g.settings.Data[212] = 4;
+  colonyPopGrows(g, 0);
+  // G = 100 × (4 - 2) / 4 without the difficulty bonus; R = 73.
+  EXPECT_EQ(c.PopGrowth[1], 36);
+  c.Occupation = 1;
+  colonyPopGrows(g, 0);
+  EXPECT_EQ(c.PopGrowth[1], 73);
+  for (auto& w : c.Colonists) w.SetConquered(false);
+  colonyPopGrows(g, 0);
+  EXPECT_EQ(c.PopGrowth[1], 75) << "difficulty 4 added";
+}
+
+TEST(EconomyRules, Specialty) {
+  struct Case {
+    std::int16_t food, industry, research;
+    int specialty;
+  };
+  const Case cases[] = {
+      {10, 0, 0, 0}, {5, 5, 5, 255}, {0, 0, 0, 255}, {2, 9, 3, 1},
+      {1, 1, 3, 2},  {4, 4, 0, 255}, {-5, 2, 0, 1},
+  };
+  for (const Case& k : cases) {
+    save::Colony c;
+    c.Output = {k.food, k.industry, k.research, 0};
+    EXPECT_EQ(colonySpecialty(c), k.specialty) << k.food << " " << k.industry << " " << k.research;
+  }
+}
+
+TEST_F(EconomyTest, Officers) {
+  save::Leader& l = s.Leaders[3];
+  l.Owner = 0;
+  l.Status = 1;
+  l.SkillValue = 0;
+  EXPECT_EQ(officerCost(g, 0, 3), 0);
+  EXPECT_EQ(officerMaintenance(g, 0, 3), 1) << "a paid officer costs at least 1";
+  l.SkillValue = 30;
+  l.Experience = 150;  // level 2
+  EXPECT_EQ(officerCost(g, 0, 3), 900);
+  EXPECT_EQ(officerMaintenance(g, 0, 3), 9);
+  // Skill 10 (bit 10 in the fake table: value 20, divisor 2) of another
+  // leader lowers every cost: ((2 + 2) / 2) × 20 / 10 = 4.
+  s.Leaders[4] = l;
+  s.Leaders[4].CommonSkills = 1u << 10;
+  EXPECT_EQ(bonusForFamousHeroes(g, 0), 4);
+  EXPECT_EQ(officerCost(g, 0, 3), 896);
+  l.CommonSkills = 1u << 28;
+  EXPECT_EQ(officerMaintenance(g, 0, 3), 0);
+  EXPECT_EQ(officerMaintenance(g, 0, 65), 0);
+}
+
+struct Lines : maintenanceText {
+  commandPointSources src;
+  commandPointsUse use;
+  void sources(Game&, const commandPointSources& s) override { src = s; }
+  void used(Game&, const commandPointsUse& u) override { use = u; }
+  std::string cpmString(Game&, int n) override { return "CP" + std::to_string(n); }
+};
+
+TEST_F(EconomyTest, CommandPoints) {
+  colony(0, 0, 0).Buildings[40] = 1;  // a star base
+  colony(1, 0, 0).Buildings[41] = 1;  // a fortress
+  colony(2, 0, 0).IsOutpost = 1;
+  s.Colonies[2].Buildings[40] = 1;
+  p0().AppStatus[176] = 3;
+  const struct {
+    int size, type, status, justBuilt;
+  } ships[] = {{3, 0, 0, 0}, {2, 1, 1, 0}, {5, 0, 3, 0}, {5, 0, 0, 1}, {0, 0, 2, 0}};
+  for (int i = 0; i < 5; ++i) {
+    save::Ship& sh = ship(i, 0, 0, 0);
+    sh.Design.Size = static_cast<std::uint8_t>(ships[i].size);
+    sh.Design.Type = static_cast<std::uint8_t>(ships[i].type);
+    sh.Status = static_cast<std::uint8_t>(ships[i].status);
+    sh.JustBuilt = static_cast<std::uint8_t>(ships[i].justBuilt);
+  }
+  Lines text;
+  computePlayerMaintenanceText(g, 0, &text);
+  // 5 + 1 + 3 + 2 × 2 bases; the off-map and new ships use nothing.
+  EXPECT_EQ(p0().CommandTotal, 13);
+  EXPECT_EQ(p0().CommandUsed, 8);
+  EXPECT_EQ(text.src.app, 176);
+  EXPECT_EQ(text.use.byHull[3], 1);
+  EXPECT_EQ(text.use.others, 1);
+  EXPECT_EQ(text.text, "CP58\n");
+  EXPECT_EQ(p0().MaintenanceParts[2], 0);
+  // Over the limit: 10 BC a point for a human, 12 - difficulty otherwise.
+  p0().AppStatus[176] = 0;
+  p0().Picks[0] = 3;  // government 3: half as much again
+  text.text.clear();
+  computePlayerMaintenanceText(g, 0, &text);
+  EXPECT_EQ(p0().CommandTotal, 13);
+  s.Ships[0].Design.Size = 8;
+  computePlayerMaintenanceText(g, 0, &text);
+  EXPECT_EQ(p0().CommandUsed, 13);
+  s.Ships[2].Status = 0;
+  text.text.clear();
+  computePlayerMaintenanceText(g, 0, &text);
+  EXPECT_EQ(p0().MaintenanceParts[2], 60);
+  EXPECT_EQ(text.text, "CP58 0/13: 10 x 6 = 60\n");
+  p0().Objective = 1;
+  g.settings.Data[212] = 3;
+  computePlayerMaintenanceText(g, 0, nullptr);
+  EXPECT_EQ(p0().MaintenanceParts[2], 54);
+  EXPECT_EQ(p0().Maintenance, 54);
+}
+
+TEST_F(EconomyTest, TotalsSaturate) {
+  save::Colony& c = colony(0, 0, 0);
+  c.PopCount = 1;
+  c.Output = {0, 0, 30000, 30000};
+  ship(0, 0, 0, 0).Design.Specials[3] = 0x10;
+  s.Ships[0].Design.Size = 12;  // 4096 research
+  p0().FreightersTotal = 4;
+  updatePlayerStats(g, 0);
+  EXPECT_EQ(p0().ResearchProduced, 32767);
+  EXPECT_EQ(p0().GrossIncome, 30000);
+  p0().TradeTreaty[1] = 1;
+  p0().TradeValue[1] = 5000;
+  updatePlayerStats(g, 0);
+  EXPECT_EQ(p0().GrossIncome, 32767);
+  EXPECT_EQ(p0().MaintenanceParts[1], 2);
+  EXPECT_EQ(p0().NetIncome, 32767 - p0().Maintenance);
+}
+
+}  // namespace
+}  // namespace starmantle::game
