@@ -32,6 +32,7 @@ class Scrap : public PopupTest {
  protected:
   struct Outcome {
     std::int16_t total = -1;
+    std::int16_t free = -1;
     int screen = -1;
     std::string box;  // the text of the last box shown
   };
@@ -53,6 +54,7 @@ class Scrap : public PopupTest {
         [](Game& g) { return scrapFreighters(g); },
         [&](Game& g) {
           out.total = g.state->Players[0].FreightersTotal;
+          out.free = g.state->Players[0].FreightersFree;
           out.screen = g.currentScreen;
           out.box = g.ub->agentText;
         });
@@ -75,6 +77,7 @@ TEST_F(Scrap, ScrapsWhatTheSliderChose) {
       scrap(12, 5, 2,
             {pause(), kPlus, pause(), kPlus, pause(), kPlus, pause(), kOk, pause(), key("enter")});
   EXPECT_EQ(o.total, 10);
+  EXPECT_EQ(o.free, 0) << "the empire recomputed: all 10 carry colonists";
   EXPECT_EQ(o.box, "2 freighters scrapped.");
 }
 

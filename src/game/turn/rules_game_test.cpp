@@ -1,0 +1,51 @@
+// The rules on a loaded game: the fakegame directory's SAVE1.GAM continued,
+// both empires recomputed and every ship's move checked, with every classic
+// table the rules read present in the fake executable.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/core/fixture_test.h"
+#include "game/core/state.h"
+#include "game/galaxy/moveorders.h"
+#include "game/turn/empire_economy.h"
+
+namespace starmantle::game {
+namespace {
+
+TEST_F(GameTest, RulesRunOnALoadedGame) {
+  start();
+  ASSERT_TRUE(continueSave(*g, 1));
+  State& s = *g->state;
+  auto runRules = [&] {
+    for (int p = 0; p < s.NumPlayers; ++p) doPlayerColonyCalculations(*g, p);
+    std::vector<shipMoveInfo> checks;
+    for (std::int16_t i = 0; i < s.NumShips; ++i) {
+      const std::int16_t list[] = {i, -1};
+      checks.push_back(shipsTryToMoveTo(*g, list, (i + 1) % s.NumStars));
+    }
+    return checks;
+  };
+  const auto first = runRules();
+  const Bytes once = encodeSave(s, 0, 0, g->settings);
+  EXPECT_EQ(runRules(), first);
+  EXPECT_EQ(encodeSave(s, 0, 0, g->settings), once) << "recomputing again changes nothing";
+
+  // Eight colonists of race 0 each: at home for empire 0, another race's
+  // people for empire 1. None is in place, so nothing is made.
+  EXPECT_EQ(s.Colonies[0].FoodDemand[0], 16);
+  EXPECT_EQ(s.Colonies[1].FoodDemand[1], 16);
+  EXPECT_EQ(s.Colonies[0].Upkeep[0], 8);
+  EXPECT_EQ(s.Colonies[0].Output[0], 0);
+  EXPECT_EQ(s.Players[0].Population, 8);
+  EXPECT_EQ(s.Players[1].FoodSurplus, -8);
+  // Neither empire has a drive yet.
+  for (const shipMoveInfo& m : first) {
+    EXPECT_EQ(m.noFTL, 1);
+    EXPECT_EQ(m.canMove, 0);
+  }
+  for (const auto& l : logged()) EXPECT_EQ(l.find("outside"), std::string::npos) << l;
+}
+
+}  // namespace
+}  // namespace starmantle::game
