@@ -49,7 +49,6 @@ struct exeImage;
 struct mainMenuState;
 struct credits;
 struct onlineState;
-struct colonyProdCaches;
 
 namespace fs = std::filesystem;
 
@@ -73,13 +72,14 @@ recordPtr<T> newRecord() {
 // The records the Game makes when it is built, each with its maker in its
 // area (makeRecord(r) sets r to a fresh record). Records made later, by the
 // screen that opens, need no maker here.
-struct userBoxState;     // core/user_box.h
-struct gamePopupState;   // core/game_popup.h, made at every opening
-struct sliderPopup;      // core/slider_popup.h, made on first use
-struct mainScreenState;  // galaxy/main_screen_state.h
-struct mainPopups;       // galaxy/popup_frame.h
-struct systemDisplay;    // galaxy/system_display.h
-struct fleetBox;         // galaxy/fleet_box.h
+struct userBoxState;      // core/user_box.h
+struct gamePopupState;    // core/game_popup.h, made at every opening
+struct sliderPopup;       // core/slider_popup.h, made on first use
+struct mainScreenState;   // galaxy/main_screen_state.h
+struct mainPopups;        // galaxy/popup_frame.h
+struct systemDisplay;     // galaxy/system_display.h
+struct fleetBox;          // galaxy/fleet_box.h
+struct colonyProdCaches;  // turn/colony_yields.h, made on first use
 void makeRecord(recordPtr<userBoxState>& r);
 void makeRecord(recordPtr<mainScreenState>& r);
 void makeRecord(recordPtr<mainPopups>& r);
@@ -197,7 +197,7 @@ struct Game {
   bool mergingRelocations = false;         // the relocation-merge mode (F4)
   std::shared_ptr<mainMenuState> mainMenu;
   std::shared_ptr<game::credits> credits;
-  std::shared_ptr<colonyProdCaches> prodCaches;  // unit yields (turn/colony_yields.h)
+  recordPtr<colonyProdCaches> prodCaches;  // unit yields, made on first use
 
   // Read from the classic data at start for the information screen, which
   // is not here yet.

@@ -194,7 +194,7 @@ int industryDemandOf(const save::Player& p) { return p.Picks[17] != 0 ? 1 : 0; }
 }  // namespace
 
 colonyProdCaches& prodCaches(Game& g) {
-  if (!g.prodCaches) g.prodCaches = std::make_shared<colonyProdCaches>();
+  if (!g.prodCaches) g.prodCaches = newRecord<colonyProdCaches>();
   return *g.prodCaches;
 }
 
