@@ -1,35 +1,41 @@
-// The rules on a loaded game: the fakegame directory's SAVE1.GAM continued,
-// both empires recomputed and every ship's move checked, with every classic
-// table the rules read present in the fake executable.
+// The rules on a loaded game: the fakegame directory's SAVE1.GAM continued
+// on a Game without an engine, both empires recomputed and every ship's move
+// checked, with every classic table the rules read present in the fake
+// executable.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "game/core/fixture_test.h"
+#include "base/log.h"
 #include "game/core/state.h"
 #include "game/galaxy/moveorders.h"
 #include "game/turn/empire_economy.h"
+#include "testkit/game/rules_game.h"
 
 namespace starmantle::game {
 namespace {
 
-TEST_F(GameTest, RulesRunOnALoadedGame) {
-  start();
-  ASSERT_TRUE(continueSave(*g, 1));
-  State& s = *g->state;
+TEST(RulesOnASave, BothEmpiresAndEveryShip) {
+  std::vector<std::string> lines;
+  base::setLogWriter([&](std::string_view line) { lines.emplace_back(line); });
+  testkit::RulesGame rg;
+  ASSERT_TRUE(rg.ok()) << rg.error();
+  Game& g = rg.game();
+  State& s = *g.state;
   auto runRules = [&] {
-    for (int p = 0; p < s.NumPlayers; ++p) doPlayerColonyCalculations(*g, p);
+    for (int p = 0; p < s.NumPlayers; ++p) doPlayerColonyCalculations(g, p);
     std::vector<shipMoveInfo> checks;
     for (std::int16_t i = 0; i < s.NumShips; ++i) {
       const std::int16_t list[] = {i, -1};
-      checks.push_back(shipsTryToMoveTo(*g, list, (i + 1) % s.NumStars));
+      checks.push_back(shipsTryToMoveTo(g, list, (i + 1) % s.NumStars));
     }
     return checks;
   };
   const auto first = runRules();
-  const Bytes once = encodeSave(s, 0, 0, g->settings);
+  const Bytes once = encodeSave(s, 0, 0, g.settings);
   EXPECT_EQ(runRules(), first);
-  EXPECT_EQ(encodeSave(s, 0, 0, g->settings), once) << "recomputing again changes nothing";
+  EXPECT_EQ(encodeSave(s, 0, 0, g.settings), once) << "recomputing again changes nothing";
+  base::setLogWriter(nullptr);
 
   // Eight colonists of race 0 each: at home for empire 0, another race's
   // people for empire 1. None is in place, so nothing is made.
@@ -44,7 +50,7 @@ TEST_F(GameTest, RulesRunOnALoadedGame) {
     EXPECT_EQ(m.noFTL, 1);
     EXPECT_EQ(m.canMove, 0);
   }
-  for (const auto& l : logged()) EXPECT_EQ(l.find("outside"), std::string::npos) << l;
+  for (const auto& l : lines) EXPECT_EQ(l.find("outside"), std::string::npos) << l;
 }
 
 }  // namespace
