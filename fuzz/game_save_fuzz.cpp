@@ -33,19 +33,7 @@ bool sameStateBlocks(ByteSpan a, ByteSpan b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const Bytes base = testkit::gameSave();
-  Bytes image;
-  if (size == save::kSaveSize) {
-    image.assign(data, data + size);
-  } else {
-    image = base;
-    if (size >= 4) {
-      std::size_t at =
-          (std::size_t{data[0]} | std::size_t{data[1]} << 8 | std::size_t{data[2]} << 16) %
-          image.size();
-      for (std::size_t i = 4; i < size; ++i, at = (at + 1) % image.size()) image[at] = data[i];
-    }
-  }
+  const Bytes image = testkit::patchedGameSave(data, size);
   auto f = save::File::Parse(image);
   if (!f) return 0;
   State plain;

@@ -146,6 +146,19 @@ Bytes gameSave(const GameSaveOptions& o) {
   return b.bytes();
 }
 
+Bytes patchedGameSave(const std::uint8_t* data, std::size_t size) {
+  if (size == save::kSaveSize) return Bytes(data, data + size);
+  static const Bytes base = gameSave();
+  Bytes image = base;
+  if (size >= 4) {
+    std::size_t at =
+        (std::size_t{data[0]} | std::size_t{data[1]} << 8 | std::size_t{data[2]} << 16) %
+        image.size();
+    for (std::size_t i = 4; i < size; ++i, at = (at + 1) % image.size()) image[at] = data[i];
+  }
+  return image;
+}
+
 Bytes leaderTitleTable() {
   Bytes records(67 * 59, 0);
   for (int i = 0; i < 67; ++i) {

@@ -6,6 +6,7 @@
 // leader titles already hold what a load derives). Tests, fuzz seeds and
 // tools/fakegame use it.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/bytes.h"
@@ -20,6 +21,12 @@ struct GameSaveOptions {
 };
 
 Bytes gameSave(const GameSaveOptions& o = {});
+
+// A fuzzer's input as a save: an input of exactly a save's size is taken
+// whole; else the bytes from the fifth on are written over gameSave() at
+// the offset that the first three give (wrapping at the end), so the input
+// reaches the counts and indexes of a save that otherwise parses.
+Bytes patchedGameSave(const std::uint8_t* data, std::size_t size);
 
 // The leaders' title table (entry 0 of HERODATA.LBX and its translations):
 // 67 records of 59 bytes, the title from byte 15, "Title <i>".
