@@ -8,14 +8,14 @@ namespace starmantle::netplay {
 namespace {
 
 TEST(Control, WelcomeRoundTripsAndIgnoresTrailingBytes) {
-  Bytes p = welcomePayload(3, 0x01020304, GameInfo{"Orion Deep", true, {1, 3}});
+  Bytes p = welcomePayload(3, 0x01020304, GameInfo{"Mantle Deep", true, {1, 3}});
   p.push_back(0xEE);
   auto w = readWelcome(p);
   ASSERT_TRUE(w);
   EXPECT_EQ(w->id, 3);
   EXPECT_EQ(w->gen, 0x01020304u);
   EXPECT_TRUE(w->info.Open);
-  EXPECT_EQ(w->info.Name, "Orion Deep");
+  EXPECT_EQ(w->info.Name, "Mantle Deep");
   EXPECT_EQ(w->info.Users, (std::vector<std::uint16_t>{1, 3}));
 }
 
@@ -53,11 +53,11 @@ TEST(Control, MembersAndLeftIgnoreShortPayloads) {
 }
 
 TEST(Control, HelloNeedsBothNames) {
-  auto h = readHello(helloPayload(ModeJoin, "Ama", "Orion Deep"));
+  auto h = readHello(helloPayload(ModeJoin, "Ama", "Mantle Deep"));
   ASSERT_TRUE(h);
   EXPECT_EQ(h->version, 1);
   EXPECT_EQ(h->player, "Ama");
-  EXPECT_EQ(h->game, "Orion Deep");
+  EXPECT_EQ(h->game, "Mantle Deep");
   EXPECT_FALSE(readHello(Bytes{1, 0}));
   EXPECT_FALSE(readHello(Bytes{1, 0, 0, 'a', 0, 'g'}));  // game name not ended
 }

@@ -16,13 +16,13 @@ using namespace netplay::testing;
 
 TEST(Peer, PythonMachineJoinsSendsAndReceives) {
   if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
-  auto r = ListenConfig("127.0.0.1:0", "Orion Deep", fastConfig());
+  auto r = ListenConfig("127.0.0.1:0", "Mantle Deep", fastConfig());
   ASSERT_TRUE(r);
   auto relay = *r;
   auto creator = relay->Local();
   std::string port = SplitHostPort(relay->Addr())->second;
   std::string cmd =
-      "/usr/bin/python3 " STARMANTLE_PEER_PY " 127.0.0.1 " + port + " 'Orion Deep' 2>&1";
+      "/usr/bin/python3 " STARMANTLE_PEER_PY " 127.0.0.1 " + port + " 'Mantle Deep' 2>&1";
   FILE* out = ::popen(cmd.c_str(), "r");
   ASSERT_NE(out, nullptr);
 
@@ -45,7 +45,7 @@ TEST(Peer, PythonMachineJoinsSendsAndReceives) {
   char line[256];
   while (std::fgets(line, sizeof line, out)) text += line;
   EXPECT_EQ(::pclose(out), 0) << text;
-  EXPECT_EQ(text, "welcome id=2 game=Orion Deep users=1,2\ngot 601 from 1: 65535 bytes\n");
+  EXPECT_EQ(text, "welcome id=2 game=Mantle Deep users=1,2\ngot 601 from 1: 65535 bytes\n");
   (void)relay->Close();
 }
 

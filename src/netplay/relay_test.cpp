@@ -17,7 +17,7 @@ struct RelayTest : ::testing::Test {
   std::vector<std::shared_ptr<Endpoint>> clients;
 
   void SetUp() override {
-    auto r = ListenConfig("127.0.0.1:0", "Orion Deep", fastConfig());
+    auto r = ListenConfig("127.0.0.1:0", "Mantle Deep", fastConfig());
     ASSERT_TRUE(r) << r.error().text();
     relay = *r;
   }
@@ -25,7 +25,7 @@ struct RelayTest : ::testing::Test {
     for (auto& c : clients) (void)c->Close();
     if (relay) (void)relay->Close();
   }
-  Result<std::shared_ptr<Endpoint>> join(const std::string& game = "Orion Deep") {
+  Result<std::shared_ptr<Endpoint>> join(const std::string& game = "Mantle Deep") {
     auto e = DialConfig(relay->Addr(), game, "Ama", fastConfig());
     if (e) clients.push_back(*e);
     return e;
@@ -53,7 +53,7 @@ TEST_F(RelayTest, ClosedGameRefusesJoinsButAnswersProbes) {
   auto before = Probe(relay->Addr(), fastConfig());
   ASSERT_TRUE(before);
   EXPECT_TRUE(before->Open);
-  EXPECT_EQ(before->Name, "Orion Deep");
+  EXPECT_EQ(before->Name, "Mantle Deep");
   EXPECT_EQ(before->Users, IDs{1});
 
   ASSERT_TRUE(creator()->SetOpen(false));
@@ -87,9 +87,9 @@ TEST_F(RelayTest, RefusesWrongVersionModeAndName) {
     const char* reason;
   };
   const Case cases[] = {
-      {"version 2", 2, ModeJoin, "Orion Deep", "incompatible versions"},
-      {"mode 2", 1, ModeCreate, "Orion Deep", "no such game"},
-      {"name case", 1, ModeJoin, "orion deep", "no such game"},
+      {"version 2", 2, ModeJoin, "Mantle Deep", "incompatible versions"},
+      {"mode 2", 1, ModeCreate, "Mantle Deep", "no such game"},
+      {"name case", 1, ModeJoin, "mantle deep", "no such game"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,7 +120,7 @@ TEST_F(RelayTest, RoutesWithTheSendersOwnIdOnly) {
   auto b = join();
   ASSERT_TRUE(b);
   RawPeer raw = RawPeer::dial(relay->Addr());
-  ASSERT_TRUE(raw.hello(ModeJoin, "Orion Deep"));
+  ASSERT_TRUE(raw.hello(ModeJoin, "Mantle Deep"));
   auto w = raw.next();
   ASSERT_TRUE(w && w->ID == kWelcome);
   std::uint16_t rawID = readWelcome(w->Payload)->id;
@@ -157,7 +157,7 @@ TEST_F(RelayTest, RoutesWithTheSendersOwnIdOnly) {
 
 TEST_F(RelayTest, SetOpenNeedsExactlyOneByte) {
   RawPeer raw = RawPeer::dial(relay->Addr());
-  ASSERT_TRUE(raw.hello(ModeJoin, "Orion Deep"));
+  ASSERT_TRUE(raw.hello(ModeJoin, "Mantle Deep"));
   ASSERT_TRUE(raw.next());
   ASSERT_TRUE(raw.send(Frame{kSetOpen, 2, 0, {0, 0}}));
   ASSERT_TRUE(raw.send(Frame{kSetOpen, 2, 0, {0}}));

@@ -33,7 +33,7 @@ TEST(TCP, CreateJoinAndListOneRelay) {
   host.Config = fastConfig();
   host.Discovery = -1;
   host.Started = [&](std::shared_ptr<Relay> r) { started = r; };
-  auto creator = host.Create("Orion Deep", "Ama");
+  auto creator = host.Create("Mantle Deep", "Ama");
   ASSERT_TRUE(creator) << creator.error().text();
   ASSERT_TRUE(started);
   EXPECT_EQ((*creator)->ID(), 1);
@@ -45,9 +45,9 @@ TEST(TCP, CreateJoinAndListOneRelay) {
   auto games = guest.Games();
   ASSERT_TRUE(games) << games.error().text();
   ASSERT_EQ(games->size(), 1u);
-  EXPECT_EQ((*games)[0].Name, "Orion Deep");
+  EXPECT_EQ((*games)[0].Name, "Mantle Deep");
 
-  auto joined = guest.Join("Orion Deep", "Bex");
+  auto joined = guest.Join("Mantle Deep", "Bex");
   ASSERT_TRUE(joined) << joined.error().text();
   ASSERT_TRUE((*joined)->Send(1, 300, Bytes{1, 2}));
   std::optional<Frame> f;

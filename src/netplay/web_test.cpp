@@ -104,7 +104,7 @@ struct RelayBehindWebsockify {
     TCP host = quickNet();
     host.Listen = "127.0.0.1:0";
     host.Started = [&](std::shared_ptr<Relay> r) { relay = r; };
-    auto ep = host.Create("Orion Deep", "Ama");
+    auto ep = host.Create("Mantle Deep", "Ama");
     EXPECT_TRUE(ep) << ep.error().text();
     if (!ep) return;
     creator = *ep;
@@ -131,9 +131,9 @@ TEST(Web, JoinAndGamesThroughWebsockify) {
   auto games = guest.Games();
   ASSERT_TRUE(games) << games.error().text();
   ASSERT_EQ(games->size(), 1u);
-  EXPECT_EQ((*games)[0].Name, "Orion Deep");
+  EXPECT_EQ((*games)[0].Name, "Mantle Deep");
 
-  auto joined = guest.Join("Orion Deep", "Bex");
+  auto joined = guest.Join("Mantle Deep", "Bex");
   ASSERT_TRUE(joined) << joined.error().text();
   EXPECT_EQ((*joined)->ID(), 2);
   // Both ways, with a payload that needs the 16-bit and the 64-bit lengths.
@@ -196,7 +196,7 @@ TEST(Web, SecureGatewayIsCheckedAgainstItsRoots) {
     }
     auto info = probeConn(*ws, fastConfig());
     ASSERT_TRUE(info) << info.error().text();
-    EXPECT_EQ(info->Name, "Orion Deep");
+    EXPECT_EQ(info->Name, "Mantle Deep");
   }
 }
 
@@ -208,7 +208,7 @@ TEST(Web, CreateThroughAGateway) {
   TCP net = quickNet();
   net.Web = "ws://127.0.0.1:" + port + "/relay?v=1";
   net.Listen = "host one:6000";
-  auto ep = net.Create("Orion Deep", "Ama");
+  auto ep = net.Create("Mantle Deep", "Ama");
   ASSERT_TRUE(ep) << ep.error().text();
   EXPECT_EQ((*ep)->ID(), 1);
   // The gateway answers a frame with the query it was given.
@@ -222,7 +222,7 @@ TEST(Web, CreateThroughAGateway) {
   // A gateway that is not there.
   TCP none = quickNet();
   none.Web = "ws://127.0.0.1:" + freePort() + "/";
-  EXPECT_FALSE(none.Join("Orion Deep", "Ama"));
+  EXPECT_FALSE(none.Join("Mantle Deep", "Ama"));
 }
 
 }  // namespace

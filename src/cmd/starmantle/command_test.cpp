@@ -211,9 +211,9 @@ TEST(Command, KeepRelayWaitsForThePlayersStillConnected) {
   net.Discovery = -1;
   net.Config = cfg;
   net.Started = [&](std::shared_ptr<netplay::Relay> r) { relay = r; };
-  ASSERT_TRUE(net.Create("Orion Deep", "Ama"));
+  ASSERT_TRUE(net.Create("Mantle Deep", "Ama"));
   ASSERT_TRUE(relay);
-  auto member = netplay::DialConfig(relay->Addr(), "Orion Deep", "Bex", cfg);
+  auto member = netplay::DialConfig(relay->Addr(), "Mantle Deep", "Bex", cfg);
   ASSERT_TRUE(member) << member.error().text();
 
   std::mutex mu;
