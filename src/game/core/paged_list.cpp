@@ -9,6 +9,7 @@
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
+#include "game/design/services.h"
 
 namespace starmantle::game {
 namespace {
@@ -168,9 +169,9 @@ Result<void> displayListText(Game& g, listHeader& h, listEntry* entry) {
   engine::Text& text = *g.e->text;
   text.P.SetStyleShadow(h.style, colors(entry->state), 0);
   text.P.Normal = colors(entry->state);
-  // Stand-in: the text is printed as it is until the design area's fitted
-  // print (squeezePrintTyp) is here.
-  if (auto r = text.Print(entry->x, entry->y, entry->text); !r) return r;
+  if (auto r = squeezePrintTyp(g, entry->x, entry->y, entry->text, h.width, engine::JustifyLeft);
+      !r)
+    return r;
   if (!h.print) return {};
   const State& s = *g.state;
   const Player& viewer = s.player(s.PlayerNum);

@@ -5,6 +5,7 @@
 #include "base/bytes.h"
 #include "engine/engine.h"
 #include "engine/text.h"
+#include "engine/text_test_fixture.h"
 #include "game/core/exe_image.h"
 #include "game/core/fixture_test.h"
 #include "game/core/state.h"
@@ -184,6 +185,27 @@ TEST_F(PagedListOnTheGame, ItemsAreDrawnAndGetAFieldEach) {
   EXPECT_EQ(r.X1, 10);
   EXPECT_EQ(r.Y2, 40 + 9);
   EXPECT_EQ(h.setSelectedListEntry(*last), &h.entries[3]);
+}
+
+TEST_F(PagedListOnTheGame, AnEntryTooLongForItsColumnIsSqueezedIntoIt) {
+  start();
+  engine::SetFont(*g->e, engine::testing::testFont());
+  // The test font's style 1: glyphs 5 wide, the space 4, letter spacing 1;
+  // the classic data lets the space narrow to 2.
+  listHeader h = column(2, 30, 140);
+  h.style = 1;
+  h.colors[0] = engine::testing::kNormal;
+  h.entries[0].text = "ABCDEFGH IJKLMNOP";  // 101 pixels: the space gives one
+  h.entries[1].text = "ABCDEFGHIJKLMNOPQ";  // 102 and no space: style 0, 85
+  h.initListData();
+  ASSERT_TRUE(displayListPage(*g, h));
+  EXPECT_EQ(engine::testing::readPageText(g->e->V), "ABCDEFGHIJKLMNOP|ABCDEFGHIJKLMNOPQ");
+  const std::string page = engine::testing::readPage(g->e->V);
+  EXPECT_NE(page.find("H@52,40 I@62,40 J@68,40"), std::string::npos) << page;
+  EXPECT_NE(page.find("P@104,40"), std::string::npos) << page;  // within x 10..109
+  EXPECT_NE(page.find("Q@90,72"), std::string::npos) << page;
+  EXPECT_EQ(g->e->text->P.Style, 1);
+  EXPECT_EQ(g->e->text->P.SpaceWidth(), 4);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // What the other areas call of ship design and research. Until the area is
 // built, standin.cpp does the least each caller needs.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 
@@ -15,6 +17,16 @@ struct Game;
 void fixSpareDesigns(Game& g);
 // Rule text n of RULTEXT.LBX or RULTEXT1.LBX, shorter than maximum - 1.
 Result<std::string> rulTextMax(Game& g, int n, int maximum);
+
+// Prints a text aligned in a box of the given width (0 left, 1 right, 2
+// centred); nothing for a box or position off the screen.
+Result<void> printStringVosk(Game& g, std::int64_t x, std::int64_t y, std::int64_t width,
+                             std::string_view text, std::int64_t mode);
+// Prints a one-line text fitted into width with the engine's printer:
+// narrower spaces, then tighter letters, then smaller styles; the printer
+// is put back afterwards.
+Result<void> squeezePrintTyp(Game& g, std::int64_t x, std::int64_t y, std::string_view text,
+                             std::int64_t width, std::int64_t mode);
 
 // The best drive an owner has: for an empire the highest drive 1..6 whose
 // application it knows, else 0; fixed drives for the monster owners 8..14.
