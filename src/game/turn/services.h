@@ -17,4 +17,12 @@ Result<void> giveMeAllTechAdvances(Game& g, int player);
 // A player's designs and queued ships brought up to its technology.
 void updatePlayerShipDesigns(Game& g, int player);
 
+// The leader (0..66) dies: off its ship or star post, status 254, no
+// location; a colony leader's employer has its colonies recomputed.
+void killOfficer(Game& g, int leader);
+// The leader (0..66) goes back to its employer's pool: off its post unless
+// marooned (status 5), status 0, no location; a colony leader's employer
+// has its colonies recomputed.
+void moveOfficerToPool(Game& g, int leader);
+
 }  // namespace starmantle::game
