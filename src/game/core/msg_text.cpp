@@ -226,7 +226,8 @@ Result<std::string> sprintfMsg(const MsgTextSources& t, const State& s, const Ms
 Result<std::string> sprintfColonyMsg(const MsgTextSources& t, const State& s,
                                      const MsgRecord& rec) {
   const Msg m(t, s, rec);
-  const Result<std::string> planet = m.planet(m.b(2));
+  // Byte 17 holds the planet's high byte (0 in classic records).
+  const Result<std::string> planet = m.planet(m.b(2) | m.b(17) << 8);
   switch (m.b(3)) {
     case 0:
       return Fmt::of(m.C(11), t.techName(m.w(4) + 295), planet, m.w(6));

@@ -71,6 +71,8 @@ TEST_F(MsgText, KindsAndTheirStrings) {
       {"15 other", msg({15, 0, 1, 1, 6, 2}), "other self"},
       {"12", msg({12, 0, 4}), "at Gesh"},
       {"colony 4", msg({0, 0, 3, 4, 0, 7}), "planet3,7"},
+      {"colony planet 300", msg({0, 0, 44, 4, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}),
+       "planet300,7"},
       {"unset kind", msg({3}), ""},
       {"unset kind 23", msg({23}), ""},
       {"ship outside", msg({5, 0, 1, 0, 0xF4, 0x01, 0xFF}), "error: message: ship 500"},
