@@ -44,13 +44,15 @@ Bytes numeralTexts() {
   return b;
 }
 
-// Hulls 0..5: +6 armour, +8 structure, +26 strategic hit points.
+// Hulls 0..5: +0 cost, +6 armour, +8 structure, +26 strategic hit points.
 Bytes hulls() {
   Bytes b(6 * 36);
+  const int cost[] = {6, 20, 60, 120, 250, 600};
   const int armour[] = {2, 8, 25, 50, 100, 200};
   const int structure[] = {3, 12, 40, 80, 160, 320};
   const int strategic[] = {5, 20, 60, 120, 250, 500};
   for (std::size_t i = 0; i < 6; ++i) {
+    put16(b, 36 * i, cost[i]);
     put16(b, 36 * i + 6, armour[i]);
     put16(b, 36 * i + 8, structure[i]);
     put16(b, 36 * i + 26, strategic[i]);
@@ -58,14 +60,17 @@ Bytes hulls() {
   return b;
 }
 
-// Armours 0..6: +0 the application that gives it, +4 its percentage bonus.
+// Armours 0..6: +0 the application that gives it, +4 its percentage bonus,
+// +6 its cost as a percentage of the hull's.
 Bytes armours() {
   Bytes b(7 * 15);
   const int app[] = {0, 0, 15, 45, 70, 120, 160};
   const int bonus[] = {0, 0, 50, 100, 150, 200, 300};
+  const int cost[] = {0, 0, 20, 40, 60, 80, 100};
   for (std::size_t i = 0; i < 7; ++i) {
     put16(b, 15 * i, app[i]);
     put16(b, 15 * i + 4, bonus[i]);
+    put16(b, 15 * i + 6, cost[i]);
   }
   return b;
 }
@@ -125,8 +130,8 @@ std::vector<ClassicValue> rulesValues() {
       {0xDD4EB, Bytes{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}, "climate percentage by climate"},
       {kNumerals, numeralPointers(),        "pointers to the planet numerals"},
       {kNumerals + 24, numeralTexts(),      "the planet numerals"},
-      {0x18001E, hulls(),                   "hulls by size: armour, structure, strategic hit points"},
-      {0x17F63E, armours(),                 "armours: application and percentage bonus"},
+      {0x18001E, hulls(),                   "hulls by size: cost, armour, structure, strategic hit points"},
+      {0x17F63E, armours(),                 "armours: application, percentage bonus and cost"},
       {0xDD4B5, Bytes{1, 2, 3, 4, 5},       "industry per worker by minerals"},
       {0xDD4BA, Bytes{50, 25, 25, 10, 0, 0, 5, 10, 0, 0}, "extra building upkeep by climate, percent"},
       {0xDD4C4, signedBytes({-2, 0, 0, 2, 1, 2, 4, 6}), "base morale by government"},
