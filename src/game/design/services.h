@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "save/records.h"
 
 namespace starmantle::game {
 
@@ -37,5 +38,12 @@ int bestShipShield(Game& g, int owner);
 int bestComputer(Game& g, int owner);
 // The travel speed a drive gives an owner (monsters: 1).
 int ftlSpeed(Game& g, int owner, int drive);
+
+// The weapons and specials of a strategic-combat design for empire 0..7
+// and a hull size.
+void updateStrategicDesignWeaponsSpecials(Game& g, save::Design& d, int player, int size);
+// A design of hull size 0..5 made anew for empire 0..7, its cost through
+// ownerCostOfDesign; force makes it ship class 7.
+void autoDesignShip(Game& g, int player, save::Design& d, int size, bool force);
 
 }  // namespace starmantle::game

@@ -16,4 +16,12 @@ Result<std::string> rulTextMax(Game& g, int n, int) {
   return std::string();
 }
 
+// Stand-in: strategic designs carry no weapons or specials.
+void updateStrategicDesignWeaponsSpecials(Game&, save::Design&, int, int) {}
+
+// Stand-in: the design stays as it is, logged once.
+void autoDesignShip(Game& g, int, save::Design&, int, bool) {
+  logOnce(g, "Auto_Design_Ship_ is not ported");
+}
+
 }  // namespace starmantle::game
