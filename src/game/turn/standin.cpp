@@ -4,11 +4,4 @@
 #include "game/core/log.h"
 #include "game/turn/services.h"
 
-namespace starmantle::game {
-
-// Stand-in: designs keep their equipment and cost, logged once.
-void updatePlayerShipDesigns(Game& g, int) {
-  logOnce(g, "Update_Player_Ship_Designs_ is not ported");
-}
-
-}  // namespace starmantle::game
+namespace starmantle::game {}  // namespace starmantle::game

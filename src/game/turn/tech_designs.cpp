@@ -10,7 +10,10 @@
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
+#include "game/core/text_tables.h"
 #include "game/design/services.h"
+#include "game/galaxy/shipstats.h"
+#include "game/turn/services.h"
 #include "game/turn/tech.h"
 
 namespace starmantle::game {
@@ -58,6 +61,17 @@ int byGovernment(int government, std::int32_t total) {
   if (government == 1) return (total + 2) / 3;
   return total;
 }
+
+// An empire 0..7; others are logged once.
+Player* designer(Game& g, int player, std::string_view routine) {
+  if (player < 0 || player >= kMaxPlayers) {
+    logOnce(g, fmt::format("{}: player {} out of range", routine, player));
+    return nullptr;
+  }
+  return g.state->playerAt(player);
+}
+
+constexpr int kDoomStarPicture = 43;
 
 }  // namespace
 
@@ -235,6 +249,88 @@ void strcpyDesign(save::Design& d, std::string_view name) {
   const std::size_t n = std::min(name.size(), d.Name.size() - 1);
   std::copy_n(name.begin(), n, d.Name.begin());
   d.Name[n] = 0;
+}
+
+void autoStrategicDesignShip(Game& g, int player, int size, save::Design& d) {
+  Player* p = designer(g, player, "Auto_Strategic_Design_Ship_");
+  const auto hull = record(g, kHulls, size);
+  if (!p || !hull) return;
+  auto name = hullName(g, size, false);
+  if (!name) {
+    Log(g, fmt::format("hull name {}: {}", size, name.error().text()));
+    name = std::string();
+  }
+  strcpyDesign(d, *name);
+  d.Size = static_cast<std::uint8_t>(size);
+  d.Drive = static_cast<std::uint8_t>(bestWarpDrive(g, player));
+  d.Shield = static_cast<std::uint8_t>(bestShipShield(g, player));
+  d.Computer = static_cast<std::uint8_t>(bestComputer(g, player));
+  d.Armor = static_cast<std::uint8_t>(bestArmor(g, player));
+  const std::int32_t c = g.exe->i16(*hull) * 3 / 2;
+  d.Cost = static_cast<std::int16_t>(byGovernment(p->Picks[0], c));
+  updateStrategicDesignWeaponsSpecials(g, d, player, size);
+  d.Picture = static_cast<std::uint8_t>(size == 5 ? kDoomStarPicture : 8 * size);
+  d.Builder = static_cast<std::uint8_t>(player);
+  d.FTLSpeed = static_cast<std::uint8_t>(ftlSpeed(g, player, d.Drive));
+  d.BuildDate = static_cast<std::uint16_t>(g.state->Stardate);
+}
+
+void updatePlayerStrategicShipDesigns(Game& g, int player) {
+  Player* p = designer(g, player, "Update_Player_Strategic_Ship_Designs_");
+  if (!p) return;
+  for (int i = 0; i < 6; ++i) {
+    save::Design& d = p->Designs[static_cast<std::size_t>(i)];
+    const int was = d.Picture;
+    d = save::Design{};
+    autoStrategicDesignShip(g, player, i, d);
+    // Each refresh shows the next of the hull's eight pictures.
+    const int next = was + 1 > 8 * i + 7 ? 8 * i : was + 1;
+    d.Picture = static_cast<std::uint8_t>(i == 5 ? kDoomStarPicture : next);
+  }
+}
+
+void updateAutomaticDesignEquipment(Game& g, int player) {
+  Player* p = designer(g, player, "Update_Automatic_Design_Equipment_");
+  if (!p) return;
+  const int armour = bestArmor(g, player);
+  const int drive = bestWarpDrive(g, player);
+  for (save::Design& d : p->Designs) {
+    d.Armor = static_cast<std::uint8_t>(armour);
+    refitDrive(g, player, d, drive);
+    d.Cost = static_cast<std::int16_t>(ownerCostOfDesign(g, player, d));
+  }
+}
+
+void updateEquipmentOnShipsBeingBuilt(Game& g, int player) {
+  Player* p = designer(g, player, "Update_Equipment_On_Ships_Being_Built_");
+  if (!p || p->Eliminated != 0) return;
+  const int armour = bestArmor(g, player);
+  const int drive = bestWarpDrive(g, player);
+  State& s = *g.state;
+  for (int i = 0; i < s.NumShips; ++i) {
+    save::Ship& ship = s.Ships[static_cast<std::size_t>(i)];
+    if (ship.Owner != player || (ship.Status != 4 && ship.Status != 6)) continue;
+    refitDrive(g, player, ship.Design, drive);
+    ship.Design.Armor = static_cast<std::uint8_t>(armour);
+  }
+}
+
+void updatePlayerShipDesigns(Game& g, int player) {
+  Player* p = designer(g, player, "Update_Player_Ship_Designs_");
+  if (!p) return;
+  if (g.settings.Data[216] == 1) {
+    updatePlayerStrategicShipDesigns(g, player);
+    return;
+  }
+  if (p->Objective == 100) {
+    updateAutomaticDesignEquipment(g, player);
+    updateEquipmentOnShipsBeingBuilt(g, player);
+    return;
+  }
+  updateEquipmentOnShipsBeingBuilt(g, player);
+  // The sixth design, the doom star, is left as it is.
+  for (int i = 0; i < 5; ++i)
+    autoDesignShip(g, player, p->Designs[static_cast<std::size_t>(i)], i, false);
 }
 
 }  // namespace starmantle::game

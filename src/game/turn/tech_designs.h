@@ -3,7 +3,8 @@
 // What a ship design costs: each component scaled by how far its owner's
 // research has gone past the component's technology (miniaturisation), the
 // weapons by their modifications, arcs and ammunition, and the whole by
-// two governments.
+// two governments. And the refresh of a player's designs and queued ships
+// after a new technology.
 
 #include <cstdint>
 #include <string_view>
@@ -57,5 +58,17 @@ void refitDrive(Game& g, int owner, save::Design& d, int drive);
 
 // The name at the start of the design's Name with its zero, cut to fit.
 void strcpyDesign(save::Design& d, std::string_view name);
+
+// The fixed design of strategic combat for hull size 0..5: the player's
+// best equipment at one and a half times the hull's cost.
+void autoStrategicDesignShip(Game& g, int player, int size, save::Design& d);
+// All six designs made anew by autoStrategicDesignShip, each keeping to its
+// hull's pictures.
+void updatePlayerStrategicShipDesigns(Game& g, int player);
+// The best armour and drive on all six designs, their costs recomputed.
+void updateAutomaticDesignEquipment(Game& g, int player);
+// The best armour and drive on the player's ships waiting in a build
+// queue; what they cost stays as it was.
+void updateEquipmentOnShipsBeingBuilt(Game& g, int player);
 
 }  // namespace starmantle::game

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <vector>
+
+#include "game/core/text_tables.h"
+#include "game/turn/services.h"
 #include "game/turn/tech_fixture_test.h"
 
 namespace starmantle::game {
@@ -153,6 +158,123 @@ TEST_F(DesignCost, TheOwnerAndTheCurrentPlayer) {
   EXPECT_EQ(costOfDesign(g(), 1, d), 100 + 75);
   EXPECT_EQ(ownerCostOfDesign(g(), 1, d), (75 + 75 + 2) / 3);
   EXPECT_EQ(g().state->PlayerNum, 0);
+
+  // A hull outside the table prices at 0; a table the data lacks ends the
+  // run. PlayerNum is back either way.
+  d.Size = 9;
+  EXPECT_EQ(ownerCostOfDesign(g(), 1, d), 0);
+  EXPECT_EQ(g().state->PlayerNum, 0);
+  d.Size = 0;
+  g().exe->starts.clear(), g().exe->ranges.clear(), g().exe->orig.reset();
+  EXPECT_THROW(ownerCostOfDesign(g(), 1, d), base::Fatal);
+  EXPECT_EQ(g().state->PlayerNum, 0);
+}
+
+// A player's designs and queued ships brought up to its technology:
+// armour 3 (application 45) and drive 2 (application 21) are its best.
+class DesignRefresh : public DesignCost {
+ protected:
+  void SetUp() override {
+    DesignCost::SetUp();
+    put16(kArmourTable + 15 * 3, 45);
+    put16(kArmourTable + 15 * 3 + 6, 50);
+    put16(kDriveTable + 46 * 2, 21);
+    put16(kDriveTable + 46 * 2 + 38, 4);                      // its travel speed
+    g().exe->bytes(kDriveTable + 46 * 2 + 26 + 1, 1)[0] = 5;  // combat speed, size 1
+    for (int s = 0; s < 6; ++s)
+      put16(kHullTable + 36u * static_cast<std::uint32_t>(s), 10 + 10 * s);
+    player(0).AppStatus[45] = player(0).AppStatus[21] = 3;
+    State& st = *g().state;
+    st.NumShips = 5;
+    // Ships 0..4: queued (4, 6) and not (0); the last queued one is player 1's.
+    const std::pair<int, int> ships[] = {{0, 4}, {0, 6}, {0, 0}, {1, 4}, {0, 4}};
+    for (std::size_t i = 0; i < 5; ++i) {
+      save::Ship& sh = st.Ships[i];
+      sh = save::Ship{};
+      sh.Owner = static_cast<std::int8_t>(ships[i].first);
+      sh.Status = static_cast<std::uint8_t>(ships[i].second);
+      sh.Design.Size = 1;
+      sh.Design.Cost = 77;
+    }
+    st.NumShips = 4;  // ship 4 is past the last
+  }
+  // Which ships carry the best armour and drive.
+  std::vector<bool> refitted() {
+    std::vector<bool> out;
+    for (const save::Ship& sh : std::span(g().state->Ships).first(5))
+      out.push_back(sh.Design.Armor == 3 && sh.Design.Drive == 2 && sh.Design.Cost == 77);
+    return out;
+  }
+};
+
+TEST_F(DesignRefresh, AHumanRefitsEveryDesignAndQueuedShip) {
+  player(0).Objective = 100;
+  updatePlayerShipDesigns(g(), 0);
+  for (std::size_t i = 0; i < 6; ++i) {
+    const save::Design& d = player(0).Designs[i];
+    EXPECT_EQ(d.Armor, 3) << i;
+    EXPECT_EQ(d.Drive, 2) << i;
+    EXPECT_EQ(d.FTLSpeed, 4) << i;
+    // Hull 10, armour at half of it.
+    EXPECT_EQ(d.Cost, 15) << i;
+  }
+  EXPECT_EQ(refitted(), (std::vector<bool>{true, true, false, false, false}));
+  EXPECT_EQ(g().state->Ships[0].Design.CombatSpeed, 5);
+
+  // An eliminated player's queued ships stay as they are.
+  for (save::Ship& sh : g().state->Ships) sh.Design.Drive = sh.Design.Armor = 0;
+  player(0).Eliminated = 1;
+  updateEquipmentOnShipsBeingBuilt(g(), 0);
+  EXPECT_EQ(refitted(), std::vector<bool>(5, false));
+}
+
+TEST_F(DesignRefresh, AComputerRefitsQueuedShipsAndRedesigns) {
+  player(0).Designs[0].Cost = 99;
+  updatePlayerShipDesigns(g(), 0);
+  EXPECT_EQ(refitted(), (std::vector<bool>{true, true, false, false, false}));
+  EXPECT_EQ(player(0).Designs[0].Cost, 99);  // the designer's, not refitted here
+  EXPECT_TRUE(g().logged.contains("Auto_Design_Ship_ is not ported"));
+}
+
+TEST_F(DesignRefresh, StrategicDesigns) {
+  g().settings.Data[216] = 1;
+  g().state->Stardate = 35100;
+  // Old pictures: each slot steps to the next of its hull's eight, the
+  // last wraps to the first; the doom star is always 43.
+  const int was[] = {0, 15, 16, 30, 39, 7};
+  const int want[] = {1, 8, 17, 31, 32, 43};
+  for (std::size_t i = 0; i < 6; ++i) {
+    player(0).Designs[i].Picture = static_cast<std::uint8_t>(was[i]);
+    player(0).Designs[i].Cost = 1;
+    player(0).Designs[i].Weapons[0].Weapon = 3;
+  }
+  updatePlayerShipDesigns(g(), 0);
+  for (std::size_t i = 0; i < 6; ++i) {
+    const save::Design& d = player(0).Designs[i];
+    EXPECT_EQ(d.Picture, want[i]) << i;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.Name.data())),
+              hullName(g(), static_cast<int>(i), false).value());
+    EXPECT_EQ(d.Size, i);
+    EXPECT_EQ(d.Armor, 3);
+    EXPECT_EQ(d.Drive, 2);
+    EXPECT_EQ(d.FTLSpeed, 4);
+    EXPECT_EQ(d.Builder, 0);
+    EXPECT_EQ(d.BuildDate, 35100);
+    EXPECT_EQ(d.Weapons[0].Weapon, 0) << "cleared first";
+    EXPECT_EQ(d.Cost, (10 + 10 * static_cast<int>(i)) * 3 / 2) << i;
+  }
+  EXPECT_EQ(refitted(), std::vector<bool>(5, false)) << "queued ships are left alone";
+
+  // Hull 3 costs 40: 60 before the government's share.
+  struct Government {
+    int picks, want;
+  };
+  for (auto [picks, want] : {Government{0, 40}, Government{1, 20}, Government{4, 60}}) {
+    player(0).Picks[0] = static_cast<std::int8_t>(picks);
+    save::Design d;
+    autoStrategicDesignShip(g(), 0, 3, d);
+    EXPECT_EQ(d.Cost, want) << picks;
+  }
 }
 
 TEST(StrcpyDesign, CutsToTheName) {
