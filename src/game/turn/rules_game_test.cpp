@@ -8,8 +8,11 @@
 
 #include "base/log.h"
 #include "game/core/state.h"
+#include "game/core/text_tables.h"
 #include "game/galaxy/moveorders.h"
 #include "game/turn/empire_economy.h"
+#include "game/turn/tech.h"
+#include "game/turn/tech_designs.h"
 #include "testkit/game/rules_game.h"
 
 namespace starmantle::game {
@@ -51,6 +54,56 @@ TEST(RulesOnASave, BothEmpiresAndEveryShip) {
     EXPECT_EQ(m.canMove, 0);
   }
   for (const auto& l : lines) EXPECT_EQ(l.find("outside"), std::string::npos) << l;
+}
+
+// Every technology for the human empire: its designs take the best armour
+// and drive at their new price, and every design of the save is priced from
+// the fake tables without a read they lack (which would end the run).
+TEST(RulesOnASave, AllTechnologyAndEveryDesignPriced) {
+  testkit::RulesGame rg;
+  ASSERT_TRUE(rg.ok()) << rg.error();
+  Game& g = rg.game();
+  State& s = *g.state;
+  s.Players[0].Objective = 100;  // the human, as a new game marks it
+  EXPECT_GT(allTechAdvances(g, 0), 0);
+  for (const save::Design& d : s.Players[0].Designs) {
+    EXPECT_EQ(d.Armor, 6);
+    EXPECT_EQ(d.Drive, 6);
+    EXPECT_EQ(d.Cost, ownerCostOfDesign(g, 0, d));
+    EXPECT_GT(d.Cost, 0);
+  }
+  for (int p = 0; p < s.NumPlayers; ++p) {
+    for (const save::Design& d : s.Players[static_cast<std::size_t>(p)].Designs) {
+      EXPECT_GT(ownerCostOfDesign(g, p, d), 0) << p;
+      EXPECT_GT(costOfDesign(g, p, d), 0) << p;
+    }
+  }
+  for (int i = 0; i < s.NumShips; ++i) {
+    const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    EXPECT_GT(ownerCostOfDesign(g, sh.Owner, sh.Design), 0) << i;
+  }
+  EXPECT_EQ(s.PlayerNum, 0);
+}
+
+// Under strategic combat the computer empire's six designs are made anew,
+// each named after its hull.
+TEST(RulesOnASave, StrategicDesignsAfterEveryTechnology) {
+  testkit::RulesGame rg;
+  ASSERT_TRUE(rg.ok()) << rg.error();
+  Game& g = rg.game();
+  g.settings.Data[216] = 1;
+  EXPECT_GT(allTechAdvances(g, 1), 0);
+  const Player& p = g.state->Players[1];
+  for (int i = 0; i < 6; ++i) {
+    const save::Design& d = p.Designs[static_cast<std::size_t>(i)];
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.Name.data())),
+              hullName(g, i, false).value());
+    EXPECT_EQ(d.Size, i);
+    EXPECT_EQ(d.Drive, 6);
+    EXPECT_EQ(d.Builder, 1);
+    EXPECT_EQ(d.BuildDate, g.state->Stardate);
+  }
+  for (const auto& l : g.logTail->Lines()) EXPECT_EQ(l.find("hull name"), std::string::npos) << l;
 }
 
 }  // namespace
