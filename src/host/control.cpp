@@ -25,6 +25,11 @@ constexpr std::size_t MaxGestureBody = 4096;
 constexpr std::size_t MaxPayload = 256 * 1024;
 constexpr auto GestureWait = 30s;
 constexpr auto GameWait = 5s;
+// Gestures wait for their frames and state requests for the game, each on
+// a worker of its own; a client that connects and then sends nothing holds
+// one only until the read time-out.
+constexpr std::size_t Workers = 32;
+constexpr time_t ReadTimeoutSeconds = 1;
 
 constexpr const char* BusyState =
     "the game does not poll input now (busy, or a screen without input)";
@@ -348,6 +353,14 @@ struct ControlServer {
             answer(res, 403, *why);
             return httplib::Server::HandlerResponse::Handled;
           }
+          // Without a length (or chunks) a body could only end when the
+          // client closes; say so at once instead of waiting for it.
+          if (req.method == "POST" && !req.has_header("Content-Length") &&
+              req.get_header_value("Transfer-Encoding").find("chunked") == std::string::npos) {
+            answer(res, 411, "a POST needs a Content-Length (send an empty body: -d '')");
+            res.set_header("Connection", "close");
+            return httplib::Server::HandlerResponse::Handled;
+          }
           return httplib::Server::HandlerResponse::Unhandled;
         });
   }
@@ -372,12 +385,17 @@ struct ControlServer {
   void act(httplib::Response& res, const httplib::ContentReader& read) {
     std::lock_guard actLock(actMu);
     std::string body;
+    bool over = false;
     bool ok = read([&](const char* data, std::size_t n) {
+      // The rest is read and dropped: a cut JSON text would only mislead
+      // the game.
       std::size_t room = MaxActBody - body.size();
+      if (n > room) over = true;
       body.append(data, std::min(n, room));
-      return true;  // the rest is read and dropped
+      return true;
     });
     if (!ok) return answer(res, 400, "act: the request body could not be read");
+    if (over) return answer(res, 413, "request too large");
     auto slot = std::make_shared<ActSlot>();
     std::unique_lock lock(sys.mu_);
     c.actDone = slot;
@@ -458,6 +476,8 @@ Result<void> System::serveControl(const std::string& address) {
   server->host = host;
   server->server.set_payload_max_length(MaxPayload);
   server->server.set_keep_alive_timeout(1);
+  server->server.set_read_timeout(ReadTimeoutSeconds, 0);
+  server->server.new_task_queue = [] { return new httplib::ThreadPool(Workers); };
   // SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which
   // would let a second program share the port and take some of the requests.
   server->server.set_socket_options([](socket_t sock) {

@@ -1,5 +1,9 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <future>
@@ -318,10 +322,73 @@ TEST(Control, StateAndActGoThroughTheGame) {
   EXPECT_TRUE(state->body.starts_with("{\n \"screen\": \"test\",\n \"frame\": "));
   EXPECT_TRUE(state->body.ends_with("\n}\n"));
 
-  auto act = c.Post("/act", std::string(70000, 'x'), "application/json");
+  // A body up to the limit reaches the game whole; a longer one none of it.
+  auto act = c.Post("/act", std::string(65536, 'x'), "application/json");
   ASSERT_TRUE(act);
   EXPECT_EQ(act->status, 200);
   EXPECT_EQ(act->body, "65536 bytes\n");
+  act = c.Post("/act", std::string(70000, 'x'), "application/json");
+  ASSERT_TRUE(act);
+  EXPECT_EQ(act->status, 413);
+}
+
+// A connection to the server that sends what it is given and reads what
+// comes back until the server closes it or 3 s pass.
+class RawConnection {
+ public:
+  explicit RawConnection(int port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    timeval t{3, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+  }
+  ~RawConnection() { ::close(fd_); }
+  bool connected() const { return connected_; }
+  void send(std::string_view s) { ASSERT_EQ(::write(fd_, s.data(), s.size()), ssize_t(s.size())); }
+  std::string answer() {
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
+    return out;
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
+TEST(Control, PostWithoutALengthIsRefused) {
+  System s(true, false);
+  ASSERT_TRUE(s.serveControl(":0"));
+  RawConnection raw(s.controlPort());
+  ASSERT_TRUE(raw.connected());
+  raw.send("POST /click?x=1&y=2 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  const std::string got = raw.answer();
+  EXPECT_TRUE(got.starts_with("HTTP/1.1 411 ")) << got;
+  EXPECT_TRUE(got.ends_with("\r\n\r\na POST needs a Content-Length (send an empty body: -d '')\n"))
+      << got;
+}
+
+TEST(Control, IdleAndHalfSentConnectionsDoNotBlockOthers) {
+  System s(true, false);
+  ASSERT_TRUE(s.serveControl(":0"));
+  // More connections than the server has workers: some say nothing, some
+  // stop inside their headers.
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (int i = 0; i < 40; ++i) {
+    idle.push_back(std::make_unique<RawConnection>(s.controlPort()));
+    ASSERT_TRUE(idle.back()->connected());
+    if (i % 2 == 1) idle.back()->send("GET /fields HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+  }
+  httplib::Client c("127.0.0.1", s.controlPort());
+  c.set_read_timeout(4s);
+  auto fields = c.Get("/fields");
+  ASSERT_TRUE(fields);
+  EXPECT_EQ(fields->status, 200);
 }
 
 }  // namespace
