@@ -75,11 +75,13 @@ Bytes armours() {
   return b;
 }
 
-// Buildings 0..48: +0 the application, +6 the upkeep in BC.
+// Buildings 0..48: +0 the application, +2 the cost (32-bit), +6 the upkeep
+// in BC.
 Bytes buildings() {
   Bytes b(49 * 19);
   for (std::size_t i = 1; i < 49; ++i) {
     put16(b, 19 * i, static_cast<int>(i) + 100);
+    put16(b, 19 * i + 2, 40 + 10 * static_cast<int>(i));
     put16(b, 19 * i + 6, 1 + static_cast<int>(i) % 3);
   }
   return b;
@@ -143,7 +145,8 @@ std::vector<ClassicValue> rulesValues() {
       {0xDD4E1, Bytes{2, 4, 6, 8, 10},      "pollution tolerance by planet size"},
       {0xDD4E6, Bytes{0, 0, 1, 2, 4},       "computer players' extra tax by difficulty"},
       {0x17D81C, Bytes{0, 1, 1, 2, 2, 3, 3, 2, 4, 5}, "food per farmer by climate"},
-      {0x17EB43, buildings(),               "buildings: application and upkeep"},
+      {0x17EB43, buildings(),               "buildings: application, cost and upkeep"},
+      {0x17D7FC, Bytes{2, 3, 4, 5, 6},      "farms of an artificial planet by size"},
       {0x17D219, skills(),                  "officer skills: bit, value, level divisor"},
       {0x17A006, text("%s\n"),              "command points within the limit"},
       {0x17A011, text("%s %d/%d: %d x %d = %d\n"), "command points over the limit"},
