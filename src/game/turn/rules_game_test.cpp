@@ -13,6 +13,7 @@
 #include "game/turn/empire_economy.h"
 #include "game/turn/tech.h"
 #include "game/turn/tech_designs.h"
+#include "game/turn/turn_buildings.h"
 #include "testkit/game/rules_game.h"
 
 namespace starmantle::game {
@@ -57,8 +58,9 @@ TEST(RulesOnASave, BothEmpiresAndEveryShip) {
 }
 
 // Every technology for the human empire: its designs take the best armour
-// and drive at their new price, and every design of the save is priced from
-// the fake tables without a read they lack (which would end the run).
+// and drive at their new price, every design of the save is priced and
+// every colony recomputed and asked what it may build, from the fake tables
+// without a read they lack (which would end the run).
 TEST(RulesOnASave, AllTechnologyAndEveryDesignPriced) {
   testkit::RulesGame rg;
   ASSERT_TRUE(rg.ok()) << rg.error();
@@ -83,6 +85,20 @@ TEST(RulesOnASave, AllTechnologyAndEveryDesignPriced) {
     EXPECT_GT(ownerCostOfDesign(g, sh.Owner, sh.Design), 0) << i;
   }
   EXPECT_EQ(s.PlayerNum, 0);
+
+  ASSERT_GT(s.NumColonies, 0);
+  std::vector<std::vector<int>> answers;
+  for (int c = 0; c < s.NumColonies; ++c) {
+    colonyCalculation(g, c);
+    std::vector<int>& can = answers.emplace_back();
+    for (int code = -55; code <= 48; ++code) can.push_back(colonyCanBuildProduct(g, c, code));
+  }
+  // The human knows everything: a plain building, a small design; the
+  // computer empire knows none of the buildings.
+  EXPECT_EQ(answers[0][55 + 12], 1);
+  EXPECT_EQ(answers[0][55 - 50], 1);
+  EXPECT_EQ(answers[1][55 + 12], 0);
+  for (const auto& l : g.logTail->Lines()) EXPECT_EQ(l.find("outside"), std::string::npos) << l;
 }
 
 // Under strategic combat the computer empire's six designs are made anew,

@@ -7,9 +7,6 @@
 
 #include "game/galaxy/poplimits.h"
 #include "game/galaxy/rules_fixture_test.h"
-#include "game/turn/tech.h"
-#include "game/turn/tech_designs.h"
-#include "testkit/game/rules_game.h"
 
 namespace starmantle::game {
 namespace {
@@ -490,36 +487,6 @@ TEST_F(Buildings, LosingAnOrbitalBaseOrBarracksDropsTheShipsItAllowed) {
   EXPECT_EQ(s.Ships[1].Status + s.Ships[4].Status, 10);
   removeBuilding(g, 0, bld::kMarineBarracks);
   EXPECT_EQ(queueOf(c), (std::vector<int>{small, -1, -1, -1, -1, -1, -1}));
-}
-
-// The fakegame directory's SAVE1.GAM continued: empire 0 gets every
-// application, each design is priced, and each colony is recomputed with
-// every address these rules read present in the fake executable (a missing
-// one would stop the run).
-TEST(BuildingsOnAGame, EveryColonyRecomputedAfterAllTechnology) {
-  std::vector<std::string> lines;
-  base::setLogWriter([&](std::string_view line) { lines.emplace_back(line); });
-  testkit::RulesGame rg;
-  ASSERT_TRUE(rg.ok()) << rg.error();
-  Game& g = rg.game();
-  State& s = *g.state;
-  EXPECT_GT(allTechAdvances(g, 0), 0);
-  for (int p = 0; p < s.NumPlayers; ++p) {
-    for (const save::Design& d : s.Players[static_cast<std::size_t>(p)].Designs)
-      EXPECT_GE(ownerCostOfDesign(g, p, d), 0);
-  }
-  ASSERT_GT(s.NumColonies, 0);
-  for (int c = 0; c < s.NumColonies; ++c) {
-    colonyCalculation(g, c);
-    for (int code = -55; code <= 48; ++code) {
-      const int can = colonyCanBuildProduct(g, c, code);
-      EXPECT_TRUE(can >= 0 && can <= 2);
-    }
-  }
-  base::setLogWriter(nullptr);
-  for (const auto& l : lines) {
-    EXPECT_EQ(l.find("outside"), std::string::npos) << l;
-  }
 }
 
 }  // namespace
