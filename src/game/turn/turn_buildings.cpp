@@ -564,8 +564,7 @@ void updateShipETAs(Game& g, int player) {
                             ship.Navigator == 0 ? &nebula : nullptr, interdicted);
       ++steps;
     }
-    if (x != sx || y != sy)
-      logOnce(g, fmt::format("Update_Ship_ETAs_: ship {} never reaches star {}", i, star));
+    if (x != sx || y != sy) logOnce(g, "Update_Ship_ETAs_: a ship that never arrives gets ETA 255");
     ship.ETA = static_cast<std::uint8_t>(steps);
   }
 }

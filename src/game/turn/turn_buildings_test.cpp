@@ -381,7 +381,8 @@ TEST_F(Buildings, ArrivalTimesOfRivalsShips) {
   updateShipETAs(g, 0);
   for (int i = 0; i < 6; ++i)
     EXPECT_EQ(s.Ships[static_cast<std::size_t>(i)].ETA, cases[i].eta) << i;
-  EXPECT_EQ(count("Update_Ship_ETAs_: ship 3 never reaches star 1"), 1);
+  updateShipETAs(g, 0);
+  EXPECT_EQ(count("Update_Ship_ETAs_: a ship that never arrives gets ETA 255"), 1);
   EXPECT_EQ(s.Ships[0].X, 100) << "the ship stays where it is";
 }
 
