@@ -102,6 +102,7 @@ Bytes gameSave(const GameSaveOptions& o) {
     pl.Race = static_cast<std::uint8_t>(p);
     pl.Color = static_cast<std::uint8_t>(p);
     pl.HomePlanet = static_cast<std::int16_t>(2 * p);
+    pl.Objective = p == 0 ? 100 : 0;  // the human at this machine, then a computer empire
     pl.TaxRate = 2;
     pl.BC = 100 + 50 * p;
     pl.ResearchPoints = 30;

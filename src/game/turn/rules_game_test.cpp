@@ -66,7 +66,6 @@ TEST(RulesOnASave, AllTechnologyAndEveryDesignPriced) {
   ASSERT_TRUE(rg.ok()) << rg.error();
   Game& g = rg.game();
   State& s = *g.state;
-  s.Players[0].Objective = 100;  // the human, as a new game marks it
   EXPECT_GT(allTechAdvances(g, 0), 0);
   for (const save::Design& d : s.Players[0].Designs) {
     EXPECT_EQ(d.Armor, 6);

@@ -208,7 +208,6 @@ class DesignRefresh : public DesignCost {
 };
 
 TEST_F(DesignRefresh, AHumanRefitsEveryDesignAndQueuedShip) {
-  player(0).Objective = 100;
   updatePlayerShipDesigns(g(), 0);
   for (std::size_t i = 0; i < 6; ++i) {
     const save::Design& d = player(0).Designs[i];
@@ -229,6 +228,7 @@ TEST_F(DesignRefresh, AHumanRefitsEveryDesignAndQueuedShip) {
 }
 
 TEST_F(DesignRefresh, AComputerRefitsQueuedShipsAndRedesigns) {
+  player(0).Objective = 0;
   player(0).Designs[0].Cost = 99;
   updatePlayerShipDesigns(g(), 0);
   EXPECT_EQ(refitted(), (std::vector<bool>{true, true, false, false, false}));
