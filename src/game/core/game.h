@@ -12,6 +12,7 @@
 // file and game.cpp include no area header.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -128,6 +129,15 @@ struct netGame {
   std::shared_ptr<netplay::Network> network;
 };
 
+// Bytes of a save block that hold no reproducible value (the turn steps
+// record them), named by block and offset in the packed file form.
+struct staleSpan {
+  std::string block;
+  int offset = 0;
+  int length = 0;
+  bool operator==(const staleSpan&) const = default;
+};
+
 struct cacheKey {
   std::string name;
   int entry = 0;
@@ -183,7 +193,7 @@ struct Game {
   netGame net;
   bool allAIGame = false;
   std::string release = kRelease;
-  recordPtr<onlineState> online;  // the online services (online/record.h), made on first use
+  recordPtr<onlineState> online;         // the online services (online/record.h), made on first use
   std::uint8_t zelFontColorsOffset = 0;  // one-shot colour offset of fontColors2
   std::vector<std::string> hStrings;     // HESTRNGS.LBX
   std::map<cacheKey, std::shared_ptr<gfx::Picture>> cache;
@@ -198,6 +208,9 @@ struct Game {
   std::shared_ptr<mainMenuState> mainMenu;
   std::shared_ptr<game::credits> credits;
   recordPtr<colonyProdCaches> prodCaches;  // unit yields, made on first use
+  std::vector<staleSpan> stale;            // what the turn steps left unreproducible
+  // The game's clock when set (tests); else the system clock (now()).
+  std::function<std::chrono::system_clock::time_point()> Now;
 
   // Read from the classic data at start for the information screen, which
   // is not here yet.

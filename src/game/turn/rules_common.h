@@ -11,6 +11,16 @@
 
 namespace starmantle::game {
 
+// Little-endian stores into the State's packed byte fields (event slots,
+// messages, the Veydrans' block).
+inline void store16(std::uint8_t* p, int v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+inline void store32(std::uint8_t* p, std::uint32_t v) {
+  for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(v >> (8 * k));
+}
+
 inline bool has(const save::Colony& c, int building) {
   return c.Buildings[static_cast<std::size_t>(building)] != 0;
 }
