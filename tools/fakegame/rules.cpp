@@ -101,6 +101,19 @@ Bytes skills() {
   return b;
 }
 
+// Crew levels 0..4: +0 the experience of the level, +2 and +4 the attack
+// and defence bonuses.
+Bytes crewLevels() {
+  Bytes b(5 * 8);
+  const int xp[] = {0, 50, 150, 500, 1000};
+  for (std::size_t i = 0; i < 5; ++i) {
+    put16(b, 8 * i, xp[i]);
+    put16(b, 8 * i + 2, 5 * static_cast<int>(i));
+    put16(b, 8 * i + 4, 5 * static_cast<int>(i));
+  }
+  return b;
+}
+
 Bytes text(std::string_view s) {
   Bytes b(s.begin(), s.end());
   b.push_back(0);
@@ -148,6 +161,7 @@ std::vector<ClassicValue> rulesValues() {
       {0x17EB43, buildings(),               "buildings: application, cost and upkeep"},
       {0x17D7FC, Bytes{2, 3, 4, 5, 6},      "farms of an artificial planet by size"},
       {0x17D219, skills(),                  "officer skills: bit, value, level divisor"},
+      {0x17D16E, crewLevels(),              "crew levels: experience, attack and defence bonus"},
       {0x17A006, text("%s\n"),              "command points within the limit"},
       {0x17A011, text("%s %d/%d: %d x %d = %d\n"), "command points over the limit"},
   };

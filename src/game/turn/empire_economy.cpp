@@ -439,13 +439,26 @@ void computePlayerMaintenanceText(Game& g, int player, maintenanceText* text) {
   p.Maintenance = sum;
 }
 
-bool leaderHasSkill(Game& g, int leader, int skill) {
+namespace {
+
+// The skill's 32-bit mask; 0 (logged) for a skill outside the table.
+std::uint32_t skillMask(Game& g, int skill, std::string_view routine) {
   if (skill < 0 || skill >= kSkillCount) {
-    logOnce(g, fmt::format("Leader_Has_Skill_: skill {} is outside the table", skill));
-    return false;
+    logOnce(g, fmt::format("{}: skill {} is outside the table", routine, skill));
+    return 0;
   }
-  const std::uint32_t bit = g.exe->u32(kSkills + static_cast<std::uint32_t>(kSkillSize * skill));
-  return (g.state->leader(leader).CommonSkills & bit) != 0;
+  return g.exe->u32(kSkills + static_cast<std::uint32_t>(kSkillSize * skill));
+}
+
+}  // namespace
+
+bool leaderHasSkill(Game& g, int leader, int skill) {
+  return (g.state->leader(leader).CommonSkills & skillMask(g, skill, "Leader_Has_Skill_")) != 0;
+}
+
+bool leaderHasSpecialSkill(Game& g, int leader, int skill) {
+  const std::uint32_t mask = skillMask(g, skill, "Leader_Has_Special_Skill_");
+  return (g.state->leader(leader).SpecialSkills & mask) != 0;
 }
 
 int leaderLevel(const State& s, int leader) {

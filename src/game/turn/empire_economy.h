@@ -62,6 +62,8 @@ void updatePlayerStats(Game& g, int player);
 void computePlayerMaintenanceText(Game& g, int player, maintenanceText* text);
 
 bool leaderHasSkill(Game& g, int leader, int skill);
+// The same test on the leader's special skills.
+bool leaderHasSpecialSkill(Game& g, int leader, int skill);
 // A leader's level: from its experience (0..4) in the pool, else its owned
 // level.
 int leaderLevel(const State& s, int leader);
