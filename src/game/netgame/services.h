@@ -17,5 +17,8 @@ Result<void> sendDropOutInfo(Game& g, int player, int message);
 void netUninit(Game& g);
 // Queues a notice that the main screen shows in its warning box.
 void netNotice(Game& g, const std::string& text);
+// A space monster's change (eventMonsterUpdate): sent to the turn host in a
+// network game, applied at once otherwise.
+void feskEventMonsterUpdate(Game& g, int kind, int star, int player);
 
 }  // namespace starmantle::game

@@ -2,8 +2,10 @@
 // network games yet. The area's issue deletes this file.
 #include "game/core/game.h"
 #include "game/core/log.h"
+#include "game/core/state.h"
 #include "game/netgame/services.h"
 #include "game/online/record.h"
+#include "game/turn/turn_move.h"
 
 namespace starmantle::game {
 
@@ -14,6 +16,11 @@ void netUninit(Game&) {}
 void netNotice(Game& g, const std::string& text) {
   online(g).netNotices.push_back(text);
   Log(g, text);
+}
+
+// Stand-in: without network games the change is applied at once.
+void feskEventMonsterUpdate(Game& g, int kind, int star, int player) {
+  eventMonsterUpdate(*g.state, kind, star, player);
 }
 
 }  // namespace starmantle::game

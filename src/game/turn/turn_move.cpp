@@ -1,0 +1,153 @@
+#include "game/turn/turn_move.h"
+
+#include <fmt/format.h>
+
+#include "base/bytes.h"
+#include "game/core/game.h"
+#include "game/core/log.h"
+#include "game/core/state.h"
+#include "game/galaxy/moveorders.h"
+#include "game/galaxy/services.h"
+#include "game/turn/rules_common.h"
+#include "game/turn/turn_retreat.h"
+
+namespace starmantle::game {
+namespace {
+
+constexpr int kCentralStarSpecial = 11;
+constexpr int kKyrseEvent = 32;
+// Ship special 11, the extended supply range: bit 3 of the second byte.
+constexpr std::uint8_t kLongRange = 0x08;
+
+bool validStar(int star) { return star >= 0 && star < kMaxStars; }
+
+}  // namespace
+
+void moveAllShipsTowardStars(Game& g) {
+  State& s = *g.state;
+  if (g.gameType == 2 || g.gameType == 3) {
+    for (int i = s.NumStars - 1; i >= 0; --i) s.Stars[static_cast<std::size_t>(i)].SpecialPopup = 0;
+  }
+  for (int i = 0; i < s.NumShips; ++i) {
+    Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Status != 1 && sh.Status != 2) {
+      sh.AIMission = 0;
+      continue;
+    }
+    if (sh.Location >= 1000) sh.Location = static_cast<std::int16_t>(sh.Location - 500);
+    const int dest = sh.Location - 500;
+    static const Star kNowhere{};
+    const Star* st = &kNowhere;
+    if (validStar(dest)) {
+      st = &s.Stars[static_cast<std::size_t>(dest)];
+    } else {
+      // The classic read a star record past the table: the position it
+      // flies to is not reproducible.
+      g.stale.push_back({"ship", 129 * i + 103, 4});
+    }
+    if (sh.Speed == -1) {
+      sh.X = st->X;
+      sh.Y = st->Y;
+    } else {
+      bool nebula = false;
+      bool interdicted = false;
+      movePlayer1TurnToStar(g, sh.Owner, sh.X, sh.Y, dest, sh.Speed, sh.X, sh.Y,
+                            sh.Navigator == 0 ? &nebula : nullptr, interdicted);
+    }
+    --sh.ETA;
+    if (sh.X == st->X && sh.Y == st->Y)
+      makeShipArriveAtStar(g, i, dest);
+    else
+      sh.Status = 1;
+  }
+  updateShipIconsInBetweenTurns(g);
+}
+
+void makeShipArriveAtStar(Game& g, int ship, int star) {
+  State& s = *g.state;
+  Ship* sh = s.shipAt(ship);
+  if (!sh) return;
+  Star scratch{};
+  Star& st = validStar(star) ? s.Stars[static_cast<std::size_t>(star)] : scratch;
+  sh->Status = 0;
+  sh->Location = static_cast<std::int16_t>(star);
+  sh->X = st.X;
+  sh->Y = st.Y;
+  sh->AIMission = 0;
+  st.IgnoreCombat = 0;
+  const int owner = sh->Owner;
+  if (owner >= 0 && owner < kMaxPlayers) {
+    const auto bit = static_cast<std::uint8_t>(1u << owner);
+    if (st.Special == kCentralStarSpecial && st.Visited == 0) {
+      s.EventData[kKyrseEvent][0] = static_cast<std::uint8_t>(owner);
+      s.EventData[kKyrseEvent][1] = 1;
+    }
+    if (sh->Design.Type == 1 || sh->Design.Type == 4)
+      st.ColonizePromptOff = static_cast<std::uint8_t>(st.ColonizePromptOff & ~bit);
+    if ((st.Visited & bit) == 0) {
+      st.Visited |= bit;
+      st.SpecialPopup |= bit;
+    }
+  }
+  if (owner == 13) sh->Design.BuildDate = 0;
+  if (owner >= 0 && owner < kMaxPlayers) {
+    s.SomethingHappened[static_cast<std::size_t>(owner)] = 1;
+    if (s.Players[static_cast<std::size_t>(owner)].Objective == 100) st.Unknown66 = 0;
+  }
+}
+
+void updateShipIconsInBetweenTurns(Game& g) {
+  g.state->updateStarOwners();
+  buildShipIcons(g);
+  setShipIconXYs(g);
+}
+
+void computeStarsInRangeOfPlayer(State& s, starTable& inRange, starTable& extended, int player) {
+  inRange.fill(false);
+  extended.fill(false);
+  const Player* p = s.playerAt(player);
+  if (!p) return;
+  const int range = p->FuelRange;
+  for (int star = std::min<int>(s.NumStars, kMaxStars) - 1; star >= 0; --star) {
+    inRange[static_cast<std::size_t>(star)] = starInRangeOfPlayer(s, star, player, range);
+    extended[static_cast<std::size_t>(star)] =
+        starInRangeOfPlayer(s, star, player, (range * 3 + 1) / 2);
+  }
+}
+
+void loseOutOfRangeShips(Game& g) {
+  State& s = *g.state;
+  starTable inRange{};
+  starTable extended{};
+  for (int p = std::min<int>(s.NumPlayers, kMaxPlayers) - 1; p >= 0; --p) {
+    computeStarsInRangeOfPlayer(s, inRange, extended, p);
+    for (int i = s.NumShips - 1; i >= 0; --i) {
+      Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+      if (sh.Status != 0 || sh.Owner != p) continue;
+      if (!validStar(sh.Location)) {
+        logOnce(g,
+                fmt::format("Lose_Out_Of_Range_Ships_: ship {} at no star ({})", i, sh.Location));
+        continue;
+      }
+      const auto at = static_cast<std::size_t>(sh.Location);
+      const bool longRange = (sh.Design.Specials[1] & kLongRange) != 0;
+      if (!extended[at] || (!inRange[at] && !longRange)) sh.Status = 9;
+    }
+    processRetreatingShips(g, false);
+  }
+}
+
+void eventMonsterUpdate(State& s, int kind, int star, int player) {
+  if (kind < 10 || kind > 14) return;
+  auto& slot = s.EventData[static_cast<std::size_t>(kind + 9)];
+  slot[0] = static_cast<std::uint8_t>(player);
+  if (star != -1) {
+    store16(&slot[3], star);
+  } else {
+    store16(&slot[5], player);
+    if (player == -1) slot[2] = 20;
+  }
+  slot[1] = 4;
+}
+
+}  // namespace starmantle::game

@@ -1,0 +1,158 @@
+#include "game/turn/turn_move.h"
+
+#include <gtest/gtest.h>
+
+#include "game/turn/turn_fixture_test.h"
+
+namespace starmantle::game {
+namespace {
+
+class MovePhaseTest : public TurnTest {
+ protected:
+  void SetUp() override {
+    TurnTest::SetUp();
+    star(0, 100, 100);
+    star(1, 400, 100);
+    star(2, 100, 400);
+  }
+  Ship& flying(int i, int owner, int x, int y, int location, int speed) {
+    Ship& sh = ship(i, owner, x, y);
+    sh.Location = static_cast<std::int16_t>(location);
+    sh.Status = location >= 1000 ? 2 : 1;
+    sh.Speed = static_cast<std::int8_t>(speed);
+    sh.ETA = 5;
+    sh.AIMission = 3;
+    return sh;
+  }
+};
+
+TEST_F(MovePhaseTest, ShipsAdvanceOneTurnAndLand) {
+  flying(0, 0, 100, 100, 501, -1);    // speed -1: lands whatever the distance
+  flying(1, 0, 100, 100, 1001, 2);    // departing: in flight, 60 units on
+  flying(2, 1, 390, 100, 501, 1);     // within a step: lands
+  Ship& idle = ship(3, 1, 100, 100);  // at a star: only its mission cleared
+  idle.Status = 0;
+  idle.AIMission = 4;
+  flying(4, 0, 100, 100, 500 + 80, 1);  // no such star: toward (0, 0)
+  moveAllShipsTowardStars(g);
+  const Ship* sh = s.Ships.data();
+  EXPECT_EQ(sh[0].Status, 0);
+  EXPECT_EQ(sh[0].Location, 1);
+  EXPECT_EQ(sh[0].X, 400);
+  EXPECT_EQ(sh[0].AIMission, 0);
+  EXPECT_EQ(sh[1].Status, 1);
+  EXPECT_EQ(sh[1].Location, 501);
+  EXPECT_EQ(sh[1].X, 160);
+  EXPECT_EQ(sh[1].Y, 100);
+  EXPECT_EQ(sh[1].ETA, 4);
+  EXPECT_EQ(sh[1].AIMission, 3);
+  EXPECT_EQ(sh[2].Status, 0);
+  EXPECT_EQ(sh[2].Location, 1);
+  EXPECT_EQ(sh[3].AIMission, 0);
+  EXPECT_EQ(sh[3].Status, 0);
+  EXPECT_EQ(sh[4].Status, 1);
+  EXPECT_LT(sh[4].X, 100);
+  EXPECT_EQ(g.stale, (std::vector<staleSpan>{{"ship", 129 * 4 + 103, 4}}));
+}
+
+TEST_F(MovePhaseTest, LandingsMarkVisitsOnce) {
+  s.Players[0].Objective = 100;
+  Star& central = s.Stars[1];
+  central.Special = 11;
+  central.ColonizePromptOff = 0b11;
+  central.Unknown66 = 9;
+  Ship& colonyShip = ship(0, 0, 0, 0);
+  colonyShip.Design.Type = 1;
+  makeShipArriveAtStar(g, 0, 1);
+  EXPECT_EQ(central.Visited, 0b01);
+  EXPECT_EQ(central.SpecialPopup, 0b01);
+  EXPECT_EQ(central.ColonizePromptOff, 0b10);
+  EXPECT_EQ(central.Unknown66, 0);
+  EXPECT_EQ(s.EventData[32][0], 0);
+  EXPECT_EQ(s.EventData[32][1], 1);
+  EXPECT_EQ(s.SomethingHappened[0], 1);
+  // A second landing of the same empire changes neither bit; another
+  // empire's first landing at the visited central star marks no event.
+  central.SpecialPopup = 0;
+  s.EventData[32] = {};
+  makeShipArriveAtStar(g, 0, 1);
+  EXPECT_EQ(central.SpecialPopup, 0);
+  ship(1, 1, 0, 0);
+  makeShipArriveAtStar(g, 1, 1);
+  EXPECT_EQ(central.Visited, 0b11);
+  EXPECT_EQ(central.SpecialPopup, 0b10);
+  EXPECT_EQ(s.EventData[32][1], 0);
+  // Monsters visit nobody; owner 13 forgets its build date.
+  Ship& beast = ship(2, 13, 0, 0);
+  beast.Design.BuildDate = 77;
+  s.Stars[2].IgnoreCombat = 0xFF;
+  makeShipArriveAtStar(g, 2, 2);
+  EXPECT_EQ(beast.Design.BuildDate, 0);
+  EXPECT_EQ(s.Stars[2].Visited, 0);
+  EXPECT_EQ(s.Stars[2].IgnoreCombat, 0);
+}
+
+TEST_F(MovePhaseTest, ANetworkGameClearsDiscoveryPopupsFirst) {
+  for (int i = 0; i < 3; ++i) s.Stars[static_cast<std::size_t>(i)].SpecialPopup = 0xFF;
+  flying(0, 0, 100, 100, 502, -1);
+  g.gameType = 2;
+  moveAllShipsTowardStars(g);
+  EXPECT_EQ(s.Stars[0].SpecialPopup, 0);
+  EXPECT_EQ(s.Stars[1].SpecialPopup, 0);
+  EXPECT_EQ(s.Stars[2].SpecialPopup, 0b01);
+}
+
+TEST_F(MovePhaseTest, ShipsBeyondSupplyRangeRetreat) {
+  // Empire 0: colonies at stars 0 and 3; range 4 parsecs (120 units),
+  // extended 6 (180).
+  star(3, 100, 130);
+  star(4, 250, 100);  // 150 from star 0: only in the extended range
+  star(5, 400, 400);  // beyond both
+  colonyAt(0, 0, 0, 0);
+  colonyAt(1, 0, 3, 0);
+  s.Players[0].FuelRange = 4;
+  s.Players[0].FTLSpeed = 2;
+  const auto ranged = [&](int i, int star, bool longRange) {
+    at(i, 0, star).Design.Specials[1] = longRange ? 0x08 : 0;
+  };
+  ranged(0, 4, true);   // stays
+  ranged(1, 4, false);  // retreats
+  ranged(2, 5, true);   // retreats
+  ranged(3, 3, false);  // at a colony: stays
+  loseOutOfRangeShips(g);
+  EXPECT_EQ(s.Ships[0].Status, 0);
+  EXPECT_EQ(s.Ships[3].Status, 0);
+  // Each to its nearest colony star, in flight.
+  EXPECT_EQ(s.Ships[1].Status, 1);
+  EXPECT_EQ(s.Ships[1].Location, 500 + 0);
+  EXPECT_EQ(s.Ships[2].Status, 1);
+  EXPECT_EQ(s.Ships[2].Location, 500 + 3);
+  starTable in{}, ext{};
+  computeStarsInRangeOfPlayer(s, in, ext, 0);
+  EXPECT_EQ((std::array{in[0], in[3], in[4], in[5], in[6]}),
+            (std::array{true, true, false, false, false}));
+  EXPECT_EQ((std::array{ext[0], ext[3], ext[4], ext[5], ext[6]}),
+            (std::array{true, true, true, false, false}));
+}
+
+TEST_F(MovePhaseTest, MonsterChangesGoToTheirEventSlots) {
+  eventMonsterUpdate(s, 12, 7, 3);
+  EXPECT_EQ(s.EventData[21][0], 3);
+  EXPECT_EQ(s.EventData[21][1], 4);
+  EXPECT_EQ(s.EventData[21][3], 7);
+  eventMonsterUpdate(s, 10, -1, 5);
+  EXPECT_EQ(s.EventData[19][5], 5);
+  EXPECT_EQ(s.EventData[19][2], 0);
+  eventMonsterUpdate(s, 14, -1, -1);
+  EXPECT_EQ(s.EventData[23][0], 0xFF);
+  EXPECT_EQ(s.EventData[23][2], 20);
+  EXPECT_EQ(s.EventData[23][5], 0xFF);
+  EXPECT_EQ(s.EventData[23][6], 0xFF);
+  const auto before = s.EventData;
+  eventMonsterUpdate(s, 9, 1, 1);
+  eventMonsterUpdate(s, 15, 1, 1);
+  EXPECT_EQ(s.EventData, before);
+}
+
+}  // namespace
+}  // namespace starmantle::game

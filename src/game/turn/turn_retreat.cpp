@@ -1,0 +1,206 @@
+#include "game/turn/turn_retreat.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "base/bytes.h"
+#include "game/core/game.h"
+#include "game/core/log.h"
+#include "game/core/msg_text.h"
+#include "game/core/state.h"
+#include "game/galaxy/moveorders.h"
+#include "game/netgame/services.h"
+#include "game/turn/rules_common.h"
+#include "game/turn/services.h"
+#include "game/turn/turn_move.h"
+#include "game/turn/turn_msgs.h"
+#include "game/turn/turn_ships.h"
+
+namespace starmantle::game {
+namespace {
+
+constexpr int kNoPortal = 72;
+constexpr std::uint8_t kNotChosen = 255;
+
+bool isEmpire(int owner) { return owner >= 0 && owner < kMaxPlayers; }
+
+// Reason codes of a retreat message.
+enum : std::uint8_t { kNoWayBack = 0, kFlux = 1, kCannotMove = 2 };
+
+struct loss {
+  std::uint8_t reason = 0;
+  std::uint16_t ships = 0;
+  std::uint8_t officers = 0;
+};
+
+class retreatPass {
+ public:
+  explicit retreatPass(Game& g) : g_(g), s_(*g.state) {
+    portal_.fill(kNotChosen);
+    for (auto& row : losses_) row.assign(static_cast<std::size_t>(stars() + 1), loss{});
+  }
+
+  void run(bool stale) {
+    for (int i = s_.NumShips - 1; i >= 0; --i) visit(i);
+    report(stale);
+    updateShipIconsInBetweenTurns(g_);
+  }
+
+ private:
+  int stars() const { return std::clamp<int>(s_.NumStars, 0, kMaxStars); }
+
+  void visit(int i) {
+    Ship& sh = s_.Ships[static_cast<std::size_t>(i)];
+    if (sh.Location == s_.NumStars) {
+      fromVeydres(i);
+    } else if (sh.Status == 9) {
+      retreat(i);
+    } else if (sh.Owner == 8 && sh.Status == 0) {
+      // The Veydran fleet count of the hull size, never below 0.
+      const std::size_t at = 42 + 2 * static_cast<std::size_t>(sh.Design.Size);
+      if (at + 2 <= s_.Veydrans.size()) {
+        const int n = base::loadU16(&s_.Veydrans[at]);
+        if (n > 0) store16(&s_.Veydrans[at], n - 1);
+      }
+      killShip(g_, i);
+    } else if (sh.Owner >= 10 && sh.Owner <= 14 && sh.Status == 0 && sh.Design.FTLSpeed != 0) {
+      const int owner = sh.Owner;
+      if (owner == 13) return;
+      if (owner != 10 && s_.Random.Random(2) != 1) return;
+      killShip(g_, i);
+      feskEventMonsterUpdate(g_, owner, -1, -1);
+    }
+  }
+
+  void fromVeydres(int i) {
+    Ship& sh = s_.Ships[static_cast<std::size_t>(i)];
+    int dest = 0;
+    if (isEmpire(sh.Owner)) {
+      std::uint8_t& chosen = portal_[static_cast<std::size_t>(sh.Owner)];
+      if (chosen == kNotChosen) {
+        chosen = kNoPortal;
+        std::uint32_t k = 0;
+        for (int star = stars() - 1; star >= 0; --star) {
+          if ((s_.Stars[static_cast<std::size_t>(star)].DimensionalPortal >> sh.Owner & 1) == 0)
+            continue;
+          if (s_.Random.Random(++k) == 1) chosen = static_cast<std::uint8_t>(star);
+        }
+      }
+      dest = chosen;
+    }
+    if (dest < kNoPortal) {
+      const Star& st = s_.Stars[static_cast<std::size_t>(dest)];
+      sh.Location = static_cast<std::int16_t>(dest);
+      sh.X = st.X;
+      sh.Y = st.Y;
+      sh.Status = 0;
+      return;
+    }
+    lose(i, kNoWayBack);
+  }
+
+  void retreat(int i) {
+    Ship& head = s_.Ships[static_cast<std::size_t>(i)];
+    head.AIMission = 0;
+    std::vector<std::int16_t> group{static_cast<std::int16_t>(i)};
+    for (int j = i - 1; j >= 0; --j) {
+      Ship& sh = s_.Ships[static_cast<std::size_t>(j)];
+      if (sh.Status != 9 || sh.Location != head.Location || sh.Owner != head.Owner) continue;
+      sh.AIMission = 0;
+      group.push_back(static_cast<std::int16_t>(j));
+    }
+    const int target = closestOtherColonyStar(s_, head.Owner, head.Location);
+    std::uint8_t reason = kCannotMove;
+    if (target != -1) {
+      const shipMoveInfo info = shipsTryToMoveTo(g_, group, target);
+      if (info.canMove != 0) {
+        makeShipsMoveTo(g_, group, target, info);
+        for (auto it = group.rbegin(); it != group.rend(); ++it) {
+          Ship& sh = s_.Ships[static_cast<std::size_t>(*it)];
+          sh.Status = 1;
+          sh.Location = static_cast<std::int16_t>(sh.Location - 500);
+        }
+        return;
+      }
+      reason = info.flux != 0 ? kFlux : kCannotMove;
+    }
+    for (auto it = group.rbegin(); it != group.rend(); ++it) lose(*it, reason);
+  }
+
+  // The ship is lost: an officer aboard dies with it, one on the way goes
+  // back to the pool.
+  void lose(int i, std::uint8_t reason) {
+    Ship& sh = s_.Ships[static_cast<std::size_t>(i)];
+    int killed = 0;
+    if (sh.Officer != -1) {
+      const int officer = sh.Officer;
+      Leader* l = s_.leaderAt(officer);
+      if (l && l->ETA < 1) {
+        l->Location = -1;
+        sh.Officer = -1;
+        killOfficer(g_, officer);
+        killed = 1;
+      } else if (l) {
+        moveOfficerToPool(g_, officer);
+      }
+    }
+    if (isEmpire(sh.Owner) && sh.Location >= 0 && sh.Location <= stars()) {
+      loss& at = losses_[static_cast<std::size_t>(sh.Owner)][static_cast<std::size_t>(sh.Location)];
+      at.ships = static_cast<std::uint16_t>(at.ships + 1);
+      at.officers = static_cast<std::uint8_t>(at.officers + killed);
+      at.reason = reason;
+    } else {
+      logOnce(g_,
+              fmt::format("Process_Retreating_Ships_: ship {} of owner {} at {} is lost unreported",
+                          i, sh.Owner, sh.Location));
+    }
+    killShip(g_, i);
+  }
+
+  void report(bool stale) {
+    for (int p = std::min<int>(s_.NumPlayers, kMaxPlayers) - 1; p >= 0; --p) {
+      for (int star = stars(); star >= 0; --star) {
+        const loss& l = losses_[static_cast<std::size_t>(p)][static_cast<std::size_t>(star)];
+        if (l.ships == 0) continue;
+        MsgRecord m{};
+        retreatResidue(g_, m);
+        m[0] = 14;
+        m[2] = static_cast<std::uint8_t>(star);
+        m[3] = l.reason;
+        store16(&m[4], l.ships);
+        m[6] = l.officers;
+        const int slot = addMsg(g_, p, m);
+        if (stale && slot >= 0 && slot < 100) {
+          g_.stale.push_back({"msgs", 18 * slot + 1, 1});
+          g_.stale.push_back({"msgs", 18 * slot + 7, 11});
+        }
+      }
+    }
+  }
+
+  Game& g_;
+  State& s_;
+  std::array<std::uint8_t, kMaxPlayers> portal_{};
+  std::array<std::vector<loss>, kMaxPlayers> losses_;
+};
+
+}  // namespace
+
+void processRetreatingShips(Game& g, bool stale) { retreatPass(g).run(stale); }
+
+void retreatResidue(Game& g, std::span<std::uint8_t> out) {
+  const RangeResidue& r = g.state->rangeResidue;
+  std::array<std::uint8_t, 18> b{};
+  store32(&b[0], r.aux1ECX);
+  store32(&b[4], r.aux1Ret + 0x224000);
+  store32(&b[8], static_cast<std::uint32_t>(r.player));
+  store32(&b[12], static_cast<std::uint32_t>(r.rng));
+  b[16] = 0xC8;
+  b[17] = 0x3A;
+  std::copy_n(b.begin(), std::min(out.size(), b.size()), out.begin());
+}
+
+}  // namespace starmantle::game

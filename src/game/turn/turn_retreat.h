@@ -1,0 +1,29 @@
+#pragma once
+
+// Ships that must leave their star: retreating fleets fly as one group per
+// star and owner to their owner's nearest other colony or are lost, ships
+// at Veydres come back through a dimensional portal or are lost, Veydran
+// ships and some monsters leave the map; each empire hears of its losses
+// per star. With blockades.
+
+#include <cstdint>
+#include <span>
+
+namespace starmantle::game {
+
+struct Game;
+
+// The retreat pass, after the battles (stale tracking on) and in step
+// "Lose_Out_Of_Range_Ships_" (off). Draws one number per portal star of an
+// empire with ships at Veydres, and one per fleeing monster of owners 11,
+// 12 and 14.
+void processRetreatingShips(Game& g, bool stale);
+// The residue of the last range test laid out as the 18 bytes a retreat
+// message starts from; a shorter buffer gets what fits.
+void retreatResidue(Game& g, std::span<std::uint8_t> out);
+// Turn step "Compute_Blockades_": which empires are blockaded at which
+// star, and by whom; blockaders without a colony there lose standing with
+// the blockaded (one draw of 1..5 per pair).
+void computeBlockades(Game& g);
+
+}  // namespace starmantle::game

@@ -1,0 +1,169 @@
+#include "game/turn/turn_retreat.h"
+
+#include <gtest/gtest.h>
+
+#include "game/turn/turn_fixture_test.h"
+#include "game/turn/turn_msgs.h"
+
+namespace starmantle::game {
+namespace {
+
+class RetreatTest : public TurnTest {
+ protected:
+  void SetUp() override {
+    TurnTest::SetUp();
+    s.NumPlayers = 2;
+    star(0, 100, 100);
+    star(1, 200, 100);
+    star(2, 300, 100);
+    for (int p = 0; p < 2; ++p) {
+      s.Players[static_cast<std::size_t>(p)].FuelRange = 10;
+      s.Players[static_cast<std::size_t>(p)].FTLSpeed = 2;
+      s.FirstMsg[static_cast<std::size_t>(p)] = static_cast<std::uint8_t>(50 * p);
+      s.MaxMsgs[static_cast<std::size_t>(p)] = 50;
+    }
+    s.Random.Set(4242);
+  }
+  // The messages empire p got, in order.
+  std::vector<MsgRecord> msgs(int p) const {
+    const int first = s.FirstMsg[static_cast<std::size_t>(p)];
+    return {s.Msgs.begin() + first, s.Msgs.begin() + first + s.NMsgs[static_cast<std::size_t>(p)]};
+  }
+};
+
+TEST_F(RetreatTest, FleetsRetreatAsOneGroupPerStarAndOwner) {
+  colonyAt(0, 0, 0, 0);
+  colonyAt(1, 1, 2, 0);
+  at(0, 0, 1, 9).AIMission = 2;
+  at(1, 1, 1, 9);
+  at(2, 0, 1, 0);  // not retreating
+  at(3, 0, 1, 9).AIMission = 2;
+  processRetreatingShips(g, true);
+  for (int i : {0, 3}) {
+    EXPECT_EQ(s.Ships[i].Status, 1) << i;
+    EXPECT_EQ(s.Ships[i].Location, 500) << i;
+    EXPECT_EQ(s.Ships[i].AIMission, 0) << i;
+  }
+  EXPECT_EQ(s.Ships[1].Location, 502);
+  EXPECT_EQ(s.Ships[2].Location, 1);
+  EXPECT_EQ(s.Ships[2].Status, 0);
+  // Groups that fly away write no message.
+  EXPECT_EQ(s.NMsgs[0] + s.NMsgs[1], 0);
+  EXPECT_TRUE(g.stale.empty());
+  EXPECT_EQ(s.Random.Get(), 4242u);
+}
+
+TEST_F(RetreatTest, AFleetWithNowhereToGoIsLostWithItsOfficers) {
+  colonyAt(0, 0, 1, 0);  // the only colony star is the one it leaves
+  s.rangeResidue.aux1ECX = 0x01020304;
+  s.rangeResidue.aux1Ret = 0x05060708;
+  s.rangeResidue.player = 0x10;
+  s.rangeResidue.rng = 0x1122;
+  at(4, 0, 1, 9).Officer = 1;
+  at(6, 0, 1, 9).Officer = 2;
+  at(7, 0, 1, 9);
+  leader(1, 0, 0, 4, 0, 0);  // aboard: dies
+  leader(2, 0, 0, 6, 1, 2);  // on the way: back to the pool
+  s.NMsgs[0] = 3;
+  processRetreatingShips(g, true);
+  for (int i : {4, 6, 7}) EXPECT_EQ(s.Ships[i].Status, 5) << i;
+  EXPECT_EQ(s.Leaders[1].Status, -2);
+  EXPECT_EQ(s.Leaders[2].Status, 0);
+  EXPECT_EQ(s.Leaders[2].Owner, 0);
+  EXPECT_EQ(s.Leaders[2].Location, -1);
+  ASSERT_EQ(s.NMsgs[0], 4);
+  MsgRecord residue{};
+  retreatResidue(g, residue);
+  EXPECT_EQ(residue, (MsgRecord{0x04, 0x03, 0x02, 0x01, 0x08, 0x47, 0x28, 0x05, 0x10, 0, 0, 0, 0x22,
+                                0x11, 0, 0, 0xC8, 0x3A}));
+  MsgRecord got = s.Msgs[3];
+  EXPECT_EQ(got[0], 14);
+  EXPECT_EQ(got[1], residue[1]);
+  EXPECT_EQ(got[2], 1);
+  EXPECT_EQ(got[3], 2);
+  EXPECT_EQ(got[4], 3);
+  EXPECT_EQ(got[5], 0);
+  EXPECT_EQ(got[6], 1);
+  for (int k = 7; k < 18; ++k) EXPECT_EQ(got[k], residue[k]) << k;
+  EXPECT_EQ(g.stale, (std::vector<staleSpan>{{"msgs", 18 * 3 + 1, 1}, {"msgs", 18 * 3 + 7, 11}}));
+  // A short buffer gets what fits.
+  std::array<std::uint8_t, 5> small{};
+  retreatResidue(g, small);
+  EXPECT_EQ(small, (std::array<std::uint8_t, 5>{0x04, 0x03, 0x02, 0x01, 0x08}));
+}
+
+TEST_F(RetreatTest, AFleetCaughtInTheFluxIsLostWithReasonOne) {
+  colonyAt(0, 0, 0, 0);
+  s.EventData[9][1] = 2;
+  at(0, 0, 1, 9);
+  processRetreatingShips(g, false);
+  EXPECT_EQ(s.Ships[0].Status, 5);
+  ASSERT_EQ(s.NMsgs[0], 1);
+  EXPECT_EQ(s.Msgs[0][3], 1);
+  EXPECT_TRUE(g.stale.empty());
+}
+
+TEST_F(RetreatTest, ShipsAtVeydresComeBackThroughOnePortalOrAreLost) {
+  // Star index 3 is Veydres in a galaxy of three stars.
+  s.Stars[0].DimensionalPortal = 0b01;
+  s.Stars[2].DimensionalPortal = 0b01;
+  for (int i = 0; i < 4; ++i) at(i, 0, 0).Location = 3;
+  at(4, 1, 0).Location = 3;   // empire 1: no portal
+  at(5, 12, 0).Location = 3;  // a monster: to star 0
+  s.Ships[5].Status = 9;
+  processRetreatingShips(g, false);
+  // One draw per portal star of empire 0, from the last: 1..1, then 1..2.
+  random::Source want{4242};
+  const bool second = (want.Random(1), want.Random(2) == 1);
+  const int dest = second ? 0 : 2;
+  EXPECT_EQ(s.Random.Get(), want.Get());
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(s.Ships[i].Location, dest) << i;
+    EXPECT_EQ(s.Ships[i].Status, 0) << i;
+    EXPECT_EQ(s.Ships[i].X, s.Stars[static_cast<std::size_t>(dest)].X) << i;
+  }
+  EXPECT_EQ(s.Ships[4].Status, 5);
+  EXPECT_EQ(s.Ships[5].Location, 0);
+  EXPECT_EQ(s.Ships[5].Status, 0);
+  ASSERT_EQ(s.NMsgs[1], 1);
+  EXPECT_EQ(s.Msgs[50][2], 3);  // names the Veydres index
+  EXPECT_EQ(s.Msgs[50][3], 0);
+  EXPECT_EQ(s.NMsgs[0], 0);
+}
+
+TEST_F(RetreatTest, VeydransAndSomeMonstersLeaveTheMap) {
+  struct Case {
+    int owner, ftl;
+    bool draws;
+  };
+  const Case cases[] = {{8, 0, false},  {10, 1, false}, {11, 1, true}, {12, 1, true},
+                        {13, 1, false}, {14, 1, true},  {9, 1, false}, {10, 0, false}};
+  s.Veydrans[42 + 2 * 3] = 1;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    Ship& sh = at(static_cast<int>(i), cases[i].owner, 1);
+    sh.Design.FTLSpeed = static_cast<std::uint8_t>(cases[i].ftl);
+    sh.Design.Size = 3;
+  }
+  at(10, 8, 1).Design.Size = 3;  // a second Veydran: the count stays at 0
+  processRetreatingShips(g, false);
+  random::Source want{4242};
+  std::array<bool, std::size(cases)> gone{};
+  for (int i = static_cast<int>(std::size(cases)) - 1; i >= 0; --i) {
+    const Case& c = cases[static_cast<std::size_t>(i)];
+    gone[static_cast<std::size_t>(i)] =
+        c.owner == 8 || (c.ftl != 0 && (c.owner == 10 || (c.draws && want.Random(2) == 1)));
+  }
+  EXPECT_EQ(s.Random.Get(), want.Get());
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(s.Ships[i].Status, gone[i] ? 5 : 0) << cases[i].owner;
+  EXPECT_EQ(s.Ships[10].Status, 5);
+  EXPECT_EQ(s.Veydrans[42 + 6], 0);
+  EXPECT_EQ(s.Veydrans[43 + 6], 0);
+  // A removed monster's slot: gone (status 4, byte 2 = 20).
+  EXPECT_EQ(s.EventData[19][1], 4);
+  EXPECT_EQ(s.EventData[19][2], 20);
+  EXPECT_EQ(s.EventData[22][1], 0);
+}
+
+}  // namespace
+}  // namespace starmantle::game
