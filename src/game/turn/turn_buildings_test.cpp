@@ -7,6 +7,7 @@
 
 #include "game/galaxy/poplimits.h"
 #include "game/galaxy/rules_fixture_test.h"
+#include "game/turn/colony_yields.h"
 
 namespace starmantle::game {
 namespace {
@@ -324,6 +325,23 @@ TEST_F(Buildings, OtherRacesGoBeforeTheOwners) {
     EXPECT_EQ(serveOwner, k.serveOwner) << k.own;
     EXPECT_EQ(own, k.own) << k.own;
   }
+}
+
+// Size 2: climate 2 (a shielded climate-1 planet) holds 4, climate 1
+// holds 2.
+TEST_F(Buildings, LosingTheShieldLosesTheClimateAndThePeopleItHeld) {
+  save::Colony& c = colony(0);
+  s.Planets[0].Climate = 1;
+  c.Buildings[bld::kRadiationShield] = 1;
+  colonyEnvironmentalStuff(s, 0);
+  ASSERT_EQ(c.Climate, 2);
+  people(c, 0, 4);
+  queue(c, {bld::kTerraforming, 7});
+  removeBuilding(g, 0, bld::kRadiationShield);
+  EXPECT_EQ(c.Climate, 1);
+  EXPECT_EQ(c.PopCount, 2);
+  EXPECT_EQ(queueOf(c), (std::vector<int>{7, -1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(p0().Population, 2) << "the empire's totals follow";
 }
 
 TEST_F(Buildings, FarmersBecomeWorkersWhereNothingGrows) {
