@@ -38,12 +38,32 @@ class GamePopup : public PopupTest {
     return run(
         script, opened(animations), [](Game& g) { return gamePopup(g); }, check);
   }
+  // Runs the popup with look called at every poll, before the script's step.
+  static Result<void> watched(Game& g, const std::function<void(Game&)>& look) {
+    auto played = g.e->InputHook;
+    g.e->InputHook = [&g, look, played]() -> Result<void> {
+      look(g);
+      return played();
+    };
+    return gamePopup(g);
+  }
+  // The hot keys of the buttons on the page, in field order.
+  static std::string buttonKeys(const Game& g) {
+    std::string keys;
+    for (std::int64_t n = 1; n < g.e->f.FieldsCount(); ++n) {
+      const engine::Field* f = g.e->f.slot(n);
+      if (f && f->Type == engine::kind::Button) keys += static_cast<char>(f->Hotkey);
+    }
+    return keys;
+  }
 };
 
 TEST_F(GamePopup, QuitWritesTheAutosaveAndEndsTheRun) {
   for (bool animations : {false, true}) {
+    freshDirectory();
+    ASSERT_FALSE(std::filesystem::exists(dir / "SAVE10.GAM"));
     int screen = -1;
-    auto r = popup({pause(), key("q"), pause(), key("y"), key("enter")}, animations,
+    auto r = popup({pause(), key("q"), pause(), key("y")}, animations,
                    [&](Game& g) { screen = g.currentScreen; });
     ASSERT_TRUE(r) << r.error().text();
     EXPECT_EQ(screen, kScreenQuit);
@@ -93,7 +113,7 @@ TEST_F(GamePopup, SavesATypedDescription) {
   // on the slot already chosen, saves.
   const int text = kY + 24 + 31 * 2 + 3;
   auto r = popup({pause(), key("s"), pause(), click(kX + 60, text), pause(), key("m"), key("y"),
-                  pause(), key("enter"), pause(), key("enter")},
+                  pause(), key("enter")},
                  false);
   ASSERT_TRUE(r) << r.error().text();
   const Bytes save3 = file("SAVE3.GAM");
@@ -121,10 +141,9 @@ TEST_F(GamePopup, TheCurrentSlotsColourCodesStayOutOfTheFile) {
     std::vector<testing::Step> steps;
     std::string want;
   };
-  for (const Case& c : {Case{{click(kX + 100, line), pause(), click(kX + 100, line)}, before},
-                        Case{{click(kX + 60, text), pause(), key("x"), pause(), key("enter"),
-                              pause(), key("enter")},
-                             before + "x"}}) {
+  for (const Case& c :
+       {Case{{click(kX + 100, line), pause(), click(kX + 100, line)}, before},
+        Case{{click(kX + 60, text), pause(), key("x"), pause(), key("enter")}, before + "x"}}) {
     // The fixture's world saves with stardate 0, which marks a slot invalid.
     ASSERT_TRUE(base::writeFileAtomic(dir / "SAVE1.GAM", original));
     std::vector<testing::Step> script{pause(), key("s"), pause()};
@@ -151,6 +170,8 @@ TEST_F(GamePopup, MusicSliderBelowSixPercentTurnsTheMusicOff) {
 }
 
 TEST_F(GamePopup, MainPageChoices) {
+  // Load, New, Save, Quit, Options and Return (Escape).
+  const std::string kAllButtons = "LNSQO\x1b";
   struct Case {
     const char* name;
     int gameType;
@@ -158,6 +179,7 @@ TEST_F(GamePopup, MainPageChoices) {
     std::vector<testing::Step> script;
     int screen;  // where the popup leaves to
     std::string box;
+    std::string buttons;  // hot keys of the main page's buttons
   };
   const std::vector<Case> cases = {
       // Cancel on the in-game load page goes back to the main page, whose
@@ -167,31 +189,41 @@ TEST_F(GamePopup, MainPageChoices) {
        false,
        {pause(), key("l"), pause(), key("c"), pause(), key("esc")},
        kScreenMain,
-       ""},
+       "",
+       kAllButtons},
       // A network game has no Load or New: L and N choose nothing.
-      {"network", 2, false, {pause(), key("l"), key("n"), pause(), key("esc")}, kScreenMain, ""},
+      {"network",
+       2,
+       false,
+       {pause(), key("l"), key("n"), pause(), key("esc")},
+       kScreenMain,
+       "",
+       "SQO\x1b"},
       {"new refused",
        0,
        false,
        {pause(), key("n"), pause(), key("n"), pause(), key("esc")},
        kScreenMain,
-       "Start a new game?"},
+       "Start a new game?",
+       kAllButtons},
       {"new",
        1,
        false,
        {pause(), key("n"), pause(), key("y")},
        kScreenNewGame,
-       "Start a new game?"},
+       "Start a new game?",
+       kAllButtons},
       {"saves refused",
        0,
        true,
        {pause(), key("s"), pause(), key("enter")},
        kScreenMain,
-       "Games cannot be saved now."},
+       "Games cannot be saved now.",
+       kAllButtons},
   };
   for (const Case& c : cases) {
     int screen = -1, gameType = -1;
-    std::string box;
+    std::string box, buttons;
     auto r = run(
         c.script,
         [&](Game& g) {
@@ -199,7 +231,11 @@ TEST_F(GamePopup, MainPageChoices) {
           g.gameType = c.gameType;
           g.disallowSavesCode = c.noSaves;
         },
-        [](Game& g) { return gamePopup(g); },
+        [&](Game& g) {
+          return watched(g, [&](Game& g) {
+            if (buttons.empty() && g.screenData[0] == kMainPage) buttons = buttonKeys(g);
+          });
+        },
         [&](Game& g) {
           screen = g.currentScreen;
           gameType = g.gameType;
@@ -208,6 +244,7 @@ TEST_F(GamePopup, MainPageChoices) {
     ASSERT_TRUE(r) << c.name << ": " << r.error().text();
     EXPECT_EQ(screen, c.screen) << c.name;
     EXPECT_EQ(box, c.box) << c.name;
+    EXPECT_EQ(buttons, c.buttons) << c.name;
     if (c.screen == kScreenNewGame) EXPECT_EQ(gameType, 0) << c.name;
   }
 }
@@ -220,8 +257,10 @@ TEST_F(GamePopup, LoadButtonLoadsTheLastSlot) {
     int screen = -1;
     bool loaded = false;
     std::uint32_t stardate = 0;
+    std::vector<testing::Step> script{pause(), key("l"), pause(), key("l")};
+    if (last == 255) script.insert(script.end(), {pause(), key("esc")});
     auto r = run(
-        {pause(), key("l"), pause(), key("l"), pause(), key("esc")},
+        script,
         [&](Game& g) {
           opened(true)(g);
           g.settings.Data[21] = last;
@@ -321,14 +360,11 @@ TEST_F(GamePopup, AFailedSaveKeepsThePopupAndTheLastSlot) {
         c.script, opened(false),
         [&](Game& g) {
           // What the remote control's /state shows at every poll.
-          auto played = g.e->InputHook;
-          g.e->InputHook = [&g, &boxes, played]() -> Result<void> {
+          return watched(g, [&](Game& g) {
             nlohmann::ordered_json j = nlohmann::ordered_json::object();
             agentBox(g, j);
             if (!j.empty() && (boxes.empty() || boxes.back() != j)) boxes.push_back(j);
-            return played();
-          };
-          return gamePopup(g);
+          });
         },
         [&](Game& g) { screen = g.currentScreen; });
     ASSERT_TRUE(r) << c.name << ": " << r.error().text();

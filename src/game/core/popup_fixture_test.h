@@ -51,10 +51,7 @@ inline Step pause() {
 class PopupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static std::atomic<int> n{0};
-    dir = std::filesystem::temp_directory_path() /
-          ("starmantle_popup_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-    ASSERT_TRUE(fakegame::write(dir));
+    freshDirectory();
     base::setLogWriter([this](std::string_view line) { lines.emplace_back(line); });
   }
   void TearDown() override {
@@ -62,8 +59,20 @@ class PopupTest : public ::testing::Test {
     std::filesystem::remove_all(dir);
   }
 
+  // A new fakegame directory in place of the last, for a case that must not
+  // see what an earlier pass wrote.
+  void freshDirectory() {
+    static std::atomic<int> n{0};
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+    dir = std::filesystem::temp_directory_path() /
+          ("starmantle_popup_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+    ASSERT_TRUE(fakegame::write(dir));
+  }
+
   // Builds the Game, lets prepare set it up, plays the script through the
   // input hook while body runs, and hands the Game to check afterwards.
+  // Steps the screen left unplayed fail the run: they were meant for a
+  // screen that never asked for them.
   Result<void> run(const std::vector<Step>& script, const std::function<void(Game&)>& prepare,
                    const std::function<Result<void>(Game&)>& body,
                    const std::function<void(Game&)>& check = nullptr) {
@@ -90,6 +99,7 @@ class PopupTest : public ::testing::Test {
           auto r = body(g);
           g.e->InputHook = nullptr;
           if (check) check(g);
+          if (r && !left.empty()) return failf("{} script steps left unplayed", left.size());
           return r;
         },
         o);
