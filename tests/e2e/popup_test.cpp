@@ -60,7 +60,7 @@ TEST(Popup, SaveLoadFromTheMenuAndQuit) {
   p.key("q");
   ASSERT_TRUE(p.waitField("Y")) << program.err();
   p.key("y");
-  EXPECT_FALSE(program.waitForLine("no such line"));  // the program ends
+  ASSERT_EQ(program.wait(), 0) << program.err();
   auto save10 = base::readFile(game.path() / "SAVE10.GAM");
   ASSERT_TRUE(save10) << program.err();
   EXPECT_EQ(save10->size(), kSaveSize);
