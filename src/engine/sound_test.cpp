@@ -108,10 +108,16 @@ TEST_F(SoundTest, EffectVolumeIsTheMaximumInPercent) {
   EXPECT_EQ(volume(slot), 63);
   s.LoopSound(slot, -1);
   s.PitchBendSound(slot, -22050);
-  mixer.Set(s.voice[slot], [](audio::Voice& v) {
-    EXPECT_EQ(v.Loops, -1);
-    EXPECT_EQ(v.step, audio::stepFor(22050));
-  });
+  // Read inside the mixer's lock, checked outside it: a voice the mixer no
+  // longer has fails the test instead of skipping the checks.
+  int loops = 0;
+  std::uint64_t step = 0;
+  ASSERT_TRUE(mixer.Set(s.voice[slot], [&](audio::Voice& v) {
+    loops = v.Loops;
+    step = v.step;
+  }));
+  EXPECT_EQ(loops, -1);
+  EXPECT_EQ(step, audio::stepFor(22050));
 }
 
 TEST_F(SoundTest, FadeOutStopsAtTheThirteenthUpdate) {
