@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "gfx/picture.h"
@@ -125,25 +126,51 @@ TEST(Draw, EmptyLastFrameIsTooShortForASprite) {
   EXPECT_EQ(p.DrawAt(page, 1, 0, 0, 1).error().text(), "sprite frame too short");
 }
 
-TEST(Draw, PadByteFollowsTheEntrysParity) {
-  // A frame placed at an odd offset: after a one-pixel run the next head is
-  // already even from the entry's start, so no pad byte is read.
+// A 2x2 sprite whose one frame starts at offset 20 + lead of the entry:
+// pixel 4 at (0, 0) and 6 at (1, 1), each run followed by a pad byte only
+// where the entry's parity asks for one.
+Bytes spriteAtOffset(int lead) {
   ByteWriter w;
   w.u16(2).u16(2).u16(0).u16(1).u8(0).u8(0).u8(0).u8(0);
-  w.u32(21).u32(0);       // frame 0 at offset 21, end patched below
-  w.u8(0xEE);             // filler to reach the odd offset
-  w.u16(0).u16(0);        // frame head
-  w.u16(1).u16(0).u8(4);  // run of one: 21 + 4 + 1 is even, no pad
+  const std::uint32_t offset = 20 + static_cast<std::uint32_t>(lead);
+  w.u32(offset).u32(0);
+  for (int k = 0; k < lead; ++k) w.u8(0xEE);
+  w.u16(0).u16(0);
+  auto run = [&](int skip, int pixel) {
+    w.u16(1).u16(static_cast<std::uint16_t>(skip)).u8(static_cast<std::uint8_t>(pixel));
+    if (w.size() & 1) w.u8(0);  // the pad, by the position in the entry
+  };
+  run(0, 4);
   w.u16(0).u16(1);
-  w.u16(1).u16(1).u8(6);
-  w.u8(0);  // pad: 21 + 15 + 1 is odd
-  w.u16(0).u16(1);
+  run(1, 6);
+  w.u16(0).u16(1000);  // past the last row, as the game's frames end
   w.putU32At(16, static_cast<std::uint32_t>(w.size()));
-  Picture p = parsed(w.bytes());
-  Bytes page(4, 0);
-  auto r = p.DrawAt(page, 2, 0, 0, 0);
-  ASSERT_TRUE(r) << r.error().text();
-  EXPECT_EQ(page, (Bytes{4, 0, 0, 6}));
+  return w.take();
+}
+
+TEST(Draw, EveryDrawReadsThePadByTheEntrysParity) {
+  // Frames at even and odd offsets, drawn plainly and clipped (with and
+  // without glass): a pad read by the frame's own parity would take the
+  // wrong bytes as the next pair.
+  const GlassTables tables{};
+  for (int lead : {0, 1, 2, 3}) {
+    Picture p = parsed(spriteAtOffset(lead));
+    const struct {
+      const char* how;
+      std::function<Result<void>(Bytes&)> draw;
+    } draws[] = {
+        {"plain", [&](Bytes& b) { return p.DrawAt(b, 2, 0, 0, 0); }},
+        {"clipped", [&](Bytes& b) { return p.DrawClipped(b, 2, 0, 0, 0, 0, 0, 639, 479); }},
+        {"clipped glass",
+         [&](Bytes& b) { return p.DrawClippedGlass(b, 2, 0, 0, 0, tables, 0, 0, 639, 479); }},
+    };
+    for (const auto& d : draws) {
+      Bytes page(4, 0);
+      auto r = d.draw(page);
+      ASSERT_TRUE(r) << d.how << " at offset " << 20 + lead << ": " << r.error().text();
+      EXPECT_EQ(page, (Bytes{4, 0, 0, 6})) << d.how << " at offset " << 20 + lead;
+    }
+  }
 }
 
 TEST(Draw, BitmapFrameLength) {
