@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 
 #include "font/font.h"
 #include "testkit/font_writer.h"
@@ -248,6 +250,47 @@ TEST(Print, ShadowPassesPrintInOutlineColours) {
   Page clipped(10, 10);
   ASSERT_TRUE(p.Display(clipped.target(), 4, 4, "."));
   EXPECT_EQ(clipped.count(), 4);
+}
+
+TEST(Print, EachShadowDrawsItsOutlinePattern) {
+  // A one-pixel dot at (4, 4): the outline pixels are the pattern's offsets.
+  const struct {
+    int shadow;
+    std::set<std::pair<int, int>> offsets;
+  } cases[] = {
+      {1, {{1, 1}, {0, 1}, {1, 0}}},
+      {2, {{-1, 0}, {-1, -1}, {0, -1}}},
+      {3, {{1, 1}, {0, 1}, {1, 0}, {2, 2}, {1, 2}, {2, 1}}},
+      {4, {{1, 1}, {0, 1}, {1, 0}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {-1, 1}}},
+      {5,
+       {{1, 1},
+        {0, 1},
+        {1, 0},
+        {-1, 0},
+        {-1, -1},
+        {0, -1},
+        {2, 2},
+        {1, 2},
+        {2, 1},
+        {1, -1},
+        {-1, 1},
+        {2, 0},
+        {0, 2}}},
+  };
+  for (const auto& c : cases) {
+    Printer p = printer();
+    p.SetStyleShadow(0, kNormal, c.shadow);
+    p.SetOutlineColor(90, 91);
+    Page page(10, 10);
+    ASSERT_TRUE(p.Display(page.target(), 4, 4, "."));
+    std::set<std::pair<int, int>> outline;
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x)
+        if (page.at(x, y) == 91) outline.insert({x - 4, y - 4});
+    EXPECT_EQ(outline, c.offsets) << "shadow " << c.shadow;
+    EXPECT_EQ(page.at(4, 4), kNormal[0]) << "shadow " << c.shadow;
+    EXPECT_EQ(page.count(), static_cast<int>(c.offsets.size()) + 1) << "shadow " << c.shadow;
+  }
 }
 
 TEST(Print, StyleMetricsAndSetters) {
