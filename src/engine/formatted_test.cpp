@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/text_test_fixture.h"
@@ -494,11 +495,19 @@ TEST(Formatted, MarksTheBoxDirty) {
   EXPECT_EQ(r.video.scan[30].start, -1);
 }
 
-TEST(Formatted, ItemArgumentTable) {
-  for (int b = 0; b < 256; ++b) {
-    bool none = b == 'E' || b == 'G' || b == 'Q' || b == 'R' || b == 'S' || b == 'T' || b == 185 ||
-                b == 193;
-    EXPECT_EQ(itemTakesArgument(static_cast<std::uint8_t>(b)), !none) << b;
+TEST(Formatted, ItemsWithoutAnArgumentLeaveTheNextDigitToPrint) {
+  // After each item code, a "9": printed when the item takes no argument,
+  // read as the item's variable when it does (no variable holds a 9).
+  TextRig r;
+  for (int b = 1; b < 256; ++b) {
+    const bool none = b == 'E' || b == 'G' || b == 'Q' || b == 'R' || b == 'S' || b == 'T' ||
+                      b == 185 || b == 193;
+    std::fill_n(r.video.Current, kPageSize, std::uint8_t{0});
+    std::string text = "\x18";
+    text += static_cast<char>(b);
+    text += "9";
+    ASSERT_TRUE(r.text.PrintFormatted(0, 0, 200, text, 0)) << b;
+    EXPECT_EQ(readPageText(r.video).find('9') != std::string::npos, none) << b;
   }
 }
 
