@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "base/files.h"
+#include "engine/field_add.h"
+#include "engine/input_scan.h"
 #include "game/core/box_fixture_test.h"
 #include "game/core/cformat.h"
 #include "game/core/fixture_test.h"
@@ -12,7 +14,9 @@
 #include "game/core/msg_text.h"
 #include "game/core/saved_game.h"
 #include "game/core/text_tables.h"
+#include "game/galaxy/fleet_box.h"
 #include "game/galaxy/main_screen_state.h"
+#include "game/galaxy/system_display.h"
 #include "testkit/game/rules_game.h"
 #include "testkit/game_save_writer.h"
 #include "testkit/lbx_writer.h"
@@ -268,6 +272,158 @@ TEST_F(KeyBoxes, GameOptionsWriteTheSessionSettings) {
   });
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(seen, (std::vector{message(texts[0]), message(texts[1])}));
+}
+
+TEST_F(KeyBoxes, EachGameOptionKeyFlipsItsOwnSettingsByte) {
+  // Alt+F1..Alt+F8 flip one settings byte each (Alt+F4 none), written to
+  // ZEL.SET and said in a box; Alt+F9 and Alt+F10 do nothing.
+  const std::vector<std::vector<std::size_t>> flipped = {{0}, {1}, {3}, {}, {5},
+                                                         {6}, {7}, {8}, {}, {}};
+  std::vector<std::vector<std::size_t>> changed;
+  std::vector<std::string> texts;
+  bool leave = false;
+  auto seen = boxes([&](Game& g) -> Result<void> {
+    for (int n = 0; n < 10; ++n) {
+      const auto before = g.settings.Data;
+      if (auto r = checkFunctionKeys(g, kKeyAltF1 - n, leave); !r) return r;
+      std::vector<std::size_t> diff;
+      for (std::size_t k = 0; k < before.size(); ++k)
+        if (g.settings.Data[k] != before[k]) diff.push_back(k);
+      changed.push_back(diff);
+      const Bytes file = *base::readFile(dir / "ZEL.SET");
+      for (std::size_t k : diff) EXPECT_EQ(file[k], g.settings.Data[k]) << "option " << n;
+      if (n == 3) texts.push_back(" " + g.hStrings[231]);
+      if (n < 8 && n != 3) {
+        const std::size_t at = flipped[static_cast<std::size_t>(n)].front();
+        texts.push_back(g.hStrings[static_cast<std::size_t>(166 + n)] + " " +
+                        g.hStrings[g.settings.Data[at] ? 231 : 232]);
+      }
+    }
+    return {};
+  });
+  EXPECT_EQ(changed, flipped);
+  std::vector<nlohmann::ordered_json> want;
+  for (const auto& t : texts) want.push_back(message(t));
+  EXPECT_EQ(seen, want);
+  EXPECT_FALSE(leave);
+}
+
+TEST_F(KeyBoxes, StarAndStackKeysStepThroughThePlayersOwn) {
+  std::vector<int> stars, shown;
+  std::vector<bool> merging;
+  std::vector<int> stacks;
+  std::vector<std::string> texts;
+  bool leave = false;
+  auto seen = boxes([&](Game& g) -> Result<void> {
+    State& s = *g.state;
+    const auto me = static_cast<std::size_t>(s.PlayerNum);
+    s.NumStars = std::max<std::int16_t>(s.NumStars, 41);
+    for (Star& st : s.Stars) {
+      st.ColonyOwners = 0;
+      st.Relocation[me] = -1;
+    }
+    s.Stars[10].ColonyOwners = static_cast<std::uint8_t>(1 << me);
+    s.Stars[40].ColonyOwners = static_cast<std::uint8_t>(1 << me);
+    g.settings.Data[7] = 0;
+    auto key = [&](std::int64_t k) { return checkFunctionKeys(g, k, leave); };
+    auto star = [&] {
+      stars.push_back(g.sd->autoSelectStar);
+      shown.push_back(s.MoveableBoxes[0].Content);
+    };
+    // F5 steps back from star 0 to 40, F6 on to 10 and 40; with no colony
+    // left nothing is selected and the system display stays as it was.
+    g.sd->autoSelectStar = 0;
+    for (std::int64_t k : {kKeyF1 - 4, kKeyF1 - 5, kKeyF1 - 5}) {
+      if (auto r = key(k); !r) return r;
+      star();
+    }
+    s.Stars[10].ColonyOwners = s.Stars[40].ColonyOwners = 0;
+    s.MoveableBoxes[0].Content = 77;
+    if (auto r = key(kKeyF1 - 4); !r) return r;
+    star();
+
+    // F4: no relocation point, one, then two switch the merge mode.
+    texts = {g.hStrings[210], g.hStrings[209]};
+    for (int points : {0, 1, 2, 2}) {
+      if (points >= 1) s.Stars[3].Relocation[me] = 5;
+      if (points >= 2) s.Stars[8].Relocation[me] = 2;
+      if (auto r = key(kKeyF1 - 3); !r) return r;
+      merging.push_back(g.mergingRelocations);
+    }
+
+    // F1 and F2 with no stack the player may steer: nothing opens and the
+    // fleet box forgets its stack.
+    for (Ship& sh : s.Ships)
+      if (sh.Owner == s.PlayerNum) sh.Status = 3;
+    for (std::int64_t k : {kKeyF1, kKeyF1 - 1}) {
+      g.fb->stack = 2;
+      if (auto r = key(k); !r) return r;
+      stacks.push_back(g.fb->stack);
+    }
+    return {};
+  });
+  EXPECT_EQ(stars, (std::vector<int>{40, 10, 40, -1}));
+  EXPECT_EQ(shown, (std::vector<int>{40, 10, 40, 77}));
+  EXPECT_EQ(merging, (std::vector<bool>{false, false, true, false}));
+  EXPECT_EQ(stacks, (std::vector<int>{-1, -1}));
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(seen, (std::vector{message(texts[0]), message(texts[1])}));
+  EXPECT_FALSE(leave);
+}
+
+// The five words typed with Alt held reach the main screen's cheat fields,
+// each its own cheat; Enter closes the box a cheat opens.
+TEST_F(KeyBoxes, CheatWordsTypedWithAltHeldReachTheirCheats) {
+  const std::vector<std::string> words = {"virdu", "praxt", "glowmur", "kabru", "quimblor"};
+  Script script;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const int at = 20 + 80 * static_cast<int>(k);
+    script.keys.push_back({"alt+" + words[k], at});
+    script.keys.push_back({"enter", at + 50});
+  }
+  script.frames = 20 + 80 * static_cast<int>(words.size()) + 60;
+  struct Marks {
+    int flag, cheated;
+    bool operator==(const Marks&) const = default;
+  };
+  std::vector<Marks> marks;
+  std::int32_t bcGained = 0, research = 0;
+  int seeAll = 0;
+  auto r = play(script, [&](Game& g) -> Result<void> {
+    auto loaded = loadGame(g, 0);
+    if (!loaded) return fail(loaded.error());
+    Player& me = g.state->Players[static_cast<std::size_t>(g.state->PlayerNum)];
+    const std::int32_t bc = me.BC;
+    // The fields again after each box, which leaves its own behind.
+    auto fields = [&g] {
+      engine::ClearFields(*g.e);
+      return addCheats(g);
+    };
+    if (auto a = fields(); !a) return a;
+    while (marks.size() < words.size()) {
+      // One frame per poll, as a screen's loop has, so the script moves on.
+      engine::MarkTime(*g.e);
+      if (auto t = engine::TogglePages(*g.e); !t) return t;
+      if (auto t = engine::ReleaseTime(*g.e, 1); !t) return t;
+      auto in = engine::GetInput(*g.e);
+      if (!in) return fail(in.error());
+      if (*in <= 0) continue;
+      me.CheatFlag = 0;
+      me.Cheated = 0;
+      if (auto h = checkHotKeys(g, *in); !h) return h;
+      marks.push_back({me.CheatFlag, me.Cheated});
+      if (auto a = fields(); !a) return a;
+    }
+    bcGained = me.BC - bc;
+    research = me.ResearchPoints;
+    seeAll = me.Picks[27];
+    return {};
+  });
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(marks, (std::vector<Marks>{{4, 1}, {3, 1}, {1, 1}, {0, 0}, {2, 1}}));
+  EXPECT_EQ(bcGained, 1000);
+  EXPECT_EQ(research, 9999);
+  EXPECT_EQ(seeAll, 1);
 }
 
 TEST_F(KeyBoxes, CheatWords) {

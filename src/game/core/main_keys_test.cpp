@@ -7,27 +7,8 @@
 namespace starmantle::game {
 namespace {
 
-TEST(MainKeys, CheatWordsAndTheirMarks) {
-  struct Case {
-    Cheat cheat;
-    std::string_view word;
-    int flag;
-  };
-  const std::vector<Case> cases = {
-      {Cheat::AllTech, "QUIMBLOR", 2}, {Cheat::Money, "PRAXT", 3}, {Cheat::Research, "VIRDU", 4},
-      {Cheat::SeeAll, "GLOWMUR", 1},   {Cheat::Score, "KABRU", 0},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(kCheatWords[static_cast<std::size_t>(c.cheat)], c.word);
-    EXPECT_EQ(cheatFlag(c.cheat), c.flag) << c.word;
-  }
-}
-
-TEST(MainKeys, GameOptionsAndTheirSettingsBytes) {
-  const std::vector<int> want = {0, 1, 3, -1, 5, 6, 7, 8};
-  for (int n = 0; n < 8; ++n) EXPECT_EQ(gameOptionByte(n), want[static_cast<std::size_t>(n)]) << n;
-  EXPECT_EQ(gameOptionByte(8), -1);
-}
+// The cheat words and the game option keys are checked through the main
+// screen's input in load_save_test.cpp (KeyBoxes).
 
 TEST(MainKeys, SeeAllSwitchesAndMarksOnlyOnce) {
   State s;
