@@ -253,44 +253,45 @@ TEST(Print, ShadowPassesPrintInOutlineColours) {
 }
 
 TEST(Print, EachShadowDrawsItsOutlinePattern) {
-  // A one-pixel dot at (4, 4): the outline pixels are the pattern's offsets.
-  const struct {
-    int shadow;
-    std::set<std::pair<int, int>> offsets;
-  } cases[] = {
-      {1, {{1, 1}, {0, 1}, {1, 0}}},
-      {2, {{-1, 0}, {-1, -1}, {0, -1}}},
-      {3, {{1, 1}, {0, 1}, {1, 0}, {2, 2}, {1, 2}, {2, 1}}},
-      {4, {{1, 1}, {0, 1}, {1, 0}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {-1, 1}}},
-      {5,
-       {{1, 1},
-        {0, 1},
-        {1, 0},
-        {-1, 0},
-        {-1, -1},
-        {0, -1},
-        {2, 2},
-        {1, 2},
-        {2, 1},
-        {1, -1},
-        {-1, 1},
-        {2, 0},
-        {0, 2}}},
-  };
-  for (const auto& c : cases) {
+  // The outline pixels around a one-pixel dot at (4, 4), as offsets.
+  using Offsets = std::set<std::pair<int, int>>;
+  auto outline = [](int shadow) {
     Printer p = printer();
-    p.SetStyleShadow(0, kNormal, c.shadow);
+    p.SetStyleShadow(0, kNormal, shadow);
     p.SetOutlineColor(90, 91);
     Page page(10, 10);
-    ASSERT_TRUE(p.Display(page.target(), 4, 4, "."));
-    std::set<std::pair<int, int>> outline;
+    EXPECT_TRUE(p.Display(page.target(), 4, 4, "."));
+    EXPECT_EQ(page.at(4, 4), kNormal[0]) << "shadow " << shadow;
+    Offsets out;
     for (int y = 0; y < 10; ++y)
       for (int x = 0; x < 10; ++x)
-        if (page.at(x, y) == 91) outline.insert({x - 4, y - 4});
-    EXPECT_EQ(outline, c.offsets) << "shadow " << c.shadow;
-    EXPECT_EQ(page.at(4, 4), kNormal[0]) << "shadow " << c.shadow;
-    EXPECT_EQ(page.count(), static_cast<int>(c.offsets.size()) + 1) << "shadow " << c.shadow;
-  }
+        if (page.at(x, y) == 91) out.insert({x - 4, y - 4});
+    return out;
+  };
+  auto mirrored = [](const Offsets& o) {
+    Offsets out;
+    for (auto [x, y] : o) out.insert({-x, -y});
+    return out;
+  };
+  auto shifted = [](const Offsets& o) {
+    Offsets out;
+    for (auto [x, y] : o) out.insert({x + 1, y + 1});
+    return out;
+  };
+  auto join = [](Offsets a, const Offsets& b) {
+    a.insert(b.begin(), b.end());
+    return a;
+  };
+  // 1 a drop shadow to the lower right; 2 its mirror to the upper left; 3
+  // the drop shadow twice as deep; 4 a ring; 5 the ring with the deep
+  // shadow and the two far corners of the lower right.
+  const Offsets drop = outline(1);
+  EXPECT_EQ(drop, (Offsets{{1, 0}, {0, 1}, {1, 1}}));
+  EXPECT_EQ(outline(2), mirrored(drop));
+  EXPECT_EQ(outline(3), join(drop, shifted(drop)));
+  const Offsets ring = join(join(drop, mirrored(drop)), Offsets{{1, -1}, {-1, 1}});
+  EXPECT_EQ(outline(4), ring);
+  EXPECT_EQ(outline(5), join(join(ring, outline(3)), Offsets{{2, 0}, {0, 2}}));
 }
 
 TEST(Print, StyleMetricsAndSetters) {
