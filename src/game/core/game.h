@@ -138,6 +138,13 @@ struct staleSpan {
   bool operator==(const staleSpan&) const = default;
 };
 
+// A design put aside while its owner's design slot 5 is borrowed for a
+// temporary design; createShip puts it back.
+struct spareDesign {
+  save::Design design;
+  bool saved = false;
+};
+
 struct cacheKey {
   std::string name;
   int entry = 0;
@@ -211,6 +218,7 @@ struct Game {
   std::vector<staleSpan> stale;            // what the turn steps left unreproducible
   // The game's clock when set (tests); else the system clock (now()).
   std::function<std::chrono::system_clock::time_point()> Now;
+  spareDesign spare;  // the borrowed design slot 5
 
   // Read from the classic data at start for the information screen, which
   // is not here yet.

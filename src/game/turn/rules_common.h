@@ -3,6 +3,7 @@
 // Small reads that the colony and empire rules share.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 
@@ -35,6 +36,18 @@ inline const save::Player& racePicks(const State& s, int r) {
 // The colonists a colony holds: its PopCount, at most the table's 42.
 inline int colonistCount(const save::Colony& c) {
   return std::min<int>(c.PopCount, static_cast<int>(c.Colonists.size()));
+}
+// The colonist at i leaves: the last one takes its place.
+inline void removeColonist(save::Colony& c, int i) {
+  const int last = colonistCount(c) - 1;
+  if (i < 0 || i > last) return;
+  c.Colonists[static_cast<std::size_t>(i)] = c.Colonists[static_cast<std::size_t>(last)];
+  --c.PopCount;
+}
+// A little-endian 16-bit parameter at byte at of an 18-byte turn message.
+inline void putMsg16(std::array<std::uint8_t, 18>& m, int at, int v) {
+  m[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(v);
+  m[static_cast<std::size_t>(at) + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 inline std::uint8_t eventStatus(const State& s, int kind) {
   return s.EventData[static_cast<std::size_t>(kind)][1];
