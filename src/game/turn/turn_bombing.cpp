@@ -1,0 +1,253 @@
+#include "game/turn/turn_bombing.h"
+
+#include <vector>
+
+#include "game/core/game.h"
+#include "game/core/log.h"
+#include "game/core/state.h"
+#include "game/turn/rules_common.h"
+#include "game/turn/turn_buildings.h"
+
+namespace starmantle::game {
+namespace {
+
+constexpr int kAndroid = save::Colonist::Android;
+
+// Orbital defences and the capitol cannot be bombed.
+bool destructible(int b) {
+  switch (b) {
+    case bld::kBattlestation:
+    case bld::kCapitol:
+    case bld::kMissileBase:
+    case bld::kGroundBatteries:
+    case bld::kStarBase:
+    case bld::kStarFortress:
+    case bld::kStellarConverter:
+    case 47:  // fighter_garrison
+      return false;
+    default:
+      return true;
+  }
+}
+
+int randomIndex(State& s, int n) {
+  return static_cast<int>(s.Random.Random(static_cast<std::uint32_t>(n))) - 1;
+}
+
+// The growth toward the next colonist of the colonist's race; race slots
+// past the table have none.
+std::int16_t* popFraction(Game& g, Colony& c, const save::Colonist& w) {
+  const int slot = w.RaceSlot();
+  if (slot < static_cast<int>(c.PopFraction.size()))
+    return &c.PopFraction[static_cast<std::size_t>(slot)];
+  logOnce(g, "Resolve_Bomb_Hit_: colonist race slot past the growth table");
+  return nullptr;
+}
+
+// The lone colonist loses 100 of its growth, or dies when it has no more.
+bool loneColonistSurvives(Game& g, Colony& c) {
+  std::int16_t* f = popFraction(g, c, c.Colonists[0]);
+  if (f != nullptr && *f > 100) {
+    *f = static_cast<std::int16_t>(*f - 100);
+    return true;
+  }
+  if (f != nullptr) *f = 0;
+  c.PopCount = 0;
+  return false;
+}
+
+int buildingCount(const Colony& c) {
+  int n = 0;
+  for (int b = 1; b < static_cast<int>(c.Buildings.size()); ++b) n += has(c, b);
+  return n;
+}
+
+bool ownerKnows(const State& s, const Colony& c, int app) { return knows(s.player(c.Owner), app); }
+bool heavyGravityRace(const State& s, const Colony& c) { return s.player(c.Owner).Picks[11] != 0; }
+
+void loseMarine(Colony& c, bombHits& h) { --c.Marines, ++h.MarinesKilled; }
+void loseArmor(Colony& c, bombHits& h) { --c.Armor, ++h.ArmorKilled; }
+
+// (x + y + 2) x n div 10 with x, y random indexes below xs and ys.
+int disasterHits(State& s, int n, int ys) {
+  const int x = randomIndex(s, 3);
+  const int y = randomIndex(s, ys);
+  return (x + y + 2) * n / 10;
+}
+
+bombHits disaster(int colony) {
+  bombHits h;
+  h.Attacker = -1;
+  h.Colony = static_cast<std::uint8_t>(colony);
+  h.Kind = 1;
+  return h;
+}
+
+}  // namespace
+
+void addWarLosses2(State& s, int owner, int attacker, int amount) {
+  Player* p = s.playerAt(owner);
+  if (p == nullptr) return;
+  if (attacker < 0) {
+    p->WarLosses[7] = static_cast<std::int16_t>(p->WarLosses[7] + amount);
+  } else if (attacker < kMaxPlayers) {
+    auto& w = p->WarLosses2[static_cast<std::size_t>(attacker)];
+    w = static_cast<std::int16_t>(w + amount);
+  }
+}
+
+int resolveBombHit(Game& g, int colony, bombHits& h, int n) {
+  State& s = *g.state;
+  Colony* cp = s.colonyAt(colony);
+  if (cp == nullptr) return 0;
+  Colony& c = *cp;
+
+  std::vector<int> targets;
+  for (int b = 48; b >= 1; --b) {
+    if (has(c, b) && destructible(b)) targets.push_back(b);
+  }
+  const int buildings = static_cast<int>(targets.size());
+  const int stored = c.Production != 0 ? 1 : 0;
+  const int people = c.PopCount == 1 ? 0 : colonistCount(c);
+  const int total =
+      buildings + std::max(0, int{c.Marines}) + std::max(0, int{c.Armor}) + stored + people;
+
+  if (c.PopCount == 1 && total == 0) {
+    if (!loneColonistSurvives(g, c)) {
+      ++h.PopKilled;
+      if (has(c, bld::kCapitol)) removeBuilding(g, colony, bld::kCapitol);
+      h.Emptied = 1;
+      addWarLosses2(s, c.Owner, h.Attacker, 10);
+    }
+    h.Hit = 1;
+    return 1;
+  }
+  if (total == 0) return 0;
+
+  int r = randomIndex(s, total);
+  if (r < buildings) {
+    const int b = targets[static_cast<std::size_t>(r)];
+    removeBuilding(g, colony, b);
+    h.Destroyed[static_cast<std::size_t>(b)] = 1;
+    h.Hit = 1;
+    return 1;
+  }
+  r -= buildings;
+  if (r < c.Marines) {
+    const int cost = 1 + ownerKnows(s, c, 144) + heavyGravityRace(s, c);
+    if (n < cost) return 0;
+    loseMarine(c, h);
+    return cost;
+  }
+  r -= std::max(0, int{c.Marines});
+  if (r < c.Armor) {
+    const int cost = 2 + ownerKnows(s, c, 24) + heavyGravityRace(s, c);
+    if (n < cost) return 0;
+    loseArmor(c, h);
+    return cost;
+  }
+  r -= std::max(0, int{c.Armor});
+  if (stored != 0 && r == 0) {
+    h.Production = c.Production;
+    c.Production = 0;
+  } else {
+    removeColonist(c, r - stored);
+    ++h.PopKilled;
+    addWarLosses2(s, c.Owner, h.Attacker, 1);
+  }
+  h.Hit = 1;
+  return 1;
+}
+
+void resolveBiologicalHit(Game& g, int colony, bombHits& h) {
+  State& s = *g.state;
+  Colony* cp = s.colonyAt(colony);
+  if (cp == nullptr) return;
+  Colony& c = *cp;
+
+  int target = -1;
+  for (int i = colonistCount(c) - 1, k = 0; i >= 0; --i) {
+    if (c.Colonists[static_cast<std::size_t>(i)].RaceSlot() == kAndroid) continue;
+    if (s.Random.Random(static_cast<std::uint32_t>(++k)) == 1) target = i;
+  }
+  if (target < 0) return;
+
+  h.Hit = 1;
+  const int m = c.Marines, a = c.Armor, p = c.PopCount;
+  if (p >= 2) {
+    if (static_cast<int>(s.Random.Random(static_cast<std::uint32_t>(m + p + a))) <= p) {
+      removeColonist(c, target);
+      ++h.PopKilled, ++h.BioPopKilled;
+      addWarLosses2(s, c.Owner, h.Attacker, 1);
+    } else if (m == 0) {
+      loseArmor(c, h);
+    } else if (static_cast<int>(s.Random.Random(static_cast<std::uint32_t>(m + a))) <= m) {
+      loseMarine(c, h);
+    } else {
+      loseArmor(c, h);
+    }
+    return;
+  }
+
+  bool absorbed = false;
+  if (m > 0 && static_cast<int>(s.Random.Random(static_cast<std::uint32_t>(m + a))) <= m) {
+    loseMarine(c, h);
+    absorbed = true;
+  } else if (a > 0) {
+    loseArmor(c, h);
+    absorbed = true;
+  }
+  if (absorbed || loneColonistSurvives(g, c)) return;
+  ++h.PopKilled, ++h.BioPopKilled;
+  if (buildingCount(c) == 0) {
+    h.Emptied = 1;
+    addWarLosses2(s, c.Owner, h.Attacker, 10);
+  }
+}
+
+void applyBombHits(Game& g, bombHits& h) {
+  int bio = h.BioHits, regular = h.Hits;
+  while (bio + regular > 0) {
+    if (bio > 0) {
+      resolveBiologicalHit(g, h.Colony, h);
+      --bio;
+      continue;
+    }
+    const int used = resolveBombHit(g, h.Colony, h, regular);
+    if (used == 0) break;
+    h.HitCost += used;
+    regular -= used;
+  }
+}
+
+void allocateCometHit(Game& g, int colony) {
+  State& s = *g.state;
+  const Colony& c = s.colony(colony);
+  bombHits h = disaster(colony);
+  h.Hits =
+      static_cast<std::int16_t>(std::max(1, disasterHits(s, buildingCount(c) + c.PopCount, 3)));
+  applyBombHits(g, h);
+}
+
+void allocateIndustrialAccidentHit(Game& g, int colony) {
+  State& s = *g.state;
+  bombHits h = disaster(colony);
+  h.Hits = 1;
+  h.Accident = 1;
+  h.BioHits = static_cast<std::int16_t>(disasterHits(s, s.colony(colony).PopCount, 3));
+  applyBombHits(g, h);
+}
+
+std::pair<int, int> allocateEarthquakeHit(Game& g, int colony) {
+  State& s = *g.state;
+  const Colony& c = s.colony(colony);
+  bombHits h = disaster(colony);
+  h.Hits =
+      static_cast<std::int16_t>(std::max(1, disasterHits(s, buildingCount(c) + c.PopCount, 2)));
+  applyBombHits(g, h);
+  int destroyed = 0;
+  for (const std::uint8_t d : h.Destroyed) destroyed += d;
+  return {h.PopKilled, destroyed};
+}
+
+}  // namespace starmantle::game
