@@ -1,0 +1,108 @@
+#include "game/turn/turn_history.h"
+
+#include <algorithm>
+
+#include "base/bytes.h"
+#include "game/core/game.h"
+#include "game/core/log.h"
+#include "game/core/state.h"
+#include "game/turn/rules_common.h"
+#include "game/turn/turn_buildings.h"
+
+namespace starmantle::game {
+namespace {
+
+constexpr std::uint32_t kMaxScale = 0xFFFF;
+
+// The smallest scale from the current one up that brings the value to 250
+// or less; the same as growing the scale by one until it does.
+std::uint32_t grownScale(Game& g, std::uint32_t value, std::uint32_t scale) {
+  if (value / scale <= 250) return scale;
+  const std::uint32_t want = value / 251 + 1;
+  if (want > kMaxScale) {
+    // The classic loop would wrap its 16-bit scale to 0 and divide by it.
+    logOnce(g, "Record_History_: a series value too large for its scale; the scale stops at 65535");
+    return kMaxScale;
+  }
+  return want;
+}
+
+}  // namespace
+
+std::array<std::uint32_t, 8> computeTotalBuildingCosts(Game& g) {
+  State& s = *g.state;
+  std::array<std::uint32_t, 8> total{};
+  for (int c = 0; c < s.NumColonies; ++c) {
+    const save::Colony& col = s.colony(c);
+    if (col.Owner < 0 || col.Owner >= kMaxPlayers || col.IsOutpost != 0) continue;
+    for (int b = 0; b < static_cast<int>(col.Buildings.size()); ++b) {
+      if (has(col, b))
+        total[static_cast<std::size_t>(col.Owner)] +=
+            static_cast<std::uint32_t>(buildingCost(g, b));
+    }
+  }
+  return total;
+}
+
+void recordHistory(Game& g) {
+  State& s = *g.state;
+  std::uint8_t* vosk = s.VoskSavegame.data();
+  for (int at : {4, 6, 8, 10}) {
+    if (base::loadU16(vosk + at) == 0) store16(vosk + at, 1);
+  }
+  const int players = std::clamp<int>(s.NumPlayers, 0, kMaxPlayers);
+
+  // Series 0 fleet, 1 technology, 2 population, 3 buildings.
+  std::array<std::array<std::uint32_t, 4>, kMaxPlayers> value{};
+  for (int i = 0; i < s.NumShips; ++i) {
+    const save::Ship& sh = s.ship(i);
+    if ((sh.Status == 0 || sh.Status == 1) && sh.Owner >= 0 && sh.Owner < players) {
+      value[static_cast<std::size_t>(sh.Owner)][0] += 20u << (sh.Design.Size & 31);
+    }
+  }
+  const auto buildings = computeTotalBuildingCosts(g);
+  for (int p = 0; p < players; ++p) {
+    const save::Player& pl = s.Players[static_cast<std::size_t>(p)];
+    auto& v = value[static_cast<std::size_t>(p)];
+    v[1] = static_cast<std::uint32_t>(pl.KnownTechCost);
+    v[2] = static_cast<std::uint32_t>(static_cast<std::int32_t>(pl.Population));
+    v[3] = buildings[static_cast<std::size_t>(p)];
+  }
+
+  std::array<std::uint32_t, 4> oldScale{};
+  for (int k = 0; k < 4; ++k)
+    oldScale[static_cast<std::size_t>(k)] =
+        base::loadU16(vosk + kHistoryScale[static_cast<std::size_t>(k)]);
+  auto scale = oldScale;
+  for (int p = 0; p < players; ++p) {
+    for (int k : {2, 3, 1, 0}) {
+      auto& sc = scale[static_cast<std::size_t>(k)];
+      sc = grownScale(g, value[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)], sc);
+    }
+  }
+
+  int position = base::loadU16(vosk + kHistoryPosition);
+  if (position >= kHistoryColumns) {
+    logOnce(g, "Record_History_: the history column lies past the last; column 0 is written");
+    position = 0;
+  }
+  for (int p = 0; p < players; ++p) {
+    auto& history = s.Players[static_cast<std::size_t>(p)].History;
+    if (scale != oldScale) {
+      for (std::size_t k = 0; k < 4; ++k) {
+        for (auto& b : history[k]) b = static_cast<std::uint8_t>(b * oldScale[k] / scale[k]);
+      }
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+      // Above 250 only where the scale stopped at its 16-bit limit.
+      history[k][static_cast<std::size_t>(position)] = static_cast<std::uint8_t>(
+          std::min(value[static_cast<std::size_t>(p)][k] / scale[k], 255u));
+    }
+  }
+
+  const int next = position + 1;
+  store16(vosk + kHistoryPosition, next >= kHistoryColumns ? 0 : next);
+  for (std::size_t k = 0; k < 4; ++k) store16(vosk + kHistoryScale[k], static_cast<int>(scale[k]));
+}
+
+}  // namespace starmantle::game
