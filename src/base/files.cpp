@@ -58,10 +58,14 @@ Result<Bytes> readFileHead(const fs::path& path, std::size_t n) {
 }
 
 Result<void> writeFileAtomic(const fs::path& path, ByteSpan data) {
+  return writeFileAtomic(path, data, 0644);
+}
+
+Result<void> writeFileAtomic(const fs::path& path, ByteSpan data, unsigned mode) {
   static thread_local std::mt19937_64 names{std::random_device{}()};
   fs::path tmp = path;
   tmp += fmt::format(".tmp{:08x}", static_cast<std::uint32_t>(names()));
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return fail(sysError("create", tmp));
   auto abandon = [&](Error e) {
     ::close(fd);
@@ -77,7 +81,7 @@ Result<void> writeFileAtomic(const fs::path& path, ByteSpan data) {
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::fchmod(fd, 0644) != 0) return abandon(sysError("chmod", tmp));
+  if (::fchmod(fd, mode) != 0) return abandon(sysError("chmod", tmp));
   if (::fsync(fd) != 0) return abandon(sysError("sync", tmp));
   if (::close(fd) != 0) {
     ::unlink(tmp.c_str());

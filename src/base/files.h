@@ -22,6 +22,9 @@ Result<Bytes> readFileHead(const fs::path& path, std::size_t n);
 // crash or a full disk leaves the previous contents intact. The file gets
 // permissions rw-r--r--.
 Result<void> writeFileAtomic(const fs::path& path, ByteSpan data);
+// The same with other permissions, which the temporary file has from its
+// creation on (0600 keeps a secret from other users throughout).
+Result<void> writeFileAtomic(const fs::path& path, ByteSpan data, unsigned mode);
 
 // A bare file name: not empty, no separator, not "." or "..". Names that
 // come from data files, saved games or the network must be bare before they
