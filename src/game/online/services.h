@@ -1,9 +1,7 @@
 #pragma once
 
 // What the other areas call of the online front end and its services, and
-// what these call of the lobby client. The lobby client's services are
-// stand-ins in standin.cpp until that client is built; its issue deletes
-// that file.
+// what these call of the lobby client.
 
 #include <filesystem>
 
@@ -28,9 +26,9 @@ Result<void> drawAnnouncement(Game& g);
 // New announcements as network notices while a lobby game runs.
 void announceInGame(Game& g);
 
-// Of the lobby client (stand-ins): the lobby link file of a save slot,
-// whose failure is only logged; and sending a crash report to the lobby
-// with the lobby's settings of the game directory.
+// Of the lobby client: the lobby link file of a save slot, whose failure is
+// only logged; and sending a crash report to the lobby with the lobby's
+// settings of the game directory.
 void saveLobbyLink(Game& g, int slot);
 Result<void> sendCrashReport(const std::filesystem::path& dir, const crash::CrashReport& report);
 
