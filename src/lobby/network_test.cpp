@@ -188,7 +188,7 @@ TEST_F(Session, ALobbyGameCarriesFramesAndMembership) {
   ASSERT_TRUE(bex->Close());
   ASSERT_TRUE(eventually([&] {
     (void)(*host)->Recv();
-    return !(*host)->Dropped().empty();
+    return !(*host)->Dropped().empty() && (*host)->Users().size() == 1;
   }));
   EXPECT_EQ((*host)->Dropped(), std::vector<std::uint16_t>{2});
   EXPECT_EQ((*host)->Users(), std::vector<std::uint16_t>{1});
@@ -255,7 +255,6 @@ TEST_F(Session, FramesWithoutAnOwnGameAreDroppedAndANewGameReplacesTheNames) {
   Envelope frame;
   frame.mutable_frame()->set_msg(5);
   ASSERT_TRUE(cy->Say(pushScript(frame)));
-  std::this_thread::sleep_for(200ms);
   cy->Poll();
   auto first = cy->CreateGame("One", false);
   ASSERT_TRUE(first);

@@ -9,8 +9,8 @@ Run by /usr/bin/python3 with the path of a JSON configuration:
      "fake_kdf": [t, m, p] (a challenge that cannot be proved),
      "bad_m2": true, "no_user": true}}}
 It prints the port it listens on, then serves until killed. A user's say
-with a text beginning with "!" is a script: "!push <hex>" answers ok and
-sends the hex-encoded envelope back as a push, "!flood <n> <hex>" sends it
+with a text beginning with "!" is a script: "!push <hex>" sends the
+hex-encoded envelope back as a push, then answers ok, "!flood <n> <hex>" sends it
 n times, "!late <ms>" answers after
 that many milliseconds, "!cut" closes the connection, "!silent" never
 answers."""
@@ -303,10 +303,11 @@ class Conn:
     def on_say(self, rid, e):
         text = e.say.text
         if text.startswith("!push "):
-            self.ok(rid)
+            # The push goes first, so it is queued when the say returns.
             raw = bytes.fromhex(text[6:])
             with self.wlock:
                 self.sock.sendall(struct.pack(">I", len(raw)) + raw)
+            self.ok(rid)
             return True
         if text.startswith("!flood "):
             n, hexed = text[7:].split(" ", 1)
