@@ -10,25 +10,17 @@
 #include "base/files.h"
 #include "crash/crash.h"
 #include "netplay/errors.h"
+#include "netplay/testpeer.h"
 #include "test_lobby.h"
 #include "testkit/temp_dir.h"
 
 namespace starmantle::lobby {
 namespace {
 
+using netplay::testing::eventually;
 using starmantle::testing::account;
 using starmantle::testing::pushScript;
 using starmantle::testing::TestLobby;
-
-template <class F>
-bool eventually(F f, std::chrono::milliseconds limit = 5000ms) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (f()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return f();
-}
 
 class Session : public ::testing::Test {
  protected:

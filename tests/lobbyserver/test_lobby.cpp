@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "base/files.h"
 #include "lobbynet/srp/srp.h"
@@ -18,11 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+std::string pem(const fs::path& p) {
+  auto b = base::readFile(p);
+  return b ? std::string(b->begin(), b->end()) : "";
 }
 
 }  // namespace
@@ -66,7 +63,7 @@ std::string TestLobby::addr() const { return "127.0.0.1:" + std::to_string(port_
 
 netplay::TlsConfig TestLobby::tls() const {
   netplay::TlsConfig t;
-  t.rootsPEM = slurp(keys_.caFile());
+  t.rootsPEM = pem(keys_.caFile());
   return t;
 }
 
@@ -76,7 +73,8 @@ std::vector<lobby::v1::Envelope> TestLobby::reports() const {
     const fs::path p = dir_.path() / ("report-" + std::to_string(i) + ".bin");
     if (!fs::exists(p)) break;
     lobby::v1::Envelope e;
-    e.ParseFromString(slurp(p));
+    auto b = base::readFile(p);
+    if (b) e.ParseFromArray(b->data(), static_cast<int>(b->size()));
     out.push_back(std::move(e));
   }
   return out;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "lobbynet/srp/srp.h"
+#include "netplay/testpeer.h"
 #include "test_lobby.h"
 #include "testkit/memory_conn.h"
 #include "testkit/temp_dir.h"
@@ -17,6 +18,7 @@
 namespace starmantle::lobbynet::client {
 namespace {
 
+using netplay::testing::eventually;
 using namespace std::chrono_literals;
 using starmantle::testing::account;
 using starmantle::testing::pushScript;
@@ -33,16 +35,6 @@ std::shared_ptr<Client> dial(const TestLobby& s) {
   auto c = Client::Dial(s.addr(), s.tls(), "starmantle");
   EXPECT_TRUE(c) << c.error().text();
   return c ? *c : nullptr;
-}
-
-template <class F>
-bool eventually(F f, std::chrono::milliseconds limit = 5000ms) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (f()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return f();
 }
 
 nlohmann::json accounts() {
