@@ -249,12 +249,16 @@ Result<void> write(const std::filesystem::path& dir) {
   for (auto& t : numbered("Application {}", 600)) tech.push_back(t);
 
   std::vector<std::string> hStrings = numbered("Fake text {}", 397);
+  // The ship names' numbered forms are formats.
+  std::vector<std::string> eStrings = numbered("E{}", 812);
+  eStrings[42] = "%s %d";
+  eStrings[72] = "%s%d";
   popupTexts(hStrings);
 
   const std::pair<const char*, Bytes> files[] = {
       {"FONTS.LBX", testkit::lbxArchive(fonts)},
       {"HESTRNGS.LBX", testkit::lbxArchive({textTable(hStrings)})},
-      {"ESTRINGS.LBX", testkit::lbxArchive({textTable(numbered("E{}", 812))})},
+      {"ESTRINGS.LBX", testkit::lbxArchive({textTable(eStrings)})},
       {"TECHNAME.LBX", testkit::lbxArchive({zeroSeparated(tech)})},
       {"MAINMENU.LBX", mainMenu(**face)},
       {"SOUND.LBX", sounds(60, 1100)},

@@ -158,6 +158,7 @@ std::vector<ClassicValue> rulesValues() {
       {0xDD4E1, Bytes{2, 4, 6, 8, 10},      "pollution tolerance by planet size"},
       {0xDD4E6, Bytes{0, 0, 1, 2, 4},       "computer players' extra tax by difficulty"},
       {0x17D81C, Bytes{0, 1, 1, 2, 2, 3, 3, 2, 4, 5}, "food per farmer by climate"},
+      {0xDD4F5, Bytes{0, 40, 60, 80, 30, 50, 120, 160}, "assimilation points by government"},
       {0x17EB43, buildings(),               "buildings: application, cost and upkeep"},
       {0x17D7FC, Bytes{2, 3, 4, 5, 6},      "farms of an artificial planet by size"},
       {0x17D219, skills(),                  "officer skills: bit, value, level divisor"},
