@@ -103,9 +103,10 @@ TEST_F(ColonyPhase, BirthsUpToTheLimit) {
   EXPECT_EQ(c().PopFraction[0], 100);
   // Born in place, serving the owner: job 128 + slot + owner 16 + 512.
   EXPECT_EQ(c().Colonists[3].Word & ~0x180u, 512u);
-  // The other two empire races are shuffled behind the owner's: two draws,
-  // and one per job chosen by weight when nothing decides it.
-  EXPECT_GE(drawsFrom(seed), 2);
+  // The other two empire races are shuffled behind the owner's (two
+  // draws), and each of the three jobs is chosen by weight (nothing else
+  // decides it here): one draw each.
+  EXPECT_EQ(drawsFrom(seed), 5);
 
   // At the limit the growth waits at 999.
   SetUp();
@@ -207,6 +208,11 @@ TEST_F(ColonyPhase, Assimilation) {
     EXPECT_EQ(c().Assimilation, t.wantStored) << t.name;
     EXPECT_EQ(conquered, t.wantConquered) << t.name;
     EXPECT_EQ(static_cast<int>(msgs(0).size()), t.wantMsgs) << t.name;
+    if (t.wantMsgs == 1) {
+      MsgRecord m = colonyMsg(300, 3);
+      m[4] = 1;  // the race of the last one assimilated
+      EXPECT_EQ(msgs(0)[0], m) << t.name;
+    }
     EXPECT_EQ(c().Occupation, t.wantOccupation) << t.name;
   }
   EXPECT_EQ(msgs(0).size(), 0u);
@@ -247,9 +253,16 @@ TEST_F(ColonyPhase, GhostColony) {
   EXPECT_EQ(msgs(0).back()[0], 7);
   EXPECT_EQ(msgs(0).back()[4], 3);
 
+  // One draw 1..10 per building standing.
+  SetUp();
+  c().Buildings[5] = c().Buildings[30] = c().Buildings[40] = 1;
+  const std::uint32_t seed = s.Random.Get();
+  ghostColonyStuff(g, 0);
+  EXPECT_EQ(drawsFrom(seed), 3);
+
+  // A colonist on its way to the planet keeps the colony.
   SetUp();
   s.Players[2].SettlersCount = 1;
-  s.Players[2].Settlers[0] = 300u << 8;  // the low 8 bits of the planet only
   s.Planets[44] = s.Planets[300];
   colony(0, 0, 44);
   s.Players[2].Settlers[0] = 44u << 8;
