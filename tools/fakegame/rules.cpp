@@ -136,6 +136,15 @@ Bytes nebulaShape(int w, int h) {
   return b;
 }
 
+// Kinds 0, 1, 5, 6, 12, 17, 18 and 28..35 are good for the empire they
+// concern.
+Bytes goodEvents() {
+  Bytes b(36);
+  for (int k : {0, 1, 5, 6, 12, 17, 18}) b[static_cast<std::size_t>(k)] = 1;
+  for (std::size_t k = 28; k < 36; ++k) b[k] = 1;
+  return b;
+}
+
 }  // namespace
 
 // clang-format off
@@ -165,6 +174,7 @@ std::vector<ClassicValue> rulesValues() {
       {0x17D16E, crewLevels(),              "crew levels: experience, attack and defence bonus"},
       {0x17A006, text("%s\n"),              "command points within the limit"},
       {0x17A011, text("%s %d/%d: %d x %d = %d\n"), "command points over the limit"},
+      {0x180E84, goodEvents(),              "random events: good (1) or bad (0) by kind"},
   };
 }
 // clang-format on

@@ -62,13 +62,15 @@ Bytes shields() {
   return b;
 }
 
-// Weapons: +2 kind (every fifth a missile, kind 1), +6 base cost.
+// Weapons: +2 kind (every fifth a missile, kind 1), +6 base cost, +12
+// rating (growing with the number).
 Bytes weapons() {
   Bytes b(46 * 28);
   for (std::size_t r = 1; r < 46; ++r) {
     put16(b, 28 * r, 2 * static_cast<int>(r) + 1);
     put16(b, 28 * r + 2, r % 5 == 0 ? 1 : 0);
     put16(b, 28 * r + 6, 5 + static_cast<int>(r));
+    put16(b, 28 * r + 12, 10 * static_cast<int>(r));
   }
   return b;
 }
@@ -124,7 +126,7 @@ std::vector<ClassicValue> techValues() {
       {0x17E07F, techApps(),      "technology applications: field, present under strategic combat"},
       {0x17EEE6, specials(),      "specials: application, cost by hull size"},
       {0x17F6A7, shields(),       "shields: application, cost by hull size"},
-      {0x17F80D, weapons(),       "weapons: application, kind, base cost"},
+      {0x17F80D, weapons(),       "weapons: application, kind, base cost, rating"},
       {0x17FDF2, computers(),     "computers: application, cost by hull size"},
       {0x17FE76, drives(),        "drives: application, cost and combat speed by hull size, travel speed"},
       {0x17FFE8, fuelCells(),     "fuel cells: application, range"},
