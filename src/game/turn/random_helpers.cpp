@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace starmantle::game {
 namespace {
@@ -45,6 +46,19 @@ std::int16_t getWeightedChoiceShort(random::Source& r, std::span<const std::uint
 
 std::int16_t getWeightedChoiceInt(random::Source& r, std::span<const std::uint32_t> weights) {
   return weightedChoice<std::uint32_t, false>(r, weights);
+}
+
+int getWeightedChoice(random::Source& r, std::span<const std::uint16_t> weights) {
+  std::vector<std::uint16_t> w(weights.begin(), weights.end());
+  auto sum = [&w] {
+    std::uint32_t total = 0;
+    for (const std::uint16_t v : w) total += v;
+    return total;
+  };
+  while (sum() > 511) {
+    for (auto& v : w) v = static_cast<std::uint16_t>(v / 2);
+  }
+  return std::max<int>(getWeightedChoiceShort(r, w), 0);
 }
 
 void shuffleChar(random::Source& r, std::span<std::uint8_t> list) { shuffle(r, list); }

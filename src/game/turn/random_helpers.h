@@ -17,6 +17,10 @@ std::int16_t getWeightedChoiceChar(random::Source& r, std::span<const std::uint8
 std::int16_t getWeightedChoiceShort(random::Source& r, std::span<const std::uint16_t> weights);
 std::int16_t getWeightedChoiceInt(random::Source& r, std::span<const std::uint32_t> weights);
 
+// The choice of the turn rules' victims: the weights halved until they sum
+// below 512, then one draw of 1..sum; 0 without drawing when they sum to 0.
+int getWeightedChoice(random::Source& r, std::span<const std::uint16_t> weights);
+
 // The list in random order, in place: position i swaps with i + a - 1 for a
 // drawn in 1..n-i, so n elements take exactly n draws.
 void shuffleChar(random::Source& r, std::span<std::uint8_t> list);
