@@ -4,6 +4,7 @@
 // built, standin.cpp does the least each caller needs.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ Result<void> squeezePrintTyp(Game& g, std::int64_t x, std::int64_t y, std::strin
 int bestWarpDrive(Game& g, int owner);
 // The best shield class 1..5 an empire knows (0 none; fixed for monsters).
 int bestShipShield(Game& g, int owner);
+// The weapon of one of the kinds (the weapon record's byte at +2) whose
+// application the player knows with the highest rating, else the default.
+int bestWeapon(Game& g, int player, int fallback, std::span<const int> kinds);
 // The best battle computer 1..5 an empire knows (0 none; monsters 5).
 int bestComputer(Game& g, int owner);
 // The travel speed a drive gives an owner (monsters: 1).
