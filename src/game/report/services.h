@@ -15,6 +15,9 @@ struct Game;
 Result<void> reportsScreen(Game& g);
 // The score cheat: the human player's score in a box.
 Result<void> scoreCheat(Game& g);
+// Every event slot freed (player 255, status 0, counter 0, words -1) and
+// the event clocks started at the stardate: a new game and the news step.
+void initEvents(Game& g);
 // A planet's star name and its Roman numeral among the star's planets.
 std::string planetName(Game& g, int planet);
 

@@ -16,6 +16,15 @@ Result<void> reportsScreen(Game& g) {
   return {};
 }
 
+// Stand-in: the reset itself; the news step that calls it comes with the
+// reports.
+void initEvents(Game& g) {
+  State& s = *g.state;
+  for (auto& e : s.EventData) e = {255, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  s.LastEventYear = s.Stardate;
+  s.EventDelayCount = 0;
+}
+
 Result<void> scoreCheat(Game& g) {
   Log(g, "the score is not ported");
   return {};
