@@ -5,6 +5,10 @@
 
 #include "base/error.h"
 
+namespace starmantle::save {
+struct Design;
+}
+
 namespace starmantle::game {
 
 struct Game;
@@ -24,5 +28,9 @@ void killOfficer(Game& g, int leader);
 // marooned (status 5), status 0, no location; a colony leader's employer
 // has its colonies recomputed.
 void moveOfficerToPool(Game& g, int leader);
+
+// A ship of a non-player owner (8 and above) with the design at the star,
+// or placed away from it when scattered; -1 when no slot is left.
+int setNonplayerShipXY(Game& g, int star, int owner, const save::Design* design, bool scatter);
 
 }  // namespace starmantle::game
