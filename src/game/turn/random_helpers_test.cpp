@@ -111,5 +111,21 @@ TEST(Shuffle, ShortListsDrawAsTheyShould) {
   EXPECT_EQ(r.Get(), after.Get());
 }
 
+// {600, 400, 1} halves to {300, 200, 0}: one draw of 1..500; all zero
+// gives index 0 without a draw.
+TEST(WeightedChoice, TheVictimsChoiceHalvesBelow512) {
+  const std::array<std::uint16_t, 3> w{600, 400, 1};
+  for (std::uint32_t draw : {1u, 300u, 301u, 500u}) {
+    random::Source r = sourceDrawing(500, draw);
+    random::Source after = r;
+    after.Random(500);
+    EXPECT_EQ(getWeightedChoice(r, w), draw <= 300 ? 0 : 1) << draw;
+    EXPECT_EQ(r.Get(), after.Get());
+  }
+  random::Source r{77};
+  EXPECT_EQ(getWeightedChoice(r, std::array<std::uint16_t, 2>{0, 0}), 0);
+  EXPECT_EQ(r.Get(), 77u);
+}
+
 }  // namespace
 }  // namespace starmantle::game
