@@ -276,6 +276,19 @@ TEST_F(Production, ShipNamesNumbered) {
   }
 }
 
+TEST_F(Production, ArtificialPlanetsLeaveQueuesWhenNothingIsLeftToTurn) {
+  planet(301, 0, 2);  // a gas giant
+  planet(302, 0);
+  colony(1, 1, 302).Queue = {48, 5, -1, -1, -1, -1, -1};
+  queue({48, 48, -1});
+  deleteObsoleteArtificialPlanetsUnderConstruction(g, 0);
+  EXPECT_EQ(s.Colonies[1].Queue[0], 48);
+  s.Planets[301].Type = 3;
+  deleteObsoleteArtificialPlanetsUnderConstruction(g, 0);
+  EXPECT_EQ(s.Colonies[1].Queue[0], 5);
+  EXPECT_EQ(c().Queue[0], -1);
+}
+
 TEST_F(Production, FixingTheQueue) {
   struct Case {
     std::array<std::int16_t, 7> in, want;
