@@ -11,6 +11,7 @@
 #include "game/core/log.h"
 #include "game/core/msg_text.h"
 #include "game/core/state.h"
+#include "game/diplomacy/services.h"
 #include "game/galaxy/moveorders.h"
 #include "game/netgame/services.h"
 #include "game/turn/rules_common.h"
@@ -201,6 +202,51 @@ void retreatResidue(Game& g, std::span<std::uint8_t> out) {
   b[16] = 0xC8;
   b[17] = 0x3A;
   std::copy_n(b.begin(), std::min(out.size(), b.size()), out.begin());
+}
+
+void computeBlockades(Game& g) {
+  State& s = *g.state;
+  const int stars = std::clamp<int>(s.NumStars, 0, kMaxStars);
+  const int players = std::clamp<int>(s.NumPlayers, 0, kMaxPlayers);
+  for (int i = stars - 1; i >= 0; --i) {
+    Star& st = s.Stars[static_cast<std::size_t>(i)];
+    st.Blockaded = 0;
+    st.BlockadedBy.fill(0);
+  }
+  for (int i = s.NumShips - 1; i >= 0; --i) {
+    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Status != 0 || sh.Location < 0 || sh.Location >= kMaxStars || sh.Design.Type != 0 ||
+        sh.Owner < 0)
+      continue;
+    Star& st = s.Stars[static_cast<std::size_t>(sh.Location)];
+    if (sh.Owner >= kMaxPlayers) {
+      // A monster or the Veydrans hold every colony owner of the star.
+      st.Blockaded = st.ColonyOwners;
+      continue;
+    }
+    const auto& treaty = s.Players[static_cast<std::size_t>(sh.Owner)].TreatyStatus;
+    for (int j = players - 1; j >= 0; --j) {
+      const int status = treaty[static_cast<std::size_t>(j)];
+      if (j == sh.Owner || (st.ColonyOwners >> j & 1) == 0 || status < 4 || status > 6) continue;
+      st.Blockaded = static_cast<std::uint8_t>(st.Blockaded | 1u << j);
+      st.BlockadedBy[static_cast<std::size_t>(j)] |= static_cast<std::uint8_t>(1u << sh.Owner);
+    }
+  }
+  for (int star = stars - 1; star >= 0; --star) {
+    const Star& st = s.Stars[static_cast<std::size_t>(star)];
+    if (st.Blockaded == 0) continue;
+    for (int i = players - 1; i >= 0; --i) {
+      if ((st.Blockaded >> i & 1) == 0) continue;
+      for (int n = players - 1; n >= 0; --n) {
+        if ((st.BlockadedBy[static_cast<std::size_t>(i)] >> n & 1) == 0 ||
+            (st.ColonyOwners >> n & 1) != 0)
+          continue;
+        // One draw for every pair, whether or not the relation then moves.
+        const int d = static_cast<int>(s.Random.Random(5));
+        changeRelations(g, -d, n, i, 7, star, 0);
+      }
+    }
+  }
 }
 
 }  // namespace starmantle::game

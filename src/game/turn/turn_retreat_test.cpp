@@ -1,5 +1,6 @@
 #include "game/turn/turn_retreat.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "game/turn/turn_fixture_test.h"
@@ -163,6 +164,53 @@ TEST_F(RetreatTest, VeydransAndSomeMonstersLeaveTheMap) {
   EXPECT_EQ(s.EventData[19][1], 4);
   EXPECT_EQ(s.EventData[19][2], 20);
   EXPECT_EQ(s.EventData[22][1], 0);
+}
+
+TEST_F(RetreatTest, WarshipsBlockadeEnemiesAtWar) {
+  // Star 1: colonies of empires 1 and 2; empire 0's warship there.
+  s.NumPlayers = 3;
+  colonyAt(0, 1, 1, 0);
+  colonyAt(1, 2, 1, 1);
+  at(0, 0, 1);
+  at(1, 0, 1).Design.Type = 1;  // a colony ship blockades nobody
+  at(2, 0, 1, 1);               // nor does a ship in flight
+  for (int status = 0; status <= 7; ++status) {
+    SCOPED_TRACE(status);
+    lines.clear();
+    s.Random.Set(4242);
+    s.Players[0].TreatyStatus = {0, 0, static_cast<std::uint8_t>(status), 0};
+    s.Players[0].TreatyStatus[1] = 5;
+    computeBlockades(g);
+    const bool war = status >= 4 && status <= 6;
+    EXPECT_EQ(s.Stars[1].Blockaded, war ? 0b110 : 0b010);
+    EXPECT_EQ(s.Stars[1].BlockadedBy[1], 0b001);
+    EXPECT_EQ(s.Stars[1].BlockadedBy[2], war ? 0b001 : 0);
+    // One draw of 1..5 per blockaded empire, from the last.
+    random::Source want{4242};
+    std::vector<std::string> calls;
+    for (int i : {2, 1}) {
+      if (i == 2 && !war) continue;
+      calls.push_back(fmt::format(
+          "Change_Relations_ is not ported: -{} from 0 to {}, reason 7 (1, 0)", want.Random(5), i));
+    }
+    EXPECT_EQ(s.Random.Get(), want.Get());
+    ASSERT_EQ(count("Change_Relations_"), static_cast<int>(calls.size()));
+    for (const auto& c : calls) EXPECT_EQ(count(c), 1) << c;
+  }
+  // A blockader with a colony there draws nothing; a monster blockades
+  // every colony owner and draws nothing.
+  s.Players[0].TreatyStatus[2] = 4;
+  colonyAt(2, 0, 1, 2);
+  at(3, 11, 2);
+  colonyAt(3, 1, 2, 0);
+  lines.clear();
+  s.Random.Set(4242);
+  computeBlockades(g);
+  EXPECT_EQ(s.Stars[1].Blockaded, 0b110);
+  EXPECT_EQ(s.Stars[2].Blockaded, 0b010);
+  EXPECT_EQ(s.Stars[2].BlockadedBy[1], 0);
+  EXPECT_EQ(s.Random.Get(), 4242u);
+  EXPECT_EQ(count("Change_Relations_"), 0);
 }
 
 }  // namespace
