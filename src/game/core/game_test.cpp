@@ -70,7 +70,8 @@ TEST_F(Start, FilesOfTheGameDirectory) {
     EXPECT_FALSE(findFile(*g, bad)) << bad;
     EXPECT_FALSE(archive(*g, bad)) << bad;
   }
-  std::filesystem::remove(dir / "SAVE1.GAM");  // fakegame writes one
+  // fakegame writes two
+  for (const char* save : {"SAVE1.GAM", "SAVE2.GAM"}) std::filesystem::remove(dir / save);
   ASSERT_TRUE(base::writeFileAtomic(dir / "SAVE10.GAM", Bytes{1}));
   EXPECT_TRUE(dirMatch(*g, "save10.gam"));
   EXPECT_FALSE(dirMatch(*g, "save?.gam"));

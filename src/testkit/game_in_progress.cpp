@@ -1,0 +1,118 @@
+#include "testkit/game_in_progress.h"
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+#include "save/file.h"
+#include "save/records.h"
+#include "testkit/game_save_writer.h"
+#include "testkit/save_writer.h"
+
+namespace starmantle::testkit {
+namespace {
+
+template <class T>
+T decoded(const save::File& f, std::string_view block) {
+  T v{};
+  if (!f.DecodeBlock(block, v)) std::abort();  // the writer's own save always decodes
+  return v;
+}
+
+template <std::size_t N>
+void setText(std::array<std::uint8_t, N>& dest, std::string_view text) {
+  dest.fill(0);
+  for (std::size_t i = 0; i < text.size() && i + 1 < N; ++i)
+    dest[i] = static_cast<std::uint8_t>(text[i]);
+}
+
+}  // namespace
+
+Bytes gameInProgress() {
+  GameSaveOptions o;
+  o.seed = 35100;
+  o.stardate = 35100;
+  o.stars = 8;
+  const Bytes base = gameSave(o);
+  const auto file = save::File::Parse(base);
+  if (!file) std::abort();
+  auto stars = decoded<std::array<save::Star, 72>>(*file, "star");
+  auto planets = decoded<std::array<save::Planet, 360>>(*file, "planet");
+  auto colonies = decoded<std::array<save::Colony, 250>>(*file, "colony");
+  auto players = decoded<std::array<save::Player, 8>>(*file, "player");
+  auto ships = decoded<std::array<save::Ship, 500>>(*file, "ship");
+  save::Settings settings = file->Settings();
+  settings.Data[213] = 4;
+
+  // Empires 2 and 3 after empire 1's pattern; all four have met.
+  constexpr std::array<std::string_view, 2> kRaces = {"Quessar", "Tolvin"};
+  constexpr std::array<std::string_view, 2> kEmperors = {"Cera", "Dario"};
+  for (std::size_t p = 2; p < 4; ++p) {
+    save::Player& pl = players[p];
+    pl = players[1];
+    setText(pl.RaceName, kRaces[p - 2]);
+    setText(pl.EmperorName, kEmperors[p - 2]);
+    pl.Race = static_cast<std::uint8_t>(p);
+    pl.Color = static_cast<std::uint8_t>(p);
+    pl.HomePlanet = p == 2 ? 8 : -1;
+  }
+  for (std::size_t p = 0; p < 4; ++p) {
+    for (std::size_t q = 0; q < 4; ++q) players[p].Contact[q] = p != q ? 1 : 0;
+    players[p].FuelRange = 6;
+    players[p].FTLSpeed = 1;
+  }
+  // Empires 1 and 2 are at war.
+  players[1].TreatyStatus[2] = 4;
+  players[2].TreatyStatus[1] = 4;
+
+  // Star 4 holds a colony of empire 2 (its home) and one of empire 1.
+  for (std::size_t c = 2; c < 4; ++c) {
+    colonies[c] = colonies[1];
+    colonies[c].Owner = static_cast<std::int8_t>(c == 2 ? 2 : 1);
+    colonies[c].Planet = static_cast<std::int16_t>(6 + c);
+    planets[6 + c].Colony = static_cast<std::int16_t>(c);
+  }
+  stars[4].ColonyOwners = 0b110;
+  stars[4].Owner = 1;  // as the human sees it: a tie goes to the lower empire
+
+  const auto place = [&](save::Ship& sh, int owner, int star) {
+    sh = ships[2];
+    sh.Owner = static_cast<std::int8_t>(owner);
+    sh.Location = static_cast<std::int16_t>(star);
+    sh.X = stars[static_cast<std::size_t>(star)].X;
+    sh.Y = stars[static_cast<std::size_t>(star)].Y;
+  };
+  ships[0].Status = 1;
+  ships[0].Location = 500 + 2;
+  ships[0].X = 60;
+  ships[0].Speed = -1;
+  ships[0].ETA = 2;
+  ships[1].Status = 2;
+  ships[1].Location = 1000 + 6;
+  ships[1].Speed = 1;
+  ships[1].ETA = 2;
+  place(ships[4], 2, 4);
+  ships[4].Experience = 700;
+  place(ships[5], 1, 4);
+  place(ships[6], 3, 5);
+  ships[2].ShieldDamage = 3;
+  ships[2].StructureDamage = 10;
+  ships[2].Design.Weapons[0].Count = 2;
+  ships[3].Status = 7;
+
+  SaveBuilder b;
+  b.mutableBytes() = base;
+  b.settings(settings);
+  b.u16("NUM_PLAYERS", 4);
+  b.u16("NUM_COLONIES", 4);
+  b.u16("NUM_SHIPS", 7);
+  b.description("Fakegame in progress");
+  for (std::size_t i = 0; i < 8; ++i) b.record("star", i, stars[i]);
+  for (std::size_t i = 8; i < 10; ++i) b.record("planet", i, planets[i]);
+  for (std::size_t i = 0; i < 4; ++i) b.record("colony", i, colonies[i]);
+  for (std::size_t i = 0; i < 4; ++i) b.record("player", i, players[i]);
+  for (std::size_t i = 0; i < 7; ++i) b.record("ship", i, ships[i]);
+  return b.bytes();
+}
+
+}  // namespace starmantle::testkit

@@ -1,0 +1,23 @@
+#pragma once
+
+// A game in progress for the turn rules (tools/fakegame's SAVE2.GAM): four
+// empires at stardate 35100 on the small synthetic map, with the pieces
+// the turn steps act on. The human (empire 0) meets no enemy and the
+// council is not due.
+//
+//   ship 0  empire 0, in flight to star 2 at speed -1 (lands next turn)
+//   ship 1  empire 0, departing from star 0 for star 6 (60 units, speed 1)
+//   ship 2  empire 1, damaged, at its colony at star 1
+//   ship 3  empire 1, status 7 (marked for removal)
+//   ship 4  empire 2, 700 experience, at its colony at star 4
+//   ship 5  empire 1, a warship at star 4, where empires 1 and 2 (at war)
+//           both have colonies
+//   ship 6  empire 3, which has no colony, at star 5
+
+#include "base/bytes.h"
+
+namespace starmantle::testkit {
+
+Bytes gameInProgress();
+
+}  // namespace starmantle::testkit
