@@ -148,8 +148,12 @@ Bytes gameSave(const GameSaveOptions& o) {
 }
 
 Bytes patchedGameSave(const std::uint8_t* data, std::size_t size) {
-  if (size == save::kSaveSize) return Bytes(data, data + size);
   static const Bytes base = gameSave();
+  return patchedSave(base, data, size);
+}
+
+Bytes patchedSave(const Bytes& base, const std::uint8_t* data, std::size_t size) {
+  if (size == save::kSaveSize) return Bytes(data, data + size);
   Bytes image = base;
   if (size >= 4) {
     std::size_t at =

@@ -27,6 +27,8 @@ Bytes gameSave(const GameSaveOptions& o = {});
 // the offset that the first three give (wrapping at the end), so the input
 // reaches the counts and indexes of a save that otherwise parses.
 Bytes patchedGameSave(const std::uint8_t* data, std::size_t size);
+// The same over another save.
+Bytes patchedSave(const Bytes& base, const std::uint8_t* data, std::size_t size);
 
 // The leaders' title table (entry 0 of HERODATA.LBX and its translations):
 // 67 records of 59 bytes, the title from byte 15, "Title <i>".

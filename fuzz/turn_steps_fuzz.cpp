@@ -1,0 +1,90 @@
+// Runs the ship, officer, retreat, blockade and message steps of the turn on
+// arbitrary saves: the input patches the game in progress of tools/fakegame
+// (SAVE2.GAM) as the game_save target patches its save (four bytes of
+// offset, then the bytes to write there; an input of a save's size is taken
+// whole). Every save that loads runs the steps twice from the same state and
+// must give the same result; the classic "Memory Corruption" stop on an
+// impossible ship is a clean end.
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "base/error.h"
+#include "base/log.h"
+#include "fakegame/fakegame.h"
+#include "game/core/game.h"
+#include "game/core/saved_game.h"
+#include "game/core/state.h"
+#include "game/turn/turn_move.h"
+#include "game/turn/turn_msgs.h"
+#include "game/turn/turn_retreat.h"
+#include "game/turn/turn_ships.h"
+#include "testkit/game_in_progress.h"
+#include "testkit/game_save_writer.h"
+#include "testkit/temp_dir.h"
+
+using namespace starmantle;
+using namespace starmantle::game;
+
+namespace {
+
+Game& rulesGame() {
+  static testkit::TempDir dir{"starmantle_turn_steps_fuzz"};
+  static std::unique_ptr<Game> g = [] {
+    if (!fakegame::write(dir.path())) std::abort();
+    auto made = newRulesGame(dir.path());
+    if (!made) std::abort();
+    (*made)->Now = [] { return std::chrono::system_clock::time_point{}; };
+    base::setLogWriter([](std::string_view) {});
+    return std::move(*made);
+  }();
+  return *g;
+}
+
+// The steps in the turn's order, the battle phase's retreat pass where the
+// battles would be. False when the run stopped on Memory Corruption.
+bool runSteps(Game& g) {
+  g.prodCaches.reset();
+  g.stale.clear();
+  try {
+    makeScrapShipsDead(g);
+    moveAllShipsTowardStars(g);
+    processRetreatingShips(g, true);
+    doAllShipsXPCheck(g);
+    loseOutOfRangeShips(g);
+    computeBlockades(g);
+    allocateNewShipSlots(g);
+    checkForOfficerLevel(g);
+    decrementOfficerETA(g);
+    repairShipsAtColonies(g);
+    resetNeedlessIgnoreCombatShipsFlags(g);
+    addOngoingEventMsgs(g);
+  } catch (const base::Fatal& f) {
+    if (!std::string_view(f.what()).starts_with("Memory Corruption")) std::abort();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const Bytes base = testkit::gameInProgress();
+  const Bytes image = testkit::patchedSave(base, data, size);
+  auto f = save::File::Parse(image);
+  if (!f) return 0;
+  auto loaded = stateFromSave(*f, 1);
+  if (!loaded) return 0;
+  Game& g = rulesGame();
+  g.settings = f->Settings();
+  g.gameType = f->GameType();
+  g.state = std::move(*loaded);
+  auto twin = std::make_unique<State>(*g.state);
+  const bool whole = runSteps(g);
+  const Bytes once = encodeSave(*g.state, 1, 0, g.settings);
+  g.state = std::move(twin);
+  if (runSteps(g) != whole || encodeSave(*g.state, 1, 0, g.settings) != once) std::abort();
+  return 0;
+}
