@@ -72,6 +72,7 @@ Bytes gameSave(const GameSaveOptions& o) {
     st.WormholeTo = -1;
     st.ColonizePlayer = -1;
     st.ColonyOwners = static_cast<std::uint8_t>(s == 0 ? 1 : s == 1 ? 2 : 0);
+    st.Visited = st.ColonyOwners;  // each empire knows its home
     st.Officer.fill(-1);
     st.Planets.fill(-1);
     st.Planets[0] = static_cast<std::int16_t>(2 * s);
@@ -139,10 +140,11 @@ Bytes gameSave(const GameSaveOptions& o) {
     l.Owner = -1;
     b.record("leaders", static_cast<std::size_t>(i), l);
   }
-  b.u16("MAP_MAX_X", 500);
-  b.u16("MAP_MAX_Y", 400);
-  b.u16("max_map_scale", 4);
-  b.u16("cur_map_scale", 2);
+  b.u16("MAP_MAX_X", 1012);
+  b.u16("MAP_MAX_Y", 800);
+  b.u16("max_map_scale", 20);
+  b.u16("max_zoom_count", 2);
+  b.u16("cur_map_scale", 20);
   b.u16("next_council_meeting_turn", 25);
   return b.bytes();
 }

@@ -35,6 +35,9 @@ std::vector<ClassicValue> techValues();
 // The rows of the game rules' tables (rules.cpp), part of classicTable().
 std::vector<ClassicValue> rulesValues();
 
+// The rows of the galaxy map (mapview.cpp), part of classicTable().
+std::vector<ClassicValue> mapValues();
+
 // The fake executable: one data object over the classic data addresses,
 // zero except where the table puts its values.
 Bytes fakeExecutable();

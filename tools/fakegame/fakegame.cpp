@@ -254,6 +254,7 @@ Result<void> write(const std::filesystem::path& dir) {
   eStrings[42] = "%s %d";
   eStrings[72] = "%s%d";
   popupTexts(hStrings);
+  mapTexts(hStrings);
 
   const std::pair<const char*, Bytes> files[] = {
       {"FONTS.LBX", testkit::lbxArchive(fonts)},
@@ -266,6 +267,8 @@ Result<void> write(const std::filesystem::path& dir) {
       {"THEMES.LBX", sounds(21, 11025)},  // the theme archive
       {"KYRSE2.EXE", fakeExecutable()},
       {"STARBG.LBX", starBackgrounds()},
+      {"BUFFER0.LBX", mapPictures(**face)},
+      {"GSTAR.LBX", mapDots()},
   };
   for (const auto& [name, bytes] : files) {
     if (auto r = base::writeFileAtomic(dir / name, bytes); !r)

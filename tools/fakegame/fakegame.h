@@ -45,6 +45,15 @@ void popupTexts(std::vector<std::string>& hStrings);
 // pictures p = 0..11.
 Bytes starBackgrounds();
 
+// The galaxy map's pictures (BUFFER0.LBX), the small map's dots
+// (GSTAR.LBX), a parallax star field (STARBG.LBX 0..2) and the map's texts
+// (mapview.cpp).
+class Typeface;
+Bytes mapPictures(const Typeface& face);
+Bytes mapDots();
+Bytes parallaxField(int layer);
+void mapTexts(std::vector<std::string>& hStrings);
+
 // The main menu's credits (CREDITS.LBX), the start-up logos (LOGO.LBX) and
 // the intro video (INTRO.LBX, a Smacker video) into dir.
 Result<void> writeMenuFiles(const std::filesystem::path& dir, const Typeface& face);

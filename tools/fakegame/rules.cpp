@@ -182,7 +182,9 @@ std::vector<ClassicValue> rulesValues() {
 Bytes starBackgrounds() {
   std::vector<Bytes> entries;
   for (int i = 0; i < 4 * 12 + 9; ++i) {
-    if (i >= 9 && (i - 9) % 4 == 0) {
+    if (i < 3) {
+      entries.push_back(parallaxField(i));
+    } else if (i >= 9 && (i - 9) % 4 == 0) {
       const int p = (i - 9) / 4;
       entries.push_back(nebulaShape(30 + 4 * p, 20 + 3 * p));
     } else {
