@@ -46,6 +46,9 @@ Game::Game() : state(std::make_unique<State>()), logTail(std::make_shared<Tail>(
   makeRecord(mp);
   makeRecord(sd);
   makeRecord(fb);
+  makeRecord(stacks);
+  makeRecord(mm);
+  makeRecord(nameHL);
   // Every line logged during the run, by the game or the libraries under
   // it, is kept for a crash report.
   base::setLogObserver([tail = logTail](std::string_view line) { tail->Add(line); });

@@ -87,6 +87,15 @@ void makeRecord(recordPtr<mainPopups>& r);
 void makeRecord(recordPtr<systemDisplay>& r);
 void makeRecord(recordPtr<fleetBox>& r);
 
+// The galaxy map's: its ship stacks (galaxy/ships.h), the map mouse
+// (galaxy/hittest.h) and the highlighted name's tint (galaxy/stars.h).
+struct shipStacks;
+struct mapMouse;
+struct starNameHighlight;
+void makeRecord(recordPtr<shipStacks>& r);
+void makeRecord(recordPtr<mapMouse>& r);
+void makeRecord(recordPtr<starNameHighlight>& r);
+
 // The version the program reports.
 inline constexpr const char* kRelease = "v0.9.12";
 
@@ -219,6 +228,10 @@ struct Game {
   // The game's clock when set (tests); else the system clock (now()).
   std::function<std::chrono::system_clock::time_point()> Now;
   spareDesign spare;  // the borrowed design slot 5
+
+  recordPtr<shipStacks> stacks;         // the map's ship stacks and icons
+  recordPtr<mapMouse> mm;               // what lies under the mouse on the map
+  recordPtr<starNameHighlight> nameHL;  // the tint of a highlighted star name
 
   // Read from the classic data at start for the information screen, which
   // is not here yet.

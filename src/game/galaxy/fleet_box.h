@@ -5,12 +5,16 @@
 
 #include <cstdint>
 
+#include "game/galaxy/moveorders.h"
+
 namespace starmantle::game {
 
 struct fleetBox {
   // The ship stack the box shows; F1 and F2 step through the player's
   // stacks from it. -1 none.
   std::int16_t stack = -1;
+  // The move of the selected ships to the star under the mouse, previewed.
+  shipMoveInfo moveInfo;
 };
 
 }  // namespace starmantle::game
