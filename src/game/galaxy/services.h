@@ -49,6 +49,23 @@ int lastColonySelected(Game& g, int star, int player);
 // The relocation-merge pointer list, or the standard one.
 void setRelocationPointer(Game& g, bool merging);
 
+// The moveable boxes' drawing and fields, and the fleet box's selection;
+// they come with the system display and the fleet box.
+Result<void> drawSystemDisplayBox(Game& g);
+Result<void> drawFleetMovementBox(Game& g);
+void fleetBoxPaint(Game& g);
+void drawFleetBoxSelectedShipSeg(Game& g);
+void drawETADestinationLine(Game& g, int star);
+bool someIconSelected(Game& g);
+std::vector<std::int16_t> fleetBoxSelectedShipIDs(Game& g, int owner);
+void clearMoveableBoxFields(Game& g);
+// The system display closes for zoom mode: its planet buttons and ship
+// fields become absent.
+void closeSystemDisplayFields(Game& g);
+void vanishFleetMovementBox(Game& g);
+// The main screen's help areas as the engine's help list.
+void setMainScreenHelpList(Game& g);
+
 // The whole main screen drawn as a popup's backdrop on the current page.
 Result<void> drawMiniMainScreen(Game& g);
 // The galaxy map's contents without its background.

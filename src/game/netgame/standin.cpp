@@ -22,5 +22,7 @@ void netNotice(Game& g, const std::string& text) {
 void feskEventMonsterUpdate(Game& g, int kind, int star, int player) {
   eventMonsterUpdate(*g.state, kind, star, player);
 }
+// Stand-in: without the network state block nobody has ended the turn.
+bool netPlayerDone(Game&, int) { return false; }
 
 }  // namespace starmantle::game

@@ -20,5 +20,7 @@ Result<void> scoreCheat(Game& g);
 void initEvents(Game& g);
 // A planet's star name and its Roman numeral among the star's planets.
 std::string planetName(Game& g, int planet);
+// Fades into the main screen after a battle or a report.
+Result<void> fadeIntoMainScreen(Game& g);
 
 }  // namespace starmantle::game

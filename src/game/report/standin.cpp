@@ -39,4 +39,8 @@ std::string planetName(Game& g, int planet) {
   return save::CString(s.star(pl.Star).Name) + " " + kRoman[pl.Orbit % 5];
 }
 
+// Stand-in: the main screen appears without a fade until the reports
+// bring theirs.
+Result<void> fadeIntoMainScreen(Game&) { return {}; }
+
 }  // namespace starmantle::game

@@ -1,0 +1,523 @@
+#include "game/galaxy/ships.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "clib/qsort.h"
+#include "engine/engine.h"
+#include "engine/line.h"
+#include "engine/text.h"
+#include "game/core/cformat.h"
+#include "game/core/game.h"
+#include "game/core/log.h"
+#include "game/core/state.h"
+#include "game/core/text_tables.h"
+#include "game/galaxy/fleet_box.h"
+#include "game/galaxy/main_screen_state.h"
+#include "game/galaxy/mapview.h"
+#include "game/galaxy/services.h"
+#include "game/galaxy/stars.h"
+#include "gfx/picture.h"
+
+namespace starmantle::game {
+namespace {
+
+constexpr const char* kButtons = "BUFFER0.LBX";
+
+bool special(const std::array<std::uint8_t, 5>& bits, int n) {
+  return (bits[static_cast<std::size_t>(n / 8)] >> (n % 8) & 1) != 0;
+}
+
+// The approximate distance in parsecs between two map points.
+int approxParsecs(int x1, int y1, int x2, int y2) {
+  const int a = std::abs(static_cast<std::int16_t>(x1 - x2));
+  const int b = std::abs(static_cast<std::int16_t>(y1 - y2));
+  const int m = a > b ? a + b / 2 : b + a / 2;
+  return (m + 29) / 30;
+}
+
+bool knows(const Player& p, int app) { return p.AppStatus[static_cast<std::size_t>(app)] == 3; }
+
+int starAtPoint(const State& s, int x, int y) {
+  for (int i = 0; i < s.NumStars; ++i) {
+    const Star& st = s.Stars[static_cast<std::size_t>(i)];
+    if (st.X == x && st.Y == y) return i;
+  }
+  return -1;
+}
+
+const Ship& nodeShip(Game& g, int node) {
+  const shipStacks& k = *g.stacks;
+  if (node < 0 || node >= 500) return g.state->ship(0);
+  return g.state->ship(k.node[static_cast<std::size_t>(node)].ship);
+}
+
+bool fleetBoxOpen(Game& g) { return g.state->MoveableBoxes[2].Content > g.ms->boxOffFlag[2]; }
+
+}  // namespace
+
+void findShipStacks(Game& g) {
+  State& s = *g.state;
+  shipStacks& k = *g.stacks;
+  k.count = 0;
+  k.nextFree = 0;
+  for (int i = 0; i < s.NumShips; ++i) {
+    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Status > 2) continue;
+    const auto n = k.nextFree++;
+    k.node[static_cast<std::size_t>(n)] = {static_cast<std::int16_t>(i), -1, 0};
+    bool joined = false;
+    for (int st = 0; st < k.count && !joined; ++st) {
+      std::int16_t at = k.start[static_cast<std::size_t>(st)];
+      const Ship& first =
+          s.Ships[static_cast<std::size_t>(k.node[static_cast<std::size_t>(at)].ship)];
+      if (first.Location != sh.Location || first.X != sh.X || first.Y != sh.Y ||
+          first.Owner != sh.Owner)
+        continue;
+      while (k.node[static_cast<std::size_t>(at)].next != -1)
+        at = k.node[static_cast<std::size_t>(at)].next;
+      k.node[static_cast<std::size_t>(at)].next = n;
+      joined = true;
+    }
+    if (!joined) k.start[static_cast<std::size_t>(k.count++)] = n;
+  }
+  if (s.player(s.PlayerNum).Picks[27] == 0) removeNonDetectedShips(g);
+  for (int st = 0; st < k.count; ++st) sortShipsInStack(g, k.start[static_cast<std::size_t>(st)]);
+}
+
+void removeNonDetectedShips(Game& g) {
+  State& s = *g.state;
+  shipStacks& k = *g.stacks;
+  const int p = s.PlayerNum;
+  const Player& me = s.player(p);
+  const int range = knows(me, 160) ? 9 : knows(me, 116) ? 6 : knows(me, 181) ? 4 : 2;
+  for (int st = 0; st < k.count;) {
+    const std::int16_t first = k.start[static_cast<std::size_t>(st)];
+    const Ship& lead = s.ship(k.node[static_cast<std::size_t>(first)].ship);
+    if (lead.Owner == p) {
+      ++st;
+      continue;
+    }
+    int margin = -300;
+    for (int c = 0; c < s.NumColonies; ++c) {
+      const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+      if (col.Owner != p) continue;
+      const Star& at = s.star(s.planet(col.Planet).Star);
+      const int d = approxParsecs(at.X, at.Y, lead.X, lead.Y);
+      if (d == 0) {
+        margin = 1000;
+        continue;
+      }
+      const int reach = range + (col.Buildings[40] != 0 ? 2 : 0) + (col.Buildings[8] != 0 ? 4 : 0) +
+                        (col.Buildings[41] != 0 ? 6 : 0) - d;
+      margin = std::max(margin, reach);
+    }
+    for (int i = 0; i < s.NumShips; ++i) {
+      const Ship& o = s.Ships[static_cast<std::size_t>(i)];
+      if (o.Owner != p || o.Status > 2) continue;
+      const int d = approxParsecs(o.X, o.Y, lead.X, lead.Y);
+      if (d == 0) {
+        margin = 1000;
+        continue;
+      }
+      const bool scanner = special(o.Design.Specials, 5) && !special(o.DamagedSpecials, 5);
+      margin = std::max(margin, range - d + (scanner ? 2 : 0));
+    }
+    std::int16_t prev = -1;
+    for (std::int16_t n = first; n != -1;) {
+      shipNode& node = k.node[static_cast<std::size_t>(n)];
+      const Ship& sh = s.ship(node.ship);
+      const save::Design& ds = sh.Design;
+      bool keep = false;
+      if (sh.Owner >= 9 && ds.FTLSpeed == 0) {
+        // Stationary monsters show where the player has been.
+        if (sh.Location < 0) {
+          logOnce(g,
+                  "Remove_Non_Detected_Ships_ reads a star below the array; taken as not visited");
+        } else if (sh.Location < kMaxStars) {
+          keep = (s.Stars[static_cast<std::size_t>(sh.Location)].Visited >> p & 1) != 0;
+        }
+      } else {
+        int stealth = 0;
+        if (sh.Owner == 8) {
+          stealth = -5;
+        } else if (sh.Owner >= 0 && sh.Owner < 8) {
+          if (s.player(sh.Owner).Picks[28] == 1 || special(ds.Specials, 31) ||
+              special(ds.Specials, 6) || special(ds.Specials, 23)) {
+            stealth = 500;
+          } else if (sh.Status == 1) {
+            stealth = -ds.Size;
+          }
+        } else if (ds.FTLSpeed != 0 && sh.Status == 1) {
+          stealth = -ds.Size;
+        }
+        for (int sp : {31, 6, 23}) stealth += special(sh.DamagedSpecials, sp) ? 500 : 0;
+        keep = stealth <= margin;
+      }
+      const std::int16_t next = node.next;
+      if (keep) {
+        prev = n;
+      } else if (prev == -1) {
+        k.start[static_cast<std::size_t>(st)] = next;
+      } else {
+        k.node[static_cast<std::size_t>(prev)].next = next;
+      }
+      n = next;
+    }
+    if (k.start[static_cast<std::size_t>(st)] == -1) {
+      for (int j = st; j + 1 < k.count; ++j)
+        k.start[static_cast<std::size_t>(j)] = k.start[static_cast<std::size_t>(j + 1)];
+      --k.count;
+    } else {
+      ++st;
+    }
+  }
+}
+
+void sortShipsInStack(Game& g, int first) {
+  const State& s = *g.state;
+  shipStacks& k = *g.stacks;
+  struct pair {
+    std::int16_t ship, key;
+  };
+  std::vector<pair> pairs;
+  std::vector<std::int16_t> nodes;
+  for (int n = first; n >= 0 && n < 500;) {
+    const shipNode& node = k.node[static_cast<std::size_t>(n)];
+    if (node.ship >= 0 && pairs.size() < 500) {
+      const std::size_t at = pairs.size();
+      const save::Design& d = s.ship(node.ship).Design;
+      std::int16_t key = 0;
+      switch (d.Type) {
+        case 0:
+          key = static_cast<std::int16_t>(d.Size * 50 + static_cast<std::int8_t>(d.Picture));
+          break;
+        case 1:
+          key = -1;
+          break;
+        case 2:
+          key = -2;
+          break;
+        case 4:
+          key = -3;
+          break;
+        default:
+          key = k.typeKeys[2 * at + 1];
+      }
+      k.typeKeys[2 * at] = node.ship;
+      k.typeKeys[2 * at + 1] = key;
+      pairs.push_back({node.ship, key});
+      nodes.push_back(static_cast<std::int16_t>(n));
+    }
+    n = node.next;
+    if (n < 1) break;
+  }
+  if (pairs.size() < 2) return;
+  clib::Qsort(std::span<pair>(pairs), 4,
+              [](const pair& a, const pair& b) { return b.key - a.key; });
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    k.node[static_cast<std::size_t>(nodes[i])].ship = pairs[i].ship;
+    k.typeKeys[2 * i] = pairs[i].ship;
+    k.typeKeys[2 * i + 1] = pairs[i].key;
+  }
+}
+
+int shipStackOwner(Game& g, int node) {
+  const int ship =
+      node >= 0 && node < 500 ? g.stacks->node[static_cast<std::size_t>(node)].ship : -1;
+  if (ship < 0 || ship >= kMaxShips)
+    throw Fatal(fmt::format("Memory Corruption: ship node {} ship {}", node, ship));
+  const int owner = g.state->Ships[static_cast<std::size_t>(ship)].Owner;
+  if (owner < 0 || owner > 15)
+    throw Fatal(fmt::format("Memory Corruption: ship node {} ship {}", node, ship));
+  return owner;
+}
+
+void buildShipIcons(Game& g) {
+  findShipStacks(g);
+  const State& s = *g.state;
+  shipStacks& k = *g.stacks;
+  k.icon.fill(shipIcon{});
+  k.iconCount = 0;
+  struct starSlot {
+    int owner = -1, node = -1, icon = -1, counter = 2;
+  };
+  std::array<starSlot, kMaxStars> stars{};
+  bool sort = false;
+  const auto add = [&](int node, int location, int slot) {
+    if (k.iconCount >= kMaxIcons) return -1;
+    const int i = k.iconCount++;
+    shipIcon& ic = k.icon[static_cast<std::size_t>(i)];
+    ic.node = static_cast<std::int16_t>(node);
+    ic.location = static_cast<std::int16_t>(location);
+    ic.slot = static_cast<std::int16_t>(slot);
+    return i;
+  };
+  for (int st = 0; st < k.count; ++st) {
+    const int node = k.start[static_cast<std::size_t>(st)];
+    const int owner = shipStackOwner(g, node);
+    const Ship& sh = nodeShip(g, node);
+    const int star = starAtPoint(s, sh.X, sh.Y);
+    const int loc = sh.Location;
+    if (sh.Status == 1) {
+      add(node, loc, kSlotFlight);
+      sort = true;
+    } else if (loc >= 0 && loc <= 499) {
+      if (loc > 71) {
+        Logf(g, "Build_Ship_Icons_: stack {} at location {}", st, loc);
+        continue;
+      }
+      starSlot& at = stars[static_cast<std::size_t>(loc)];
+      const auto takeCounter = [&at] {
+        const int v = at.counter;
+        at.counter = std::min(at.counter + 1, 3);
+        return v;
+      };
+      if (at.node == -1) {
+        at = {owner, node, add(node, loc, kSlotMain), at.counter};
+      } else if (at.owner == s.PlayerNum || owner != s.PlayerNum) {
+        add(node, loc, takeCounter());
+      } else {
+        if (at.icon >= 0)
+          k.icon[static_cast<std::size_t>(at.icon)].slot = static_cast<std::int16_t>(takeCounter());
+        const int counter = at.counter;
+        at = {owner, node, add(node, loc, kSlotMain), counter};
+      }
+    } else if (star >= 0 && loc == star + 1000) {
+      Logf(g, "Build_Ship_Icons_: invisible departing stack {}", st);
+    } else if (loc >= 1000 && star >= 0) {
+      add(node, loc, kSlotDeparting);
+    } else if (loc == -1 && star < 0) {
+      add(node, loc, kSlotNowhere);
+    } else {
+      add(node, loc, kSlotFlight);
+      sort = true;
+    }
+  }
+  if (sort) {
+    clib::Qsort(std::span<shipIcon>(k.icon.data(), static_cast<std::size_t>(k.iconCount)), 12,
+                [](const shipIcon& a, const shipIcon& b) { return b.slot - a.slot; });
+  }
+}
+
+Result<std::shared_ptr<gfx::Picture>> shipIconPicture(Game& g, int owner) {
+  const State& s = *g.state;
+  const int z = zoomLevel(s);
+  int entry = -1;
+  if (owner >= 0 && owner <= 7) {
+    entry = 205 + 4 * s.player(owner).Color + (3 - z);
+  } else if (owner == 8) {
+    entry = 237 + (3 - z);
+  } else if (owner >= 9 && owner <= 14) {
+    entry = 205 + 4 * owner + z;
+  }
+  if (entry < 0) return std::shared_ptr<gfx::Picture>();
+  return cached(g, kButtons, entry);
+}
+
+Result<std::pair<int, int>> shipIconDimensions(Game& g, int index) {
+  auto pic = cached(g, kButtons, 205 + index);
+  if (!pic) return fail(pic.error());
+  shipStacks& k = *g.stacks;
+  const auto w = static_cast<std::uint8_t>((*pic)->Width);
+  const auto h = static_cast<std::uint8_t>((*pic)->Height);
+  if (index >= 0 && index < 4) {
+    k.iconWidth[static_cast<std::size_t>(index)] = w;
+    k.iconHeight[static_cast<std::size_t>(index)] = h;
+  }
+  return std::pair<int, int>{w, h};
+}
+
+Result<std::pair<int, int>> shipIconCoords(Game& g, int icon) {
+  const State& s = *g.state;
+  const shipIcon& ic = g.stacks->icon[static_cast<std::size_t>(icon)];
+  const Ship& sh = nodeShip(g, ic.node);
+  const int z = zoomLevel(s);
+  const int scale = s.CurMapScale > 0 ? s.CurMapScale : 10;
+  if (sh.Status == 1) {
+    auto dim = shipIconDimensions(g, z);
+    if (!dim) return fail(dim.error());
+    return std::pair<int, int>{
+        static_cast<std::int16_t>(sh.X - s.CurMapX) * 10 / scale - dim->first / 2 + 21,
+        static_cast<std::int16_t>(sh.Y - s.CurMapY) * 10 / scale - dim->second / 2 + 21};
+  }
+  const int star = starAtPoint(s, sh.X, sh.Y);
+  int sx = 0, sy = 0, d = 0;
+  if (star >= 0) {
+    const Star& st = s.Stars[static_cast<std::size_t>(star)];
+    sx = mapScreenX(s, st.X);
+    sy = mapScreenY(s, st.Y);
+    d = starDiameter(z + st.Size);
+  }
+  auto pic = shipIconPicture(g, sh.Owner);
+  if (!pic) return fail(pic.error());
+  const int w = *pic ? (*pic)->Width : 0;
+  const int left = sx - d / 2 - w / 2, top = sy - d / 2;
+  switch (ic.slot) {
+    case kSlotMain:
+      return std::pair<int, int>{left + d + 1 - z, top - z};
+    case kSlotDeparting: {
+      const bool monster = sh.Owner >= 10 && (s.CurMapScale == 10 || s.CurMapScale == 15);
+      return std::pair<int, int>{monster ? left - 1 + z : left + 1 + z, top - 1 - z};
+    }
+    case 2:
+    case 3:
+    case 4:
+      return std::pair<int, int>{left + z, top - 1 - z + (11 - z) * (ic.slot - 1)};
+    case kSlotFlight:
+      return std::pair<int, int>{sh.X * 10 / scale, sh.Y * 10 / scale};
+    default:
+      return std::pair<int, int>{ic.x, ic.y};
+  }
+}
+
+void setShipIconXYs(Game& g) {
+  shipStacks& k = *g.stacks;
+  for (int i = k.iconCount - 1; i >= 0; --i) {
+    auto at = shipIconCoords(g, i);
+    if (!at) {
+      Logf(g, "ship icon {}: {}", i, at.error().text());
+      continue;
+    }
+    k.icon[static_cast<std::size_t>(i)].x = static_cast<std::int16_t>(at->first);
+    k.icon[static_cast<std::size_t>(i)].y = static_cast<std::int16_t>(at->second);
+  }
+}
+
+Result<void> drawShipIcons(Game& g, bool all) {
+  shipStacks& k = *g.stacks;
+  const int boxIcon = fleetBoxOpen(g) ? iconOfStack(g, g.fb->stack) : -1;
+  for (int i = k.iconCount - 1; i >= 0; --i) {
+    auto at = shipIconCoords(g, i);
+    if (!at) return fail(at.error());
+    shipIcon& ic = k.icon[static_cast<std::size_t>(i)];
+    ic.x = static_cast<std::int16_t>(at->first);
+    ic.y = static_cast<std::int16_t>(at->second);
+    auto pic = shipIconPicture(g, shipStackOwner(g, ic.node));
+    if (!pic) return fail(pic.error());
+    if (!*pic) continue;
+    if (!all && (i == boxIcon || i == g.ms->mainScreenShipIconScanned)) continue;
+    (*pic)->CurrentFrame = 0;
+    if (auto r = engine::Draw(*g.e, ic.x, ic.y, **pic); !r) return r;
+  }
+  return {};
+}
+
+void drawScannedShipSeg(Game& g) {
+  shipStacks& k = *g.stacks;
+  const int i = g.ms->mainScreenShipIconScanned;
+  if (i < 0 || i >= k.iconCount) return;
+  const shipIcon& ic = k.icon[static_cast<std::size_t>(i)];
+  auto pic = shipIconPicture(g, shipStackOwner(g, ic.node));
+  if (!pic || !*pic) return;
+  (*pic)->CurrentFrame = 0;
+  (void)engine::Draw(*g.e, ic.x, ic.y, **pic);
+}
+
+bool enemyHeadingTowardOurColony(Game& g, int node) {
+  const State& s = *g.state;
+  const Ship& sh = nodeShip(g, node);
+  if (sh.Owner == s.PlayerNum || sh.Status == 0) return false;
+  const int dest = sh.Location >= 1000 ? sh.Location - 1000 : sh.Location - 500;
+  if (dest < 0 || dest >= s.NumStars) return false;
+  const Star& st = s.Stars[static_cast<std::size_t>(dest)];
+  if ((st.ColonyOwners >> s.PlayerNum & 1) != 0) return true;
+  for (std::int16_t pl : st.Planets) {
+    if (pl < 0) continue;
+    const int c = s.planet(pl).Colony;
+    if (c >= 0 && s.colony(c).IsOutpost != 0) return true;
+  }
+  return false;
+}
+
+void doShipDestinationLines(Game& g) {
+  const State& s = *g.state;
+  shipStacks& k = *g.stacks;
+  static constexpr std::array<std::uint8_t, 8> kOwn{110, 111, 114, 116, 116, 114, 111, 110};
+  static constexpr std::array<std::uint8_t, 8> kOther{73, 74, 77, 79, 79, 77, 74, 73};
+  const int boxIcon = fleetBoxOpen(g) ? iconOfStack(g, g.fb->stack) : -1;
+  const int z = zoomLevel(s);
+  for (int i = k.iconCount - 1; i >= 0; --i) {
+    const shipIcon& ic = k.icon[static_cast<std::size_t>(i)];
+    const Ship& sh = nodeShip(g, ic.node);
+    const int loc = sh.Location;
+    const int dest = loc >= 1000 ? loc - 1000 : loc - 500;
+    const bool own = sh.Owner == s.PlayerNum;
+    bool qualifies = false;
+    if (own) {
+      qualifies = dest != s.NumStars;
+    } else if (sh.Status != 0) {
+      qualifies = g.settings.Data[3] == 1 || enemyHeadingTowardOurColony(g, ic.node);
+    }
+    if (i == boxIcon) qualifies = true;
+    if (!qualifies || loc < 500 || loc > 1499 || dest < 0 || dest >= s.NumStars) continue;
+    auto at = shipIconCoords(g, i);
+    if (!at) {
+      Logf(g, "ship line {}: {}", i, at.error().text());
+      continue;
+    }
+    const Star& st = s.Stars[static_cast<std::size_t>(dest)];
+    drawShipDestinationLine(g, mapScreenX(s, st.X), mapScreenY(s, st.Y), at->first, at->second,
+                            own ? kOwn : kOther);
+    if (loc < 1000) (void)printEtaOnShipIcon(g, ic.node, z, at->first, at->second);
+  }
+}
+
+void drawShipDestinationLine(Game& g, int starX, int starY, int iconX, int iconY,
+                             const std::array<std::uint8_t, 8>& colours) {
+  if (g.currentScreen == 0 || g.currentScreen == 12 || g.currentScreen == 39) {
+    const int z = zoomLevel(*g.state);
+    int w = 0, h = 0;
+    if (z <= 3) {
+      auto dim = shipIconDimensions(g, 3 - z);
+      if (!dim) return;
+      w = dim->first, h = dim->second;
+    }
+    iconX += w / 2;
+    iconY += h / 2;
+  } else {
+    iconX += 4;
+    iconY += 4;
+  }
+  engine::DirectionalMultiColoredLine(
+      g.e->V, static_cast<std::int16_t>(iconX), static_cast<std::int16_t>(iconY),
+      static_cast<std::int16_t>(starX), static_cast<std::int16_t>(starY),
+      g.ms->multiColoredLineStart, colours);
+}
+
+Result<void> printEtaOnShipIcon(Game& g, int node, int zoom, int x, int y) {
+  const Ship& sh = nodeShip(g, node);
+  auto pic = shipIconPicture(g, sh.Owner);
+  if (!pic || !*pic) return {};
+  const auto colours = setPlayerFontStyle(g, sh.Owner, false);
+  font::Printer& p = g.e->text->P;
+  p.SetStyle(zoom < 2 ? 1 : 0, colours);
+  const std::string text = cSprintf(hMessage(g, 307), {std::int64_t{sh.ETA}});
+  return g.e->text->PrintRight(x + (*pic)->Width, y + (*pic)->Height, text);
+}
+
+int shipIconCount(Game& g) { return g.stacks->iconCount; }
+
+std::vector<std::int16_t> stackFirstShips(Game& g) {
+  const shipStacks& k = *g.stacks;
+  std::vector<std::int16_t> out;
+  for (int st = 0; st < k.count; ++st)
+    out.push_back(k.node[static_cast<std::size_t>(k.start[static_cast<std::size_t>(st)])].ship);
+  return out;
+}
+
+int iconOfStack(Game& g, int stack) {
+  const shipStacks& k = *g.stacks;
+  if (stack < 0 || stack >= k.count) return -1;
+  const std::int16_t first = k.start[static_cast<std::size_t>(stack)];
+  for (int i = 0; i < k.iconCount; ++i) {
+    if (k.icon[static_cast<std::size_t>(i)].node == first) return i;
+  }
+  return -1;
+}
+
+}  // namespace starmantle::game

@@ -1,0 +1,163 @@
+#include "game/galaxy/ships.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/galaxy/map_fixture_test.h"
+#include "game/galaxy/services.h"
+
+namespace starmantle::game {
+namespace {
+
+class StackTest : public MapTest {
+ protected:
+  void SetUp() override {
+    MapTest::SetUp();
+    s.NumPlayers = 4;
+  }
+  // The slots of the icons in icon order.
+  std::vector<int> slots() const {
+    std::vector<int> out;
+    for (int i = 0; i < g.stacks->iconCount; ++i)
+      out.push_back(g.stacks->icon[static_cast<std::size_t>(i)].slot);
+    return out;
+  }
+  // The ships of a stack in list order.
+  std::vector<int> stackShips(int stack) const {
+    std::vector<int> out;
+    const shipStacks& k = *g.stacks;
+    for (int n = k.start[static_cast<std::size_t>(stack)]; n != -1;
+         n = k.node[static_cast<std::size_t>(n)].next)
+      out.push_back(k.node[static_cast<std::size_t>(n)].ship);
+    return out;
+  }
+};
+
+TEST_F(StackTest, ADepartingShipFormsItsOwnStack) {
+  star(0, 100, 100);
+  star(1, 300, 100);
+  ship(0, 0, 100, 100).Location = 0;
+  ship(1, 0, 100, 100).Location = 1001;
+  buildShipIcons(g);
+  EXPECT_EQ(g.stacks->count, 2);
+  EXPECT_EQ(slots(), (std::vector<int>{kSlotMain, kSlotDeparting}));
+}
+
+TEST_F(StackTest, TheLocalStackTakesTheMainSlot) {
+  star(0, 100, 100);
+  for (int i = 0; i < 4; ++i) ship(i, i == 1 ? 0 : i == 0 ? 1 : i, 100, 100).Location = 0;
+  buildShipIcons(g);
+  // Owner 1 came first; the local player's stack takes slot 0 from it.
+  EXPECT_EQ(slots(), (std::vector<int>{2, 0, 3, 3}));
+}
+
+TEST_F(StackTest, WarshipsComeBeforeColonyShips) {
+  star(0, 100, 100);
+  ship(0, 0, 100, 100).Design.Type = 1;
+  save::Ship& war = ship(1, 0, 100, 100);
+  war.Design.Size = 2;
+  war.Design.Picture = 5;
+  g.stacks->typeKeys[2] = 77;
+  buildShipIcons(g);
+  EXPECT_EQ(stackShips(0), (std::vector<int>{1, 0}));
+  EXPECT_EQ(g.stacks->typeKeys[1], 105);
+  EXPECT_EQ(g.stacks->typeKeys[3], -1);
+  // A single ship is not sorted and writes only its own pair.
+  s.NumShips = 1;
+  g.stacks->typeKeys[2] = 77;
+  buildShipIcons(g);
+  EXPECT_EQ(g.stacks->typeKeys[1], -1);
+  EXPECT_EQ(g.stacks->typeKeys[2], 77);
+}
+
+TEST_F(StackTest, DetectionByHullSizeAndScannerRange) {
+  star(0, 0, 0).Planets[0] = 0;
+  s.PlanetCount = 1;
+  s.Planets[0].Star = 0;
+  s.Planets[0].Colony = 0;
+  s.NumColonies = 1;
+  s.Colonies[0].Owner = 0;
+  s.Colonies[0].Planet = 0;
+  for (int size : {1, 2}) {
+    SCOPED_TRACE(size);
+    save::Ship& enemy = ship(0, 1, 120, 0);  // 4 parsecs from the colony
+    enemy.Status = 1;
+    enemy.Location = 500;
+    enemy.Design.Size = static_cast<std::uint8_t>(size);
+    buildShipIcons(g);
+    EXPECT_EQ(g.stacks->iconCount, size >= 2 ? 1 : 0);
+  }
+  s.Ships[0].Design.Size = 1;
+  s.Players[0].Picks[27] = 1;  // sees everything
+  buildShipIcons(g);
+  EXPECT_EQ(g.stacks->iconCount, 1);
+}
+
+TEST_F(StackTest, StacksWithoutAnIconAreLogged) {
+  star(0, 100, 100);
+  ship(0, 0, 100, 100).Location = 80;
+  ship(1, 0, 100, 100).Location = 1000;  // departing for the star it stands at
+  buildShipIcons(g);
+  EXPECT_EQ(g.stacks->iconCount, 0);
+  EXPECT_EQ(count("Build_Ship_Icons_: stack 0 at location 80"), 1);
+  EXPECT_EQ(count("Build_Ship_Icons_: invisible departing stack 1"), 1);
+}
+
+TEST_F(StackTest, IconPlacesBySlotAndZoom) {
+  star(0, 100, 100);
+  for (int i = 0; i < 3; ++i) ship(i, i, 100, 100).Location = 0;
+  save::Ship& flying = ship(3, 0, 200, 50);
+  flying.Status = 1;
+  flying.Location = 500;
+  buildShipIcons(g);
+  ASSERT_EQ(slots(), (std::vector<int>{5, 3, 2, 0})) << "sorted, larger slots first";
+  setShipIconXYs(g);
+  const auto at = [&](int i) {
+    const shipIcon& ic = g.stacks->icon[static_cast<std::size_t>(i)];
+    return std::pair<int, int>{ic.x, ic.y};
+  };
+  // Scale 10: the star at (121, 121), diameter 33, a 12-pixel icon.
+  EXPECT_EQ(at(0), (std::pair{218, 69})) << "in flight, centred by the smallest icon";
+  EXPECT_EQ(at(3), (std::pair{133, 105})) << "right of the star";
+  EXPECT_EQ(at(2), (std::pair{99, 115}));
+  EXPECT_EQ(at(1), (std::pair{99, 126}));
+  // Scale 20 (zoom 2): the star at (71, 71), diameter 25, an 8-pixel icon.
+  s.MaxMapScale = 20;
+  s.CurMapScale = 20;
+  setShipIconXYs(g);
+  EXPECT_EQ(at(3), (std::pair{79, 57}));
+}
+
+TEST_F(StackTest, ACorruptOwnerEndsTheRun) {
+  star(0, 100, 100);
+  ship(0, 0, 100, 100);
+  buildShipIcons(g);
+  s.Ships[0].Owner = 20;
+  EXPECT_THROW(shipStackOwner(g, 0), Fatal);
+}
+
+TEST_F(StackTest, EnemiesBoundForAnOutpostAreWatched) {
+  star(0, 100, 100);
+  star(1, 300, 100).Planets[0] = 0;
+  s.PlanetCount = 1;
+  s.Planets[0] = {};
+  s.Planets[0].Star = 1;
+  s.Planets[0].Colony = 0;
+  s.NumColonies = 1;
+  s.Colonies[0].Owner = 3;  // a third empire's outpost
+  s.Colonies[0].IsOutpost = 1;
+  s.Players[0].Picks[27] = 1;
+  save::Ship& enemy = ship(0, 1, 200, 100);
+  enemy.Status = 1;
+  enemy.Location = 501;
+  buildShipIcons(g);
+  EXPECT_TRUE(enemyHeadingTowardOurColony(g, g.stacks->icon[0].node));
+  s.Colonies[0].IsOutpost = 0;
+  EXPECT_FALSE(enemyHeadingTowardOurColony(g, g.stacks->icon[0].node));
+  s.Stars[1].ColonyOwners = 1;  // the local player settles there
+  EXPECT_TRUE(enemyHeadingTowardOurColony(g, g.stacks->icon[0].node));
+}
+
+}  // namespace
+}  // namespace starmantle::game

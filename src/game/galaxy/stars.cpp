@@ -1,0 +1,438 @@
+#include "game/galaxy/stars.h"
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/line.h"
+#include "engine/text.h"
+#include "game/core/game.h"
+#include "game/core/state.h"
+#include "game/core/text_tables.h"
+#include "game/galaxy/main_screen_state.h"
+#include "game/galaxy/mapview.h"
+#include "gfx/picture.h"
+#include "save/records.h"
+
+namespace starmantle::game {
+namespace {
+
+constexpr const char* kButtons = "BUFFER0.LBX";
+constexpr int kBlackHole = 6;
+constexpr std::array<std::uint8_t, 8> kBaseColour{73, 98, 110, 32, 62, 148, 45, 85};
+constexpr std::array<std::uint8_t, 8> kUnderlineColour{128, 123, 120, 44, 134, 159, 131, 126};
+constexpr std::array<std::uint8_t, 8> kRelocationColours{110, 111, 112, 112, 110, 111, 112, 112};
+
+const Star& starOf(const State& s, int i) { return s.Stars[static_cast<std::size_t>(i)]; }
+
+int nameStyle(const State& s) {
+  return s.CurMapScale == 10 ? 3 : s.CurMapScale == 15 || s.CurMapScale == 20 ? 2 : 1;
+}
+
+bool visited(const State& s, const Star& st) { return (st.Visited >> s.PlayerNum & 1) != 0; }
+
+// The neutral colours of unowned stars' names, pulsed by the highlight.
+void setNeutralFontStyle(Game& g, bool pulse) {
+  const State& s = *g.state;
+  const int style = nameStyle(s);
+  fontColours c = fontColors2(g, static_cast<std::int16_t>(style), 1, 12);
+  const int p = pulse ? g.ms->selectedStarColorOffset : 0;
+  if (p > 0) {
+    for (std::size_t i = 1; i < 8; ++i) {
+      auto v = static_cast<std::uint8_t>(c[i] + 9 * p / 5);
+      if (v < c[0]) v = c[0];
+      c[i] = std::min<std::uint8_t>(v, 16);
+    }
+  }
+  g.e->text->P.SetStyle(style, c);
+}
+
+void lowerColours(Game& g, int by) {
+  font::Printer& p = g.e->text->P;
+  for (std::size_t i = 1; i < 8; ++i) {
+    p.Current[i] = static_cast<std::uint8_t>(std::max(0, p.Current[i] - by));
+    p.Normal[i] = p.Current[i];
+  }
+}
+
+std::string lowered(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+}  // namespace
+
+bool seesAll(const State& s) {
+  const Player& p = s.player(s.PlayerNum);
+  return p.GalacticLore != 0 || p.Picks[27] != 0;
+}
+
+void setOutlineColour16(Game& g, std::uint16_t v) {
+  g.e->text->P.SetOutlineColor(static_cast<std::uint8_t>(v & 0xFF),
+                               static_cast<std::uint8_t>(v >> 8));
+}
+
+bool starOnScreen(Game& g, int star) {
+  const State& s = *g.state;
+  const Star& st = starOf(s, star);
+  const int sx = mapScreenX(s, st.X), sy = mapScreenY(s, st.Y);
+  return sx >= 22 && sx <= 526 && sy >= 22 && sy <= 420;
+}
+
+Result<std::shared_ptr<gfx::Picture>> starPicture(Game& g, int spectralClass, int size) {
+  const int z = zoomLevel(*g.state);
+  return cached(g, kButtons,
+                148 + 6 * spectralClass + z + (spectralClass == kBlackHole ? 0 : size));
+}
+
+Result<void> drawStars(Game& g) {
+  State& s = *g.state;
+  g.ms->nTwinklingStars = 0;
+  for (int i = 0; i < s.NumStars; ++i) {
+    if (starOf(s, i).SpectralClass == kBlackHole || !starOnScreen(g, i)) continue;
+    if (auto r = drawAStar(g, i); !r) return r;
+  }
+  return {};
+}
+
+Result<void> drawAStar(Game& g, int star) {
+  State& s = *g.state;
+  Star& st = s.Stars[static_cast<std::size_t>(star)];
+  const int d = starDiameter(zoomLevel(s) + st.Size);
+  auto pic = starPicture(g, st.SpectralClass, st.Size);
+  if (!pic) return fail(pic.error());
+  gfx::Picture& p = **pic;
+  int frame = 0;
+  if (st.TwinkleFrame >= 0) {
+    const int t = ++st.TwinkleFrame;
+    if (t >= st.TwinkleEnd) {
+      g.ms->nTwinklingStars = static_cast<std::int16_t>(std::max(0, g.ms->nTwinklingStars - 1));
+      st.TwinkleFrame = st.TwinkleEnd = -1;
+    }
+    frame = std::min(p.Frames > 0 ? (t / 2) % p.Frames : 0, std::max(p.Frames - 1, 0));
+  }
+  p.CurrentFrame = frame;
+  return engine::Draw(*g.e, mapScreenX(s, st.X) - d / 2, mapScreenY(s, st.Y) - d / 2, p);
+}
+
+Result<void> drawBlackHoles(Game& g) {
+  static constexpr std::array<int, 4> kDiameter{39, 33, 33, 24};
+  State& s = *g.state;
+  clipScope clip(g.e->V, kMapX1, kMapY1, kMapX2, kMapY2);
+  const int z = zoomLevel(s);
+  int k = 0;
+  for (int i = 0; i < s.NumStars; ++i) {
+    const Star& st = starOf(s, i);
+    if (st.SpectralClass != kBlackHole) continue;
+    const int e = kDiameter[static_cast<std::size_t>(std::clamp(z, 0, 3))];
+    auto pic = starPicture(g, kBlackHole, st.Size);
+    if (!pic) return fail(pic.error());
+    gfx::Picture& p = **pic;
+    std::uint8_t& anim = g.ms->blackHoleAnim[static_cast<std::size_t>(std::min(k, 10))];
+    const int frames = std::max(p.Frames, 1);
+    anim = static_cast<std::uint8_t>((anim + 1) % (2 * frames));
+    p.CurrentFrame = std::min(anim / 2, frames - 1);
+    if (auto r = engine::Draw(*g.e, mapScreenX(s, st.X) - e / 2, mapScreenY(s, st.Y) - e / 2, p);
+        !r)
+      return r;
+    ++k;
+  }
+  return {};
+}
+
+bool contactWithOneColony(const State& s, int star) {
+  const Player& me = s.player(s.PlayerNum);
+  for (std::int16_t pl : starOf(s, star).Planets) {
+    if (pl < 0) continue;
+    const int c = s.planet(pl).Colony;
+    if (c < 0) continue;
+    const int o = s.colony(c).Owner;
+    if (o >= 0 && o < s.NumPlayers && me.Contact[static_cast<std::size_t>(o)] != 0) return true;
+  }
+  return false;
+}
+
+bool starIsOutpostStar(const State& s, int star) {
+  bool any = false;
+  for (std::int16_t pl : starOf(s, star).Planets) {
+    if (pl < 0) continue;
+    const int c = s.planet(pl).Colony;
+    if (c < 0) continue;
+    if (s.colony(c).IsOutpost == 0) return false;
+    any = true;
+  }
+  return any;
+}
+
+int nColonyOwners(const State& s, int star) {
+  unsigned seen = 0;
+  for (std::int16_t pl : starOf(s, star).Planets) {
+    if (pl < 0) continue;
+    const int c = s.planet(pl).Colony;
+    if (c < 0) continue;
+    const int o = s.colony(c).Owner;
+    if (o >= 0 && o < 8) seen |= 1u << o;
+  }
+  return std::popcount(seen);
+}
+
+fontColours playerFontColors(Game& g, int owner, int kind, bool pulse) {
+  const State& s = *g.state;
+  const int p = pulse ? g.ms->selectedStarColorOffset : 0;
+  int first = 0, last = 0, mode = 0;
+  const int c = owner >= 0 && owner < 8 ? s.player(owner).Color % 8 : 0;
+  if (owner >= 8 && owner <= 14) {
+    first = 4, last = 11, mode = 1;
+  } else if (owner >= 0 && owner < 8 && c == 3) {
+    first = 12, last = 22, mode = 2;
+  } else if (owner < 0 || owner >= 15) {
+    first = 1, last = 14;
+  } else {
+    const int b = kBaseColour[static_cast<std::size_t>(c)];
+    first = b + 1, last = b + (c == 4 ? 5 : 6);
+  }
+  fontColours out = fontColors2(g, static_cast<std::int16_t>(kind),
+                                static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(last));
+  const int raise = mode == 1 ? p : mode == 2 ? 7 * p / 4 : 3 * p / 2;
+  for (std::size_t i = 1; i < 8; ++i) {
+    const auto v = static_cast<std::uint8_t>(out[i] + raise);
+    out[i] = v > last + 8 ? static_cast<std::uint8_t>(last + 8) : v;
+  }
+  return out;
+}
+
+fontColours setPlayerFontStyle(Game& g, int owner, bool pulse) {
+  const int style = nameStyle(*g.state);
+  const fontColours c = playerFontColors(g, owner, style, pulse);
+  g.e->text->P.SetStyle(style, c);
+  return c;
+}
+
+starNameResult starName(Game& g, int star, bool pulse) {
+  const State& s = *g.state;
+  const Star& st = starOf(s, star);
+  const int w = st.Owner;
+  const std::string name = save::CString(st.Name);
+  const bool outpost = starIsOutpostStar(s, star);
+  const bool all = seesAll(s);
+  starNameResult out;
+  if (!all && (w < 0 || w > 7 || !contactWithOneColony(s, star))) {
+    if (!visited(s, st)) return out;
+    setNeutralFontStyle(g, pulse);
+    out.text = name;
+    if (outpost) {
+      lowerColours(g, 2);
+      out.text = lowered(name);
+    }
+    out.shown = true;
+    return out;
+  }
+  out.text = all && st.Owner != s.PlayerNum && !visited(s, st) ? "(" + name + ")" : name;
+  if (w >= 0 && w < 8) {
+    setPlayerFontStyle(g, w, pulse);
+  } else {
+    setNeutralFontStyle(g, pulse);
+  }
+  if (outpost) {
+    lowerColours(g, 1);
+    out.text = lowered(out.text);
+  }
+  if (nColonyOwners(s, star) > 1) out.bitmap = printStarNameToBitmap(g, star, out.text);
+  out.shown = true;
+  return out;
+}
+
+std::pair<int, int> bitmapStringRange(Game& g, int count, int total, const std::string& text) {
+  font::Printer& p = g.e->text->P;
+  const int width = p.Width(text);
+  const int unit = total > 0 ? (width * 10 / total + 9) / 10 : width;
+  return {std::min(width, count * unit), p.Height()};
+}
+
+std::shared_ptr<gfx::Picture> printStarNameToBitmap(Game& g, int star, const std::string& text) {
+  const State& s = *g.state;
+  const State::Owners owners = s.colonyOwners(star, !seesAll(s));
+  if (owners.distinct < 2) return nullptr;
+  int total = 0;
+  for (int c : owners.counts) total += c;
+  font::Printer& p = g.e->text->P;
+  const fontColours kept = p.Current;
+  p.SetSpacing(1);
+  constexpr int kW = 200, kH = 20;
+  Bytes pixels(kW * kH, 0);
+  font::Target target{pixels, kW, kH};
+  if (!p.Display(target, 0, 0, text)) return nullptr;
+  int x = 0;
+  for (int o = 0; o < 8; ++o) {
+    const int count = owners.counts[static_cast<std::size_t>(o)];
+    if (count <= 0) continue;
+    const auto [width, height] = bitmapStringRange(g, count, total, text);
+    const fontColours theirs = playerFontColors(g, o, p.Style, false);
+    for (int row = 0; row < std::min(height, kH); ++row) {
+      for (int col = x; col < std::min(x + width, kW); ++col) {
+        std::uint8_t& px = pixels[static_cast<std::size_t>(row * kW + col)];
+        for (std::size_t i = 0; i < 8; ++i) {
+          if (px != 0 && px == kept[i]) {
+            px = theirs[i];
+            break;
+          }
+        }
+      }
+    }
+    x += width;
+  }
+  return std::make_shared<gfx::Picture>(gfx::NewBitmap(kW, kH, pixels));
+}
+
+Result<void> printAStarName(Game& g, int star, const std::shared_ptr<gfx::Picture>& bitmap,
+                            const std::string& text) {
+  const State& s = *g.state;
+  const Star& st = starOf(s, star);
+  engine::Text& t = *g.e->text;
+  font::Printer& p = t.P;
+  const int sx = mapScreenX(s, st.X), sy = mapScreenY(s, st.Y);
+  const int d = starDiameter(zoomLevel(s) + st.Size);
+  const int y = sy + d / 2 - st.Size, x = sx + 1;
+  const int style = nameStyle(s);
+  if (bitmap) {
+    bitmap->CurrentFrame = 0;
+    if (auto r = engine::Draw(*g.e, x - p.Width(text) / 2, y, *bitmap); !r) return r;
+  } else {
+    const fontColours colours = p.Current;
+    p.SetStyleShadow(style, colours, 4);
+    setOutlineColour16(g, 258);
+    p.SetSpacing(1);
+    const int w = p.Width(text);
+    Result<void> r;
+    if (s.CurMapScale != s.MaxMapScale) {
+      r = t.PrintCentered(x, y, text);
+    } else if (x - w / 2 < kMapX1) {
+      r = t.Print(kMapX1, y, text);
+    } else if (x - w / 2 + w > kMapX2) {
+      r = t.PrintRight(kMapX2, y, text);
+    } else {
+      r = t.PrintCentered(x, y, text);
+    }
+    if (!r) return r;
+  }
+  const int c = st.SurrenderTo[static_cast<std::size_t>(s.PlayerNum & 7)];
+  if (c >= 0 && c < 8) {
+    setPlayerFontStyle(g, 0, false);
+    const int w = p.Width(text);
+    const int colour = kUnderlineColour[s.player(c).Color % 8];
+    const int lineY = y + p.Height();
+    engine::Line(g.e->V, static_cast<std::int16_t>(sx - w / 2), static_cast<std::int16_t>(lineY),
+                 static_cast<std::int16_t>(sx - w / 2 + w), static_cast<std::int16_t>(lineY),
+                 static_cast<std::uint8_t>(colour));
+    if (s.CurMapScale < 30) {
+      const int second = colour == 3 || colour == 5 ? colour - 3 : colour + 1;
+      engine::Line(g.e->V, static_cast<std::int16_t>(sx - w / 2),
+                   static_cast<std::int16_t>(lineY + 1), static_cast<std::int16_t>(sx - w / 2 + w),
+                   static_cast<std::int16_t>(lineY + 1), static_cast<std::uint8_t>(second));
+    }
+  }
+  return {};
+}
+
+Result<void> printStarNames(Game& g) {
+  const State& s = *g.state;
+  clipScope clip(g.e->V, kMapX1, kMapY1, kMapX2, kMapY2);
+  for (int i = 0; i < s.NumStars; ++i) {
+    if (starOf(s, i).SpectralClass == kBlackHole) continue;
+    const starNameResult n = starName(g, i, false);
+    if (!n.shown || n.text.empty()) continue;
+    if (auto r = printAStarName(g, i, n.bitmap, n.text); !r) return r;
+  }
+  return {};
+}
+
+Result<void> printHighlightedStarName(Game& g, int star) {
+  clipScope clip(g.e->V, kMapX1, kMapY1, kMapX2, kMapY2);
+  const starNameResult n = starName(g, star, true);
+  if (!n.shown || n.text.empty()) return {};
+  if (n.bitmap) {
+    starNameHighlight& hl = *g.nameHL;
+    for (std::uint8_t& px : n.bitmap->MutablePixels()) {
+      if (px != 0) px = static_cast<std::uint8_t>(px + hl.value);
+    }
+    hl.value = static_cast<std::int8_t>(hl.value + hl.direction);
+    if (hl.value == 0 || hl.value == 3) hl.direction = static_cast<std::int8_t>(-hl.direction);
+  }
+  return printAStarName(g, star, n.bitmap, n.text);
+}
+
+void drawWormholeLinks(Game& g) {
+  const State& s = *g.state;
+  clipScope clip(g.e->V, kMapX1, kMapY1, kMapX2, kMapY2);
+  const bool all = seesAll(s);
+  for (int i = 0; i < s.NumStars; ++i) {
+    const Star& st = starOf(s, i);
+    if (st.WormholeTo < 0 || st.WormholeTo >= s.NumStars || (!all && !visited(s, st))) continue;
+    const Star& to = starOf(s, st.WormholeTo);
+    engine::Line(g.e->V, static_cast<std::int16_t>(mapScreenX(s, st.X)),
+                 static_cast<std::int16_t>(mapScreenY(s, st.Y)),
+                 static_cast<std::int16_t>(mapScreenX(s, to.X)),
+                 static_cast<std::int16_t>(mapScreenY(s, to.Y)), 4);
+  }
+}
+
+void drawRelocationLinks(Game& g) {
+  const State& s = *g.state;
+  if (g.settings.Data[8] == 0) return;
+  clipScope clip(g.e->V, kMapX1, kMapY1, kMapX2, kMapY2);
+  for (int i = 0; i < s.NumStars; ++i) {
+    const Star& st = starOf(s, i);
+    const int r = st.Relocation[static_cast<std::size_t>(s.PlayerNum & 7)];
+    if (r < 0 || r >= s.NumStars) continue;
+    const Star& to = starOf(s, r);
+    engine::DirectionalMultiColoredLine(g.e->V, static_cast<std::int16_t>(mapScreenX(s, st.X)),
+                                        static_cast<std::int16_t>(mapScreenY(s, st.Y)),
+                                        static_cast<std::int16_t>(mapScreenX(s, to.X)),
+                                        static_cast<std::int16_t>(mapScreenY(s, to.Y)),
+                                        g.ms->multiColoredLineStart, kRelocationColours);
+  }
+}
+
+Result<void> drawAGateIcon(Game& g, int star) {
+  const State& s = *g.state;
+  const Star& st = starOf(s, star);
+  if (!visited(s, st)) return {};
+  const int z = zoomLevel(s);
+  const bool portal = (st.DimensionalPortal >> s.PlayerNum & 1) != 0;
+  const bool net = (st.ArtemisNet >> s.PlayerNum & 1) != 0;
+  if (!portal && !net) return {};
+  std::vector<std::pair<std::shared_ptr<gfx::Picture>, bool>> icons;
+  if (portal) {
+    auto p = cached(g, kButtons, z == 0 ? 21 : 22);
+    if (!p) return fail(p.error());
+    icons.emplace_back(*p, true);
+  }
+  if (net) {
+    auto p = cached(g, kButtons, z == 0 ? 33 : 34);
+    if (!p) return fail(p.error());
+    icons.emplace_back(*p, false);
+  }
+  int h = 0;
+  for (const auto& [pic, isPortal] : icons) h = std::max(h, std::min(pic->Height, 18));
+  const int sx = mapScreenX(s, st.X), sy = mapScreenY(s, st.Y);
+  const int c = sy + starDiameter(z + st.Size) / 2 - h;
+  for (const auto& [pic, isPortal] : icons) {
+    // The width of the icon's drawn pixels, as the copy into 18 x 18 crops.
+    int w = 0;
+    pic->CurrentFrame = 0;
+    (void)pic->Render(0, [&](int x, int y, std::uint8_t v) {
+      if (v != 0 && x < 18 && y < 18) w = std::max(w, x + 1);
+    });
+    int x = sx - w - 4;
+    if (icons.size() == 2 && !isPortal) x = sx + 4;
+    pic->CurrentFrame = 0;
+    if (auto r = engine::Draw(*g.e, x, isPortal ? c + 2 : c, *pic); !r) return r;
+  }
+  return {};
+}
+
+}  // namespace starmantle::game
