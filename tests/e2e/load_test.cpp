@@ -12,27 +12,57 @@ namespace {
 
 using Load = OnFakegame;
 
-TEST_F(Load, Save1ReachesTheMainScreen) {
+// The colour of a shot's pixel.
+std::array<std::uint8_t, 3> pixel(const host::DecodedPNG& shot, int x, int y) {
+  const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(shot.width) +
+                          static_cast<std::size_t>(x)) *
+                         4;
+  return {shot.rgba[at], shot.rgba[at + 1], shot.rgba[at + 2]};
+}
+
+// Fakegame's stars: star s at map (40 + 70 s, 40), spectral class s, drawn
+// at scale 20 from the origin; each class in its own colour.
+constexpr int kStarColour[6] = {200, 210, 220, 230, 232, 238};
+void expectStars(const host::DecodedPNG& shot) {
+  for (int s = 0; s < 6; ++s) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(pixel(shot, 21 + (40 + 70 * s) * 10 / 20, 21 + 40 * 10 / 20),
+              paletteFive(kStarColour[s]));
+  }
+}
+
+TEST_F(Load, Save1ShowsTheGalaxyMap) {
   TempDir work;
   const fs::path png = work / "main.png";
-  Finished f = run(args({"-load", "1", "-frames", "120", "-shot", png.string()}));
+  Finished f = run(args({"-load", "1", "-frames", "150", "-shot", png.string()}));
   EXPECT_EQ(f.status, 0) << f.err;
   EXPECT_EQ(withoutExeDataLines(f.err),
             "starmantle: main screen is not ported yet: stardate 35017, Velari of 2 empires, 6 "
             "stars\n");
-  // Its stand-in says what it is and which keys work, in the fake font.
   auto shot = host::decodePNG(base::readFile(png).value());
   ASSERT_TRUE(shot);
-  const std::vector<std::array<std::uint8_t, 3>> mint{paletteFive(152)};
-  // Lines from y 180 on, each a line feed and a gap below the last.
-  const int title = fontHeight(game.path(), 4), text = fontHeight(game.path(), 2);
-  EXPECT_EQ(readText(game.path(), *shot, 4, mint, 180, 180 + title - 1),
-            "Main screen (not built yet)");
-  const int second = 180 + title + 1 + 12, third = second + text + 1 + 4;
-  EXPECT_EQ(readText(game.path(), *shot, 2, mint, second, second + text - 1),
-            "Stardate 3501.7: the Velari, 2 empires, 6 stars");
-  EXPECT_EQ(readText(game.path(), *shot, 2, mint, third, third + text - 1),
-            "G: game menu (save, load, options, quit)");
+  expectStars(*shot);
+  // The player's two ships, one stack: its icon (colour 100) right of star 0.
+  EXPECT_EQ(pixel(*shot, 47, 31), paletteFive(100));
+  EXPECT_EQ(pixel(*shot, 46, 31), paletteFive(0));
+  // The frame around the map window.
+  EXPECT_EQ(pixel(*shot, 10, 200), paletteFive(18));
+  EXPECT_EQ(pixel(*shot, 21, 200), paletteFive(60));
+  // The stand-in says which keys work.
+  const int text = fontHeight(game.path(), 2);
+  EXPECT_EQ(readText(game.path(), *shot, 2, {paletteFive(152)}, 443, 443 + text - 1),
+            "Map only: G game menu, Esc main menu");
+}
+
+TEST_F(Load, TheGamePopupShowsTheMapBehindIt) {
+  TempDir work;
+  const fs::path png = work / "popup.png";
+  Finished f = run(args({"-load", "1", "-frames", "150", "-key", "g,60", "-shot", png.string()}));
+  EXPECT_EQ(f.status, 0) << f.err;
+  auto shot = host::decodePNG(base::readFile(png).value());
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(pixel(*shot, 41, 41), paletteFive(kStarColour[0]));
+  EXPECT_EQ(pixel(*shot, 10, 200), paletteFive(18));
 }
 
 TEST_F(Load, LeavingTheMainScreenBringsBackTheMenuChoices) {

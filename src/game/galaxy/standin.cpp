@@ -12,6 +12,10 @@
 #include "game/core/game.h"
 #include "game/core/screens.h"
 #include "game/core/state.h"
+#include "game/galaxy/galaxymap.h"
+#include "game/galaxy/main_screen_state.h"
+#include "game/galaxy/mainscreen_draw.h"
+#include "game/galaxy/mapview.h"
 #include "game/galaxy/popup_frame.h"
 #include "game/galaxy/services.h"
 #include "game/remote/services.h"
@@ -22,44 +26,45 @@ namespace starmantle::game {
 
 namespace {
 
-// The stand-in's page: what it stands for, the game it would show and the
-// keys that work on it, so that a user who lands here is not left guessing.
-Result<void> drawMainScreenStandIn(Game& g) {
+// The keys that work on the stand-in, printed across the button bar, so
+// that a user who lands here is not left guessing.
+Result<void> printStandInKeys(Game& g) {
   engine::Engine& e = *g.e;
-  e.V.Fill(0, 0, 639, 479, 0);
   if (!e.text) return fail("main screen: no font");
-  const State& s = *g.state;
-  const Player& me = s.player(s.PlayerNum);
-  font::Printer& p = e.text->P;
-  constexpr engine::ColorSet kTitle{152, 152, 152, 152, 152, 152, 152, 152};
-  const std::pair<int, std::string> lines[] = {
-      {4, "Main screen (not built yet)"},
-      {2, fmt::format("Stardate {}.{}: the {}, {} empires, {} stars", s.Stardate / 10,
-                      s.Stardate % 10, save::CString(me.RaceName), s.NumPlayers, s.NumStars)},
-      {2, "G: game menu (save, load, options, quit)"},
-      {2, "Esc: main menu"},
-  };
-  int y = 180;
-  for (const auto& [style, text] : lines) {
-    p.SetStyle(style, kTitle);
-    if (auto r = e.text->PrintCentered(320, y, text); !r) return r;
-    y += p.LineFeed() + (style == 4 ? 12 : 4);
-  }
-  return {};
+  e.V.ResetWindow();
+  e.V.ClipOff();
+  e.V.Fill(22, 436, 527, 462, 0);
+  constexpr engine::ColorSet kInk{152, 152, 152, 152, 152, 152, 152, 152};
+  e.text->P.SetStyle(2, kInk);
+  return e.text->PrintCentered(275, 443, "Map only: G game menu, Esc main menu");
 }
 
 }  // namespace
 
-// Stand-in for the main screen: says which game it would show, then keeps
-// the window going until Escape leads back to the main menu or G opens the
-// game popup.
+// Stand-in for the main screen: shows the galaxy map with its side panel,
+// drawn every frame through the map's own frame drawing, until Escape leads
+// back to the main menu or G opens the game popup. The buttons, boxes and
+// map clicks come with the main screen's loop.
 Result<void> mainScreen(Game& g) {
-  const State& s = *g.state;
+  State& s = *g.state;
   const Player& me = s.player(s.PlayerNum);
   Logf(g, "main screen is not ported yet: stardate {}, {} of {} empires, {} stars", s.Stardate,
        save::CString(me.RaceName), s.NumPlayers, s.NumStars);
   engine::Engine& e = *g.e;
   host::System& sys = *g.sys;
+  for (int i = 0; i < s.NumStars; ++i)
+    s.Stars[static_cast<std::size_t>(i)].TwinkleFrame =
+        s.Stars[static_cast<std::size_t>(i)].TwinkleEnd = -1;
+  g.ms->nTwinklingStars = 0;
+  g.ms->zoomState.zoomBoxIncrement = 1;
+  g.ms->zoomCount = static_cast<std::int16_t>(zoomLevel(s));
+  buildShipIcons(g);
+  setShipIconXYs(g);
+  e.f.AssignAutoFunction([&g] { return drawMainScreen(g); }, 1);
+  e.f.DeactivateAutoFunction();
+  e.V.SetRefreshStencil();
+  e.V.SetPageOff();
+  if (auto r = drawMainScreenFilled(g, true); !r) return r;
   for (;;) {
     engine::MarkTime(e);
     if (sys.Controlled()) {
@@ -82,25 +87,19 @@ Result<void> mainScreen(Game& g) {
       }
     }
     e.V.SetPageOff();
-    if (auto r = drawMainScreenStandIn(g); !r) return r;
+    if (auto r = drawMainScreen(g); !r) return r;
+    if (auto r = printStandInKeys(g); !r) return r;
     if (auto r = engine::TogglePages(e); !r) return r;
-    if (auto r = engine::ReleaseTime(e, 3); !r) return r;
+    if (auto r = engine::ReleaseTime(e, 1); !r) return r;
   }
 }
 
-// Stand-in: the main screen's pictures and nebulas are drawn by the main
-// screen, which is not here yet.
-Result<void> loadMainScreenPictures(Game&) { return {}; }
+// Stand-in: of the main screen's pictures, the small galaxy map's; the
+// nebulas are drawn by the main screen, which is not here yet.
+Result<void> loadMainScreenPictures(Game& g) { return loadGalaxyMapPictures(g); }
 Result<void> loadNebulaPictures(Game&, const State&) { return {}; }
 // Stand-in: the main screen keeps no working values yet.
 void dorvinDefaults(Game&) {}
-
-// Stand-in: there are no ship-stack icons without the galaxy map.
-void buildShipIcons(Game&) {}
-void setShipIconXYs(Game&) {}
-int shipIconCount(Game&) { return 0; }
-std::vector<std::int16_t> stackFirstShips(Game&) { return {}; }
-int iconOfStack(Game&, int) { return -1; }
 
 void reloadFleetBoxData(Game&) {}
 // Stand-in: the boxes of the main screen are logged.
@@ -112,13 +111,22 @@ Result<void> doFleetPopup(Game& g, int icon, int) {
   Logf(g, "fleet box of icon {} is not ported", icon);
   return {};
 }
-// Stand-in: the auto-select rule comes with the colony screens.
-int lastColonySelected(Game&, int, int) { return -1; }
 void setRelocationPointer(Game&, bool) {}
 
-// Stand-in: the galaxy map is not drawn yet.
-Result<void> drawMiniMainScreen(Game&) { return {}; }
-Result<void> drawMainMainScreen(Game&) { return {}; }
+// Stand-ins: the system display and the fleet box draw nothing, select no
+// ships and have no fields yet.
+Result<void> drawSystemDisplayBox(Game&) { return {}; }
+Result<void> drawFleetMovementBox(Game&) { return {}; }
+void fleetBoxPaint(Game&) {}
+void drawFleetBoxSelectedShipSeg(Game&) {}
+void drawETADestinationLine(Game&, int) {}
+bool someIconSelected(Game&) { return false; }
+std::vector<std::int16_t> fleetBoxSelectedShipIDs(Game&, int) { return {}; }
+void clearMoveableBoxFields(Game&) {}
+void closeSystemDisplayFields(Game& g) { g.state->MoveableBoxes[0].Content = g.ms->boxOffFlag[0]; }
+void vanishFleetMovementBox(Game& g) { g.state->MoveableBoxes[2].Content = g.ms->boxOffFlag[2]; }
+// Stand-in: the main screen's help list comes with its loop.
+void setMainScreenHelpList(Game&) {}
 
 // Stand-in: centres the popup, keeps the screen's auto function and refresh
 // mode and draws the backdrop through it; no home-star focus, no nesting
