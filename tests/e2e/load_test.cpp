@@ -46,8 +46,22 @@ TEST_F(Load, Save1ShowsTheGalaxyMap) {
   EXPECT_EQ(pixel(*shot, 47, 31), paletteFive(100));
   EXPECT_EQ(pixel(*shot, 46, 31), paletteFive(0));
   // The frame around the map window.
-  EXPECT_EQ(pixel(*shot, 10, 200), paletteFive(18));
+  EXPECT_EQ(pixel(*shot, 10, 200), paletteFive(30));
   EXPECT_EQ(pixel(*shot, 21, 200), paletteFive(60));
+  // The side panel: the stardate and the research, each in the
+  // largest font that fits the column.
+  const std::vector<std::array<std::uint8_t, 3>> panel{paletteFive(14), paletteFive(15),
+                                                       paletteFive(23)};
+  const auto figure = [&](int y) {
+    for (int style : {2, 1}) {
+      std::string t =
+          readText(game.path(), *shot, style, panel, y, y + fontHeight(game.path(), style) - 1);
+      if (!t.empty()) return t;
+    }
+    return std::string();
+  };
+  EXPECT_EQ(figure(29), "3501.7");
+  EXPECT_EQ(figure(403), "No research");
   // The stand-in says which keys work.
   const int text = fontHeight(game.path(), 2);
   EXPECT_EQ(readText(game.path(), *shot, 2, {paletteFive(152)}, 443, 443 + text - 1),
@@ -62,7 +76,7 @@ TEST_F(Load, TheGamePopupShowsTheMapBehindIt) {
   auto shot = host::decodePNG(base::readFile(png).value());
   ASSERT_TRUE(shot);
   EXPECT_EQ(pixel(*shot, 41, 41), paletteFive(kStarColour[0]));
-  EXPECT_EQ(pixel(*shot, 10, 200), paletteFive(18));
+  EXPECT_EQ(pixel(*shot, 10, 200), paletteFive(30));
 }
 
 TEST_F(Load, LeavingTheMainScreenBringsBackTheMenuChoices) {

@@ -42,7 +42,7 @@ Bytes disc(int d, std::uint8_t c, std::uint8_t rim) {
 // the side panel's boxes labelled, and the button bar's plates.
 Bytes frame(const Typeface& face) {
   constexpr int w = 640, h = 480;
-  Bytes px = grid(w, h, 18);
+  Bytes px = grid(w, h, 30);
   for (int y = 22; y <= 421; ++y)
     for (int x = 22; x <= 527; ++x) put(px, w, x, y, 0);
   for (int x = 21; x <= 528; ++x) put(px, w, x, 21, 60), put(px, w, x, 422, 60);
