@@ -100,6 +100,27 @@ Bytes gameInProgress() {
   ships[2].Design.Weapons[0].Count = 2;
   ships[3].Status = 7;
 
+  // Random events are on; an empire with the luck pick has gathered turns
+  // toward a good event, and another has neither hiring picks, leaders nor
+  // an offer while leaders 0..33 are free for hire.
+  settings.Data[2] = 1;
+  players[kLuckyEmpire].Picks[26] = 1;
+  players[kLuckyEmpire].LuckyCounter = 8000;
+  save::Player& leaderless = players[kLeaderlessEmpire];
+  leaderless.Picks[19] = 0;
+  leaderless.Picks[20] = 0;
+  leaderless.OfficerForHire = -1;
+  leaderless.OfficerOfferDate = 0;
+  auto leaders = decoded<std::array<save::Leader, 67>>(*file, "leaders");
+  for (auto& l : leaders) {
+    if (l.Owner == kLeaderlessEmpire) l.Owner = -1, l.Status = -1, l.Location = -1;
+  }
+  for (std::size_t i = 0; i < 34; ++i) {
+    leaders[i].Owner = -1;
+    leaders[i].Status = -1;
+    leaders[i].Location = -1;
+  }
+
   SaveBuilder b;
   b.mutableBytes() = base;
   b.settings(settings);
@@ -112,6 +133,7 @@ Bytes gameInProgress() {
   for (std::size_t i = 0; i < 4; ++i) b.record("colony", i, colonies[i]);
   for (std::size_t i = 0; i < 4; ++i) b.record("player", i, players[i]);
   for (std::size_t i = 0; i < 7; ++i) b.record("ship", i, ships[i]);
+  for (std::size_t i = 0; i < leaders.size(); ++i) b.record("leaders", i, leaders[i]);
   return b.bytes();
 }
 

@@ -18,6 +18,12 @@
 
 namespace starmantle::testkit {
 
+// Empire 2 has the luck pick and 8000 turns gathered toward a good event;
+// empire 3 holds no leader and has had no offer, and leaders 0..33 are
+// free for hire. Random events are on.
+inline constexpr int kLuckyEmpire = 2;
+inline constexpr int kLeaderlessEmpire = 3;
+
 Bytes gameInProgress();
 
 }  // namespace starmantle::testkit
