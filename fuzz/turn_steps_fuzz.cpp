@@ -17,8 +17,11 @@
 #include "game/core/game.h"
 #include "game/core/saved_game.h"
 #include "game/core/state.h"
+#include "game/turn/turn_events.h"
+#include "game/turn/turn_history.h"
 #include "game/turn/turn_move.h"
 #include "game/turn/turn_msgs.h"
+#include "game/turn/turn_officers.h"
 #include "game/turn/turn_retreat.h"
 #include "game/turn/turn_ships.h"
 #include "testkit/game_in_progress.h"
@@ -52,6 +55,7 @@ bool runSteps(Game& g) {
     makeScrapShipsDead(g);
     moveAllShipsTowardStars(g);
     processRetreatingShips(g, true);
+    determineEvent(g);
     doAllShipsXPCheck(g);
     loseOutOfRangeShips(g);
     computeBlockades(g);
@@ -60,7 +64,9 @@ bool runSteps(Game& g) {
     decrementOfficerETA(g);
     repairShipsAtColonies(g);
     resetNeedlessIgnoreCombatShipsFlags(g);
+    randomOfficerCheck(g);
     addOngoingEventMsgs(g);
+    recordHistory(g);
   } catch (const base::Fatal& f) {
     if (!std::string_view(f.what()).starts_with("Memory Corruption")) std::abort();
     return false;
