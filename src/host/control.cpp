@@ -165,6 +165,19 @@ struct ControlServer {
     return controlRefusal(host, port, req.get_header_value("Host"), origin);
   }
 
+  // A handler waits on the game: counted (under the System's lock, held by
+  // the caller) so that a sleeping headless run wakes to play or answer it.
+  struct GameWork {
+    ControlServer& s;
+    explicit GameWork(ControlServer& server) : s(server) {
+      ++s.c.waiting;
+      s.sys.mainCond_.notify_all();
+    }
+    ~GameWork() { --s.c.waiting; }
+    GameWork(const GameWork&) = delete;
+    GameWork& operator=(const GameWork&) = delete;
+  };
+
   // ---- gestures ----
 
   MouseState pointer() {
@@ -214,7 +227,10 @@ struct ControlServer {
     }
     for (auto& s : steps) c.steps.push_back(std::move(s));
     c.done.push_back(signal);
-    c.wake.wait_for(lock, GestureWait, [&] { return signal->fired || c.ending; });
+    {
+      GameWork work(*this);
+      c.wake.wait_for(lock, GestureWait, [&] { return signal->fired || c.ending; });
+    }
     lock.unlock();
     answer(res, 200, "ok");
   }
@@ -353,6 +369,11 @@ struct ControlServer {
             answer(res, 403, *why);
             return httplib::Server::HandlerResponse::Handled;
           }
+          {
+            std::lock_guard lock(sys.mu_);
+            ++c.requests;
+            sys.mainCond_.notify_all();
+          }
           // Without a length (or chunks) a body could only end when the
           // client closes; say so at once instead of waiting for it.
           if (req.method == "POST" && !req.has_header("Content-Length") &&
@@ -370,7 +391,10 @@ struct ControlServer {
   void state(httplib::Response& res) {
     std::unique_lock lock(sys.mu_);
     c.stateWanted = true;
-    c.wake.wait_for(lock, GameWait, [&] { return c.state.has_value() || c.ending; });
+    {
+      GameWork work(*this);
+      c.wake.wait_for(lock, GameWait, [&] { return c.state.has_value() || c.ending; });
+    }
     if (!c.state) {
       lock.unlock();
       return answer(res, 503, BusyState);
@@ -400,7 +424,10 @@ struct ControlServer {
     std::unique_lock lock(sys.mu_);
     c.actDone = slot;
     c.act = std::move(body);
-    c.wake.wait_for(lock, GameWait, [&] { return slot->answer.has_value() || c.ending; });
+    {
+      GameWork work(*this);
+      c.wake.wait_for(lock, GameWait, [&] { return slot->answer.has_value() || c.ending; });
+    }
     if (!slot->answer) {
       c.act.reset();
       lock.unlock();

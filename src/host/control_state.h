@@ -56,8 +56,18 @@ struct ControlState {
   // a state or an act answer arrives, or the run ends.
   std::condition_variable wake;
   bool ending = false;
+  // Requests served so far; a headless run that sleeps while nobody drives
+  // it wakes when this changes.
+  std::uint64_t requests = 0;
+  // Handlers waiting on the game (gestures, state, act). Counted where their
+  // work is queued, under the same lock, so that a run about to sleep cannot
+  // miss work that arrived after the request was counted.
+  int waiting = 0;
   int port = 0;
   std::unique_ptr<ControlServer> server;
+
+  // Something for the game to play or answer: a headless run does not sleep.
+  bool busy() const { return waiting > 0 || !steps.empty(); }
 
   // Steps beyond this are refused, so that requests cannot grow the queue
   // without end.

@@ -156,7 +156,8 @@ struct Seen {
 };
 
 // A headless run whose game records its input every frame and answers state
-// and act requests, until the test stops it.
+// and act requests, until the test closes it (as closing a window would: a
+// run asleep between requests plays no frame that could notice a flag).
 class LiveRun {
  public:
   LiveRun() {
@@ -166,8 +167,9 @@ class LiveRun {
       Options o{.Control = "127.0.0.1:0", .Headless = true};
       result_ = runHeadless(
           [&](System& s) -> Result<void> {
+            system_ = &s;
             port.set_value(s.controlPort());
-            while (!stop_) {
+            for (;;) {
               Seen seen{s.Mouse(), s.MouseBuffer(), s.PopKey()};
               if (s.StateWanted()) s.PublishState({{"screen", "test"}, {"frame", frames()}});
               if (auto act = s.TakeAct()) s.ActDone(fmt::format("{} bytes", act->size()));
@@ -177,14 +179,14 @@ class LiveRun {
               }
               if (auto r = s.Sleep(1ns); !r) return r;
             }
-            return {};
           },
           o);
     });
     port_ = portReady.get();
   }
+  // The game ends only once closed, so the system is still there.
   ~LiveRun() {
-    stop_ = true;
+    system_->close();
     thread_.join();
   }
   int port() const { return port_; }
@@ -199,7 +201,7 @@ class LiveRun {
 
  private:
   std::thread thread_;
-  std::atomic<bool> stop_{false};
+  System* system_ = nullptr;
   std::mutex mu_;
   std::vector<Seen> log_;
   int port_ = 0;
@@ -332,6 +334,33 @@ TEST(Control, StateAndActGoThroughTheGame) {
   EXPECT_EQ(act->status, 413);
 }
 
+// Frames a LiveRun shows once nothing is asked of it: the one before the
+// first frame, then 600 after each wake (the run plays on after the last
+// request so that the game settles, then sleeps).
+constexpr int SettledFrames = 601;
+constexpr int FramesPerWake = 600;
+
+// Waits until the run played n frames (20 s at most); gives the count.
+int awaitFrames(LiveRun& run, int n) {
+  for (int tries = 0; tries < 20000 && run.frames() < n; ++tries) {
+    std::this_thread::sleep_for(1ms);
+  }
+  return run.frames();
+}
+
+TEST(Control, AnIdleHeadlessRunSleepsUntilARequest) {
+  LiveRun run;
+  ASSERT_EQ(awaitFrames(run, SettledFrames), SettledFrames);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(run.frames(), SettledFrames);
+  // Any request wakes it, for as long again.
+  auto c = client(run.port());
+  ASSERT_TRUE(c.Get("/fields"));
+  ASSERT_EQ(awaitFrames(run, SettledFrames + FramesPerWake), SettledFrames + FramesPerWake);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(run.frames(), SettledFrames + FramesPerWake);
+}
+
 // A connection to the server that sends what it is given and reads what
 // comes back until the server closes it or 3 s pass.
 class RawConnection {
@@ -360,6 +389,38 @@ class RawConnection {
   int fd_ = -1;
   bool connected_ = false;
 };
+
+// A request is counted as soon as its headers arrive, its work only once
+// its body is read: the run that fell asleep in between still plays it.
+TEST(Control, WorkArrivingAfterTheRunFellAsleepIsPlayed) {
+  struct Case {
+    const char* path;
+    std::string_view body;
+    const char* answer;
+  } cases[] = {
+      {"/click", "x=5&y=6", "ok\n"},
+      {"/act", "{}", "2 bytes\n"},
+  };
+  for (const auto& k : cases) {
+    LiveRun run;
+    awaitFrames(run, SettledFrames);
+    RawConnection raw(run.port());
+    ASSERT_TRUE(raw.connected());
+    raw.send(
+        fmt::format("POST {} HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: {}\r\n"
+                    "Content-Length: {}\r\nConnection: close\r\n\r\n",
+                    k.path, Form, k.body.size()));
+    // The headers woke the run; the body comes once it is asleep again, well
+    // within the server's read time-out.
+    awaitFrames(run, SettledFrames + FramesPerWake);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(run.frames(), SettledFrames + FramesPerWake) << k.path;
+    raw.send(k.body);
+    const std::string got = raw.answer();
+    EXPECT_TRUE(got.starts_with("HTTP/1.1 200 ")) << k.path << ": " << got;
+    EXPECT_TRUE(got.ends_with(k.answer)) << k.path << ": " << got;
+  }
+}
 
 TEST(Control, PostWithoutALengthIsRefused) {
   System s(true, false);

@@ -1,5 +1,6 @@
 #include "host/run.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "host/window.h"
@@ -59,6 +60,23 @@ Result<void> endRun(System& system, GameThread& game, const Options& options, co
   return {};
 }
 
+namespace {
+
+// The last host frame that scripted input of the command line touches.
+int lastScriptedFrame(const Options& options) {
+  int last = -1;
+  for (const Click& c : options.Clicks) last = std::max(last, c.Frame + (c.Drag ? 14 : 4));
+  for (const ScriptedKey& k : options.Keys) last = std::max(last, k.Frame);
+  return last;
+}
+
+// Virtual frames a run driven only by the remote control keeps playing after
+// the last request, so that the game settles (fades, loads, its answers)
+// before it sleeps.
+constexpr int SettleFrames = 600;
+
+}  // namespace
+
 Result<void> runHeadless(const GameFunc& game, const Options& options) {
   if (!options.WindowShot.empty()) return fail("a window shot needs a window; drop -headless");
   System system(/*virtualTime=*/true, /*textCapable=*/false);
@@ -68,6 +86,13 @@ Result<void> runHeadless(const GameFunc& game, const Options& options) {
   GameThread thread(system, game);
   Screen shown;
   Result<void> loop;
+  // A run without a frame limit whose scripted input is over waits only on
+  // the remote control: once nothing came for a while it sleeps until the
+  // next request instead of racing through virtual time.
+  const bool onControl = !options.Control.empty() && options.Frames <= 0;
+  const int scriptedUntil = lastScriptedFrame(options);
+  std::uint64_t seen = 0;
+  int quietSince = std::max(0, scriptedUntil);  // the game reacts to the last scripted input too
   int i = 0;
   for (; options.Frames <= 0 || i < options.Frames; ++i) {
     // A frame passes only once the game waits for one, so every scripted
@@ -75,8 +100,22 @@ Result<void> runHeadless(const GameFunc& game, const Options& options) {
     while (!thread.done() && !system.awaitWaiting(std::chrono::milliseconds(1))) {
     }
     if (thread.done()) break;
-    system.tick(i, options.Clicks, options.Keys, shown);
-    system.controlShown(shown);
+    if (onControl && i > scriptedUntil) {
+      auto activity = system.controlActivity();
+      if (activity.busy || activity.requests != seen) {
+        seen = activity.requests;
+        quietSince = i;
+      } else if (i - quietSince >= SettleFrames) {
+        while (!thread.done() && !system.awaitRequest(seen, std::chrono::seconds(1))) {
+        }
+        if (thread.done()) break;
+        quietSince = i;
+        seen = system.controlActivity().requests;
+      }
+    }
+    auto t = system.tick(i, options.Clicks, options.Keys, shown);
+    // The remote control's picture is converted only when it changed.
+    if (t.NewFrame || i == 0) system.controlShown(shown);
     if (auto r = shotAfterFrame(options, shown, i); !r) {
       loop = r;
       ++i;

@@ -272,6 +272,7 @@ TickResult System::tick(int i, const std::vector<Click>& clicks,
                         const std::vector<ScriptedKey>& keys, Screen& shown) {
   Lock lock(mu_);
   polls_ = 0;
+  const bool fresh = fresh_;
   if (fresh_) {
     copyScreen(frame_, shown);
     fresh_ = false;
@@ -293,7 +294,7 @@ TickResult System::tick(int i, const std::vector<Click>& clicks,
     }
   }
   controlTick();
-  TickResult r{mx_, my_, warp_};
+  TickResult r{mx_, my_, warp_, fresh};
   warp_ = false;
   ++frames_;
   cond_.notify_all();
@@ -360,6 +361,7 @@ void System::close() {
   Lock lock(mu_);
   closed_ = true;
   cond_.notify_all();
+  mainCond_.notify_all();
 }
 
 bool System::waitingForFrame() {
@@ -375,6 +377,20 @@ bool System::awaitWaiting(std::chrono::microseconds timeout) {
 void System::wakeMain() {
   Lock lock(mu_);
   mainCond_.notify_all();
+}
+
+System::ControlActivity System::controlActivity() {
+  Lock lock(mu_);
+  if (!control_) return {};
+  const ControlState& c = *control_;
+  return {c.requests, c.busy()};
+}
+
+bool System::awaitRequest(std::uint64_t seen, std::chrono::milliseconds timeout) {
+  Lock lock(mu_);
+  return mainCond_.wait_for(lock, timeout, [&] {
+    return closed_ || (control_ && (control_->requests != seen || control_->busy()));
+  });
 }
 
 void System::pushKey(Key key) {

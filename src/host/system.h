@@ -84,6 +84,7 @@ struct TickResult {
   int X = 0;
   int Y = 0;
   bool Warp = false;
+  bool NewFrame = false;  // shown took a frame the game handed over
 };
 
 struct ControlState;
@@ -162,6 +163,17 @@ class System {
   bool awaitWaiting(std::chrono::microseconds timeout);
   // Wakes awaitWaiting early (the game thread finished).
   void wakeMain();
+  // Headless: how many remote-control requests arrived, and whether one is
+  // still being played or answered by the game. Zero and false without a
+  // server.
+  struct ControlActivity {
+    std::uint64_t requests = 0;
+    bool busy = false;
+  };
+  ControlActivity controlActivity();
+  // Headless: waits up to timeout for a request after the first seen ones,
+  // work of one for the game, or the end of the run; false on the time-out.
+  bool awaitRequest(std::uint64_t seen, std::chrono::milliseconds timeout);
 
   // Window input, each under the lock: a key (which also goes through the
   // animation-speed rule), the pointer moved to a screen pixel, a button

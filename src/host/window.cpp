@@ -116,12 +116,15 @@ class Presenter {
   void setCapture(std::string path) { capture_ = std::move(path); }
 
   // Re-made whenever the whole factor changes (a resize, another display).
-  Result<void> layout() {
+  // Gives whether the picture's place changed.
+  Result<bool> layout() {
     Size out = outputSize();
     auto l = layoutFor(out);
-    if (!l) return {};
+    if (!l) return false;
+    const bool moved =
+        l->dst.x != dst_.x || l->dst.y != dst_.y || l->dst.w != dst_.w || l->dst.h != dst_.h;
     dst_ = l->dst;
-    if (up_ && l->k == k_) return {};
+    if (up_ && l->k == k_) return moved;
     if (up_) SDL_DestroyTexture(up_);
     up_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
                             l->k * ScreenWidth, l->k * ScreenHeight);
@@ -130,7 +133,7 @@ class Presenter {
       return sdlFail("upscale texture mode");
     }
     k_ = l->k;
-    return {};
+    return true;
   }
 
   Result<void> upload(std::span<const std::uint8_t> rgba) {
@@ -288,19 +291,32 @@ bool handleEvent(const SDL_Event& e, System& system, Presenter& presenter) {
   }
 }
 
-// A display without vertical sync (or a driver that ignores it) would let
-// the loop spin; this keeps it at most at a fast display's rate.
+// One pass of the loop per displayed frame: vertical sync paces the passes
+// that present, this the ones that have nothing new to show (and every pass
+// on a driver without vertical sync), so an idle window sleeps.
 class Pacer {
  public:
+  explicit Pacer(int hz) : period_(std::chrono::microseconds(1'000'000 / hz)) {}
   void wait() {
     auto now = std::chrono::steady_clock::now();
     if (now < next_) std::this_thread::sleep_until(next_);
-    next_ = std::max(now, next_) + std::chrono::microseconds(4000);
+    next_ = std::max(now, next_) + period_;
   }
 
  private:
+  std::chrono::microseconds period_;
   std::chrono::steady_clock::time_point next_{};
 };
+
+// The refresh rate of the window's display; 60 when it is not known.
+int refreshRate(SDL_Window* w) {
+  SDL_DisplayMode mode{};
+  int display = SDL_GetWindowDisplayIndex(w);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0) {
+    return 60;
+  }
+  return std::clamp(mode.refresh_rate, 24, 360);
+}
 
 }  // namespace
 
@@ -323,7 +339,11 @@ Result<void> runWindow(const GameFunc& game, const Options& options) {
   GameThread thread(system, game);
   Screen shown;
   std::vector<std::uint8_t> rgba(ScreenPixels * 4);
-  Pacer pacer;
+  Pacer pacer(refreshRate(presenter.window()));
+  // What the window shows: redrawn only for a new frame, a moved pointer or
+  // a window change.
+  bool redraw = true;
+  Point drawnPointer{-1, -1};
 
   Result<void> loop;
   int i = 0;
@@ -332,11 +352,12 @@ Result<void> runWindow(const GameFunc& game, const Options& options) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       if (!handleEvent(e, system, presenter)) quit = true;
+      if (e.type == SDL_WINDOWEVENT) redraw = true;  // shown again, resized, moved
     }
     if (quit || thread.done()) break;
 
     TickResult t = system.tick(i, options.Clicks, options.Keys, shown);
-    system.controlShown(shown);
+    if (t.NewFrame || i == 0) system.controlShown(shown);
     if (auto text = system.takeClipboard()) SDL_SetClipboardText(text->c_str());
     if (auto on = system.textChange()) {
       if (*on) {
@@ -348,17 +369,28 @@ Result<void> runWindow(const GameFunc& game, const Options& options) {
     if (sound) speaker.feed(system.Audio);
 
     loop = shotAfterFrame(options, shown, i);
-    if (loop) loop = presenter.layout();
+    if (loop) {
+      auto moved = presenter.layout();
+      if (moved) {
+        redraw = redraw || *moved;
+      } else {
+        loop = fail(moved.error());
+      }
+    }
+    const bool capture =
+        !options.WindowShot.empty() && options.Frames > 0 && i + 1 == options.Frames;
     if (loop) {
       if (t.Warp) presenter.warp({t.X, t.Y});
-      toRGBA(shown, rgba);
-      overlayCursor(rgba, shown, t.X, t.Y);
-      loop = presenter.upload(rgba);
+      if (redraw || capture || t.NewFrame || t.X != drawnPointer.x || t.Y != drawnPointer.y) {
+        toRGBA(shown, rgba);
+        overlayCursor(rgba, shown, t.X, t.Y);
+        loop = presenter.upload(rgba);
+        if (loop && capture) presenter.setCapture(options.WindowShot);
+        if (loop) loop = presenter.present();
+        redraw = false;
+        drawnPointer = {t.X, t.Y};
+      }
     }
-    if (loop && !options.WindowShot.empty() && options.Frames > 0 && i + 1 == options.Frames) {
-      presenter.setCapture(options.WindowShot);
-    }
-    if (loop) loop = presenter.present();
     ++i;
     if (!loop) break;
     pacer.wait();

@@ -52,6 +52,15 @@ TEST(Control, DrivesTheRunningProgram) {
   EXPECT_EQ(foreign->status, 403);
 }
 
+TEST(Control, ScriptedInputStillPlaysWhileNobodyAsks) {
+  // The run sleeps between requests only once its scripted input is over:
+  // the Q at frame 3000 still quits.
+  TempDir game;
+  ASSERT_TRUE(fakegame::write(game.path()));
+  Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-key", "q,3000"});
+  EXPECT_EQ(program.wait(), 0) << program.err();
+}
+
 TEST(Control, BusyAddressEndsTheRun) {
   TempDir game;
   ASSERT_TRUE(fakegame::write(game.path()));
