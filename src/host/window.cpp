@@ -145,13 +145,21 @@ class Presenter {
 
   Result<void> present() {
     if (!up_) return {};  // no output size yet
-    if (SDL_SetRenderTarget(renderer_, up_) != 0) return sdlFail("render target");
-    if (SDL_RenderCopy(renderer_, src_, nullptr, nullptr) != 0) return sdlFail("render");
-    if (SDL_SetRenderTarget(renderer_, nullptr) != 0) return sdlFail("render target");
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     SDL_FRect dst{dst_.x, dst_.y, dst_.w, dst_.h};
-    if (SDL_RenderCopyF(renderer_, up_, nullptr, &dst) != 0) return sdlFail("render");
+    if (dst_.w == float(k_ * ScreenWidth) && dst_.h == float(k_ * ScreenHeight) &&
+        dst_.x == std::floor(dst_.x) && dst_.y == std::floor(dst_.y)) {
+      // A whole multiple on whole pixels is the enlargement itself: one pass
+      // instead of two, which counts where rendering is done in software.
+      SDL_RenderClear(renderer_);
+      if (SDL_RenderCopyF(renderer_, src_, nullptr, &dst) != 0) return sdlFail("render");
+    } else {
+      if (SDL_SetRenderTarget(renderer_, up_) != 0) return sdlFail("render target");
+      if (SDL_RenderCopy(renderer_, src_, nullptr, nullptr) != 0) return sdlFail("render");
+      if (SDL_SetRenderTarget(renderer_, nullptr) != 0) return sdlFail("render target");
+      SDL_RenderClear(renderer_);
+      if (SDL_RenderCopyF(renderer_, up_, nullptr, &dst) != 0) return sdlFail("render");
+    }
     if (!capture_.empty()) {
       std::string path = std::move(capture_);
       capture_.clear();
