@@ -51,6 +51,21 @@ void warn(Game& g) {
   setOutlineColour16(g, 18761);
 }
 
+// The printer's fitted style and spacing kept, in the warning set pulsed
+// with outline 18761 for a negative figure, else the normal set with 258.
+void figureColours(Game& g, bool warning) {
+  font::Printer& p = printer(g);
+  const int style = p.Style, spacing = p.Spacing;
+  if (warning) {
+    p.SetStyleShadow(style, pulsed(warningSet(g, style), g.ms->redPulseValue * 4 / 7), 4);
+    setOutlineColour16(g, 18761);
+  } else {
+    p.SetStyleShadow(style, normalSet(g, style), 4);
+    setOutlineColour16(g, 258);
+  }
+  p.SetSpacing(spacing);
+}
+
 Result<void> centred(Game& g, int y, const std::string& text, int x = 579) {
   return g.e->text->PrintCentered(x, y, text);
 }
@@ -177,18 +192,8 @@ Result<void> printMainScreenData(Game& g) {
   }
   if (auto r = centred(g, 96, treasury); !r) return r;
   fit(g, income, 4, normalSet(g, 2));
-  {
-    const int style = p.Style, spacing = p.Spacing;
-    if (me.NetIncome < 0) {
-      p.SetStyleShadow(style, pulsed(warningSet(g, style), red * 4 / 7), 4);
-      setOutlineColour16(g, 18761);
-    } else {
-      p.SetStyleShadow(style, normalSet(g, style), 4);
-      setOutlineColour16(g, 258);
-    }
-    p.SetSpacing(spacing);
-    if (auto r = centred(g, 96 + p.Height(), income); !r) return r;
-  }
+  figureColours(g, me.NetIncome < 0);
+  if (auto r = centred(g, 96 + p.Height(), income); !r) return r;
 
   // Command points.
   const int spare = me.CommandTotal - me.CommandUsed;
@@ -200,14 +205,7 @@ Result<void> printMainScreenData(Game& g) {
     const int style = p.Style, spacing = p.Spacing;
     const int w1 = p.Width(partOne), w2 = p.Width(partTwo);
     const int half = (w1 + w2 + 4) / 2;
-    if (spare < 0) {
-      p.SetStyleShadow(style, pulsed(warningSet(g, style), red * 4 / 7), 4);
-      setOutlineColour16(g, 18761);
-    } else {
-      p.SetStyleShadow(style, normalSet(g, style), 4);
-      setOutlineColour16(g, 258);
-    }
-    p.SetSpacing(spacing);
+    figureColours(g, spare < 0);
     if (auto r = t.Print(581 - half, 181, partOne); !r) return r;
     p.SetStyle(style, normalSet(g, style));
     p.SetSpacing(spacing);
@@ -236,14 +234,7 @@ Result<void> printMainScreenData(Game& g) {
     const int spacing = p.Spacing;
     const int half = (p.Width(fOne + " " + fTwo) + 4) / 2;
     const int w1 = p.Width(fOne);
-    if (freeF < 0) {
-      p.SetStyleShadow(freighterStyle, pulsed(warningSet(g, freighterStyle), red * 4 / 7), 4);
-      setOutlineColour16(g, 18761);
-    } else {
-      p.SetStyleShadow(freighterStyle, normalSet(g, freighterStyle), 4);
-      setOutlineColour16(g, 258);
-    }
-    p.SetSpacing(spacing);
+    figureColours(g, freeF < 0);
     if (auto r = t.Print(581 - half, 330, fOne); !r) return r;
     p.SetStyleShadow(freighterStyle, normalSet(g, freighterStyle), 4);
     setOutlineColour16(g, 258);
