@@ -81,6 +81,8 @@ struct mainPopups;        // galaxy/popup_frame.h
 struct systemDisplay;     // galaxy/system_display.h
 struct fleetBox;          // galaxy/fleet_box.h
 struct colonyProdCaches;  // turn/colony_yields.h, made on first use
+struct genState;          // newgame/gen_state.h, made on first use
+struct genProgress;       // newgame/gen_state.h, made on first use
 void makeRecord(recordPtr<userBoxState>& r);
 void makeRecord(recordPtr<mainScreenState>& r);
 void makeRecord(recordPtr<mainPopups>& r);
@@ -228,6 +230,12 @@ struct Game {
   // The game's clock when set (tests); else the system clock (now()).
   std::function<std::chrono::system_clock::time_point()> Now;
   spareDesign spare;  // the borrowed design slot 5
+  // The map's margins for placing stars and ships.
+  int mapMarginX = 33;
+  int mapMarginY = 33;
+  recordPtr<genState> gen;                 // one new game's generation
+  recordPtr<genProgress> genProg;          // its progress message
+  std::map<int, std::uint8_t> patchFlags;  // the new-game screen's patch options
 
   recordPtr<shipStacks> stacks;         // the map's ship stacks and icons
   recordPtr<mapMouse> mm;               // what lies under the mouse on the map
