@@ -31,6 +31,9 @@ constexpr std::uint32_t kMapColoursBase = 0x81000;
 constexpr std::uint32_t kMapColoursSize = 0x1000;
 constexpr std::uint32_t kTrigBase = 0x138000;
 constexpr std::uint32_t kTrigSize = 0x1000;
+// The new galaxy's orbit weights and black-hole extent.
+constexpr std::uint32_t kGalaxyBase = 0x8B000;
+constexpr std::uint32_t kGalaxySize = 0x1000;
 
 Bytes text(std::string_view s) {
   Bytes b(s.begin(), s.end());
@@ -167,6 +170,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : techValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : rulesValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : mapValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : galaxyValues()) rows.push_back(std::move(v));
   return withStringTables(std::move(rows));
   }();
   return table;
@@ -175,10 +179,10 @@ const std::vector<ClassicValue>& classicTable() {
 
 Bytes fakeExecutable() {
   testkit::LeSpec spec;
-  for (auto [base, size] :
-       {std::pair{kTableBase, kTableSize}, std::pair{kLowBase, kLowSize},
-        std::pair{kRulesBase, kRulesSize}, std::pair{kMapColoursBase, kMapColoursSize},
-        std::pair{kTrigBase, kTrigSize}, std::pair{kBase, kSize}}) {
+  for (auto [base, size] : {std::pair{kTableBase, kTableSize}, std::pair{kGalaxyBase, kGalaxySize},
+                            std::pair{kLowBase, kLowSize}, std::pair{kRulesBase, kRulesSize},
+                            std::pair{kMapColoursBase, kMapColoursSize},
+                            std::pair{kTrigBase, kTrigSize}, std::pair{kBase, kSize}}) {
     Bytes data(size, 0);
     for (const ClassicValue& v : classicTable()) {
       if (v.address >= base && v.address + v.bytes.size() <= base + size)

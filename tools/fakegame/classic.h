@@ -38,6 +38,9 @@ std::vector<ClassicValue> rulesValues();
 // The rows of the galaxy map (mapview.cpp), part of classicTable().
 std::vector<ClassicValue> mapValues();
 
+// The rows of a new galaxy's tables (galaxy.cpp), part of classicTable().
+std::vector<ClassicValue> galaxyValues();
+
 // The fake executable: one data object over the classic data addresses,
 // zero except where the table puts its values.
 Bytes fakeExecutable();

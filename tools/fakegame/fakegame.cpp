@@ -269,6 +269,8 @@ Result<void> write(const std::filesystem::path& dir) {
       {"STARBG.LBX", starBackgrounds()},
       {"BUFFER0.LBX", mapPictures(**face)},
       {"GSTAR.LBX", mapDots()},
+      {"STARNAME.LBX", starNameArchive()},
+      {"RACEOPT.LBX", raceOptions()},
   };
   for (const auto& [name, bytes] : files) {
     if (auto r = base::writeFileAtomic(dir / name, bytes); !r)

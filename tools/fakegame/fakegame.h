@@ -44,6 +44,10 @@ void popupTexts(std::vector<std::string>& hStrings);
 // STARBG.LBX: backgrounds, and at entries 4p + 9 the shapes of nebula
 // pictures p = 0..11.
 Bytes starBackgrounds();
+// STARNAME.LBX: entry 1 a table of 829 star names of 15 bytes.
+Bytes starNameArchive();
+// RACEOPT.LBX: entry 0 the race-options background.
+Bytes raceOptions();
 
 // The galaxy map's pictures (BUFFER0.LBX), the small map's dots
 // (GSTAR.LBX), a parallax star field (STARBG.LBX 0..2) and the map's texts

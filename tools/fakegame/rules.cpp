@@ -187,6 +187,13 @@ Bytes starBackgrounds() {
     } else if (i >= 9 && (i - 9) % 4 == 0) {
       const int p = (i - 9) / 4;
       entries.push_back(nebulaShape(30 + 4 * p, 20 + 3 * p));
+    } else if (i >= 6 && (i - 6) % 4 == 0) {
+      // The nebula's picture, as large as its shape covers (3 units a byte).
+      const int p = (i - 6) / 4;
+      const int w = 3 * (30 + 4 * p), h = 3 * (20 + 3 * p);
+      Bytes px(static_cast<std::size_t>(w * h), 0);
+      px[static_cast<std::size_t>(h / 2 * w + w / 2)] = static_cast<std::uint8_t>(i);
+      entries.push_back(testkit::spritePicture(w, h, {px}));
     } else {
       entries.push_back(testkit::spritePicture(8, 8, {Bytes(64, static_cast<std::uint8_t>(i))}));
     }
