@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -25,6 +26,11 @@ namespace starmantle::game {
 struct Game;
 struct genState;
 struct genProgress;
+
+// A draw 1..n of State.Random; 1 without a draw for n of 0 or less.
+int genDraw(Game& g, int n);
+// An archive name held in the classic data, upper-cased for the lookup.
+std::string archiveName(Game& g, std::uint32_t address);
 
 // The generation's records, made on first use.
 genState& genRecord(Game& g);

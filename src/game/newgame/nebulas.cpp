@@ -22,16 +22,6 @@ namespace {
 constexpr std::uint32_t kNebulaArchive = 0x179845;   // "starbg.lbx"
 constexpr std::uint32_t kBlackHoleExtent = 0x8BB4E;  // int16 map units
 
-int draw(Game& g, int n) {
-  if (n <= 0) return 1;
-  return static_cast<int>(g.state->Random.Random(static_cast<std::uint32_t>(n)));
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 }  // namespace
 
 void generateNumberOfNebulas(Game& g, int size) {
@@ -39,16 +29,16 @@ void generateNumberOfNebulas(Game& g, int size) {
   s.NumNebulas = 0;
   switch (size) {
     case 0:
-      s.NumNebulas = static_cast<std::uint8_t>(draw(g, 2) - 1);
+      s.NumNebulas = static_cast<std::uint8_t>(genDraw(g, 2) - 1);
       break;
     case 1:
-      s.NumNebulas = static_cast<std::uint8_t>(draw(g, 2));
+      s.NumNebulas = static_cast<std::uint8_t>(genDraw(g, 2));
       break;
     case 2:
-      s.NumNebulas = static_cast<std::uint8_t>(draw(g, 3));
+      s.NumNebulas = static_cast<std::uint8_t>(genDraw(g, 3));
       break;
     case 3:
-      s.NumNebulas = static_cast<std::uint8_t>(draw(g, 3) + 1);
+      s.NumNebulas = static_cast<std::uint8_t>(genDraw(g, 3) + 1);
       break;
     default:
       break;
@@ -56,7 +46,7 @@ void generateNumberOfNebulas(Game& g, int size) {
 }
 
 Result<std::pair<std::int16_t, std::int16_t>> nebulaPictureSize(Game& g, int entry) {
-  const std::string name = upper(g.exe->cstring(kNebulaArchive));
+  const std::string name = archiveName(g, kNebulaArchive);
   auto a = archive(g, name);
   if (!a) return fail(a.error());
   auto e = (*a)->Entry(entry);
@@ -80,7 +70,7 @@ Result<void> generateNebulas(Game& g) {
   const int n = std::min<int>(s.NumNebulas, kMaxNebulas);
   std::array<std::uint8_t, kMaxNebulas> pic{};
   for (int k = 0; k < n; ++k)
-    pic[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(draw(g, 12) - 1);
+    pic[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(genDraw(g, 12) - 1);
   const int scale = s.CurMapScale;
   const int spanX = scale ? 1650 / scale : 0, spanY = scale ? 1300 / scale : 0;
   int extra = 20;
@@ -93,8 +83,8 @@ Result<void> generateNebulas(Game& g) {
   bool placed = false;
   for (int attempt = 1; attempt <= 100 && !placed; ++attempt) {
     // A picture as wide or tall as the map leaves no range: 1 without a draw.
-    const int x0 = draw(g, 506 - W[0]);
-    const int y0 = draw(g, 400 - H[0]);
+    const int x0 = genDraw(g, 506 - W[0]);
+    const int y0 = genDraw(g, 400 - H[0]);
     place(0, x0, y0);
     if (n < 2) {
       placed = true;

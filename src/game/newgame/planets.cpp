@@ -33,10 +33,7 @@ constexpr int kSettingsDifficulty = 212;
 constexpr int kSettingsSize = 214;
 constexpr int kSettingsAge = 215;
 
-int draw(Game& g, int n) {
-  return static_cast<int>(g.state->Random.Random(static_cast<std::uint32_t>(n)));
-}
-int draw0(Game& g, int n) { return draw(g, n) - 1; }
+int draw0(Game& g, int n) { return genDraw(g, n) - 1; }
 
 Star& starOf(Game& g, int star) { return g.state->Stars[static_cast<std::size_t>(star)]; }
 Planet& planetOf(Game& g, int p) { return g.state->Planets[static_cast<std::size_t>(p)]; }
@@ -104,7 +101,7 @@ int generateSatelliteType(Game& g, int star, int orbit) {
     gen.tRoll = static_cast<std::int16_t>(t);
     type = g.exe->u8(kBodyTypes + static_cast<std::uint32_t>(5 * t + orbit));
     if (type == 4) {
-      const int v = draw(g, 100);
+      const int v = genDraw(g, 100);
       type = 1;
       if (t == 1 && v <= 10 && orbit == 0) {
         gen.companionStar = 1;
@@ -131,7 +128,7 @@ void generateSatellite(Game& g, int star, int /*orbit*/, int /*type*/) {
 }
 
 std::uint8_t generateSize(Game& g) {
-  const int r = draw(g, 10);
+  const int r = genDraw(g, 10);
   for (int i = 0; i < 5; ++i)
     if (g.exe->u8(kSizeThresholds + static_cast<std::uint32_t>(i)) >= r)
       return static_cast<std::uint8_t>(i);
@@ -213,7 +210,7 @@ void setSecondaryPlanetData(Game& g, int star, int planet) {
 
 void generateStarSpecial(Game& g, int star, bool& wormhole) {
   std::uint8_t s = 0;
-  const int r = draw(g, 100);
+  const int r = genDraw(g, 100);
   if (r > g.exe->u8(kSpecialThreshold)) {
     const std::uint8_t patch = g.exe->u8(kPatchSevenToFour);
     getPlanetOrStarSpecial(g, star, wormhole, s, true, 0, patch == 254 || patch == 255);

@@ -20,11 +20,6 @@ namespace {
 constexpr std::uint32_t kBackgroundArchive = 0x1798DE;  // "raceopt.lbx"
 constexpr int kStyle = 4;
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 }  // namespace
 
 genProgress& genProgressRecord(Game& g) {
@@ -74,7 +69,7 @@ Result<void> genProgressSetup(Game& g, int n) {
   engine::Engine& e = *g.e;
   genProgress& gp = genProgressRecord(g);
   e.V.SetPageBack();
-  auto background = picture(g, upper(g.exe->cstring(kBackgroundArchive)), 0);
+  auto background = picture(g, archiveName(g, kBackgroundArchive), 0);
   if (!background) return fail(background.error());
   if (auto r = engine::Draw(e, 0, 0, **background); !r) return r;
   e.V.CopyBackToOff();

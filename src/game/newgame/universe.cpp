@@ -44,16 +44,6 @@ constexpr int kSeedByte = 218;
 // that never connects.
 constexpr int kMaxAttempts = 1000;
 
-int draw(Game& g, int n) {
-  if (n <= 0) return 1;
-  return static_cast<int>(g.state->Random.Random(static_cast<std::uint32_t>(n)));
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 struct Grid {
   int stars, columns, rows;
 };
@@ -76,10 +66,10 @@ std::optional<Grid> gridOf(int size) {
 // The screen coordinate of a map value at the current scale.
 int screen(const State& s, int v) { return s.CurMapScale ? v * 10 / s.CurMapScale : 0; }
 
-int randomWidth(Game& g) { return draw(g, 8) - 1 + draw(g, 8) - 1 + draw(g, 8) - 1 + 35; }
+int randomWidth(Game& g) { return genDraw(g, 8) - 1 + genDraw(g, 8) - 1 + genDraw(g, 8) - 1 + 35; }
 
 Result<void> readStarNames(Game& g) {
-  const std::string name = upper(g.exe->cstring(kStarNameArchive));
+  const std::string name = archiveName(g, kStarNameArchive);
   auto a = archive(g, name);
   if (!a) return fail(a.error());
   auto t = (*a)->Table(1);
@@ -118,6 +108,17 @@ void progressStep(Game& g, int total) {
 
 }  // namespace
 
+int genDraw(Game& g, int n) {
+  if (n <= 0) return 1;
+  return static_cast<int>(g.state->Random.Random(static_cast<std::uint32_t>(n)));
+}
+
+std::string archiveName(Game& g, std::uint32_t address) {
+  std::string s = g.exe->cstring(address);
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
 genState& genRecord(Game& g) {
   if (!g.gen) g.gen = newRecord<genState>();
   return *g.gen;
@@ -134,8 +135,8 @@ void randomizeStarNames(Game& g) {
   for (int k = 0; k < kStarNames; ++k)
     gen.nameIndex[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(k);
   for (int round = 0; round < kStarNames; ++round) {
-    const int a = draw(g, kStarNames) - 1;
-    const int b = draw(g, kStarNames) - 1;
+    const int a = genDraw(g, kStarNames) - 1;
+    const int b = genDraw(g, kStarNames) - 1;
     if (a != b)
       std::swap(gen.nameIndex[static_cast<std::size_t>(a)],
                 gen.nameIndex[static_cast<std::size_t>(b)]);
@@ -186,7 +187,7 @@ std::uint8_t generateSpectralClass(Game& g, int galaxyAge) {
 std::uint8_t patchedSpectralClass(Game& g, int galaxyAge) {
   const std::uint8_t c = generateSpectralClass(g, galaxyAge);
   if (c == 6 && g.exe->u8(kPatchNoBlackHoles) == 0xFF)
-    return static_cast<std::uint8_t>(draw(g, 6) - 1);
+    return static_cast<std::uint8_t>(genDraw(g, 6) - 1);
   return c;
 }
 
@@ -273,21 +274,21 @@ Result<bool> setStarXYs(Game& g, int columns, int rows, int galaxyAge, bool draw
     for (int attempt = 0; attempt < 151 && !placed; ++attempt) {
       int xs = 0;
       do {
-        const int r = draw(g, 2 * cellW);
+        const int r = genDraw(g, 2 * cellW);
         st.X = static_cast<std::int16_t>((col * cellW + r) % s.MapMaxX);
         xs = screen(s, st.X);
       } while (!(xs >= 24 && xs <= maxXs - g.mapMarginX / 2));
       int ys = 0;
       do {
-        const int r = draw(g, 2 * cellH);
+        const int r = genDraw(g, 2 * cellH);
         st.Y = static_cast<std::int16_t>((r + rowBase) % s.MapMaxY);
         ys = screen(s, st.Y);
       } while (!(ys >= 22 && ys <= maxYs - (g.mapMarginY / 2 + e)));
       placed = !starXYInvalid(g, i, w, d, xs);
     }
     for (int attempt = 0; attempt < 151 && !placed; ++attempt) {
-      const int a = draw(g, 393) + 20;
-      const int b = draw(g, 341) + 20;
+      const int a = genDraw(g, 393) + 20;
+      const int b = genDraw(g, 341) + 20;
       st.X = static_cast<std::int16_t>(a * s.CurMapScale / 10);
       st.Y = static_cast<std::int16_t>(b * s.CurMapScale / 10);
       placed = !starXYInvalid(g, i, w, d, a);
@@ -314,7 +315,7 @@ bool unionFind(Game& g, std::span<std::int16_t> parent, int a, int b, bool rando
   compress(b, rb);
   if (ra == rb) return true;
   if (randomLink) {
-    if (draw(g, 2) == 1)
+    if (genDraw(g, 2) == 1)
       parent[static_cast<std::size_t>(ra)] = static_cast<std::int16_t>(rb);
     else
       parent[static_cast<std::size_t>(rb)] = static_cast<std::int16_t>(ra);
@@ -346,7 +347,7 @@ bool mapIsConnected(Game& g) {
 void randomizeList(Game& g, std::span<std::int16_t> list) {
   const int n = static_cast<int>(list.size());
   for (int round = 0; round < n * 3 / 2; ++round) {
-    const int a = draw(g, n), b = draw(g, n);
+    const int a = genDraw(g, n), b = genDraw(g, n);
     if (a != b)
       std::swap(list[static_cast<std::size_t>(a - 1)], list[static_cast<std::size_t>(b - 1)]);
   }
@@ -405,9 +406,9 @@ Result<void> generateUniverse(Game& g, std::int16_t galaxySize, std::int16_t gal
     st.WormholeTo = -1;
     if (auto r = genProgressStep(g, s.NumStars * 2, false); !r) return r;
     st.Owner = -1;
-    const int size = draw(g, 10);
+    const int size = genDraw(g, 10);
     st.Size = static_cast<std::uint8_t>(size <= 3 ? 0 : size <= 7 ? 1 : 2);
-    st.Picture = static_cast<std::uint8_t>(draw(g, 3) - 1);
+    st.Picture = static_cast<std::uint8_t>(genDraw(g, 3) - 1);
     st.Planets.fill(-1);
     gen.companionStar = 0;
     int bodies = 0;
