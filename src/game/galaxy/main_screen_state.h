@@ -127,7 +127,6 @@ struct mainScreenState {
   bool drawMainScreenStencilled = false;
   std::array<int, 10> remapGrayPercentages{0, 4, 9, 15, 22, 30, 39, 48, 56, 64};
   mainScreenFields fields;
-  std::int16_t zoomCount = 0;  // the galaxy view's zoom step
 };
 
 }  // namespace starmantle::game
