@@ -171,6 +171,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : rulesValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : mapValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : galaxyValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : turnValues()) rows.push_back(std::move(v));
   return withStringTables(std::move(rows));
   }();
   return table;

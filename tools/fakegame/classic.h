@@ -41,6 +41,10 @@ std::vector<ClassicValue> mapValues();
 // The rows of a new galaxy's tables (galaxy.cpp), part of classicTable().
 std::vector<ClassicValue> galaxyValues();
 
+// The rows of the turn driver, the Veydran raids and the rescue of Vorevu
+// (turn.cpp), part of classicTable().
+std::vector<ClassicValue> turnValues();
+
 // The fake executable: one data object over the classic data addresses,
 // zero except where the table puts its values.
 Bytes fakeExecutable();

@@ -3,10 +3,24 @@
 #include "game/ai/services.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
+#include "game/turn/services.h"
 
 namespace starmantle::game {
 
 // Stand-in: the queue stays as it is, logged once.
 void playerColonyAutobuild(Game& g, int) { logOnce(g, "Player_Colony_Autobuild_ is not ported"); }
+
+// Stand-ins: the turn steps are logged as not built.
+void applyEvolutionaryUpgrades(Game& g) { stepNotPorted(g, "Apply_Evolutionary_Upgrades_"); }
+void computeAIData(Game& g) { stepNotPorted(g, "Compute_AI_Data_"); }
+void doAILeaders(Game& g) { stepNotPorted(g, "Do_AI_Leaders_"); }
+void computeEmpireBuildingNeeds(Game& g) { stepNotPorted(g, "Compute_Empire_Building_Needs_"); }
+void allColonyAI(Game& g) { stepNotPorted(g, "All_Colony_AI_"); }
+void moveAllAI(Game& g) { stepNotPorted(g, "Move_All_AI_"); }
+void allAIColonize(Game& g) { stepNotPorted(g, "All_AI_Colonize_"); }
+void allAITechSelect(Game& g) { stepNotPorted(g, "All_AI_Tech_Select_"); }
+
+// Stand-in: a joining leader brings no technology yet.
+void giveLeaderSpecialsToPlayer(Game&, int, int) {}
 
 }  // namespace starmantle::game

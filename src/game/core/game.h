@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -83,11 +84,15 @@ struct fleetBox;          // galaxy/fleet_box.h
 struct colonyProdCaches;  // turn/colony_yields.h, made on first use
 struct genState;          // newgame/gen_state.h, made on first use
 struct genProgress;       // newgame/gen_state.h, made on first use
+struct hotSeatState;      // netgame/hotseat.h
+struct aiArena;           // ai/arena.h, made by the computer players' analysis
+struct veydranTables;     // turn/turn_veydrans.h, made on first use
 void makeRecord(recordPtr<userBoxState>& r);
 void makeRecord(recordPtr<mainScreenState>& r);
 void makeRecord(recordPtr<mainPopups>& r);
 void makeRecord(recordPtr<systemDisplay>& r);
 void makeRecord(recordPtr<fleetBox>& r);
+void makeRecord(recordPtr<hotSeatState>& r);
 
 // The galaxy map's: its ship stacks (galaxy/ships.h), the map mouse
 // (galaxy/hittest.h) and the highlighted name's tint (galaxy/stars.h).
@@ -112,6 +117,7 @@ enum ScreenNumber : int {
   kScreenHallOfFame = 14,
   kScreenMultiplayer = 15,
   kScreenHotseatPlayer = 17,
+  kScreenNetNextTurn = 37,
   kScreenReports = 39,
 };
 
@@ -236,6 +242,19 @@ struct Game {
   recordPtr<genState> gen;                 // one new game's generation
   recordPtr<genProgress> genProg;          // its progress message
   std::map<int, std::uint8_t> patchFlags;  // the new-game screen's patch options
+  recordPtr<hotSeatState> hs;              // the hot-seat players' saved views
+
+  // The computer players' analysis of this turn, and the planet values
+  // kept from it once it is dropped (turn step Deallocate_AI_Data_).
+  recordPtr<aiArena> ai;
+  recordPtr<aiArena> aiKept;
+  // A harness's hook asked before each turn step (number 0..49, name, the
+  // step's operation); true skips the step. Absent in play.
+  std::function<bool(int step, std::string_view name, void (*run)(Game&))> stepOverride;
+  // The technology applications the last rescue of Vorevu granted.
+  std::vector<std::int16_t> vorevuTechs;
+  // The Veydrans' costs and fleet maxima for the run.
+  recordPtr<game::veydranTables> veydranTables;
 
   recordPtr<shipStacks> stacks;         // the map's ship stacks and icons
   recordPtr<mapMouse> mm;               // what lies under the mouse on the map

@@ -7,6 +7,7 @@
 #include "game/core/slider_popup.h"
 #include "game/galaxy/services.h"
 #include "game/report/services.h"
+#include "game/turn/services.h"
 
 namespace starmantle::game {
 namespace {
@@ -30,7 +31,7 @@ constexpr std::array kScreens{
     ScreenEntry{6, nullptr},                                      // raceScreen
     ScreenEntry{8, &gamePopup},        ScreenEntry{9, nullptr},   // infoScreen
     ScreenEntry{10, &MainMenuScreen},                             //
-    ScreenEntry{12, nullptr},                                     // nextTurn
+    ScreenEntry{12, &nextTurn},                                   //
     ScreenEntry{13, nullptr},                                     // newGameScreenControl
     ScreenEntry{14, nullptr},                                     // hallOfFameScreen(-1)
     ScreenEntry{15, nullptr},                                     // multiPlayerScreen

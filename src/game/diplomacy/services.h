@@ -11,5 +11,18 @@ struct Game;
 // (parameter and extra as the reason needs); draws no random numbers.
 void changeRelations(Game& g, int amount, int actor, int receiver, int reason, int parameter,
                      int extra);
+// Turn steps of diplomacy, run from the turn's step table.
+void resolveDelayedDiplomacyOrders(Game& g);
+void setOpportunityAttacks(Game& g);
+void clearDiplomacyMessages(Game& g);
+void npcDiplomacy(Game& g);
+void diplomacyGrowth(Game& g);
+void resolveSpies(Game& g);
+void determineFirstContacts(Game& g);
+void determineDiplomacyMessages(Game& g);
+void endOfTurnDiplomacyAdjustments(Game& g);
+// The council when due, in single-player games that are not all-computer;
+// its error is logged ("Check_For_Council_Meeting_: ...").
+void checkForCouncilMeetingStep(Game& g);
 
 }  // namespace starmantle::game

@@ -28,6 +28,9 @@ Result<void> loadMainScreenPictures(Game& g);
 Result<void> loadNebulaPictures(Game& g, const State& s);
 // The main screen's working values reset for a new or loaded game.
 void dorvinDefaults(Game& g);
+// Marks the main screen's field handles absent after the engine's fields
+// were cleared.
+void setMainScreenFieldsToNull(Game& g);
 
 // The ship-stack icons of the map rebuilt from the State, and placed.
 void buildShipIcons(Game& g);

@@ -19,6 +19,7 @@
 #include "game/galaxy/popup_frame.h"
 #include "game/galaxy/services.h"
 #include "game/remote/services.h"
+#include "game/turn/services.h"
 #include "gfx/picture.h"
 #include "host/system.h"
 
@@ -43,8 +44,8 @@ Result<void> printStandInKeys(Game& g) {
 
 // Stand-in for the main screen: shows the galaxy map with its side panel,
 // drawn every frame through the map's own frame drawing, until Escape leads
-// back to the main menu or G opens the game popup. The buttons, boxes and
-// map clicks come with the main screen's loop.
+// back to the main menu, G opens the game popup or T ends the turn. The
+// buttons, boxes and map clicks come with the main screen's loop.
 Result<void> mainScreen(Game& g) {
   State& s = *g.state;
   const Player& me = s.player(s.PlayerNum);
@@ -78,6 +79,8 @@ Result<void> mainScreen(Game& g) {
         g.currentScreen = kScreenMainMenu;
         return {};
       }
+      // T, the turn button's key, ends the turn.
+      if (key->Code == 't' || key->Code == 'T') return doNextTurnAt(g, false);
       // G, the game button's key, opens the game popup on its main page.
       if (key->Code == 'g' || key->Code == 'G') {
         g.screenData[0] = 0;
@@ -93,13 +96,6 @@ Result<void> mainScreen(Game& g) {
     if (auto r = engine::ReleaseTime(e, 1); !r) return r;
   }
 }
-
-// Stand-in: of the main screen's pictures, the small galaxy map's; the
-// nebulas are drawn by the main screen, which is not here yet.
-Result<void> loadMainScreenPictures(Game& g) { return loadGalaxyMapPictures(g); }
-Result<void> loadNebulaPictures(Game&, const State&) { return {}; }
-// Stand-in: the main screen keeps no working values yet.
-void dorvinDefaults(Game&) {}
 
 void reloadFleetBoxData(Game&) {}
 // Stand-in: the boxes of the main screen are logged.

@@ -15,6 +15,8 @@ struct Game;
 Result<void> sendDropOutInfo(Game& g, int player, int message);
 // Closes the network endpoint, if there is one.
 void netUninit(Game& g);
+// Stores the current hot-seat human's map view for his next turn.
+void saveHotseatMapInfo(Game& g);
 // Queues a notice that the main screen shows in its warning box.
 void netNotice(Game& g, const std::string& text);
 // A space monster's change (eventMonsterUpdate): sent to the turn host in a

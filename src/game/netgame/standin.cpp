@@ -11,6 +11,8 @@ namespace starmantle::game {
 
 Result<void> sendDropOutInfo(Game&, int, int) { return {}; }
 void netUninit(Game&) {}
+// Stand-in: the hot-seat views come with hot-seat games.
+void saveHotseatMapInfo(Game&) {}
 // Stand-in: the notice is queued and logged; the main screen that shows
 // the queue comes with network games.
 void netNotice(Game& g, const std::string& text) {

@@ -18,6 +18,8 @@ Result<void> scoreCheat(Game& g);
 // Every event slot freed (player 255, status 0, counter 0, words -1) and
 // the event clocks started at the stardate: a new game and the news step.
 void initEvents(Game& g);
+// The end of a game for a player: the score screen and the hall of fame.
+Result<void> endOfGameHiScore(Game& g, int player);
 // A planet's star name and its Roman numeral among the star's planets.
 std::string planetName(Game& g, int planet);
 // Fades into the main screen after a battle or a report.

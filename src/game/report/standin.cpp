@@ -30,6 +30,11 @@ Result<void> scoreCheat(Game& g) {
   return {};
 }
 
+Result<void> endOfGameHiScore(Game& g, int player) {
+  Logf(g, "end-of-game score of player {} is not ported", player);
+  return {};
+}
+
 // Stand-in: the planet's place in its star's orbits stands for its place
 // among the star's planets.
 std::string planetName(Game& g, int planet) {

@@ -3,6 +3,8 @@
 // What the other areas call of the turn rules. Until the area is built,
 // standin.cpp does the least each caller needs.
 
+#include <string_view>
+
 #include "base/error.h"
 
 namespace starmantle::save {
@@ -32,5 +34,41 @@ void moveOfficerToPool(Game& g, int leader);
 // A ship of a non-player owner (8 and above) with the design at the star,
 // or placed away from it when scattered; -1 when no slot is left.
 int setNonplayerShipXY(Game& g, int star, int owner, const save::Design* design, bool scatter);
+// The end of turn (turn.cpp): leaves the main screen for turn processing
+// (automatic: the report phase's automatic turns), and screen 12's work.
+Result<void> doNextTurnAt(Game& g, bool automatic);
+Result<void> nextTurn(Game& g);
+// A turn step that is not built yet: logs "Next_Turn_Calc_: <name> is not
+// ported". Stand-ins of steps call it until their phase replaces them.
+void stepNotPorted(Game& g, std::string_view name);
+
+// Turn steps of the turn rules, run from the turn's step table.
+void makeScrapShipsDead(Game& g);
+void processTradeAndResearchAgreements(Game& g);
+void moveAllShipsTowardStars(Game& g);
+void applyAllPlayerChanges(Game& g);
+void applyAllColonyChanges(Game& g);
+void doSurrenders(Game& g);
+void determineEvent(Game& g);
+void doAllShipsXPCheck(Game& g);
+void eventTwiddle(Game& g);
+void loseOutOfRangeShips(Game& g);
+void computeBlockades(Game& g);
+void moveSettlers(Game& g);
+void allocateNewShipSlots(Game& g);
+void checkForOfficerLevel(Game& g);
+void decrementOfficerETA(Game& g);
+void checkAllRebellions(Game& g);
+void repairShipsAtColonies(Game& g);
+void allocateNewColonySlots(Game& g);
+void computeContacts(Game& g);
+void resetNeedlessIgnoreCombatShipsFlags(Game& g);
+void randomOfficerCheck(Game& g);
+void addOngoingEventMsgs(Game& g);
+void recordHistory(Game& g);
+
+// Each star's owner as the viewing player sees it, and the map's ship
+// stacks and icons rebuilt.
+void updateShipIconsInBetweenTurns(Game& g);
 
 }  // namespace starmantle::game

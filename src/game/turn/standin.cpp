@@ -33,5 +33,16 @@ int setNonplayerShipXY(Game& g, int star, int owner, const save::Design* design,
   }
   return -1;
 }
+// Stand-ins: the turn steps not built yet are logged each turn. Each
+// phase that is built deletes its line here.
+void processTradeAndResearchAgreements(Game& g) {
+  stepNotPorted(g, "Process_Trade_And_Research_Agreements_");
+}
+void applyAllPlayerChanges(Game& g) { stepNotPorted(g, "Apply_All_Player_Changes_"); }
+void doSurrenders(Game& g) { stepNotPorted(g, "Do_Surrenders_"); }
+void eventTwiddle(Game& g) { stepNotPorted(g, "Event_Twiddle_"); }
+void moveSettlers(Game& g) { stepNotPorted(g, "Move_Settlers_"); }
+void checkAllRebellions(Game& g) { stepNotPorted(g, "Check_All_Rebellions_"); }
+void computeContacts(Game& g) { stepNotPorted(g, "Compute_Contacts_"); }
 
 }  // namespace starmantle::game
