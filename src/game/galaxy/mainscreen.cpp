@@ -16,7 +16,6 @@ namespace starmantle::game {
 namespace {
 
 constexpr const char* kButtons = "BUFFER0.LBX";
-constexpr const char* kStarBackgrounds = "STARBG.LBX";
 
 }  // namespace
 
@@ -99,20 +98,6 @@ Result<void> loadMainScreenPictures(Game& g) {
   g.mapMarginX = 33;
   g.mapMarginY = 33;
   return loadGalaxyMapPictures(g);
-}
-
-Result<void> loadNebulaPictures(Game& g, const State& s) {
-  mainScreenState& ms = *g.ms;
-  const int n = std::min<int>(s.NumNebulas, kMaxNebulas);
-  for (int i = 0; i < n; ++i) {
-    for (int z = 0; z < 4; ++z) {
-      auto pic =
-          picture(g, kStarBackgrounds, 6 + 4 * s.Nebulas[static_cast<std::size_t>(i)].Picture + z);
-      if (!pic) return fail(pic.error());
-      ms.nebulaPict[static_cast<std::size_t>(4 * i + z)] = std::move(*pic);
-    }
-  }
-  return {};
 }
 
 void setMainScreenFieldsToNull(Game& g) {

@@ -98,6 +98,10 @@ Result<void> mainScreen(Game& g) {
 }
 
 void reloadFleetBoxData(Game&) {}
+// Stand-in: the nebula pictures are drawn by the main screen, which is not
+// here yet.
+Result<void> loadNebulaPictures(Game&, const State&) { return {}; }
+
 // Stand-in: the boxes of the main screen are logged.
 Result<void> doSystemPopup(Game& g, int star) {
   Logf(g, "system display of star {} is not ported", star);
