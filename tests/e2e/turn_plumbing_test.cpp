@@ -1,0 +1,67 @@
+// One turn of the game in progress (SAVE2.GAM) played from the main screen:
+// T ends the turn, the game menu's Quit writes SAVE10.GAM, and the saved
+// state shows what the ship, officer, retreat and blockade steps did.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "base/files.h"
+#include "fakegame/fakegame.h"
+#include "program.h"
+#include "save/file.h"
+#include "save/records.h"
+
+namespace starmantle::e2e {
+namespace {
+
+TEST(Turn, ShipsOfTheGameInProgressMoveTrainRetreatAndBlockade) {
+  TempDir game;
+  ASSERT_TRUE(fakegame::write(game.path()));
+  Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-load", "2"});
+  auto port = controlPort(program);
+  ASSERT_TRUE(port) << program.err();
+  Player p(*port);
+  ASSERT_TRUE(p.waitScreen("main")) << program.err();
+  p.key("t");
+  ASSERT_TRUE(program.waitForLine("starmantle: main screen is not ported yet: stardate 35101"))
+      << withoutExeDataLines(program.err());
+  p.key("g");
+  ASSERT_TRUE(p.waitField("Q")) << program.err();
+  p.key("q");
+  ASSERT_TRUE(p.waitField("Y")) << program.err();
+  p.key("y");
+  EXPECT_EQ(program.wait(), 0) << program.err();
+
+  auto f = save::File::Open(game.path() / "SAVE10.GAM");
+  ASSERT_TRUE(f) << f.error().text();
+  EXPECT_EQ(f->U32("stardate"), 35101u);
+  std::array<save::Ship, 500> ships{};
+  std::array<save::Star, 72> stars{};
+  std::array<std::array<std::uint8_t, 18>, 100> msgs{};
+  ASSERT_TRUE(f->DecodeBlock("ship", ships));
+  ASSERT_TRUE(f->DecodeBlock("star", stars));
+  ASSERT_TRUE(f->DecodeBlock("msgs", msgs));
+  EXPECT_EQ(ships[0].Status, 0);  // speed -1: at its star
+  EXPECT_EQ(ships[0].Location, 2);
+  EXPECT_EQ(ships[1].Location, 506);  // departed: in flight
+  EXPECT_EQ(ships[1].Status, 1);
+  EXPECT_EQ(ships[3].Status, 5);  // marked for removal: free
+  EXPECT_EQ(ships[4].Experience, 500);
+  EXPECT_EQ(ships[2].ShieldDamage, 0);
+  EXPECT_EQ(ships[2].StructureDamage, 0);
+  EXPECT_EQ(stars[4].Blockaded & 0b100, 0b100);
+  // The ship of the empire without colonies is lost: a retreat message,
+  // reason 2, one ship.
+  int retreats = 0;
+  for (const auto& m : msgs) {
+    if (m[0] != 14) continue;
+    ++retreats;
+    EXPECT_EQ(m[2], 5);
+    EXPECT_EQ(m[3], 2);
+    EXPECT_EQ(m[4], 1);
+  }
+  EXPECT_EQ(retreats, 1);
+}
+
+}  // namespace
+}  // namespace starmantle::e2e
