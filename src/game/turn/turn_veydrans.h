@@ -43,7 +43,8 @@ void incrementVeydranResourceLevel(Game& g);
 bool veydranDefensiveForceAtMaximum(Game& g);
 void buildVeydranShips(Game& g, int resourceOffset, int countsOffset,
                        std::array<std::uint8_t, 9>& maxima);
-std::uint16_t veydranForce(Game& g, int countsOffset);
+// The cost of the ships counted, each class's share taken in 16 bits.
+int veydranForce(Game& g, int countsOffset);
 bool veydransShouldAttack(Game& g);
 bool deployVeydranShips(Game& g);
 int getVeydranVictim(Game& g);
