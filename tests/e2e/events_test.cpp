@@ -1,0 +1,61 @@
+// One turn of the game in progress (SAVE2.GAM) through the program: the
+// luck, officer and history steps seen in the autosave that quitting
+// writes.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "base/bytes.h"
+#include "base/files.h"
+#include "fakegame/fakegame.h"
+#include "program.h"
+#include "save/file.h"
+#include "save/records.h"
+#include "testkit/game_in_progress.h"
+
+namespace starmantle::e2e {
+namespace {
+
+TEST(Events, OneTurnOfTheGameInProgress) {
+  TempDir game;
+  ASSERT_TRUE(fakegame::write(game.path()));
+  Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-load", "2"});
+  auto port = controlPort(program);
+  ASSERT_TRUE(port) << program.err();
+  Player p(*port);
+  ASSERT_TRUE(p.waitScreen("main")) << program.err();
+  p.key("t");
+  ASSERT_TRUE(program.waitForLine("starmantle: main screen is not ported yet: stardate 35101"))
+      << withoutExeDataLines(program.err());
+  p.key("g");
+  ASSERT_TRUE(p.waitField("Q")) << program.err();
+  p.key("q");
+  ASSERT_TRUE(p.waitField("Y")) << program.err();
+  p.key("y");
+  ASSERT_EQ(program.wait(), 0) << program.err();
+
+  auto file = save::File::Open(game.path() / "SAVE10.GAM");
+  ASSERT_TRUE(file) << file.error().text();
+  std::array<save::Player, 8> players{};
+  std::array<save::Leader, 67> leaders{};
+  std::array<std::uint8_t, 12> vosk{};
+  ASSERT_TRUE(file->DecodeBlock("player", players));
+  ASSERT_TRUE(file->DecodeBlock("leaders", leaders));
+  ASSERT_TRUE(file->DecodeBlock("vosk_savegame", vosk));
+
+  EXPECT_EQ(players[testkit::kLuckyEmpire].LuckyCounter, 0);
+  const save::Player& free = players[testkit::kLeaderlessEmpire];
+  ASSERT_GE(free.OfficerForHire, 0);
+  EXPECT_LT(free.OfficerForHire, 34);
+  EXPECT_EQ(free.OfficerOfferDate, 35100);
+  EXPECT_EQ(leaders[static_cast<std::size_t>(free.OfficerForHire)].Owner,
+            testkit::kLeaderlessEmpire);
+  EXPECT_EQ(leaders[static_cast<std::size_t>(free.OfficerForHire)].Status, -1);
+  EXPECT_EQ(base::loadU16(&vosk[2]), 1);
+  const int scale = base::loadU16(&vosk[4]);
+  for (std::size_t e = 0; e < 4; ++e)
+    EXPECT_EQ(players[e].History[2][0], players[e].Population / scale) << e;
+}
+
+}  // namespace
+}  // namespace starmantle::e2e
