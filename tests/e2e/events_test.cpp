@@ -19,20 +19,7 @@ namespace {
 TEST(Events, OneTurnOfTheGameInProgress) {
   TempDir game;
   ASSERT_TRUE(fakegame::write(game.path()));
-  Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-load", "2"});
-  auto port = controlPort(program);
-  ASSERT_TRUE(port) << program.err();
-  Player p(*port);
-  ASSERT_TRUE(p.waitScreen("main")) << program.err();
-  p.key("t");
-  ASSERT_TRUE(program.waitForLine("starmantle: main screen is not ported yet: stardate 35101"))
-      << withoutExeDataLines(program.err());
-  p.key("g");
-  ASSERT_TRUE(p.waitField("Q")) << program.err();
-  p.key("q");
-  ASSERT_TRUE(p.waitField("Y")) << program.err();
-  p.key("y");
-  ASSERT_EQ(program.wait(), 0) << program.err();
+  ASSERT_EQ(playOneTurnAndQuit(game.path(), "2", 35101), "");
 
   auto file = save::File::Open(game.path() / "SAVE10.GAM");
   ASSERT_TRUE(file) << file.error().text();

@@ -205,4 +205,24 @@ void Player::post(const std::string& path) {
   EXPECT_EQ(r->status, 200) << path << ": " << r->body;
 }
 
+std::string playOneTurnAndQuit(const std::filesystem::path& game, const std::string& slot,
+                               std::uint32_t nextStardate) {
+  Running program({"-headless", "-game", game.string(), "-control", ":0", "-load", slot});
+  auto port = controlPort(program);
+  if (!port) return "no control port: " + program.err();
+  Player p(*port);
+  if (!p.waitScreen("main")) return "no main screen: " + program.err();
+  p.key("t");
+  if (!program.waitForLine("starmantle: main screen is not ported yet: stardate " +
+                           std::to_string(nextStardate)))
+    return "the turn did not end: " + withoutExeDataLines(program.err());
+  p.key("g");
+  if (!p.waitField("Q")) return "no game menu: " + program.err();
+  p.key("q");
+  if (!p.waitField("Y")) return "no quit question: " + program.err();
+  p.key("y");
+  if (program.wait() != 0) return "exit status not 0: " + program.err();
+  return {};
+}
+
 }  // namespace starmantle::e2e

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -105,5 +106,11 @@ class Player {
 // Standard error without the lines that report classic data read from the
 // fake KYRSE2.EXE (the built-in extract of a test build is empty).
 std::string withoutExeDataLines(const std::string& err);
+
+// Loads the given slot headless, ends one turn with T, quits through the
+// game menu and returns the run's standard error when anything fails on the
+// way (empty when the autosave SAVE10.GAM was written and the run ended 0).
+std::string playOneTurnAndQuit(const std::filesystem::path& game, const std::string& slot,
+                               std::uint32_t nextStardate);
 
 }  // namespace starmantle::e2e
