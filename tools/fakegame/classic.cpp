@@ -34,6 +34,9 @@ constexpr std::uint32_t kTrigSize = 0x1000;
 // The new galaxy's orbit weights and black-hole extent.
 constexpr std::uint32_t kGalaxyBase = 0x8B000;
 constexpr std::uint32_t kGalaxySize = 0x1000;
+// The ground combat items.
+constexpr std::uint32_t kGroundBase = 0x14000;
+constexpr std::uint32_t kGroundSize = 0x1000;
 
 Bytes text(std::string_view s) {
   Bytes b(s.begin(), s.end());
@@ -180,10 +183,11 @@ const std::vector<ClassicValue>& classicTable() {
 
 Bytes fakeExecutable() {
   testkit::LeSpec spec;
-  for (auto [base, size] : {std::pair{kTableBase, kTableSize}, std::pair{kGalaxyBase, kGalaxySize},
-                            std::pair{kLowBase, kLowSize}, std::pair{kRulesBase, kRulesSize},
-                            std::pair{kMapColoursBase, kMapColoursSize},
-                            std::pair{kTrigBase, kTrigSize}, std::pair{kBase, kSize}}) {
+  for (auto [base, size] :
+       {std::pair{kTableBase, kTableSize}, std::pair{kGalaxyBase, kGalaxySize},
+        std::pair{kLowBase, kLowSize}, std::pair{kRulesBase, kRulesSize},
+        std::pair{kMapColoursBase, kMapColoursSize}, std::pair{kTrigBase, kTrigSize},
+        std::pair{kBase, kSize}, std::pair{kGroundBase, kGroundSize}}) {
     Bytes data(size, 0);
     for (const ClassicValue& v : classicTable()) {
       if (v.address >= base && v.address + v.bytes.size() <= base + size)

@@ -60,17 +60,33 @@ Bytes hulls() {
   return b;
 }
 
-// Armours 0..6: +0 the application that gives it, +4 its percentage bonus,
+// Armours 0..6: +0 the application that gives it, +3 its ground combat
+// bonus, +4 its percentage bonus,
 // +6 its cost as a percentage of the hull's.
 Bytes armours() {
   Bytes b(7 * 15);
   const int app[] = {0, 0, 15, 45, 70, 120, 160};
   const int bonus[] = {0, 0, 50, 100, 150, 200, 300};
   const int cost[] = {0, 0, 20, 40, 60, 80, 100};
+  const int ground[] = {0, 0, 5, 10, 15, 20, 30};
   for (std::size_t i = 0; i < 7; ++i) {
     put16(b, 15 * i, app[i]);
+    b[15 * i + 3] = static_cast<std::uint8_t>(ground[i]);
     put16(b, 15 * i + 4, bonus[i]);
     put16(b, 15 * i + 6, cost[i]);
+  }
+  return b;
+}
+
+// Ground combat items, 3-byte records: +0 the application, +2 the bonus.
+// Table 1 holds records 0..5, table 2 (right behind it) records 0..1.
+Bytes groundItems(std::initializer_list<int> apps, std::initializer_list<int> bonuses) {
+  Bytes b;
+  auto bonus = bonuses.begin();
+  for (int app : apps) {
+    b.push_back(static_cast<std::uint8_t>(app));
+    b.push_back(static_cast<std::uint8_t>(app >> 8));
+    b.push_back(static_cast<std::uint8_t>(*bonus++));
   }
   return b;
 }
@@ -169,6 +185,9 @@ std::vector<ClassicValue> rulesValues() {
       {0x17D81C, Bytes{0, 1, 1, 2, 2, 3, 3, 2, 4, 5}, "food per farmer by climate"},
       {0xDD4F5, Bytes{0, 40, 60, 80, 30, 50, 120, 160}, "assimilation points by government"},
       {0x17EB43, buildings(),               "buildings: application, cost and upkeep"},
+      {0x14A88, groundItems({0, 20, 60, 100, 140, 180}, {0, 5, 10, 15, 20, 25}),
+       "ground combat items 0..5: application and bonus"},
+      {0x14A9A, groundItems({0, 50}, {0, 10}), "hand weapons 0..1: application and bonus"},
       {0x17D7FC, Bytes{2, 3, 4, 5, 6},      "farms of an artificial planet by size"},
       {0x17D219, skills(),                  "officer skills: bit, value, level divisor"},
       {0x17D16E, crewLevels(),              "crew levels: experience, attack and defence bonus"},

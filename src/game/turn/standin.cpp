@@ -13,7 +13,6 @@ void applyAllPlayerChanges(Game& g) { stepNotPorted(g, "Apply_All_Player_Changes
 void doSurrenders(Game& g) { stepNotPorted(g, "Do_Surrenders_"); }
 void eventTwiddle(Game& g) { stepNotPorted(g, "Event_Twiddle_"); }
 void moveSettlers(Game& g) { stepNotPorted(g, "Move_Settlers_"); }
-void checkAllRebellions(Game& g) { stepNotPorted(g, "Check_All_Rebellions_"); }
 void computeContacts(Game& g) { stepNotPorted(g, "Compute_Contacts_"); }
 
 }  // namespace starmantle::game
