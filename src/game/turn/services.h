@@ -14,6 +14,7 @@ struct Design;
 namespace starmantle::game {
 
 struct Game;
+struct State;
 
 // The player's colonies recomputed after a change (the freighter count):
 // empire_economy.cpp.
@@ -30,6 +31,10 @@ void killOfficer(Game& g, int leader);
 // marooned (status 5), status 0, no location; a colony leader's employer
 // has its colonies recomputed.
 void moveOfficerToPool(Game& g, int leader);
+
+// The player's spies placed against the other empire come home (at most
+// 63 there); the flag bits of both entries stay.
+void bringHomeSpiesVs(State& s, int player, int other);
 
 // A ship of a non-player owner (8 and above) with the design at the star,
 // or placed away from it when scattered; -1 when no slot is left.
