@@ -1,10 +1,10 @@
-// Runs the ship, officer, retreat, blockade and message steps of the turn on
-// arbitrary saves: the input patches the game in progress of tools/fakegame
-// (SAVE2.GAM) as the game_save target patches its save (four bytes of
-// offset, then the bytes to write there; an input of a save's size is taken
-// whole). Every save that loads runs the steps twice from the same state and
-// must give the same result; the classic "Memory Corruption" stop on an
-// impossible ship is a clean end.
+// Runs the ship, officer, retreat, blockade, message, surrender and
+// rebellion steps of the turn on arbitrary saves: the input patches the game
+// in progress of tools/fakegame (SAVE2.GAM) as the game_save target patches
+// its save (four bytes of offset, then the bytes to write there; an input of
+// a save's size is taken whole). Every save that loads runs the steps twice
+// from the same state and must give the same result; the classic "Memory
+// Corruption" stop on an impossible ship is a clean end.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -22,8 +22,10 @@
 #include "game/turn/turn_move.h"
 #include "game/turn/turn_msgs.h"
 #include "game/turn/turn_officers.h"
+#include "game/turn/turn_rebellion.h"
 #include "game/turn/turn_retreat.h"
 #include "game/turn/turn_ships.h"
+#include "game/turn/turn_surrender.h"
 #include "testkit/game_in_progress.h"
 #include "testkit/game_save_writer.h"
 #include "testkit/temp_dir.h"
@@ -54,6 +56,7 @@ bool runSteps(Game& g) {
   try {
     makeScrapShipsDead(g);
     moveAllShipsTowardStars(g);
+    doSurrenders(g);
     processRetreatingShips(g, true);
     determineEvent(g);
     doAllShipsXPCheck(g);
@@ -62,6 +65,7 @@ bool runSteps(Game& g) {
     allocateNewShipSlots(g);
     checkForOfficerLevel(g);
     decrementOfficerETA(g);
+    checkAllRebellions(g);
     repairShipsAtColonies(g);
     resetNeedlessIgnoreCombatShipsFlags(g);
     randomOfficerCheck(g);

@@ -75,6 +75,29 @@ Bytes gameInProgress() {
   stars[4].ColonyOwners = 0b110;
   stars[4].Owner = 1;  // as the human sees it: a tie goes to the lower empire
 
+  // Surrenders agreed this turn: empire 3, with one colony at star 7, hands
+  // everything to empire 2; empire 1 hands its colony at star 3 to empire
+  // 0. A black hole lies between stars 5 and 7, so that empire 3's ship at
+  // star 5 has nowhere to retreat.
+  colonies[kSurrenderingColony] = colonies[1];
+  colonies[kSurrenderingColony].Owner = kWhollySurrendering;
+  colonies[kSurrenderingColony].Planet = 14;
+  planets[14].Colony = kSurrenderingColony;
+  stars[7].ColonyOwners = 1 << kWhollySurrendering;
+  stars[7].Visited = stars[7].ColonyOwners;
+  players[kWhollySurrendering].HomePlanet = 14;
+  players[kWhollySurrendering].SurrenderTo = 2;
+  players[kWhollySurrendering].BC = 75;
+  colonies[kStarSurrenderedColony] = colonies[1];
+  colonies[kStarSurrenderedColony].Planet = 6;
+  planets[6].Colony = kStarSurrenderedColony;
+  stars[kSurrenderStar].ColonyOwners = 1 << 1;
+  stars[kSurrenderStar].Visited = stars[kSurrenderStar].ColonyOwners;
+  stars[kSurrenderStar].Owner = 1;
+  stars[kSurrenderStar].SurrenderTo[1] = 0;
+  stars[5].BlackHoleBlocked[0] |= 1 << 7;
+  stars[7].BlackHoleBlocked[0] |= 1 << 5;
+
   const auto place = [&](save::Ship& sh, int owner, int star) {
     sh = ships[2];
     sh.Owner = static_cast<std::int8_t>(owner);
@@ -125,12 +148,14 @@ Bytes gameInProgress() {
   b.mutableBytes() = base;
   b.settings(settings);
   b.u16("NUM_PLAYERS", 4);
-  b.u16("NUM_COLONIES", 4);
+  b.u16("NUM_COLONIES", 6);
   b.u16("NUM_SHIPS", 7);
   b.description("Fakegame in progress");
   for (std::size_t i = 0; i < 8; ++i) b.record("star", i, stars[i]);
   for (std::size_t i = 8; i < 10; ++i) b.record("planet", i, planets[i]);
-  for (std::size_t i = 0; i < 4; ++i) b.record("colony", i, colonies[i]);
+  b.record("planet", 6, planets[6]);
+  b.record("planet", 14, planets[14]);
+  for (std::size_t i = 0; i < 6; ++i) b.record("colony", i, colonies[i]);
   for (std::size_t i = 0; i < 4; ++i) b.record("player", i, players[i]);
   for (std::size_t i = 0; i < 7; ++i) b.record("ship", i, ships[i]);
   for (std::size_t i = 0; i < leaders.size(); ++i) b.record("leaders", i, leaders[i]);

@@ -12,7 +12,8 @@
 //   ship 4  empire 2, 700 experience, at its colony at star 4
 //   ship 5  empire 1, a warship at star 4, where empires 1 and 2 (at war)
 //           both have colonies
-//   ship 6  empire 3, which has no colony, at star 5
+//   ship 6  empire 3, at star 5, out of range of its only colony and cut
+//           off from it by a black hole
 
 #include "base/bytes.h"
 
@@ -23,6 +24,13 @@ namespace starmantle::testkit {
 // free for hire. Random events are on.
 inline constexpr int kLuckyEmpire = 2;
 inline constexpr int kLeaderlessEmpire = 3;
+
+// Empire 3 surrenders as a whole to empire 2, with its colony 4 at star 7;
+// at star 3 empire 1's colony 5 is surrendered to empire 0.
+inline constexpr int kWhollySurrendering = 3;
+inline constexpr int kSurrenderingColony = 4;
+inline constexpr int kSurrenderStar = 3;
+inline constexpr int kStarSurrenderedColony = 5;
 
 Bytes gameInProgress();
 

@@ -37,17 +37,11 @@ TEST(Turn, ShipsOfTheGameInProgressMoveTrainRetreatAndBlockade) {
   EXPECT_EQ(ships[2].ShieldDamage, 0);
   EXPECT_EQ(ships[2].StructureDamage, 0);
   EXPECT_EQ(stars[4].Blockaded & 0b100, 0b100);
-  // The ship of the empire without colonies is lost: a retreat message,
-  // reason 2, one ship.
-  int retreats = 0;
-  for (const auto& m : msgs) {
-    if (m[0] != 14) continue;
-    ++retreats;
-    EXPECT_EQ(m[2], 5);
-    EXPECT_EQ(m[3], 2);
-    EXPECT_EQ(m[4], 1);
-  }
-  EXPECT_EQ(retreats, 1);
+  // The ship cut off from its empire's colony passed to empire 2 with the
+  // surrender before the range step, and is kept: no retreat message.
+  EXPECT_EQ(ships[6].Owner, 2);
+  EXPECT_EQ(ships[6].Status, 0);
+  for (const auto& m : msgs) EXPECT_NE(m[0], 14);
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+// The surrender and rebellion steps on a game in progress: the fakegame
+// directory's SAVE2.GAM continued on a Game without an engine.
+#include <gtest/gtest.h>
+
+#include "base/log.h"
+#include "game/core/state.h"
+#include "game/turn/turn_rebellion.h"
+#include "game/turn/turn_surrender.h"
+#include "testkit/game/rules_game.h"
+#include "testkit/game_in_progress.h"
+
+namespace starmantle::game {
+namespace {
+
+void runSteps(Game& g) {
+  doSurrenders(g);
+  checkAllRebellions(g);
+}
+
+TEST(HandsOnASave, SurrendersOfAStarAndOfAnEmpire) {
+  base::setLogWriter([](std::string_view) {});
+  testkit::RulesGame a(testkit::gameInProgress(), 1);
+  ASSERT_TRUE(a.ok()) << a.error();
+  testkit::RulesGame b(testkit::gameInProgress(), 1);
+  ASSERT_TRUE(b.ok()) << b.error();
+  runSteps(a.game());
+  runSteps(b.game());
+  base::setLogWriter(nullptr);
+  const State& s = *a.game().state;
+  EXPECT_EQ(encodeSave(s, 1, 0, a.game().settings),
+            encodeSave(*b.game().state, 1, 0, b.game().settings))
+      << "the same save and seed give the same turn";
+
+  const Player& gone = s.Players[testkit::kWhollySurrendering];
+  EXPECT_EQ(gone.Eliminated, 1);
+  EXPECT_EQ(gone.BC, 0);
+  EXPECT_EQ(gone.SurrenderTo, -1);
+  EXPECT_EQ(s.Colonies[testkit::kSurrenderingColony].Owner, 2);
+  EXPECT_EQ(s.Ships[6].Owner, 2);
+  EXPECT_EQ(s.Colonies[testkit::kStarSurrenderedColony].Owner, 0);
+  EXPECT_EQ(s.Colonies[3].Owner, 1) << "empire 1's other colonies stay";
+  EXPECT_EQ(s.Stars[testkit::kSurrenderStar].ColonyOwners, 0b1);
+  EXPECT_EQ(s.Stars[testkit::kSurrenderStar].SurrenderTo[1], -1);
+}
+
+}  // namespace
+}  // namespace starmantle::game

@@ -1,0 +1,45 @@
+// One turn of the game in progress (SAVE2.GAM) through the program: the
+// surrenders agreed during the turn seen in the autosave that quitting
+// writes.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "fakegame/fakegame.h"
+#include "program.h"
+#include "save/file.h"
+#include "save/records.h"
+#include "testkit/game_in_progress.h"
+
+namespace starmantle::e2e {
+namespace {
+
+TEST(Hands, SurrendersOfTheGameInProgress) {
+  TempDir game;
+  ASSERT_TRUE(fakegame::write(game.path()));
+  ASSERT_EQ(playOneTurnAndQuit(game.path(), "2", 35101), "");
+
+  auto file = save::File::Open(game.path() / "SAVE10.GAM");
+  ASSERT_TRUE(file) << file.error().text();
+  std::array<save::Player, 8> players{};
+  std::array<save::Colony, 250> colonies{};
+  std::array<save::Ship, 500> ships{};
+  ASSERT_TRUE(file->DecodeBlock("player", players));
+  ASSERT_TRUE(file->DecodeBlock("colony", colonies));
+  ASSERT_TRUE(file->DecodeBlock("ship", ships));
+
+  // Empire 3 handed everything to empire 2 and is gone.
+  const save::Player& gone = players[testkit::kWhollySurrendering];
+  EXPECT_EQ(gone.Eliminated, 1);
+  EXPECT_EQ(gone.BC, 0);
+  for (const save::Colony& c : colonies) EXPECT_NE(c.Owner, testkit::kWhollySurrendering);
+  EXPECT_EQ(colonies[testkit::kSurrenderingColony].Owner, 2);
+  EXPECT_EQ(ships[6].Owner, 2);
+  // At star 3 empire 1's colony went to empire 0; its others stayed.
+  EXPECT_EQ(colonies[testkit::kStarSurrenderedColony].Owner, 0);
+  EXPECT_EQ(colonies[1].Owner, 1);
+  EXPECT_EQ(colonies[3].Owner, 1);
+}
+
+}  // namespace
+}  // namespace starmantle::e2e
