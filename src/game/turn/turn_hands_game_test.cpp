@@ -2,6 +2,7 @@
 // directory's SAVE2.GAM continued on a Game without an engine.
 #include <gtest/gtest.h>
 
+#include "base/bytes.h"
 #include "base/log.h"
 #include "game/core/state.h"
 #include "game/turn/turn_rebellion.h"
@@ -21,15 +22,16 @@ TEST(HandsOnASave, SurrendersOfAStarAndOfAnEmpire) {
   base::setLogWriter([](std::string_view) {});
   testkit::RulesGame a(testkit::gameInProgress(), 1);
   ASSERT_TRUE(a.ok()) << a.error();
-  testkit::RulesGame b(testkit::gameInProgress(), 1);
-  ASSERT_TRUE(b.ok()) << b.error();
-  runSteps(a.game());
-  runSteps(b.game());
+  Game& g = a.game();
+  const State start = *g.state;
+  runSteps(g);
+  const Bytes once = encodeSave(*g.state, 1, 0, g.settings);
+  *g.state = start;
+  g.prodCaches.reset();
+  runSteps(g);
   base::setLogWriter(nullptr);
-  const State& s = *a.game().state;
-  EXPECT_EQ(encodeSave(s, 1, 0, a.game().settings),
-            encodeSave(*b.game().state, 1, 0, b.game().settings))
-      << "the same save and seed give the same turn";
+  const State& s = *g.state;
+  EXPECT_EQ(encodeSave(s, 1, 0, g.settings), once) << "the same save and seed give the same turn";
 
   const Player& gone = s.Players[testkit::kWhollySurrendering];
   EXPECT_EQ(gone.Eliminated, 1);

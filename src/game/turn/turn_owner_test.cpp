@@ -59,10 +59,11 @@ TEST_F(OwnerChange, ColonistsByTheFirstRuleThatFits) {
       {0, 0, false, true, 1, false},   // pick 25 frees everyone at once
       {8, 0, true, true, 1, true},     // ...but androids are decided first
   };
+  const State start = s;
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "race " << k.race << " allegiance " << k.allegiance
                                     << " pick " << k.freeingPick);
-    SetUp();
+    s = start;
     s.Players[1].Picks[25] = k.freeingPick ? 1 : 0;
     c().PopCount = 1;
     c().Colonists[0].Word = word(k.race, k.allegiance, k.conquered);
@@ -119,7 +120,7 @@ TEST_F(OwnerChange, AGovernmentWithoutLeisureSellsItsPleasures) {
   EXPECT_EQ(c().Buildings[31], 0);
   EXPECT_EQ(s.Players[1].BC, 10 + 50 + 30);
 
-  SetUp();
+  c().Owner = 0;
   c().Buildings[20] = 1;
   s.Players[1].Picks[0] = 5;  // halved: 2
   changePopOwnership(g, 0, 1);
@@ -162,8 +163,9 @@ TEST_F(OwnerChange, CaptureLearnsAtMostFourApplications) {
 TEST_F(OwnerChange, AnOwnerWhoKnowsNothingYieldsNothing) {
   // No building, nothing known: each seed draws the shuffle, then one draw
   // per try until a success finds no candidate.
-  for (std::uint32_t seed = 1; seed <= 10; ++seed) {
-    SetUp();
+  const State start = s;
+  for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+    s = start;
     people(c(), 0, 6);
     s.Random.Set(seed);
     captureReport r;

@@ -303,16 +303,16 @@ TEST_F(Rebellion, TheRebelsMustSurviveTheLastRound) {
   // One rebel against one militia unit (five free colonists) of equal
   // strength: the rebels win on a higher roll only; equal rolls cost both
   // sides their last unit, and the colony stays.
+  people(c(), 0, 5);
+  people(c(), 1, 1, 1, 1, 0);
+  c().Occupation = 0;
+  const State start = s;
   int wins = 0, ties = 0, losses = 0;
   for (std::uint32_t seed = 1; ties == 0 || wins == 0 || losses == 0; ++seed) {
     ASSERT_LT(seed, 200000u);
     const Draws d = draws(seed, 1);
     if (d.chance > 20) continue;
-    SetUp();
-    people(c(), 0, 5);
-    people(c(), 1, 1, 1, 1, 0);
-    c().Occupation = 0;
-    c().Marines = 0, c().Armor = 0;
+    s = start;
     s.Random.Set(seed);
     checkRebellion(g, 0);
     SCOPED_TRACE(seed);
