@@ -11,9 +11,12 @@
 
 #include "base/files.h"
 #include "base/log.h"
+#include "engine/engine.h"
 #include "game/ai/arena.h"
+#include "game/core/fixture_test.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
+#include "game/galaxy/main_screen_state.h"
 #include "game/turn/services.h"
 #include "save/file.h"
 #include "testkit/game/rules_game.h"
@@ -328,6 +331,28 @@ TEST(TurnDriver, EndOfGameBranches) {
     EXPECT_EQ(log.lines, c.lines) << c.name;
     EXPECT_EQ(g.currentScreen, c.lines.empty() ? kScreenReports : kScreenMainMenu) << c.name;
   }
+}
+
+using TurnClock = GameTest;
+
+// Automatic turns show the four clock images in turn, each for four calls;
+// a counter past 15 starts again.
+TEST_F(TurnClock, SixteenStepsShowEachImageFourTimes) {
+  start();
+  std::vector<std::int64_t> images;
+  for (int i = 0; i < 17; ++i) {
+    incrementMouseClockImage(*g);
+    const auto& list = g->e->f.MouseList();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].X2, 639);
+    images.push_back(list[0].Image);
+  }
+  EXPECT_EQ(images, (std::vector<std::int64_t>{5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7, 8, 8, 8, 8, 5}));
+  EXPECT_EQ(g->ms->mouseClockImageNum, 1);
+  g->ms->mouseClockImageNum = 200;
+  incrementMouseClockImage(*g);
+  EXPECT_EQ(g->e->f.MouseList()[0].Image, 5);
+  EXPECT_EQ(g->ms->mouseClockImageNum, 1);
 }
 
 }  // namespace
