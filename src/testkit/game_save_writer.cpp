@@ -52,7 +52,7 @@ Bytes gameSave(const GameSaveOptions& o) {
     pl.Colony = p == 0 ? 0 : p == 2 ? 1 : -1;
     pl.Star = static_cast<std::uint8_t>(p / 2);
     pl.Orbit = static_cast<std::uint8_t>(p % 2);
-    pl.Type = 5;
+    pl.Type = static_cast<std::uint8_t>(!o.bodyTypes ? 5 : pl.Colony >= 0 ? 3 : 1 + p % 3);
     pl.Size = 2;
     pl.Minerals = 2;
     b.record("planet", static_cast<std::size_t>(p), pl);
@@ -91,7 +91,16 @@ Bytes gameSave(const GameSaveOptions& o) {
     col.Queue.fill(-1);
     col.LastBuilt = -1;
     col.Marines = 8;
-    for (int k = 0; k < 8; ++k) col.Colonists[static_cast<std::size_t>(k)].SetJob(k % 3);
+    for (int k = 0; k < 8; ++k) {
+      save::Colonist& w = col.Colonists[static_cast<std::size_t>(k)];
+      w.SetJob(k % 3);
+      if (o.colonistsInPlace) {
+        w.SetRaceSlot(c);
+        w.SetAllegiance(c);
+        w.SetInPlace(true);
+      }
+    }
+    if (c == 0 && o.queuedBuilding > 0) col.Queue[0] = static_cast<std::int16_t>(o.queuedBuilding);
     b.record("colony", static_cast<std::size_t>(c), col);
   }
   constexpr std::array<std::string_view, 2> kRaces = {"Velari", "Ormish"};
@@ -114,6 +123,8 @@ Bytes gameSave(const GameSaveOptions& o) {
     pl.OfficerForHire = -1;
     pl.SurrenderTo = -1;
     pl.CouncilVote = -1;
+    if (p == 0 && o.queuedBuildingApp >= 0 && o.queuedBuildingApp < 212)
+      pl.AppStatus[static_cast<std::size_t>(o.queuedBuildingApp)] = 3;
     setText(pl.Designs[0].Name, "Scout");
     pl.Designs[0].Cost = 10;
     b.record("player", static_cast<std::size_t>(p), pl);

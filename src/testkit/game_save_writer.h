@@ -18,6 +18,16 @@ struct GameSaveOptions {
   std::uint32_t stardate = 35017;
   std::uint8_t gameType = 0;
   int stars = 6;
+  // Colonists of their owner's race, serving it and in place (so they
+  // produce); off: race slot 0, serving empire 0, not in place.
+  bool colonistsInPlace = false;
+  // Planets of the real body types: the homes planets (3), the others
+  // asteroid belts (1), gas giants (2) and planets in turn; off: all 5.
+  bool bodyTypes = false;
+  // A building (1..48) queued at the first empire's home, -1 none; the
+  // empire knows the application given with it (the classic table's).
+  int queuedBuilding = -1;
+  int queuedBuildingApp = -1;
 };
 
 Bytes gameSave(const GameSaveOptions& o = {});

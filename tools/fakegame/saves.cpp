@@ -9,7 +9,15 @@
 namespace starmantle::fakegame {
 
 Result<void> writeSaves(const std::filesystem::path& dir) {
-  if (auto r = base::writeFileAtomic(dir / "SAVE1.GAM", testkit::gameSave()); !r) return r;
+  // A game that plays on as loaded: its colonists work, its planets are
+  // real bodies, and the human's home builds armour barracks (building 2,
+  // application 102 in the fake executable's table).
+  testkit::GameSaveOptions first;
+  first.colonistsInPlace = true;
+  first.bodyTypes = true;
+  first.queuedBuilding = 2;
+  first.queuedBuildingApp = 102;
+  if (auto r = base::writeFileAtomic(dir / "SAVE1.GAM", testkit::gameSave(first)); !r) return r;
   if (auto r = base::writeFileAtomic(dir / "SAVE2.GAM", testkit::gameInProgress()); !r) return r;
   return base::writeFileAtomic(dir / "HERODATA.LBX", testkit::leaderTitleArchive());
 }

@@ -15,6 +15,7 @@
 #include "game/turn/tech_designs.h"
 #include "game/turn/turn_buildings.h"
 #include "testkit/game/rules_game.h"
+#include "testkit/game_save_writer.h"
 
 namespace starmantle::game {
 namespace {
@@ -22,7 +23,8 @@ namespace {
 TEST(RulesOnASave, BothEmpiresAndEveryShip) {
   std::vector<std::string> lines;
   base::setLogWriter([&](std::string_view line) { lines.emplace_back(line); });
-  testkit::RulesGame rg;
+  // The bare save: its colonists neither in place nor of their owner's race.
+  testkit::RulesGame rg(testkit::gameSave(), 0);
   ASSERT_TRUE(rg.ok()) << rg.error();
   Game& g = rg.game();
   State& s = *g.state;

@@ -229,6 +229,10 @@ TEST(TurnDriver, ColonyCalculationsCountFleetsFieldsAndLargeColonies) {
   EXPECT_EQ(s.Players[0].ColoniesPop5, 1);
   EXPECT_EQ(s.Players[1].ColoniesPop5, 1);
   EXPECT_EQ(s.Players[0].Population, 8);
+  // The colonists are in place and serve their owner: both homes' workers
+  // produce.
+  EXPECT_GT(s.Colonies[0].Output[1], 0);
+  EXPECT_GT(s.Colonies[1].Output[1], 0);
 }
 
 TEST(TurnDriver, DroppedAnalysisKeepsItsPlanetValues) {
