@@ -43,19 +43,38 @@ function(starmantle_library name)
   endif()
 endfunction()
 
-# starmantle_test(LIBRARY SOURCES ... [DEPS ...])
+# starmantle_add_gtest(NAME EXECUTABLE LABEL [SHARDS n])
+# Registers a GoogleTest executable with CTest. With SHARDS n it becomes n
+# entries NAME.1 .. NAME.n, each running every n-th test, so a long suite
+# spreads over the cores ctest is given.
+function(starmantle_add_gtest name exe label)
+  cmake_parse_arguments(ARG "" "SHARDS" "" ${ARGN})
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 600)
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    math(EXPR n "${i} + 1")
+    add_test(NAME ${name}.${n} COMMAND ${exe} --gtest_brief=1)
+    set_tests_properties(${name}.${n} PROPERTIES LABELS ${label} TIMEOUT 600
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
+  endforeach()
+endfunction()
+
+# starmantle_test(LIBRARY SOURCES ... [DEPS ...] [SHARDS n])
 # The one test executable of a library, registered with CTest under the
-# library's name.
+# library's name (NAME.1 .. NAME.n when sharded).
 function(starmantle_test lib)
   if(NOT STARMANTLE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS" ${ARGN})
   add_executable(${lib}_test ${ARG_SOURCES})
   target_compile_options(${lib}_test PRIVATE ${STARMANTLE_WARNINGS})
   target_link_libraries(${lib}_test PRIVATE ${lib} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  add_test(NAME ${lib} COMMAND ${lib}_test --gtest_brief=1)
-  set_tests_properties(${lib} PROPERTIES LABELS unit TIMEOUT 600)
+  starmantle_add_gtest(${lib} ${lib}_test unit SHARDS ${ARG_SHARDS})
 endfunction()
 
 # starmantle_fuzz(NAME SOURCES ... DEPS ... [SECONDS n])
