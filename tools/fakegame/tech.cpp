@@ -52,18 +52,20 @@ Bytes specials() {
   return b;
 }
 
+// Shields: +14 costs by size, +26 the damage each hit loses.
 Bytes shields() {
   Bytes b(6 * 59);
   const int app[] = {0, 11, 31, 61, 91, 131};
   for (std::size_t r = 1; r < 6; ++r) {
     put16(b, 59 * r, app[r]);
     costsBySize(b, 59 * r + 14, 3 * static_cast<int>(r));
+    put16(b, 59 * r + 26, 2 * static_cast<int>(r));
   }
   return b;
 }
 
-// Weapons: +2 kind (every fifth a missile, kind 1), +6 base cost, +12
-// rating (growing with the number).
+// Weapons: +2 kind (every fifth a missile, kind 1), +6 base cost, +12 the greatest damage (growing
+// with the number), +16 the allowed modifications (every third beam point defence).
 Bytes weapons() {
   Bytes b(46 * 28);
   for (std::size_t r = 1; r < 46; ++r) {
@@ -71,6 +73,7 @@ Bytes weapons() {
     put16(b, 28 * r + 2, r % 5 == 0 ? 1 : 0);
     put16(b, 28 * r + 6, 5 + static_cast<int>(r));
     put16(b, 28 * r + 12, 10 * static_cast<int>(r));
+    put16(b, 28 * r + 16, r % 3 == 0 ? 0x0004 | 0x0002 : 0x0002);
   }
   return b;
 }
@@ -81,6 +84,7 @@ Bytes computers() {
   for (std::size_t r = 1; r < 6; ++r) {
     put16(b, 22 * r, app[r]);
     costsBySize(b, 22 * r + 2, 2 * static_cast<int>(r));
+    put16(b, 22 * r + 14, 10 * static_cast<int>(r));  // attack bonus
   }
   return b;
 }
@@ -114,6 +118,13 @@ Bytes modifications() {
     put16(b, 15 * n + 10, 5 * static_cast<int>(n + 1));
     put16(b, 15 * n + 12, 10 + static_cast<int>(n));
   }
+  b[39] = 1;  // 0x17FD32: the least miniaturisation of a point-defence beam
+  return b;
+}
+
+Bytes planetaryShields() {
+  Bytes b(8);
+  for (std::size_t j = 0; j < 4; ++j) put16(b, 2 * j, 5 * static_cast<int>(j));
   return b;
 }
 
@@ -130,7 +141,9 @@ std::vector<ClassicValue> techValues() {
       {0x17FDF2, computers(),     "computers: application, cost by hull size"},
       {0x17FE76, drives(),        "drives: application, cost and combat speed by hull size, travel speed"},
       {0x17FFE8, fuelCells(),     "fuel cells: application, range"},
-      {0x17FD0B, modifications(), "weapon modifications: cost and space percentages"},
+      {0x17FD0B, modifications(), "weapon modifications: cost and space percentages, point-defence level"},
+      {0x5EAE1,  planetaryShields(), "planetary shields 0..3: the damage each hit loses"},
+      {0xCF38A,  Bytes{1, 1, 2, 3, 4, 1, 2, 3, 5, 8, 13}, "computer players' human weight by difficulty, warship weight by hull size"},
   };
   // clang-format on
 }

@@ -35,9 +35,33 @@ Result<void> squeezePrintTyp(Game& g, std::int64_t x, std::int64_t y, std::strin
 int bestWarpDrive(Game& g, int owner);
 // The best shield class 1..5 an empire knows (0 none; fixed for monsters).
 int bestShipShield(Game& g, int owner);
-// The weapon of one of the kinds (the weapon record's byte at +2) whose
-// application the player knows with the highest rating, else the default.
+// Among weapons 0..39 of one of the kinds whose application the player
+// knows, the one with the greatest damage (the lower on ties), else the
+// default.
 int bestWeapon(Game& g, int player, int fallback, std::span<const int> kinds);
+// A 16-bit or 8-bit value of a weapon's 28-byte record, the offset counted
+// from 10 bytes before the record (10 the application, 12 the kind, 22 the
+// greatest damage, 26 the allowed modifications).
+std::int16_t wpnI16(Game& g, int weapon, int offset);
+std::uint8_t wpnU8(Game& g, int weapon, int offset);
+
+// A design's or a ship's defence, evasion and attack bonuses.
+struct combatBonuses {
+  std::int16_t defense = 0;
+  std::int16_t evasion = 0;
+  std::int16_t attack = 0;
+};
+combatBonuses designCombatBonuses(Game& g, const save::Design& d);
+// A leader's bonus from byte 0 (defence) or 1 (attack) of its special
+// skills, by its level.
+std::int16_t officerBonus(Game& g, int leader, int skillByte);
+// The design's bonuses with the ship's officer, crew and, for an empire,
+// its race picks.
+combatBonuses getShipCombatBonuses(Game& g, int ship);
+// With strategic combat on, brings a ship of an empire to its owner's best
+// equipment.
+void updateStrategicShip(Game& g, int ship);
+
 // The best battle computer 1..5 an empire knows (0 none; monsters 5).
 int bestComputer(Game& g, int owner);
 // The travel speed a drive gives an owner (monsters: 1).
