@@ -37,6 +37,9 @@ constexpr std::uint32_t kGalaxySize = 0x1000;
 // The ground combat items.
 constexpr std::uint32_t kGroundBase = 0x14000;
 constexpr std::uint32_t kGroundSize = 0x1000;
+// The computer players': planetary shields, and the weights of their needs.
+constexpr std::uint32_t kPlanetShieldsBase = 0x5E000;
+constexpr std::uint32_t kNeedsBase = 0xCF000;
 
 Bytes text(std::string_view s) {
   Bytes b(s.begin(), s.end());
@@ -187,7 +190,8 @@ Bytes fakeExecutable() {
        {std::pair{kTableBase, kTableSize}, std::pair{kGalaxyBase, kGalaxySize},
         std::pair{kLowBase, kLowSize}, std::pair{kRulesBase, kRulesSize},
         std::pair{kMapColoursBase, kMapColoursSize}, std::pair{kTrigBase, kTrigSize},
-        std::pair{kBase, kSize}, std::pair{kGroundBase, kGroundSize}}) {
+        std::pair{kBase, kSize}, std::pair{kGroundBase, kGroundSize},
+        std::pair{kPlanetShieldsBase, kPage}, std::pair{kNeedsBase, kPage}}) {
     Bytes data(size, 0);
     for (const ClassicValue& v : classicTable()) {
       if (v.address >= base && v.address + v.bytes.size() <= base + size)
