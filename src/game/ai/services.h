@@ -8,6 +8,7 @@
 namespace starmantle::game {
 
 struct Game;
+struct State;
 
 // Recomputes the colony (0..249) and lets the computer's building choice
 // write the product at the head of its build queue: colonies on automatic
@@ -24,10 +25,30 @@ void moveAllAI(Game& g);
 void allAIColonize(Game& g);
 void allAITechSelect(Game& g);
 
-// The highest record from count down to 1 of the classic table at address
-// (records of size bytes) whose application, the signed 16-bit value at
-// +0, the player knows; 0 when none.
-int playerBestFromTable(Game& g, int player, int count, std::uint32_t address, int size);
+// A warship's strength against the ships of a player, or against a shield
+// absorption (0..64000; 0 without weapons, at least 1 with any).
+std::uint32_t shipStrengthVsShips(Game& g, int ship, int player);
+std::uint32_t shipStrengthVsShield(Game& g, int ship, int target, int shield);
+// The ship carries a working stealth device.
+bool shipHasStealthDevice(const State& s, int ship);
+
+// Surrender of a star's colonies from one empire to another: whether it
+// may happen, and recording it (chains through the receiver collapse).
+bool maySurrenderStar(State& s, int star, int giver, int receiver);
+void surrenderStar(State& s, int star, int giver, int receiver);
+
+// The highest class 1..n of an equipment table (records of size bytes at
+// table, each starting with its application) that the player knows; 0 none.
+int playerBestFromTable(Game& g, int player, int n, std::uint32_t table, int size);
+// The research cost of the field of a weapon's application, div 100.
+std::uint8_t techValueOfWeapon(Game& g, int weapon);
+
+// The player 0..7 whose race dominates a colony.
+int colonyDominantPlayer(const State& s, int colony);
+// 0..3: the worst treaty status of the player with an empire it has met.
+int playerWarLevel(Game& g, int player);
+// A ship's strength against its owner's neighbours (signed 16-bit).
+std::int16_t meanShipStrength(Game& g, int ship);
 
 // Grants the technology applications that a newly joined leader brings.
 void giveLeaderSpecialsToPlayer(Game& g, int leader, int player);

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include "game/ai/ai_fixture_test.h"
+#include "game/ai/needs.h"
+#include "game/ai/services.h"
+#include "game/core/state.h"
+#include "testkit/game/rules_game.h"
+#include "testkit/game_in_progress.h"
+
+namespace starmantle::game {
+namespace {
+
+TEST(Arena, BlockLayoutAndBounds) {
+  aiArena a = newArena();
+  ASSERT_EQ(a.mem.size(), 755964u);
+  EXPECT_EQ(aiArena::at(playerInfo), 531956u);
+  EXPECT_EQ(aiArena::at(playerInfo) - aiArena::at(colonyInfo), 1752u + 12u);
+  EXPECT_EQ(a.u32(aiArena::at(playerInfo) - 8), 464u) << "the header holds the size at bytes 4..7";
+  EXPECT_EQ(a.u32(aiArena::at(techInfo) - 12), 0u);
+
+  const std::int64_t last = 755964 - 2;
+  a.setU32(last, 0xA1B2C3D4);
+  EXPECT_EQ(a.u32(last), 0xC3D4u) << "only the two bytes inside the block";
+  EXPECT_EQ(a.u8(755964), 0);
+  a.setU8(-1, 7);
+  EXPECT_EQ(a.u32(-2), 0u);
+}
+
+// Stars 0 (0, 0), 1 (60, 0), 2 (300, 0); empire 0 at star 0, empire 1 at
+// star 1, both with a fuel range of 4.
+class AnalysisTest : public AiTest {
+ protected:
+  void SetUp() override {
+    AiTest::SetUp();
+    star(0, 0, 0);
+    star(1, 60, 0);
+    star(2, 300, 0);
+    colonyAt(0, 0, 0, 0);
+    colonyAt(1, 1, 1, 0);
+  }
+};
+
+TEST_F(AnalysisTest, TravelTimes) {
+  EXPECT_EQ(playerNTurnsFromStarToStar(g, 0, 1, 1), 0);
+  EXPECT_EQ(playerNTurnsFromStarToStar(g, 0, 0, 1), 2);
+  s.Stars[0].Stargate = s.Stars[1].Stargate = 1;
+  EXPECT_EQ(playerNTurnsFromStarToStar(g, 0, 0, 1), 1) << "a stargate at both ends";
+  s.Players[0].FTLSpeed = 0;
+  EXPECT_EQ(playerNTurnsFromStarToStar(g, 0, 0, 2), 255) << "no faster-than-light speed";
+
+  computeAIData(g);
+  int first = 0;
+  EXPECT_EQ(playerNTurnsFromStarToStarWithIntermediate(g, 0, 0, 2, &first, true), 255);
+  EXPECT_EQ(first, -1);
+  EXPECT_EQ(playerNTurnsFromStarToStarWithIntermediate(g, 1, 1, 1, &first, false), 0);
+  EXPECT_EQ(first, 1);
+  const auto e = aiArena::at(viaTurns) + 1 * 2304 + 1 * 32 + 1 * 4;
+  EXPECT_EQ(ai().u32(e), 0x01000100u) << "0, the star, 0, the star";
+}
+
+TEST_F(AnalysisTest, ArrivalsAreCumulativeAndStrengthsSummed) {
+  Ship& sh = warship(0, 1, 1, 10, 2);
+  sh.Status = 1;
+  sh.Location = 500 + 0;
+  sh.ETA = 3;
+  hits(0, 100);
+  warship(1, 8, 2, 10, 2);  // a monster
+  hits(1, 100);
+  computeAIData(g);
+  for (int t = 0; t < 10; ++t) {
+    const auto at = aiArena::at(arrivingStrengths) + 0 * 2560 + 1 * 320 + 0 * 40 + t * 4;
+    EXPECT_EQ(ai().u32(at), t >= 3 ? 200u : 0u) << t;
+    EXPECT_EQ(ai().u8(aiArena::at(arrivingFlags) + 0 * 80 + 1 * 10 + t), t >= 3 ? 1 : 0) << t;
+  }
+  EXPECT_EQ(s.Players[1].FleetStrength[0], 200);
+  EXPECT_EQ(ai().u32(aiArena::at(playerInfo) + 1 * 58 + 26), 200u);
+  EXPECT_EQ(ai().u16(aiArena::at(shipStrengths) + 1 * 16), 200) << "a monster has strengths";
+  for (const auto& p : s.Players) EXPECT_EQ(p.FleetStrength[1], 0) << "but adds to no fleet";
+}
+
+TEST_F(AnalysisTest, DominantPlayer) {
+  struct Case {
+    int own, foreign, androids, want;
+  };
+  for (const Case c : {Case{3, 2, 0, 0}, Case{2, 3, 0, 1}, Case{0, 0, 4, 0}}) {
+    Colony& col = s.Colonies[0];
+    col.PopCount = static_cast<std::uint8_t>(c.own + c.foreign + c.androids);
+    int k = 0;
+    for (int i = 0; i < c.own; ++i) col.Colonists[static_cast<std::size_t>(k++)].SetRaceSlot(0);
+    for (int i = 0; i < c.foreign; ++i) col.Colonists[static_cast<std::size_t>(k++)].SetRaceSlot(1);
+    for (int i = 0; i < c.androids; ++i)
+      col.Colonists[static_cast<std::size_t>(k++)].SetRaceSlot(8);
+    EXPECT_EQ(colonyDominantPlayer(s, 0), c.want) << c.own << " " << c.foreign;
+  }
+}
+
+TEST_F(AnalysisTest, StagePoints) {
+  // No threat at all: the fall-back still names a colony star.
+  computeAIData(g);
+  EXPECT_EQ(s.Players[0].StagingStar, 0);
+  EXPECT_EQ(s.Stars[0].AIStagePoint & 1, 1);
+
+  // Equal weights: the higher star wins; a star less than 2 turns away
+  // loses its weight.
+  star(3, 90, 0);
+  for (int k : {0, 1, 2, 3}) ai().setU32(aiArena::at(stageWeights) + k * 32, 0);
+  ai().setU32(aiArena::at(stageWeights) + 2 * 32, 50);
+  ai().setU32(aiArena::at(stageWeights) + 3 * 32, 50);
+  ai().setU32(aiArena::at(stageWeights) + 1 * 32, 10);
+  ai().setU8(aiArena::at(starTurns) + 3 * 576 + 1 * 8, 1);
+  computeDefensiveStagePoints(g, 0);
+  EXPECT_EQ(s.Players[0].StagingStar, 3);
+  EXPECT_EQ(s.Stars[3].AIStagePoint & 1, 1);
+  EXPECT_EQ(s.Stars[2].AIStagePoint & 1, 1) << "a later pass";
+  EXPECT_EQ(s.Stars[1].AIStagePoint & 1, 0) << "one turn from star 3";
+  EXPECT_EQ(ai().u32(aiArena::at(stageWeights) + 1 * 32), 0u);
+}
+
+TEST_F(AnalysisTest, Surrenders) {
+  auto& to = s.Stars[1].SurrenderTo;
+  surrenderStar(s, 1, 2, 3);  // q surrenders to r ...
+  surrenderStar(s, 1, 1, 2);  // ... then p surrenders to q
+  EXPECT_EQ(to[1], 3) << "the chain collapses to its end";
+  EXPECT_EQ(to[2], 3);
+
+  to.fill(-1);
+  s.Players[1].HomePlanet = 5;  // star 1's first planet
+  EXPECT_FALSE(maySurrenderStar(s, 1, 1, 0)) << "the home star";
+  s.Players[1].HomePlanet = -1;
+  EXPECT_FALSE(maySurrenderStar(s, 1, 1, 0)) << "the last colony star";
+  colonyAt(2, 1, 2, 0);
+  EXPECT_TRUE(maySurrenderStar(s, 1, 1, 0));
+
+  // Pending (8 + receiver) is carried out by the analysis; a giver that is
+  // eliminated only has it cleared.
+  to[1] = 8 + 0;
+  computeAIData(g);
+  EXPECT_EQ(to[1], 0);
+  s.Stars[2].SurrenderTo[1] = 8 + 0;
+  s.Players[1].Eliminated = 1;
+  s.Stars[2].SpecialPopup = 5;
+  computeAIData(g);
+  EXPECT_EQ(s.Stars[2].SurrenderTo[1], -1);
+  EXPECT_EQ(s.Stars[2].SpecialPopup, 0);
+}
+
+TEST_F(AnalysisTest, TechLagDraws) {
+  computeAIData(g);
+  random::Source r = s.Random;
+  computeAITechInfo(g);
+  for (int k = 0; k < 10; ++k) r.Random(2);  // five equal pairs each way
+  EXPECT_EQ(s.Random.Get(), r.Get());
+  EXPECT_EQ(ai().u8(aiArena::at(techInfo) + 10), 0) << "no contacts counted";
+
+  s.Players[0].Objective = 1;
+  s.Players[0].Contact[1] = 1;
+  s.Players[1].AppStatus[31] = 3;  // shield class 2
+  computeAITechInfo(g);
+  const auto T = aiArena::at(techInfo);
+  EXPECT_EQ(ai().u8(T + 1), 3 * 2 + 2) << "3 x the gap with a contact, plus the objective twice";
+  EXPECT_EQ(ai().u8(T + 10), 1);
+  EXPECT_EQ(ai().u8(T + 19), 1);
+  EXPECT_EQ(ai().u8(T + 21 + 0), 2);
+}
+
+TEST_F(AnalysisTest, EvolutionOnce) {
+  Player& p = s.Players[1];
+  p.Evolved = 1;
+  p.Picks[0] = 4;
+  p.BasePicks[0] = 2;
+  p.BasePicks[12] = 1;
+  applyEvolutionaryUpgrades(g);
+  EXPECT_EQ(p.Picks[12], 1);
+  EXPECT_EQ(p.Picks[0], 4) << "the government is kept";
+  EXPECT_EQ(p.EvolutionApplied, 1);
+  p.BasePicks[12] = 0;
+  applyEvolutionaryUpgrades(g);
+  EXPECT_EQ(p.Picks[12], 1);
+}
+
+TEST_F(AnalysisTest, Needs) {
+  s.Players[1].Objective = 100;
+  g.needs = newRecord<aiBuildNeeds>();
+  ai();
+  aiBuildNeeds& n = *g.needs;
+  n.strengthVsShips[3 * 1] = 2000;  // the human's fleet; empire 0 has no neighbour
+  Player& p = s.Players[0];
+  p.BC = 100;
+  p.NetIncome = 100;
+  p.CommandUsed = p.CommandTotal = 0;
+  p.FreightersFree = -1;
+  computeNeeds(g, 0);
+  EXPECT_EQ(n.strengthVsShips[2], 1) << "1000 -> 312 -> 1";
+  EXPECT_EQ(n.freightersWanted[0], 1);
+  EXPECT_EQ(n.colonyShips[1], 1);
+
+  p.Contact[1] = 1;
+  p.TreatyStatus[1] = 4;  // at war: the square root is not taken
+  p.FreightersFree = -6;
+  computeNeeds(g, 0);
+  EXPECT_EQ(n.strengthVsShips[2], 312);
+  EXPECT_EQ(n.freightersWanted[0], 2);
+}
+
+TEST(AnalysisOnASave, TwoRunsAgree) {
+  testkit::RulesGame a(testkit::gameInProgress(), 1);
+  ASSERT_TRUE(a.ok()) << a.error();
+  testkit::RulesGame b(testkit::gameInProgress(), 1);
+  ASSERT_TRUE(b.ok()) << b.error();
+  for (Game* g : {&a.game(), &b.game()}) {
+    applyEvolutionaryUpgrades(*g);
+    computeAIData(*g);
+    computeEmpireBuildingNeeds(*g);
+  }
+  EXPECT_EQ(a.game().ai->mem, b.game().ai->mem);
+  EXPECT_EQ(a.game().state->Random.Get(), b.game().state->Random.Get());
+  EXPECT_EQ(encodeSave(*a.game().state, 1, 0, a.game().settings),
+            encodeSave(*b.game().state, 1, 0, b.game().settings));
+  EXPECT_EQ(a.game().needs->shipSizes, b.game().needs->shipSizes);
+}
+
+}  // namespace
+}  // namespace starmantle::game

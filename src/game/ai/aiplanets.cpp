@@ -1,0 +1,306 @@
+// What a planet is worth to an empire: an uncolonised planet by what a
+// colony there would give, a colony by what it gives, an outpost by its
+// nearness to the empire's other colonies; and the per-star counts of the
+// empires in reach that the nearness reads.
+#include <algorithm>
+
+#include "game/ai/analysis.h"
+#include "game/core/exe_image.h"
+#include "game/core/game.h"
+#include "game/core/log.h"
+#include "game/galaxy/moveorders.h"
+#include "game/galaxy/poplimits.h"
+#include "game/turn/colony_yields.h"
+
+namespace starmantle::game {
+namespace {
+
+constexpr std::uint32_t kMineralWeight = 0xDD4B5;   // a byte per Minerals class
+constexpr std::uint32_t kClimatePenalty = 0xDD4BA;  // a byte per Climate
+
+int difficulty(const Game& g) { return g.settings.Data[212]; }
+
+std::int64_t climateTerm(Game& g, std::int64_t w, int climate, bool harsh, const Player& p) {
+  if (harsh && p.Picks[12] != 0) return w;
+  const int penalty = g.exe->u8(kClimatePenalty + static_cast<std::uint32_t>(climate));
+  std::int64_t v = (100 - penalty / 4) * w / 100;
+  if (harsh) v = v * 3 / 4;
+  return v;
+}
+
+// The count of o's colonies in range of star i (table 13), taken as 1 when
+// a damaged arena holds 0 there.
+int rangeCount(Game& g, int i, int o) {
+  const int c = arena(g).u8(aiArena::at(starInfo) + i * 49 + 1 + 6 * o + 4);
+  if (c == 0) {
+    logOnce(g, "Proximity_Worth_To_Player_: no colony in range of a star; counted as 1");
+    return 1;
+  }
+  return c;
+}
+
+}  // namespace
+
+growthWeight growthWeights(int pick, bool colony) {
+  switch (pick) {
+    case -50:
+      return colony ? growthWeight{95, 5, true} : growthWeight{80, 1, true};
+    case 0:
+      return colony ? growthWeight{90, 10, true} : growthWeight{75, 2, true};
+    case 50:
+      return colony ? growthWeight{85, 15, true} : growthWeight{70, 3, true};
+    case 100:
+      return colony ? growthWeight{80, 20, true} : growthWeight{65, 4, true};
+    default:
+      return {};
+  }
+}
+
+std::uint16_t uncolonizedPlanetWorthToPlayer(Game& g, int planet, int player) {
+  const State& s = *g.state;
+  const Planet& pl = s.planet(planet);
+  const Player& p = s.player(player);
+  if (pl.Type != 3) return 0;
+  std::int64_t e = planetMaxPopulationForPlayer(g, planet, player);
+  if (appKnown(p, 3)) e += 5;
+  if (p.Picks[13] != 0) e += 2 * pl.Size + 2;
+  const int gw = g.exe->u8(kMineralWeight + pl.Minerals);
+  int f = pl.FoodPerFarmer;
+  if (f == 0 && appKnown(p, 29)) f = 1;
+  const growthWeight w = growthWeights(p.Picks[1], false);
+  std::int64_t m = w.found ? w.n * gw + w.k * ((gw + 1) * e / 3) : 0;
+  if (p.Picks[18] == 0) m += (p.Picks[17] != 0 ? 75 : 150) * f;
+  switch (pl.Special) {
+    case 4:
+      m += 1280;
+      break;
+    case 5:
+      m += 2560;
+      break;
+    case 10:
+      m += 640;
+      break;
+    case 11:
+      m += 1600;
+      break;
+    default:
+      break;
+  }
+  std::int64_t o =
+      climateTerm(g, e * m * (gw + 7) / 10, pl.Climate, pl.Climate == 5 || pl.Climate == 6, p);
+  const bool tech = appKnown(p, 131);
+  if ((pl.Gravity == 0 && p.Picks[10] == 0) || (pl.Gravity == 1 && p.Picks[10] != 0)) {
+    o = o * (tech ? 19 : 18) / 20;
+  } else if (pl.Gravity == 2 && p.Picks[11] == 0) {
+    o = o * (tech ? 5 : 4) / 6;
+  }
+  return static_cast<std::uint16_t>(std::clamp<std::int64_t>(o / 64, 0, 65535));
+}
+
+std::uint16_t colonyWorthToPlayer(Game& g, int colony, int b) {
+  const State& s = *g.state;
+  const Colony& col = s.colony(colony);
+  const Planet& pl = s.planet(col.Planet);
+  const int d = std::min<int>(arena(g).u8(aiArena::at(colonyInfo) + colony * 7), kMaxPlayers - 1);
+  const Player& dp = s.player(d);
+  const Player& bp = s.player(b);
+  const std::int64_t t = (planetMaxPopulationForPlayer(g, col.Planet, d) +
+                          planetMaxPopulationForPlayer(g, col.Planet, b) + 1) /
+                         2;
+  if (col.IsOutpost) return proximityWorthToPlayer(g, colony, b);
+  const std::int64_t h = colonyEmpireBaseFood2B(g, colony, b, d, nullptr);
+  const std::int64_t l = colonyEmpireBaseIndustryB(g, colony, b, d, nullptr);
+  const std::int64_t r = colonyEmpireBaseResearchB(g, colony, b, d, nullptr);
+  std::int64_t o;
+  if (dp.Picks[18] != 0) {
+    o = 6 * (l + r);
+  } else if (dp.Picks[17] != 0) {
+    o = 4 * (l + r + h / 2);
+  } else {
+    o = 3 * (l + r) + 6 * (h / 2);
+  }
+  const growthWeight w = growthWeights(bp.Picks[1], true);
+  if (w.found) o = o * (w.n * col.PopCount + w.k * t);
+  std::int64_t u = climateTerm(g, o * (t - col.PopCount + 100) / 100, pl.Climate,
+                               pl.Climate == 5 || pl.Climate == 6, dp);
+  if (!(col.Owner == b && col.Buildings[25] != 0)) {
+    const bool tech = appKnown(bp, 131);
+    if ((pl.Gravity == 0 && dp.Picks[10] == 0) || (pl.Gravity == 1 && dp.Picks[10] != 0)) {
+      u = u * (tech ? 13 : 12) / 16;
+    } else if (pl.Gravity == 2 && dp.Picks[11] == 0) {
+      u = u * (tech ? 7 : 6) / 12;
+    }
+  }
+  if (col.Buildings[9] != 0) {
+    switch (s.player(col.Owner).Picks[0] / 2) {
+      case 0:
+        u = u * 3 / 2;
+        break;
+      case 1:
+        u = u * 4 / 3;
+        break;
+      case 2:
+        u = u * 6 / 5;
+        break;
+      default:
+        break;
+    }
+  }
+  if (pl.Special == 4) u += 1000;
+  if (pl.Special == 5) u += 2000;
+  u /= 64;
+  if (difficulty(g) >= 2) {
+    const std::int64_t p = proximityWorthToPlayer(g, colony, b);
+    u = std::max(u + p / 8, p);
+  }
+  return static_cast<std::uint16_t>(std::clamp<std::int64_t>(u, 0, 65535));
+}
+
+std::uint16_t proximityWorthToPlayer(Game& g, int colony, int q) {
+  State& s = *g.state;
+  const Colony& col = s.colony(colony);
+  const int o = col.Owner;
+  if (o < 0 || o >= kMaxPlayers) return 0;
+  const int star = s.planet(col.Planet).Star;
+  const int R = s.Players[static_cast<std::size_t>(o)].FuelRange;
+  if (difficulty(g) == 0 || appKnown(s.Players[static_cast<std::size_t>(o)], 5)) return 0;
+  std::uint16_t sum = 0;
+  if (q == o) {
+    for (int i = nStars(s) - 1; i >= 0; --i) {
+      const Star& st = s.Stars[static_cast<std::size_t>(i)];
+      if (st.SpectralClass == 6 || !starInRangeOfGivenStar(g, i, star, R)) continue;
+      const int worth = (st.ColonyOwners & ~(1u << o) & 0xFF) != 0 ? 120 : 80;
+      sum = static_cast<std::uint16_t>(sum + worth / rangeCount(g, i, o));
+    }
+    return sum;
+  }
+  int least = 0;
+  for (int i = nStars(s) - 1; i >= 0; --i) {
+    if (q < 0 || q >= kMaxPlayers ||
+        (s.Stars[static_cast<std::size_t>(i)].ColonyOwners >> q & 1) == 0 ||
+        !starInRangeOfGivenStar(g, i, star, R))
+      continue;
+    const int c = rangeCount(g, i, o);
+    sum = static_cast<std::uint16_t>(sum + 100 / c);
+    if (least == 0 || c < least) least = c;
+  }
+  return sum == 0 ? 0 : static_cast<std::uint16_t>(sum + 400 / least);
+}
+
+bool starInRangeOfGivenStar(Game& g, int a, int s, int range) {
+  if (parsecsBetweenStars(g, s, a) <= range) return true;
+  const int w = g.state->star(s).WormholeTo;
+  return w != -1 && parsecsBetweenStars(g, w, a) <= range;
+}
+
+playersInRange findPlayersInRange(Game& g, int star) {
+  const State& s = *g.state;
+  playersInRange r;
+  const Star& to = s.star(star);
+  for (int c = nColonies(s) - 1; c >= 0; --c) {
+    const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    if (col.Owner < 0 || col.Owner >= kMaxPlayers || col.Planet < 0) continue;
+    if (r.normal >> col.Owner & 1) continue;
+    const Star& from = s.star(s.planet(col.Planet).Star);
+    const std::int64_t dx = from.X - to.X;
+    const std::int64_t dy = from.Y - to.Y;
+    const std::int64_t d2 = dx * dx + dy * dy;
+    const std::int64_t fr = s.Players[static_cast<std::size_t>(col.Owner)].FuelRange;
+    const auto bit = static_cast<std::uint8_t>(1u << col.Owner);
+    if (d2 <= fr * fr * 8100 / 4) r.extended |= bit;
+    if (d2 <= fr * fr * 900) r.normal |= bit;
+  }
+  return r;
+}
+
+void computeStarPlayerRangeInfo(Game& g) {
+  State& s = *g.state;
+  aiArena& ai = arena(g);
+  const auto t13 = aiArena::at(starInfo);
+  for (int i = nStars(s) - 1; i >= 0; --i) {
+    for (int c = nColonies(s) - 1; c >= 0; --c) {
+      const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+      const int b = col.Owner;
+      if (b < 0 || b >= kMaxPlayers || col.Planet < 0) continue;
+      if (starInRangeOfGivenStar(g, i, s.planet(col.Planet).Star,
+                                 s.Players[static_cast<std::size_t>(b)].FuelRange)) {
+        const auto at = t13 + i * 49 + 1 + 6 * b + 4;
+        ai.setU8(at, ai.u8(at) + 1u);
+      }
+    }
+    const playersInRange in = findPlayersInRange(g, i);
+    const Star& st = s.Stars[static_cast<std::size_t>(i)];
+    for (int j = nPlayers(s) - 1; j >= 0; --j) {
+      if ((st.ColonyOwners >> j & 1) == 0) continue;
+      for (int k = nPlayers(s) - 1; k >= 0; --k) {
+        if (k == j || s.Players[static_cast<std::size_t>(k)].Eliminated) continue;
+        int slot = -1;
+        if (in.normal >> k & 1) {
+          const int t =
+              s.Players[static_cast<std::size_t>(j)].TreatyStatus[static_cast<std::size_t>(k)];
+          slot = t >= 1 && t <= 3 ? 0 : t == 0 ? 1 : t >= 4 && t <= 6 ? 2 : -1;
+        } else if (in.extended >> k & 1) {
+          slot = 3;
+        }
+        if (slot < 0) continue;
+        const auto at = t13 + i * 49 + 1 + 6 * j + slot;
+        ai.setU8(at, ai.u8(at) + 1u);
+      }
+    }
+  }
+}
+
+void computeBasePlanetValues(Game& g) {
+  State& s = *g.state;
+  aiArena& ai = arena(g);
+  for (auto& row : ai.basePlanetValues) row.fill(0);
+  for (int i = nPlayers(s) - 1; i >= 0; --i) {
+    for (int j = nPlanets(s) - 1; j >= 0; --j) {
+      const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
+      if (!ai.inExtendedRange(pl.Star, i)) continue;
+      ai.basePlanetValues[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+          pl.Colony == -1 ? uncolonizedPlanetWorthToPlayer(g, j, i)
+                          : colonyWorthToPlayer(g, pl.Colony, i);
+    }
+  }
+}
+
+void computeContextualPlanetValues(Game& g) {
+  State& s = *g.state;
+  aiArena& ai = arena(g);
+  for (auto& row : ai.contextualPlanetValues) row.fill(0);
+  for (int i = nPlayers(s) - 1; i >= 0; --i) {
+    const auto& base = ai.basePlanetValues[static_cast<std::size_t>(i)];
+    for (int j = nPlanets(s) - 1; j >= 0; --j) {
+      const std::int64_t a = base[static_cast<std::size_t>(j)];
+      if (a == 0) continue;
+      const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
+      std::int64_t S = 0;
+      std::int64_t T = 0;
+      int M = 0;
+      int L = 0;
+      for (const std::int16_t q : s.star(pl.Star).Planets) {
+        if (q < 0 || q >= kMaxPlanets || q == j) continue;
+        const Planet& other = s.Planets[static_cast<std::size_t>(q)];
+        if (other.Colony == -1) {
+          S += base[static_cast<std::size_t>(q)];
+        } else if (s.colony(other.Colony).Owner == i) {
+          ++M, T += base[static_cast<std::size_t>(q)];
+        } else {
+          ++L;
+        }
+      }
+      std::int64_t v;
+      if (pl.Colony != -1) {
+        v = a + S / 8 + T / 4;
+      } else {
+        v = M > 0 ? a * (pl.Size + 1) / 10 : a + S / 8;
+        if (L > 0) v /= L + 2;
+      }
+      ai.contextualPlanetValues[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+          static_cast<std::uint16_t>(v);
+    }
+  }
+}
+
+}  // namespace starmantle::game

@@ -1,0 +1,155 @@
+// Where each computer empire gathers its defence (stage points), how much
+// a ship lags its owner's technology (refit desirability), and the
+// surrender of a star's colonies from one empire to another.
+#include "game/ai/analysis.h"
+#include "game/ai/services.h"
+#include "game/core/game.h"
+#include "game/design/services.h"
+#include "game/galaxy/moveorders.h"
+
+namespace starmantle::game {
+namespace {
+
+bool colonyStar(const Star& st, int p) { return (st.ColonyOwners >> p & 1) != 0; }
+
+}  // namespace
+
+void computeDefensiveStagePoints(Game& g, int a) {
+  State& s = *g.state;
+  if (a < 0 || a >= kMaxPlayers) return;
+  Player& pl = s.Players[static_cast<std::size_t>(a)];
+  if (pl.Eliminated) return;
+  aiArena& ai = arena(g);
+  const int n = nStars(s);
+  const auto bit = static_cast<std::uint8_t>(1u << a);
+  for (int k = 0; k < n; ++k)
+    s.Stars[static_cast<std::size_t>(k)].AIStagePoint &= static_cast<std::uint8_t>(~bit);
+  pl.StagingStar = -1;
+  std::array<bool, kMaxStars> marked{};
+  const auto weight = [&](int k) { return aiArena::at(stageWeights) + k * 32 + a * 4; };
+  const auto value = [&](int k) { return ai.u32(aiArena::at(stageValues) + k * 32 + a * 4); };
+  bool chosen = false;
+  for (int pass = 0;; ++pass) {
+    int best = -1;
+    std::uint32_t most = 0;
+    for (int k = n - 1; k >= 0; --k) {
+      if (!marked[static_cast<std::size_t>(k)] && ai.u32(weight(k)) > most)
+        best = k, most = ai.u32(weight(k));
+    }
+    if (best < 0) break;
+    chosen = true;
+    s.Stars[static_cast<std::size_t>(best)].AIStagePoint |= bit;
+    marked[static_cast<std::size_t>(best)] = true;
+    if (pass == 0) pl.StagingStar = static_cast<std::int8_t>(best);
+    for (int k = 0; k < n; ++k) {
+      if (k == best || ai.u32(weight(k)) == 0 ||
+          (s.Stars[static_cast<std::size_t>(k)].AIStagePoint & bit))
+        continue;
+      if (ai.u8(aiArena::at(starTurns) + best * 576 + k * 8 + a) < 2) {
+        ai.setU32(weight(k), 0);
+        marked[static_cast<std::size_t>(k)] = true;
+      }
+    }
+  }
+  if (chosen) return;
+
+  int best = -1;
+  std::uint32_t most = 0;
+  for (int d = pl.FTLSpeed; best < 0;) {
+    for (int k = n - 1; k >= 0; --k) {
+      const Star& st = s.Stars[static_cast<std::size_t>(k)];
+      const unsigned others = ai.u8(aiArena::at(rangeMask) + k) & ~bit & 0xFFu;
+      if (!colonyStar(st, a) || others == 0 || value(k) <= most) continue;
+      for (int l = nPlayers(s) - 1; l >= 0; --l) {
+        if (l != a && ai.inRange(k, l) && starInRangeOfPlayer(s, k, l, d)) {
+          best = k, most = value(k);
+          break;
+        }
+      }
+    }
+    d += 3;
+    if (d >= 50) break;
+  }
+  if (best < 0) {
+    for (int k = n - 1; k >= 0; --k) {
+      if (!colonyStar(s.Stars[static_cast<std::size_t>(k)], a) || value(k) <= most) continue;
+      for (int l = 0; l < n; ++l) {
+        if ((s.Stars[static_cast<std::size_t>(l)].ColonyOwners & ~bit) != 0 &&
+            parsecsBetweenStars(g, k, l) <= pl.FuelRange) {
+          best = k, most = value(k);
+          break;
+        }
+      }
+    }
+  }
+  if (best < 0) {
+    for (int k = n - 1; k >= 0; --k) {
+      if (colonyStar(s.Stars[static_cast<std::size_t>(k)], a) && value(k) >= most)
+        best = k, most = value(k);
+    }
+  }
+  if (best < 0) return;
+  pl.StagingStar = static_cast<std::int8_t>(best);
+  s.Stars[static_cast<std::size_t>(best)].AIStagePoint |= bit;
+}
+
+std::uint32_t refitDesirability(Game& g, int ship) {
+  const State& s = *g.state;
+  const Ship& sh = s.ship(ship);
+  const int b = sh.Owner;
+  if (b < 0 || b >= kMaxPlayers || sh.Design.Builder != b) return 0;
+  const aiArena& ai = arena(g);
+  const auto T = [&](int k) { return static_cast<int>(ai.u8(aiArena::at(techInfo) + b * 21 + k)); };
+  const save::Design& d = sh.Design;
+  std::uint32_t v = 0;
+  if (d.Shield < T(0)) v += static_cast<std::uint32_t>(10 * (T(0) - d.Shield));
+  if (d.Computer < T(4)) v += static_cast<std::uint32_t>(7 * (T(4) - d.Computer));
+  if (d.Armor < T(2)) v += static_cast<std::uint32_t>(5 * (T(2) - d.Armor));
+  int beams = 0;
+  int others = 0;
+  for (const save::WeaponSlot& slot : d.Weapons) {
+    if (slot.Weapon <= 0) continue;
+    const int k = wpnU8(g, slot.Weapon, 12);
+    const int tv = techValueOfWeapon(g, slot.Weapon);
+    if (k == 0) beams = std::max(beams, tv);
+    if (k == 1 || k == 2) others = std::max(others, tv);
+  }
+  if (beams != 0 && beams < T(12)) v += static_cast<std::uint32_t>(8 * (T(12) - beams));
+  if (others != 0 && others < T(14)) v += static_cast<std::uint32_t>(6 * (T(14) - others));
+  if (v != 0 && d.Size < 5 && d == s.Players[static_cast<std::size_t>(b)].Designs[d.Size]) return 0;
+  return v;
+}
+
+bool maySurrenderStar(State& s, int star, int p, int q) {
+  if (star < 0 || star >= kMaxStars || p < 0 || p >= kMaxPlayers || q < 0 || q >= kMaxPlayers)
+    return false;
+  const Player& giver = s.Players[static_cast<std::size_t>(p)];
+  if (giver.HomePlanet >= 0 && s.planet(giver.HomePlanet).Star == star) return false;
+  const Star& st = s.Stars[static_cast<std::size_t>(star)];
+  if (st.SurrenderTo[static_cast<std::size_t>(q)] == p ||
+      st.SurrenderTo[static_cast<std::size_t>(p)] != -1)
+    return false;
+  if (!starInRangeOfPlayer(s, star, q, s.Players[static_cast<std::size_t>(q)].FuelRange))
+    return false;
+  for (int k = 0; k < nStars(s); ++k) {
+    if (k != star && colonyStar(s.Stars[static_cast<std::size_t>(k)], p)) return true;
+  }
+  return false;
+}
+
+void surrenderStar(State& s, int star, int p, int q) {
+  if (star < 0 || star >= kMaxStars || p < 0 || p >= kMaxPlayers || q < 0 || q >= kMaxPlayers)
+    return;
+  auto& to = s.Stars[static_cast<std::size_t>(star)].SurrenderTo;
+  to[static_cast<std::size_t>(p)] = static_cast<std::int8_t>(q);
+  for (auto& t : to) {
+    if (t == p) t = static_cast<std::int8_t>(q);
+  }
+  const std::int8_t end = to[static_cast<std::size_t>(q)];
+  if (end == -1) return;
+  for (auto& t : to) {
+    if (t == q) t = end;
+  }
+}
+
+}  // namespace starmantle::game

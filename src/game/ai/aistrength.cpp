@@ -1,0 +1,209 @@
+// How dangerous a ship is: its strength against an empire's ships or
+// against planetary shields, a score of damage above shields weighed by
+// attack against defence and by the hit points left.
+#include <algorithm>
+#include <array>
+
+#include "game/ai/analysis.h"
+#include "game/ai/services.h"
+#include "game/core/exe_image.h"
+#include "game/core/game.h"
+#include "game/core/log.h"
+#include "game/core/state.h"
+#include "game/design/services.h"
+#include "game/galaxy/shipstats.h"
+#include "game/turn/tech_designs.h"
+
+namespace starmantle::game {
+namespace {
+
+constexpr std::uint32_t kShieldAbsorption = 0x17F6C1;  // + 59 x class
+constexpr std::uint32_t kComputerAttack = 0x17FE00;    // + 22 x class
+constexpr std::uint32_t kDriveCombatSpeed = 0x17FE92;  // + 46 x class
+constexpr std::uint32_t kModPercent = 0x17FD17;        // + 15 x modification bit
+constexpr std::uint32_t kPointDefenseLevel = 0x17FD32;
+constexpr std::uint32_t kPlanetaryShields = 0x5EAE1;  // 4 x 16-bit
+constexpr std::uint32_t kMaxStrength = 64000;
+
+bool strategic(const Game& g) { return g.settings.Data[216] != 0; }
+
+int damage(Game& g, int weapon) { return wpnI16(g, weapon, 22); }
+int kind(Game& g, int weapon) { return wpnU8(g, weapon, 12); }
+
+bool knows(const Player& p, int app) { return app >= 0 && app < 212 && p.AppStatus[app] == 3; }
+
+}  // namespace
+
+std::uint16_t bestShipShieldValue(Game& g, int owner) {
+  if (owner == 8) return 6;
+  if (owner == 9) return 8;
+  if (owner < 0 || owner > 7) return 0;
+  const int c = bestShipShield(g, owner);
+  return static_cast<std::uint16_t>(g.exe->i16(kShieldAbsorption + 59u * static_cast<unsigned>(c)));
+}
+
+std::int16_t baseGenericDcv(Game& g, int owner) {
+  const int drive = bestWarpDrive(g, owner);
+  const int c = g.exe->i8(kDriveCombatSpeed + 46u * static_cast<unsigned>(drive));
+  if (owner > 7 || owner < 0) return static_cast<std::int16_t>(5 * c);
+  const Player& p = g.state->player(owner);
+  return static_cast<std::int16_t>(5 * c + p.Picks[6] + (p.Picks[29] != 0 ? 20 : 0));
+}
+
+int bestPointDefenseWeapon(Game& g, int owner) {
+  if (owner > 7 || owner < 0) return 4;
+  const Player& p = g.state->player(owner);
+  const int least = g.exe->u8(kPointDefenseLevel);
+  int best = 3;
+  int bestDamage = 0;
+  for (int w = 0; w < 40; ++w) {
+    const int app = wpnI16(g, w, 10);
+    if (!knows(p, app) || (wpnI16(g, w, 26) & 4) == 0 || kind(g, w) != 0) continue;
+    if (miniaturizationLevel(g, owner, app) >= least && damage(g, w) > bestDamage)
+      best = w, bestDamage = damage(g, w);
+  }
+  return best;
+}
+
+std::uint16_t modifiedWeaponStrength(Game& g, std::uint16_t strength, std::uint16_t mods) {
+  std::int16_t percent = 100;
+  for (int b : {1, 2, 5, 7, 8, 9, 10, 11, 12, 13, 14}) {
+    if (mods & (1u << b))
+      percent = static_cast<std::int16_t>(percent +
+                                          g.exe->i16(kModPercent + 15u * static_cast<unsigned>(b)));
+  }
+  const std::int32_t v = percent * static_cast<std::int32_t>(strength) / 100;
+  return static_cast<std::uint16_t>(v > 64000 || v < 0 ? 64000 : v);
+}
+
+std::uint32_t shipStrengthVsShield(Game& g, int ship, int target, int shield) {
+  Ship* sh = g.state->shipAt(ship);
+  if (sh == nullptr) return 0;
+  const int o = sh->Owner;
+  std::int16_t a;
+  if (strategic(g)) {
+    a = g.exe->i16(kComputerAttack + 22u * static_cast<unsigned>(bestComputer(g, o)));
+    if (o >= 0 && o < 8) a = static_cast<std::int16_t>(a + g.state->player(o).Picks[7]);
+    updateStrategicShip(g, ship);
+  } else {
+    a = getShipCombatBonuses(g, ship).attack;
+  }
+  a = static_cast<std::int16_t>(a - baseGenericDcv(g, target));
+
+  std::uint32_t f = 0;
+  for (const save::WeaponSlot& slot : sh->Design.Weapons) {
+    int w = slot.Weapon;
+    if (w <= 0) continue;
+    const int n = slot.Working;
+    const std::uint16_t mods = slot.Mods;
+    std::uint32_t m;
+    if ((mods & 0x40) != 0 || w == 13 || w == 34) {
+      m = static_cast<std::uint32_t>(damage(g, w) * n);
+    } else {
+      int multiple = n;
+      if (w == 31) {
+        w = bestPointDefenseWeapon(g, o), multiple = 3 * n;
+      } else if (w == 29 || w == 30) {
+        static constexpr int kBombs[] = {3};
+        w = o > 7 ? 24 : bestWeapon(g, o, 21, kBombs), multiple = 3 * n;
+      } else if (w == 28) {
+        w = 27, multiple = 3 * n;
+      } else if (w == 36) {
+        multiple = 3 * n;
+      }
+      int d = damage(g, w);
+      if (mods & 2)
+        d += (50 * d + 50) / 100;
+      else if (mods & 4)
+        d = (50 * d + 50) / 100;
+      m = static_cast<std::uint32_t>(std::max(d - shield, 0) * multiple);
+    }
+    if (m != 0) {
+      switch (kind(g, w)) {
+        case 0: {
+          const int factor =
+              std::clamp<int>(static_cast<std::int16_t>(a + (mods ? 75 : 50)), 10, 100);
+          m = m * static_cast<std::uint32_t>(factor) / 100;
+          break;
+        }
+        case 1:
+          m = slot.Ammo == 2 ? m * 3 / 4 : m;
+          break;
+        case 2:
+          m = m * 3 / 4;
+          break;
+        case 3:
+          m = 0;
+          break;
+        default:
+          break;
+      }
+    }
+    f += static_cast<std::uint16_t>(modifiedWeaponStrength(g, static_cast<std::uint16_t>(m), mods));
+  }
+
+  const auto k = static_cast<std::int16_t>(bestShipShield(g, o) - sh->Design.Shield);
+  const std::uint32_t factor = k < 0 ? static_cast<std::uint32_t>(std::max(100 + 10 * k, 10)) : 100;
+  const std::uint32_t s = f * factor / 100;
+  if (strategic(g)) return std::min(s, kMaxStrength);
+
+  const auto h =
+      static_cast<std::int16_t>(maxShipHits(g, ship) - sh->StructureDamage - sh->ArmorDamage);
+  const int h2 = h <= 100 ? h + (100 - h) / 10 : (h - 100) / 4 + 100;
+  const std::uint32_t t = s * static_cast<std::uint32_t>(h2) / 100;
+  if (s == 0) return 0;
+  if (t <= 1) return 1;
+  return std::min(t, kMaxStrength);
+}
+
+std::uint32_t shipStrengthVsShips(Game& g, int ship, int player) {
+  return shipStrengthVsShield(g, ship, player, bestShipShieldValue(g, player));
+}
+
+std::array<std::uint16_t, 4> planetaryShieldStrengths(Game& g, int ship) {
+  std::array<std::uint32_t, 4> v{};
+  const Ship& sh = g.state->ship(ship);
+  if (g.settings.Data[216] == 1) {
+    const std::uint32_t z = sh.Design.Size;
+    v[0] = v[1] = 10 * z * z;
+    v[2] = (10 * z * z + 1) / 2;
+    v[3] = (10 * z * z + 2) / 3;
+  } else {
+    for (const save::WeaponSlot& slot : sh.Design.Weapons) {
+      if (slot.Weapon <= 0) continue;
+      int d = damage(g, slot.Weapon);
+      if (kind(g, slot.Weapon) == 0 || kind(g, slot.Weapon) == 2) d /= 2;
+      for (std::uint32_t j = 0; j < 4; ++j) {
+        const int e = (d - g.exe->i16(kPlanetaryShields + 2 * j)) * slot.Working;
+        if (e > 0) v[j] += static_cast<std::uint32_t>(e);
+      }
+    }
+  }
+  const std::int64_t most = maxShipHits(g, ship);
+  const std::int64_t now = currentShipHits(g, ship);
+  std::array<std::uint16_t, 4> out{};
+  if (most == 0) {
+    logOnce(g, "Planetary_Shield_Strengths_: a ship without hit points counts 0");
+    return out;
+  }
+  for (std::size_t j = 0; j < 4; ++j)
+    out[j] =
+        static_cast<std::uint16_t>(std::clamp<std::int64_t>(v[j] * now / most, 0, kMaxStrength));
+  return out;
+}
+
+void shipStrengthVsPlanetaryShield(Game& g, int ship, std::int64_t pos) {
+  const auto v = planetaryShieldStrengths(g, ship);
+  for (std::size_t j = 0; j < 4; ++j) arena(g).setU16(pos + 2 * static_cast<std::int64_t>(j), v[j]);
+}
+
+bool shipHasStealthDevice(const State& s, int ship) {
+  const Ship& sh = s.ship(ship);
+  const auto working = [&](int byte, int bit) {
+    return (sh.Design.Specials[static_cast<std::size_t>(byte)] >> bit & 1) != 0 &&
+           (sh.DamagedSpecials[static_cast<std::size_t>(byte)] >> bit & 1) == 0;
+  };
+  return working(3, 7) || working(0, 6) || working(2, 7);
+}
+
+}  // namespace starmantle::game

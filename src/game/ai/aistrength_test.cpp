@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "game/ai/ai_fixture_test.h"
+#include "game/ai/services.h"
+#include "game/core/exe_image.h"
+
+namespace starmantle::game {
+namespace {
+
+// The fake weapons: weapon w does 10 w damage, every fifth is a missile
+// (kind 1), the others beams (kind 0). Nobody knows any technology, so the
+// target's drive gives a defence of 20 and a beam's factor is 30.
+TEST_F(AiTest, StrengthAgainstShips) {
+  struct Case {
+    const char* name;
+    int weapon, working, mods, designShield, shield, hits, attackPick;
+    std::uint32_t want;
+  };
+  const Case cases[] = {
+      {"no weapons", 0, 0, 0, 0, 0, 100, 0, 0},
+      {"every hit absorbed: 0, not 1", 10, 2, 0, 0, 100, 100, 0, 0},
+      {"missile, full hit points", 10, 2, 0, 0, 0, 100, 0, 200},
+      {"40 hit points: factor 46", 10, 2, 0, 0, 0, 40, 0, 92},
+      {"300 hit points: factor 150", 10, 2, 0, 0, 0, 300, 0, 300},
+      {"a weak damaged ship keeps 1", 10, 1, 0, 0, 99, 40, 0, 1},
+      {"mods 0x40 ignore the shield", 10, 2, 0x40, 0, 1000, 100, 0, 200},
+      {"shield two above the best known: 80 %", 10, 2, 0, 2, 0, 100, 0, 160},
+      {"beam at attack 0 against defence 20", 6, 1, 0, 0, 0, 100, 0, 18},
+      {"beam with attack 60 over defence: limited to 100", 6, 1, 0, 0, 0, 100, 80, 60},
+  };
+  for (const Case& c : cases) {
+    Ship& sh = warship(0, 0, 0, c.weapon, c.working);
+    sh.Design.Weapons[0].Mods = static_cast<std::uint16_t>(c.mods);
+    sh.Design.Shield = static_cast<std::uint8_t>(c.designShield);
+    s.Players[0].Picks[7] = static_cast<std::int8_t>(c.attackPick);
+    hits(0, c.hits);
+    EXPECT_EQ(shipStrengthVsShield(g, 0, 1, c.shield), c.want) << c.name;
+  }
+}
+
+TEST_F(AiTest, BombSlotsCountNothingAgainstShips) {
+  g.exe->bytes(0x17F803 + 28 * 21 + 12, 1)[0] = 3;  // weapon 21, the default bomb
+  for (int w : {29, 30}) {
+    warship(0, 0, 0, w, 4);
+    hits(0, 100);
+    EXPECT_EQ(shipStrengthVsShips(g, 0, 1), 0u) << w;
+  }
+}
+
+TEST_F(AiTest, MonsterShieldsAndDefence) {
+  EXPECT_EQ(bestShipShieldValue(g, 8), 6);
+  EXPECT_EQ(bestShipShieldValue(g, 9), 8);
+  for (int o = 10; o <= 14; ++o) EXPECT_EQ(bestShipShieldValue(g, o), 0) << o;
+  s.Players[1].AppStatus[31] = 3;  // shield class 2 absorbs 4
+  EXPECT_EQ(bestShipShieldValue(g, 1), 4);
+  s.Players[1].Picks[6] = -5;
+  s.Players[1].Picks[29] = 1;
+  EXPECT_EQ(baseGenericDcv(g, 1), 20 - 5 + 20);
+  EXPECT_EQ(baseGenericDcv(g, 8), 5 * (6 + 4));  // drive 6 at combat speed 10
+}
+
+TEST_F(AiTest, PlanetaryStrengthsAndStealth) {
+  warship(0, 0, 0, 10, 2);  // a missile of 100 against shields 0, 5, 10, 15
+  hits(0, maxShipHits(g, 0) / 2);
+  const auto v = planetaryShieldStrengths(g, 0);
+  const int most = maxShipHits(g, 0);
+  const int now = currentShipHits(g, 0);
+  EXPECT_EQ(v[0], 200 * now / most);
+  EXPECT_EQ(v[3], 170 * now / most);
+
+  Ship& sh = s.Ships[0];
+  EXPECT_FALSE(shipHasStealthDevice(s, 0));
+  sh.Design.Specials[0] = 0x40;
+  EXPECT_TRUE(shipHasStealthDevice(s, 0));
+  sh.DamagedSpecials[0] = 0x40;
+  EXPECT_FALSE(shipHasStealthDevice(s, 0)) << "a damaged device does not hide";
+}
+
+}  // namespace
+}  // namespace starmantle::game

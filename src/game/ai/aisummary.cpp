@@ -1,0 +1,220 @@
+// The galaxy condensed for the computer players: a summary per colony, per
+// star and per empire, and the defensive weight of each star (threat times
+// worth).
+#include <array>
+
+#include "game/ai/analysis.h"
+#include "game/ai/services.h"
+#include "game/core/game.h"
+#include "game/galaxy/poplimits.h"
+
+namespace starmantle::game {
+namespace {
+
+bool arrivesWithin9(const aiArena& ai, int star, int owner) {
+  return ai.u8(aiArena::at(arrivingFlags) + star * 80 + owner * 10 + 9) != 0;
+}
+
+}  // namespace
+
+int colonyDominantPlayer(const State& s, int colony) {
+  const Colony& col = s.colony(colony);
+  std::array<int, kMaxPlayers> count{};
+  int n = 0;
+  for (int i = 0; i < std::min<int>(col.PopCount, 42); ++i) {
+    const int slot = col.Colonists[static_cast<std::size_t>(i)].RaceSlot();
+    if (slot < kMaxPlayers) ++count[static_cast<std::size_t>(slot)], ++n;
+  }
+  int best = nPlayers(s) - 1;
+  if (best < 0) return col.Owner;
+  for (int j = best - 1; j >= 0; --j) {
+    if (count[static_cast<std::size_t>(j)] > count[static_cast<std::size_t>(best)]) best = j;
+  }
+  const int cb = count[static_cast<std::size_t>(best)];
+  if (n < 2 * cb) return best;
+  const int o = col.Owner;
+  const int co = o >= 0 && o < kMaxPlayers ? count[static_cast<std::size_t>(o)] : 0;
+  if (n < 3 * co || cb == 0 || co == cb) return o;
+  return best;
+}
+
+void aiColonyInfo(Game& g) {
+  const State& s = *g.state;
+  aiArena& ai = arena(g);
+  ai.clear(colonyInfo);
+  const auto t11 = aiArena::at(colonyInfo);
+  for (int c = nColonies(s) - 1; c >= 0; --c) {
+    const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    if (col.Owner == -1) continue;
+    const auto at = t11 + c * 7;
+    int conquered = 0;
+    for (int i = 0; i < std::min<int>(col.PopCount, 42); ++i)
+      conquered += col.Colonists[static_cast<std::size_t>(i)].Conquered() ? 1 : 0;
+    ai.setU8(at + 6, static_cast<std::uint32_t>(conquered));
+    const int d = colonyDominantPlayer(s, c);
+    ai.setU8(at, static_cast<std::uint32_t>(d));
+    ai.setU8(at + 1, static_cast<std::uint32_t>(colonyRacePopLimit(g, col, d)));
+    const Player& dp = s.player(d);
+    ai.setU8(at + 2, dp.Picks[18] != 0 && s.player(col.Owner).Picks[18] != 0 ? 0 : 1);
+    ai.setU8(at + 4, dp.Picks[23] == 0 ? 1 : 0);
+  }
+  for (int c = nColonies(s) - 1; c >= 0; --c) {
+    const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    if (col.Owner == -1) continue;
+    const int star = s.planet(col.Planet).Star;
+    for (int i = nPlayers(s) - 1; i >= 0; --i) {
+      if (i != col.Owner && arrivesWithin9(ai, star, i)) {
+        ai.setU8(t11 + c * 7 + 5, 1);
+        break;
+      }
+    }
+  }
+}
+
+void aiStarInfo(Game& g) {
+  const State& s = *g.state;
+  aiArena& ai = arena(g);
+  ai.clear(starInfo);
+  const auto t13 = aiArena::at(starInfo);
+  for (int i = nStars(s) - 1; i >= 0; --i) {
+    const Star& st = s.Stars[static_cast<std::size_t>(i)];
+    ai.setU8(t13 + i * 49, static_cast<std::uint32_t>(std::ranges::count_if(
+                               st.Planets, [](std::int16_t p) { return p != -1; })));
+    for (int j = nPlayers(s) - 1; j >= 0; --j) {
+      const Player& pj = s.Players[static_cast<std::size_t>(j)];
+      if (isHuman(pj) || pj.Eliminated || !ai.inExtendedRange(i, j)) continue;
+      for (int k = nPlayers(s) - 1; k >= 0; --k) {
+        if (k != j && arrivesWithin9(ai, i, k)) {
+          ai.setU8(t13 + i * 49 + 1 + 6 * j + 5, 1);
+          break;
+        }
+      }
+    }
+  }
+}
+
+void aiPlayerInfo(Game& g) {
+  const State& s = *g.state;
+  aiArena& ai = arena(g);
+  const auto rec = [](int p) { return aiArena::at(playerInfo) + p * 58; };
+  const auto inc = [&](std::int64_t at) { ai.setU16(at, ai.u16(at) + 1u); };
+  const int np = nPlayers(s);
+  for (int i = np - 1; i >= 0; --i) {
+    for (int j = nStars(s) - 1; j >= 0; --j) {
+      const Star& st = s.Stars[static_cast<std::size_t>(j)];
+      if ((st.ColonyOwners >> i & 1) == 0) continue;
+      inc(rec(i) + 6);
+      if (st.Blockaded >> i & 1) inc(rec(i) + 8);
+    }
+    for (int k = np - 1; k >= 0; --k) {
+      if (k == i) continue;
+      bool neighbour = false;
+      if (s.Players[static_cast<std::size_t>(i)].Contact[static_cast<std::size_t>(k)] != 0) {
+        inc(rec(i) + 10);
+        neighbour = true;
+      } else {
+        for (int j = nStars(s) - 1; j >= 0 && !neighbour; --j) {
+          neighbour = ai.u8(aiArena::at(starInfo) + j * 49) > 0 && ai.inExtendedRange(j, i) &&
+                      ai.inExtendedRange(j, k);
+        }
+      }
+      if (neighbour) {
+        inc(rec(i) + 12);
+        ai.setU8(rec(i) + 14 + k, 1);
+      }
+    }
+  }
+  for (int c = nColonies(s) - 1; c >= 0; --c) {
+    const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    const int o = col.Owner;
+    if (o < 0 || o >= kMaxPlayers) continue;
+    inc(rec(o));
+    if (s.star(s.planet(col.Planet).Star).Blockaded >> o & 1) inc(rec(o) + 4);
+  }
+  std::int16_t most = 0;
+  for (int p = 0; p < np; ++p) most = std::max(most, static_cast<std::int16_t>(ai.u16(rec(p))));
+  for (int p = 0; p < np; ++p)
+    ai.setU16(rec(p) + 2, static_cast<std::uint32_t>(most - ai.u16(rec(p))));
+}
+
+void aiStageWeights(Game& g) {
+  const State& s = *g.state;
+  aiArena& ai = arena(g);
+  const auto t3 = aiArena::at(colonyPlanetValues);
+  ai.clear(colonyPlanetValues);
+  for (int p = nPlanets(s) - 1; p >= 0; --p) {
+    const Planet& pl = s.Planets[static_cast<std::size_t>(p)];
+    if (pl.Colony == -1) continue;
+    const int o = s.colony(pl.Colony).Owner;
+    if (o < 0 || o >= kMaxPlayers) continue;
+    ai.setU16(t3 + p * 16 + o * 2,
+              ai.basePlanetValues[static_cast<std::size_t>(o)][static_cast<std::size_t>(p)]);
+  }
+  ai.clear(stageWeights);
+  ai.clear(stageValues);
+  const int np = nPlayers(s);
+  std::array<std::array<bool, kMaxPlayers>, kMaxPlayers> threat{};
+  for (int i = np - 1; i >= 0; --i) {
+    bool atWar = false;
+    for (int j = np - 1; j >= 0; --j) {
+      threat[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+          isHuman(s.Players[static_cast<std::size_t>(j)]);
+      const int t =
+          s.Players[static_cast<std::size_t>(i)].TreatyStatus[static_cast<std::size_t>(j)];
+      atWar = atWar || (t >= 4 && t <= 6);
+    }
+    if (!atWar) threat[static_cast<std::size_t>(i)].fill(true);
+    threat[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = false;
+  }
+  const auto starCount = [&](int p) {
+    return static_cast<std::int16_t>(ai.u16(aiArena::at(playerInfo) + p * 58 + 6));
+  };
+  for (int st = nStars(s) - 1; st >= 0; --st) {
+    const Star& star = s.Stars[static_cast<std::size_t>(st)];
+    if (star.ColonyOwners == 0) continue;
+    std::array<int, kMaxPlayers> kept;
+    kept.fill(-1);
+    std::array<std::int16_t, kMaxPlayers> keptValue{};
+    for (int k = 4; k >= 0; --k) {
+      const int q = star.Planets[static_cast<std::size_t>(k)];
+      if (q < 0 || q >= kMaxPlanets || s.Planets[static_cast<std::size_t>(q)].Colony == -1)
+        continue;
+      const int o = s.colony(s.Planets[static_cast<std::size_t>(q)].Colony).Owner;
+      if (o < 0 || o >= kMaxPlayers) continue;
+      const int v = ai.u16(t3 + q * 16 + o * 2);
+      if (keptValue[static_cast<std::size_t>(o)] < v) {
+        kept[static_cast<std::size_t>(o)] = q;
+        keptValue[static_cast<std::size_t>(o)] = static_cast<std::int16_t>(v);
+      }
+    }
+    for (int l = np - 1; l >= 0; --l) {
+      const int v = kept[static_cast<std::size_t>(l)];
+      if (v < 0) continue;
+      std::uint32_t S = 0;
+      for (int m = np - 1; m >= 0; --m) {
+        if (!threat[static_cast<std::size_t>(l)][static_cast<std::size_t>(m)]) continue;
+        const int h = 5 * starCount(m) >= starCount(l) ? 8 : starCount(m) == 1 ? 1 : 4;
+        for (int n = nStars(s) - 1; n >= 0; --n) {
+          const std::uint32_t D =
+              ai.u32(aiArena::at(possibleStrengths) + n * 2560 + m * 320 + l * 40);
+          if (D == 0) continue;
+          const int E = playerNTurnsFromStarToStarWithIntermediate(g, m, n, st, nullptr, true);
+          if (E < h) S += D / static_cast<std::uint32_t>(E + 1);
+        }
+      }
+      std::uint32_t W = 0;
+      for (int x = nPlanets(s) - 1; x >= 0; --x) {
+        if (x == v) continue;
+        if (playerNTurnsFromStarToStarWithIntermediate(
+                g, l, st, s.Planets[static_cast<std::size_t>(x)].Star, nullptr, false) <= 2)
+          W += ai.u16(t3 + x * 16 + l * 2);
+      }
+      const auto A = static_cast<std::uint32_t>(static_cast<std::int32_t>(W / 16) +
+                                                keptValue[static_cast<std::size_t>(l)]);
+      ai.setU32(aiArena::at(stageValues) + st * 32 + l * 4, A);
+      ai.setU32(aiArena::at(stageWeights) + st * 32 + l * 4, ((S + 7) / 8) * ((A + 7) / 8));
+    }
+  }
+}
+
+}  // namespace starmantle::game

@@ -1,0 +1,264 @@
+// The arena's ship and geometry tables: each warship's strength against
+// every empire, who arrives where within ten turns, what strength each
+// empire could bring to each star, the stars each empire reaches, travel
+// times, and the usable warships in a fixed order with the refit
+// candidates.
+#include <array>
+#include <vector>
+
+#include "clib/qsort.h"
+#include "game/ai/analysis.h"
+#include "game/ai/services.h"
+#include "game/core/game.h"
+#include "game/galaxy/moveorders.h"
+
+namespace starmantle::game {
+namespace {
+
+// The star whose position is the ship's, scanning from star 0; -1 none.
+int starAtShip(const State& s, const Ship& sh) {
+  for (int i = 0; i < nStars(s); ++i) {
+    const Star& st = s.Stars[static_cast<std::size_t>(i)];
+    if (st.X == sh.X && st.Y == sh.Y) return i;
+  }
+  return -1;
+}
+
+std::int64_t pos16(int owner, int star, int player, int turn) {
+  return star * 2560 + owner * 320 + player * 40 + turn * 4;
+}
+
+}  // namespace
+
+void aiShipStrengthsAndEnroute(Game& g) {
+  State& s = *g.state;
+  aiArena& ai = arena(g);
+  const auto t0 = aiArena::at(shipStrengths);
+  const auto t1 = aiArena::at(shipNebulaStrengths);
+  const auto t16 = aiArena::at(arrivingStrengths);
+  const auto t17 = aiArena::at(arrivingFlags);
+  const auto t18 = aiArena::at(humanArriving);
+  const auto t19 = aiArena::at(visibleShips);
+  const auto t12 = aiArena::at(playerInfo);
+  for (int i = nShips(s) - 1; i >= 0; --i) {
+    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Status >= 3) continue;
+    int place = sh.Location;
+    int eta = 0;
+    if (sh.Status == 1) {
+      place = sh.Location - 500, eta = sh.ETA;
+    } else if (sh.Status == 2) {
+      place = starAtShip(s, sh);
+    }
+    if (place >= s.NumStars) continue;
+    const bool onMap = place >= 0;
+    const bool nebula = onMap && s.Stars[static_cast<std::size_t>(place)].InNebula != 0;
+    const int owner = sh.Owner;
+    const bool empire = owner >= 0 && owner < kMaxPlayers;
+    if (empire && onMap && eta < 10 && isHuman(s.Players[static_cast<std::size_t>(owner)]))
+      ai.setU8(t18 + place * 10 + eta, 1);
+    const bool warship = sh.Design.Type == 0;
+    for (int p = nPlayers(s) - 1; p >= 0; --p) {
+      if (p == owner || s.Players[static_cast<std::size_t>(p)].Eliminated) continue;
+      if (warship) {
+        const auto v = static_cast<std::uint16_t>(shipStrengthVsShips(g, i, p));
+        ai.setU16(t0 + i * 16 + p * 2, v);
+        if (empire) {
+          const std::int64_t sum = t12 + owner * 58 + 26 + p * 4;
+          ai.setU32(sum, ai.u32(sum) + v);
+        }
+        ai.setU16(t1 + i * 16 + p * 2, shipStrengthVsShield(g, i, p, 0));
+        shipStrengthVsPlanetaryShield(g, i, aiArena::at(shipPlanetStrengths) + i * 8);
+        if (empire && onMap && eta < 10) {
+          const std::int64_t at = t16 + pos16(owner, place, p, eta);
+          ai.setU32(at, ai.u32(at) + ai.u16((nebula ? t1 : t0) + i * 16 + p * 2));
+        }
+      }
+      if (empire && onMap) {
+        if (eta < 10) ai.setU8(t17 + place * 80 + owner * 10 + eta, 1);
+        if (s.Players[static_cast<std::size_t>(owner)].Picks[28] == 0 &&
+            ai.u8(t19 + place * 8 + owner) == 0 && !shipHasStealthDevice(s, i))
+          ai.setU8(t19 + place * 8 + owner, 1);
+      }
+    }
+  }
+}
+
+void aiPossibleShipStrengths(Game& g) {
+  State& s = *g.state;
+  aiArena& ai = arena(g);
+  ai.clear(possibleStrengths);
+  const auto t10 = aiArena::at(possibleStrengths);
+  for (int i = ai.nAllShips - 1; i >= 0; --i) {
+    const int ship = ai.u16(aiArena::at(allShips) + 2 * i);
+    if (ship >= kMaxShips) continue;
+    const Ship& sh = s.Ships[static_cast<std::size_t>(ship)];
+    const int owner = sh.Owner;
+    int place;
+    int eta = 0;
+    if (sh.Location < s.NumStars) {
+      place = sh.Location;
+    } else if (sh.Location >= 1000) {
+      place = starAtShip(s, sh);
+    } else {
+      place = sh.Location - 500, eta = sh.ETA;
+    }
+    if (place < 0 || place >= nStars(s) || owner < 0 || owner >= kMaxPlayers) continue;
+    const auto src =
+        aiArena::at(s.Stars[static_cast<std::size_t>(place)].InNebula != 0 ? shipNebulaStrengths
+                                                                           : shipStrengths);
+    const bool any = (sh.Design.Specials[1] >> 3 & 1) != 0;
+    for (int p = nPlayers(s) - 1; p >= 0; --p) {
+      if (p == owner) continue;
+      const std::uint32_t v = ai.u16(src + ship * 16 + p * 2);
+      for (int t = nStars(s) - 1; t >= 0; --t) {
+        if (!ai.inExtendedRange(t, p) && t != place) continue;
+        const int n = playerNTurnsFromStarToStarWithIntermediate(g, owner, place, t, nullptr, any);
+        for (int r = eta + n; r <= 9; ++r) {
+          const std::int64_t at = t10 + pos16(owner, t, p, r);
+          ai.setU32(at, ai.u32(at) + v);
+        }
+      }
+    }
+  }
+}
+
+void aiStarRanges(Game& g) {
+  State& s = *g.state;
+  aiArena& ai = arena(g);
+  std::array<std::int64_t, kMaxPlayers> rn{};
+  std::array<std::int64_t, kMaxPlayers> re{};
+  for (int p = 0; p < kMaxPlayers; ++p) {
+    const std::int32_t fr = s.Players[static_cast<std::size_t>(p)].FuelRange;
+    rn[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(fr * fr * 900);
+    const std::int32_t half = fr * 90 / 2;
+    re[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(half * half);
+  }
+  ai.clear(rangeMask);
+  ai.clear(extendedRangeMask);
+  for (int c = nColonies(s) - 1; c >= 0; --c) {
+    const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    if (col.Planet == -1 || col.Owner < 0 || col.Owner >= kMaxPlayers) continue;
+    const int cs = s.planet(col.Planet).Star;
+    const Star& from = s.star(cs);
+    const auto o = static_cast<std::size_t>(col.Owner);
+    for (int j = nStars(s) - 1; j >= 0; --j) {
+      const Star& to = s.Stars[static_cast<std::size_t>(j)];
+      const auto dx = static_cast<std::int16_t>(from.X - to.X);
+      const auto dy = static_cast<std::int16_t>(from.Y - to.Y);
+      const std::int64_t d = dx * dx + dy * dy;
+      if (blackHoleBit(from, j)) continue;
+      if (re[o] >= d)
+        ai.setU8(aiArena::at(extendedRangeMask) + j,
+                 ai.u8(aiArena::at(extendedRangeMask) + j) | 1u << o);
+      if (rn[o] >= d)
+        ai.setU8(aiArena::at(rangeMask) + j, ai.u8(aiArena::at(rangeMask) + j) | 1u << o);
+    }
+  }
+}
+
+void aiTurnTables(Game& g) {
+  State& s = *g.state;
+  aiArena& ai = arena(g);
+  ai.fill(starTurns, 255);
+  ai.fill(viaTurns, 255);
+  for (int a = nStars(s) - 1; a >= 0; --a) {
+    for (int p = nPlayers(s) - 1; p >= 0; --p) {
+      if (!ai.inExtendedRange(a, p)) continue;
+      for (int b = nStars(s) - 1; b >= 0; --b) {
+        if (!ai.inExtendedRange(b, p)) continue;
+        ai.setU8(aiArena::at(starTurns) + a * 576 + b * 8 + p,
+                 static_cast<std::uint32_t>(playerNTurnsFromStarToStar(g, p, a, b)));
+      }
+    }
+  }
+  ai.fill(shipStarTurns, 255);
+  ai.fill(shipViaTurns, 255);
+  const auto t8 = aiArena::at(shipStarTurns);
+  for (int i = nShips(s) - 1; i >= 0; --i) {
+    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Status != 1) continue;
+    const int d = sh.Location - 500;
+    ai.setU8(t8 + i * 72 + d, sh.ETA);
+    if (!canOrderShip(s, i)) continue;
+    const std::array<std::int16_t, 2> list{static_cast<std::int16_t>(i), -1};
+    for (int j = nStars(s) - 1; j >= 0; --j) {
+      if (j == d || !ai.inExtendedRange(j, sh.Owner)) continue;
+      ai.setU8(t8 + i * 72 + j, static_cast<std::uint8_t>(shipsTryToMoveTo(g, list, j).turns));
+    }
+  }
+}
+
+int sortShips(const State& s, int a, int b) {
+  const Ship& x = s.ship(a);
+  const Ship& y = s.ship(b);
+  if (x.Owner != y.Owner) return x.Owner < y.Owner ? -1 : 1;
+  if (x.Location < y.Location && x.Location < 72) return -1;
+  if (y.Location < x.Location && y.Location < 72) return 1;
+  if (x.Location < 72 && y.Location < 72) return 0;
+  if (x.X != y.X) return x.X < y.X ? -1 : 1;
+  if (x.Y != y.Y) return x.Y < y.Y ? -1 : 1;
+  return 0;
+}
+
+void aiRefitTables(Game& g) {
+  State& s = *g.state;
+  aiArena& ai = arena(g);
+  ai.nAllShips = 0;
+  ai.clear(refitCandidates);
+  ai.clear(refitValues);
+  const auto t20 = aiArena::at(allShips);
+  const auto t23 = aiArena::at(refitCandidates);
+  for (int i = nShips(s) - 1; i >= 0; --i) {
+    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Design.Type != 0 || sh.Owner < 0 || sh.Owner >= s.NumPlayers || sh.Status >= 3 ||
+        sh.AIMission == 4)
+      continue;
+    ai.setU16(t20 + 2 * ai.nAllShips, static_cast<std::uint32_t>(i));
+    ++ai.nAllShips;
+    if (sh.Status != 0) continue;
+    const std::uint32_t v = refitDesirability(g, i);
+    ai.setU32(aiArena::at(refitValues) + 4 * i, v);
+    const std::int64_t rec = t23 + sh.Owner * 3002;
+    const int count = ai.u16(rec);
+    ai.setU32(rec + 2 + count * 6 + 2, v);
+    if (v != 0) {
+      ai.setU16(rec + 2 + count * 6, static_cast<std::uint32_t>(i));
+      ai.setU16(rec, static_cast<std::uint32_t>(count + 1));
+    }
+  }
+  struct entry {
+    std::uint16_t ship;
+    std::uint32_t value;
+  };
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    const std::int64_t rec = t23 + p * 3002;
+    std::vector<entry> list(std::min<int>(ai.u16(rec), 500));
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      const auto at = rec + 2 + static_cast<std::int64_t>(k) * 6;
+      list[k] = {ai.u16(at), ai.u32(at + 2)};
+    }
+    clib::Qsort(list, 6, [](const entry& a, const entry& b) {
+      return static_cast<std::int32_t>(a.value - b.value);
+    });
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      const auto at = rec + 2 + static_cast<std::int64_t>(k) * 6;
+      ai.setU16(at, list[k].ship);
+      ai.setU32(at + 2, list[k].value);
+    }
+  }
+  ai.fill(firstShipAt, 0xFF);
+  std::vector<std::int16_t> ships(static_cast<std::size_t>(ai.nAllShips));
+  for (std::size_t k = 0; k < ships.size(); ++k)
+    ships[k] = static_cast<std::int16_t>(ai.u16(t20 + 2 * static_cast<std::int64_t>(k)));
+  clib::Qsort(ships, 2, [&](std::int16_t a, std::int16_t b) { return sortShips(s, a, b); });
+  for (std::size_t k = 0; k < ships.size(); ++k) {
+    ai.setU16(t20 + 2 * static_cast<std::int64_t>(k), static_cast<std::uint16_t>(ships[k]));
+    const Ship& sh = s.ship(ships[k]);
+    const int place = sh.Location < 72 ? sh.Location : s.NumStars;
+    const std::int64_t at = aiArena::at(firstShipAt) + sh.Owner * 146 + place * 2;
+    if (ai.u16(at) == 0xFFFF) ai.setU16(at, static_cast<std::uint32_t>(k));
+  }
+}
+
+}  // namespace starmantle::game

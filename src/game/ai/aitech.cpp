@@ -1,0 +1,171 @@
+// Each empire's technology standing and its lag behind the empires it
+// competes with, the planets it may still colonise, and the evolved race
+// picks put into force.
+#include <array>
+
+#include "clib/qsort.h"
+#include "game/ai/analysis.h"
+#include "game/ai/services.h"
+#include "game/core/exe_image.h"
+#include "game/core/game.h"
+#include "game/design/services.h"
+#include "game/galaxy/moveorders.h"
+#include "game/turn/tech.h"
+#include "game/turn/turn_rebellion.h"
+
+namespace starmantle::game {
+namespace {
+
+constexpr std::uint32_t kFieldCost = 0x17D916;  // + 23 x field, 32-bit
+
+}  // namespace
+
+int playerBestFromTable(Game& g, int player, int n, std::uint32_t table, int size) {
+  const Player& p = g.state->player(player);
+  for (int k = n; k >= 1; --k) {
+    if (appKnown(p, g.exe->i16(table + static_cast<std::uint32_t>(size * k)))) return k;
+  }
+  return 0;
+}
+
+std::uint8_t techValueOfWeapon(Game& g, int weapon) {
+  const int field = techAppFieldOf(g, wpnI16(g, weapon, 10));
+  if (field < 0 || field > 82) return 0;
+  return static_cast<std::uint8_t>(g.exe->u32(kFieldCost + 23u * static_cast<unsigned>(field)) /
+                                   100);
+}
+
+void computeAITechInfo(Game& g) {
+  State& s = *g.state;
+  aiArena& ai = arena(g);
+  ai.clear(techInfo);
+  const int np = nPlayers(s);
+  const auto T = [&](int p, int k) { return aiArena::at(techInfo) + p * 21 + k; };
+  for (int n = np - 1; n >= 0; --n) {
+    const Player& pl = s.Players[static_cast<std::size_t>(n)];
+    if (pl.Eliminated) continue;
+    ai.setU8(T(n, 0), static_cast<std::uint32_t>(playerBestFromTable(g, n, 5, 0x17F6A7, 59)));
+    ai.setU8(T(n, 2), static_cast<std::uint32_t>(playerBestFromTable(g, n, 6, 0x17F63E, 15)));
+    ai.setU8(T(n, 4), static_cast<std::uint32_t>(playerBestFromTable(g, n, 5, 0x17FDF2, 22)));
+    ai.setU8(T(n, 6), static_cast<std::uint32_t>(playerBestFromTable(g, n, 5, 0x17FFE8, 10)));
+    ai.setU8(T(n, 11), static_cast<std::uint32_t>(playerBestFromTable(g, n, 6, 0x17FE76, 46)));
+    ai.setU8(T(n, 7), appKnown(pl, 129) ? 3 : appKnown(pl, 130) ? 2 : appKnown(pl, 134) ? 1 : 0);
+    for (int w = 1; w <= 20; ++w) {
+      if (!appKnown(pl, wpnI16(g, w, 10))) continue;
+      const auto at = T(n, w < 14 ? 12 : 14);
+      ai.setU8(at, std::max<std::uint32_t>(ai.u8(at), techValueOfWeapon(g, w)));
+    }
+    groundBonus bonus;
+    computePlayerGroundCombatBonuses(g, n, bonus, true);
+    const auto& r = bonus.b;
+    ai.setU8(T(n, 16), r[2] + 4u * r[4] + 4u * r[12] + 4u);
+    ai.setU16(T(n, 17), static_cast<std::uint32_t>(
+                            r[6] + r[0] + r[8] + r[10] + static_cast<std::int8_t>(r[11]) + r[3] +
+                            static_cast<std::int8_t>(r[13]) + r[14] / 2 + r[1] / 4));
+  }
+  const auto add = [&](std::int64_t at, int v) {
+    ai.setU8(at, ai.u8(at) + static_cast<std::uint32_t>(v));
+  };
+  for (int i = np - 1; i >= 0; --i) {
+    const Player& pi = s.Players[static_cast<std::size_t>(i)];
+    if (pi.Eliminated) continue;
+    for (int j = np - 1; j >= 0; --j) {
+      const bool c = pi.Contact[static_cast<std::size_t>(j)] != 0;
+      if (j != i && !s.Players[static_cast<std::size_t>(j)].Eliminated) {
+        for (const auto& [level, lag] : {std::pair{0, 1}, {2, 3}, {4, 5}, {12, 13}, {14, 15}}) {
+          const int d = ai.u8(T(j, level)) - ai.u8(T(i, level));
+          if (d > 0) {
+            add(T(i, lag), c ? 3 * d : d);
+          } else if (d == 0) {
+            add(T(i, lag), static_cast<int>(s.Random.Random(2)) - 1);
+          }
+        }
+        const int d7 = ai.u8(T(j, 7)) - ai.u8(T(i, 7));
+        if (d7 > 0 && c) add(T(i, 8), d7);
+        if (c) {
+          add(T(i, 10), 1);
+          const int dg = ai.u8(T(j, 16)) - ai.u8(T(i, 16));
+          const auto dt = static_cast<std::int16_t>(ai.u16(T(j, 17)) - ai.u16(T(i, 17)));
+          int z = 1;
+          if (dg > 0 && dt > 0) {
+            z = dg * dt / 20;
+          } else if (dg > 0) {
+            z = dg / 4;
+          } else if (dt > 0) {
+            z = dt / 5;
+          }
+          add(T(i, 19), std::max(z, 1));
+        }
+      }
+      if (pi.Objective == 1) add(T(i, 1), 1), add(T(i, 5), 1);
+      if (pi.Objective == 3) add(T(i, 5), 1);
+      if (pi.Personality == 2) add(T(i, 1), 1), add(T(i, 5), 1);
+    }
+    ai.setU8(T(i, 20), !appKnown(pi, 184) && bestUncolonizedUndestinedPlanet(g, i) == -1 ? 1 : 0);
+  }
+}
+
+std::vector<colonizable> getColonizablePlanets(Game& g, int a) {
+  const State& s = *g.state;
+  aiArena& ai = arena(g);
+  std::vector<colonizable> list;
+  if (a < 0 || a >= kMaxPlayers) return list;
+  for (int p = nPlanets(s) - 1; p >= 0; --p) {
+    const Planet& pl = s.Planets[static_cast<std::size_t>(p)];
+    if (pl.Colony != -1 || pl.Type != 3 || !ai.inExtendedRange(pl.Star, a)) continue;
+    list.push_back(
+        {static_cast<std::int16_t>(p),
+         ai.contextualPlanetValues[static_cast<std::size_t>(a)][static_cast<std::size_t>(p)]});
+  }
+  return list;
+}
+
+void deleteAlreadyAssignedPlanets(Game& g, int a, std::vector<colonizable>& list) {
+  State& s = *g.state;
+  const Player& pl = s.player(a);
+  // Removes the last entry at the star; false when none is.
+  const auto removeAt = [&](int star) {
+    for (std::size_t k = list.size(); k-- > 0;) {
+      if (s.planet(list[k].planet).Star == star) {
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(k));
+        return true;
+      }
+    }
+    return false;
+  };
+  if (!appKnown(pl, 91)) {
+    for (int i = nShips(s) - 1; i >= 0; --i) {
+      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+      if (sh.Owner == a && sh.Design.Type == 1 && sh.Status == 1 && !canOrderShip(s, i))
+        removeAt(sh.Location - 500);
+    }
+  }
+  if (isHuman(pl)) return;
+  for (int c = nColonies(s) - 1; c >= 0; --c) {
+    Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    if (col.Owner != a || col.Queue[0] != 11) continue;
+    if (!removeAt(s.planet(col.Planet).Star)) col.Queue[0] = -2;
+  }
+}
+
+int bestUncolonizedUndestinedPlanet(Game& g, int a) {
+  auto list = getColonizablePlanets(g, a);
+  clib::Qsort(list, 6, [](const colonizable& x, const colonizable& y) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(x.value) -
+                                     static_cast<std::uint32_t>(y.value));
+  });
+  deleteAlreadyAssignedPlanets(g, a, list);
+  return list.empty() ? -1 : list.back().planet;
+}
+
+void applyEvolutionaryUpgrades(Game& g) {
+  State& s = *g.state;
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    Player& pl = s.Players[static_cast<std::size_t>(p)];
+    if (!pl.Evolved || pl.EvolutionApplied) continue;
+    std::copy(pl.BasePicks.begin() + 1, pl.BasePicks.end(), pl.Picks.begin() + 1);
+    pl.EvolutionApplied = 1;
+  }
+}
+
+}  // namespace starmantle::game

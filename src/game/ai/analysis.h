@@ -1,0 +1,94 @@
+#pragma once
+
+// The computer players' analysis of a turn: the builders of the arena's
+// tables (ai of Game) and the estimates they rest on. The operations that
+// other areas call are declared in services.h.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "game/ai/arena.h"
+#include "game/core/state.h"
+
+namespace starmantle::game {
+
+struct Game;
+
+// The State's counts, each within its table.
+inline int nStars(const State& s) { return std::clamp<int>(s.NumStars, 0, kMaxStars); }
+inline int nPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
+inline int nShips(const State& s) { return std::clamp<int>(s.NumShips, 0, kMaxShips); }
+inline int nColonies(const State& s) { return std::clamp<int>(s.NumColonies, 0, kMaxColonies); }
+inline int nPlanets(const State& s) { return std::clamp<int>(s.PlanetCount, 0, kMaxPlanets); }
+// An application known (0..211, AppStatus 3).
+inline bool appKnown(const save::Player& p, int app) {
+  return app >= 0 && app < 212 && p.AppStatus[static_cast<std::size_t>(app)] == 3;
+}
+inline bool isHuman(const save::Player& p) { return p.Objective == 100; }
+
+// The arena of this turn, made when a caller outside the turn asks before
+// any analysis ran (the reads then find empty tables).
+aiArena& arena(Game& g);
+
+// Strength estimates (scores 0..64000).
+std::uint16_t bestShipShieldValue(Game& g, int owner);
+std::int16_t baseGenericDcv(Game& g, int owner);
+int bestPointDefenseWeapon(Game& g, int owner);
+std::uint16_t modifiedWeaponStrength(Game& g, std::uint16_t strength, std::uint16_t mods);
+std::array<std::uint16_t, 4> planetaryShieldStrengths(Game& g, int ship);
+// Writes the four planetary strengths at the arena position, low byte first.
+void shipStrengthVsPlanetaryShield(Game& g, int ship, std::int64_t pos);
+
+// Travel times (255 unreachable).
+int playerNTurnsFromStarToStar(Game& g, int p, int a, int b);
+// With a stop-over; first (when given) gets the first star to fly to or -1.
+int playerNTurnsFromStarToStarWithIntermediate(Game& g, int p, int a, int b, int* first, bool any);
+
+// The builders, in the order computeAIData runs them.
+void aiShipStrengthsAndEnroute(Game& g);
+void aiStarRanges(Game& g);
+void aiTurnTables(Game& g);
+void aiColonyInfo(Game& g);
+void aiStarInfo(Game& g);
+void computeStarPlayerRangeInfo(Game& g);
+void aiPlayerInfo(Game& g);
+void computeBasePlanetValues(Game& g);
+void computeContextualPlanetValues(Game& g);
+void computeAITechInfo(Game& g);
+void aiRefitTables(Game& g);
+void aiPossibleShipStrengths(Game& g);
+void aiStageWeights(Game& g);
+void computeDefensiveStagePoints(Game& g, int player);
+
+// The order of the usable warships list: -1, 0 or 1.
+int sortShips(const State& s, int a, int b);
+std::uint32_t refitDesirability(Game& g, int ship);
+
+// Planet worths.
+std::uint16_t uncolonizedPlanetWorthToPlayer(Game& g, int planet, int player);
+std::uint16_t colonyWorthToPlayer(Game& g, int colony, int player);
+std::uint16_t proximityWorthToPlayer(Game& g, int colony, int player);
+struct growthWeight {
+  int n = 0;
+  int k = 0;
+  bool found = false;
+};
+growthWeight growthWeights(int populationPick, bool colony);
+bool starInRangeOfGivenStar(Game& g, int a, int s, int range);
+struct playersInRange {
+  std::uint8_t normal = 0;    // bit per player
+  std::uint8_t extended = 0;  // bit per player
+};
+playersInRange findPlayersInRange(Game& g, int star);
+
+// Colonisable planets, best last.
+struct colonizable {
+  std::int16_t planet = 0;
+  std::int32_t value = 0;
+};
+std::vector<colonizable> getColonizablePlanets(Game& g, int player);
+void deleteAlreadyAssignedPlanets(Game& g, int player, std::vector<colonizable>& list);
+int bestUncolonizedUndestinedPlanet(Game& g, int player);
+
+}  // namespace starmantle::game
