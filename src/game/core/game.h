@@ -86,6 +86,7 @@ struct genState;          // newgame/gen_state.h, made on first use
 struct genProgress;       // newgame/gen_state.h, made on first use
 struct hotSeatState;      // netgame/hotseat.h
 struct aiArena;           // ai/arena.h, made by the computer players' analysis
+struct aiBuildNeeds;      // ai/needs.h, made by the computer players' needs step
 struct veydranTables;     // turn/turn_veydrans.h, made on first use
 void makeRecord(recordPtr<userBoxState>& r);
 void makeRecord(recordPtr<mainScreenState>& r);
@@ -248,6 +249,7 @@ struct Game {
   // kept from it once it is dropped (turn step Deallocate_AI_Data_).
   recordPtr<aiArena> ai;
   recordPtr<aiArena> aiKept;
+  recordPtr<aiBuildNeeds> needs;  // what each empire wants built this turn
   // A harness's hook asked before each turn step (number 0..49, name, the
   // step's operation); true skips the step. Absent in play.
   std::function<bool(int step, std::string_view name, void (*run)(Game&))> stepOverride;
