@@ -122,6 +122,30 @@ Bytes gameInProgress() {
   ships[2].StructureDamage = 10;
   ships[2].Design.Weapons[0].Count = 2;
   ships[3].Status = 7;
+  // The warships at star 4 carry missiles; a space monster waits at star 5.
+  for (std::size_t i : {4, 5}) {
+    ships[i].Design.Weapons[0].Weapon = 10;
+    ships[i].Design.Weapons[0].Count = 2;
+    ships[i].Design.Weapons[0].Working = 2;
+  }
+  place(ships[7], 10, 5);
+  ships[7].StructureDamage = 0;
+  ships[7].ShieldDamage = 0;
+  ships[7].Design.Weapons[0] = ships[4].Design.Weapons[0];
+
+  // Empire 1 holds star 2 too, and has agreed to hand it to empire 2 (the
+  // surrender the computer players' analysis takes up); empire 2 has
+  // evolved and its new picks wait.
+  colonies[kPendingSurrenderColony] = colonies[1];
+  colonies[kPendingSurrenderColony].Planet = 4;
+  colonies[kPendingSurrenderColony].PopCount = 2;
+  planets[4].Colony = kPendingSurrenderColony;
+  stars[2].ColonyOwners = 0b10;
+  stars[2].SurrenderTo[1] = 8 + 2;
+  players[kEvolvedEmpire].Evolved = 1;
+  players[kEvolvedEmpire].BasePicks = players[kEvolvedEmpire].Picks;
+  players[kEvolvedEmpire].BasePicks[12] = 1;
+  stars[5].SpecialPopup = 0b100;  // left from an earlier turn
 
   // Random events are on; an empire with the luck pick has gathered turns
   // toward a good event, and another has neither hiring picks, leaders nor
@@ -148,16 +172,14 @@ Bytes gameInProgress() {
   b.mutableBytes() = base;
   b.settings(settings);
   b.u16("NUM_PLAYERS", 4);
-  b.u16("NUM_COLONIES", 6);
-  b.u16("NUM_SHIPS", 7);
+  b.u16("NUM_COLONIES", 7);
+  b.u16("NUM_SHIPS", 8);
   b.description("Fakegame in progress");
   for (std::size_t i = 0; i < 8; ++i) b.record("star", i, stars[i]);
-  for (std::size_t i = 8; i < 10; ++i) b.record("planet", i, planets[i]);
-  b.record("planet", 6, planets[6]);
-  b.record("planet", 14, planets[14]);
-  for (std::size_t i = 0; i < 6; ++i) b.record("colony", i, colonies[i]);
+  for (std::size_t i : {4, 6, 8, 9, 14}) b.record("planet", i, planets[i]);
+  for (std::size_t i = 0; i < 7; ++i) b.record("colony", i, colonies[i]);
   for (std::size_t i = 0; i < 4; ++i) b.record("player", i, players[i]);
-  for (std::size_t i = 0; i < 7; ++i) b.record("ship", i, ships[i]);
+  for (std::size_t i = 0; i < 8; ++i) b.record("ship", i, ships[i]);
   for (std::size_t i = 0; i < leaders.size(); ++i) b.record("leaders", i, leaders[i]);
   return b.bytes();
 }

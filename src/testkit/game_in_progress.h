@@ -14,6 +14,10 @@
 //           both have colonies
 //   ship 6  empire 3, at star 5, out of range of its only colony and cut
 //           off from it by a black hole
+//   ship 7  a space monster (owner 10) at star 5
+//
+// Ships 4 and 5 carry missiles. Combat is tactical. Star 5 still holds a
+// discovery popup from an earlier turn.
 
 #include "base/bytes.h"
 
@@ -31,6 +35,12 @@ inline constexpr int kWhollySurrendering = 3;
 inline constexpr int kSurrenderingColony = 4;
 inline constexpr int kSurrenderStar = 3;
 inline constexpr int kStarSurrenderedColony = 5;
+
+// Empire 1 also holds star 2 (colony 6) and has agreed to surrender it to
+// empire 2, still pending (SurrenderTo 8 + 2); empire 2 has evolved (its
+// base picks differ in pick 12).
+inline constexpr int kPendingSurrenderColony = 6;
+inline constexpr int kEvolvedEmpire = 2;
 
 Bytes gameInProgress();
 

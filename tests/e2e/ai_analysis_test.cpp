@@ -1,0 +1,71 @@
+// Two turns of the game in progress (SAVE2.GAM): the computer players'
+// analysis leaves each computer empire a staging star, fleet strengths
+// against armed rivals, the agreed surrender recorded, the evolved picks
+// in force and the popups left from before cleared.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "base/files.h"
+#include "fakegame/fakegame.h"
+#include "program.h"
+#include "save/file.h"
+#include "save/records.h"
+#include "testkit/game_in_progress.h"
+
+namespace starmantle::e2e {
+namespace {
+
+TEST(Turn, ComputerPlayersAnalyseTheGalaxy) {
+  TempDir game;
+  ASSERT_TRUE(fakegame::write(game.path()));
+  Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-load", "2"});
+  auto port = controlPort(program);
+  ASSERT_TRUE(port) << program.err();
+  Player p(*port);
+  ASSERT_TRUE(p.waitScreen("main")) << program.err();
+  for (const char* next : {"35101", "35102"}) {
+    p.key("t");
+    ASSERT_TRUE(program.waitForLine(
+        std::string("starmantle: main screen is not ported yet: stardate ") + next))
+        << withoutExeDataLines(program.err());
+    ASSERT_TRUE(p.waitScreen("main")) << program.err();
+  }
+  p.key("g");
+  ASSERT_TRUE(p.waitField("Q")) << program.err();
+  p.key("q");
+  ASSERT_TRUE(p.waitField("Y")) << program.err();
+  p.key("y");
+  ASSERT_EQ(program.wait(), 0) << program.err();
+
+  auto f = save::File::Open(game.path() / "SAVE10.GAM");
+  ASSERT_TRUE(f) << f.error().text();
+  EXPECT_EQ(f->U32("stardate"), 35102u);
+  std::array<save::Star, 72> stars{};
+  std::array<save::Player, 8> players{};
+  ASSERT_TRUE(f->DecodeBlock("star", stars));
+  std::array<save::Colony, 250> colonies{};
+  ASSERT_TRUE(f->DecodeBlock("player", players));
+  ASSERT_TRUE(f->DecodeBlock("colony", colonies));
+  for (int e : {1, 2}) {  // the computer empires with colonies
+    const auto& pl = players[static_cast<std::size_t>(e)];
+    ASSERT_GE(pl.StagingStar, 0) << e;
+    const auto& st = stars[static_cast<std::size_t>(pl.StagingStar)];
+    EXPECT_NE(st.AIStagePoint & (1 << e), 0) << e;
+    EXPECT_NE(st.ColonyOwners & (1 << e), 0) << e;
+  }
+  EXPECT_GT(players[1].FleetStrength[2], 0) << "empire 1's armed warship against empire 2";
+  EXPECT_GT(players[2].FleetStrength[1], 0);
+  // Taken up by the analysis and carried out by the surrenders step.
+  EXPECT_EQ(stars[2].SurrenderTo[1], -1);
+  EXPECT_EQ(colonies[testkit::kPendingSurrenderColony].Owner, 2);
+  EXPECT_EQ(players[testkit::kEvolvedEmpire].Picks[12], 1) << "the evolved pick";
+  EXPECT_EQ(players[testkit::kEvolvedEmpire].EvolutionApplied, 1);
+  // The analysis clears every popup left from before; only the arrivals of
+  // the second turn's movement mark the stars they discover.
+  EXPECT_EQ(stars[5].SpecialPopup, 0);
+  for (const auto& st : stars) EXPECT_EQ(st.SpecialPopup & ~st.Visited, 0);
+}
+
+}  // namespace
+}  // namespace starmantle::e2e
