@@ -19,24 +19,7 @@ namespace {
 TEST(Turn, ComputerPlayersAnalyseTheGalaxy) {
   TempDir game;
   ASSERT_TRUE(fakegame::write(game.path()));
-  Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-load", "2"});
-  auto port = controlPort(program);
-  ASSERT_TRUE(port) << program.err();
-  Player p(*port);
-  ASSERT_TRUE(p.waitScreen("main")) << program.err();
-  for (const char* next : {"35101", "35102"}) {
-    p.key("t");
-    ASSERT_TRUE(program.waitForLine(
-        std::string("starmantle: main screen is not ported yet: stardate ") + next))
-        << withoutExeDataLines(program.err());
-    ASSERT_TRUE(p.waitScreen("main")) << program.err();
-  }
-  p.key("g");
-  ASSERT_TRUE(p.waitField("Q")) << program.err();
-  p.key("q");
-  ASSERT_TRUE(p.waitField("Y")) << program.err();
-  p.key("y");
-  ASSERT_EQ(program.wait(), 0) << program.err();
+  ASSERT_EQ(playTurnsAndQuit(game.path(), "2", 35101, 2), "");
 
   auto f = save::File::Open(game.path() / "SAVE10.GAM");
   ASSERT_TRUE(f) << f.error().text();

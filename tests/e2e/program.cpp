@@ -207,15 +207,23 @@ void Player::post(const std::string& path) {
 
 std::string playOneTurnAndQuit(const std::filesystem::path& game, const std::string& slot,
                                std::uint32_t nextStardate) {
+  return playTurnsAndQuit(game, slot, nextStardate, 1);
+}
+
+std::string playTurnsAndQuit(const std::filesystem::path& game, const std::string& slot,
+                             std::uint32_t nextStardate, int turns) {
   Running program({"-headless", "-game", game.string(), "-control", ":0", "-load", slot});
   auto port = controlPort(program);
   if (!port) return "no control port: " + program.err();
   Player p(*port);
   if (!p.waitScreen("main")) return "no main screen: " + program.err();
-  p.key("t");
-  if (!program.waitForLine("starmantle: main screen is not ported yet: stardate " +
-                           std::to_string(nextStardate)))
-    return "the turn did not end: " + withoutExeDataLines(program.err());
+  for (int t = 0; t < turns; ++t) {
+    p.key("t");
+    if (!program.waitForLine("starmantle: main screen is not ported yet: stardate " +
+                             std::to_string(nextStardate + static_cast<std::uint32_t>(t))))
+      return "the turn did not end: " + withoutExeDataLines(program.err());
+    if (!p.waitScreen("main")) return "no main screen after the turn: " + program.err();
+  }
   p.key("g");
   if (!p.waitField("Q")) return "no game menu: " + program.err();
   p.key("q");

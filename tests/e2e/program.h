@@ -112,5 +112,8 @@ std::string withoutExeDataLines(const std::string& err);
 // way (empty when the autosave SAVE10.GAM was written and the run ended 0).
 std::string playOneTurnAndQuit(const std::filesystem::path& game, const std::string& slot,
                                std::uint32_t nextStardate);
+// The same with several turns, the first ending at nextStardate.
+std::string playTurnsAndQuit(const std::filesystem::path& game, const std::string& slot,
+                             std::uint32_t nextStardate, int turns);
 
 }  // namespace starmantle::e2e
