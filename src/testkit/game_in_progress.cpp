@@ -134,7 +134,7 @@ Bytes gameInProgress() {
   ships[7].Design.Weapons[0] = ships[4].Design.Weapons[0];
 
   // Empire 1 holds star 2 too, and has agreed to hand it to empire 2 (the
-  // surrender the computer players' analysis takes up); empire 2 has
+  // surrender the computer players' analysis takes up); empire 1 has
   // evolved and its new picks wait.
   colonies[kPendingSurrenderColony] = colonies[1];
   colonies[kPendingSurrenderColony].Planet = 4;

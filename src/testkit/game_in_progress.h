@@ -37,10 +37,10 @@ inline constexpr int kSurrenderStar = 3;
 inline constexpr int kStarSurrenderedColony = 5;
 
 // Empire 1 also holds star 2 (colony 6) and has agreed to surrender it to
-// empire 2, still pending (SurrenderTo 8 + 2); empire 2 has evolved (its
+// empire 2, still pending (SurrenderTo 8 + 2); empire 1 has evolved (its
 // base picks differ in pick 12).
 inline constexpr int kPendingSurrenderColony = 6;
-inline constexpr int kEvolvedEmpire = 2;
+inline constexpr int kEvolvedEmpire = 1;
 
 Bytes gameInProgress();
 
