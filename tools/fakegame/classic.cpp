@@ -132,6 +132,8 @@ const std::vector<ClassicValue>& classicTable() {
       {0x17A0BF, field("ATZ FAKE", 14),      "modem command text (settings bytes 79..92)"},
       {0x17A0CD, field("ATDT", 11),          "modem command text (settings bytes 109..119)"},
       {0x17A0D8, field("5550100", 8),        "modem dial number (settings bytes 139..146)"},
+      {0x17A0F0, text("Dec 14 2026 21:00:00"), "build-date text that a game header is compared with"},
+      {0x17A17C, text("Dec 14 2026 21:00:00"), "build-date text that a game header carries"},
       {0x179AB8, text("inbox.lbx"),          "name of the text-entry popup's archive (upper-cased when read)"},
       {0x181F88, helpEntry(1, 600, 0, 639, 20), "the text-entry popup's help region: record and rectangle"},
       {0x182246, {0},                        "first-map flag: 0, the first map is not done"},
