@@ -21,6 +21,7 @@
 #include "game/core/state.h"
 #include "game/core/text_tables.h"
 #include "game/galaxy/services.h"
+#include "game/netgame/services.h"
 #include "game/online/services.h"
 #include "game/remote/services.h"
 #include "gfx/picture.h"
@@ -50,6 +51,7 @@ Game::Game() : state(std::make_unique<State>()), logTail(std::make_shared<Tail>(
   makeRecord(mm);
   makeRecord(nameHL);
   makeRecord(hs);
+  makeRecord(net);
   // Every line logged during the run, by the game or the libraries under
   // it, is kept for a crash report.
   base::setLogObserver([tail = logTail](std::string_view line) { tail->Add(line); });
@@ -156,7 +158,7 @@ Result<std::unique_ptr<Game>> newGame(host::System& sys, const fs::path& dir) {
   Game* game = g.get();
   g->e->f.SetHelpFunc([game](std::int64_t n) { return drawHelpEntry(*game, n); });
 
-  g->e->NetUpdate = [] {};  // network games are not here yet
+  g->e->NetUpdate = [game] { zelNetUpdate(*game); };
   if (auto r = g->e->snd.InitSound(dir, "SOUND.LBX"); !r) Logf(*g, "sound: {}", r.error().text());
   g->mus = music{};
   setSoundVolumeToSettings(*g);
@@ -208,7 +210,8 @@ Result<void> screenControl(Game& g) {
 Result<void> screenLoop(Game& g) {
   while (g.currentScreen != kScreenQuit) {
     g.globalEsc = false;
-    if (g.currentScreen == kScreenMainMenu && g.net.lobbyGame) g.currentScreen = kScreenMultiplayer;
+    if (g.currentScreen == kScreenMainMenu && netLobbyPlaying(g))
+      g.currentScreen = kScreenMultiplayer;
     if (auto r = runScreen(g, g.currentScreen); !r) return r;
   }
   return {};
@@ -218,15 +221,10 @@ Result<void> Run(host::System& sys, const fs::path& dir, const Options& options)
   auto made = newGame(sys, dir);
   if (!made) return fail(made.error());
   Game& g = **made;
-  try {
-    g.net.listen = options.NetListen;
-    g.net.addr = options.NetAddr;
-    g.net.player = options.NetName;
-    g.net.noLobbyBoxes = options.NetSkipBoxes;
-    g.net.dropEnd = options.NetDropEnd;
-    g.net.check = options.NetCheck;
-    g.net.checkDir = options.NetCheckDir;
-    g.net.network = options.Net;
+  // An ending of a network game becomes the run's result; a fault ends the
+  // process after the crash files are written.
+  return recoverRunExit(g, [&]() -> Result<void> {
+    netStartRun(g, options);
     if (options.Mouse) sys.WarpMouse(options.Mouse->first, options.Mouse->second);
     g.listKey = options.ListKey;
     engine::SetListKeyOne(*g.e, g.listKey);
@@ -258,11 +256,7 @@ Result<void> Run(host::System& sys, const fs::path& dir, const Options& options)
       if (auto r = continueSave(g, options.Load); !r) return r;
     }
     return screenControl(g);
-  } catch (const Fatal&) {
-    // A fault ends the process after the crash files are written.
-    crashWrite(g);
-    throw;
-  }
+  });
 }
 
 }  // namespace starmantle::game

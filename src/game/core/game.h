@@ -85,6 +85,7 @@ struct colonyProdCaches;  // turn/colony_yields.h, made on first use
 struct genState;          // newgame/gen_state.h, made on first use
 struct genProgress;       // newgame/gen_state.h, made on first use
 struct hotSeatState;      // netgame/hotseat.h
+struct netGame;           // netgame/record.h
 struct aiArena;           // ai/arena.h, made by the computer players' analysis
 struct aiBuildNeeds;      // ai/needs.h, made by the computer players' needs step
 struct veydranTables;     // turn/turn_veydrans.h, made on first use
@@ -94,6 +95,7 @@ void makeRecord(recordPtr<mainPopups>& r);
 void makeRecord(recordPtr<systemDisplay>& r);
 void makeRecord(recordPtr<fleetBox>& r);
 void makeRecord(recordPtr<hotSeatState>& r);
+void makeRecord(recordPtr<netGame>& r);
 
 // The galaxy map's: its ship stacks (galaxy/ships.h), the map mouse
 // (galaxy/hittest.h) and the highlighted name's tint (galaxy/stars.h).
@@ -128,23 +130,6 @@ struct music {
   std::int16_t state = -1;
   std::int16_t want = -1;
   std::int16_t next = -1;
-};
-
-// What the core reads of the network game's record until that record is
-// built: the run options' network values and whether a lobby or network
-// game is being played.
-struct netGame {
-  std::string listen;
-  std::string addr;
-  std::string player;
-  bool noLobbyBoxes = false;
-  bool dropEnd = false;
-  bool check = false;
-  std::string checkDir;
-  bool lobbyGame = false;  // a lobby game is being played
-  bool inGame = false;     // a network game runs on this machine
-  // The run options' network transport.
-  std::shared_ptr<netplay::Network> network;
 };
 
 // Bytes of a save block that hold no reproducible value (the turn steps
@@ -215,7 +200,7 @@ struct Game {
   bool newGameStarted = false;
   bool firstMapDone = false;
   std::int8_t userWantsSpaceMonsters = -1;
-  netGame net;
+  recordPtr<netGame> net;  // the network game (netgame/record.h)
   bool allAIGame = false;
   std::string release = kRelease;
   recordPtr<onlineState> online;         // the online services (online/record.h), made on first use

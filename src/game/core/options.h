@@ -22,6 +22,7 @@ class Feed;
 namespace starmantle::game {
 
 struct Game;
+struct NetRecord;
 
 struct Options {
   int Load = 0;  // 1..10: continue SAVE<Load>.GAM at start; other values load nothing
@@ -42,6 +43,8 @@ struct Options {
   bool NetDropEnd = false;
   bool NetCheck = false;
   std::string NetCheckDir;
+  // Told of every network message sent or received; the command sets none.
+  std::function<void(const NetRecord&)> NetLog;
   // The transport of direct network games: a TCP network whose Listen and
   // Addr the command fills from "-host" and "-join".
   std::shared_ptr<netplay::Network> Net;

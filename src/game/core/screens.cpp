@@ -6,6 +6,7 @@
 #include "game/core/game_popup.h"
 #include "game/core/slider_popup.h"
 #include "game/galaxy/services.h"
+#include "game/netgame/services.h"
 #include "game/report/services.h"
 #include "game/turn/services.h"
 
@@ -99,7 +100,7 @@ Result<void> runScreen(Game& g, int screen) {
     if (!started) return fail(started.error());
     if (*started) {
       g.currentScreen = kScreenReports;
-      g.net.inGame = true;
+      netEnteredGame(g);
     }
     g.previousScreen = screen == 21 ? 21 : 22;
     return {};

@@ -1,15 +1,35 @@
 #pragma once
 
-// What the other areas call of the network game. Until the area is built,
-// standin.cpp does the least each caller needs.
+// What the other areas call of the network game, and the network game's own
+// routines that later issues build: until each is built, standin.cpp does
+// the least each caller needs.
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "base/bytes.h"
 #include "base/error.h"
 
 namespace starmantle::game {
 
 struct Game;
+struct Options;
+struct netSpan;
+
+// Copies the run options' network values into the network record.
+void netStartRun(Game& g, const Options& o);
+// A lobby game is being played.
+bool netLobbyPlaying(Game& g);
+// The screen loop has entered a network game (start, join or load).
+void netEnteredGame(Game& g);
+// The per-frame network update, the engine's NetUpdate.
+void zelNetUpdate(Game& g);
+// Runs the run's body: an ending of the network game becomes the run's
+// result (shown first in the end box when it carries a notice); any other
+// fault writes the crash files and goes on unwinding.
+Result<void> recoverRunExit(Game& g, const std::function<Result<void>()>& run);
 
 // Hands the leaving player's empire to the computer and tells the others.
 Result<void> sendDropOutInfo(Game& g, int player, int message);
@@ -25,5 +45,38 @@ void feskEventMonsterUpdate(Game& g, int kind, int star, int player);
 // Whether a player of a network game has ended the turn (the network state
 // block's byte 186 + player).
 bool netPlayerDone(Game& g, int player);
+
+// Network-game routines of later issues.
+
+// The cases of the diplomacy requests and of the battle phase; true when
+// the case was theirs.
+bool netDiploCase(Game& g, int number, int player, std::uint16_t from, ByteSpan payload);
+bool netCombatCase(Game& g, int number, int player, std::uint16_t from, ByteSpan payload);
+// The tactical-combat (1000..1999) and diplomacy-talk (2000 and up) messages.
+void tacticalCombatReceiveMessage(Game& g, int player, std::uint16_t from, int number,
+                                  ByteSpan payload);
+void diplomacyReceiveMessage(Game& g, int player, std::uint16_t from, int number, ByteSpan payload);
+// Computer empire c's talk record for message 34, with its stale spans.
+Bytes netTalkRecord(Game& g, int c, std::vector<netSpan>& stale);
+// The turn host's battle driver.
+void doNetCombatUpdate(Game& g);
+// Frames 0xFE00..0xFE03 (lost machines and the desync check) and 0xFE04,
+// 0xFE05 (the resume).
+void netPortFrame(Game& g, std::uint16_t number, std::uint16_t from, ByteSpan payload);
+void netResumeFrame(Game& g, std::uint16_t number, std::uint16_t from, ByteSpan payload);
+// Whether a message may be carried out while a resume is active.
+bool netResumeTakes(Game& g, std::uint16_t number);
+// The check for machines lost since the last drain.
+void netCheckLost(Game& g);
+// A player's name as a notice gives it: the emperor and, in brackets, the
+// race.
+std::string netWho(Game& g, int player);
+// Resets the election of the turn host.
+void netInitHostElection(Game& g);
+// A chat line received while the next-turn screen's chat is open; sender 8
+// is the news speaker.
+void receiveChatMsg(Game& g, int sender, ByteSpan text);
+// A drop-out record (messages 55 and 56).
+void decodeDropOutInfo(Game& g, int player, ByteSpan payload);
 
 }  // namespace starmantle::game

@@ -1,16 +1,22 @@
-// Stand-ins for the network game until that area is built: there are no
-// network games yet. The area's issue deletes this file.
+// Stand-ins for the network game's routines that later issues build (lost
+// players, the resume, battles, diplomacy, the next-turn screen's chat,
+// hot seat). Each issue deletes its stand-ins here; the last deletes the file.
+#include <fmt/format.h>
+
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
+#include "game/netgame/desync_check.h"
+#include "game/netgame/net_message.h"
+#include "game/netgame/record.h"
 #include "game/netgame/services.h"
 #include "game/online/record.h"
 #include "game/turn/turn_move.h"
+#include "save/records.h"
 
 namespace starmantle::game {
 
 Result<void> sendDropOutInfo(Game&, int, int) { return {}; }
-void netUninit(Game&) {}
 // Stand-in: the hot-seat views come with hot-seat games.
 void saveHotseatMapInfo(Game&) {}
 // Stand-in: the notice is queued and logged; the main screen that shows
@@ -20,11 +26,93 @@ void netNotice(Game& g, const std::string& text) {
   Log(g, text);
 }
 
-// Stand-in: without network games the change is applied at once.
+// Stand-in: the change is applied at once until the network turn sends it
+// to the turn host.
 void feskEventMonsterUpdate(Game& g, int kind, int star, int player) {
   eventMonsterUpdate(*g.state, kind, star, player);
 }
-// Stand-in: without the network state block nobody has ended the turn.
-bool netPlayerDone(Game&, int) { return false; }
+
+// Stand-in: the battle phase's and diplomacy's messages are not carried out
+// yet.
+bool netDiploCase(Game& g, int number, int, std::uint16_t, ByteSpan) {
+  if (number < 5 || (number > 10 && number != 27 && number != 28 && number != 29 && number != 31 &&
+                     number != 34 && number != 38 && number != 68 && number != 100))
+    return false;
+  logOnce(g, fmt::format("netgame: diplomacy message {} is not ported", number));
+  return true;
+}
+bool netCombatCase(Game& g, int number, int, std::uint16_t, ByteSpan) {
+  logOnce(g, fmt::format("netgame: battle message {} is not ported", number));
+  return true;
+}
+void tacticalCombatReceiveMessage(Game& g, int, std::uint16_t, int number, ByteSpan) {
+  logOnce(g, fmt::format("netgame: tactical combat message {} is not ported", number));
+}
+void diplomacyReceiveMessage(Game& g, int, std::uint16_t, int number, ByteSpan) {
+  logOnce(g, fmt::format("netgame: diplomacy talk message {} is not ported", number));
+}
+
+// Stand-in: the talk record in its layout (computer empire, its record and
+// surrender bytes, the last talker and his record) without the surrender
+// entries.
+Bytes netTalkRecord(Game& g, int c, std::vector<netSpan>& stale) {
+  const int h = net(g).aiLastTalker(c);
+  Bytes out;
+  auto put32 = [&out](std::int32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  put32(c);
+  const Bytes rc = playerRecord(g, c);
+  out.insert(out.end(), rc.begin(), rc.end());
+  stale.push_back({static_cast<int>(out.size()), static_cast<int>(out.size()) + 72});
+  out.resize(out.size() + 72, 0);
+  put32(h);
+  const Bytes rh = playerRecord(g, h);
+  out.insert(out.end(), rh.begin(), rh.end());
+  return out;
+}
+
+// Stand-in: the turn host's battle driver comes with network battles.
+void doNetCombatUpdate(Game&) {}
+
+// Stand-in: of the port frames only the desync check's is carried out until
+// lost players are handled.
+void netPortFrame(Game& g, std::uint16_t number, std::uint16_t from, ByteSpan payload) {
+  if (number == kNetCheckFrame) netCheckRecv(g, from, payload);
+}
+// Stand-in: nothing to resume until lost players can be waited for.
+void netResumeFrame(Game&, std::uint16_t, std::uint16_t, ByteSpan) {}
+bool netResumeTakes(Game&, std::uint16_t) { return true; }
+void netCheckLost(Game&) {}
+
+std::string netWho(Game& g, int player) {
+  const Player& p = g.state->player(player);
+  return save::CString(p.EmperorName) + " (" + save::CString(p.RaceName) + ")";
+}
+
+// Stand-in: the election's reset as the network turn gives it.
+void netInitHostElection(Game& g) {
+  netGame& n = net(g);
+  for (int i = 0; i < kMaxPlayers; ++i) {
+    n.vote(i) = 255;
+    n.voteSent(i) = 255;
+    n.turnEnded(i) = 0;
+    n.ordersTaken(i) = 0;
+    n.ordersReady(i) = 0;
+    n.announced(i) = 0;
+  }
+  n.turnHostID() = -1;
+  n.ordersFrom() = 255;
+  n.recordDue() = 255;
+}
+
+// Stand-in: the chat box comes with the next-turn screen.
+void receiveChatMsg(Game& g, int sender, ByteSpan text) {
+  Logf(g, "netgame: chat from {}: {}", sender,
+       std::string(text.begin(), std::find(text.begin(), text.end(), 0)));
+}
+void decodeDropOutInfo(Game& g, int player, ByteSpan) {
+  logOnce(g, fmt::format("netgame: the drop-out of player {} is not ported", player));
+}
 
 }  // namespace starmantle::game

@@ -3,6 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/engine.h"
+#include "game/core/cformat.h"
+#include "game/core/game.h"
+#include "game/core/state.h"
+#include "game/netgame/broadcast_image.h"
+#include "game/netgame/net_message.h"
+#include "game/netgame/net_record.h"
+#include "game/netgame/record.h"
+
 namespace starmantle::game {
 
 namespace {
@@ -109,6 +118,93 @@ Result<std::size_t> decodeDifferenceBuffer(ByteSpan prev, std::span<std::uint8_t
     if (update) update();
   }
   return d;
+}
+
+namespace {
+
+std::function<void()> engineUpdate(Game& g) {
+  if (!g.e) return {};
+  return [e = g.e.get()] { engine::ZelUpdate(*e); };
+}
+
+// One frame of the screen that runs, so that a transfer shows its progress.
+Result<void> drawOneFrame(Game& g) {
+  if (!g.e) return {};
+  engine::Engine& e = *g.e;
+  e.V.SetPageOff();
+  if (e.f.autoActive && e.f.autoFn) {
+    if (auto r = e.f.autoFn.Run(); !r) return r;
+  }
+  return engine::TogglePages(e);
+}
+
+}  // namespace
+
+Result<void> broadcastGameDataDifferential(Game& g, bool first) {
+  netGame& n = net(g);
+  broadcastImage img = netBroadcastData(*g.state, g.settings, n.gameHostID());
+  const std::size_t length = img.bytes.size();
+  Bytes buffer(kNetBufferSize, 0);
+  std::copy_n(img.bytes.begin(), std::min(length, kNetBufferSize), buffer.begin());
+  ByteSpan out;
+  std::vector<staleSpan> stale;
+  if (first) {
+    n.prev = img.bytes;
+    out = ByteSpan(n.prev);
+    stale = img.stale;
+  } else {
+    if (n.prev.size() != length) netEnd(g, netRString(g, 150, kDiskError));
+    auto code =
+        makeDifferenceBuffer(n.prev, buffer, length, kNetBufferSize - length, engineUpdate(g));
+    if (!code) netEnd(g, netRString(g, 151, kDiffError));
+    n.prev = std::move(img.bytes);
+    out = ByteSpan(buffer).subspan(length, *code);
+  }
+  const std::size_t chunks = (out.size() + kNetChunk - 1) / kNetChunk;
+  const std::uint8_t count[2] = {static_cast<std::uint8_t>(chunks),
+                                 static_cast<std::uint8_t>(chunks >> 8)};
+  zelSendMessageStale(g, kNetEveryone, 2, count);
+  const std::string format = cFormat(netRString(g, 156, "sending chunk %d of %d\n"));
+  for (std::size_t k = 1; k <= chunks; ++k) {
+    const std::size_t at = (k - 1) * kNetChunk;
+    const std::size_t len = std::min(kNetChunk, out.size() - at);
+    n.tempString =
+        cSprintf(format, {static_cast<std::int64_t>(k), static_cast<std::int64_t>(chunks)});
+    if (auto r = drawOneFrame(g); !r) return r;
+    std::vector<netSpan> spans;
+    for (const staleSpan& sp : stale) {
+      const std::size_t from = std::max<std::size_t>(sp.offset, at);
+      const std::size_t to = std::min<std::size_t>(sp.offset + sp.length, at + len);
+      if (from < to) spans.push_back({static_cast<int>(from - at), static_cast<int>(to - at)});
+    }
+    zelSendMessageStale(g, kNetEveryone, 3, out.subspan(at, len), spans);
+  }
+  return {};
+}
+
+bool decodeBroadcastGameDataDifferential(Game& g, std::size_t length, bool first) {
+  netGame& n = net(g);
+  if (n.recv.size() != kNetBufferSize) n.recv.assign(kNetBufferSize, 0);
+  length = std::min(length, kNetBufferSize);
+  Bytes image;
+  if (first) {
+    image.assign(n.recv.begin(), n.recv.begin() + static_cast<std::ptrdiff_t>(length));
+  } else {
+    auto d = decodeDifferenceBuffer(n.prev, n.recv, 0, length, length, kNetBufferSize - length,
+                                    engineUpdate(g));
+    if (!d) netEnd(g, d.error().text());
+    if (*d == 0) netEnd(g, "state transfer: the code decodes to nothing");
+    const auto at = n.recv.begin() + static_cast<std::ptrdiff_t>(length);
+    image.assign(at, at + static_cast<std::ptrdiff_t>(*d));
+  }
+  n.prev = std::move(image);
+  if (g.e) engine::ZelUpdate(*g.e);
+  auto loaded = loadBroadcastData(n.prev, *g.state, g.settings);
+  if (!loaded) netEnd(g, loaded.error().text());
+  n.gameHostID() = loaded->gameHostID;
+  n.netPlayerCount() = static_cast<std::uint8_t>(loaded->netPlayerCount);
+  if (g.e) engine::ZelUpdate(*g.e);
+  return true;
 }
 
 }  // namespace starmantle::game

@@ -37,4 +37,17 @@ Result<std::size_t> decodeDifferenceBuffer(ByteSpan prev, std::span<std::uint8_t
                                            std::size_t space,
                                            const std::function<void()>& update = {});
 
+struct Game;
+
+// Sends the current state to every other machine in chunks: the image
+// itself when first, else its difference code against the last image.
+// Errors are those of drawing a frame; a failure of the code ends the
+// network game.
+Result<void> broadcastGameDataDifferential(Game& g, bool first);
+
+// Loads what arrived in the reception buffer (length bytes, first as the
+// sender had it) into the State; a code or image that does not decode ends
+// the network game. The answer is true.
+bool decodeBroadcastGameDataDifferential(Game& g, std::size_t length, bool first);
+
 }  // namespace starmantle::game

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
+#include "game/netgame/record.h"
 #include "game/netgame/services.h"
 #include "game/online/online.h"
 #include "game/online/record.h"
@@ -131,7 +132,7 @@ void announceToLobby(Game& g, const std::function<void(const std::string&)>& not
 }
 
 void announceInGame(Game& g) {
-  if (!g.net.lobbyGame) return;
+  if (!g.net->lobbyPlaying) return;
   for (const announce::Message& m : announceNew(g, online(g).announceGame, announceText)) {
     netNotice(g, "Announcement: " + announceText(m));
   }

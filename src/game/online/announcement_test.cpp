@@ -3,6 +3,7 @@
 #include "announce/announce.h"
 #include "engine/engine.h"
 #include "game/core/exe_image.h"
+#include "game/netgame/record.h"
 #include "game/online/online.h"
 #include "game/online/online_fixture_test.h"
 #include "testkit/https_server.h"
@@ -82,7 +83,7 @@ TEST_F(Announcements, LobbyAndGameEachShowAnAnnouncementOnce) {
 
   announceInGame(*g);  // not in a lobby game: nothing
   EXPECT_TRUE(online(*g).netNotices.empty());
-  g->net.lobbyGame = true;
+  g->net->lobbyPlaying = true;
   announceInGame(*g);
   announceInGame(*g);
   EXPECT_THAT(online(*g).netNotices, ElementsAre("Announcement: Maintenance"));

@@ -5,6 +5,7 @@
 
 #include "game/core/game.h"
 #include "game/core/log.h"
+#include "game/netgame/record.h"
 #include "game/online/services.h"
 #include "lobby/conn.h"
 #include "lobby/network.h"
@@ -15,7 +16,7 @@ void saveLobbyLink(Game& g, int slot) {
   // Outside a lobby game the slot's link is removed, so that a save of
   // another game never claims an old lobby game.
   std::string id;
-  if (auto n = std::dynamic_pointer_cast<lobby::Network>(g.net.network)) id = n->GameID();
+  if (auto n = std::dynamic_pointer_cast<lobby::Network>(g.net->network)) id = n->GameID();
   if (auto r = lobby::SaveLink(g.dir, slot, id); !r)
     Log(g, "lobby: save link: " + r.error().text());
 }

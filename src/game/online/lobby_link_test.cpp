@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 #include "game/core/saved_game.h"
+#include "game/netgame/record.h"
 #include "lobby/network.h"
 #include "testkit/game/rules_game.h"
 #include "testkit/game_save_writer.h"
@@ -20,7 +21,7 @@ TEST(LobbyLink, ASaveKeepsTheLobbyGameOnlyWhileOneIsPlayed) {
 
   lobby::v1::GameJoined joined;
   joined.mutable_game()->set_id("g42");
-  g.net.network = std::make_shared<lobby::Network>(std::make_shared<lobby::Conn>(nullptr), joined);
+  g.net->network = std::make_shared<lobby::Network>(std::make_shared<lobby::Conn>(nullptr), joined);
   ASSERT_TRUE(saveGame(g, 5));
   EXPECT_EQ(lobby::LoadLink(rg.dir(), 5), "g42");
 }

@@ -4,6 +4,7 @@
 // area is built, standin.cpp does the least each caller needs.
 
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 
@@ -22,6 +23,8 @@ void initEvents(Game& g);
 Result<void> endOfGameHiScore(Game& g, int player);
 // A planet's star name and its Roman numeral among the star's planets.
 std::string planetName(Game& g, int planet);
+// The report strings of the chosen language, loaded once.
+Result<const std::vector<std::string>*> rStrings(Game& g);
 // Fades into the main screen after a battle or a report.
 Result<void> fadeIntoMainScreen(Game& g);
 

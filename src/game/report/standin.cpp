@@ -48,4 +48,10 @@ std::string planetName(Game& g, int planet) {
 // bring theirs.
 Result<void> fadeIntoMainScreen(Game&) { return {}; }
 
+// Stand-in: no report strings yet; their users take the built-in English
+// defaults.
+Result<const std::vector<std::string>*> rStrings(Game&) {
+  return fail("rstring: the report strings are not loaded yet");
+}
+
 }  // namespace starmantle::game

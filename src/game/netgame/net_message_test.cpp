@@ -1,0 +1,540 @@
+// The message layer on one Game over a recording endpoint: where sends go,
+// how a failed send ends the game, what each received message does, and
+// the per-frame update's rotation.
+#include "game/netgame/net_message.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "base/log.h"
+#include "game/core/state.h"
+#include "game/netgame/net_record.h"
+#include "game/netgame/services.h"
+#include "game/netgame/state_transfer.h"
+#include "netplay/errors.h"
+#include "testkit/game/rules_game.h"
+#include "testkit/game_in_progress.h"
+
+namespace starmantle::game {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+struct sent {
+  std::uint16_t to, id;
+  Bytes payload;
+  bool operator==(const sent&) const = default;
+};
+
+// An endpoint that records what is sent and hands out queued frames.
+struct recorder : netplay::Endpoint {
+  std::uint16_t id = 1;
+  std::vector<sent> sends;
+  std::deque<netplay::Frame> inbox;
+  std::optional<Error> failWith;
+  int closes = 0;
+
+  std::uint16_t ID() const override { return id; }
+  std::vector<std::uint16_t> Users() const override { return {1, 2, 3}; }
+  std::vector<std::uint16_t> Dropped() const override { return {}; }
+  netplay::GameInfo Game() const override { return {}; }
+  Result<void> Send(std::uint16_t to, std::uint16_t msg, ByteSpan p) override {
+    if (failWith) return fail(*failWith);
+    sends.push_back({to, msg, Bytes(p.begin(), p.end())});
+    return {};
+  }
+  std::optional<netplay::Frame> Recv() override {
+    if (inbox.empty()) return std::nullopt;
+    auto f = std::move(inbox.front());
+    inbox.pop_front();
+    return f;
+  }
+  Result<void> SetOpen(bool) override { return {}; }
+  std::optional<Error> Err() const override { return std::nullopt; }
+  Result<void> Close() override {
+    ++closes;
+    return {};
+  }
+};
+
+// The game in progress as machine 1 of a network game: empires 0, 1 and 2
+// are humans on machines 1, 2 and 3, empire 3 is a computer.
+struct NetMessage : ::testing::Test {
+  testkit::RulesGame rg{testkit::gameInProgress(), 1};
+  std::shared_ptr<recorder> ep = std::make_shared<recorder>();
+  std::vector<NetRecord> logged;
+
+  void SetUp() override {
+    ASSERT_TRUE(rg.ok()) << rg.error();
+    Game& g = rg.game();
+    g.gameType = 2;
+    netGame& n = net(g);
+    n.ep = ep;
+    n.inited = true;
+    n.ownID() = 1;
+    n.netLive() = 1;
+    n.receive = receiveMessage;
+    n.log = [this](const NetRecord& r) { logged.push_back(r); };
+    State& s = *g.state;
+    for (int p = 0; p < 4; ++p) {
+      s.Players[p].NetID = static_cast<std::int16_t>(p < 3 ? p + 1 : -1);
+      s.Players[p].Objective = p < 3 ? 100 : 1;
+    }
+    s.PlayerNum = 0;
+  }
+  Game& g() { return rg.game(); }
+  netGame& n() { return net(g()); }
+  State& s() { return *g().state; }
+};
+
+TEST_F(NetMessage, SendsGoToTheOwnMachineOneOtherOrEachOther) {
+  const Bytes one = {7};
+  zelSendMessageStale(g(), kNetEveryone, 54, one);
+  // Players 2 and 1, the last first; never the own machine.
+  EXPECT_THAT(ep->sends, ElementsAre(sent{3, 54, one}, sent{2, 54, one}));
+
+  ep->sends.clear();
+  s().Players[2].NetID = -1;
+  zelSendMessageStale(g(), kNetEveryone, 54, one);
+  EXPECT_THAT(ep->sends, ElementsAre(sent{2, 54, one}));
+
+  ep->sends.clear();
+  s().Players[1].NetID = -1;
+  EXPECT_TRUE(zelSendMessageStale(g(), kNetEveryone, 54, one));
+  EXPECT_TRUE(ep->sends.empty());
+
+  // To the own id: carried out before the send returns, from the own player,
+  // an empty payload arriving as one zero byte.
+  n().announced(0) = 0;
+  logged.clear();
+  zelSendMessageStale(g(), 1, 54, {});
+  EXPECT_TRUE(ep->sends.empty());
+  EXPECT_EQ(n().announced(0), 1);
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[0].Dir, 'S');
+  EXPECT_EQ(logged[0].Len, 0);
+  EXPECT_EQ(logged[1].Dir, 'R');
+  EXPECT_EQ(logged[1].Payload, Bytes{0});
+  EXPECT_THAT(logged[1].Stale, ElementsAre(netSpan{0, 1}));
+}
+
+TEST_F(NetMessage, AFailedSendEndsTheGameAndClosesTheNetworkOnce) {
+  ep->failWith = Error("netplay: connection lost");
+  try {
+    zelSendMessageStale(g(), 2, 54, {});
+    FAIL() << "no ExitError";
+  } catch (const ExitError& x) {
+    EXPECT_EQ(x.Msg, "net send error!");
+    EXPECT_FALSE(x.Notice);
+  }
+  EXPECT_EQ(ep->closes, 1);
+  EXPECT_FALSE(n().ep);
+  EXPECT_THROW(netEnd(g(), "again"), ExitError);
+  EXPECT_EQ(ep->closes, 1);
+
+  auto r = recoverRunExit(g(), [&]() -> Result<void> { netEnd(g(), "host left"); });
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(), "host left");
+}
+
+TEST_F(NetMessage, AMachineThatLeftCountsAsSentOnlyInAGameThatGoesOnWithoutIt) {
+  ep->failWith = netplay::ErrNoSuchUser;
+  n().inGame = true;
+  EXPECT_TRUE(netSendMessage(g(), 2, 54, Bytes{0}));
+  n().dropEnd = true;
+  EXPECT_FALSE(netSendMessage(g(), 2, 54, Bytes{0}));
+  n().dropEnd = false;
+  n().inGame = false;
+  EXPECT_FALSE(netSendMessage(g(), 2, 54, Bytes{0}));
+  n().connType = 1;
+  ep->failWith.reset();
+  EXPECT_FALSE(netSendMessage(g(), 2, 54, Bytes{0}));
+}
+
+Bytes header(std::uint8_t players, std::vector<std::uint32_t> ids, const std::string& build) {
+  Bytes h(96, 0);
+  h[0] = 2;  // the game host's id
+  h[4] = 3;
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    for (int k = 0; k < 4; ++k) h[6 + 4 * i + k] = static_cast<std::uint8_t>(ids[i] >> (8 * k));
+  h[38] = 1;
+  for (int i = 39; i <= 45; ++i) h[i] = static_cast<std::uint8_t>(i);
+  h[40] = players;
+  std::copy(build.begin(), build.end(), h.begin() + 46);
+  return h;
+}
+
+TEST_F(NetMessage, ReceivedMessagesAndTheirEffects) {
+  const std::string build = netBuildDate(g(), kBuildDateSent);
+  auto vote = [](std::int8_t v, std::uint8_t f) {
+    return Bytes{static_cast<std::uint8_t>(v), 0, 0, 0, f};
+  };
+  const struct {
+    const char* name;
+    std::uint16_t from, number;
+    Bytes payload;
+    std::function<void(Game&)> before;
+    std::function<void(Game&)> check;
+  } cases[] = {
+      {"0: the header gives this machine player 2", 2, 0, header(3, {0x50002, 7, 1}, build),
+       nullptr,
+       [](Game& g) {
+         EXPECT_EQ(g.state->NumPlayers, 3);
+         EXPECT_EQ(g.state->PlayerNum, 2);
+         EXPECT_EQ(g.state->Players[0].NetID, 2);  // the low 16 bits
+         EXPECT_EQ(g.state->Players[1].NetID, 7);
+         EXPECT_EQ(net(g).gameHostID(), 2);
+         EXPECT_EQ(net(g).netPlayerCount(), 3);
+         EXPECT_EQ(g.settings.Data[2], 1);
+         EXPECT_EQ(g.settings.Data[212], 39);
+         EXPECT_EQ(g.settings.Data[213], 3);
+         EXPECT_EQ(g.settings.Data[211], 45);
+         EXPECT_EQ(net(g).netState(), kNetGotHeader);
+       }},
+      {"0: no player here", 2, 0, header(2, {2, 3}, build), nullptr,
+       [](Game& g) {
+         EXPECT_EQ(g.state->PlayerNum, -1);
+         EXPECT_EQ(net(g).netState(), kNetNoPlayer);
+       }},
+      {"0: a player count of 9 is dropped", 2, 0, header(9, {2, 3}, build), nullptr,
+       [](Game& g) {
+         EXPECT_EQ(g.state->NumPlayers, 4);
+         EXPECT_EQ(net(g).netState(), kNetNone);
+       }},
+      {"1: a joiner's record, its colour taken", 2, 1,
+       [] {
+         Bytes b = save::encodePacked(Player{});
+         b[1] = 'Z';  // the emperor's name
+         return Bytes(b.begin(), b.begin() + 30);
+       }(),
+       [](Game& g) {
+         g.state->Players[1].Color = 3;
+         g.state->Players[2].Color = 3;
+         g.state->Players[1].Race = 6;
+       },
+       [](Game& g) {
+         EXPECT_EQ(net(g).recordIn(1), 1);
+         EXPECT_EQ(g.state->Players[1].EmperorName[0], 'Z');
+         EXPECT_EQ(g.state->Players[1].Race, 6);  // past the payload: kept
+         EXPECT_EQ(g.state->Players[1].Color, 8);
+       }},
+      {"2: a transfer announced",
+       3,
+       2,
+       {7, 0},
+       [](Game& g) { net(g).vote(0) = 1; },
+       [](Game& g) {
+         EXPECT_EQ(net(g).chunksDue(), 7);
+         EXPECT_EQ(net(g).recv.size(), kNetBufferSize);
+         EXPECT_EQ(net(g).stateSenderID(), 3);
+         EXPECT_EQ(net(g).vote(0), 255);  // a new election
+       }},
+      {"4: 5 hears 2 and takes it", 2, 4, vote(2, 1), [](Game& g) { net(g).vote(0) = 5; },
+       [](Game& g) {
+         EXPECT_EQ(net(g).vote(1), 2);
+         EXPECT_EQ(net(g).turnEnded(1), 1);
+         EXPECT_EQ(net(g).vote(0), 2);
+       }},
+      {"4: 2 hears 5 and keeps 2", 2, 4, vote(5, 0), [](Game& g) { net(g).vote(0) = 2; },
+       [](Game& g) { EXPECT_EQ(net(g).vote(0), 2); }},
+      {"4: a vote for a dropped player", 2, 4, vote(3, 1),
+       [](Game& g) {
+         net(g).dropped[3] = 1;
+         net(g).vote(0) = 0;
+       },
+       [](Game& g) {
+         EXPECT_EQ(net(g).vote(1), 255);
+         EXPECT_EQ(net(g).turnEnded(1), 1);
+         EXPECT_EQ(net(g).vote(0), 0);
+       }},
+      {"11: orders ready",
+       3,
+       11,
+       {},
+       nullptr,
+       [](Game& g) { EXPECT_EQ(net(g).ordersReady(2), 1); }},
+      {"12: orders asked",
+       2,
+       12,
+       {},
+       nullptr,
+       [](Game& g) { EXPECT_EQ(net(g).netState(), kNetOrdersAsked); }},
+      {"14: the last orders chunk", 2, 14, Bytes(10, 1),
+       [](Game& g) {
+         net(g).chunksDue() = 1;
+         net(g).ordersIn() = 3;
+       },
+       [](Game& g) {
+         EXPECT_EQ(net(g).recvBytes(), 10u);
+         EXPECT_EQ(net(g).ordersIn(), 4);
+         EXPECT_EQ(net(g).netState(), kNetOrdersIn);
+       }},
+      {"26: the battle phase is over",
+       2,
+       26,
+       {},
+       nullptr,
+       [](Game& g) { EXPECT_EQ(net(g).netState(), kNetAwaitState); }},
+      {"32: a loaded game's players, the second cut short", 5, 32,
+       [] {
+         Bytes b = {2, 0};
+         Player a{}, c{};
+         a.Race = 4;
+         c.Race = 9;
+         const Bytes ra = save::encodePacked(a), rc = save::encodePacked(c);
+         b.insert(b.end(), ra.begin(), ra.end());
+         b.insert(b.end(), rc.begin(), rc.begin() + 30);
+         return b;
+       }(),
+       [](Game& g) { g.state->Players[1].Race = 7; },
+       [](Game& g) {
+         EXPECT_EQ(net(g).netState(), kNetPicking);
+         EXPECT_EQ(net(g).gameHostID(), 5);
+         EXPECT_EQ(g.state->NumPlayers, 2);
+         EXPECT_EQ(g.state->Players[0].Race, 4);
+         EXPECT_EQ(g.state->Players[1].Race, 7);
+       }},
+      {"33: a joiner picks player 3",
+       3,
+       33,
+       {3, 0, 0, 0},
+       [](Game& g) { net(g).pickingJoiner() = 5; },
+       [](Game& g) {
+         EXPECT_EQ(g.state->Players[3].NetID, 3);
+         EXPECT_EQ(net(g).pickingJoiner(), -1);
+       }},
+      {"43: a colour given",
+       2,
+       43,
+       {5, 3},
+       nullptr,
+       [](Game& g) {
+         EXPECT_EQ(net(g).claims.colorFlag[5], 1);
+         EXPECT_EQ(g.state->Players[3].Color, 5);
+       }},
+      {"43: to a player outside the game",
+       2,
+       43,
+       {5, 7},
+       nullptr,
+       [](Game& g) { EXPECT_EQ(net(g).claims.colorFlag[5], 0); }},
+      {"44: a free colour claimed",
+       3,
+       44,
+       {6},
+       nullptr,
+       [](Game& g) {
+         EXPECT_EQ(g.state->Players[2].Color, 6);
+         EXPECT_EQ(net(g).colorDue(2), 1);
+       }},
+      {"44: a taken colour",
+       3,
+       44,
+       {6},
+       [](Game& g) {
+         net(g).claims.colorFlag[6] = 1;
+         g.state->Players[2].Color = 1;
+       },
+       [](Game& g) {
+         EXPECT_EQ(g.state->Players[2].Color, 1);
+         EXPECT_EQ(net(g).colorDue(2), 0);
+       }},
+      {"54: announced", 3, 54, {}, nullptr, [](Game& g) { EXPECT_EQ(net(g).announced(2), 1); }},
+      {"57: a race given",
+       2,
+       57,
+       {11, 1},
+       [](Game& g) { net(g).gameHostID() = 2; },
+       [](Game& g) {
+         EXPECT_EQ(net(g).claims.raceFlag[11], 1);
+         EXPECT_EQ(g.state->Players[1].Race, 11);
+       }},
+      {"58: a taken race",
+       3,
+       58,
+       {4},
+       [](Game& g) {
+         net(g).claims.raceFlag[4] = 1;
+         g.state->Players[2].Race = 1;
+       },
+       [](Game& g) {
+         EXPECT_EQ(g.state->Players[2].Race, 1);
+         EXPECT_EQ(net(g).raceDue(2), 0);
+       }},
+      {"58: race 14 is dropped",
+       3,
+       58,
+       {14},
+       nullptr,
+       [](Game& g) { EXPECT_EQ(net(g).raceDue(2), 0); }},
+      {"59: eliminated",
+       2,
+       59,
+       {},
+       nullptr,
+       [](Game& g) { EXPECT_EQ(g.state->Players[0].Eliminated, 1); }},
+      {"62: a race released",
+       3,
+       62,
+       {4},
+       [](Game& g) { net(g).claims.raceFlag[4] = 1; },
+       [](Game& g) {
+         EXPECT_EQ(net(g).claims.raceFlag[4], 0);
+         EXPECT_EQ(net(g).releaseDue(2), 1);
+       }},
+      {"63: release acknowledged",
+       2,
+       63,
+       {},
+       [](Game& g) { net(g).releasePending() = 1; },
+       [](Game& g) { EXPECT_EQ(net(g).releasePending(), 0); }},
+      {"66: nebulas refused",
+       2,
+       66,
+       {0, 0, 0, 0},
+       [](Game& g) { net(g).nebulasAllowed() = 1; },
+       [](Game& g) { EXPECT_EQ(net(g).nebulasAllowed(), 0); }},
+      {"66: the joiners' value",
+       2,
+       66,
+       {0x44, 0x50, 0x6F, 0},
+       [](Game& g) { net(g).nebulasAllowed() = 1; },
+       [](Game& g) { EXPECT_EQ(net(g).nebulasAllowed(), 1); }},
+      {"54 from a machine without a player",
+       9,
+       54,
+       {},
+       nullptr,
+       [](Game& g) {
+         for (int i = 0; i < 8; ++i) EXPECT_EQ(net(g).announced(i), 0);
+       }},
+  };
+  const Bytes blockBefore(n().mem.begin(), n().mem.end());
+  const State stateBefore = s();
+  const save::Settings settingsBefore = g().settings;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::copy(blockBefore.begin(), blockBefore.end(), n().mem.begin());
+    n().claims = {};
+    n().dropped = {};
+    s() = stateBefore;
+    g().settings = settingsBefore;
+    if (k.before) k.before(g());
+    receiveMessage(g(), k.from, k.number, k.payload);
+    k.check(g());
+    EXPECT_EQ(n().inReceive(), 0);
+  }
+}
+
+TEST_F(NetMessage, UnlistedNumbersChangeNothing) {
+  const Bytes block(n().mem.begin(), n().mem.end());
+  const Bytes before = encodeSave(*g().state, 9, 2, g().settings);
+  for (int number : {30, 40, 41, 69, 80, 99, 101, 500, 999}) {
+    SCOPED_TRACE(number);
+    receiveMessage(g(), 2, static_cast<std::uint16_t>(number), Bytes(96, 1));
+    EXPECT_EQ(Bytes(n().mem.begin(), n().mem.end()), block);
+    EXPECT_EQ(encodeSave(*g().state, 9, 2, g().settings), before);
+  }
+}
+
+TEST_F(NetMessage, AHeaderOfAnotherBuildEndsTheRunWithBothTexts) {
+  const std::string own = netBuildDate(g(), kBuildDateOwn);
+  EXPECT_EQ(own, "Dec 14 2026 21:00:00 v0.9.12");
+  auto r = recoverRunExit(g(), [&]() -> Result<void> {
+    receiveMessage(g(), 2, 0, header(2, {1, 2}, "Jan 01 1996 v0.9.11"));
+    return {};
+  });
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(),
+            "Incompatible program versions (host Jan 01 1996 v0.9.11, you " + own + ")");
+  EXPECT_EQ(ep->closes, 1);
+}
+
+TEST_F(NetMessage, AGameHostHearingAnotherHostEnds) {
+  n().gameHostID() = 1;
+  try {
+    receiveMessage(g(), 2, 57, Bytes{3, 1});
+    FAIL() << "no ExitError";
+  } catch (const ExitError& x) {
+    EXPECT_EQ(x.Msg, "only 1 host allowed");
+  }
+}
+
+TEST_F(NetMessage, ChunksStopAtTheEndOfTheReceptionBuffer) {
+  receiveMessage(g(), 2, 2, Bytes{40, 0});
+  const Bytes chunk(kNetChunk, 9);
+  for (int k = 0; k < 40; ++k) receiveMessage(g(), 2, 3, chunk);
+  EXPECT_EQ(n().chunksIn(), 40);
+  EXPECT_EQ(n().recvBytes(), kNetBufferSize);
+  EXPECT_EQ(n().recv.size(), kNetBufferSize);
+  EXPECT_EQ(n().recv.back(), 9);
+}
+
+TEST_F(NetMessage, TheDrainRoutesFramesToTheHook) {
+  std::vector<std::uint16_t> heard;
+  n().receive = [&](Game&, std::uint16_t, std::uint16_t number, ByteSpan) {
+    heard.push_back(number);
+  };
+  ep->inbox = {{54, 2, 1, {}}, {0xFE00, 0, 1, {}}, {0xFE04, 0, 1, {}}, {1500, 3, 1, {}}};
+  netUpdate(g());
+  EXPECT_THAT(heard, ElementsAre(54, 1500));
+  EXPECT_TRUE(ep->inbox.empty());
+}
+
+TEST_F(NetMessage, TheFrameUpdateServesOnePlayerACallWithOneMessage) {
+  g().gameType = 0;
+  zelNetUpdate(g());
+  EXPECT_EQ(n().turn, 0);
+
+  g().gameType = 2;
+  n().netState() = kNetMainPhase;
+  // Rotation over 4 players: each machine hears once that this one has
+  // reached the main phase, its own included; the computer has none.
+  for (int i = 0; i < 4; ++i) zelNetUpdate(g());
+  EXPECT_EQ(n().announced(0), 1);
+  EXPECT_THAT(ep->sends, ElementsAre(sent{2, 54, {0}}, sent{3, 54, {0}}));
+  // A new own vote goes to each other human once.
+  ep->sends.clear();
+  n().vote(0) = 2;
+  n().turnEnded(0) = 1;
+  for (int i = 0; i < 8; ++i) zelNetUpdate(g());
+  const Bytes two = {2, 0, 0, 0, 1};
+  EXPECT_THAT(ep->sends, ElementsAre(sent{2, 4, two}, sent{3, 4, two}));
+
+  // With no players the update only drains.
+  ep->sends.clear();
+  s().NumPlayers = 0;
+  ep->inbox = {{54, 2, 1, {}}};
+  n().receive = receiveMessage;
+  zelNetUpdate(g());
+  EXPECT_TRUE(ep->inbox.empty());
+  EXPECT_TRUE(ep->sends.empty());
+}
+
+TEST_F(NetMessage, TheFrameUpdateSendsTheSetUpClaimsInOrder) {
+  n().netState() = kNetHostRaces;
+  n().voteSent(1) = n().vote(0);
+  n().colorDue(1) = 1;
+  n().raceDue(1) = 1;
+  n().releaseDue(1) = 1;
+  s().Players[1].Color = 4;
+  s().Players[1].Race = 9;
+  n().turn = 1;
+  for (int i = 0; i < 4; ++i) {
+    zelNetUpdate(g());
+    n().turn = 1;  // player 1 again
+  }
+  // 43 and 57 go to everyone (machines 3 and 2), 61 too, then 63 to player
+  // 1's machine.
+  ASSERT_EQ(ep->sends.size(), 7u);
+  EXPECT_EQ(ep->sends[0], (sent{3, 43, {4, 1}}));
+  EXPECT_EQ(ep->sends[2], (sent{3, 57, {9, 1}}));
+  EXPECT_EQ(ep->sends[4], (sent{3, 61, {9}}));
+  EXPECT_EQ(ep->sends[6], (sent{2, 63, {0}}));
+}
+
+}  // namespace
+}  // namespace starmantle::game
