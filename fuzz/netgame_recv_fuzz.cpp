@@ -1,19 +1,92 @@
-// Arbitrary bytes as a received transfer: as a difference code decoded
-// against a fixed previous image (every copy stays inside the image, the
-// code and the space, and what decodes encodes to a code that decodes the
-// same), and as a broadcast image loaded into a State.
+// Arbitrary bytes as a received transfer and as received messages: as a
+// difference code decoded against a fixed previous image (every copy stays
+// inside the image, the code and the space, and what decodes encodes to a
+// code that decodes the same), as a broadcast image loaded into a State,
+// and as a message (16-bit number, 16-bit sender, the payload) carried out
+// by the receive switch on the game in progress of tools/fakegame as a
+// network game. An ending of the network game is a clean end.
 #include <cstdint>
 #include <cstdlib>
-
 #include <memory>
+#include <string_view>
 
+#include "base/files.h"
+#include "base/log.h"
+#include "fakegame/fakegame.h"
+#include "game/core/game.h"
 #include "game/core/state.h"
 #include "game/netgame/broadcast_image.h"
+#include "game/netgame/net_message.h"
+#include "game/netgame/record.h"
 #include "game/netgame/state_transfer.h"
+#include "testkit/game_in_progress.h"
+#include "testkit/temp_dir.h"
+
+using namespace starmantle;
+
+namespace {
+
+struct netFixture {
+  std::unique_ptr<game::Game> g;
+  std::unique_ptr<game::State> state;
+  std::array<std::uint8_t, game::kNetBlockSize> mem{};
+};
+
+// The game in progress as machine 1 of three, set aside to start each run
+// from.
+netFixture& fixture() {
+  static testkit::TempDir dir{"starmantle_netgame_recv_fuzz"};
+  static netFixture f = [] {
+    base::setLogWriter([](std::string_view) {});
+    if (!fakegame::write(dir.path())) std::abort();
+    const Bytes save = testkit::gameInProgress();
+    if (!base::writeFileAtomic(dir.path() / "SAVE2.GAM", save)) std::abort();
+    auto made = game::rulesGameFromSave(dir.path(), 1);
+    if (!made) std::abort();
+    netFixture out;
+    out.g = std::move(*made);
+    game::Game& g = *out.g;
+    g.gameType = 2;
+    game::netGame& n = game::net(g);
+    n.ownID() = 1;
+    n.netLive() = 1;
+    n.receive = game::receiveMessage;
+    for (int p = 0; p < 4; ++p) {
+      g.state->Players[p].NetID = static_cast<std::int16_t>(p < 3 ? p + 1 : -1);
+      g.state->Players[p].Objective = p < 3 ? 100 : 1;
+    }
+    out.state = std::make_unique<game::State>(*g.state);
+    out.mem = n.mem;
+    return out;
+  }();
+  return f;
+}
+
+void receive(const std::uint8_t* data, std::size_t size) {
+  if (size < 4) return;
+  netFixture& f = fixture();
+  game::Game& g = *f.g;
+  game::netGame& n = game::net(g);
+  *g.state = *f.state;
+  n.mem = f.mem;
+  n.claims = {};
+  n.reset = false;
+  n.recv.clear();
+  const auto number = static_cast<std::uint16_t>(data[0] | data[1] << 8);
+  const auto from = static_cast<std::uint16_t>(data[2] | data[3] << 8);
+  try {
+    game::receiveMessage(g, from, number, {data + 4, size - 4});
+  } catch (const game::ExitError&) {
+    return;
+  }
+  if (n.inReceive() != 0 || n.recvBytes() > game::kNetBufferSize) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace starmantle;
   if (size > game::kNetBufferSize / 2) return 0;
+  receive(data, size);
   static const Bytes prev = [] {
     Bytes p(4096);
     for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<std::uint8_t>(i * 7);
