@@ -536,5 +536,38 @@ TEST_F(NetMessage, TheFrameUpdateSendsTheSetUpClaimsInOrder) {
   EXPECT_EQ(ep->sends[6], (sent{2, 63, {0}}));
 }
 
+TEST_F(NetMessage, TheGuardsKeepTheDrainOutOfItselfAndOutOfAReceive) {
+  int depth = 0, deepest = 0;
+  std::vector<std::uint16_t> heard;
+  n().receive = [&](Game& g, std::uint16_t, std::uint16_t number, ByteSpan) {
+    ++depth;
+    deepest = std::max(deepest, depth);
+    heard.push_back(number);
+    netUpdate(g);
+    zelNetUpdate(g);
+    --depth;
+  };
+  ep->inbox = {{54, 2, 1, {}}, {11, 3, 1, {}}};
+  netUpdate(g());
+  EXPECT_THAT(heard, ElementsAre(54, 11));
+  EXPECT_EQ(deepest, 1);
+  EXPECT_FALSE(n().reentrant);
+
+  // While a message is carried out, neither a pump nor the frame update
+  // drains the queue.
+  n().receive = receiveMessage;
+  ep->inbox = {{54, 2, 1, {}}};
+  n().inReceive() = 1;
+  const std::uint8_t turn = n().turn;
+  netPump(g());
+  zelNetUpdate(g());
+  EXPECT_EQ(ep->inbox.size(), 1u);
+  EXPECT_EQ(n().turn, turn);
+  n().inReceive() = 0;
+  netPump(g());
+  EXPECT_TRUE(ep->inbox.empty());
+  EXPECT_EQ(n().announced(1), 1);
+}
+
 }  // namespace
 }  // namespace starmantle::game
