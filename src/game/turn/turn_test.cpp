@@ -16,6 +16,7 @@
 #include "game/core/fixture_test.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
+#include "game/galaxy/fleet_box.h"
 #include "game/galaxy/main_screen_state.h"
 #include "game/turn/services.h"
 #include "save/file.h"
@@ -334,6 +335,71 @@ TEST(TurnDriver, EndOfGameBranches) {
     ASSERT_TRUE(checkEndOfGame(g)) << c.name;
     EXPECT_EQ(log.lines, c.lines) << c.name;
     EXPECT_EQ(g.currentScreen, c.lines.empty() ? kScreenReports : kScreenMainMenu) << c.name;
+  }
+}
+
+// The turn button: where each kind of game goes, and that the hot seat only
+// marks its player done; the steps run later, from screen 12.
+TEST(TurnDriver, TheTurnButtonLeadsByGameType) {
+  struct Case {
+    int gameType;
+    int screen;
+    bool turnDone;
+  };
+  const Case cases[] = {
+      {0, kScreenNextTurn, false},
+      {1, kScreenHotseatPlayer, true},
+      {2, kScreenNetNextTurn, false},
+  };
+  for (const Case& c : cases) {
+    testkit::RulesGame rg;
+    ASSERT_TRUE(rg.ok()) << rg.error();
+    Game& g = rg.game();
+    State& s = *g.state;
+    g.gameType = c.gameType;
+    g.currentScreen = kScreenMain;
+    g.returnScreen = kScreenMain;
+    s.PlayerNum = 1;
+    g.ms->atLeastOneReport = true;
+    g.ms->animatedStar = 3;
+    g.fb->justMoved = true;
+    const Bytes before = encodeSave(s, 0, 0, g.settings);
+    ASSERT_TRUE(doNextTurnAt(g, false));
+    EXPECT_EQ(g.currentScreen, c.screen) << c.gameType;
+    EXPECT_EQ(g.returnScreen, c.turnDone ? kScreenMain : kScreenReports) << c.gameType;
+    EXPECT_EQ(s.Players[1].TurnDone, c.turnDone ? 1 : 0) << c.gameType;
+    EXPECT_EQ(s.Stardate, 35017u) << "no step runs here";
+    s.Players[1].TurnDone = 0;
+    EXPECT_EQ(encodeSave(s, 0, 0, g.settings), before) << c.gameType;
+    EXPECT_FALSE(g.ms->atLeastOneReport);
+    EXPECT_EQ(g.ms->animatedStar, -1);
+    EXPECT_FALSE(g.fb->justMoved);
+    EXPECT_EQ(g.ms->cheatWarnMask, 0b10);
+    EXPECT_EQ(g.ms->mainscrPalette, 101);
+  }
+}
+
+// Screen 12: the autosave before the steps in a game at this machine only,
+// the return, and every player's turn open again.
+TEST(TurnDriver, TheTurnScreenAutosavesOnlyAtThisMachine) {
+  for (int gameType : {0, 2}) {
+    testkit::RulesGame rg;
+    ASSERT_TRUE(rg.ok()) << rg.error();
+    Game& g = rg.game();
+    State& s = *g.state;
+    g.gameType = gameType;
+    g.settings.Data[11] = 1;
+    g.returnScreen = kScreenReports;
+    s.Players[0].TurnDone = s.Players[1].TurnDone = 1;
+    g.ms->oldSystemIndex = 4;
+    ASSERT_TRUE(nextTurn(g));
+    EXPECT_EQ(g.currentScreen, kScreenReports);
+    EXPECT_EQ(s.Stardate, 35018u);
+    EXPECT_EQ(s.Players[0].TurnDone + s.Players[1].TurnDone, 0);
+    EXPECT_EQ(g.ms->oldSystemIndex, -1);
+    const auto saved = save::File::Open(rg.dir() / "SAVE10.GAM");
+    EXPECT_EQ(saved.has_value(), gameType == 0) << gameType;
+    if (saved) EXPECT_EQ(saved->U32("stardate"), 35017u) << "saved before the steps";
   }
 }
 
