@@ -1,6 +1,6 @@
-// Runs the ship, officer, retreat, blockade, message, surrender and
-// rebellion steps of the turn on arbitrary saves: the input patches the game
-// in progress of tools/fakegame (SAVE2.GAM) as the game_save target patches
+// Runs the computer players' analysis and needs and the ship, officer,
+// retreat, blockade, message, surrender and rebellion steps of the turn on arbitrary saves: the
+// input patches the game in progress of tools/fakegame (SAVE2.GAM) as the game_save target patches
 // its save (four bytes of offset, then the bytes to write there; an input of
 // a save's size is taken whole). Every save that loads runs the steps twice
 // from the same state and must give the same result; the classic "Memory
@@ -14,9 +14,11 @@
 #include "base/error.h"
 #include "base/log.h"
 #include "fakegame/fakegame.h"
+#include "game/ai/services.h"
 #include "game/core/game.h"
 #include "game/core/saved_game.h"
 #include "game/core/state.h"
+#include "game/turn/turn.h"
 #include "game/turn/turn_events.h"
 #include "game/turn/turn_history.h"
 #include "game/turn/turn_move.h"
@@ -52,9 +54,13 @@ Game& rulesGame() {
 // battles would be. False when the run stopped on Memory Corruption.
 bool runSteps(Game& g) {
   g.prodCaches.reset();
+  g.ai.reset();
   g.stale.clear();
   try {
     makeScrapShipsDead(g);
+    applyEvolutionaryUpgrades(g);
+    computeAIData(g);
+    computeEmpireBuildingNeeds(g);
     moveAllShipsTowardStars(g);
     doSurrenders(g);
     processRetreatingShips(g, true);
@@ -71,6 +77,7 @@ bool runSteps(Game& g) {
     randomOfficerCheck(g);
     addOngoingEventMsgs(g);
     recordHistory(g);
+    deallocateAIData(g);
   } catch (const base::Fatal& f) {
     if (!std::string_view(f.what()).starts_with("Memory Corruption")) std::abort();
     return false;

@@ -22,7 +22,12 @@ int difficulty(const Game& g) { return g.settings.Data[212]; }
 
 std::int64_t climateTerm(Game& g, std::int64_t w, int climate, bool harsh, const Player& p) {
   if (harsh && p.Picks[12] != 0) return w;
-  const int penalty = g.exe->u8(kClimatePenalty + static_cast<std::uint32_t>(climate));
+  int penalty = 0;
+  if (climate >= 0 && climate < 10) {
+    penalty = g.exe->u8(kClimatePenalty + static_cast<std::uint32_t>(climate));
+  } else {
+    logOnce(g, "computer players: a climate outside the table has no penalty");
+  }
   std::int64_t v = (100 - penalty / 4) * w / 100;
   if (harsh) v = v * 3 / 4;
   return v;
@@ -64,7 +69,12 @@ std::uint16_t uncolonizedPlanetWorthToPlayer(Game& g, int planet, int player) {
   std::int64_t e = planetMaxPopulationForPlayer(g, planet, player);
   if (appKnown(p, 3)) e += 5;
   if (p.Picks[13] != 0) e += 2 * pl.Size + 2;
-  const int gw = g.exe->u8(kMineralWeight + pl.Minerals);
+  int gw = 0;
+  if (pl.Minerals < 5) {
+    gw = g.exe->u8(kMineralWeight + pl.Minerals);
+  } else {
+    logOnce(g, "computer players: a mineral class outside the table weighs 0");
+  }
   int f = pl.FoodPerFarmer;
   if (f == 0 && appKnown(p, 29)) f = 1;
   const growthWeight w = growthWeights(p.Picks[1], false);

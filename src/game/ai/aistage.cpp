@@ -108,7 +108,7 @@ std::uint32_t refitDesirability(Game& g, int ship) {
   int beams = 0;
   int others = 0;
   for (const save::WeaponSlot& slot : d.Weapons) {
-    if (slot.Weapon <= 0) continue;
+    if (!fittedWeapon(g, slot.Weapon)) continue;
     const int k = wpnU8(g, slot.Weapon, 12);
     const int tv = techValueOfWeapon(g, slot.Weapon);
     if (k == 0) beams = std::max(beams, tv);

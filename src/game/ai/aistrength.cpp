@@ -34,6 +34,13 @@ bool knows(const Player& p, int app) { return app >= 0 && app < 212 && p.AppStat
 
 }  // namespace
 
+bool fittedWeapon(Game& g, int weapon) {
+  if (weapon <= 0) return false;
+  if (weapon < 46) return true;
+  logOnce(g, "computer players: a weapon outside the weapon table counts as no weapon");
+  return false;
+}
+
 std::uint16_t bestShipShieldValue(Game& g, int owner) {
   if (owner == 8) return 6;
   if (owner == 9) return 8;
@@ -93,7 +100,7 @@ std::uint32_t shipStrengthVsShield(Game& g, int ship, int target, int shield) {
   std::uint32_t f = 0;
   for (const save::WeaponSlot& slot : sh->Design.Weapons) {
     int w = slot.Weapon;
-    if (w <= 0) continue;
+    if (!fittedWeapon(g, w)) continue;
     const int n = slot.Working;
     const std::uint16_t mods = slot.Mods;
     std::uint32_t m;
@@ -170,7 +177,7 @@ std::array<std::uint16_t, 4> planetaryShieldStrengths(Game& g, int ship) {
     v[3] = (10 * z * z + 2) / 3;
   } else {
     for (const save::WeaponSlot& slot : sh.Design.Weapons) {
-      if (slot.Weapon <= 0) continue;
+      if (!fittedWeapon(g, slot.Weapon)) continue;
       int d = damage(g, slot.Weapon);
       if (kind(g, slot.Weapon) == 0 || kind(g, slot.Weapon) == 2) d /= 2;
       for (std::uint32_t j = 0; j < 4; ++j) {

@@ -31,6 +31,10 @@ inline bool isHuman(const save::Player& p) { return p.Objective == 100; }
 // any analysis ran (the reads then find empty tables).
 aiArena& arena(Game& g);
 
+// A weapon slot's weapon is fitted and in the weapon table (1..45); a
+// damaged save's number beyond it is logged once and counts as empty.
+bool fittedWeapon(Game& g, int weapon);
+
 // Strength estimates (scores 0..64000).
 std::uint16_t bestShipShieldValue(Game& g, int owner);
 std::int16_t baseGenericDcv(Game& g, int owner);
