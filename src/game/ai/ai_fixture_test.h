@@ -43,4 +43,18 @@ class AiTest : public TurnTest {
   aiArena& ai() { return arena(g); }
 };
 
+// Stars 0 (0, 0), 1 (60, 0) and 2 (3000, 0), far out of every range;
+// empire 0's colony at star 0, empire 1's at star 1.
+class AnalysisTest : public AiTest {
+ protected:
+  void SetUp() override {
+    AiTest::SetUp();
+    star(0, 0, 0);
+    star(1, 60, 0);
+    star(2, 3000, 0);
+    colonyAt(0, 0, 0, 0);
+    colonyAt(1, 1, 1, 0);
+  }
+};
+
 }  // namespace starmantle::game

@@ -26,20 +26,6 @@ TEST(Arena, BlockLayoutAndBounds) {
   EXPECT_EQ(a.u32(-2), 0u);
 }
 
-// Stars 0 (0, 0), 1 (60, 0), 2 (300, 0); empire 0 at star 0, empire 1 at
-// star 1, both with a fuel range of 4.
-class AnalysisTest : public AiTest {
- protected:
-  void SetUp() override {
-    AiTest::SetUp();
-    star(0, 0, 0);
-    star(1, 60, 0);
-    star(2, 300, 0);
-    colonyAt(0, 0, 0, 0);
-    colonyAt(1, 1, 1, 0);
-  }
-};
-
 TEST_F(AnalysisTest, TravelTimes) {
   EXPECT_EQ(playerNTurnsFromStarToStar(g, 0, 1, 1), 0);
   EXPECT_EQ(playerNTurnsFromStarToStar(g, 0, 0, 1), 2);

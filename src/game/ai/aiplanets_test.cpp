@@ -6,17 +6,11 @@
 namespace starmantle::game {
 namespace {
 
-// Star 0 (0, 0) with empire 0's colony on planet 0 and a free planet 1;
-// star 1 (60, 0) with empire 1's colony; star 2 far away (3000, 0).
-class PlanetWorthTest : public AiTest {
+// Free planets 1 at star 0 and 11 at the far star 2.
+class PlanetWorthTest : public AnalysisTest {
  protected:
   void SetUp() override {
-    AiTest::SetUp();
-    star(0, 0, 0);
-    star(1, 60, 0);
-    star(2, 3000, 0);
-    colonyAt(0, 0, 0, 0);
-    colonyAt(1, 1, 1, 0);
+    AnalysisTest::SetUp();
     free(1, 0, 1);
     free(11, 2, 1);
   }

@@ -6,18 +6,8 @@
 namespace starmantle::game {
 namespace {
 
-// Stars 0 (0, 0), 1 (60, 0), 2 (3000, 0); empire 0 at star 0, empire 1 at
-// star 1.
-class ShipTablesTest : public AiTest {
+class ShipTablesTest : public AnalysisTest {
  protected:
-  void SetUp() override {
-    AiTest::SetUp();
-    star(0, 0, 0);
-    star(1, 60, 0);
-    star(2, 3000, 0);
-    colonyAt(0, 0, 0, 0);
-    colonyAt(1, 1, 1, 0);
-  }
   int turns(int a, int b, int p) { return ai().u8(aiArena::at(starTurns) + a * 576 + b * 8 + p); }
 };
 
