@@ -42,7 +42,8 @@ Bytes gameSave(const GameSaveOptions& o) {
 
   // Two planets per star; the first of star 0 and star 1 are the homes.
   const int planets = 2 * stars;
-  b.u16("planet_count", static_cast<std::uint16_t>(planets));
+  const int belt = o.homeSystem ? planets : -1;
+  b.u16("planet_count", static_cast<std::uint16_t>(o.homeSystem ? planets + 1 : planets));
   b.u16("NUM_STARS", static_cast<std::uint16_t>(stars));
   b.u16("NUM_COLONIES", 2);
   b.u16("NUM_PLAYERS", 2);
@@ -56,6 +57,15 @@ Bytes gameSave(const GameSaveOptions& o) {
     pl.Size = 2;
     pl.Minerals = 2;
     b.record("planet", static_cast<std::size_t>(p), pl);
+  }
+  if (belt >= 0) {
+    save::Planet pl;
+    pl.Colony = -1;
+    pl.Star = 0;
+    pl.Orbit = 2;
+    pl.Type = 1;
+    pl.Minerals = 3;
+    b.record("planet", static_cast<std::size_t>(belt), pl);
   }
   for (int s = 0; s < stars; ++s) {
     save::Star st;
@@ -77,6 +87,7 @@ Bytes gameSave(const GameSaveOptions& o) {
     st.Planets.fill(-1);
     st.Planets[0] = static_cast<std::int16_t>(2 * s);
     st.Planets[1] = static_cast<std::int16_t>(2 * s + 1);
+    if (s == 0 && belt >= 0) st.Planets[2] = static_cast<std::int16_t>(belt);
     st.Relocation.fill(-1);
     st.SurrenderTo.fill(-1);
     b.record("star", static_cast<std::size_t>(s), st);

@@ -28,6 +28,9 @@ struct GameSaveOptions {
   // empire knows the application given with it (the classic table's).
   int queuedBuilding = -1;
   int queuedBuildingApp = -1;
+  // Star 0 also holds an asteroid belt, the last planet, so that with the
+  // body types its three planets are one of each type.
+  bool homeSystem = false;
 };
 
 Bytes gameSave(const GameSaveOptions& o = {});

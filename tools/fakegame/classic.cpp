@@ -40,6 +40,11 @@ constexpr std::uint32_t kGroundSize = 0x1000;
 // The computer players': planetary shields, and the weights of their needs.
 constexpr std::uint32_t kPlanetShieldsBase = 0x5E000;
 constexpr std::uint32_t kNeedsBase = 0xCF000;
+// The system display's special buildings and orbit radii.
+constexpr std::uint32_t kInfoBase = 0xA1000;
+constexpr std::uint32_t kInfoSize = 0x1000;
+constexpr std::uint32_t kOrbitBase = 0xEB000;
+constexpr std::uint32_t kOrbitSize = 0x1000;
 
 Bytes text(std::string_view s) {
   Bytes b(s.begin(), s.end());
@@ -180,6 +185,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : mapValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : galaxyValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : turnValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : systemDisplayValues()) rows.push_back(std::move(v));
   return withStringTables(std::move(rows));
   }();
   return table;
@@ -193,7 +199,8 @@ Bytes fakeExecutable() {
         std::pair{kLowBase, kLowSize}, std::pair{kRulesBase, kRulesSize},
         std::pair{kMapColoursBase, kMapColoursSize}, std::pair{kTrigBase, kTrigSize},
         std::pair{kBase, kSize}, std::pair{kGroundBase, kGroundSize},
-        std::pair{kPlanetShieldsBase, kPage}, std::pair{kNeedsBase, kPage}}) {
+        std::pair{kPlanetShieldsBase, kPage}, std::pair{kNeedsBase, kPage},
+        std::pair{kInfoBase, kInfoSize}, std::pair{kOrbitBase, kOrbitSize}}) {
     Bytes data(size, 0);
     for (const ClassicValue& v : classicTable()) {
       if (v.address >= base && v.address + v.bytes.size() <= base + size)

@@ -45,6 +45,9 @@ std::vector<ClassicValue> galaxyValues();
 // (turn.cpp), part of classicTable().
 std::vector<ClassicValue> turnValues();
 
+// The rows of the system display (sysdisplay.cpp), part of classicTable().
+std::vector<ClassicValue> systemDisplayValues();
+
 // The fake executable: one data object over the classic data addresses,
 // zero except where the table puts its values.
 Bytes fakeExecutable();

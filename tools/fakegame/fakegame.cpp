@@ -255,6 +255,7 @@ Result<void> write(const std::filesystem::path& dir) {
   eStrings[72] = "%s%d";
   popupTexts(hStrings);
   mapTexts(hStrings);
+  systemDisplayTexts(hStrings);
 
   const std::pair<const char*, Bytes> files[] = {
       {"FONTS.LBX", testkit::lbxArchive(fonts)},

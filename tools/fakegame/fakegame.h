@@ -57,6 +57,10 @@ Bytes mapPictures(const Typeface& face);
 Bytes mapDots();
 Bytes parallaxField(int layer);
 void mapTexts(std::vector<std::string>& hStrings);
+// The system display's pictures written into BUFFER0.LBX's entries (grown
+// to 288) and its texts (sysdisplay.cpp).
+void systemDisplayPictures(std::vector<Bytes>& buffer0);
+void systemDisplayTexts(std::vector<std::string>& hStrings);
 
 // The main menu's credits (CREDITS.LBX), the start-up logos (LOGO.LBX) and
 // the intro video (INTRO.LBX, a Smacker video) into dir.

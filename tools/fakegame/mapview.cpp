@@ -165,6 +165,7 @@ Bytes mapPictures(const Typeface& face) {
           shipIcon(6 + 2 * size, 5 + size, static_cast<std::uint8_t>(100 + 8 * k));
     }
   }
+  systemDisplayPictures(e);
   return testkit::lbxArchive(e);
 }
 

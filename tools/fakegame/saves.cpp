@@ -15,6 +15,7 @@ Result<void> writeSaves(const std::filesystem::path& dir) {
   testkit::GameSaveOptions first;
   first.colonistsInPlace = true;
   first.bodyTypes = true;
+  first.homeSystem = true;
   first.queuedBuilding = 2;
   first.queuedBuildingApp = 102;
   if (auto r = base::writeFileAtomic(dir / "SAVE1.GAM", testkit::gameSave(first)); !r) return r;
