@@ -3,6 +3,9 @@
 // What the other areas call of colony management. Until the area is built,
 // standin.cpp does the least each caller needs.
 
+#include <array>
+#include <cstdint>
+
 #include "base/error.h"
 
 namespace starmantle::game {
@@ -12,5 +15,10 @@ struct Game;
 // The colony screen of a colony, opened from the main screen; leave is set
 // when the main screen is to be left.
 Result<void> doColonyScreen(Game& g, int colony, bool& leave);
+
+// The figures of a colony the player could found on the planet: race pick
+// 1, climate modifier (percent), 0, gravity modifier (percent), food per
+// farmer in halves, industry per worker, research per scientist.
+std::array<std::int16_t, 7> computePotentialColonyInfo(Game& g, int player, int planet);
 
 }  // namespace starmantle::game

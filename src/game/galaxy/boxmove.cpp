@@ -68,7 +68,7 @@ void moveMoveableBox(Game& g, int box, int buttons) {
   e.f.EnableDrawAllFields();
   setMainScreenHelpList(g);
   engine::ClearFields(e);
-  clearMoveableBoxFields(g);
+  clearMoveableBoxFields(g, box);
   ms.skipFields = true;
   if (b.Dragging == 1) {
     b.X = static_cast<std::int16_t>(b.X + at.X - e.f.pressedX);

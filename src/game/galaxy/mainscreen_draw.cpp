@@ -19,6 +19,7 @@
 #include "game/galaxy/services.h"
 #include "game/galaxy/ships.h"
 #include "game/galaxy/stars.h"
+#include "game/galaxy/system_display.h"
 #include "game/netgame/services.h"
 #include "game/report/services.h"
 #include "gfx/picture.h"
@@ -189,6 +190,11 @@ Result<void> drawMiniMainScreen(Game& g) {
 
 Result<void> drawMoveableBox(Game& g, int box) {
   if (!boxOpen(g, box)) return {};
+  // A display loaded while box 0 was closed skips one drawing.
+  if (g.sd->skipDisplay) {
+    g.sd->skipDisplay = false;
+    return {};
+  }
   switch (box) {
     case 0:
       return drawSystemDisplayBox(g);

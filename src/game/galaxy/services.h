@@ -61,11 +61,28 @@ void drawFleetBoxSelectedShipSeg(Game& g);
 void drawETADestinationLine(Game& g, int star);
 bool someIconSelected(Game& g);
 std::vector<std::int16_t> fleetBoxSelectedShipIDs(Game& g, int owner);
-void clearMoveableBoxFields(Game& g);
+void clearMoveableBoxFields(Game& g, int box);
 // The system display closes for zoom mode: its planet buttons and ship
 // fields become absent.
 void closeSystemDisplayFields(Game& g);
 void vanishFleetMovementBox(Game& g);
+
+// What the system display and the moveable boxes' common fields and input
+// ask of the fleet movement box: its icons deselected or selected, the
+// icon of a stack node, the first node of a stack, its fields and input,
+// its field handles forgotten, its close button's effect, and whether a
+// choice on it brings the box to the front.
+void setFleetMovementIconSelections(Game& g, bool on, bool respect);
+int shipIconIDFromNodePtr(Game& g, int node);
+int nodePtrFromShipStack(Game& g, int stack);
+Result<void> addFleetMovementBoxFields(Game& g, bool withButtons);
+Result<void> fleetBoxInput(Game& g, std::int64_t scan, std::int64_t chosen, bool& leave);
+void clearFleetMovementBoxFields(Game& g);
+void closeFleetMovementBox(Game& g);
+bool fleetBoxBringsToFront(Game& g, std::int64_t chosen);
+
+// The special info box of a star's special k at (x, y).
+Result<void> drawSystemSpecialPopup(Game& g, int x, int y, int special, int star);
 // The main screen's help areas as the engine's help list.
 void setMainScreenHelpList(Game& g);
 

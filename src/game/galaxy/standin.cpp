@@ -102,29 +102,34 @@ void reloadFleetBoxData(Game&) {}
 // here yet.
 Result<void> loadNebulaPictures(Game&, const State&) { return {}; }
 
-// Stand-in: the boxes of the main screen are logged.
-Result<void> doSystemPopup(Game& g, int star) {
-  Logf(g, "system display of star {} is not ported", star);
-  return {};
-}
+// Stand-in: the fleet box of the main screen is logged.
 Result<void> doFleetPopup(Game& g, int icon, int) {
   Logf(g, "fleet box of icon {} is not ported", icon);
   return {};
 }
 void setRelocationPointer(Game&, bool) {}
 
-// Stand-ins: the system display and the fleet box draw nothing, select no
-// ships and have no fields yet.
-Result<void> drawSystemDisplayBox(Game&) { return {}; }
+// Stand-ins: the fleet box draws nothing, selects no ships and has no
+// fields yet.
 Result<void> drawFleetMovementBox(Game&) { return {}; }
 void fleetBoxPaint(Game&) {}
 void drawFleetBoxSelectedShipSeg(Game&) {}
 void drawETADestinationLine(Game&, int) {}
 bool someIconSelected(Game&) { return false; }
 std::vector<std::int16_t> fleetBoxSelectedShipIDs(Game&, int) { return {}; }
-void clearMoveableBoxFields(Game&) {}
-void closeSystemDisplayFields(Game& g) { g.state->MoveableBoxes[0].Content = g.ms->boxOffFlag[0]; }
 void vanishFleetMovementBox(Game& g) { g.state->MoveableBoxes[2].Content = g.ms->boxOffFlag[2]; }
+void setFleetMovementIconSelections(Game&, bool, bool) {}
+int shipIconIDFromNodePtr(Game&, int) { return 0; }
+int nodePtrFromShipStack(Game&, int) { return -1; }
+Result<void> addFleetMovementBoxFields(Game&, bool) { return {}; }
+Result<void> fleetBoxInput(Game&, std::int64_t, std::int64_t, bool&) { return {}; }
+void clearFleetMovementBoxFields(Game&) {}
+void closeFleetMovementBox(Game& g) { vanishFleetMovementBox(g); }
+bool fleetBoxBringsToFront(Game&, std::int64_t) { return false; }
+
+// Stand-in: the special info box comes with the main screen's popups and
+// draws nothing until then.
+Result<void> drawSystemSpecialPopup(Game&, int, int, int, int) { return {}; }
 // Stand-in: the main screen's help list comes with its loop.
 void setMainScreenHelpList(Game&) {}
 
