@@ -312,12 +312,6 @@ int Main(const std::vector<std::string>& args, const GameRunner& game) {
     std::lock_guard lock(relays->mu);
     relays->list.push_back(std::move(r));
   });
-  if (!opts.Announce.empty()) {
-    // Fetches for the rest of the process.
-    opts.Feed = std::make_shared<announce::Feed>();
-    opts.Feed->URL = opts.Announce;
-    opts.Feed->Start();
-  }
   auto checked = checkFlags(c, flags.Rest());
   if (!checked) {
     writeOut(stderr, fmt::format("starmantle: {}\n", checked.error().text()));
@@ -336,6 +330,14 @@ int Main(const std::vector<std::string>& args, const GameRunner& game) {
     return 1;
   }
   crash::Start(dir);
+  // Started only once the run goes ahead: the error box above may fork, and a
+  // fork beside a running fetch thread can inherit a held allocator lock.
+  if (!opts.Announce.empty()) {
+    // Fetches for the rest of the process.
+    opts.Feed = std::make_shared<announce::Feed>();
+    opts.Feed->URL = opts.Announce;
+    opts.Feed->Start();
+  }
   host::Options hostOpts = hostOptions(c);
   auto r = host::Run([&](host::System& s) { return game(s, dir, opts); }, hostOpts);
   if (!r && r.error().is(update::ErrUpdateInstalled)) {
