@@ -32,8 +32,10 @@ Result<Extract> parseExtract(ByteSpan b) {
 }
 
 Bytes encodeExtract(Extract e) {
-  std::sort(e.ranges.begin(), e.ranges.end(),
-            [](const Range& a, const Range& b) { return a.start < b.start; });
+  // Stable: an empty range may share its start with the next one, and the
+  // parser keeps them in the order they came.
+  std::stable_sort(e.ranges.begin(), e.ranges.end(),
+                   [](const Range& a, const Range& b) { return a.start < b.start; });
   ByteWriter w;
   w.append(std::string_view("KVTR")).u32(static_cast<std::uint32_t>(e.ranges.size()));
   for (const Range& r : e.ranges) {

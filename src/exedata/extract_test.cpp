@@ -21,6 +21,24 @@ TEST(Extract, RoundTripsAndSortsRanges) {
   EXPECT_EQ(back->slots[0].number, 142u);
 }
 
+TEST(Extract, EmptyRangesSharingAStartKeepTheirOrder) {
+  // More ranges than a plain sort handles by insertion, so an unstable sort
+  // would move the empty range behind its neighbour.
+  Extract e;
+  for (std::uint32_t i = 0; i < 20; ++i) {
+    e.ranges.push_back(Range{0x100 * i, {}});
+    e.ranges.push_back(Range{0x100 * i, {static_cast<std::uint8_t>(i)}});
+  }
+  e.slots.push_back(Slot{0x3000, 1});
+  const Bytes b = encodeExtract(e);
+  auto back = parseExtract(b);
+  ASSERT_TRUE(back) << back.error().text();
+  EXPECT_EQ(encodeExtract(*back), b);
+  for (std::size_t i = 0; i < back->ranges.size(); ++i) {
+    EXPECT_EQ(back->ranges[i].data.empty(), i % 2 == 0) << i;
+  }
+}
+
 TEST(Extract, TheBuiltInOneParses) {
   auto e = parseExtract(builtinExtract());
   ASSERT_TRUE(e) << e.error().text();
