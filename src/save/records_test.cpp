@@ -1,4 +1,5 @@
 #include "save/records.h"
+#include "save/settler.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,58 @@ TEST(Records, ColonistFieldsKeepTheOtherBits) {
   EXPECT_EQ(c.Word, 0x8u | 0x50u | 0x80u);
   EXPECT_EQ(c.RaceSlot(), 8);
   EXPECT_EQ(c.Allegiance(), 5);
+}
+
+// Each settler field reads its own bits and its setter keeps every other bit;
+// the destination planet's bit 8 lives in bit 26.
+TEST(Records, SettlerFieldsKeepTheOtherBits) {
+  struct Case {
+    const char* name;
+    std::uint32_t bits;
+    int full;
+    void (*set)(Settler&, int);
+    int (*get)(const Settler&);
+  };
+  const Case cases[] = {
+      {"from", 0xFFu, 255, [](Settler& w, int v) { w.SetFrom(v); },
+       [](const Settler& w) { return w.From(); }},
+      {"planet", 0x0400FF00u, 511, [](Settler& w, int v) { w.SetPlanet(v); },
+       [](const Settler& w) { return w.Planet(); }},
+      {"race slot", 0xF0000u, 15, [](Settler& w, int v) { w.SetRaceSlot(v); },
+       [](const Settler& w) { return w.RaceSlot(); }},
+      {"turns", 0xF00000u, 15, [](Settler& w, int v) { w.SetTurns(v); },
+       [](const Settler& w) { return w.Turns(); }},
+      {"job", 0x3000000u, 3, [](Settler& w, int v) { w.SetJob(v); },
+       [](const Settler& w) { return w.Job(); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Settler all{0xFFFFFFFFu};
+    EXPECT_EQ(k.get(all), k.full);
+    k.set(all, 0);
+    EXPECT_EQ(all.Word, ~k.bits);
+    Settler none{0};
+    k.set(none, k.full);
+    EXPECT_EQ(none.Word, k.bits);
+  }
+}
+
+TEST(Records, SettlerPlanetRoundTrips) {
+  for (int planet : {0, 44, 255, 256, 300, 359}) {
+    SCOPED_TRACE(planet);
+    Settler w{0xF8000000u};  // unused high bits stay as they are
+    w.SetPlanet(planet);
+    EXPECT_EQ(w.Planet(), planet);
+    EXPECT_EQ(w.Word & 0xFF00u, static_cast<std::uint32_t>(planet & 0xFF) << 8);
+    EXPECT_EQ(w.Word & 0xF8000000u, 0xF8000000u);
+  }
+  // A classic word, bit 26 clear: the planet is the low 8 bits.
+  Settler classic{0x0231A1F7u};
+  EXPECT_EQ(classic.From(), 0xF7);
+  EXPECT_EQ(classic.Planet(), 0xA1);
+  EXPECT_EQ(classic.RaceSlot(), 1);
+  EXPECT_EQ(classic.Turns(), 3);
+  EXPECT_EQ(classic.Job(), 2);
 }
 
 }  // namespace

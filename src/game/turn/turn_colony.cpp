@@ -16,6 +16,7 @@
 #include "game/turn/turn_buildings.h"
 #include "game/turn/turn_msgs.h"
 #include "game/turn/turn_production.h"
+#include "save/settler.h"
 
 namespace starmantle::game {
 namespace {
@@ -345,7 +346,7 @@ void ghostColonyStuff(Game& g, int colony) {
     const save::Player& pl = s.Players[u(p)];
     const int n = std::clamp<int>(pl.SettlersCount, 0, static_cast<int>(pl.Settlers.size()));
     for (int i = 0; i < n; ++i) {
-      if (static_cast<int>((pl.Settlers[u(i)] >> 8) & 0xFF) == c.Planet) return;
+      if (save::Settler{pl.Settlers[u(i)]}.Planet() == c.Planet) return;
     }
   }
   destroyColony(g, colony, 3);

@@ -8,6 +8,7 @@
 #include "game/turn/services.h"
 #include "game/turn/turn_colonize.h"
 #include "game/turn/turn_msgs.h"
+#include "save/settler.h"
 #include "testkit/game/rules_game.h"
 
 namespace starmantle::game {
@@ -265,7 +266,9 @@ TEST_F(ColonyPhase, GhostColony) {
   s.Players[2].SettlersCount = 1;
   s.Planets[44] = s.Planets[300];
   colony(0, 0, 44);
-  s.Players[2].Settlers[0] = 44u << 8;
+  save::Settler w{};
+  w.SetPlanet(44);
+  s.Players[2].Settlers[0] = w.Word;
   ghostColonyStuff(g, 0);
   EXPECT_EQ(c().Owner, 0);
 }
