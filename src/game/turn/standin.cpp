@@ -6,7 +6,6 @@ namespace starmantle::game {
 
 // Stand-ins: the turn steps not built yet are logged each turn. Each
 // phase that is built deletes its line here.
-void applyAllPlayerChanges(Game& g) { stepNotPorted(g, "Apply_All_Player_Changes_"); }
 void eventTwiddle(Game& g) { stepNotPorted(g, "Event_Twiddle_"); }
 void moveSettlers(Game& g) { stepNotPorted(g, "Move_Settlers_"); }
 

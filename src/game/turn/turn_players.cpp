@@ -1,0 +1,382 @@
+#include "game/turn/turn_players.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "game/ai/services.h"
+#include "game/core/exe_image.h"
+#include "game/core/game.h"
+#include "game/core/log.h"
+#include "game/core/msg_text.h"
+#include "game/core/state.h"
+#include "game/galaxy/classic_table.h"
+#include "game/galaxy/panel.h"
+#include "game/turn/empire_economy.h"
+#include "game/turn/rules_common.h"
+#include "game/turn/services.h"
+#include "game/turn/tech.h"
+#include "game/turn/turn_buildings.h"
+#include "game/turn/turn_msgs.h"
+#include "game/turn/turn_ships.h"
+
+namespace starmantle::game {
+namespace {
+
+constexpr int kMsgLowTreasury = 4;
+constexpr int kMsgShipScrapped = 6;
+constexpr int kMsgLeaderDismissed = 22;
+constexpr int kHuman = 100;
+constexpr int kWholeFieldsPick = 22;
+constexpr int kTechFieldRecord = 23;
+constexpr int kTechAppRecord = 13;
+constexpr int kStatusScrapped = 7;
+
+std::size_t u(int i) { return static_cast<std::size_t>(i); }
+int numPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
+bool human(const Player& p) { return p.Objective == kHuman; }
+bool broke(const Player& p) { return std::int64_t{p.NetIncome} + p.BC < 0; }
+// What a computer empire gains on top of every sale.
+int saleBonus(const Game& g, const Player& p) { return human(p) ? 0 : g.settings.Data[212]; }
+
+bool fieldIsWhole(int field) {
+  return field == 22 || field == 23 || field == 28 || field == 29 || field == 55 || field == 57;
+}
+
+std::int32_t fieldCost(Game& g, int field) {
+  return g.exe->i32(kTechFieldTable + static_cast<std::uint32_t>(kTechFieldRecord * field + 10));
+}
+
+std::uint8_t appFlag(Game& g, int app) {
+  return static_cast<std::uint8_t>(
+      recordU16(g, kTechAppTable, kTechAppRecord, kTechApps, app, 3, "Phase_1_Building_"));
+}
+
+bool phase1Building(Game& g, int b) {
+  const int flag = appFlag(g, buildingApp(g, b));
+  return buildingUpkeep(g, b) >= 1 && flag != 1 && flag != 3 && b != bld::kCapitol;
+}
+bool phase2Building(Game& g, int b) { return buildingUpkeep(g, b) >= 1; }
+bool phase3Building(Game&, int b) { return b != bld::kCapitol; }
+
+// One empire's sale while broke. The worths live only as long as the sale.
+struct sale {
+  Game& g;
+  State& s;
+  int player;
+  Player& p;
+  std::vector<std::int32_t> shipWorth = std::vector<std::int32_t>(kMaxShips, 0);
+
+  void worths() {
+    std::vector<int> opponents;
+    const int n = numPlayers(s);
+    auto pick = [&](auto&& fits) {
+      for (int k = 0; k < n; ++k) {
+        if (k != player && fits(s.Players[u(k)], k)) opponents.push_back(k);
+      }
+    };
+    pick([&](const Player&, int k) { return p.Contact[u(k)] != 0; });
+    if (opponents.empty()) pick([](const Player& o, int) { return human(o) && o.Eliminated == 0; });
+    if (opponents.empty()) pick([](const Player& o, int) { return o.Eliminated == 0; });
+    if (opponents.empty()) return;
+    const auto count = static_cast<std::int32_t>(opponents.size());
+    for (int i = std::clamp<int>(s.NumShips, 0, kMaxShips) - 1; i >= 0; --i) {
+      const Ship& sh = s.Ships[u(i)];
+      if (sh.Owner != player || sh.Status >= 5 || sh.Design.Type != 0) continue;
+      std::int32_t sum = 0;
+      for (const int k : opponents) sum += shipStrengthVsShips(g, i, k);
+      shipWorth[u(i)] = sum / (count * (sh.Design.Size + 1));
+    }
+  }
+
+  void ships(bool atColony, bool spareBusy, int type) {
+    while (broke(p)) {
+      int best = -1;
+      int lowest = 32767;
+      for (int i = std::clamp<int>(s.NumShips, 0, kMaxShips) - 1; i >= 0; --i) {
+        const Ship& sh = s.Ships[u(i)];
+        if (sh.Owner != player || sh.Design.Type != type || sh.Status >= 3) continue;
+        if (atColony && !shipIsAtColony(g, i)) continue;
+        if (spareBusy && sh.AIMission != 0 && sh.AIMission != 3 && sh.AIMission != 7) continue;
+        // Worths compare by their low 16 bits.
+        const int worth = static_cast<std::int16_t>(shipWorth[u(i)]);
+        if (worth < lowest) {
+          lowest = worth;
+          best = i;
+        }
+      }
+      if (best == -1) return;
+      Ship& sh = s.Ships[u(best)];
+      const int refund = shipIsAtColony(g, best) ? sh.Design.Cost / 4 : 0;
+      p.BC += refund + saleBonus(g, p);
+      doPlayerColonyPostProduction(g, player);
+      MsgRecord m{};
+      m[0] = kMsgShipScrapped;
+      putMsg16(m, 2, sh.Location);
+      putMsg16(m, 4, refund);
+      putMsg16(m, 6, best);
+      addMsg(g, player, m);
+      sh.Status = kStatusScrapped;
+      if (sh.Officer != -1) {
+        moveOfficerToPool(g, sh.Officer);
+        sh.Officer = -1;
+      }
+    }
+  }
+
+  void buildings(bool (*passes)(Game&, int)) {
+    while (broke(p)) {
+      int colony = -1, building = -1;
+      std::int32_t lowest = 32767;
+      std::uint32_t equal = 0;
+      for (int c = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; c >= 0; --c) {
+        const Colony& col = s.Colonies[u(c)];
+        if (col.Owner != player) continue;
+        for (int b = static_cast<int>(col.Buildings.size()) - 1; b >= 0; --b) {
+          if (!has(col, b) || !passes(g, b)) continue;
+          const std::int32_t worth = buildingWorth(g, c, b);
+          if (worth < lowest) {
+            lowest = worth;
+            equal = 0;
+          }
+          if (worth == lowest && s.Random.Random(++equal) == 1) {
+            colony = c;
+            building = b;
+          }
+        }
+      }
+      if (colony == -1) return;
+      const std::int32_t half = buildingCost(g, building) / 2;
+      removeBuilding(g, colony, building);
+      p.BC += half + saleBonus(g, p);
+      colonyCalculation(g, colony);
+      MsgRecord m = colonyMsg(s.Colonies[u(colony)].Planet, 0);
+      putMsg16(m, 4, building);
+      putMsg16(m, 6, half);
+      addMsg(g, player, m);
+    }
+  }
+
+  // Spies come home one per BC short; they bring nothing back, but their
+  // upkeep goes.
+  void spies() {
+    if (!broke(p)) return;
+    std::int64_t short_ = -(std::int64_t{p.NetIncome} + p.BC);
+    for (int k = 0; k < numPlayers(s) && short_ > 0; ++k) {
+      if (k == player || s.Players[u(k)].Eliminated != 0) continue;
+      std::uint8_t& spies = p.Spies[u(k)];
+      const std::int64_t back = std::min<std::int64_t>(spies & 0x3F, short_);
+      spies = static_cast<std::uint8_t>(spies - back);
+      short_ -= back;
+    }
+    doPlayerColonyPostProduction(g, player);
+  }
+
+  void leaders() {
+    while (broke(p)) {
+      int leader = -1;
+      for (int i = kMaxLeaders - 1; i >= 0 && leader == -1; --i) {
+        if (s.Leaders[u(i)].Owner == player && officerMaintenance(g, player, i) >= 1) leader = i;
+      }
+      if (leader == -1) return;
+      deassignOfficer(g, leader);
+      doPlayerColonyCalculations(g, player);
+      MsgRecord m{};
+      m[0] = kMsgLeaderDismissed;
+      m[2] = static_cast<std::uint8_t>(leader);
+      addMsg(g, player, m);
+      if (s.Leaders[u(leader)].Owner == player) return;  // would never end
+    }
+  }
+};
+
+struct shipList {
+  bool atColony, spareBusy;
+  int type;
+};
+// clang-format off
+constexpr shipList kListA[] = {{true, true, 4}, {true, false, 4}, {true, true, 2}, {true, true, 0},
+                               {false, true, 4}, {false, false, 4}, {false, true, 2}, {false, true, 0}};
+constexpr shipList kListB[] = {{true, true, 4}, {true, false, 4}, {false, true, 4}, {false, false, 4},
+                               {true, true, 2}, {true, true, 0}, {false, true, 2}, {false, true, 0}};
+constexpr shipList kListC[] = {{true, false, 2}, {false, false, 2}, {true, true, 1},
+                               {false, true, 1}, {true, false, 1}, {false, false, 1}};
+constexpr shipList kListD[] = {{true, false, 0}, {false, false, 0}};
+// clang-format on
+
+template <std::size_t N>
+void sell(sale& sl, const shipList (&list)[N]) {
+  for (const shipList& e : list) sl.ships(e.atColony, e.spareBusy, e.type);
+}
+
+}  // namespace
+
+bool shipIsAtColony(Game& g, int ship) {
+  const State& s = *g.state;
+  const Ship& sh = s.ship(ship);
+  int star = -1;
+  if (sh.Status == 0 || sh.Status == 4) {
+    star = sh.Location;
+  } else if (sh.Status == 2) {
+    const int last = std::min<int>(s.NumStars, kMaxStars - 1);
+    for (int i = 0; i <= last && star == -1; ++i) {
+      if (s.Stars[u(i)].X == sh.X && s.Stars[u(i)].Y == sh.Y) star = i;
+    }
+  }
+  if (star < 0 || star >= kMaxStars || sh.Owner < 0 || sh.Owner >= kMaxPlayers) return false;
+  return ((s.Stars[u(star)].ColonyOwners >> sh.Owner) & 1) != 0;
+}
+
+std::int32_t buildingWorth(Game& g, int colony, int building) {
+  const State& s = *g.state;
+  const Colony& c = s.colony(colony);
+  const std::int32_t cost = buildingCost(g, building);
+  const int government = s.player(c.Owner).Picks[0] / 2;
+  switch (building) {
+    case bld::kArmorBarracks:
+    case bld::kMarineBarracks: {
+      const int other =
+          building == bld::kArmorBarracks ? bld::kMarineBarracks : bld::kArmorBarracks;
+      return government > 1 || government < 0 || has(c, other) ? cost : 8 * cost;
+    }
+    case 7:
+    case bld::kBiospheres:
+      return 8 * cost;
+    case bld::kHoloSimulator:
+    case bld::kPleasureDome:
+      return government == 3 ? cost : 7 * cost;
+    case 12:
+      return 7 * cost;
+    case 21:
+      return 6 * cost;
+    case bld::kGravityGenerator:
+      return 4 * cost;
+    default:
+      return cost;
+  }
+}
+
+void killResearchBuildings(Game& g, int player) {
+  State& s = *g.state;
+  Player* p = s.playerAt(player);
+  if (p == nullptr) return;
+  bool removed = false;
+  for (int c = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; c >= 0; --c) {
+    if (s.Colonies[u(c)].Owner != player) continue;
+    for (int n = 4; n >= 1; --n) {
+      const int b = g.exe->u8(kResearchBuildings + static_cast<std::uint32_t>(n));
+      if (b > 48) {
+        logOnce(g, "Kill_Research_Buildings_: a research building outside the building table");
+        continue;
+      }
+      if (has(s.Colonies[u(c)], b)) {
+        removeBuilding(g, c, b);
+        p->BC += buildingCost(g, b) / 2 + saleBonus(g, *p);
+        removed = true;
+      }
+      if (s.Colonies[u(c)].Queue[0] == b) s.Colonies[u(c)].Queue[0] = kProdTradeGoods;
+    }
+  }
+  if (removed) doPlayerColonyCalculations(g, player);
+}
+
+void playerMaintenance(Game& g, int player) {
+  State& s = *g.state;
+  Player* p = s.playerAt(player);
+  if (p == nullptr) return;
+  if (p->Unknown59D != 0) killResearchBuildings(g, player);
+  if (!broke(*p)) return;
+  sale sl{g, s, player, *p};
+  sl.worths();
+  if (p->CommandUsed > p->CommandTotal * 4 / 3) sell(sl, kListA);
+  sl.buildings(phase1Building);
+  sell(sl, kListB);
+  sl.buildings(phase2Building);
+  sell(sl, kListC);
+  sl.spies();
+  sell(sl, kListD);
+  sl.leaders();
+  sl.buildings(phase3Building);
+}
+
+void givePlayerField(Game& g, int player, int field, bool all) {
+  Player* p = g.state->playerAt(player);
+  if (p == nullptr || field < 0 || field >= kTechFields) return;
+  if (field >= kFirstHyperField) {
+    ++p->HyperLevels[u(field - kFirstHyperField)];
+    return;
+  }
+  advancePlayerField(g, player, field, false);
+  if (!all && p->Picks[kWholeFieldsPick] == 0 && !fieldIsWhole(field)) {
+    playerGetsTechApp(g, player, p->ResearchApp);
+    return;
+  }
+  for (int slot = 0; slot < 4; ++slot) {
+    const int app = techFieldApp(g, field, slot);
+    if (app > 0 && app < kTechApps && p->AppStatus[u(app)] == 1) playerGetsTechApp(g, player, app);
+  }
+  if (field == 22 || field == 55 || field == 57) initShipDesigns(g, player);
+}
+
+void checkForResearchBreakthrough(Game& g, int player) {
+  State& s = *g.state;
+  Player* p = s.playerAt(player);
+  if (p == nullptr || p->ResearchField == 0) return;
+  const int chance = chanceForResearchBreakthrough(g, player);
+  p->BreakthroughPending = 0;
+  p->ResearchPoints += p->ResearchProduced;
+  if (chance >= static_cast<int>(s.Random.Random(100))) {
+    p->BreakthroughPending = 1;
+    p->ResearchPoints = 0;
+    givePlayerField(g, player, p->ResearchField, false);
+  }
+}
+
+void computePlayerTotalKnownTechCost(Game& g, int player) {
+  Player* p = g.state->playerAt(player);
+  if (p == nullptr) return;
+  std::int64_t total = 0;
+  for (int f = kFirstHyperField - 1; f >= 0; --f) {
+    int n = 1;
+    int k = p->FieldStatus[u(f)] == 3 ? 1 : 0;
+    for (int slot = 0; slot < 4; ++slot) {
+      const int app = techFieldApp(g, f, slot);
+      if (app <= 0) continue;
+      ++n;
+      if (app < kTechApps && p->AppStatus[u(app)] == 3) ++k;
+    }
+    total += std::int64_t{fieldCost(g, f)} * k / n;
+  }
+  for (int f = kFirstHyperField; f < kTechFields; ++f) {
+    const int level = p->HyperLevels[u(f - kFirstHyperField)];
+    if (level > 0) total += level * 10000 + std::int64_t{fieldCost(g, f)} - 10000;
+  }
+  p->KnownTechCost = static_cast<std::int32_t>(total);
+}
+
+void applyAllPlayerChanges(Game& g) {
+  State& s = *g.state;
+  for (int i = numPlayers(s) - 1; i >= 0; --i) {
+    Player& p = s.Players[u(i)];
+    if (p.Eliminated != 0) continue;
+    playerMaintenance(g, i);
+    p.BC += p.NetIncome;
+    updatePlayerStats(g, i);
+    checkForResearchBreakthrough(g, i);
+    computePlayerTotalKnownTechCost(g, i);
+    if (p.NetIncome < 0 && p.BC < 50) {
+      MsgRecord m{};
+      m[0] = kMsgLowTreasury;
+      putMsg16(m, 2, p.BC);
+      putMsg16(m, 4, p.NetIncome);
+      addMsg(g, i, m);
+    }
+    if (p.FoodSurplus < 0 || p.FreightersFree < 0) s.SomethingHappened[u(i)] = 1;
+  }
+  for (int i = std::clamp<int>(s.NumShips, 0, kMaxShips) - 1; i >= 0; --i) {
+    Ship& sh = s.Ships[u(i)];
+    if (sh.Owner >= kMaxPlayers) continue;
+    if (sh.Owner < 0 || !human(s.Players[u(sh.Owner)])) sh.JustBuilt = 0;
+  }
+}
+
+}  // namespace starmantle::game
