@@ -27,4 +27,15 @@ void shuffleChar(random::Source& r, std::span<std::uint8_t> list);
 void shuffleSint(random::Source& r, std::span<std::int16_t> list);
 void shuffleInt(random::Source& r, std::span<std::int32_t> list);
 
+// A uniform pick over the candidates of a scan: the k-th candidate draws
+// 1..k and is the pick on a 1, so every candidate costs one draw.
+struct uniformPick {
+  random::Source& r;
+  std::uint32_t k = 0;
+  int pick = -1;
+  void offer(int candidate) {
+    if (r.Random(++k) == 1) pick = candidate;
+  }
+};
+
 }  // namespace starmantle::game

@@ -6,7 +6,6 @@ namespace starmantle::game {
 
 // Stand-ins: the turn steps not built yet are logged each turn. Each
 // phase that is built deletes its line here.
-void eventTwiddle(Game& g) { stepNotPorted(g, "Event_Twiddle_"); }
 void moveSettlers(Game& g) { stepNotPorted(g, "Move_Settlers_"); }
 
 }  // namespace starmantle::game

@@ -50,16 +50,6 @@ bool hasPick(const State& s, int p, int pick) {
          s.Players[static_cast<std::size_t>(p)].Picks[static_cast<std::size_t>(pick)] != 0;
 }
 
-// The k-th candidate of a scan draws 1..k and is the pick on a 1.
-struct uniformPick {
-  State& s;
-  std::uint32_t k = 0;
-  int pick = -1;
-  void offer(int candidate) {
-    if (s.Random.Random(++k) == 1) pick = candidate;
-  }
-};
-
 // The star of the colony's planet, or -1.
 int colonyStar(const State& s, int colony) {
   if (colony < 0 || colony >= kMaxColonies) return -1;
@@ -370,7 +360,7 @@ int getEventVictim(Game& g, bool good) {
 
 int pickRandomColony(Game& g, int player, bool passOverBuilding9) {
   State& s = *g.state;
-  uniformPick pick{s};
+  uniformPick pick{s.Random};
   for (int c = 0; c < std::clamp<int>(s.NumColonies, 0, kMaxColonies); ++c) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     if (col.Owner != player || col.IsOutpost != 0 || (passOverBuilding9 && has(col, 9))) continue;
@@ -382,7 +372,7 @@ int pickRandomColony(Game& g, int player, bool passOverBuilding9) {
 int pickRandomPlayerInContact(Game& g, int player) {
   State& s = *g.state;
   const Player& p = s.player(player);
-  uniformPick pick{s};
+  uniformPick pick{s.Random};
   for (int j = 0; j < numPlayers(s); ++j) {
     if (!eliminated(s, j) && j != player && p.Contact[static_cast<std::size_t>(j)] != 0)
       pick.offer(j);
@@ -392,7 +382,7 @@ int pickRandomPlayerInContact(Game& g, int player) {
 
 int pickRandomShip(Game& g, int player) {
   State& s = *g.state;
-  uniformPick pick{s};
+  uniformPick pick{s.Random};
   for (int i = 0; i < std::clamp<int>(s.NumShips, 0, kMaxShips); ++i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Owner == player && (sh.Status == 0 || sh.Status == 1)) pick.offer(i);
@@ -402,7 +392,7 @@ int pickRandomShip(Game& g, int player) {
 
 int pickRandomStar(Game& g, int player) {
   State& s = *g.state;
-  uniformPick pick{s};
+  uniformPick pick{s.Random};
   for (int i = 0; i < std::clamp<int>(s.NumStars, 0, kMaxStars); ++i) {
     const Star& st = s.Stars[static_cast<std::size_t>(i)];
     if (st.Owner != player) continue;
@@ -513,7 +503,7 @@ std::vector<std::int16_t> getDerelictApplications(Game& g, int player) {
 wormholeResult doWormholeEvent(Game& g, int player) {
   State& s = *g.state;
   const int ships = std::clamp<int>(s.NumShips, 0, kMaxShips);
-  uniformPick pick{s};
+  uniformPick pick{s.Random};
   for (int i = ships - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Owner == player && sh.Status == 1 && sh.ETA != 1) pick.offer(i);
