@@ -22,6 +22,12 @@ inline void store32(std::uint8_t* p, std::uint32_t v) {
   for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(v >> (8 * k));
 }
 
+// The classic 32-bit sums wrap (treasuries and research points of a damaged
+// save may sit at the limits).
+inline void addWrapped(std::int32_t& v, std::int64_t d) {
+  v = static_cast<std::int32_t>(static_cast<std::uint32_t>(v) + static_cast<std::uint32_t>(d));
+}
+
 inline bool has(const save::Colony& c, int building) {
   return c.Buildings[static_cast<std::size_t>(building)] != 0;
 }

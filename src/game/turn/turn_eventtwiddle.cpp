@@ -294,7 +294,7 @@ void twiddleEvent(Game& g, int kind) {
       e.end();
       break;
     case 6:
-      if (Player* p = s.playerAt(e.player())) p->BC += e.target();
+      if (Player* p = s.playerAt(e.player())) addWrapped(p->BC, e.target());
       e.end();
       break;
     case 7:
@@ -328,7 +328,10 @@ void twiddleEvent(Game& g, int kind) {
       pirates(g, e);
       break;
     case 15:
-      if (Player* p = s.playerAt(e.player())) p->BC = std::max(0, p->BC - e.value());
+      if (Player* p = s.playerAt(e.player())) {
+        addWrapped(p->BC, -e.value());
+        p->BC = std::max(0, p->BC);
+      }
       e.end();
       break;
     case 16:

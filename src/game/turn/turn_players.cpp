@@ -107,7 +107,7 @@ struct sale {
       if (best == -1) return;
       Ship& sh = s.Ships[u(best)];
       const int refund = shipIsAtColony(g, best) ? sh.Design.Cost / 4 : 0;
-      p.BC += refund + saleBonus(g, p);
+      addWrapped(p.BC, refund + saleBonus(g, p));
       doPlayerColonyPostProduction(g, player);
       MsgRecord m{};
       m[0] = kMsgShipScrapped;
@@ -147,7 +147,7 @@ struct sale {
       if (colony == -1) return;
       const std::int32_t half = buildingCost(g, building) / 2;
       removeBuilding(g, colony, building);
-      p.BC += half + saleBonus(g, p);
+      addWrapped(p.BC, half + saleBonus(g, p));
       colonyCalculation(g, colony);
       MsgRecord m = colonyMsg(s.Colonies[u(colony)].Planet, 0);
       putMsg16(m, 4, building);
@@ -160,13 +160,13 @@ struct sale {
   // upkeep goes.
   void spies() {
     if (!broke(p)) return;
-    std::int64_t short_ = -(std::int64_t{p.NetIncome} + p.BC);
-    for (int k = 0; k < numPlayers(s) && short_ > 0; ++k) {
+    std::int64_t shortfall = -(std::int64_t{p.NetIncome} + p.BC);
+    for (int k = 0; k < numPlayers(s) && shortfall > 0; ++k) {
       if (k == player || s.Players[u(k)].Eliminated != 0) continue;
       std::uint8_t& spies = p.Spies[u(k)];
-      const std::int64_t back = std::min<std::int64_t>(spies & 0x3F, short_);
+      const std::int64_t back = std::min<std::int64_t>(spies & 0x3F, shortfall);
       spies = static_cast<std::uint8_t>(spies - back);
-      short_ -= back;
+      shortfall -= back;
     }
     doPlayerColonyPostProduction(g, player);
   }
@@ -270,7 +270,7 @@ void killResearchBuildings(Game& g, int player) {
       }
       if (has(s.Colonies[u(c)], b)) {
         removeBuilding(g, c, b);
-        p->BC += buildingCost(g, b) / 2 + saleBonus(g, *p);
+        addWrapped(p->BC, buildingCost(g, b) / 2 + saleBonus(g, *p));
         removed = true;
       }
       if (s.Colonies[u(c)].Queue[0] == b) s.Colonies[u(c)].Queue[0] = kProdTradeGoods;
@@ -323,7 +323,7 @@ void checkForResearchBreakthrough(Game& g, int player) {
   if (p == nullptr || p->ResearchField == 0) return;
   const int chance = chanceForResearchBreakthrough(g, player);
   p->BreakthroughPending = 0;
-  p->ResearchPoints += p->ResearchProduced;
+  addWrapped(p->ResearchPoints, p->ResearchProduced);
   if (chance >= static_cast<int>(s.Random.Random(100))) {
     p->BreakthroughPending = 1;
     p->ResearchPoints = 0;
@@ -359,7 +359,7 @@ void applyAllPlayerChanges(Game& g) {
     Player& p = s.Players[u(i)];
     if (p.Eliminated != 0) continue;
     playerMaintenance(g, i);
-    p.BC += p.NetIncome;
+    addWrapped(p.BC, p.NetIncome);
     updatePlayerStats(g, i);
     checkForResearchBreakthrough(g, i);
     computePlayerTotalKnownTechCost(g, i);
