@@ -183,6 +183,7 @@ std::vector<ClassicValue> rulesValues() {
       {0xDD4E1, Bytes{2, 4, 6, 8, 10},      "pollution tolerance by planet size"},
       {0xDD4E6, Bytes{0, 0, 1, 2, 4},       "computer players' extra tax by difficulty"},
       {0x17D81C, Bytes{0, 1, 1, 2, 2, 3, 3, 2, 4, 5}, "food per farmer by climate"},
+      {0xED904, Bytes{19, 34, 43, 6},       "research buildings, sold from the last"},
       {0xDD4F5, Bytes{0, 40, 60, 80, 30, 50, 120, 160}, "assimilation points by government"},
       {0x17EB43, buildings(),               "buildings: application, cost and upkeep"},
       {0x14A88, groundItems({0, 20, 60, 100, 140, 180}, {0, 5, 10, 15, 20, 25}),

@@ -26,13 +26,15 @@ Bytes techFields() {
 }
 
 // Applications 0..211, 13 bytes: +0 the field (1..203 over fields 1..73,
-// at most three a field; the rest none), +5 present under strategic
-// combat (all but every seventh).
+// at most three a field; the rest none), +3 a flag (1 for every 17th, 3
+// for every 19th), +5 present under strategic combat (all but every
+// seventh).
 Bytes techApps() {
   Bytes b(212 * 13);
   for (int a = 0; a < 212; ++a) {
     const auto at = 13 * static_cast<std::size_t>(a);
     put16(b, at, a >= 1 && a <= 203 ? 1 + (a - 1) % 73 : -1);
+    b[at + 3] = a % 17 == 0 ? 1 : a % 19 == 0 ? 3 : 0;
     b[at + 5] = a % 7 == 0 ? 0 : 1;
   }
   return b;
@@ -134,7 +136,7 @@ std::vector<ClassicValue> techValues() {
   // clang-format off
   return {
       {0x17D90C, techFields(),    "tech fields: next field, application slots, research cost"},
-      {0x17E07F, techApps(),      "technology applications: field, present under strategic combat"},
+      {0x17E07F, techApps(),      "technology applications: field, flag, present under strategic combat"},
       {0x17EEE6, specials(),      "specials: application, cost by hull size"},
       {0x17F6A7, shields(),       "shields: application, cost by hull size"},
       {0x17F80D, weapons(),       "weapons: application, kind, base cost, rating"},
