@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "save/file.h"
 #include "save/records.h"
@@ -168,18 +169,42 @@ Bytes gameInProgress() {
     leaders[i].Location = -1;
   }
 
+  // The player phase, the beast, contacts and agreements: empire 2 is
+  // broke with buildings to sell at its home colony; the hyperspace beast
+  // runs against it, whose only ship in flight (ship 8) is far from its
+  // star; empires 0 and 1, in reach of each other, hold a trade agreement.
+  players[kBrokeEmpire].BC = -500;
+  for (const int b : {26, 27, 28, 29, 30}) colonies[2].Buildings[static_cast<std::size_t>(b)] = 1;
+  ships[8] = ships[2];
+  ships[8].Owner = kBrokeEmpire;
+  ships[8].Status = 1;
+  ships[8].Location = 500 + 6;
+  ships[8].X = static_cast<std::int16_t>(stars[5].X - 30);
+  ships[8].Y = stars[5].Y;
+  ships[8].Speed = 1;
+  ships[8].ETA = 12;
+  const std::array<std::uint8_t, 9> beast = {kBrokeEmpire, 2,    0,    0xFF, 0xFF,
+                                             0xFF,         0xFF, 0xFF, 0xFF};
+  for (const auto& [a, b] : {std::pair{0, 1}, std::pair{1, 0}}) {
+    save::Player& pl = players[static_cast<std::size_t>(a)];
+    pl.TradeTreaty[static_cast<std::size_t>(b)] = 1;
+    pl.TradeValue[static_cast<std::size_t>(b)] = 100;
+    pl.TradePops = 40;
+  }
+
   SaveBuilder b;
   b.mutableBytes() = base;
+  b.block("event_data", beast, 9 * kBeastEvent);
   b.settings(settings);
   b.u16("NUM_PLAYERS", 4);
   b.u16("NUM_COLONIES", 7);
-  b.u16("NUM_SHIPS", 8);
+  b.u16("NUM_SHIPS", 9);
   b.description("Fakegame in progress");
   for (std::size_t i = 0; i < 8; ++i) b.record("star", i, stars[i]);
   for (std::size_t i : {4, 6, 8, 9, 14}) b.record("planet", i, planets[i]);
   for (std::size_t i = 0; i < 7; ++i) b.record("colony", i, colonies[i]);
   for (std::size_t i = 0; i < 4; ++i) b.record("player", i, players[i]);
-  for (std::size_t i = 0; i < 8; ++i) b.record("ship", i, ships[i]);
+  for (std::size_t i = 0; i < 9; ++i) b.record("ship", i, ships[i]);
   for (std::size_t i = 0; i < leaders.size(); ++i) b.record("leaders", i, leaders[i]);
   return b.bytes();
 }

@@ -15,6 +15,7 @@
 //   ship 6  empire 3, at star 5, out of range of its only colony and cut
 //           off from it by a black hole
 //   ship 7  a space monster (owner 10) at star 5
+//   ship 8  empire 2, in flight to star 6 from star 5, the beast's prey
 //
 // Ships 4 and 5 carry missiles. Combat is tactical. Star 5 still holds a
 // discovery popup from an earlier turn.
@@ -28,6 +29,11 @@ namespace starmantle::testkit {
 // free for hire. Random events are on.
 inline constexpr int kLuckyEmpire = 2;
 inline constexpr int kLeaderlessEmpire = 3;
+// Empire 2 starts the turn 500 BC in debt with buildings to sell; the
+// hyperspace beast (event slot 26) runs against it. Empires 0 and 1 hold a
+// trade agreement worth 100 BC on 40 trading colonists each.
+inline constexpr int kBrokeEmpire = 2;
+inline constexpr int kBeastEvent = 26;
 
 // Empire 3 surrenders as a whole to empire 2, with its colony 4 at star 7;
 // at star 3 empire 1's colony 5 is surrendered to empire 0.
