@@ -1,10 +1,11 @@
-// Runs the computer players' analysis and needs and the ship, officer,
-// retreat, blockade, message, surrender and rebellion steps of the turn on arbitrary saves: the
-// input patches the game in progress of tools/fakegame (SAVE2.GAM) as the game_save target patches
-// its save (four bytes of offset, then the bytes to write there; an input of
-// a save's size is taken whole). Every save that loads runs the steps twice
-// from the same state and must give the same result; the classic "Memory
-// Corruption" stop on an impossible ship is a clean end.
+// Runs the computer players' analysis and needs and the agreement, player,
+// ship, event, officer, retreat, blockade, surrender, rebellion, contact
+// and message steps of the turn on arbitrary saves: the input patches the
+// game in progress of tools/fakegame (SAVE2.GAM) as the game_save target
+// patches its save (four bytes of offset, then the bytes to write there; an
+// input of a save's size is taken whole). Every save that loads runs the
+// steps twice from the same state and must give the same result; the
+// classic "Memory Corruption" stop on an impossible ship is a clean end.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -19,15 +20,19 @@
 #include "game/core/saved_game.h"
 #include "game/core/state.h"
 #include "game/turn/turn.h"
+#include "game/turn/turn_contacts.h"
 #include "game/turn/turn_events.h"
+#include "game/turn/turn_eventtwiddle.h"
 #include "game/turn/turn_history.h"
 #include "game/turn/turn_move.h"
 #include "game/turn/turn_msgs.h"
 #include "game/turn/turn_officers.h"
+#include "game/turn/turn_players.h"
 #include "game/turn/turn_rebellion.h"
 #include "game/turn/turn_retreat.h"
 #include "game/turn/turn_ships.h"
 #include "game/turn/turn_surrender.h"
+#include "game/turn/turn_trade.h"
 #include "testkit/game_in_progress.h"
 #include "testkit/game_save_writer.h"
 #include "testkit/temp_dir.h"
@@ -61,11 +66,14 @@ bool runSteps(Game& g) {
     applyEvolutionaryUpgrades(g);
     computeAIData(g);
     computeEmpireBuildingNeeds(g);
+    processTradeAndResearchAgreements(g);
     moveAllShipsTowardStars(g);
+    applyAllPlayerChanges(g);
     doSurrenders(g);
     processRetreatingShips(g, true);
     determineEvent(g);
     doAllShipsXPCheck(g);
+    eventTwiddle(g);
     loseOutOfRangeShips(g);
     computeBlockades(g);
     allocateNewShipSlots(g);
@@ -73,6 +81,7 @@ bool runSteps(Game& g) {
     decrementOfficerETA(g);
     checkAllRebellions(g);
     repairShipsAtColonies(g);
+    computeContacts(g);
     resetNeedlessIgnoreCombatShipsFlags(g);
     randomOfficerCheck(g);
     addOngoingEventMsgs(g);
