@@ -53,8 +53,6 @@ std::int16_t meanShipStrength(Game& g, int ship);
 // Grants the technology applications that a newly joined leader brings.
 void giveLeaderSpecialsToPlayer(Game& g, int leader, int player);
 
-// The ship's strength against the player's ships.
-std::uint16_t shipStrengthVsShips(Game& g, int ship, int player);
 // Rebuilds the player's six ship designs automatically.
 void initShipDesigns(Game& g, int player);
 

@@ -20,10 +20,6 @@ void allAITechSelect(Game& g) { stepNotPorted(g, "All_AI_Tech_Select_"); }
 // Stand-in: a joining leader brings no technology yet.
 void giveLeaderSpecialsToPlayer(Game&, int, int) {}
 
-// Stand-in: a ship is as strong as its design's cost.
-std::uint16_t shipStrengthVsShips(Game& g, int ship, int) {
-  return static_cast<std::uint16_t>(g.state->ship(ship).Design.Cost);
-}
 // Stand-in: the designs stay as they are.
 void initShipDesigns(Game&, int) {}
 

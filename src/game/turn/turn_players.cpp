@@ -1,6 +1,7 @@
 #include "game/turn/turn_players.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "game/ai/services.h"
@@ -83,44 +84,13 @@ struct sale {
       const Ship& sh = s.Ships[u(i)];
       if (sh.Owner != player || sh.Status >= 5 || sh.Design.Type != 0) continue;
       std::int32_t sum = 0;
-      for (const int k : opponents) sum += shipStrengthVsShips(g, i, k);
+      for (const int k : opponents) sum += static_cast<std::uint16_t>(shipStrengthVsShips(g, i, k));
       shipWorth[u(i)] = sum / (count * (sh.Design.Size + 1));
     }
   }
 
   void ships(bool atColony, bool spareBusy, int type) {
-    while (broke(p)) {
-      int best = -1;
-      int lowest = 32767;
-      for (int i = std::clamp<int>(s.NumShips, 0, kMaxShips) - 1; i >= 0; --i) {
-        const Ship& sh = s.Ships[u(i)];
-        if (sh.Owner != player || sh.Design.Type != type || sh.Status >= 3) continue;
-        if (atColony && !shipIsAtColony(g, i)) continue;
-        if (spareBusy && sh.AIMission != 0 && sh.AIMission != 3 && sh.AIMission != 7) continue;
-        // Worths compare by their low 16 bits.
-        const int worth = static_cast<std::int16_t>(shipWorth[u(i)]);
-        if (worth < lowest) {
-          lowest = worth;
-          best = i;
-        }
-      }
-      if (best == -1) return;
-      Ship& sh = s.Ships[u(best)];
-      const int refund = shipIsAtColony(g, best) ? sh.Design.Cost / 4 : 0;
-      addWrapped(p.BC, refund + saleBonus(g, p));
-      doPlayerColonyPostProduction(g, player);
-      MsgRecord m{};
-      m[0] = kMsgShipScrapped;
-      putMsg16(m, 2, sh.Location);
-      putMsg16(m, 4, refund);
-      putMsg16(m, 6, best);
-      addMsg(g, player, m);
-      sh.Status = kStatusScrapped;
-      if (sh.Officer != -1) {
-        moveOfficerToPool(g, sh.Officer);
-        sh.Officer = -1;
-      }
-    }
+    killShips(g, player, atColony, spareBusy, type, shipWorth);
   }
 
   void buildings(bool (*passes)(Game&, int)) {
@@ -209,6 +179,47 @@ void sell(sale& sl, const shipList (&list)[N]) {
 }
 
 }  // namespace
+
+void killShips(Game& g, int player, bool atColony, bool spareBusy, int type,
+               std::span<const std::int32_t> shipWorth) {
+  State& s = *g.state;
+  Player* pp = s.playerAt(player);
+  if (pp == nullptr) return;
+  Player& p = *pp;
+  while (broke(p)) {
+    int best = -1;
+    int lowest = 32767;
+    for (int i = std::clamp<int>(s.NumShips, 0, kMaxShips) - 1; i >= 0; --i) {
+      const Ship& sh = s.Ships[u(i)];
+      if (sh.Owner != player || sh.Design.Type != type || sh.Status >= 3) continue;
+      if (atColony && !shipIsAtColony(g, i)) continue;
+      if (spareBusy && sh.AIMission != 0 && sh.AIMission != 3 && sh.AIMission != 7) continue;
+      // Worths compare by their low 16 bits.
+      const int worth =
+          i < static_cast<int>(shipWorth.size()) ? static_cast<std::int16_t>(shipWorth[u(i)]) : 0;
+      if (worth < lowest) {
+        lowest = worth;
+        best = i;
+      }
+    }
+    if (best == -1) return;
+    Ship& sh = s.Ships[u(best)];
+    const int refund = shipIsAtColony(g, best) ? sh.Design.Cost / 4 : 0;
+    addWrapped(p.BC, refund + saleBonus(g, p));
+    doPlayerColonyPostProduction(g, player);
+    MsgRecord m{};
+    m[0] = kMsgShipScrapped;
+    putMsg16(m, 2, sh.Location);
+    putMsg16(m, 4, refund);
+    putMsg16(m, 6, best);
+    addMsg(g, player, m);
+    sh.Status = kStatusScrapped;
+    if (sh.Officer != -1) {
+      moveOfficerToPool(g, sh.Officer);
+      sh.Officer = -1;
+    }
+  }
+}
 
 bool shipIsAtColony(Game& g, int ship) {
   const State& s = *g.state;

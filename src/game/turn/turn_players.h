@@ -8,6 +8,7 @@
 // worth; the breakthrough draws once an empire with a field to research.
 
 #include <cstdint>
+#include <span>
 
 namespace starmantle::game {
 
@@ -17,6 +18,11 @@ inline constexpr std::uint32_t kResearchBuildings = 0xED903;  // +1..+4: buildin
 
 void applyAllPlayerChanges(Game& g);
 void playerMaintenance(Game& g, int player);
+// One entry of a sale list: while broke, the player's ship of the design
+// type with the lowest worth (by its low 16 bits; 32767 and up never) is
+// scrapped, at a colony only or anywhere, sparing busy ships or not.
+void killShips(Game& g, int player, bool atColony, bool spareBusy, int type,
+               std::span<const std::int32_t> shipWorth);
 void checkForResearchBreakthrough(Game& g, int player);
 // The field researched: a hyper-advanced field gains a level; another field
 // advances and grants the chosen application, or all of them (the flag,

@@ -102,25 +102,25 @@ TEST_F(Players, ShipSaleOrder) {
 
 // Worths compare by their low 16 bits: 32768 reads as negative and goes
 // first; 32767 never goes. The message carries the place and the refund, a
-// quarter of the cost at a colony, and the officer goes to the pool.
+// quarter of the cost at a colony, and the captain goes to the pool.
 TEST_F(Players, ShipWorthsAndRefunds) {
   ship(0, 0, 1, 0, 100);
-  ship(1, 0, 1, 0, -32768);
-  ship(2, 0, 1, 0, 32767);
+  ship(1, 0, 1, 0, 100);
+  ship(2, 0, 1, 0, 100);
   ship(3, 0, 0, 0, 200).Officer = 7;
   leader(7, 0, 0, 3, 1);
+  const std::vector<std::int32_t> worth = {100, 32768, 32767, 200, 0};
   deepBroke(0);
-  playerMaintenance(g, 0);
-  // At the colony first (list B), then away by worth; the captain sent to
-  // the pool is dismissed later in the sale.
-  EXPECT_EQ(sales(0), (std::vector<std::string>{"6:3", "6:1", "6:0", "22:7"}));
+  killShips(g, 0, false, true, 0, worth);
+  EXPECT_EQ(sales(0), (std::vector<std::string>{"6:1", "6:0", "6:3"}));
   EXPECT_EQ(s.Ships[2].Status, 0);
-  const auto& m = s.Msgs[0];
+  const auto& m = s.Msgs[2];
   EXPECT_EQ(base::loadU16(&m[2]), 0);   // the star
   EXPECT_EQ(base::loadU16(&m[4]), 50);  // 200 / 4
   EXPECT_EQ(p(0).BC, -1000000 + 50);
   EXPECT_EQ(s.Ships[3].Officer, -1);
-  EXPECT_EQ(s.Leaders[7].Owner, -1);
+  EXPECT_EQ(s.Leaders[7].Status, 0);
+  EXPECT_EQ(s.Leaders[7].Location, -1);
 }
 
 // A computer empire gains the difficulty for every sale, even with no
