@@ -99,6 +99,28 @@ TEST_F(Twiddle, WearingEvents) {
   }
 }
 
+// A countdown that runs out: the comet strikes its colony once, the
+// stellar collapse turns the star's planets to climate 1 and destroys their
+// colonies; both end even if the last draw would mark them changed.
+TEST_F(Twiddle, CountdownsRunOut) {
+  for (const std::uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    s.Random.Set(seed);
+    colonyAt(0, 0, 0, 0).PopCount = 4;
+    set(2, 0, 2, 1, 0, 50, 100);
+    twiddleEvent(g, 2);
+    EXPECT_EQ(status(2), 5);
+    EXPECT_EQ(counter(2), 0);
+    EXPECT_EQ(evWord(s, 2, kEventValue), 50);
+    set(24, 0, 2, 1, 0, 1000, 1000);
+    twiddleEvent(g, 24);
+    EXPECT_EQ(status(24), 5);
+    EXPECT_EQ(s.Planets[0].Climate, 1);
+    EXPECT_EQ(s.Colonies[0].Owner, -1);
+    EXPECT_EQ(s.Planets[0].Colony, -1);
+  }
+}
+
 // The timer kinds: counter 255 counts as -1; past 4 one draw of 20 a turn
 // may end it, past 20 it ends.
 TEST_F(Twiddle, Timers) {
