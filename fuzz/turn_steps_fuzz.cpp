@@ -1,11 +1,12 @@
 // Runs the computer players' analysis and needs and the agreement, player,
-// ship, event, officer, retreat, blockade, surrender, rebellion, contact
-// and message steps of the turn on arbitrary saves: the input patches the
-// game in progress of tools/fakegame (SAVE2.GAM) as the game_save target
-// patches its save (four bytes of offset, then the bytes to write there; an
-// input of a save's size is taken whole). Every save that loads runs the
-// steps twice from the same state and must give the same result; the
-// classic "Memory Corruption" stop on an impossible ship is a clean end.
+// ship, event, officer, retreat, blockade, surrender, settler, rebellion,
+// contact and message steps of the turn on arbitrary saves: the input
+// patches the game in progress of tools/fakegame (SAVE2.GAM) as the
+// game_save target patches its save (four bytes of offset, then the bytes to
+// write there; an input of a save's size is taken whole). Every save that
+// loads runs the steps twice from the same state and must give the same
+// result; the classic "Memory Corruption" stop on an impossible ship is a
+// clean end.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +31,7 @@
 #include "game/turn/turn_players.h"
 #include "game/turn/turn_rebellion.h"
 #include "game/turn/turn_retreat.h"
+#include "game/turn/turn_settlers.h"
 #include "game/turn/turn_ships.h"
 #include "game/turn/turn_surrender.h"
 #include "game/turn/turn_trade.h"
@@ -76,6 +78,7 @@ bool runSteps(Game& g) {
     eventTwiddle(g);
     loseOutOfRangeShips(g);
     computeBlockades(g);
+    moveSettlers(g);
     allocateNewShipSlots(g);
     checkForOfficerLevel(g);
     decrementOfficerETA(g);

@@ -7,6 +7,7 @@
 
 #include "save/file.h"
 #include "save/records.h"
+#include "save/settler.h"
 #include "testkit/game_save_writer.h"
 #include "testkit/save_writer.h"
 
@@ -98,6 +99,18 @@ Bytes gameInProgress() {
   stars[kSurrenderStar].SurrenderTo[1] = 0;
   stars[5].BlackHoleBlocked[0] |= 1 << 7;
   stars[7].BlackHoleBlocked[0] |= 1 << 5;
+
+  // A settler of empire 0 one turn from its home colony, which has room
+  // for 12 of its race.
+  save::Settler settler;
+  settler.SetFrom(save::Settler::kUnderWay);
+  settler.SetPlanet(0);
+  settler.SetTurns(1);
+  settler.SetJob(save::Colonist::Worker);
+  players[0].Settlers[0] = settler.Word;
+  players[0].SettlersCount = 1;
+  planets[0].Climate = 9;
+  colonies[0].Climate = 9;
 
   const auto place = [&](save::Ship& sh, int owner, int star) {
     sh = ships[2];
@@ -201,7 +214,7 @@ Bytes gameInProgress() {
   b.u16("NUM_SHIPS", 9);
   b.description("Fakegame in progress");
   for (std::size_t i = 0; i < 8; ++i) b.record("star", i, stars[i]);
-  for (std::size_t i : {4, 6, 8, 9, 14}) b.record("planet", i, planets[i]);
+  for (std::size_t i : {0, 4, 6, 8, 9, 14}) b.record("planet", i, planets[i]);
   for (std::size_t i = 0; i < 7; ++i) b.record("colony", i, colonies[i]);
   for (std::size_t i = 0; i < 4; ++i) b.record("player", i, players[i]);
   for (std::size_t i = 0; i < 9; ++i) b.record("ship", i, ships[i]);

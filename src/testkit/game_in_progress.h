@@ -41,6 +41,8 @@ inline constexpr int kWhollySurrendering = 3;
 inline constexpr int kSurrenderingColony = 4;
 inline constexpr int kSurrenderStar = 3;
 inline constexpr int kStarSurrenderedColony = 5;
+// Empire 0 has one settler arriving at its colony 0 next turn.
+inline constexpr int kSettlersColony = 0;
 
 // Empire 1 also holds star 2 (colony 6) and has agreed to surrender it to
 // empire 2, still pending (SurrenderTo 8 + 2); empire 1 has evolved (its

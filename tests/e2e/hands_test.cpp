@@ -1,6 +1,6 @@
 // One turn of the game in progress (SAVE2.GAM) through the program: the
-// surrenders agreed during the turn seen in the autosave that quitting
-// writes.
+// surrenders agreed during the turn and the settler's arrival seen in the
+// autosave that quitting writes.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,7 +14,7 @@
 namespace starmantle::e2e {
 namespace {
 
-TEST(Hands, SurrendersOfTheGameInProgress) {
+TEST(Hands, SurrendersAndSettlersOfTheGameInProgress) {
   TempDir game;
   ASSERT_TRUE(fakegame::write(game.path()));
   ASSERT_EQ(playOneTurnAndQuit(game.path(), "2", 35101), "");
@@ -39,6 +39,26 @@ TEST(Hands, SurrendersOfTheGameInProgress) {
   EXPECT_EQ(colonies[testkit::kStarSurrenderedColony].Owner, 0);
   EXPECT_EQ(colonies[1].Owner, 1);
   EXPECT_EQ(colonies[3].Owner, 1);
+  // Empire 0's settler joined its colony and the empire heard of it.
+  const Bytes before = testkit::gameInProgress();
+  auto start = save::File::Parse(before);
+  ASSERT_TRUE(start);
+  std::array<save::Colony, 250> was{};
+  ASSERT_TRUE(start->DecodeBlock("colony", was));
+  EXPECT_EQ(colonies[testkit::kSettlersColony].PopCount,
+            was[testkit::kSettlersColony].PopCount + 1);
+  EXPECT_EQ(players[0].SettlersCount, 0);
+  std::array<std::array<std::uint8_t, 18>, 100> msgs{};
+  std::array<std::uint8_t, 8> first{}, count{};
+  ASSERT_TRUE(file->DecodeBlock("msgs", msgs));
+  ASSERT_TRUE(file->DecodeBlock("first_msg", first));
+  ASSERT_TRUE(file->DecodeBlock("n_msgs", count));
+  int settlers = 0;
+  for (int i = first[0]; i < first[0] + count[0]; ++i) {
+    const auto& m = msgs[static_cast<std::size_t>(i)];
+    if (m[0] == 0 && m[3] == 5 && m[4] == 1) ++settlers;
+  }
+  EXPECT_EQ(settlers, 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "game/core/state.h"
 #include "game/turn/turn_rebellion.h"
+#include "game/turn/turn_settlers.h"
 #include "game/turn/turn_surrender.h"
 #include "testkit/game/rules_game.h"
 #include "testkit/game_in_progress.h"
@@ -14,16 +15,24 @@ namespace starmantle::game {
 namespace {
 
 void runSteps(Game& g) {
+  State& s = *g.state;
+  for (int p = 0; p < s.NumPlayers; ++p) {
+    s.FirstMsg[p] = static_cast<std::uint8_t>(100 * p / s.NumPlayers);
+    s.MaxMsgs[p] = static_cast<std::uint8_t>(100 * (p + 1) / s.NumPlayers - s.FirstMsg[p]);
+    s.NMsgs[p] = 0;
+  }
   doSurrenders(g);
+  moveSettlers(g);
   checkAllRebellions(g);
 }
 
-TEST(HandsOnASave, SurrendersOfAStarAndOfAnEmpire) {
+TEST(HandsOnASave, SurrendersAndSettlers) {
   base::setLogWriter([](std::string_view) {});
   testkit::RulesGame a(testkit::gameInProgress(), 1);
   ASSERT_TRUE(a.ok()) << a.error();
   Game& g = a.game();
   const State start = *g.state;
+  const int pop = start.Colonies[testkit::kSettlersColony].PopCount;
   runSteps(g);
   const Bytes once = encodeSave(*g.state, 1, 0, g.settings);
   *g.state = start;
@@ -43,6 +52,15 @@ TEST(HandsOnASave, SurrendersOfAStarAndOfAnEmpire) {
   EXPECT_EQ(s.Colonies[3].Owner, 1) << "empire 1's other colonies stay";
   EXPECT_EQ(s.Stars[testkit::kSurrenderStar].ColonyOwners, 0b1);
   EXPECT_EQ(s.Stars[testkit::kSurrenderStar].SurrenderTo[1], -1);
+
+  EXPECT_EQ(s.Colonies[testkit::kSettlersColony].PopCount, pop + 1);
+  EXPECT_EQ(s.Players[0].SettlersCount, 0);
+  ASSERT_EQ(s.NMsgs[0], 1);
+  const auto& m = s.Msgs[s.FirstMsg[0]];
+  EXPECT_EQ(m[0], 0);
+  EXPECT_EQ(m[3], 5);
+  EXPECT_EQ(m[4], 1);
+  EXPECT_EQ(m[5], 0);
 }
 
 }  // namespace
