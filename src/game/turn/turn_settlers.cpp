@@ -23,6 +23,10 @@ int settlerCount(const Player& p) {
   return std::clamp<int>(p.SettlersCount, 0, static_cast<int>(p.Settlers.size()));
 }
 bool blockadedFor(const Star& st, int empire) { return (st.Blockaded >> empire & 1) != 0; }
+// A destination the map holds; damaged words may name others.
+bool validPlanet(const State& s, int planet) {
+  return planet < std::min<int>(s.PlanetCount, kMaxPlanets);
+}
 
 }  // namespace
 
@@ -37,6 +41,7 @@ bool roomForAnother(Game& g, const save::Colony& c, int race, bool withSettlers)
     const Player& owner = s.Players[u(c.Owner)];
     for (int i = 0; i < settlerCount(owner); ++i) {
       const save::Settler w{owner.Settlers[u(i)]};
+      if (!validPlanet(s, w.Planet())) continue;
       const int colony = s.planet(w.Planet()).Colony;
       if (colony < 0 || &s.colony(colony) != &c) continue;
       if (colonyRacePopLimit(g, c, w.RaceSlot()) <= limit) ++n;
@@ -100,7 +105,7 @@ void moveSettlers(Game& g) {
         continue;
       }
       const int planet = w.Planet();
-      if (planet < kMaxPlanets) {
+      if (validPlanet(s, planet)) {
         ++arrived[u(planet)];
         any = true;
         const Planet& pl = s.planet(planet);

@@ -135,7 +135,9 @@ TEST_F(Settlers, JourneysAndOneMessagePerPlanet) {
   send(0, 300, 1, 1);
   send(0, 301, 0, 0);  // wraps to 15
   send(0, 300, 0, 1);
+  send(0, 302, 0, 1);  // beyond the map: gone, logged
   moveSettlers(g);
+  EXPECT_EQ(count("Move_Settlers_"), 1);
   ASSERT_EQ(s.Players[0].SettlersCount, 2);
   EXPECT_EQ(settler(0, 0).Turns(), 2);
   EXPECT_EQ(settler(0, 1).Turns(), 15);
