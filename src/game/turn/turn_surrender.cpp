@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kSpyCount = 0x3F;  // the low six bits of a spy byte; the rest are flags
 constexpr int kDead = -2;        // leader Status 254
+constexpr int kPending = 8;      // star surrenders 8..15: not yet agreed
 
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
 int numPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
@@ -171,7 +172,9 @@ void doSurrenders(Game& g) {
     Star& st = s.Stars[u(star)];
     for (int e = numPlayers(s) - 1; e >= 0; --e) {
       const int receiver = st.SurrenderTo[u(e)];
-      if (receiver == -1) continue;
+      // -1 none; 8 + an empire marks a surrender that the computer players'
+      // analysis has yet to take up.
+      if (receiver == -1 || (receiver >= kPending && receiver < kPending + kMaxPlayers)) continue;
       if (validReceiver(g, e, receiver, "a star"))
         doSurrenderStar(g, star, e, receiver);
       else

@@ -170,13 +170,16 @@ TEST_F(Surrender, EliminationClearsLeadersShipsSpiesAndTreaties) {
   EXPECT_EQ(s.Players[1].Eliminations[2], 0x2345);
 }
 
-TEST_F(Surrender, AReceiverOutsideTheEmpiresIsDropped) {
-  s.Stars[0].SurrenderTo[1] = 9;
+TEST_F(Surrender, PendingAndDamagedReceivers) {
+  s.Stars[0].SurrenderTo[1] = 8 + 2;  // pending: left for the analysis
+  s.Stars[1].SurrenderTo[1] = 16;
   s.Players[2].SurrenderTo = 12;
   doSurrenders(g);
   EXPECT_EQ(col(0).Owner, 1);
+  EXPECT_EQ(col(1).Owner, 1);
   EXPECT_EQ(s.Players[2].Eliminated, 0);
-  EXPECT_EQ(s.Stars[0].SurrenderTo[1], -1);
+  EXPECT_EQ(s.Stars[0].SurrenderTo[1], 10);
+  EXPECT_EQ(s.Stars[1].SurrenderTo[1], -1);
   EXPECT_EQ(s.Players[2].SurrenderTo, -1);
   EXPECT_EQ(count("Do_Surrenders_"), 2);
 }
