@@ -5,6 +5,7 @@
 #include "base/bytes.h"
 #include "base/log.h"
 #include "game/core/state.h"
+#include "game/turn/turn.h"
 #include "game/turn/turn_rebellion.h"
 #include "game/turn/turn_settlers.h"
 #include "game/turn/turn_surrender.h"
@@ -15,12 +16,7 @@ namespace starmantle::game {
 namespace {
 
 void runSteps(Game& g) {
-  State& s = *g.state;
-  for (int p = 0; p < s.NumPlayers; ++p) {
-    s.FirstMsg[p] = static_cast<std::uint8_t>(100 * p / s.NumPlayers);
-    s.MaxMsgs[p] = static_cast<std::uint8_t>(100 * (p + 1) / s.NumPlayers - s.FirstMsg[p]);
-    s.NMsgs[p] = 0;
-  }
+  allocateMsgSlots(g);
   doSurrenders(g);
   moveSettlers(g);
   checkAllRebellions(g);
