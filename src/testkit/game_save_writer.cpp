@@ -136,12 +136,17 @@ Bytes gameSave(const GameSaveOptions& o) {
     pl.CouncilVote = -1;
     if (p == 0 && o.queuedBuildingApp >= 0 && o.queuedBuildingApp < 212)
       pl.AppStatus[static_cast<std::size_t>(o.queuedBuildingApp)] = 3;
+    if (o.homeFleet && p == 0) {
+      pl.FuelRange = 10;
+      pl.FTLSpeed = 3;
+    }
     setText(pl.Designs[0].Name, "Scout");
     pl.Designs[0].Cost = 10;
     b.record("player", static_cast<std::size_t>(p), pl);
   }
   constexpr int kShips = 4;
-  b.u16("NUM_SHIPS", kShips);
+  const int homeFleet = o.homeFleet ? 10 : 0;
+  b.u16("NUM_SHIPS", static_cast<std::uint16_t>(kShips + homeFleet));
   for (int i = 0; i < kShips; ++i) {
     save::Ship sh;
     setText(sh.Design.Name, i % 2 ? "Frigate" : "Scout");
@@ -153,6 +158,25 @@ Bytes gameSave(const GameSaveOptions& o) {
     sh.Y = 40;
     sh.Officer = -1;
     b.record("ship", static_cast<std::size_t>(i), sh);
+  }
+  for (int i = 0; i < homeFleet; ++i) {
+    save::Ship sh;
+    // A colony ship, a transport, then warships of growing hulls.
+    const int type = i == 0 ? 1 : i == 1 ? 2 : 0;
+    setText(sh.Design.Name, type == 1   ? "Colony Ship"
+                            : type == 2 ? "Transport"
+                                        : "Warship " + std::to_string(i - 1));
+    sh.Design.Type = static_cast<std::uint8_t>(type);
+    sh.Design.Size = static_cast<std::uint8_t>(type == 0 ? (i - 2) % 5 : 1);
+    sh.Design.Picture = static_cast<std::uint8_t>(i % 8);
+    sh.Design.Cost = static_cast<std::int16_t>(20 + 10 * i);
+    sh.Owner = 0;
+    sh.Location = 0;
+    sh.X = 40;
+    sh.Y = 40;
+    sh.Officer = -1;
+    if (i == 3) sh.StructureDamage = 4;
+    b.record("ship", static_cast<std::size_t>(kShips + i), sh);
   }
   for (int i = 0; i < 67; ++i) {
     save::Leader l;

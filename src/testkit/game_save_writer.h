@@ -31,6 +31,11 @@ struct GameSaveOptions {
   // Star 0 also holds an asteroid belt, the last planet, so that with the
   // body types its three planets are one of each type.
   bool homeSystem = false;
+  // The loaded game's fleet (SAVE1.GAM): ten more ships of the human at
+  // star 0, twelve with its first two (a colony ship, a transport and
+  // warships, one of them damaged); the human's fuel range 10 parsecs and
+  // drive 3 parsecs a turn.
+  bool homeFleet = false;
 };
 
 Bytes gameSave(const GameSaveOptions& o = {});

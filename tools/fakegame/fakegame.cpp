@@ -256,6 +256,7 @@ Result<void> write(const std::filesystem::path& dir) {
   popupTexts(hStrings);
   mapTexts(hStrings);
   systemDisplayTexts(hStrings);
+  fleetBoxTexts(hStrings);
 
   const std::pair<const char*, Bytes> files[] = {
       {"FONTS.LBX", testkit::lbxArchive(fonts)},
@@ -269,6 +270,7 @@ Result<void> write(const std::filesystem::path& dir) {
       {"KYRSE2.EXE", fakeExecutable()},
       {"STARBG.LBX", starBackgrounds()},
       {"BUFFER0.LBX", mapPictures(**face)},
+      {"SHIPS.LBX", shipPictures()},
       {"GSTAR.LBX", mapDots()},
       {"STARNAME.LBX", starNameArchive()},
       {"RACEOPT.LBX", raceOptions()},

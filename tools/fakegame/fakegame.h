@@ -62,6 +62,12 @@ void mapTexts(std::vector<std::string>& hStrings);
 void systemDisplayPictures(std::vector<Bytes>& buffer0);
 void systemDisplayTexts(std::vector<std::string>& hStrings);
 
+// The fleet box's pictures written over BUFFER0.LBX's entries, the ship
+// pictures and palettes (SHIPS.LBX) and the box's texts (fleetbox.cpp).
+void fleetBoxPictures(std::vector<Bytes>& entries);
+Bytes shipPictures();
+void fleetBoxTexts(std::vector<std::string>& hStrings);
+
 // The main menu's credits (CREDITS.LBX), the start-up logos (LOGO.LBX) and
 // the intro video (INTRO.LBX, a Smacker video) into dir.
 Result<void> writeMenuFiles(const std::filesystem::path& dir, const Typeface& face);

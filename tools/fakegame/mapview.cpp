@@ -166,6 +166,7 @@ Bytes mapPictures(const Typeface& face) {
     }
   }
   systemDisplayPictures(e);
+  fleetBoxPictures(e);
   return testkit::lbxArchive(e);
 }
 

@@ -1,6 +1,7 @@
 // The saved games of the synthetic game directory: SAVE1.GAM, a small game
-// of two invented empires; SAVE2.GAM, four empires in the middle of a game
-// for the turn rules; and the leaders' title archive that a load reads.
+// of two invented empires with the human's fleet at home; SAVE2.GAM, four
+// empires in the middle of a game for the turn rules; and the leaders' title archive that a load
+// reads.
 #include "base/files.h"
 #include "fakegame/fakegame.h"
 #include "testkit/game_in_progress.h"
@@ -10,14 +11,16 @@ namespace starmantle::fakegame {
 
 Result<void> writeSaves(const std::filesystem::path& dir) {
   // A game that plays on as loaded: its colonists work, its planets are
-  // real bodies, and the human's home builds armour barracks (building 2,
-  // application 102 in the fake executable's table).
+  // real bodies, the human's home builds armour barracks (building 2,
+  // application 102 in the fake executable's table) and its fleet of twelve
+  // waits there.
   testkit::GameSaveOptions first;
   first.colonistsInPlace = true;
   first.bodyTypes = true;
   first.homeSystem = true;
   first.queuedBuilding = 2;
   first.queuedBuildingApp = 102;
+  first.homeFleet = true;
   if (auto r = base::writeFileAtomic(dir / "SAVE1.GAM", testkit::gameSave(first)); !r) return r;
   if (auto r = base::writeFileAtomic(dir / "SAVE2.GAM", testkit::gameInProgress()); !r) return r;
   return base::writeFileAtomic(dir / "HERODATA.LBX", testkit::leaderTitleArchive());
