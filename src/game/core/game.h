@@ -215,6 +215,7 @@ struct Game {
   recordPtr<systemDisplay> sd;             // the system display
   recordPtr<fleetBox> fb;                  // the fleet movement box
   bool mergingRelocations = false;         // the relocation-merge mode (F4)
+  std::int64_t gridX = 0, gridY = 0;       // the map grid's pressed cell
   std::shared_ptr<mainMenuState> mainMenu;
   std::shared_ptr<game::credits> credits;
   recordPtr<colonyProdCaches> prodCaches;  // unit yields, made on first use

@@ -30,6 +30,9 @@ Result<void> printStringVosk(Game& g, std::int64_t x, std::int64_t y, std::int64
 Result<void> squeezePrintTyp(Game& g, std::int64_t x, std::int64_t y, std::string_view text,
                              std::int64_t width, std::int64_t mode);
 
+// The ship view of one ship, opened by a right click on its icon.
+Result<void> detailedViewShipRec(Game& g, int ship);
+
 // The best drive an owner has: for an empire the highest drive 1..6 whose
 // application it knows, else 0; fixed drives for the monster owners 8..14.
 int bestWarpDrive(Game& g, int owner);

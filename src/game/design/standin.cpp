@@ -6,6 +6,7 @@
 
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
+#include "game/core/log.h"
 #include "game/core/state.h"
 #include "game/design/services.h"
 
@@ -29,6 +30,12 @@ void updateStrategicDesignWeaponsSpecials(Game&, save::Design&, int, int) {}
 // Stand-in: the design stays as it is, logged once.
 void autoDesignShip(Game& g, int, save::Design&, int, bool) {
   logOnce(g, "Auto_Design_Ship_ is not ported");
+}
+
+// Stand-in: the ship view comes with the design area.
+Result<void> detailedViewShipRec(Game& g, int ship) {
+  Logf(g, "ship view of ship {} is not ported", ship);
+  return {};
 }
 
 }  // namespace starmantle::game

@@ -82,14 +82,17 @@ void moveMoveableBox(Game& g, int box, int buttons) {
   if (b.Y > 420 - height) b.Y = static_cast<std::int16_t>(421 - height);
   b.DragDX = b.DragDY = 0;
   b.Dragging = 0;
-  auto& order = s.MoveableBoxOrder;
-  const auto found = std::find(order.begin(), order.end(), box);
-  if (found != order.end()) {
-    std::move_backward(order.begin(), found, found + 1);
-    order[0] = static_cast<std::int16_t>(box);
-  }
+  moveableBoxToFront(s, box);
   ms.drawToBack = true;
   setMainScreenHelpList(g);
+}
+
+void moveableBoxToFront(State& s, int box) {
+  auto& order = s.MoveableBoxOrder;
+  const auto found = std::find(order.begin(), order.end(), box);
+  if (found == order.end()) return;
+  std::move_backward(order.begin(), found, found + 1);
+  order[0] = static_cast<std::int16_t>(box);
 }
 
 Result<void> drawMainScreenBeforeStencil(Game& g) {

@@ -248,7 +248,7 @@ Result<void> drawMainScreen(Game& g) {
     }
     if (auto r = drawStars(g); !r) return r;
     if (auto r = drawShipIcons(g, false); !r) return r;
-    fleetBoxPaint(g);
+    if (auto r = fleetBoxPaint(g); !r) return r;
     for (int pos = 4; pos >= 0; --pos) {
       const int box = s.MoveableBoxOrder[static_cast<std::size_t>(pos)];
       if (box == 0 && boxOpen(g, 0)) {

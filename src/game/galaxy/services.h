@@ -56,11 +56,12 @@ void setRelocationPointer(Game& g, bool merging);
 // they come with the system display and the fleet box.
 Result<void> drawSystemDisplayBox(Game& g);
 Result<void> drawFleetMovementBox(Game& g);
-void fleetBoxPaint(Game& g);
+Result<void> fleetBoxPaint(Game& g);
 void drawFleetBoxSelectedShipSeg(Game& g);
 void drawETADestinationLine(Game& g, int star);
 bool someIconSelected(Game& g);
-std::vector<std::int16_t> fleetBoxSelectedShipIDs(Game& g, int owner);
+// The selected ships of the local player of a design type, 255 any.
+std::vector<std::int16_t> fleetBoxSelectedShipIDs(Game& g, int designType);
 void clearMoveableBoxFields(Game& g, int box);
 // The system display closes for zoom mode: its planet buttons and ship
 // fields become absent.
