@@ -42,7 +42,7 @@ TEST_F(Load, Save1ShowsTheGalaxyMap) {
   auto shot = host::decodePNG(base::readFile(png).value());
   ASSERT_TRUE(shot);
   expectStars(*shot);
-  // The player's two ships, one stack: its icon (colour 100) right of star 0.
+  // The player's twelve ships, one stack: its icon (colour 100) right of star 0.
   EXPECT_EQ(pixel(*shot, 47, 31), paletteFive(100));
   EXPECT_EQ(pixel(*shot, 46, 31), paletteFive(0));
   // The frame around the map window.

@@ -1,0 +1,85 @@
+// The fleet movement box on a loaded game: the human's twelve ships at
+// star 0 opened from their map icon, all selected and sent to star 3.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "base/files.h"
+#include "fakegame/fakegame.h"
+#include "host/screen.h"
+#include "program.h"
+#include "save/file.h"
+#include "save/records.h"
+#include "screen_text.h"
+
+namespace starmantle::e2e {
+namespace {
+
+using FleetBox = OnFakegame;
+
+// SAVE1.GAM at scale 20: the human's icon beside star 0, star 3's centre.
+constexpr int kIconX = 48, kIconY = 33, kStar3X = 21 + 250 * 10 / 20, kStar3Y = 21 + 40 * 10 / 20;
+// The box of twelve ships with the unload button (208 x 263) goes to the
+// lower right, its bottom on the map's.
+constexpr int kBoxX = 527 - 208, kBoxY = 421 - 263;
+// The select-all button below the grid.
+constexpr int kAllX = kBoxX + 16 + 10, kAllY = kBoxY + 36 + 169 + 4 + 8;
+
+TEST_F(FleetBox, TheHomeFleetIsSentToStarThree) {
+  Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-load", "1"});
+  auto port = controlPort(program);
+  ASSERT_TRUE(port) << program.err();
+  Player p(*port);
+  ASSERT_TRUE(p.waitScreen("main")) << program.err();
+  p.click(kIconX, kIconY);
+  // Twelve ships: the large box with its scroll arrows.
+  ASSERT_TRUE(p.waitField("+")) << program.err();
+  ASSERT_TRUE(p.waitField("-")) << program.err();
+  p.click(kAllX, kAllY);
+  p.click(kStar3X, kStar3Y);
+  p.key("t");
+  ASSERT_TRUE(program.waitForLine("starmantle: main screen is not ported yet: stardate 35018"))
+      << withoutExeDataLines(program.err());
+  p.key("g");
+  ASSERT_TRUE(p.waitField("Q")) << program.err();
+  p.key("q");
+  ASSERT_TRUE(p.waitField("Y")) << program.err();
+  p.key("y");
+  ASSERT_EQ(program.wait(), 0) << program.err();
+
+  auto f = save::File::Open(game.path() / "SAVE10.GAM");
+  ASSERT_TRUE(f) << f.error().text();
+  std::array<save::Ship, 500> ships{};
+  ASSERT_TRUE(f->DecodeBlock("ship", ships));
+  for (int i : {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ships[static_cast<std::size_t>(i)].Location, 1003);
+    EXPECT_EQ(ships[static_cast<std::size_t>(i)].Status, 2);
+  }
+  EXPECT_EQ(ships[2].Location, 1);  // the other empire's ships stay
+}
+
+TEST_F(FleetBox, TheOpenBoxIsDrawnOverTheMap) {
+  TempDir work;
+  const fs::path png = work.path() / "box.png";
+  Finished f = run(args({"-load", "1", "-frames", "200", "-click",
+                         std::to_string(kIconX) + "," + std::to_string(kIconY) + ",100", "-shot",
+                         png.string()}));
+  ASSERT_EQ(f.status, 0) << f.err;
+  auto shot = host::decodePNG(base::readFile(png).value());
+  ASSERT_TRUE(shot);
+  const auto pixel = [&](int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(shot->width) +
+                            static_cast<std::size_t>(x)) *
+                           4;
+    return std::array<std::uint8_t, 3>{shot->rgba[at], shot->rgba[at + 1], shot->rgba[at + 2]};
+  };
+  // The frame's corners and the title band.
+  EXPECT_EQ(pixel(kBoxX, kBoxY), paletteFive(44));
+  EXPECT_EQ(pixel(kBoxX + 207, kBoxY + 35), paletteFive(44));
+  EXPECT_EQ(pixel(kBoxX + 3, kBoxY + 3), paletteFive(45));
+  EXPECT_EQ(pixel(kBoxX, kBoxY + 100), paletteFive(44));
+}
+
+}  // namespace
+}  // namespace starmantle::e2e
