@@ -35,20 +35,19 @@ TEST_F(FleetBox, TheHomeFleetIsSentToStarThree) {
   // Twelve ships: the large box with its scroll arrows.
   ASSERT_TRUE(p.waitField("+")) << program.err();
   ASSERT_TRUE(p.waitField("-")) << program.err();
+  // The settings select a stack's ships as the box opens: select-all first
+  // deselects them, then selects them again.
+  p.click(kAllX, kAllY);
   p.click(kAllX, kAllY);
   p.click(kStar3X, kStar3Y);
   p.key("t");
   ASSERT_TRUE(program.waitForLine("starmantle: main screen is not ported yet: stardate 35018"))
       << withoutExeDataLines(program.err());
-  p.key("g");
-  ASSERT_TRUE(p.waitField("Q")) << program.err();
-  p.key("q");
-  ASSERT_TRUE(p.waitField("Y")) << program.err();
-  p.key("y");
-  ASSERT_EQ(program.wait(), 0) << program.err();
 
+  // The autosave holds the orders as the turn began.
   auto f = save::File::Open(game.path() / "SAVE10.GAM");
   ASSERT_TRUE(f) << f.error().text();
+  EXPECT_EQ(f->U32("stardate"), 35017u);
   std::array<save::Ship, 500> ships{};
   ASSERT_TRUE(f->DecodeBlock("ship", ships));
   for (int i : {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}) {

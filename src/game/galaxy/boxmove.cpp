@@ -8,6 +8,7 @@
 #include "engine/line.h"
 #include "game/core/box_draw.h"
 #include "game/core/game.h"
+#include "game/core/log.h"
 #include "game/core/state.h"
 #include "game/galaxy/hittest.h"
 #include "game/galaxy/main_screen_state.h"
@@ -82,15 +83,25 @@ void moveMoveableBox(Game& g, int box, int buttons) {
   if (b.Y > 420 - height) b.Y = static_cast<std::int16_t>(421 - height);
   b.DragDX = b.DragDY = 0;
   b.Dragging = 0;
-  moveableBoxToFront(s, box);
+  moveableBoxToFront(g, box);
   ms.drawToBack = true;
   setMainScreenHelpList(g);
 }
 
-void moveableBoxToFront(State& s, int box) {
-  auto& order = s.MoveableBoxOrder;
+void moveableBoxToFront(Game& g, int box) {
+  auto& order = g.state->MoveableBoxOrder;
   const auto found = std::find(order.begin(), order.end(), box);
-  if (found == order.end()) return;
+  if (found == order.end()) {
+    // An order without the box (a game begun without its boxes set up)
+    // would never draw it: the order is made anew, the box in front.
+    logOnce(g, "moveable box order lacks a box; made anew");
+    order[0] = static_cast<std::int16_t>(box);
+    for (std::size_t i = 1, b = 0; i < order.size(); ++i, ++b) {
+      if (static_cast<int>(b) == box) ++b;
+      order[i] = static_cast<std::int16_t>(b);
+    }
+    return;
+  }
   std::move_backward(order.begin(), found, found + 1);
   order[0] = static_cast<std::int16_t>(box);
 }

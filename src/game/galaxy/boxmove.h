@@ -14,14 +14,13 @@
 namespace starmantle::game {
 
 struct Game;
-struct State;
 
 // One step of a box drag with the held mouse buttons (bit 0 left, bit 1
 // right); without them it settles the box and brings it to the front.
 void moveMoveableBox(Game& g, int box, int buttons);
 // The box moves to the front of MoveableBoxOrder, the boxes before it one
 // place back.
-void moveableBoxToFront(State& s, int box);
+void moveableBoxToFront(Game& g, int box);
 Result<void> drawMainScreenWhileMovingBoxes(Game& g);
 Result<void> drawMainScreenBeforeStencil(Game& g);
 

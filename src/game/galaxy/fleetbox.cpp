@@ -280,7 +280,7 @@ Result<void> doFleetPopup(Game& g, int icon, int flag) {
     if (auto p = loadPlayerShipPalette(g, owner); !p) return p;
     ms.mainscrPalette = 2;
   }
-  moveableBoxToFront(s, 2);
+  moveableBoxToFront(g, 2);
   fb.bar.track = 102;
   fb.addHelp = 0;
   if (box.X <= 31 && box.Y <= 31) {

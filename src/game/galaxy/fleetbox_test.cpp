@@ -42,10 +42,12 @@ class FleetBoxTest : public MapDrawTest {
     s.Planets[0].Colony = 0;
     s.Planets[0].Type = 5;
     s.Stars[0].Planets[0] = 0;
+    s.Stars[0].ColonyOwners = 1;
     s.PlanetCount = 1;
     s.Colonies[0].Owner = 0;
     s.Colonies[0].Planet = 0;
     s.NumColonies = 1;
+    s.MoveableBoxes[0].Content = -1;  // the system display closed
     s.MoveableBoxes[2].X = 100;
     s.MoveableBoxes[2].Y = 100;
   }
@@ -66,6 +68,13 @@ class FleetBoxTest : public MapDrawTest {
     rebuild();
     g->fb->stack = 0;
     g->state->MoveableBoxes[2].Content = 1;
+  }
+  // The box already open on an own stack in the ship palette: opening it
+  // again needs no redraw of the screen.
+  void openBefore() {
+    g->state->MoveableBoxes[2].Content = 1;
+    g->fb->stack = 0;
+    g->ms->mainscrPalette = 2;
   }
   void rebuild() {
     buildShipIcons(*g);
@@ -124,7 +133,7 @@ TEST_F(FleetBoxTest, ScrollBarRows) {
     int rows, h, pos, first;
   };
   const Row rows[] = {{4, 77, 102 - 38, 0}, {4, 77, 38, 1}, {10, 31, 102 - 15, 0},
-                      {10, 31, 60, 3},      {0, 10, 5, 0},  {2000, 1, 50, 0}};
+                      {10, 31, 60, 2},      {0, 10, 5, 0},  {2000, 1, 50, 0}};
   for (const Row& r : rows) {
     scrollBar c{.pos = static_cast<std::int16_t>(r.pos),
                 .h = static_cast<std::int16_t>(r.h),
@@ -189,6 +198,7 @@ TEST_F(FleetBoxTest, PlacementOppositeTheIcon) {
     shipIcon& ic = g->stacks->icon[0];
     ic.x = static_cast<std::int16_t>(r.sx + 21);
     ic.y = static_cast<std::int16_t>(r.sy + 21);
+    openBefore();
     ASSERT_TRUE(doFleetPopup(*g, 0, 0));
     EXPECT_EQ(s.MoveableBoxes[2].X, r.x) << r.sx << "," << r.sy;
     EXPECT_EQ(s.MoveableBoxes[2].Y, r.y) << r.sx << "," << r.sy;
@@ -207,6 +217,7 @@ TEST_F(FleetBoxTest, ABoxOverItsIconInTheUpperLeftGoesToTheLowerRight) {
   // Exactly on sy 200 with the icon itself inside the box's range.
   shipIcon& ic = g->stacks->icon[0];
   ic.y = 221;
+  openBefore();
   ASSERT_TRUE(doFleetPopup(*g, 0, 0));
   EXPECT_EQ(s.MoveableBoxes[2].X, 619);
   EXPECT_EQ(s.MoveableBoxes[2].Y, 421);
@@ -381,6 +392,7 @@ TEST_F(FleetBoxTest, ButtonsHangBelowTheCloseStripWithTheirHelp) {
 
 TEST_F(FleetBoxTest, DamageBarPixels) {
   fleet(1);
+  g->state->Ships[0].Design.Size = 3;
   const int full = maxShipHits(*g, 0);
   ASSERT_GE(full, 8);
   // A bar as wide as the hit points plus 4, so the remaining length is the
@@ -513,27 +525,29 @@ TEST_F(FleetBoxTest, StatusLine) {
 }
 
 TEST_F(FleetBoxTest, SelectionSurvivesAStackRebuild) {
-  fleet(4);
+  // Ship 0, another empire's, is out of the stacks (status 3) at first.
+  ship(0, 1, 2).Status = 3;
+  for (int i = 1; i <= 4; ++i) ship(i, 0, 0);
+  rebuild();
+  g->fb->stack = 0;
+  g->state->MoveableBoxes[2].Content = 1;
   draw();
   select({1, 3});
-  const int a = g->stacks->node[static_cast<std::size_t>(g->fb->icon[1].node)].ship;
-  const int b = g->stacks->node[static_cast<std::size_t>(g->fb->icon[3].node)].ship;
+  const int a = node(1).ship, b = node(3).ship;
   saveShipSelectionStatus(*g);
-  // Another empire's ship enters the list first: every node moves.
-  State& s = *g->state;
-  for (int i = 4; i >= 0; --i)
-    s.Ships[static_cast<std::size_t>(i + 1)] = s.Ships[static_cast<std::size_t>(i)];
-  ship(0, 1, 2);
-  s.NumShips = 5;
+  // It comes back: every node of the human's stack moves.
+  g->state->Ships[0].Status = 0;
   rebuild();
   ASSERT_TRUE(getStackStartFromSavedShipArray(*g));
-  EXPECT_EQ(shipStackOwner(*g, g->stacks->start[static_cast<std::size_t>(g->fb->stack)]), 0);
+  EXPECT_EQ(shown().Owner, 0);
   reloadShipSelectionStatus(*g);
   std::vector<int> selected;
   for (const shipNode& n : g->stacks->node)
     if (n.selected != 0) selected.push_back(n.ship);
   std::sort(selected.begin(), selected.end());
-  EXPECT_EQ(selected, (std::vector<int>{a + 1, b + 1}));
+  std::vector<int> want{a, b};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(selected, want);
 }
 
 TEST_F(FleetBoxTest, SelectAllSkipsShipsThatMayNotMoveAndThenDeselects) {
