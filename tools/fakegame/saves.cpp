@@ -1,7 +1,7 @@
 // The saved games of the synthetic game directory: SAVE1.GAM, a small game
 // of two invented empires with the human's fleet at home; SAVE2.GAM, four
-// empires in the middle of a game for the turn rules; and the leaders' title archive that a load
-// reads.
+// empires in the middle of a game for the turn rules; and the leaders'
+// title archive that a load reads.
 #include "base/files.h"
 #include "fakegame/fakegame.h"
 #include "testkit/game_in_progress.h"
