@@ -215,7 +215,9 @@ TEST(TurnDriver, ColonyCalculationsCountFleetsFieldsAndLargeColonies) {
   ASSERT_TRUE(rg.ok()) << rg.error();
   Game& g = rg.game();
   State& s = *g.state;
-  // Ships 0 and 1 are empire 0's (sizes 0 and 1), 2 and 3 empire 1's.
+  // Ships 0 and 1 are empire 0's (sizes 0 and 1), 2 and 3 empire 1's; the
+  // home fleet that follows them is left out.
+  s.NumShips = 4;
   s.Ships[1].Design.Size = 4;
   s.Ships[2].Design.Type = 1;  // not a combat ship
   s.Ships[3].Status = 5;       // dead
