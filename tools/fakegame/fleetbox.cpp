@@ -128,7 +128,6 @@ void fleetBoxTexts(std::vector<std::string>& h) {
       {115, "Flux field"},
       {228, "Send %d ship to Veydres?"},
       {229, "Send %d ships to Veydres?"},
-      {230, "Select the ships first"},
       {235, "%d parsecs short"},
   };
   for (const auto& [n, t] : texts) {
