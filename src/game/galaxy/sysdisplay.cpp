@@ -22,6 +22,7 @@
 #include "game/core/text_tables.h"
 #include "game/core/user_box.h"
 #include "game/galaxy/angle.h"
+#include "game/galaxy/boxmove.h"
 #include "game/galaxy/classic_table.h"
 #include "game/galaxy/fleet_box.h"
 #include "game/galaxy/galaxymap.h"
@@ -237,12 +238,7 @@ std::pair<int, int> systemPopupCorner(int sx, int sy, int w, int h) {
   return {22, 22};
 }
 
-void bringMoveableBoxToFront(Game& g, int box) {
-  auto& order = g.state->MoveableBoxOrder;
-  const auto at = std::find(order.begin(), order.end(), box);
-  if (at == order.end()) return;
-  std::rotate(order.begin(), at, at + 1);
-}
+void bringMoveableBoxToFront(Game& g, int box) { moveableBoxToFront(g, box); }
 
 Result<void> doSystemPopup(Game& g, int star) {
   engine::Engine& e = *g.e;
