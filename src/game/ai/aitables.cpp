@@ -162,13 +162,14 @@ void aiTurnTables(Game& g) {
   aiArena& ai = arena(g);
   ai.fill(starTurns, 255);
   ai.fill(viaTurns, 255);
+  TravelMemo memo;
   for (int a = nStars(s) - 1; a >= 0; --a) {
     for (int p = nPlayers(s) - 1; p >= 0; --p) {
       if (!ai.inExtendedRange(a, p)) continue;
       for (int b = nStars(s) - 1; b >= 0; --b) {
         if (!ai.inExtendedRange(b, p)) continue;
         ai.setU8(aiArena::at(starTurns) + a * 576 + b * 8 + p,
-                 static_cast<std::uint32_t>(playerNTurnsFromStarToStar(g, p, a, b)));
+                 static_cast<std::uint32_t>(playerNTurnsFromStarToStar(g, p, a, b, &memo)));
       }
     }
   }

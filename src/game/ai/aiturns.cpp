@@ -19,7 +19,7 @@ bool knows(const Player& p, int app) { return p.AppStatus[static_cast<std::size_
 
 }  // namespace
 
-int playerNTurnsFromStarToStar(Game& g, int p, int a, int b) {
+int playerNTurnsFromStarToStar(Game& g, int p, int a, int b, TravelMemo* memo) {
   if (a == b) return 0;
   const State& s = *g.state;
   const save::Star& sa = starOr0(s, a);
@@ -35,16 +35,29 @@ int playerNTurnsFromStarToStar(Game& g, int p, int a, int b) {
     return 255;
   }
   if (v == 0) return 255;
+  // The flight depends on the player only through the speed and whether
+  // another empire's interdictor guards the target, so empires alike share it.
+  const bool guarded = (sb.WarpInterdictor & ~bit & 0xFFu) != 0;
+  const std::uint32_t key = static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b) << 8 |
+                            static_cast<std::uint32_t>(v & 0xFFFF) << 16 |
+                            (guarded ? 1u << 31 : 0u);
+  if (memo != nullptr) {
+    if (auto it = memo->turns.find(key); it != memo->turns.end()) return it->second;
+  }
+  int turns = 1;
   std::int16_t x = sa.X;
   std::int16_t y = sa.Y;
-  for (int turns = 1; turns < 255; ++turns) {
+  for (; turns < 255; ++turns) {
     bool nebula = false;
     bool interdicted = false;
     movePlayer1TurnToStar(g, p, x, y, b, v, x, y, &nebula, interdicted);
-    if (x == sb.X && y == sb.Y) return turns;
+    if (x == sb.X && y == sb.Y) break;
   }
-  logOnce(g, "Player_N_Turns_From_Star_To_Star_: no arrival in 255 turns, unreachable");
-  return 255;
+  if (turns == 255) {
+    logOnce(g, "Player_N_Turns_From_Star_To_Star_: no arrival in 255 turns, unreachable");
+  }
+  if (memo != nullptr) memo->turns.emplace(key, static_cast<std::uint8_t>(turns));
+  return turns;
 }
 
 int playerNTurnsFromStarToStarWithIntermediate(Game& g, int p, int a, int b, int* first, bool any) {

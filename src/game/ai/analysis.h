@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "game/ai/arena.h"
@@ -45,7 +46,12 @@ std::array<std::uint16_t, 4> planetaryShieldStrengths(Game& g, int ship);
 void shipStrengthVsPlanetaryShield(Game& g, int ship, std::int64_t pos);
 
 // Travel times (255 unreachable).
-int playerNTurnsFromStarToStar(Game& g, int p, int a, int b);
+// Flights already worked out during one table build, by start, target,
+// speed and whether the target is guarded against the player.
+struct TravelMemo {
+  std::unordered_map<std::uint32_t, std::uint8_t> turns;
+};
+int playerNTurnsFromStarToStar(Game& g, int p, int a, int b, TravelMemo* memo = nullptr);
 // With a stop-over; first (when given) gets the first star to fly to or -1.
 int playerNTurnsFromStarToStarWithIntermediate(Game& g, int p, int a, int b, int* first, bool any);
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -53,17 +54,12 @@ bool eventRunning(const State& s, int kind) {
 
 std::uint32_t bisectSqrt(std::uint32_t v) {
   if (v >= 65535u * 65535u) return 65535;
-  std::uint32_t lo = v <= 0xFFFF ? 0 : 256;
-  std::uint32_t hi = v <= 0xFFFF ? 256 : 65535;
-  while (hi - lo > 1) {
-    const std::uint32_t mid = (lo + hi) / 2;
-    if (mid * mid <= v) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
-  }
-  return lo;
+  // The classic bisection ends on the floor of the root; the double's root
+  // is at most one off, so it is put right instead of searched for.
+  auto r = static_cast<std::uint32_t>(std::sqrt(static_cast<double>(v)));
+  while (std::uint64_t{r} * r > v) --r;
+  while (std::uint64_t{r + 1} * (r + 1) <= v) ++r;
+  return r;
 }
 
 int parsecsBetweenPoints(int x1, int y1, int x2, int y2) {
