@@ -32,10 +32,6 @@ void killOfficer(Game& g, int leader);
 // has its colonies recomputed.
 void moveOfficerToPool(Game& g, int leader);
 
-// The player's spies placed against the other empire come home (at most
-// 63 there); the flag bits of both entries stay.
-void bringHomeSpiesVs(State& s, int player, int other);
-
 // A ship of a non-player owner (8 and above) with the design at the star,
 // or placed away from it when scattered; -1 when no slot is left.
 int setNonplayerShipXY(Game& g, int star, int owner, const save::Design* design, bool scatter);

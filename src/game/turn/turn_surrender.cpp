@@ -14,6 +14,7 @@
 #include "game/turn/tech.h"
 #include "game/turn/turn_buildings.h"
 #include "game/turn/turn_colony.h"
+#include "game/turn/turn_contacts.h"
 #include "game/turn/turn_production.h"
 #include "game/turn/turn_ships.h"
 
