@@ -45,6 +45,9 @@ constexpr std::uint32_t kInfoBase = 0xA1000;
 constexpr std::uint32_t kInfoSize = 0x1000;
 constexpr std::uint32_t kOrbitBase = 0xEB000;
 constexpr std::uint32_t kOrbitSize = 0x1000;
+// The star distances' label colours.
+constexpr std::uint32_t kDistanceBase = 0x8A000;
+constexpr std::uint32_t kDistanceSize = 0x1000;
 
 Bytes text(std::string_view s) {
   Bytes b(s.begin(), s.end());
@@ -186,6 +189,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : galaxyValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : turnValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : systemDisplayValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : mainPupsValues()) rows.push_back(std::move(v));
   return withStringTables(std::move(rows));
   }();
   return table;
@@ -200,7 +204,8 @@ Bytes fakeExecutable() {
         std::pair{kMapColoursBase, kMapColoursSize}, std::pair{kTrigBase, kTrigSize},
         std::pair{kBase, kSize}, std::pair{kGroundBase, kGroundSize},
         std::pair{kPlanetShieldsBase, kPage}, std::pair{kNeedsBase, kPage},
-        std::pair{kInfoBase, kInfoSize}, std::pair{kOrbitBase, kOrbitSize}}) {
+        std::pair{kInfoBase, kInfoSize}, std::pair{kOrbitBase, kOrbitSize},
+        std::pair{kDistanceBase, kDistanceSize}}) {
     Bytes data(size, 0);
     for (const ClassicValue& v : classicTable()) {
       if (v.address >= base && v.address + v.bytes.size() <= base + size)

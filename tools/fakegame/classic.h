@@ -47,6 +47,9 @@ std::vector<ClassicValue> turnValues();
 
 // The rows of the system display (sysdisplay.cpp), part of classicTable().
 std::vector<ClassicValue> systemDisplayValues();
+// The rows of the main screen's popups (mainpups.cpp), part of
+// classicTable().
+std::vector<ClassicValue> mainPupsValues();
 
 // The fake executable: one data object over the classic data addresses,
 // zero except where the table puts its values.

@@ -257,6 +257,7 @@ Result<void> write(const std::filesystem::path& dir) {
   mapTexts(hStrings);
   systemDisplayTexts(hStrings);
   fleetBoxTexts(hStrings);
+  mainPupsTexts(hStrings);
 
   const std::pair<const char*, Bytes> files[] = {
       {"FONTS.LBX", testkit::lbxArchive(fonts)},
@@ -274,6 +275,8 @@ Result<void> write(const std::filesystem::path& dir) {
       {"GSTAR.LBX", mapDots()},
       {"STARNAME.LBX", starNameArchive()},
       {"RACEOPT.LBX", raceOptions()},
+      {"RSTRING0.LBX", reportStrings()},
+      {"FAKEFILE.LBX", specialDescriptions()},
   };
   for (const auto& [name, bytes] : files) {
     if (auto r = base::writeFileAtomic(dir / name, bytes); !r)

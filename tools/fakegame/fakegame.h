@@ -41,6 +41,14 @@ Result<void> writePopup(const std::filesystem::path& dir, const Typeface& face);
 // The popup's texts over the invented HESTRNGS texts.
 void popupTexts(std::vector<std::string>& hStrings);
 
+// The main screen popups' pictures into MAINPUPS.LBX's entries (0, 4..20,
+// 62..69), their texts over the HESTRNGS texts, the report strings
+// (RSTRING0.LBX) and the special descriptions (FAKEFILE.LBX).
+void mainPupsPictures(const Typeface& face, std::vector<Bytes>& entries);
+void mainPupsTexts(std::vector<std::string>& hStrings);
+Bytes reportStrings();
+Bytes specialDescriptions();
+
 // STARBG.LBX: backgrounds, and at entries 4p + 9 the shapes of nebula
 // pictures p = 0..11.
 Bytes starBackgrounds();
