@@ -212,7 +212,10 @@ Result<void> screenLoop(Game& g) {
     g.globalEsc = false;
     if (g.currentScreen == kScreenMainMenu && netLobbyPlaying(g))
       g.currentScreen = kScreenMultiplayer;
-    if (auto r = runScreen(g, g.currentScreen); !r) return r;
+    if (auto r = runScreen(g, g.currentScreen); !r) {
+      resetPopupFrame(g);
+      return r;
+    }
   }
   return {};
 }
