@@ -81,6 +81,7 @@ struct mainScreenState;   // galaxy/main_screen_state.h
 struct mainPopups;        // galaxy/popup_frame.h
 struct systemDisplay;     // galaxy/system_display.h
 struct fleetBox;          // galaxy/fleet_box.h
+struct taxPopup;          // galaxy/taxrate.h, made on first use
 struct colonyProdCaches;  // turn/colony_yields.h, made on first use
 struct genState;          // newgame/gen_state.h, made on first use
 struct genProgress;       // newgame/gen_state.h, made on first use
@@ -230,6 +231,7 @@ struct Game {
   recordPtr<genProgress> genProg;          // its progress message
   std::map<int, std::uint8_t> patchFlags;  // the new-game screen's patch options
   recordPtr<hotSeatState> hs;              // the hot-seat players' saved views
+  recordPtr<taxPopup> tax;                 // the tax-rate popup
 
   // The computer players' analysis of this turn, and the planet values
   // kept from it once it is dropped (turn step Deallocate_AI_Data_).
