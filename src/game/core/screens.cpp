@@ -26,34 +26,38 @@ struct ScreenEntry {
 };
 
 constexpr std::array kScreens{
-    ScreenEntry{0, &mainScreen},       ScreenEntry{1, nullptr},   // colonyScreen
-    ScreenEntry{3, nullptr},                                      // designScreen
-    ScreenEntry{4, nullptr},                                      // fleetScreen
-    ScreenEntry{6, nullptr},                                      // raceScreen
-    ScreenEntry{8, &gamePopup},        ScreenEntry{9, nullptr},   // infoScreen
-    ScreenEntry{10, &MainMenuScreen},                             //
-    ScreenEntry{12, &nextTurn},                                   //
-    ScreenEntry{13, nullptr},                                     // newGameScreenControl
-    ScreenEntry{14, nullptr},                                     // hallOfFameScreen(-1)
-    ScreenEntry{15, nullptr},                                     // multiPlayerScreen
-    ScreenEntry{16, nullptr},                                     // hotseatScreen
-    ScreenEntry{17, nullptr},                                     // hotseatSelectPlayer
-    ScreenEntry{20, nullptr},                                     // colonySummaryScreen
-    ScreenEntry{21, nullptr},                                     // startNetScreen (as start)
-    ScreenEntry{22, nullptr},                                     // joinNetScreen (as start)
-    ScreenEntry{25, nullptr},                                     // buildQueuePopup
-    ScreenEntry{28, nullptr},                                     // distanceBetweenStarsScreen
-    ScreenEntry{29, nullptr},                                     // officersScreen
-    ScreenEntry{30, nullptr},                                     // planetColonizationInMainScreen
-    ScreenEntry{31, nullptr},                                     // buildingOutpostsInMainScreen
-    ScreenEntry{32, nullptr},                                     // planetSummaryScreen
-    ScreenEntry{33, nullptr},                                     // colonyLandingScreen
-    ScreenEntry{34, nullptr},                                     // unloadingTransportsInMainScreen
-    ScreenEntry{35, &scrapFreighters}, ScreenEntry{36, nullptr},  // techChange
-    ScreenEntry{37, nullptr},                                     // netNextTurn
-    ScreenEntry{39, &reportsScreen},   ScreenEntry{40, nullptr},  // turnSummaryPopup
-    ScreenEntry{41, nullptr},                                     // loadNetScreen (as start)
-    ScreenEntry{43, nullptr},                                     // showCommandPointsScreen
+    ScreenEntry{0, &mainScreen},
+    ScreenEntry{1, nullptr},  // colonyScreen
+    ScreenEntry{3, nullptr},  // designScreen
+    ScreenEntry{4, nullptr},  // fleetScreen
+    ScreenEntry{6, nullptr},  // raceScreen
+    ScreenEntry{8, &gamePopup},
+    ScreenEntry{9, nullptr},           // infoScreen
+    ScreenEntry{10, &MainMenuScreen},  //
+    ScreenEntry{12, &nextTurn},        //
+    ScreenEntry{13, nullptr},          // newGameScreenControl
+    ScreenEntry{14, nullptr},          // hallOfFameScreen(-1)
+    ScreenEntry{15, nullptr},          // multiPlayerScreen
+    ScreenEntry{16, nullptr},          // hotseatScreen
+    ScreenEntry{17, nullptr},          // hotseatSelectPlayer
+    ScreenEntry{20, nullptr},          // colonySummaryScreen
+    ScreenEntry{21, nullptr},          // startNetScreen (as start)
+    ScreenEntry{22, nullptr},          // joinNetScreen (as start)
+    ScreenEntry{25, nullptr},          // buildQueuePopup
+    ScreenEntry{28, &distanceBetweenStarsScreen},
+    ScreenEntry{29, nullptr},  // officersScreen
+    ScreenEntry{30, nullptr},  // planetColonizationInMainScreen
+    ScreenEntry{31, nullptr},  // buildingOutpostsInMainScreen
+    ScreenEntry{32, nullptr},  // planetSummaryScreen
+    ScreenEntry{33, nullptr},  // colonyLandingScreen
+    ScreenEntry{34, nullptr},  // unloadingTransportsInMainScreen
+    ScreenEntry{35, &scrapFreighters},
+    ScreenEntry{36, nullptr},  // techChange
+    ScreenEntry{37, nullptr},  // netNextTurn
+    ScreenEntry{39, &reportsScreen},
+    ScreenEntry{40, nullptr},  // turnSummaryPopup
+    ScreenEntry{41, nullptr},  // loadNetScreen (as start)
+    ScreenEntry{43, &showCommandPointsScreen},
 };
 
 const ScreenEntry* screenFor(int number) {

@@ -127,6 +127,8 @@ struct mainScreenState {
   bool drawMainScreenStencilled = false;
   std::array<int, 10> remapGrayPercentages{0, 4, 9, 15, 22, 30, 39, 48, 56, 64};
   mainScreenFields fields;
+  // Player p was offered to rename the home star (on the first turn only).
+  std::array<bool, 8> renamedHomeStar{};
 };
 
 }  // namespace starmantle::game

@@ -6,12 +6,17 @@
 // is built, standin.cpp does the least each caller needs.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "base/error.h"
 
 namespace starmantle::gfx {
 class Picture;
+}
+namespace starmantle::engine {
+struct HelpEntry;
 }
 
 namespace starmantle::game {
@@ -21,6 +26,12 @@ struct State;
 
 // Screen 0; leaves currentScreen set to the next screen.
 Result<void> mainScreen(Game& g);
+// Screen 28, star distances; screen 43, the command points explained.
+Result<void> distanceBetweenStarsScreen(Game& g);
+Result<void> showCommandPointsScreen(Game& g);
+// The renaming popup of a star the player colonises at (x, y); 1 when a
+// new name was accepted.
+Result<std::int16_t> changeStarNamePopup(Game& g, int x, int y, int star, bool flag);
 
 // The main screen's pictures, once per run; the nebula pictures of a State
 // for every game loaded.
@@ -84,8 +95,9 @@ bool fleetBoxBringsToFront(Game& g, std::int64_t chosen);
 
 // The special info box of a star's special k at (x, y).
 Result<void> drawSystemSpecialPopup(Game& g, int x, int y, int special, int star);
-// The main screen's help areas as the engine's help list.
+// The main screen's help areas as the engine's help list, switched on.
 void setMainScreenHelpList(Game& g);
+std::vector<engine::HelpEntry> mainScreenHelpEntries(Game& g);
 
 // The whole main screen drawn as a popup's backdrop on the current page.
 Result<void> drawMiniMainScreen(Game& g);
@@ -100,5 +112,22 @@ Result<void> doPopupSetup(Game& g, int star, const gfx::Picture& pic);
 void doPopupCleanup(Game& g);
 // Redraws the backdrop of an open popup through the kept auto functions.
 Result<void> mainpupsTestedExecuteAutofunction(Game& g);
+// After an error reached the screen loop: no popup open, no field table
+// kept, so the next popup starts clean.
+void resetPopupFrame(Game& g);
+// The star a popup stands over: star -1 is the human player's home star
+// (star 0 when it has no home planet).
+int popupStar(Game& g, int star);
+// Waits until n classic ticks have passed since tick startTick.
+Result<void> paceTicks(Game& g, std::int64_t startTick, std::int64_t n);
+
+// The info box of a star special: its description (read once per popup
+// from the archive named by E-string 368), its animation (read afresh per
+// popup), its name, and the box drawn at (x, y).
+Result<std::string> systemSpecialDesc(Game& g, int special);
+Result<std::shared_ptr<gfx::Picture>> systemSpecialAnim(Game& g, int star, int special);
+Result<std::string> specialName(Game& g, int special);
+Result<void> drawSpecialInfoPopup(Game& g, int x, int y, gfx::Picture& anim,
+                                  const std::string& title, const std::string& desc);
 
 }  // namespace starmantle::game
