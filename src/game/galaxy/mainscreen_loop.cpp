@@ -11,6 +11,7 @@
 #include "game/galaxy/main_screen_state.h"
 #include "game/galaxy/mapview.h"
 #include "game/galaxy/services.h"
+#include "game/galaxy/sysdisplay.h"
 
 namespace starmantle::game {
 namespace {
@@ -119,6 +120,7 @@ Result<void> addMapFields(Game& g) {
     if (auto r = set(*h.handle, engine::AddHiddenField(e, 545, h.y1, 613, h.y2, "", 41)); !r)
       return r;
   }
+  if (auto r = addMoveableBoxFields(g); !r) return r;
   f.debug = kNoMainField;
   if (auto r = set(f.exitGame, engine::AddMultiHotKeyField(e, "Q")); !r) return r;
   return set(f.grid, engine::AddGridField(e, 22, 22, 1, 1, 506, 400, &g.gridX, &g.gridY, 0));
