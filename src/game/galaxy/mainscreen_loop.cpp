@@ -8,6 +8,7 @@
 #include "engine/field_add.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
+#include "game/galaxy/fleetbox.h"
 #include "game/galaxy/main_screen_state.h"
 #include "game/galaxy/mapview.h"
 #include "game/galaxy/services.h"
@@ -46,6 +47,9 @@ std::vector<engine::HelpEntry> mainScreenHelpEntries(Game& g) {
   for (const helpArea& a : kHelp) list.push_back(entry(a));
   if (g.gameType == 1 || g.gameType == 2) list.push_back(entry(kPlayerLightsHelp));
   if (g.gameType == 2) list.push_back(entry(kNetworkHelp));
+  if (g.state->MoveableBoxes[2].Content > g.ms->boxOffFlag[2]) {
+    for (const engine::HelpEntry& h : fleetBoxHelpEntries(g)) list.push_back(h);
+  }
   return list;
 }
 
