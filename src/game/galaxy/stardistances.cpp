@@ -155,7 +155,7 @@ Result<void> distanceBetweenStarsScreen(Game& g) {
   if (!stars) return stars;
   auto esc = engine::AddHotKey(e, "\x1b");
   if (!esc) return fail(esc.error());
-  auto map = engine::AddHiddenField(e, 22, 22, 506, 400, "", 41);
+  auto map = engine::AddHiddenField(e, kMapX1, kMapY1, kMapX2, kMapY2, "", 41);
   if (!map) return fail(map.error());
   auto whole = engine::AddHiddenField(e, 0, 0, 639, 479, "", 0);
   if (!whole) return fail(whole.error());
