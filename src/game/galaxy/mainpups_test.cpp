@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "game/core/fixture_test.h"
+#include "game/core/popup_fixture_test.h"
 #include "game/core/state.h"
 #include "game/galaxy/main_screen_state.h"
 #include "game/galaxy/popup_frame.h"
@@ -136,14 +137,22 @@ TEST_F(PopupFrame, AnErrorAtTheScreenLoopLeavesAFrameThatStartsClean) {
   EXPECT_TRUE(mp.showing.empty());
 }
 
-TEST_F(PopupFrame, PaceTicksWaitsOnVirtualTime) {
-  const std::int64_t start = engine::Ticks(*g->e);
-  ASSERT_TRUE(paceTicks(*g, start, 3));
-  EXPECT_GE(engine::Ticks(*g->e) - start, 3);
-  // A start already far enough back returns at once.
-  const auto before = sys.Elapsed();
-  ASSERT_TRUE(paceTicks(*g, start - 10, 3));
-  EXPECT_EQ(sys.Elapsed(), before);
+// Virtual time only moves while a host drives the frames, so this runs as
+// the game of a headless host.
+class Pacing : public testing::PopupTest {};
+
+TEST_F(Pacing, PaceTicksWaitsOnVirtualTime) {
+  auto r = run({}, nullptr, [](Game& g) -> Result<void> {
+    const std::int64_t start = engine::Ticks(*g.e);
+    if (auto p = paceTicks(g, start, 3); !p) return p;
+    EXPECT_GE(engine::Ticks(*g.e) - start, 3);
+    // A start already far enough back returns at once.
+    const auto before = g.sys->Elapsed();
+    if (auto p = paceTicks(g, start - 10, 3); !p) return p;
+    EXPECT_EQ(g.sys->Elapsed(), before);
+    return {};
+  });
+  EXPECT_TRUE(r) << r.error().text();
 }
 
 TEST_F(PopupFrame, SpecialDescriptionAndAnimation) {
