@@ -102,5 +102,12 @@ TEST_F(DistanceScreen, EndsOnEscapeAndOnAClickOutsideTheMap) {
   EXPECT_EQ(leaveWith({pause(), click(121, 121), pause(), click(600, 460)}), kScreenMain);
 }
 
+// A click on the map's lower right corner hits no star; the screen stays,
+// so the Escape after it is still played.
+TEST_F(DistanceScreen, AClickBetweenStarsDoesNotEndIt) {
+  EXPECT_EQ(leaveWith({pause(), click(121, 121), pause(), click(520, 410), pause(), key("esc")}),
+            kScreenMain);
+}
+
 }  // namespace
 }  // namespace starmantle::game
