@@ -123,6 +123,9 @@ std::vector<ClassicValue> withStringTables(std::vector<ClassicValue> t) {
   stringTable(
       t, 0x199150, 6, [](int k) { return fmt::format("Fake treaty {}", k); },
       "treaty statuses 0 to 5", at);
+  stringTable(
+      t, 0x18F9B8, 12, [](int k) { return fmt::format("Fake special {}", k); },
+      "star special names 0 to 11", at);
   return t;
 }
 

@@ -10,6 +10,11 @@ namespace starmantle::game {
 struct Game;
 struct State;
 
+// The first marooned leader at the star joins the player when it has
+// room for one more of its kind, else is dismissed; whether it joined, and
+// the leader (-1 none).
+bool maroonedHeroAtStarCanJoin(Game& g, int star, int& leader, int player);
+
 // Recomputes the colony (0..249) and lets the computer's building choice
 // write the product at the head of its build queue: colonies on automatic
 // build, human or computer.

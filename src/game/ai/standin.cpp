@@ -17,6 +17,13 @@ void moveAllAI(Game& g) { stepNotPorted(g, "Move_All_AI_"); }
 void allAIColonize(Game& g) { stepNotPorted(g, "All_AI_Colonize_"); }
 void allAITechSelect(Game& g) { stepNotPorted(g, "All_AI_Tech_Select_"); }
 
+// Stand-in: no marooned leader is found, logged once.
+bool maroonedHeroAtStarCanJoin(Game& g, int, int& leader, int) {
+  logOnce(g, "Marooned_Hero_At_Star_Can_Join_ is not ported");
+  leader = -1;
+  return false;
+}
+
 // Stand-in: a joining leader brings no technology yet.
 void giveLeaderSpecialsToPlayer(Game&, int, int) {}
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/error.h"
 #include "engine/fields.h"
 
 namespace starmantle::game {
@@ -14,5 +15,11 @@ struct Game;
 // A pointer list of n regions read from the classic data at address: 12
 // bytes each, image, hot spot, x1, y1, x2, y2 as signed 16-bit values.
 std::vector<engine::MouseRegion> exeMouseList(Game& g, std::uint32_t address, int n);
+
+// The popup of a leader at a star (mp.officer, mp.levelState choose the
+// text), over the popup frame; and its one field over the whole screen
+// that closes it.
+Result<void> officerGainsLevelPopup(Game& g, int star, int leader);
+Result<void> addOfficerGainsLevelFields(Game& g);
 
 }  // namespace starmantle::game

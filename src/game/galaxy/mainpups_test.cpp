@@ -178,5 +178,71 @@ TEST_F(PopupFrame, SpecialDescriptionAndAnimation) {
   EXPECT_TRUE(g->mp->specialFrame);
 }
 
+// The discovery popup runs as the game of a headless host, played by
+// clicks; a click too many is left unplayed and fails the run, one too few
+// runs the script out.
+class Discovery : public testing::PopupTest {
+ protected:
+  Result<void> discover(std::int8_t special, const std::vector<testing::Step>& script) {
+    return run(
+        script,
+        [](Game& g) {
+          State& s = *g.state;
+          s.NumPlayers = 1;
+          s.PlayerNum = 0;
+          s.MaxMapScale = s.CurMapScale = 10;
+          s.MapMaxX = 1000;
+          s.MapMaxY = 800;
+          s.NumStars = 2;
+          for (int i = 0; i < 2; ++i) {
+            save::Star& st = s.Stars[static_cast<std::size_t>(i)];
+            st.X = static_cast<std::int16_t>(100 + 200 * i);
+            st.Y = 100;
+            st.Owner = -1;
+            st.WormholeTo = -1;
+            st.Visited = 1;
+            st.Planets.fill(-1);
+          }
+          g.currentScreen = kScreenMain;
+        },
+        [special](Game& g) { return newSystemDiscoveryPopup(g, 1, special); },
+        [](Game& g) {
+          EXPECT_EQ(g.mp->showing, "");
+          EXPECT_EQ(g.mp->autofunctionCtr, 0);
+          EXPECT_TRUE(g.mp->fieldSaves.empty());
+          EXPECT_EQ(g.mp->levelState, 0);
+        });
+  }
+  bool logged(const std::string& text) const {
+    for (const std::string& l : lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(Discovery, ClicksNeededToClose) {
+  using testing::click;
+  using testing::pause;
+  // No special: one click. A special: the first click closes its box only
+  // (were it to close the popup, the second click would go unplayed).
+  const struct {
+    std::int8_t special;
+    std::vector<testing::Step> script;
+  } cases[] = {
+      {0, {pause(), click(320, 240)}},
+      {3, {pause(), click(320, 240), pause(), click(320, 240)}},
+  };
+  for (const auto& c : cases) {
+    auto r = discover(c.special, c.script);
+    EXPECT_TRUE(r) << int{c.special} << ": " << r.error().text();
+  }
+}
+
+TEST_F(Discovery, AMaroonedHeroOpensTheLeaderPopupFirstThenWaitsForAClick) {
+  auto r = discover(8, {testing::pause(), testing::pause(), testing::click(320, 240)});
+  EXPECT_TRUE(r) << r.error().text();
+  EXPECT_TRUE(logged("Officer_Gains_Level_Popup_ (leader -1 at star 1)"));
+}
+
 }  // namespace
 }  // namespace starmantle::game

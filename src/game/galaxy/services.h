@@ -121,6 +121,13 @@ int popupStar(Game& g, int star);
 // Waits until n classic ticks have passed since tick startTick.
 Result<void> paceTicks(Game& g, std::int64_t startTick, std::int64_t n);
 
+// The popup of a star the player has just explored, with its special's
+// info box (0 none; 8 a marooned hero, whose leader popup opens over it).
+Result<void> newSystemDiscoveryPopup(Game& g, int star, std::int8_t special);
+Result<void> addDiscoveryFields(Game& g);
+void evaluateDiscoveryInput(Game& g, std::int64_t input, std::int64_t scanned);
+Result<void> drawDiscoveryPopup(Game& g);
+
 // The info box of a star special: its description (read once per popup
 // from the archive named by E-string 368), its animation (read afresh per
 // popup), its name, and the box drawn at (x, y).

@@ -170,8 +170,4 @@ Result<void> loadNebulaPictures(Game&, const State&) { return {}; }
 
 void setRelocationPointer(Game&, bool) {}
 
-// Stand-in: the special info box comes with the main screen's popups and
-// draws nothing until then.
-Result<void> drawSystemSpecialPopup(Game&, int, int, int, int) { return {}; }
-
 }  // namespace starmantle::game
