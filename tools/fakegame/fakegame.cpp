@@ -277,6 +277,8 @@ Result<void> write(const std::filesystem::path& dir) {
       {"RACEOPT.LBX", raceOptions()},
       {"RSTRING0.LBX", reportStrings()},
       {"FAKEFILE.LBX", specialDescriptions()},
+      {"RULTEXT.LBX", ruleTexts(0, 80)},
+      {"RULTEXT1.LBX", ruleTexts(80, 30)},
   };
   for (const auto& [name, bytes] : files) {
     if (auto r = base::writeFileAtomic(dir / name, bytes); !r)

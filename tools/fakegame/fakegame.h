@@ -57,6 +57,10 @@ Bytes starNameArchive();
 // RACEOPT.LBX: entry 0 the race-options background.
 Bytes raceOptions();
 
+// A rule text archive: messages first..first+count-1 (RULTEXT.LBX from 0,
+// RULTEXT1.LBX from 80), entry 6n + language each (designer.cpp).
+Bytes ruleTexts(int first, int count);
+
 // The galaxy map's pictures (BUFFER0.LBX), the small map's dots
 // (GSTAR.LBX), a parallax star field (STARBG.LBX 0..2) and the map's texts
 // (mapview.cpp).

@@ -17,7 +17,9 @@ struct Game;
 
 // After a load: the players' spare design slots repaired.
 void fixSpareDesigns(Game& g);
-// Rule text n of RULTEXT.LBX or RULTEXT1.LBX, shorter than maximum - 1.
+// Rule text n of RULTEXT.LBX (n below 80) or RULTEXT1.LBX (n - 80) in the
+// current language, cut at 100 bytes; a text of maximum - 1 bytes or more,
+// or of 99 or more, is an error.
 Result<std::string> rulTextMax(Game& g, int n, int maximum);
 
 // Prints a text aligned in a box of the given width (0 left, 1 right, 2

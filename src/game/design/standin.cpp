@@ -15,12 +15,6 @@ namespace starmantle::game {
 // Stand-in: the spare designs are left as saved.
 void fixSpareDesigns(Game&) {}
 
-// Stand-in: an empty text, logged once per rule.
-Result<std::string> rulTextMax(Game& g, int n, int) {
-  logOnce(g, fmt::format("rule text {} is not ported", n));
-  return std::string();
-}
-
 // Stand-in: the ship keeps its design until the strategic refit is built.
 void updateStrategicShip(Game&, int) {}
 
