@@ -15,10 +15,8 @@
 #include "base/log.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
-#include "game/turn/tech.h"
 #include "game/turn/turn.h"
-#include "testkit/game/rules_game.h"
-#include "testkit/game_save_writer.h"
+#include "testkit/game/busy_galaxy.h"
 
 namespace {
 
@@ -26,94 +24,14 @@ using namespace starmantle;
 using game::Game;
 using game::State;
 
-constexpr int kEmpires = 8;
-constexpr int kStars = 72;
-constexpr int kColonies = 250;
-constexpr int kShips = 500;
 constexpr double kBuiltBudgetMs = 5.0;
 
 std::unique_ptr<testkit::RulesGame> fullGalaxy() {
-  testkit::GameSaveOptions o;
-  o.stars = kStars;
-  o.colonistsInPlace = true;
-  o.bodyTypes = true;
-  // The fake executable's notes of what it reads are not the bench's.
-  base::setLogWriter([](std::string_view) {});
-  auto rg = std::make_unique<testkit::RulesGame>(testkit::gameSave(o), 0);
-  base::setLogWriter(nullptr);
+  auto rg = testkit::busyGalaxy();
   if (!rg->ok()) {
     std::fprintf(stderr, "turn_bench: %s\n", rg->error().c_str());
     std::exit(1);
   }
-  Game& g = rg->game();
-  State& s = *g.state;
-  g.settings.Data[213] = kEmpires;
-  s.NumPlayers = kEmpires;
-  for (int p = 2; p < kEmpires; ++p) {
-    save::Player& pl = s.Players[static_cast<std::size_t>(p)];
-    pl = s.Players[1];
-    pl.Race = pl.Color = static_cast<std::uint8_t>(p);
-  }
-  for (int p = 0; p < kEmpires; ++p) {
-    save::Player& pl = s.Players[static_cast<std::size_t>(p)];
-    pl.HomePlanet = static_cast<std::int16_t>(p);
-    pl.FuelRange = 6;
-    pl.FTLSpeed = 2;
-    for (int q = 0; q < kEmpires; ++q) pl.Contact[static_cast<std::size_t>(q)] = p != q ? 1 : 0;
-  }
-
-  // Five planets a star; colonies on the first 250, empire c % 8 each.
-  s.PlanetCount = kStars * 5;
-  for (int p = 0; p < kStars * 5; ++p) {
-    save::Planet& pl = s.Planets[static_cast<std::size_t>(p)];
-    pl = s.Planets[0];
-    pl.Star = static_cast<std::uint8_t>(p / 5);
-    pl.Orbit = static_cast<std::uint8_t>(p % 5);
-    pl.Type = static_cast<std::uint8_t>(p % 7 == 6 ? 2 : 3);
-    pl.Colony = static_cast<std::int16_t>(p < kColonies ? p : -1);
-    s.Stars[static_cast<std::size_t>(p / 5)].Planets[static_cast<std::size_t>(p % 5)] =
-        static_cast<std::int16_t>(p);
-  }
-  s.NumColonies = kColonies;
-  for (int c = 0; c < kColonies; ++c) {
-    save::Colony& col = s.Colonies[static_cast<std::size_t>(c)];
-    col = s.Colonies[0];
-    const int owner = c % kEmpires;
-    col.Owner = static_cast<std::int8_t>(owner);
-    col.Planet = static_cast<std::int16_t>(c);
-    col.PopCount = 42;
-    for (int k = 0; k < 42; ++k) {
-      save::Colonist& w = col.Colonists[static_cast<std::size_t>(k)];
-      w = {};
-      w.SetRaceSlot(owner);
-      w.SetAllegiance(owner);
-      w.SetJob(k % 3);
-      w.SetInPlace(true);
-    }
-    col.Queue.fill(-1);
-    col.Queue[0] = static_cast<std::int16_t>(c % 3 == 0 ? -2 : 2);
-  }
-
-  s.NumShips = kShips;
-  for (int i = 0; i < kShips; ++i) {
-    save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    sh = s.Ships[1];
-    const int star = i % kStars;
-    sh.Owner = static_cast<std::int8_t>(i % kEmpires);
-    sh.Design.Size = static_cast<std::uint8_t>(i % 6);
-    sh.Location = static_cast<std::int16_t>(star);
-    sh.X = s.Stars[static_cast<std::size_t>(star)].X;
-    sh.Y = s.Stars[static_cast<std::size_t>(star)].Y;
-    sh.Officer = -1;
-    if (i % 3 == 0) {
-      sh.Status = 1;
-      sh.Location = static_cast<std::int16_t>(500 + (star + 7) % kStars);
-      sh.Speed = 2;
-      sh.ETA = 3;
-    }
-  }
-  s.updateStarOwners();
-  for (int st = 0; st < kStars; ++st) game::computeStarColonyStuff(s, st);
   return rg;
 }
 
