@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include "base/log.h"
 #include "game/core/game.h"
@@ -210,7 +211,9 @@ void movePlayer1TurnToStar(Game& g, int p, int x0, int y0, int star, int speed, 
   const std::int64_t s = bisectSqrt(gq);
   std::uint8_t others = st.WarpInterdictor;
   if (p >= 0 && p < 8) others = static_cast<std::uint8_t>(others & ~(1u << p));
-  for (std::int64_t i = 1; i <= speed; ++i) {
+  // With nothing to stop at on the way, only the last step's point counts.
+  const bool stops = others != 0 || (nebula != nullptr && g.state->NumNebulas > 0);
+  for (std::int64_t i = stops || speed < 1 ? 1 : speed; i <= speed; ++i) {
     const bool arrived = 900 * i * i >= gq;
     if (arrived) {
       outX = st.X;
@@ -270,6 +273,38 @@ bool starInRangeOfPlayer(State& s, int star, int p, int range) {
       return true;
   }
   return false;
+}
+
+bool rangeMemo::inRange(State& s, int star, int p, int range) {
+  static_assert(std::tuple_size_v<decltype(answers_)> == kMaxPlayers);
+  static_assert(std::tuple_size_v<decltype(answers_)::value_type> == kMaxStars);
+  if (p < 0 || p >= kMaxPlayers || star < 0 || star >= kMaxStars)
+    return starInRangeOfPlayer(s, star, p, range);
+  auto& slots = answers_[static_cast<std::size_t>(p)][static_cast<std::size_t>(star)];
+  answer* a = nullptr;
+  for (answer& x : slots) {
+    if (!x.known || x.range == range) {
+      a = &x;
+      break;
+    }
+  }
+  if (a == nullptr) return starInRangeOfPlayer(s, star, p, range);
+  RangeResidue& r = s.rangeResidue;
+  if (!a->known) {
+    // A return address that no test writes tells whether this one reached
+    // the fields after the player.
+    const RangeResidue before = r;
+    r.aux1Ret = 0xFFFFFFFFu;
+    a->result = starInRangeOfPlayer(s, star, p, range);
+    a->known = true;
+    a->range = range;
+    a->aux1 = r.aux1Ret != 0xFFFFFFFFu;
+    a->player = r.player, a->rng = r.rng, a->aux1Ret = r.aux1Ret, a->aux1ECX = r.aux1ECX;
+    r = before;
+  }
+  r.player = a->player;
+  if (a->aux1) r.rng = a->rng, r.aux1Ret = a->aux1Ret, r.aux1ECX = a->aux1ECX;
+  return a->result;
 }
 
 int closestOtherColonyStar(const State& s, int p, int star) {

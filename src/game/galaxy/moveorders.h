@@ -6,6 +6,7 @@
 // through. Integer arithmetic on the state's 16-bit map coordinates only;
 // nothing here draws from the random sequence.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -69,6 +70,25 @@ void movePlayer1TurnToStar(Game& g, int p, int x0, int y0, int star, int speed, 
 bool starInRangeOfPlayerAux1(const State& s, int star, int p, int range);
 bool starInRangeOfPlayerAux2(State& s, int star, int p, int range);
 bool starInRangeOfPlayer(State& s, int star, int p, int range);
+// starInRangeOfPlayer answered once per star, empire and range for a run of
+// tests over an unchanged galaxy (colony owners, treaties, wormholes and
+// visits as they were at the first test); each answer leaves behind in
+// rangeResidue what the test itself would have.
+class rangeMemo {
+ public:
+  bool inRange(State& s, int star, int p, int range);
+
+ private:
+  struct answer {
+    std::int32_t range = 0;
+    bool known = false;
+    bool result = false;
+    bool aux1 = false;  // the test reached starInRangeOfPlayerAux1
+    std::int32_t player = 0, rng = 0;
+    std::uint32_t aux1Ret = 0, aux1ECX = 0;
+  };
+  std::array<std::array<std::array<answer, 2>, 72>, 8> answers_{};  // [empire][star]
+};
 // The nearest other colony star of p whose path to the star is not
 // blocked; -1 for none.
 int closestOtherColonyStar(const State& s, int p, int star);

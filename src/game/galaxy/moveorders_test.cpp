@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <vector>
 
+#include "game/core/game.h"
 #include "game/galaxy/rules_fixture_test.h"
+#include "testkit/game/busy_galaxy.h"
 
 namespace starmantle::game {
 namespace {
@@ -179,6 +184,60 @@ TEST_F(MoveTest, RangeLeavesItsResidue) {
   s.Players[0].TreatyStatus[1] = 2;
   EXPECT_TRUE(starInRangeOfPlayer(s, 2, 0, 20));
   EXPECT_EQ(s.rangeResidue.player, 1);
+}
+
+TEST(MoveRules, KeptRangeAnswersLeaveWhatEachTestLeaves) {
+  auto rg = testkit::busyGalaxy(1);  // allies, wormholes, visits and black holes
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  State kept = *rg->game().state;
+  State plain = kept;
+  rangeMemo memo;
+  std::mt19937 pick(7);
+  for (int k = 0; k < 4000; ++k) {
+    const int star = static_cast<int>(pick() % 72);
+    const int p = static_cast<int>(pick() % 8);
+    const int fuel = kept.Players[static_cast<std::size_t>(p)].FuelRange;
+    const int range = pick() % 2 != 0 ? fuel : fuel * 3 / 2;
+    ASSERT_EQ(memo.inRange(kept, star, p, range), starInRangeOfPlayer(plain, star, p, range)) << k;
+    ASSERT_EQ(std::memcmp(&kept.rangeResidue, &plain.rangeResidue, sizeof(RangeResidue)), 0) << k;
+  }
+}
+
+TEST(MoveRules, MovementWithNothingOnTheWayTakesTheLastStepOnly) {
+  auto rg = testkit::busyGalaxy(2);
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  s.NumNebulas = 0;
+  std::mt19937 pick(11);
+  for (int k = 0; k < 3000; ++k) {
+    const int star = static_cast<int>(pick() % 72);
+    s.Stars[static_cast<std::size_t>(star)].WarpInterdictor = 0;
+    const Star& st = s.Stars[static_cast<std::size_t>(star)];
+    const int x0 = static_cast<int>(pick() % 1000), y0 = static_cast<int>(pick() % 800);
+    const int speed = static_cast<int>(pick() % 9);
+    // Step by step as the classic routine goes.
+    std::int16_t wantX = 0, wantY = 0;
+    const std::int64_t dX = st.X - x0, dY = st.Y - y0;
+    const std::int64_t gq = dX * dX + dY * dY;
+    const std::int64_t root = bisectSqrt(static_cast<std::uint32_t>(gq));
+    for (std::int64_t i = 1; i <= std::max(speed, 1); ++i) {
+      if (900 * i * i >= gq) {
+        wantX = st.X, wantY = st.Y;
+        break;
+      }
+      const std::int64_t ax = (30 * i * std::abs(dX) + root - 1) / root;
+      const std::int64_t ay = (30 * i * std::abs(dY) + root - 1) / root;
+      wantX = static_cast<std::int16_t>(dX >= 0 ? x0 + ax : x0 - ax);
+      wantY = static_cast<std::int16_t>(dY >= 0 ? y0 + ay : y0 - ay);
+    }
+    std::int16_t x = 0, y = 0;
+    bool nebula = false, interdicted = false;
+    movePlayer1TurnToStar(g, 0, x0, y0, star, speed, x, y, &nebula, interdicted);
+    ASSERT_EQ(x, wantX) << k;
+    ASSERT_EQ(y, wantY) << k;
+    EXPECT_FALSE(nebula || interdicted);
+  }
 }
 
 TEST_F(MoveTest, ClosestOtherColonyStar) {

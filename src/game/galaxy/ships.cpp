@@ -95,6 +95,27 @@ void removeNonDetectedShips(Game& g) {
   const int p = s.PlayerNum;
   const Player& me = s.player(p);
   const int range = knows(me, 160) ? 9 : knows(me, 116) ? 6 : knows(me, 181) ? 4 : 2;
+  // The player's colonies and ships, the points it sees from, with their
+  // reach; gathered once for all the stacks.
+  struct lookout {
+    int x, y, reach;
+  };
+  std::vector<lookout> colonies;
+  for (int c = 0; c < s.NumColonies; ++c) {
+    const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    if (col.Owner != p) continue;
+    const Star& at = s.star(s.planet(col.Planet).Star);
+    colonies.push_back({at.X, at.Y,
+                        range + (col.Buildings[40] != 0 ? 2 : 0) + (col.Buildings[8] != 0 ? 4 : 0) +
+                            (col.Buildings[41] != 0 ? 6 : 0)});
+  }
+  std::vector<lookout> ships;
+  for (int i = 0; i < s.NumShips; ++i) {
+    const Ship& o = s.Ships[static_cast<std::size_t>(i)];
+    if (o.Owner != p || o.Status > 2) continue;
+    const bool scanner = special(o.Design.Specials, 5) && !special(o.DamagedSpecials, 5);
+    ships.push_back({o.X, o.Y, range + (scanner ? 2 : 0)});
+  }
   for (int st = 0; st < k.count;) {
     const std::int16_t first = k.start[static_cast<std::size_t>(st)];
     const Ship& lead = s.ship(k.node[static_cast<std::size_t>(first)].ship);
@@ -103,29 +124,21 @@ void removeNonDetectedShips(Game& g) {
       continue;
     }
     int margin = -300;
-    for (int c = 0; c < s.NumColonies; ++c) {
-      const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
-      if (col.Owner != p) continue;
-      const Star& at = s.star(s.planet(col.Planet).Star);
-      const int d = approxParsecs(at.X, at.Y, lead.X, lead.Y);
+    for (const lookout& c : colonies) {
+      const int d = approxParsecs(c.x, c.y, lead.X, lead.Y);
       if (d == 0) {
         margin = 1000;
         continue;
       }
-      const int reach = range + (col.Buildings[40] != 0 ? 2 : 0) + (col.Buildings[8] != 0 ? 4 : 0) +
-                        (col.Buildings[41] != 0 ? 6 : 0) - d;
-      margin = std::max(margin, reach);
+      margin = std::max(margin, c.reach - d);
     }
-    for (int i = 0; i < s.NumShips; ++i) {
-      const Ship& o = s.Ships[static_cast<std::size_t>(i)];
-      if (o.Owner != p || o.Status > 2) continue;
-      const int d = approxParsecs(o.X, o.Y, lead.X, lead.Y);
+    for (const lookout& o : ships) {
+      const int d = approxParsecs(o.x, o.y, lead.X, lead.Y);
       if (d == 0) {
         margin = 1000;
         continue;
       }
-      const bool scanner = special(o.Design.Specials, 5) && !special(o.DamagedSpecials, 5);
-      margin = std::max(margin, range - d + (scanner ? 2 : 0));
+      margin = std::max(margin, o.reach - d);
     }
     std::int16_t prev = -1;
     for (std::int16_t n = first; n != -1;) {

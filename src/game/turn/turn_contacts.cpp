@@ -25,11 +25,11 @@ bool colonyPlace(const State& s, int colony, int& owner, int& star) {
 
 // Whether the star lies in the empire's extended range; with it, the
 // normal range test marks the other empire as within normal range.
-bool reaches(State& s, int empire, int star, int other) {
+bool reaches(State& s, rangeMemo& memo, int empire, int star, int other) {
   Player& p = s.Players[u(empire)];
   const int extended = static_cast<std::int16_t>(p.FuelRange * 3 / 2);
-  if (!starInRangeOfPlayer(s, star, empire, extended)) return false;
-  if (starInRangeOfPlayer(s, star, empire, p.FuelRange)) p.InNormalRange[u(other)] = 1;
+  if (!memo.inRange(s, star, empire, extended)) return false;
+  if (memo.inRange(s, star, empire, p.FuelRange)) p.InNormalRange[u(other)] = 1;
   return true;
 }
 
@@ -61,14 +61,17 @@ void computeContacts(Game& g) {
     p.LostContactMask = 0;
   }
   const int colonies = std::clamp<int>(s.NumColonies, 0, kMaxColonies);
+  // The range tests read colony owners, treaties, wormholes and visits, none
+  // of which change here.
+  rangeMemo memo;
   for (int a = colonies - 1; a >= 0; --a) {
     int ownerA = 0, starA = 0;
     if (!colonyPlace(s, a, ownerA, starA)) continue;
     for (int b = a - 1; b >= 0; --b) {
       int ownerB = 0, starB = 0;
       if (!colonyPlace(s, b, ownerB, starB)) continue;
-      const bool aReaches = reaches(s, ownerA, starB, ownerB);
-      const bool bReaches = reaches(s, ownerB, starA, ownerA);
+      const bool aReaches = reaches(s, memo, ownerA, starB, ownerB);
+      const bool bReaches = reaches(s, memo, ownerB, starA, ownerA);
       if (aReaches || bReaches) {
         s.Players[u(ownerA)].Contact[u(ownerB)] = 1;
         s.Players[u(ownerB)].Contact[u(ownerA)] = 1;
