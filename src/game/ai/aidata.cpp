@@ -4,11 +4,13 @@
 #include "game/ai/analysis.h"
 #include "game/ai/services.h"
 #include "game/core/game.h"
+#include "game/galaxy/moveorders.h"
 
 namespace starmantle::game {
 
-aiArena newArena() {
+aiArena newArena(std::vector<std::uint8_t> memory) {
   aiArena a;
+  a.mem = std::move(memory);
   a.mem.assign(kArenaSize, 0);
   for (const AnalysisTable& t : kAnalysisTables) a.setU32(t.Offset - 12 + 4, t.Size);
   return a;
@@ -25,8 +27,14 @@ aiArena& arena(Game& g) {
 void computeAIData(Game& g) {
   State& s = *g.state;
   g.ai = newRecord<aiArena>();
-  *g.ai = newArena();
+  *g.ai = newArena(g.aiKept ? std::move(g.aiKept->spare) : std::vector<std::uint8_t>{});
   aiArena& ai = *g.ai;
+  const int stars = nStars(s);
+  ai.parsecs.resize(std::size_t{kMaxStars} * kMaxStars);
+  for (int a = 0; a < stars; ++a) {
+    for (int b = 0; b < stars; ++b)
+      ai.parsecs[static_cast<std::size_t>(a * kMaxStars + b)] = parsecsBetweenStars(g, a, b);
+  }
 
   aiShipStrengthsAndEnroute(g);
 

@@ -198,9 +198,9 @@ std::uint16_t proximityWorthToPlayer(Game& g, int colony, int q) {
 }
 
 bool starInRangeOfGivenStar(Game& g, int a, int s, int range) {
-  if (parsecsBetweenStars(g, s, a) <= range) return true;
+  if (starParsecs(g, s, a) <= range) return true;
   const int w = g.state->star(s).WormholeTo;
-  return w != -1 && parsecsBetweenStars(g, w, a) <= range;
+  return w != -1 && starParsecs(g, w, a) <= range;
 }
 
 playersInRange findPlayersInRange(Game& g, int star) {

@@ -75,7 +75,7 @@ void computeDefensiveStagePoints(Game& g, int a) {
       if (!colonyStar(s.Stars[static_cast<std::size_t>(k)], a) || value(k) <= most) continue;
       for (int l = 0; l < n; ++l) {
         if ((s.Stars[static_cast<std::size_t>(l)].ColonyOwners & ~bit) != 0 &&
-            parsecsBetweenStars(g, k, l) <= pl.FuelRange) {
+            starParsecs(g, k, l) <= pl.FuelRange) {
           best = k, most = value(k);
           break;
         }

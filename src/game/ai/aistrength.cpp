@@ -72,69 +72,105 @@ int bestPointDefenseWeapon(Game& g, int owner) {
   return best;
 }
 
-std::uint16_t modifiedWeaponStrength(Game& g, std::uint16_t strength, std::uint16_t mods) {
+namespace {
+
+std::int16_t modPercent(Game& g, std::uint16_t mods) {
   std::int16_t percent = 100;
   for (int b : {1, 2, 5, 7, 8, 9, 10, 11, 12, 13, 14}) {
     if (mods & (1u << b))
       percent = static_cast<std::int16_t>(percent +
                                           g.exe->i16(kModPercent + 15u * static_cast<unsigned>(b)));
   }
+  return percent;
+}
+
+std::uint16_t withPercent(std::int16_t percent, std::uint16_t strength) {
   const std::int32_t v = percent * static_cast<std::int32_t>(strength) / 100;
   return static_cast<std::uint16_t>(v > 64000 || v < 0 ? 64000 : v);
 }
 
-std::uint32_t shipStrengthVsShield(Game& g, int ship, int target, int shield) {
+}  // namespace
+
+std::uint16_t modifiedWeaponStrength(Game& g, std::uint16_t strength, std::uint16_t mods) {
+  return withPercent(modPercent(g, mods), strength);
+}
+
+shipStrengthParts prepareShipStrength(Game& g, int ship) {
+  shipStrengthParts r;
   Ship* sh = g.state->shipAt(ship);
-  if (sh == nullptr) return 0;
+  if (sh == nullptr) return r;
+  r.valid = true;
   const int o = sh->Owner;
-  std::int16_t a;
-  if (strategic(g)) {
-    a = g.exe->i16(kComputerAttack + 22u * static_cast<unsigned>(bestComputer(g, o)));
-    if (o >= 0 && o < 8) a = static_cast<std::int16_t>(a + g.state->player(o).Picks[7]);
+  r.strategic = strategic(g);
+  if (r.strategic) {
+    r.attack = g.exe->i16(kComputerAttack + 22u * static_cast<unsigned>(bestComputer(g, o)));
+    if (o >= 0 && o < 8)
+      r.attack = static_cast<std::int16_t>(r.attack + g.state->player(o).Picks[7]);
     updateStrategicShip(g, ship);
   } else {
-    a = getShipCombatBonuses(g, ship).attack;
+    r.attack = getShipCombatBonuses(g, ship).attack;
   }
-  a = static_cast<std::int16_t>(a - baseGenericDcv(g, target));
-
-  std::uint32_t f = 0;
   for (const save::WeaponSlot& slot : sh->Design.Weapons) {
     int w = slot.Weapon;
     if (!fittedWeapon(g, w)) continue;
+    shipStrengthParts::weapon& x = r.weapons[r.nWeapons++];
     const int n = slot.Working;
-    const std::uint16_t mods = slot.Mods;
-    std::uint32_t m;
-    if ((mods & 0x40) != 0 || w == 13 || w == 34) {
-      m = static_cast<std::uint32_t>(damage(g, w) * n);
+    x.mods = slot.Mods;
+    x.percent = modPercent(g, x.mods);
+    if ((x.mods & 0x40) != 0 || w == 13 || w == 34) {
+      x.flat = true;
+      x.damage = damage(g, w) * n;
     } else {
-      int multiple = n;
+      x.multiple = n;
       if (w == 31) {
-        w = bestPointDefenseWeapon(g, o), multiple = 3 * n;
+        w = bestPointDefenseWeapon(g, o), x.multiple = 3 * n;
       } else if (w == 29 || w == 30) {
         static constexpr int kBombs[] = {3};
-        w = o > 7 ? 24 : bestWeapon(g, o, 21, kBombs), multiple = 3 * n;
+        w = o > 7 ? 24 : bestWeapon(g, o, 21, kBombs), x.multiple = 3 * n;
       } else if (w == 28) {
-        w = 27, multiple = 3 * n;
+        w = 27, x.multiple = 3 * n;
       } else if (w == 36) {
-        multiple = 3 * n;
+        x.multiple = 3 * n;
       }
       int d = damage(g, w);
-      if (mods & 2)
+      if (x.mods & 2)
         d += (50 * d + 50) / 100;
-      else if (mods & 4)
+      else if (x.mods & 4)
         d = (50 * d + 50) / 100;
-      m = static_cast<std::uint32_t>(std::max(d - shield, 0) * multiple);
+      x.damage = d;
     }
+    x.kind = kind(g, w);
+    x.ammo = slot.Ammo;
+  }
+  const auto k = static_cast<std::int16_t>(bestShipShield(g, o) - sh->Design.Shield);
+  r.shieldFactor = k < 0 ? static_cast<std::uint32_t>(std::max(100 + 10 * k, 10)) : 100;
+  if (!r.strategic) {
+    const auto h =
+        static_cast<std::int16_t>(maxShipHits(g, ship) - sh->StructureDamage - sh->ArmorDamage);
+    r.hits = h <= 100 ? h + (100 - h) / 10 : (h - 100) / 4 + 100;
+  }
+  return r;
+}
+
+std::uint32_t finishShipStrength(const shipStrengthParts& r, std::int16_t targetDcv, int shield) {
+  if (!r.valid) return 0;
+  const auto a = static_cast<std::int16_t>(r.attack - targetDcv);
+  std::uint32_t f = 0;
+  for (int i = 0; i < r.nWeapons; ++i) {
+    const shipStrengthParts::weapon& x = r.weapons[static_cast<std::size_t>(i)];
+    std::uint32_t m = x.flat
+                          ? static_cast<std::uint32_t>(x.damage)
+                          : static_cast<std::uint32_t>(std::max(x.damage - shield, 0) * x.multiple);
     if (m != 0) {
-      switch (kind(g, w)) {
+      switch (x.kind) {
         case 0: {
           const int factor =
-              std::clamp<int>(static_cast<std::int16_t>(a + (mods ? 75 : 50)), 10, 100);
+              std::clamp<int>(static_cast<std::int16_t>(a + (x.mods ? 75 : 50)), 10, 100);
           m = m * static_cast<std::uint32_t>(factor) / 100;
           break;
         }
         case 1:
-          m = slot.Ammo == 2 ? m * 3 / 4 : m;
+          m = x.ammo == 2 ? m * 3 / 4 : m;
           break;
         case 2:
           m = m * 3 / 4;
@@ -146,21 +182,20 @@ std::uint32_t shipStrengthVsShield(Game& g, int ship, int target, int shield) {
           break;
       }
     }
-    f += static_cast<std::uint16_t>(modifiedWeaponStrength(g, static_cast<std::uint16_t>(m), mods));
+    f += withPercent(x.percent, static_cast<std::uint16_t>(m));
   }
-
-  const auto k = static_cast<std::int16_t>(bestShipShield(g, o) - sh->Design.Shield);
-  const std::uint32_t factor = k < 0 ? static_cast<std::uint32_t>(std::max(100 + 10 * k, 10)) : 100;
-  const std::uint32_t s = f * factor / 100;
-  if (strategic(g)) return std::min(s, kMaxStrength);
-
-  const auto h =
-      static_cast<std::int16_t>(maxShipHits(g, ship) - sh->StructureDamage - sh->ArmorDamage);
-  const int h2 = h <= 100 ? h + (100 - h) / 10 : (h - 100) / 4 + 100;
-  const std::uint32_t t = s * static_cast<std::uint32_t>(h2) / 100;
+  const std::uint32_t s = f * r.shieldFactor / 100;
+  if (r.strategic) return std::min(s, kMaxStrength);
+  const std::uint32_t t = s * static_cast<std::uint32_t>(r.hits) / 100;
   if (s == 0) return 0;
   if (t <= 1) return 1;
   return std::min(t, kMaxStrength);
+}
+
+std::uint32_t shipStrengthVsShield(Game& g, int ship, int target, int shield) {
+  const shipStrengthParts r = prepareShipStrength(g, ship);
+  if (!r.valid) return 0;
+  return finishShipStrength(r, baseGenericDcv(g, target), shield);
 }
 
 std::uint32_t shipStrengthVsShips(Game& g, int ship, int player) {

@@ -40,6 +40,14 @@ void aiShipStrengthsAndEnroute(Game& g) {
   const auto t18 = aiArena::at(humanArriving);
   const auto t19 = aiArena::at(visibleShips);
   const auto t12 = aiArena::at(playerInfo);
+  // Each target's defence and best shield stay the same through the loop.
+  std::array<std::int16_t, kMaxPlayers> dcv{};
+  std::array<std::uint16_t, kMaxPlayers> shieldValue{};
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    if (s.Players[static_cast<std::size_t>(p)].Eliminated) continue;
+    dcv[static_cast<std::size_t>(p)] = baseGenericDcv(g, p);
+    shieldValue[static_cast<std::size_t>(p)] = bestShipShieldValue(g, p);
+  }
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status >= 3) continue;
@@ -58,17 +66,28 @@ void aiShipStrengthsAndEnroute(Game& g) {
     if (empire && onMap && eta < 10 && isHuman(s.Players[static_cast<std::size_t>(owner)]))
       ai.setU8(t18 + place * 10 + eta, 1);
     const bool warship = sh.Design.Type == 0;
+    // Without strategic combat an estimate does not change the ship, so its
+    // own half is worked out once for all targets.
+    shipStrengthParts parts;
+    bool prepared = false;
+    bool planetary = false;
     for (int p = nPlayers(s) - 1; p >= 0; --p) {
       if (p == owner || s.Players[static_cast<std::size_t>(p)].Eliminated) continue;
       if (warship) {
-        const auto v = static_cast<std::uint16_t>(shipStrengthVsShips(g, i, p));
+        if (!prepared || parts.strategic) parts = prepareShipStrength(g, i), prepared = true;
+        const auto v = static_cast<std::uint16_t>(finishShipStrength(
+            parts, dcv[static_cast<std::size_t>(p)], shieldValue[static_cast<std::size_t>(p)]));
         ai.setU16(t0 + i * 16 + p * 2, v);
         if (empire) {
           const std::int64_t sum = t12 + owner * 58 + 26 + p * 4;
           ai.setU32(sum, ai.u32(sum) + v);
         }
-        ai.setU16(t1 + i * 16 + p * 2, shipStrengthVsShield(g, i, p, 0));
-        shipStrengthVsPlanetaryShield(g, i, aiArena::at(shipPlanetStrengths) + i * 8);
+        if (parts.strategic) parts = prepareShipStrength(g, i);
+        ai.setU16(t1 + i * 16 + p * 2,
+                  finishShipStrength(parts, dcv[static_cast<std::size_t>(p)], 0));
+        if (!planetary || parts.strategic)
+          shipStrengthVsPlanetaryShield(g, i, aiArena::at(shipPlanetStrengths) + i * 8);
+        planetary = true;
         if (empire && onMap && eta < 10) {
           const std::int64_t at = t16 + pos16(owner, place, p, eta);
           ai.setU32(at, ai.u32(at) + ai.u16((nebula ? t1 : t0) + i * 16 + p * 2));
@@ -88,7 +107,18 @@ void aiPossibleShipStrengths(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   ai.clear(possibleStrengths);
-  const auto t10 = aiArena::at(possibleStrengths);
+  // Each strength is entered once, at the first turn its ship could be at
+  // the star; the sums over the turns are made at the end (sums wrap at 32
+  // bits either way, so the order of the additions does not matter).
+  constexpr std::size_t kTurns = 10;
+  std::vector<std::uint32_t> first(std::size_t{kMaxStars} * kMaxPlayers * kMaxPlayers * kTurns);
+  const auto slot = [](int t, int owner, int p, int r) {
+    return static_cast<std::size_t>(pos16(owner, t, p, r) / 4);
+  };
+  const int stars = nStars(s);
+  const int players = nPlayers(s);
+  std::array<std::uint8_t, kMaxStars> reach{};
+  std::array<std::uint8_t, kMaxStars> turns{};
   for (int i = ai.nAllShips - 1; i >= 0; --i) {
     const int ship = ai.u16(aiArena::at(allShips) + 2 * i);
     if (ship >= kMaxShips) continue;
@@ -103,20 +133,41 @@ void aiPossibleShipStrengths(Game& g) {
     } else {
       place = sh.Location - 500, eta = sh.ETA;
     }
-    if (place < 0 || place >= nStars(s) || owner < 0 || owner >= kMaxPlayers) continue;
+    if (place < 0 || place >= stars || owner < 0 || owner >= kMaxPlayers) continue;
     const auto src =
         aiArena::at(s.Stars[static_cast<std::size_t>(place)].InNebula != 0 ? shipNebulaStrengths
                                                                            : shipStrengths);
     const bool any = (sh.Design.Specials[1] >> 3 & 1) != 0;
-    for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    // The stars some other empire could meet the ship at: their travel times
+    // are asked once each (every answer is kept in table 7 all the same).
+    const unsigned others = ((1u << players) - 1) & ~(1u << owner);
+    for (int t = 0; t < stars; ++t) {
+      const unsigned who =
+          (t == place ? 0xFFu : ai.u8(aiArena::at(extendedRangeMask) + t)) & others;
+      reach[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(who);
+      if (who != 0) {
+        turns[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(
+            playerNTurnsFromStarToStarWithIntermediate(g, owner, place, t, nullptr, any));
+      }
+    }
+    for (int p = players - 1; p >= 0; --p) {
       if (p == owner) continue;
       const std::uint32_t v = ai.u16(src + ship * 16 + p * 2);
-      for (int t = nStars(s) - 1; t >= 0; --t) {
-        if (!ai.inExtendedRange(t, p) && t != place) continue;
-        const int n = playerNTurnsFromStarToStarWithIntermediate(g, owner, place, t, nullptr, any);
-        for (int r = eta + n; r <= 9; ++r) {
-          const std::int64_t at = t10 + pos16(owner, t, p, r);
-          ai.setU32(at, ai.u32(at) + v);
+      for (int t = stars - 1; t >= 0; --t) {
+        if ((reach[static_cast<std::size_t>(t)] >> p & 1) == 0) continue;
+        const int r = eta + turns[static_cast<std::size_t>(t)];
+        if (r <= 9) first[slot(t, owner, p, r)] += v;
+      }
+    }
+  }
+  const auto t10 = aiArena::at(possibleStrengths);
+  for (int t = 0; t < stars; ++t) {
+    for (int o = 0; o < kMaxPlayers; ++o) {
+      for (int p = 0; p < players; ++p) {
+        std::uint32_t sum = 0;
+        for (int r = 0; r <= 9; ++r) {
+          sum += first[slot(t, o, p, r)];
+          if (sum != 0) ai.setU32(t10 + pos16(o, t, p, r), sum);
         }
       }
     }

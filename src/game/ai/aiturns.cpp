@@ -1,6 +1,9 @@
 // How many turns a player's ships need from star to star, directly or with
 // a stop-over to refuel; the stop-over answers are kept in the arena for
 // the rest of the turn.
+#include <algorithm>
+#include <array>
+
 #include "game/ai/analysis.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
@@ -18,6 +21,22 @@ const save::Star& starOr0(const State& s, int i) {
 bool knows(const Player& p, int app) { return p.AppStatus[static_cast<std::size_t>(app)] == 3; }
 
 }  // namespace
+
+int starParsecs(Game& g, int a, int b) {
+  if (g.ai && !g.ai->parsecs.empty() && a >= 0 && a < nStars(*g.state) && b >= 0 &&
+      b < nStars(*g.state))
+    return g.ai->parsecs[static_cast<std::size_t>(a * kMaxStars + b)];
+  return parsecsBetweenStars(g, a, b);
+}
+
+std::uint8_t& TravelMemo::at(std::uint32_t kind, int a, int b) {
+  auto it = std::ranges::find(byKind, kind, &decltype(byKind)::value_type::first);
+  if (it == byKind.end()) {
+    byKind.emplace_back(kind, std::vector<std::uint8_t>(std::size_t{kMaxStars} * kMaxStars));
+    it = byKind.end() - 1;
+  }
+  return it->second[static_cast<std::size_t>(a * kMaxStars + b)];
+}
 
 int playerNTurnsFromStarToStar(Game& g, int p, int a, int b, TravelMemo* memo) {
   if (a == b) return 0;
@@ -38,11 +57,11 @@ int playerNTurnsFromStarToStar(Game& g, int p, int a, int b, TravelMemo* memo) {
   // The flight depends on the player only through the speed and whether
   // another empire's interdictor guards the target, so empires alike share it.
   const bool guarded = (sb.WarpInterdictor & ~bit & 0xFFu) != 0;
-  const std::uint32_t key = static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b) << 8 |
-                            static_cast<std::uint32_t>(v & 0xFFFF) << 16 |
-                            (guarded ? 1u << 31 : 0u);
-  if (memo != nullptr) {
-    if (auto it = memo->turns.find(key); it != memo->turns.end()) return it->second;
+  const std::uint32_t kind = static_cast<std::uint32_t>(v & 0xFFFF) | (guarded ? 1u << 16 : 0u);
+  std::uint8_t* known = nullptr;
+  if (memo != nullptr && a >= 0 && a < kMaxStars && b >= 0 && b < kMaxStars) {
+    known = &memo->at(kind, a, b);
+    if (*known != 0) return *known;
   }
   int turns = 1;
   std::int16_t x = sa.X;
@@ -56,62 +75,97 @@ int playerNTurnsFromStarToStar(Game& g, int p, int a, int b, TravelMemo* memo) {
   if (turns == 255) {
     logOnce(g, "Player_N_Turns_From_Star_To_Star_: no arrival in 255 turns, unreachable");
   }
-  if (memo != nullptr) memo->turns.emplace(key, static_cast<std::uint8_t>(turns));
+  if (known != nullptr) *known = static_cast<std::uint8_t>(turns);
   return turns;
 }
 
+namespace {
+
+// The arena's bytes, read straight when every position asked lies inside
+// the block (stars 0..71, players 0..7), else through the bounded reads.
+struct arenaBytes {
+  const aiArena& ai;
+  bool plain;
+  std::uint8_t operator()(std::int64_t pos) const {
+    return plain ? ai.mem[static_cast<std::size_t>(pos)] : ai.u8(pos);
+  }
+};
+
+// Works out the table-7 entry at e on its first request.
+void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e) {
+  const State& s = *g.state;
+  const arenaBytes rd{ai, ai.mem.size() == kArenaSize && p >= 0 && p < kMaxPlayers && a >= 0 &&
+                              a < kMaxStars && b >= 0 && b < kMaxStars};
+  // Inside the block the entry is held here and written back at the end
+  // (nothing in between reads table 7); elsewhere every read and write goes
+  // to the block as it comes.
+  std::array<std::uint8_t, 4> held{rd(e), rd(e + 1), rd(e + 2), rd(e + 3)};
+  const auto get = [&](int k) {
+    return rd.plain ? held[static_cast<std::size_t>(k)] : ai.u8(e + k);
+  };
+  const auto set = [&](int k, int value) {
+    if (rd.plain)
+      held[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value);
+    else
+      ai.setU8(e + k, static_cast<std::uint32_t>(value));
+  };
+  const Player& pl = s.player(p);
+  const auto t6 = aiArena::at(starTurns);
+  const auto normal = aiArena::at(rangeMask);
+  const auto extended = aiArena::at(extendedRangeMask);
+  const unsigned bit = p >= 0 && p < 8 ? 1u << p : 0u;
+  const auto turns6 = [&](int from, int to) { return rd(t6 + from * 576 + to * 8 + p); };
+  if (pl.FTLSpeed != 0 && !knows(pl, 99) && !knows(pl, 170) && starOr0(s, a).WormholeTo == -1 &&
+      starOr0(s, b).WormholeTo == -1) {
+    const int o = turns6(a, b);
+    if (o < 255) {
+      const int t = (starParsecs(g, a, b) + pl.FTLSpeed - 1) / pl.FTLSpeed;
+      if (t >= o) {
+        if ((rd(normal + b) & bit) != 0) {
+          set(0, t);
+          set(1, b);
+        } else {
+          set(1, 72);
+        }
+        set(2, t);
+        set(3, b);
+      }
+    }
+  }
+  if (get(1) == 255) {
+    for (int i = std::min<int>(s.NumStars, kMaxStars) - 1; i >= 0 && get(0) >= 2; --i) {
+      if ((rd(extended + i) & bit) == 0) continue;
+      if (i != b) {
+        const save::Star& si = s.Stars[static_cast<std::size_t>(i)];
+        if (si.SpectralClass == 6 || si.Special == 9) continue;
+        if ((si.ColonyOwners & bit) == 0 && (si.ColonyOwners & ~bit) != 0) continue;
+      }
+      const int u = turns6(a, i);
+      const int w = turns6(i, b);
+      const int via = i == a ? b : i;
+      if ((rd(normal + i) & bit) != 0 && u + w < get(0)) {
+        set(0, u + w);
+        set(1, via);
+      }
+      if (u + w < get(2)) {
+        set(2, u + w);
+        set(3, via);
+      }
+    }
+  }
+  if (get(1) == 255) set(1, 72);
+  if (get(3) == 255) set(3, 72);
+  if (rd.plain) {
+    for (int k = 0; k < 4; ++k) ai.setU8(e + k, held[static_cast<std::size_t>(k)]);
+  }
+}
+
+}  // namespace
+
 int playerNTurnsFromStarToStarWithIntermediate(Game& g, int p, int a, int b, int* first, bool any) {
   aiArena& ai = arena(g);
-  const State& s = *g.state;
   const std::int64_t e = aiArena::at(viaTurns) + a * 2304 + b * 32 + p * 4;
-  if (ai.u8(e + 1) == 255) {
-    const Player& pl = s.player(p);
-    const auto turns6 = [&](int from, int to) {
-      return ai.u8(aiArena::at(starTurns) + from * 576 + to * 8 + p);
-    };
-    if (pl.FTLSpeed != 0 && !knows(pl, 99) && !knows(pl, 170) && starOr0(s, a).WormholeTo == -1 &&
-        starOr0(s, b).WormholeTo == -1) {
-      const int o = turns6(a, b);
-      if (o < 255) {
-        const int t = (parsecsBetweenStars(g, a, b) + pl.FTLSpeed - 1) / pl.FTLSpeed;
-        if (t >= o) {
-          if (ai.inRange(b, p)) {
-            ai.setU8(e, static_cast<std::uint32_t>(t));
-            ai.setU8(e + 1, static_cast<std::uint32_t>(b));
-          } else {
-            ai.setU8(e + 1, 72);
-          }
-          ai.setU8(e + 2, static_cast<std::uint32_t>(t));
-          ai.setU8(e + 3, static_cast<std::uint32_t>(b));
-        }
-      }
-    }
-    if (ai.u8(e + 1) == 255) {
-      for (int i = std::min<int>(s.NumStars, kMaxStars) - 1; i >= 0 && ai.u8(e) >= 2; --i) {
-        if (!ai.inExtendedRange(i, p)) continue;
-        if (i != b) {
-          const save::Star& si = s.Stars[static_cast<std::size_t>(i)];
-          if (si.SpectralClass == 6 || si.Special == 9) continue;
-          const unsigned others = si.ColonyOwners & ~(p >= 0 && p < 8 ? 1u << p : 0u);
-          const bool own = p >= 0 && p < 8 && (si.ColonyOwners >> p & 1) != 0;
-          if (!own && others != 0) continue;
-        }
-        const int u = turns6(a, i);
-        const int w = turns6(i, b);
-        const int via = i == a ? b : i;
-        if (ai.inRange(i, p) && u + w < ai.u8(e)) {
-          ai.setU8(e, static_cast<std::uint32_t>(u + w));
-          ai.setU8(e + 1, static_cast<std::uint32_t>(via));
-        }
-        if (u + w < ai.u8(e + 2)) {
-          ai.setU8(e + 2, static_cast<std::uint32_t>(u + w));
-          ai.setU8(e + 3, static_cast<std::uint32_t>(via));
-        }
-      }
-    }
-    if (ai.u8(e + 1) == 255) ai.setU8(e + 1, 72);
-    if (ai.u8(e + 3) == 255) ai.setU8(e + 3, 72);
-  }
+  if (ai.u8(e + 1) == 255) findStopOver(g, ai, p, a, b, e);
   if (first != nullptr) {
     const int f = ai.u8(e + (any ? 3 : 1));
     *first = f > 71 ? -1 : f;

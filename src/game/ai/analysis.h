@@ -6,7 +6,8 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_map>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "game/ai/arena.h"
@@ -42,14 +43,46 @@ std::int16_t baseGenericDcv(Game& g, int owner);
 int bestPointDefenseWeapon(Game& g, int owner);
 std::uint16_t modifiedWeaponStrength(Game& g, std::uint16_t strength, std::uint16_t mods);
 std::array<std::uint16_t, 4> planetaryShieldStrengths(Game& g, int ship);
+// A warship's strength worked out in two halves: what depends on the ship
+// alone, then each target's defence and shield.
+struct shipStrengthParts {
+  struct weapon {
+    bool flat = false;  // damage not reduced by shields
+    std::int32_t damage = 0;
+    std::int32_t multiple = 0;
+    std::uint16_t mods = 0;
+    std::int16_t percent = 100;
+    std::uint8_t kind = 0;
+    std::uint8_t ammo = 0;
+  };
+  bool valid = false;
+  bool strategic = false;
+  std::int16_t attack = 0;
+  std::array<weapon, std::tuple_size_v<decltype(save::Design::Weapons)>> weapons{};
+  int nWeapons = 0;
+  std::uint32_t shieldFactor = 100;
+  int hits = 0;
+};
+// With strategic combat the preparation refits the ship to its owner's
+// best, as every strength estimate does first.
+shipStrengthParts prepareShipStrength(Game& g, int ship);
+std::uint32_t finishShipStrength(const shipStrengthParts& parts, std::int16_t targetDcv,
+                                 int shield);
+
 // Writes the four planetary strengths at the arena position, low byte first.
 void shipStrengthVsPlanetaryShield(Game& g, int ship, std::int64_t pos);
+
+// parsecsBetweenStars, from the analysis's table when it holds the pair.
+int starParsecs(Game& g, int a, int b);
 
 // Travel times (255 unreachable).
 // Flights already worked out during one table build, by start, target,
 // speed and whether the target is guarded against the player.
 struct TravelMemo {
-  std::unordered_map<std::uint32_t, std::uint8_t> turns;
+  // Per speed and guard, a byte per (from, to) pair of stars: the turns,
+  // 0 while not worked out (a flight takes at least one turn).
+  std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> byKind;
+  std::uint8_t& at(std::uint32_t kind, int a, int b);
 };
 int playerNTurnsFromStarToStar(Game& g, int p, int a, int b, TravelMemo* memo = nullptr);
 // With a stop-over; first (when given) gets the first star to fly to or -1.

@@ -56,6 +56,13 @@ struct aiArena {
   std::array<std::array<std::uint16_t, 360>, 8> basePlanetValues{};
   std::array<std::array<std::uint16_t, 360>, 8> contextualPlanetValues{};
   std::int16_t nAllShips = 0;
+  // Parsecs between stars a and b at a * 72 + b for the stars of the game,
+  // worked out when the analysis starts (stars never move); empty in an
+  // arena made outside the analysis.
+  std::vector<std::int32_t> parsecs;
+  // In the kept record: the last analysis's block, reused by the next one
+  // rather than mapping fresh memory each turn.
+  std::vector<std::uint8_t> spare;
 
   // The data offset of table t.
   static std::uint32_t at(int t) { return kAnalysisTables[static_cast<std::size_t>(t)].Offset; }
@@ -69,7 +76,17 @@ struct aiArena {
     if (pos >= 0 && static_cast<std::uint64_t>(pos) < mem.size())
       mem[static_cast<std::size_t>(pos)] = static_cast<std::uint8_t>(v);
   }
+  // The multi-byte forms read a whole field at once when it lies inside the
+  // block, and byte by byte (each byte bounded) when it straddles an end.
+  bool inside(std::int64_t pos, int n) const {
+    return pos >= 0 &&
+           static_cast<std::uint64_t>(pos) + static_cast<std::uint64_t>(n) <= mem.size();
+  }
   std::uint16_t u16(std::int64_t pos) const {
+    if (inside(pos, 2)) {
+      const std::uint8_t* b = mem.data() + pos;
+      return static_cast<std::uint16_t>(b[0] | b[1] << 8);
+    }
     return static_cast<std::uint16_t>(u8(pos) | u8(pos + 1) << 8);
   }
   void setU16(std::int64_t pos, std::uint32_t v) {
@@ -77,11 +94,21 @@ struct aiArena {
     setU8(pos + 1, v >> 8);
   }
   std::uint32_t u32(std::int64_t pos) const {
+    if (inside(pos, 4)) {
+      const std::uint8_t* b = mem.data() + pos;
+      return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+             static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+    }
     return static_cast<std::uint32_t>(u8(pos)) | static_cast<std::uint32_t>(u8(pos + 1)) << 8 |
            static_cast<std::uint32_t>(u8(pos + 2)) << 16 |
            static_cast<std::uint32_t>(u8(pos + 3)) << 24;
   }
   void setU32(std::int64_t pos, std::uint32_t v) {
+    if (inside(pos, 4)) {
+      std::uint8_t* b = mem.data() + pos;
+      for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(v >> (8 * k));
+      return;
+    }
     for (int k = 0; k < 4; ++k) setU8(pos + k, v >> (8 * k));
   }
   // Fills n bytes of table t's data from byte 0 with v.
@@ -100,7 +127,8 @@ struct aiArena {
   }
 };
 
-// A new arena: the tables laid end to end, each header holding its size.
-aiArena newArena();
+// A new arena: the tables laid end to end, each header holding its size;
+// the block is made in the given memory when it is given.
+aiArena newArena(std::vector<std::uint8_t> memory = {});
 
 }  // namespace starmantle::game

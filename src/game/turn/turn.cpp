@@ -372,6 +372,7 @@ void deallocateAIData(Game& g) {
   kept->basePlanetValues = g.ai->basePlanetValues;
   kept->contextualPlanetValues = g.ai->contextualPlanetValues;
   kept->nAllShips = g.ai->nAllShips;
+  kept->spare = std::move(g.ai->mem);
   g.aiKept = std::move(kept);
   g.ai.reset();
 }

@@ -1,0 +1,298 @@
+// The analysis's fast builders against the straightforward forms they
+// replace, kept here: the same tables, the same travel cache and the same
+// strengths on busy galaxies of several kinds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
+
+#include "game/ai/analysis.h"
+#include "game/ai/services.h"
+#include "game/core/exe_image.h"
+#include "game/core/game.h"
+#include "game/design/services.h"
+#include "game/galaxy/moveorders.h"
+#include "game/galaxy/shipstats.h"
+#include "testkit/game/busy_galaxy.h"
+
+namespace starmantle::game {
+namespace {
+
+// The strength of a ship against a target's shield in one piece.
+std::uint32_t plainStrengthVsShield(Game& g, int ship, int target, int shield) {
+  Ship* sh = g.state->shipAt(ship);
+  if (sh == nullptr) return 0;
+  const int o = sh->Owner;
+  const bool strategic = g.settings.Data[216] != 0;
+  std::int16_t a;
+  if (strategic) {
+    a = g.exe->i16(0x17FE00 + 22u * static_cast<unsigned>(bestComputer(g, o)));
+    if (o >= 0 && o < 8) a = static_cast<std::int16_t>(a + g.state->player(o).Picks[7]);
+    updateStrategicShip(g, ship);
+  } else {
+    a = getShipCombatBonuses(g, ship).attack;
+  }
+  a = static_cast<std::int16_t>(a - baseGenericDcv(g, target));
+  std::uint32_t f = 0;
+  for (const save::WeaponSlot& slot : sh->Design.Weapons) {
+    int w = slot.Weapon;
+    if (!fittedWeapon(g, w)) continue;
+    const int n = slot.Working;
+    std::uint32_t m;
+    if ((slot.Mods & 0x40) != 0 || w == 13 || w == 34) {
+      m = static_cast<std::uint32_t>(wpnI16(g, w, 22) * n);
+    } else {
+      int multiple = n;
+      if (w == 31) {
+        w = bestPointDefenseWeapon(g, o), multiple = 3 * n;
+      } else if (w == 29 || w == 30) {
+        static constexpr int kBombs[] = {3};
+        w = o > 7 ? 24 : bestWeapon(g, o, 21, kBombs), multiple = 3 * n;
+      } else if (w == 28) {
+        w = 27, multiple = 3 * n;
+      } else if (w == 36) {
+        multiple = 3 * n;
+      }
+      int d = wpnI16(g, w, 22);
+      if (slot.Mods & 2)
+        d += (50 * d + 50) / 100;
+      else if (slot.Mods & 4)
+        d = (50 * d + 50) / 100;
+      m = static_cast<std::uint32_t>(std::max(d - shield, 0) * multiple);
+    }
+    if (m != 0) {
+      switch (wpnU8(g, w, 12)) {
+        case 0:
+          m = m *
+              static_cast<std::uint32_t>(
+                  std::clamp<int>(static_cast<std::int16_t>(a + (slot.Mods ? 75 : 50)), 10, 100)) /
+              100;
+          break;
+        case 1:
+          m = slot.Ammo == 2 ? m * 3 / 4 : m;
+          break;
+        case 2:
+          m = m * 3 / 4;
+          break;
+        case 3:
+          m = 0;
+          break;
+        default:
+          break;
+      }
+    }
+    f += modifiedWeaponStrength(g, static_cast<std::uint16_t>(m), slot.Mods);
+  }
+  const auto k = static_cast<std::int16_t>(bestShipShield(g, o) - sh->Design.Shield);
+  const std::uint32_t factor = k < 0 ? static_cast<std::uint32_t>(std::max(100 + 10 * k, 10)) : 100;
+  const std::uint32_t s = f * factor / 100;
+  if (strategic) return std::min(s, 64000u);
+  const auto h =
+      static_cast<std::int16_t>(maxShipHits(g, ship) - sh->StructureDamage - sh->ArmorDamage);
+  const int h2 = h <= 100 ? h + (100 - h) / 10 : (h - 100) / 4 + 100;
+  const std::uint32_t t = s * static_cast<std::uint32_t>(h2) / 100;
+  if (s == 0) return 0;
+  if (t <= 1) return 1;
+  return std::min(t, 64000u);
+}
+
+int starAt(const State& s, const Ship& sh) {
+  for (int i = 0; i < nStars(s); ++i) {
+    if (s.Stars[static_cast<std::size_t>(i)].X == sh.X &&
+        s.Stars[static_cast<std::size_t>(i)].Y == sh.Y)
+      return i;
+  }
+  return -1;
+}
+
+// Table 7's entry worked out by reading and writing the block as it goes.
+int plainStopOver(Game& g, int p, int a, int b, int* first, bool any) {
+  aiArena& ai = arena(g);
+  const State& s = *g.state;
+  const std::int64_t e = aiArena::at(viaTurns) + a * 2304 + b * 32 + p * 4;
+  const auto turns6 = [&](int from, int to) {
+    return ai.u8(aiArena::at(starTurns) + from * 576 + to * 8 + p);
+  };
+  const auto star = [&](int i) {
+    return i >= 0 && i < kMaxStars ? s.Stars[static_cast<std::size_t>(i)] : Star{};
+  };
+  if (ai.u8(e + 1) == 255) {
+    const Player& pl = s.player(p);
+    if (pl.FTLSpeed != 0 && !appKnown(pl, 99) && !appKnown(pl, 170) && star(a).WormholeTo == -1 &&
+        star(b).WormholeTo == -1) {
+      const int o = turns6(a, b);
+      if (o < 255) {
+        const int t = (parsecsBetweenStars(g, a, b) + pl.FTLSpeed - 1) / pl.FTLSpeed;
+        if (t >= o) {
+          if (ai.inRange(b, p)) {
+            ai.setU8(e, static_cast<std::uint32_t>(t));
+            ai.setU8(e + 1, static_cast<std::uint32_t>(b));
+          } else {
+            ai.setU8(e + 1, 72);
+          }
+          ai.setU8(e + 2, static_cast<std::uint32_t>(t));
+          ai.setU8(e + 3, static_cast<std::uint32_t>(b));
+        }
+      }
+    }
+    const bool search = ai.u8(e + 1) == 255;
+    for (int i = nStars(s) - 1; search && i >= 0 && ai.u8(e) >= 2; --i) {
+      if (!ai.inExtendedRange(i, p)) continue;
+      if (i != b) {
+        const Star& si = s.Stars[static_cast<std::size_t>(i)];
+        if (si.SpectralClass == 6 || si.Special == 9) continue;
+        if ((si.ColonyOwners >> p & 1) == 0 && (si.ColonyOwners & ~(1u << p) & 0xFF) != 0) continue;
+      }
+      const int u = turns6(a, i);
+      const int w = turns6(i, b);
+      const int via = i == a ? b : i;
+      if (ai.inRange(i, p) && u + w < ai.u8(e)) {
+        ai.setU8(e, static_cast<std::uint32_t>(u + w));
+        ai.setU8(e + 1, static_cast<std::uint32_t>(via));
+      }
+      if (u + w < ai.u8(e + 2)) {
+        ai.setU8(e + 2, static_cast<std::uint32_t>(u + w));
+        ai.setU8(e + 3, static_cast<std::uint32_t>(via));
+      }
+    }
+    if (ai.u8(e + 1) == 255) ai.setU8(e + 1, 72);
+    if (ai.u8(e + 3) == 255) ai.setU8(e + 3, 72);
+  }
+  if (first != nullptr) {
+    const int f = ai.u8(e + (any ? 3 : 1));
+    *first = f > 71 ? -1 : f;
+  }
+  return ai.u8(e + (any ? 2 : 0));
+}
+
+void plainPossibleShipStrengths(Game& g) {
+  State& s = *g.state;
+  aiArena& ai = arena(g);
+  ai.clear(possibleStrengths);
+  for (int i = ai.nAllShips - 1; i >= 0; --i) {
+    const int ship = ai.u16(aiArena::at(allShips) + 2 * i);
+    const Ship& sh = s.ship(ship);
+    const int owner = sh.Owner;
+    int place = sh.Location;
+    int eta = 0;
+    if (sh.Location >= s.NumStars) {
+      if (sh.Location >= 1000)
+        place = starAt(s, sh);
+      else
+        place = sh.Location - 500, eta = sh.ETA;
+    }
+    if (place < 0 || place >= nStars(s) || owner < 0 || owner >= kMaxPlayers) continue;
+    const auto src =
+        aiArena::at(s.Stars[static_cast<std::size_t>(place)].InNebula != 0 ? shipNebulaStrengths
+                                                                           : shipStrengths);
+    const bool any = (sh.Design.Specials[1] >> 3 & 1) != 0;
+    for (int p = nPlayers(s) - 1; p >= 0; --p) {
+      if (p == owner) continue;
+      const std::uint32_t v = ai.u16(src + ship * 16 + p * 2);
+      for (int t = nStars(s) - 1; t >= 0; --t) {
+        if (!ai.inExtendedRange(t, p) && t != place) continue;
+        const int n = plainStopOver(g, owner, place, t, nullptr, any);
+        for (int r = eta + n; r <= 9; ++r) {
+          const std::int64_t at =
+              aiArena::at(possibleStrengths) + t * 2560 + owner * 320 + p * 40 + r * 4;
+          ai.setU32(at, ai.u32(at) + v);
+        }
+      }
+    }
+  }
+}
+
+// Two games of one galaxy, made once per kind of galaxy and put back to
+// the start for each test.
+struct galaxyPair {
+  std::unique_ptr<testkit::RulesGame> a, b;
+  State start;
+};
+
+class FastAnalysis : public ::testing::TestWithParam<std::uint32_t> {
+ protected:
+  void SetUp() override {
+    // Never destroyed: a Game must go before the log's statics.
+    static auto* made = new std::map<std::uint32_t, galaxyPair>;
+    galaxyPair& p = (*made)[GetParam()];
+    if (!p.a) {
+      p.a = testkit::busyGalaxy(GetParam());
+      p.b = testkit::busyGalaxy(GetParam());
+      ASSERT_TRUE(p.a->ok() && p.b->ok()) << p.a->error();
+      p.start = *p.a->game().state;
+    }
+    a = &p.a->game();
+    b = &p.b->game();
+    for (Game* g : {a, b}) {
+      *g->state = p.start;
+      computeAIData(*g);
+    }
+    ASSERT_EQ(a->ai->mem, b->ai->mem);
+  }
+  Game& A() { return *a; }
+  Game& B() { return *b; }
+  Game* a = nullptr;
+  Game* b = nullptr;
+};
+
+TEST_P(FastAnalysis, StrengthsMatchTheOnePieceEstimate) {
+  State& s = *A().state;
+  for (int i = 0; i < nShips(s); ++i) {
+    if (s.Ships[static_cast<std::size_t>(i)].Design.Type != 0) continue;
+    for (int p = 0; p < kMaxPlayers; ++p) {
+      for (int shield : {0, 3, static_cast<int>(bestShipShieldValue(A(), p))})
+        ASSERT_EQ(shipStrengthVsShield(A(), i, p, shield), plainStrengthVsShield(B(), i, p, shield))
+            << "ship " << i << " against " << p << " shield " << shield;
+    }
+  }
+}
+
+TEST_P(FastAnalysis, StopOversMatchTheSearchThroughTheBlock) {
+  for (Game* g : {&A(), &B()}) g->ai->fill(viaTurns, 255);
+  for (int p = 0; p < kMaxPlayers; ++p) {
+    for (int x = 0; x < kMaxStars; x += 3) {
+      for (int y = 0; y < kMaxStars; ++y) {
+        int f1 = 0, f2 = 0;
+        const bool any = (x + y) % 2 == 0;
+        ASSERT_EQ(playerNTurnsFromStarToStarWithIntermediate(A(), p, x, y, &f1, any),
+                  plainStopOver(B(), p, x, y, &f2, any))
+            << p << " " << x << " " << y;
+        ASSERT_EQ(f1, f2);
+      }
+    }
+  }
+  EXPECT_EQ(A().ai->mem, B().ai->mem);
+}
+
+TEST_P(FastAnalysis, PossibleStrengthsMatchTurnByTurnSums) {
+  for (Game* g : {&A(), &B()}) g->ai->fill(viaTurns, 255);
+  aiPossibleShipStrengths(A());
+  plainPossibleShipStrengths(B());
+  EXPECT_EQ(A().ai->mem, B().ai->mem) << "table 10 and the stop-overs asked";
+}
+
+TEST_P(FastAnalysis, KeptFlightsAndParsecsChangeNothing) {
+  TravelMemo memo;
+  for (int p = 0; p < kMaxPlayers; ++p) {
+    for (int x = 0; x < kMaxStars; ++x) {
+      for (int y = 0; y < kMaxStars; ++y)
+        ASSERT_EQ(playerNTurnsFromStarToStar(A(), p, x, y, &memo),
+                  playerNTurnsFromStarToStar(B(), p, x, y))
+            << p << " " << x << " " << y;
+    }
+  }
+  B().ai->parsecs.clear();
+  computeStarPlayerRangeInfo(A());
+  computeStarPlayerRangeInfo(B());
+  computeBasePlanetValues(A());
+  computeBasePlanetValues(B());
+  EXPECT_EQ(A().ai->basePlanetValues, B().ai->basePlanetValues);
+  EXPECT_EQ(A().ai->mem, B().ai->mem);
+}
+
+INSTANTIATE_TEST_SUITE_P(Galaxies, FastAnalysis, ::testing::Values(0u, 1u, 2u));
+
+}  // namespace
+}  // namespace starmantle::game
