@@ -41,7 +41,7 @@ TEST_F(FleetBox, TheHomeFleetIsSentToStarThree) {
   p.click(kAllX, kAllY);
   p.click(kStar3X, kStar3Y);
   p.key("t");
-  ASSERT_TRUE(program.waitForLine("starmantle: main screen is not ported yet: stardate 35018"))
+  ASSERT_TRUE(program.waitForLine("starmantle: main screen: stardate 35018"))
       << withoutExeDataLines(program.err());
 
   // The autosave holds the orders as the turn began.
@@ -74,10 +74,10 @@ TEST_F(FleetBox, TheOpenBoxIsDrawnOverTheMap) {
     return std::array<std::uint8_t, 3>{shot->rgba[at], shot->rgba[at + 1], shot->rgba[at + 2]};
   };
   // The frame's corners and the title band.
-  EXPECT_EQ(pixel(kBoxX, kBoxY), paletteFive(44));
-  EXPECT_EQ(pixel(kBoxX + 207, kBoxY + 35), paletteFive(44));
-  EXPECT_EQ(pixel(kBoxX + 3, kBoxY + 3), paletteFive(45));
-  EXPECT_EQ(pixel(kBoxX, kBoxY + 100), paletteFive(44));
+  EXPECT_EQ(pixel(kBoxX, kBoxY), mainScreenColour(44));
+  EXPECT_EQ(pixel(kBoxX + 207, kBoxY + 35), mainScreenColour(44));
+  EXPECT_EQ(pixel(kBoxX + 3, kBoxY + 3), mainScreenColour(45));
+  EXPECT_EQ(pixel(kBoxX, kBoxY + 100), mainScreenColour(44));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ void expectStars(const host::DecodedPNG& shot) {
   for (int s = 0; s < 6; ++s) {
     SCOPED_TRACE(s);
     EXPECT_EQ(pixel(shot, 21 + (40 + 70 * s) * 10 / 20, 21 + 40 * 10 / 20),
-              paletteFive(kStarColour[s]));
+              mainScreenColour(kStarColour[s]));
   }
 }
 
@@ -37,21 +37,21 @@ TEST_F(Load, Save1ShowsTheGalaxyMap) {
   Finished f = run(args({"-load", "1", "-frames", "150", "-shot", png.string()}));
   EXPECT_EQ(f.status, 0) << f.err;
   EXPECT_EQ(withoutExeDataLines(f.err),
-            "starmantle: main screen is not ported yet: stardate 35017, Velari of 2 empires, 6 "
+            "starmantle: main screen: stardate 35017, Velari of 2 empires, 6 "
             "stars\n");
   auto shot = host::decodePNG(base::readFile(png).value());
   ASSERT_TRUE(shot);
   expectStars(*shot);
   // The player's twelve ships, one stack: its icon (colour 100) right of star 0.
-  EXPECT_EQ(pixel(*shot, 47, 31), paletteFive(100));
-  EXPECT_EQ(pixel(*shot, 46, 31), paletteFive(0));
+  EXPECT_EQ(pixel(*shot, 47, 31), mainScreenColour(100));
+  EXPECT_EQ(pixel(*shot, 46, 31), mainScreenColour(0));
   // The frame around the map window.
-  EXPECT_EQ(pixel(*shot, 10, 200), paletteFive(30));
-  EXPECT_EQ(pixel(*shot, 21, 200), paletteFive(60));
+  EXPECT_EQ(pixel(*shot, 10, 200), mainScreenColour(30));
+  EXPECT_EQ(pixel(*shot, 21, 200), mainScreenColour(60));
   // The side panel: the stardate and the research, each in the
   // largest font that fits the column.
-  const std::vector<std::array<std::uint8_t, 3>> panel{paletteFive(14), paletteFive(15),
-                                                       paletteFive(23)};
+  const std::vector<std::array<std::uint8_t, 3>> panel{mainScreenColour(14), mainScreenColour(15),
+                                                       mainScreenColour(23)};
   const auto figure = [&](int y) {
     for (int style : {2, 1}) {
       std::string t =
@@ -62,10 +62,6 @@ TEST_F(Load, Save1ShowsTheGalaxyMap) {
   };
   EXPECT_EQ(figure(29), "3501.7");
   EXPECT_EQ(figure(403), "No research");
-  // The stand-in says which keys work.
-  const int text = fontHeight(game.path(), 2);
-  EXPECT_EQ(readText(game.path(), *shot, 2, {paletteFive(152)}, 443, 443 + text - 1),
-            "Map only: G game menu, Esc main menu");
 }
 
 TEST_F(Load, TheGamePopupShowsTheMapBehindIt) {
@@ -75,8 +71,8 @@ TEST_F(Load, TheGamePopupShowsTheMapBehindIt) {
   EXPECT_EQ(f.status, 0) << f.err;
   auto shot = host::decodePNG(base::readFile(png).value());
   ASSERT_TRUE(shot);
-  EXPECT_EQ(pixel(*shot, 41, 41), paletteFive(kStarColour[0]));
-  EXPECT_EQ(pixel(*shot, 10, 200), paletteFive(30));
+  EXPECT_EQ(pixel(*shot, 41, 41), mainScreenColour(kStarColour[0]));
+  EXPECT_EQ(pixel(*shot, 10, 200), mainScreenColour(30));
 }
 
 TEST_F(Load, LeavingTheMainScreenBringsBackTheMenuChoices) {

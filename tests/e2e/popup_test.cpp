@@ -67,8 +67,7 @@ TEST(Popup, SaveLoadFromTheMenuAndQuit) {
   set = base::readFile(game.path() / "ZEL.SET");
   ASSERT_TRUE(set);
   EXPECT_EQ((*set)[21], 10);
-  EXPECT_NE(program.err().find("main screen is not ported yet: stardate 35017"), std::string::npos)
-      << program.err();
+  EXPECT_NE(program.err().find("main screen: stardate 35017"), std::string::npos) << program.err();
 }
 
 // Quit whose autosave cannot be written (a folder in SAVE10.GAM's place)

@@ -219,7 +219,7 @@ std::string playTurnsAndQuit(const std::filesystem::path& game, const std::strin
   if (!p.waitScreen("main")) return "no main screen: " + program.err();
   for (int t = 0; t < turns; ++t) {
     p.key("t");
-    if (!program.waitForLine("starmantle: main screen is not ported yet: stardate " +
+    if (!program.waitForLine("starmantle: main screen: stardate " +
                              std::to_string(nextStardate + static_cast<std::uint32_t>(t))))
       return "the turn did not end: " + withoutExeDataLines(program.err());
     if (!p.waitScreen("main")) return "no main screen after the turn: " + program.err();

@@ -48,6 +48,13 @@ std::array<std::uint8_t, 3> paletteFive(int i) {
   return {vga(v), vga((v + 25) % 64), vga(63 - v / 2)};
 }
 
+std::array<std::uint8_t, 3> mainScreenColour(int i) {
+  if (i >= 174) return paletteFive(i);
+  auto vga = [](int v) { return static_cast<std::uint8_t>(v * 4 | v / 16); };
+  const int v = i / 4;
+  return {vga(v), vga(v), vga(63 - v / 2)};
+}
+
 int fontHeight(const std::filesystem::path& dir, int style) {
   return load(dir).Styles[static_cast<std::size_t>(style)].Height;
 }

@@ -16,6 +16,9 @@ namespace starmantle::e2e {
 // The colour of fakegame's palette 5 entry i, as the host shows it: entry i
 // holds (i / 4, (i / 4 + 25) % 64, 63 - i / 8) in 6 bits.
 std::array<std::uint8_t, 3> paletteFive(int i);
+// The colour of entry i on the main screen, which shows colours 0 to 173
+// of palette 0 (entry i holds (i / 4, i / 4, 63 - i / 8)) over palette 5.
+std::array<std::uint8_t, 3> mainScreenColour(int i);
 
 // The text printed in style s of the font in dir's FONTS.LBX, read from
 // the pixels of the shot that have one of the colours (the colour set of

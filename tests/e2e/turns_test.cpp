@@ -75,8 +75,8 @@ TEST(Turns, ThreeTurnsOfTheLoadedGameAutosaveAndLogWhatIsNotBuilt) {
   ASSERT_TRUE(p.waitScreen("main")) << program.err();
   for (int stardate : {35018, 35019, 35020}) {
     p.key("t");
-    ASSERT_TRUE(program.waitForLine("starmantle: main screen is not ported yet: stardate " +
-                                    std::to_string(stardate)))
+    ASSERT_TRUE(
+        program.waitForLine("starmantle: main screen: stardate " + std::to_string(stardate)))
         << withoutExeDataLines(program.err());
   }
   // Back to the main menu and out, without the save that the game menu's
@@ -91,7 +91,7 @@ TEST(Turns, ThreeTurnsOfTheLoadedGameAutosaveAndLogWhatIsNotBuilt) {
   std::map<std::string, int> expected;
   for (const auto& [name, count] : notBuilt) expected[name] = 3;
   EXPECT_EQ(notBuiltLines(err), expected) << err;
-  const std::string mainLine = "starmantle: main screen is not ported yet: ";
+  const std::string mainLine = "starmantle: main screen: ";
   const std::size_t last = err.rfind(mainLine);
   ASSERT_NE(last, std::string::npos) << err;
   EXPECT_EQ(err.substr(last + mainLine.size(), 15), "stardate 35020,");

@@ -4,6 +4,7 @@
 // built, standin.cpp does the least each caller needs.
 
 #include <cstdint>
+#include <vector>
 
 namespace starmantle::game {
 
@@ -54,6 +55,11 @@ int colonyDominantPlayer(const State& s, int colony);
 int playerWarLevel(Game& g, int player);
 // A ship's strength against its owner's neighbours (signed 16-bit).
 std::int16_t meanShipStrength(Game& g, int ship);
+
+// A colony or an outpost of the player founded on the planet.
+void makeNewColonyOrOutpost(Game& g, int planet, int player, bool outpost);
+// The ships unload their troops onto the colony; how many ships were used.
+int unloadTransports(Game& g, int colony, const std::vector<std::int16_t>& ships);
 
 // Grants the technology applications that a newly joined leader brings.
 void giveLeaderSpecialsToPlayer(Game& g, int leader, int player);

@@ -24,6 +24,16 @@ bool maroonedHeroAtStarCanJoin(Game& g, int, int& leader, int) {
   return false;
 }
 
+// Stand-ins: founding and unloading are logged and change nothing.
+void makeNewColonyOrOutpost(Game& g, int planet, int player, bool outpost) {
+  Logf(g, "Make_New_Colony_Or_Outpost_ ({} on planet {} for player {}) is not ported",
+       outpost ? "outpost" : "colony", planet, player);
+}
+int unloadTransports(Game& g, int colony, const std::vector<std::int16_t>& ships) {
+  Logf(g, "Unload_Transports_ ({} ships onto colony {}) is not ported", ships.size(), colony);
+  return 0;
+}
+
 // Stand-in: a joining leader brings no technology yet.
 void giveLeaderSpecialsToPlayer(Game&, int, int) {}
 

@@ -16,6 +16,14 @@ struct Game;
 // when the main screen is to be left.
 Result<void> doColonyScreen(Game& g, int colony, bool& leave);
 
+// The planet choice popups of a star's colonisation from the main screen:
+// the chosen planet, negative when declined (mode 0 troops, 1 colonise).
+Result<int> newColonySelectionPopup(Game& g, int star, int mode);
+Result<int> newOutpostSelectionPopup(Game& g, int star);
+// Screen 33: the landing on a new colony (the star and orbit in
+// screenData 0 and 1).
+Result<void> colonyLandingScreen(Game& g);
+
 // The figures of a colony the player could found on the planet: race pick
 // 1, climate modifier (percent), 0, gravity modifier (percent), food per
 // farmer in halves, industry per worker, research per scientist.

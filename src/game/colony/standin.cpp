@@ -16,4 +16,18 @@ std::array<std::int16_t, 7> computePotentialColonyInfo(Game& g, int, int) {
   return {};
 }
 
+// Stand-ins: the planet choice popups decline, the landing shows nothing.
+Result<int> newColonySelectionPopup(Game& g, int star, int mode) {
+  Logf(g, "planet choice at star {} (mode {}) is not ported", star, mode);
+  return -1;
+}
+Result<int> newOutpostSelectionPopup(Game& g, int star) {
+  Logf(g, "outpost choice at star {} is not ported", star);
+  return -1;
+}
+Result<void> colonyLandingScreen(Game& g) {
+  Log(g, "colony landing is not ported");
+  return {};
+}
+
 }  // namespace starmantle::game

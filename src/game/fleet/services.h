@@ -16,6 +16,9 @@ struct Game;
 // bytes each, image, hot spot, x1, y1, x2, y2 as signed 16-bit values.
 std::vector<engine::MouseRegion> exeMouseList(Game& g, std::uint32_t address, int n);
 
+// The star the leaders screen opens on from the main screen; -1 none.
+int starIDForOfficersScreen(Game& g);
+
 // The popup of a leader at a star (mp.officer, mp.levelState choose the
 // text), over the popup frame; and its one field over the whole screen
 // that closes it.

@@ -21,4 +21,7 @@ Result<void> addOfficerGainsLevelFields(Game& g) {
   return {};
 }
 
+// Stand-in: the leaders screen is not here; it opens on no star.
+int starIDForOfficersScreen(Game&) { return -1; }
+
 }  // namespace starmantle::game

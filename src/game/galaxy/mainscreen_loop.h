@@ -17,5 +17,11 @@ struct Game;
 Result<void> addMapFields(Game& g);
 // One zoom step outward from the origin (x, y) before the step.
 void zoomOut(Game& g, std::int16_t x, std::int16_t y);
+// The buttons' share of a frame for the input r (the treasury sets r to
+// -1); leave is set when the main screen is to be left.
+Result<void> mainScreenButtons(Game& g, std::int64_t& r, bool& leave);
+// The zoom buttons and the zoom box's click; presses counts the zoom-in
+// presses since zoom mode began.
+Result<void> mainScreenZoom(Game& g, std::int64_t r, int& presses);
 
 }  // namespace starmantle::game

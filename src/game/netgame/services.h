@@ -45,6 +45,10 @@ void feskEventMonsterUpdate(Game& g, int kind, int star, int player);
 // Whether a player of a network game has ended the turn (the network state
 // block's byte 186 + player).
 bool netPlayerDone(Game& g, int player);
+// The main screen's polls in a network game: other humans' diplomacy
+// requests, and the queued notices shown in the warning box.
+Result<void> mainScreenDiplomacyRequests(Game& g);
+Result<void> netShowNotices(Game& g);
 
 // Network-game routines of later issues.
 

@@ -115,4 +115,8 @@ void decodeDropOutInfo(Game& g, int player, ByteSpan) {
   logOnce(g, fmt::format("netgame: the drop-out of player {} is not ported", player));
 }
 
+// Stand-ins: no network game runs, so there is nothing to answer or show.
+Result<void> mainScreenDiplomacyRequests(Game&) { return {}; }
+Result<void> netShowNotices(Game&) { return {}; }
+
 }  // namespace starmantle::game

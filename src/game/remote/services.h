@@ -13,5 +13,7 @@ struct Game;
 
 nlohmann::ordered_json agentState(Game& g);
 std::string agentAct(Game& g, const std::string& request);
+// The computer takes over the player's empire (the autopilot).
+void makePlayerIntoAI(Game& g, int player);
 
 }  // namespace starmantle::game

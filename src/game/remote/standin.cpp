@@ -21,4 +21,9 @@ std::string agentAct(Game& g, const std::string&) {
   return g.currentScreen == kScreenMain ? "nothing to do" : "not on the main screen";
 }
 
+// Stand-in: the autopilot is logged; the human keeps the empire.
+void makePlayerIntoAI(Game& g, int player) {
+  Logf(g, "Make_Player_Into_AI_ (player {}) is not ported", player);
+}
+
 }  // namespace starmantle::game

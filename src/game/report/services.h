@@ -25,7 +25,10 @@ Result<void> endOfGameHiScore(Game& g, int player);
 std::string planetName(Game& g, int planet);
 // The report strings of the chosen language, loaded once.
 Result<const std::vector<std::string>*> rStrings(Game& g);
-// Fades into the main screen after a battle or a report.
+// Fades into the main screen after a battle or a report; adds the main
+// screen's fields.
 Result<void> fadeIntoMainScreen(Game& g);
+// The moveable boxes that zoom mode closed, back as they were.
+void restoreBoxes(Game& g);
 
 }  // namespace starmantle::game

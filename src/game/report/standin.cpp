@@ -4,7 +4,11 @@
 #include <array>
 
 #include "game/core/game.h"
+#include "game/core/game_popup.h"
 #include "game/core/state.h"
+#include "game/galaxy/main_screen_state.h"
+#include "game/galaxy/mainscreen_loop.h"
+#include "game/galaxy/services.h"
 #include "game/report/services.h"
 
 namespace starmantle::game {
@@ -44,9 +48,19 @@ std::string planetName(Game& g, int planet) {
   return save::CString(s.star(pl.Star).Name) + " " + kRoman[pl.Orbit % 5];
 }
 
-// Stand-in: the main screen appears without a fade until the reports
-// bring theirs.
-Result<void> fadeIntoMainScreen(Game&) { return {}; }
+// Stand-in: palette 0, the main screen's fields, and the map faded in.
+Result<void> fadeIntoMainScreen(Game& g) {
+  if (auto r = addMapFields(g); !r) return r;
+  return fadeIntoScreen(
+      g, [&g] { return drawMiniMainScreen(g); }, 0);
+}
+
+// Stand-in: each box's saved content back.
+void restoreBoxes(Game& g) {
+  for (std::size_t i = 0; i < g.ms->savedBoxes.size(); ++i) {
+    if (g.ms->savedBoxes[i] != -1000) g.state->MoveableBoxes[i].Content = g.ms->savedBoxes[i];
+  }
+}
 
 // Stand-in: no report strings yet; their users take the built-in English
 // defaults.
