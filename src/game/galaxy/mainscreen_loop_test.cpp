@@ -93,5 +93,104 @@ TEST_F(MainLoop, FieldsOfTheMapAndOfZoomMode) {
   EXPECT_EQ(f.treasury, kNoMainField);
 }
 
+// Each button's screen, and which of them a skipped frame still takes.
+TEST_F(MainLoop, ButtonsChooseTheirScreens) {
+  mainScreenState& ms = *g->ms;
+  const mainScreenFields& f = ms.fields;
+  g->state->Players[0].FreightersTotal = 2;
+  ASSERT_TRUE(addMapFields(*g));
+  const struct {
+    std::int64_t handle;
+    bool skip;
+    int screen;  // -1: the screen stays
+    bool keepsFleet;
+  } cases[] = {
+      {f.exitGame, false, kScreenQuit, false},
+      {f.game, false, kScreenGamePopup, false},
+      {f.fleets, false, 4, false},
+      {f.colonies, false, 20, false},
+      {f.info, false, 9, false},
+      {f.races, false, 6, false},
+      {f.planets, false, 32, false},
+      {f.leaders, false, 29, false},
+      {f.resrch, false, 36, true},
+      {f.freighters, false, 35, true},
+      {f.commandPoints, false, 43, true},
+      {f.food, false, -1, false},
+      {f.game, true, -1, false},
+      {f.freighters, true, 35, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.handle);
+    g->currentScreen = kScreenMain;
+    g->returnScreen = 5;
+    ms.clearFleetFields = true;
+    ms.skipFields = c.skip;
+    std::int64_t r = c.handle;
+    bool leave = false;
+    ASSERT_TRUE(mainScreenButtons(*g, r, leave));
+    EXPECT_EQ(leave, c.screen != -1);
+    EXPECT_EQ(g->currentScreen, c.screen == -1 ? kScreenMain : c.screen);
+    if (c.screen != -1) EXPECT_EQ(g->returnScreen, kScreenMain);
+    EXPECT_EQ(ms.clearFleetFields, !c.keepsFleet);
+  }
+  EXPECT_EQ(count("Leaving the game at the player's word."), 1) << "Alt+Q logs its line";
+  EXPECT_EQ(g->screenData[4], -1) << "the leaders screen on no stack";
+}
+
+TEST_F(MainLoop, ZoomInTwiceThenConfirmOrLeave) {
+  State& s = *g->state;
+  mainScreenState& ms = *g->ms;
+  const mainScreenFields& f = ms.fields;
+  s.MaxMapScale = 30;
+  s.CurMapScale = 20;
+  ms.zoomCount = 2;
+  for (int i = 0; i < 5; ++i)
+    s.MoveableBoxes[static_cast<std::size_t>(i)].ID = static_cast<std::int16_t>(i);
+  s.MoveableBoxes[1].Content = 1;  // the small map is open
+  ASSERT_TRUE(addMapFields(*g));
+  int presses = 0;
+  ASSERT_TRUE(mainScreenZoom(*g, f.zoomIn, presses));
+  EXPECT_TRUE(ms.zoomIn);
+  EXPECT_EQ(ms.savedBoxes[1], 1);
+  EXPECT_EQ(s.MoveableBoxes[1].Content, ms.boxOffFlag[1]);
+  s.MoveableBoxes[1].Content = 7;
+  ASSERT_TRUE(mainScreenZoom(*g, f.zoomIn, presses));
+  EXPECT_EQ(presses, 2);
+  EXPECT_EQ(ms.zoomCount, 0);
+  EXPECT_EQ(ms.savedBoxes[1], 1) << "saved once";
+
+  // The zoom box's click: the view moves to its corner at the new scale.
+  ms.zoomState.zoomBoxX = 121;
+  ms.zoomState.zoomBoxY = 71;
+  s.CurMapX = 10;
+  s.CurMapY = 20;
+  ASSERT_TRUE(mainScreenZoom(*g, f.whole, presses));
+  EXPECT_FALSE(ms.zoomIn);
+  EXPECT_EQ(presses, 0);
+  EXPECT_EQ(s.CurMapScale, 10);
+  EXPECT_EQ(s.CurMapX, 10 + 100 * 20 / 10);
+  EXPECT_EQ(s.CurMapY, 20 + 50 * 20 / 10);
+  for (std::int16_t v : {ms.farX, ms.farY, ms.midX, ms.midY, ms.nearX, ms.nearY}) EXPECT_EQ(v, 22);
+  EXPECT_EQ(s.MoveableBoxes[1].Content, 1) << "the boxes are back";
+
+  // "-" in zoom mode grows the box until the scale's own level, then leaves.
+  s.CurMapScale = 20;
+  ms.zoomCount = 2;
+  ASSERT_TRUE(mainScreenZoom(*g, f.zoomIn, presses));
+  ASSERT_TRUE(mainScreenZoom(*g, f.zoomOut, presses));
+  EXPECT_FALSE(ms.zoomIn);
+  EXPECT_EQ(s.CurMapScale, 20);
+
+  // At scale 10 "+" does nothing; at the largest scale "-" does nothing.
+  s.CurMapScale = 10;
+  presses = 0;
+  ASSERT_TRUE(mainScreenZoom(*g, f.zoomIn, presses));
+  EXPECT_FALSE(ms.zoomIn);
+  s.CurMapScale = 30;
+  ASSERT_TRUE(mainScreenZoom(*g, f.zoomOut, presses));
+  EXPECT_EQ(s.CurMapScale, 30);
+}
+
 }  // namespace
 }  // namespace starmantle::game
