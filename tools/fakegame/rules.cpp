@@ -161,6 +161,16 @@ Bytes goodEvents() {
   return b;
 }
 
+// A support ship's name in each of the six languages, 16 bytes each.
+Bytes supportShipNames(std::string_view name) {
+  Bytes b(6 * 16);
+  for (std::size_t lang = 0; lang < 6; ++lang) {
+    for (std::size_t k = 0; k < name.size() && k < 15; ++k)
+      b[16 * lang + k] = static_cast<std::uint8_t>(name[k]);
+  }
+  return b;
+}
+
 }  // namespace
 
 // clang-format off
@@ -186,6 +196,9 @@ std::vector<ClassicValue> rulesValues() {
       {0xED904, Bytes{19, 34, 43, 6},       "research buildings, sold from the last"},
       {0xDD4F5, Bytes{0, 40, 60, 80, 30, 50, 120, 160}, "assimilation points by government"},
       {0x17EB43, buildings(),               "buildings: application, cost and upkeep"},
+      {0x17CFEE, supportShipNames("Settler Ark"), "colony ship names by language"},
+      {0x17D04E, supportShipNames("Troop Barge"), "transport names by language"},
+      {0x17D10E, supportShipNames("Outpost Pod"), "outpost ship names by language"},
       {0x14A88, groundItems({0, 20, 60, 100, 140, 180}, {0, 5, 10, 15, 20, 25}),
        "ground combat items 0..5: application and bonus"},
       {0x14A9A, groundItems({0, 50}, {0, 10}), "hand weapons 0..1: application and bonus"},
