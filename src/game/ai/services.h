@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+namespace starmantle::save {
+struct Colony;
+struct Design;
+}  // namespace starmantle::save
+
 namespace starmantle::game {
 
 struct Game;
@@ -63,6 +68,22 @@ int unloadTransports(Game& g, int colony, const std::vector<std::int16_t>& ships
 
 // Grants the technology applications that a newly joined leader brings.
 void giveLeaderSpecialsToPlayer(Game& g, int leader, int player);
+
+// The price in BC of the rest of a product with that production put in:
+// 2 BC a missing unit down to half the cost, 5 BC down to a tenth, 10 BC
+// below; 0 for nothing, trade goods, housing and the computers' own goods.
+std::int32_t colonyCostToBuyGivenProduct(Game& g, const save::Colony& c, int code, int production);
+// The owner pays the price of the colony's first entry, which is then
+// bought (Pending: its cost less the production put in).
+void colonyBuyOutright(Game& g, int colony);
+// A support ship's design in the record: the name from the table of 16-byte
+// names by language at names, hull 0, the type and picture, its cost by the
+// owner's government.
+void loadSupportShipDesign(Game& g, int player, save::Design& d, std::uint32_t names, int type,
+                           int picture);
+// The colony ship's design in the player's design slot 5 (d), whose own
+// design waits in the spare slot.
+void loadColonyShipDesign(Game& g, int player, save::Design& d);
 
 // Rebuilds the player's six ship designs automatically.
 void initShipDesigns(Game& g, int player);

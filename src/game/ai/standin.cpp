@@ -1,9 +1,12 @@
 // Stand-ins for the computer players not built yet, each doing the least
 // its callers need. The area's issue deletes this file.
 #include "game/ai/services.h"
+#include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
+#include "game/core/state.h"
 #include "game/turn/services.h"
+#include "game/turn/turn_production.h"
 
 namespace starmantle::game {
 
@@ -36,6 +39,53 @@ int unloadTransports(Game& g, int colony, const std::vector<std::int16_t>& ships
 
 // Stand-in: a joining leader brings no technology yet.
 void giveLeaderSpecialsToPlayer(Game&, int, int) {}
+
+// Stand-in until the computers' buying is built: the price as buying
+// outright reckons it.
+std::int32_t colonyCostToBuyGivenProduct(Game& g, const save::Colony& c, int code, int production) {
+  if (code == -1 || code == -2 || code == -3 || code == -37 || code == -38) return 0;
+  const std::int32_t cost = colonyProductCost(g, c, code);
+  const std::int32_t p = production;
+  if (p >= cost) return 0;
+  if (p >= cost / 2) return 2 * cost - 2 * p;
+  const std::int32_t tenth = cost / 10;
+  const std::int32_t e = 2 * cost + 3 * (cost / 2);
+  return p < tenth ? e + 5 * tenth - 10 * p : e - 5 * p;
+}
+
+// Stand-in until the computers' buying is built.
+void colonyBuyOutright(Game& g, int colony) {
+  save::Colony* c = g.state->colonyAt(colony);
+  if (c == nullptr) return;
+  save::Player* p = g.state->playerAt(c->Owner);
+  if (p == nullptr) return;
+  p->BC -= colonyCostToBuyGivenProduct(g, *c, c->Queue[0], c->Production);
+  c->Pending = static_cast<std::int16_t>(colonyProductCost(g, *c, c->Queue[0]) - c->Production);
+}
+
+// Stand-in until the computers' designs are built: no drive and no armour.
+void loadSupportShipDesign(Game& g, int player, save::Design& d, std::uint32_t names, int type,
+                           int picture) {
+  d = save::Design{};
+  auto name = g.exe->bytes(names + 16u * g.settings.Language(), 16);
+  std::copy(name.begin(), name.end(), d.Name.begin());
+  d.Name[15] = 0;
+  d.Type = static_cast<std::uint8_t>(type);
+  d.Picture = static_cast<std::uint8_t>(picture);
+  std::int32_t cost = type == 1 ? 500 : 100;
+  const int government = g.state->player(player).Picks[0];
+  if (government == 0) cost = (cost + 1) * 2 / 3;
+  if (government == 1) cost = (cost + 2) / 3;
+  d.Cost = static_cast<std::int16_t>(cost);
+}
+
+// Stand-in until the computers' designs are built.
+void loadColonyShipDesign(Game& g, int player, save::Design& d) {
+  g.spare.design = d;
+  g.spare.saved = true;
+  loadSupportShipDesign(g, player, d, 0x17CFEE, 1, 45);
+  d.Specials[1] |= 8;
+}
 
 // Stand-in: the designs stay as they are.
 void initShipDesigns(Game&, int) {}
