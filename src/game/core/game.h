@@ -98,6 +98,12 @@ void makeRecord(recordPtr<fleetBox>& r);
 void makeRecord(recordPtr<hotSeatState>& r);
 void makeRecord(recordPtr<netGame>& r);
 
+// The colony screens' (colony/buildq_state.h, colony/colony_screen_state.h).
+struct buildQueueState;
+struct colonyScreenState;
+void makeRecord(recordPtr<buildQueueState>& r);
+void makeRecord(recordPtr<colonyScreenState>& r);
+
 // The galaxy map's: its ship stacks (galaxy/ships.h), the map mouse
 // (galaxy/hittest.h) and the highlighted name's tint (galaxy/stars.h).
 struct shipStacks;
@@ -249,6 +255,9 @@ struct Game {
   recordPtr<shipStacks> stacks;         // the map's ship stacks and icons
   recordPtr<mapMouse> mm;               // what lies under the mouse on the map
   recordPtr<starNameHighlight> nameHL;  // the tint of a highlighted star name
+
+  recordPtr<buildQueueState> bq;      // the production popup and the queue rules
+  recordPtr<colonyScreenState> cscr;  // the colony screen
 
   // Read from the classic data at start for the information screen, which
   // is not here yet.

@@ -1,0 +1,51 @@
+#pragma once
+
+// The production popup's record (bq of Game): the working copy of a
+// colony's queue that the queue rules edit, the building and military
+// lists, the hand-over flags toward the design screen and the refit popups,
+// and the hooks through which the rules tell and ask the player. The rules
+// open no box themselves: the production popup and the colony summary bind
+// the hooks to their boxes, tests to recorders.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+
+namespace starmantle::game {
+
+struct Game;
+
+inline constexpr int kQueueSlots = 7;
+using queueSlots = std::array<std::int16_t, kQueueSlots>;
+
+struct buildQueueHooks {
+  // A message: E-string number (or -1) and its text, then the popup's
+  // fields again (bqHelp).
+  std::function<Result<void>(Game&, int estring, const std::string& text)> show;
+  // A yes-or-no question.
+  std::function<Result<bool>(Game&, int estring, const std::string& text)> ask;
+  // The popup redrawn and its fields rebuilt (bqRestore).
+  std::function<Result<void>(Game&)> refresh;
+  // The normal pointer back, with field drawing on.
+  std::function<void(Game&)> normalPointer;
+};
+
+struct buildQueueState {
+  queueSlots cur{-1, -1, -1, -1, -1, -1, -1};
+  std::int16_t active = -1;  // -1, or 49 + the selected slot
+  std::uint8_t mode = 0;     // 0 normal, 1 design mode, 2 repeat mode
+  std::int16_t auto_ = 0;    // the automatic-build flag being edited
+  std::vector<std::int16_t> bldg;
+  std::vector<std::int16_t> mil;
+  std::uint8_t fromDesign = 0;
+  std::uint8_t fromRefit = 0;
+  std::uint8_t refitAdd = 0;
+  std::int16_t refitShip = -1;
+  buildQueueHooks hooks;
+};
+
+}  // namespace starmantle::game
