@@ -9,7 +9,6 @@
 #include "base/files.h"
 #include "fakegame/fakegame.h"
 #include "program.h"
-#include "save/file.h"
 #include "save/records.h"
 #include "testkit/game_in_progress.h"
 
@@ -21,15 +20,12 @@ TEST(Turn, ComputerPlayersAnalyseTheGalaxy) {
   ASSERT_TRUE(fakegame::write(game.path()));
   ASSERT_EQ(playTurnsAndQuit(game.path(), "2", 35101, 2), "");
 
-  auto f = save::File::Open(game.path() / "SAVE10.GAM");
-  ASSERT_TRUE(f) << f.error().text();
-  EXPECT_EQ(f->U32("stardate"), 35102u);
-  std::array<save::Star, 72> stars{};
-  std::array<save::Player, 8> players{};
-  ASSERT_TRUE(f->DecodeBlock("star", stars));
-  std::array<save::Colony, 250> colonies{};
-  ASSERT_TRUE(f->DecodeBlock("player", players));
-  ASSERT_TRUE(f->DecodeBlock("colony", colonies));
+  SavedGame saved;
+  ASSERT_EQ(readAutosave(game.path(), saved), "");
+  EXPECT_EQ(saved.stardate, 35102u);
+  const auto& stars = saved.stars;
+  const auto& players = saved.players;
+  const auto& colonies = saved.colonies;
   for (int e : {1, 2}) {  // the computer empires with colonies
     const auto& pl = players[static_cast<std::size_t>(e)];
     ASSERT_GE(pl.StagingStar, 0) << e;

@@ -9,7 +9,6 @@
 #include "base/files.h"
 #include "fakegame/fakegame.h"
 #include "program.h"
-#include "save/file.h"
 #include "save/records.h"
 #include "testkit/game_in_progress.h"
 
@@ -21,14 +20,11 @@ TEST(Events, OneTurnOfTheGameInProgress) {
   ASSERT_TRUE(fakegame::write(game.path()));
   ASSERT_EQ(playOneTurnAndQuit(game.path(), "2", 35101), "");
 
-  auto file = save::File::Open(game.path() / "SAVE10.GAM");
-  ASSERT_TRUE(file) << file.error().text();
-  std::array<save::Player, 8> players{};
-  std::array<save::Leader, 67> leaders{};
-  std::array<std::uint8_t, 12> vosk{};
-  ASSERT_TRUE(file->DecodeBlock("player", players));
-  ASSERT_TRUE(file->DecodeBlock("leaders", leaders));
-  ASSERT_TRUE(file->DecodeBlock("vosk_savegame", vosk));
+  SavedGame saved;
+  ASSERT_EQ(readAutosave(game.path(), saved), "");
+  const auto& players = saved.players;
+  const auto& leaders = saved.leaders;
+  const auto& vosk = saved.vosk;
 
   EXPECT_EQ(players[testkit::kLuckyEmpire].LuckyCounter, 0);
   const save::Player& free = players[testkit::kLeaderlessEmpire];

@@ -8,7 +8,6 @@
 #include "fakegame/fakegame.h"
 #include "host/screen.h"
 #include "program.h"
-#include "save/file.h"
 #include "save/records.h"
 #include "screen_text.h"
 
@@ -45,11 +44,10 @@ TEST_F(FleetBox, TheHomeFleetIsSentToStarThree) {
       << withoutExeDataLines(program.err());
 
   // The autosave holds the orders as the turn began.
-  auto f = save::File::Open(game.path() / "SAVE10.GAM");
-  ASSERT_TRUE(f) << f.error().text();
-  EXPECT_EQ(f->U32("stardate"), 35017u);
-  std::array<save::Ship, 500> ships{};
-  ASSERT_TRUE(f->DecodeBlock("ship", ships));
+  SavedGame saved;
+  ASSERT_EQ(readAutosave(game.path(), saved), "");
+  EXPECT_EQ(saved.stardate, 35017u);
+  const auto& ships = saved.ships;
   for (int i : {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}) {
     SCOPED_TRACE(i);
     EXPECT_EQ(ships[static_cast<std::size_t>(i)].Location, 1003);

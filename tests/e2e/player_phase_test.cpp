@@ -8,7 +8,6 @@
 #include "base/bytes.h"
 #include "fakegame/fakegame.h"
 #include "program.h"
-#include "save/file.h"
 #include "save/records.h"
 #include "testkit/game_in_progress.h"
 
@@ -20,24 +19,14 @@ TEST(PlayerPhase, OneTurnOfTheGameInProgress) {
   ASSERT_TRUE(fakegame::write(game.path()));
   ASSERT_EQ(playOneTurnAndQuit(game.path(), "2", 35101), "");
 
-  auto file = save::File::Open(game.path() / "SAVE10.GAM");
-  ASSERT_TRUE(file) << file.error().text();
-  std::array<save::Player, 8> players{};
-  std::array<save::Ship, 500> ships{};
-  std::array<std::array<std::uint8_t, 18>, 100> msgs{};
-  std::array<std::uint8_t, 8> first{}, count{};
-  ASSERT_TRUE(file->DecodeBlock("player", players));
-  ASSERT_TRUE(file->DecodeBlock("ship", ships));
-  ASSERT_TRUE(file->DecodeBlock("msgs", msgs));
-  ASSERT_TRUE(file->DecodeBlock("first_msg", first));
-  ASSERT_TRUE(file->DecodeBlock("n_msgs", count));
+  SavedGame saved;
+  ASSERT_EQ(readAutosave(game.path(), saved), "");
+  const auto& players = saved.players;
+  const auto& ships = saved.ships;
   // The empire's messages of a type (and colony sub-type).
   auto share = [&](int e, int type, int sub = -1) {
     int n = 0;
-    for (int i = 0; i < count[static_cast<std::size_t>(e)]; ++i) {
-      const auto& m = msgs[static_cast<std::size_t>(first[static_cast<std::size_t>(e)] + i)];
-      n += m[0] == type && (sub == -1 || m[3] == sub);
-    }
+    for (const auto& m : saved.share(e)) n += m[0] == type && (sub == -1 || m[3] == sub);
     return n;
   };
 

@@ -1,6 +1,8 @@
 #include "program.h"
 
+#include "base/files.h"
 #include "fakegame/fakegame.h"
+#include "save/file.h"
 
 #include <httplib.h>
 
@@ -231,6 +233,35 @@ std::string playTurnsAndQuit(const std::filesystem::path& game, const std::strin
   p.key("y");
   if (program.wait() != 0) return "exit status not 0: " + program.err();
   return {};
+}
+
+std::vector<SavedGame::Msg> SavedGame::share(int empire) const {
+  std::vector<Msg> out;
+  if (empire < 0 || empire >= 8) return out;
+  const int first = firstMsg[static_cast<std::size_t>(empire)];
+  for (int i = first; i < first + msgCount[static_cast<std::size_t>(empire)] && i < 100; ++i)
+    out.push_back(msgs[static_cast<std::size_t>(i)]);
+  return out;
+}
+
+std::string decodeSave(ByteSpan bytes, SavedGame& out) {
+  auto f = save::File::Parse(bytes);
+  if (!f) return f.error().text();
+  out.stardate = f->U32("stardate");
+  for (auto r : {f->DecodeBlock("player", out.players), f->DecodeBlock("colony", out.colonies),
+                 f->DecodeBlock("ship", out.ships), f->DecodeBlock("star", out.stars),
+                 f->DecodeBlock("leaders", out.leaders), f->DecodeBlock("msgs", out.msgs),
+                 f->DecodeBlock("first_msg", out.firstMsg), f->DecodeBlock("n_msgs", out.msgCount),
+                 f->DecodeBlock("vosk_savegame", out.vosk)}) {
+    if (!r) return r.error().text();
+  }
+  return "";
+}
+
+std::string readAutosave(const fs::path& game, SavedGame& out) {
+  auto bytes = base::readFile(game / "SAVE10.GAM");
+  if (!bytes) return bytes.error().text();
+  return decodeSave(*bytes, out);
 }
 
 }  // namespace starmantle::e2e

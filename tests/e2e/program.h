@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
+#include "save/records.h"
 #include "testkit/temp_dir.h"
 
 namespace starmantle::e2e {
@@ -115,5 +118,28 @@ std::string playOneTurnAndQuit(const std::filesystem::path& game, const std::str
 // The same with several turns, the first ending at nextStardate.
 std::string playTurnsAndQuit(const std::filesystem::path& game, const std::string& slot,
                              std::uint32_t nextStardate, int turns);
+
+// The records of a saved game that the end-to-end tests look at.
+struct SavedGame {
+  using Msg = std::array<std::uint8_t, 18>;
+  std::uint32_t stardate = 0;
+  std::array<save::Player, 8> players{};
+  std::array<save::Colony, 250> colonies{};
+  std::array<save::Ship, 500> ships{};
+  std::array<save::Star, 72> stars{};
+  std::array<save::Leader, 67> leaders{};
+  std::array<Msg, 100> msgs{};
+  std::array<std::uint8_t, 8> firstMsg{};
+  std::array<std::uint8_t, 8> msgCount{};
+  std::array<std::uint8_t, 12> vosk{};
+
+  // An empire's share of the messages.
+  std::vector<Msg> share(int empire) const;
+};
+
+// Decodes a save's records into out; empty when it could, else why not.
+std::string decodeSave(ByteSpan save, SavedGame& out);
+// The same for the autosave SAVE10.GAM of a game directory.
+std::string readAutosave(const fs::path& game, SavedGame& out);
 
 }  // namespace starmantle::e2e

@@ -8,7 +8,6 @@
 #include "base/files.h"
 #include "fakegame/fakegame.h"
 #include "program.h"
-#include "save/file.h"
 #include "save/records.h"
 
 namespace starmantle::e2e {
@@ -19,15 +18,12 @@ TEST(Turn, ShipsOfTheGameInProgressMoveTrainRetreatAndBlockade) {
   ASSERT_TRUE(fakegame::write(game.path()));
   ASSERT_EQ(playOneTurnAndQuit(game.path(), "2", 35101), "");
 
-  auto f = save::File::Open(game.path() / "SAVE10.GAM");
-  ASSERT_TRUE(f) << f.error().text();
-  EXPECT_EQ(f->U32("stardate"), 35101u);
-  std::array<save::Ship, 500> ships{};
-  std::array<save::Star, 72> stars{};
-  std::array<std::array<std::uint8_t, 18>, 100> msgs{};
-  ASSERT_TRUE(f->DecodeBlock("ship", ships));
-  ASSERT_TRUE(f->DecodeBlock("star", stars));
-  ASSERT_TRUE(f->DecodeBlock("msgs", msgs));
+  SavedGame saved;
+  ASSERT_EQ(readAutosave(game.path(), saved), "");
+  EXPECT_EQ(saved.stardate, 35101u);
+  const auto& ships = saved.ships;
+  const auto& stars = saved.stars;
+  const auto& msgs = saved.msgs;
   EXPECT_EQ(ships[0].Status, 0);  // speed -1: at its star
   EXPECT_EQ(ships[0].Location, 2);
   EXPECT_EQ(ships[1].Location, 506);  // departed: in flight
