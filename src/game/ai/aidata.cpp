@@ -66,6 +66,7 @@ void computeAIData(Game& g) {
   }
 
   aiStarRanges(g);
+  keepStopOvers(g);
   aiTurnTables(g);
   aiColonyInfo(g);
   aiStarInfo(g);
@@ -78,6 +79,7 @@ void computeAIData(Game& g) {
   aiPossibleShipStrengths(g);
   aiStageWeights(g);
   for (int p = nPlayers(s) - 1; p >= 0; --p) computeDefensiveStagePoints(g, p);
+  dropStopOvers(g);
 
   for (int p = nPlayers(s) - 1; p >= 0; --p) {
     for (int st = nStars(s) - 1; st >= 0; --st) {

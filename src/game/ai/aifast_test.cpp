@@ -250,24 +250,30 @@ TEST_P(FastAnalysis, StrengthsMatchTheOnePieceEstimate) {
 }
 
 TEST_P(FastAnalysis, StopOversMatchTheSearchThroughTheBlock) {
-  for (Game* g : {&A(), &B()}) g->ai->fill(viaTurns, 255);
-  for (int p = 0; p < kMaxPlayers; ++p) {
-    for (int x = 0; x < kMaxStars; x += 3) {
-      for (int y = 0; y < kMaxStars; ++y) {
-        int f1 = 0, f2 = 0;
-        const bool any = (x + y) % 2 == 0;
-        ASSERT_EQ(playerNTurnsFromStarToStarWithIntermediate(A(), p, x, y, &f1, any),
-                  plainStopOver(B(), p, x, y, &f2, any))
-            << p << " " << x << " " << y;
-        ASSERT_EQ(f1, f2);
+  for (const bool kept : {true, false}) {
+    SCOPED_TRACE(kept ? "stop-overs kept" : "searched star by star");
+    for (Game* g : {&A(), &B()}) g->ai->fill(viaTurns, 255);
+    if (kept) keepStopOvers(A());
+    for (int p = 0; p < kMaxPlayers; ++p) {
+      for (int x = 0; x < kMaxStars; x += 3) {
+        for (int y = 0; y < kMaxStars; ++y) {
+          int f1 = 0, f2 = 0;
+          const bool any = (x + y) % 2 == 0;
+          ASSERT_EQ(playerNTurnsFromStarToStarWithIntermediate(A(), p, x, y, &f1, any),
+                    plainStopOver(B(), p, x, y, &f2, any))
+              << p << " " << x << " " << y;
+          ASSERT_EQ(f1, f2);
+        }
       }
     }
+    dropStopOvers(A());
+    EXPECT_EQ(A().ai->mem, B().ai->mem);
   }
-  EXPECT_EQ(A().ai->mem, B().ai->mem);
 }
 
 TEST_P(FastAnalysis, PossibleStrengthsMatchTurnByTurnSums) {
   for (Game* g : {&A(), &B()}) g->ai->fill(viaTurns, 255);
+  keepStopOvers(A());
   aiPossibleShipStrengths(A());
   plainPossibleShipStrengths(B());
   EXPECT_EQ(A().ai->mem, B().ai->mem) << "table 10 and the stop-overs asked";

@@ -3,6 +3,7 @@
 // the rest of the turn.
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "game/ai/analysis.h"
 #include "game/core/game.h"
@@ -91,6 +92,14 @@ struct arenaBytes {
   }
 };
 
+// A star other than the destination serves as a stop-over when it is no
+// black hole, holds no monster and no other empire's colony unless the
+// player has one there too.
+bool stopOver(const save::Star& st, unsigned bit) {
+  if (st.SpectralClass == 6 || st.Special == 9) return false;
+  return (st.ColonyOwners & bit) != 0 || (st.ColonyOwners & ~bit) == 0;
+}
+
 // Works out the table-7 entry at e on its first request.
 void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e) {
   const State& s = *g.state;
@@ -132,25 +141,41 @@ void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e) {
       }
     }
   }
-  if (get(1) == 255) {
-    for (int i = std::min<int>(s.NumStars, kMaxStars) - 1; i >= 0 && get(0) >= 2; --i) {
+  const auto visit = [&](int i) {
+    const int u = turns6(a, i);
+    const int w = turns6(i, b);
+    const int via = i == a ? b : i;
+    if ((rd(normal + i) & bit) != 0 && u + w < get(0)) {
+      set(0, u + w);
+      set(1, via);
+    }
+    if (u + w < get(2)) {
+      set(2, u + w);
+      set(3, via);
+    }
+  };
+  const int stars = std::min<int>(s.NumStars, kMaxStars);
+  if (get(1) == 255 && rd.plain && ai.stopOversKept) {
+    // The kept stop-overs in the same order, with the destination itself
+    // in its place when it is no stop-over but lies in the extended range.
+    bool destination = b < stars && (rd(extended + b) & bit) != 0 &&
+                       !std::ranges::binary_search(ai.stopOverStars[static_cast<std::size_t>(p)],
+                                                   static_cast<std::uint8_t>(b), std::greater<>());
+    for (const std::uint8_t i : ai.stopOverStars[static_cast<std::size_t>(p)]) {
+      if (destination && b > i) {
+        if (get(0) < 2) break;
+        visit(b);
+        destination = false;
+      }
+      if (get(0) < 2) break;
+      visit(i);
+    }
+    if (destination && get(0) >= 2) visit(b);
+  } else if (get(1) == 255) {
+    for (int i = stars - 1; i >= 0 && get(0) >= 2; --i) {
       if ((rd(extended + i) & bit) == 0) continue;
-      if (i != b) {
-        const save::Star& si = s.Stars[static_cast<std::size_t>(i)];
-        if (si.SpectralClass == 6 || si.Special == 9) continue;
-        if ((si.ColonyOwners & bit) == 0 && (si.ColonyOwners & ~bit) != 0) continue;
-      }
-      const int u = turns6(a, i);
-      const int w = turns6(i, b);
-      const int via = i == a ? b : i;
-      if ((rd(normal + i) & bit) != 0 && u + w < get(0)) {
-        set(0, u + w);
-        set(1, via);
-      }
-      if (u + w < get(2)) {
-        set(2, u + w);
-        set(3, via);
-      }
+      if (i != b && !stopOver(s.Stars[static_cast<std::size_t>(i)], bit)) continue;
+      visit(i);
     }
   }
   if (get(1) == 255) set(1, 72);
@@ -161,6 +186,26 @@ void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e) {
 }
 
 }  // namespace
+
+void keepStopOvers(Game& g) {
+  aiArena& ai = arena(g);
+  const State& s = *g.state;
+  for (int p = 0; p < kMaxPlayers; ++p) {
+    auto& list = ai.stopOverStars[static_cast<std::size_t>(p)];
+    list.clear();
+    for (int i = nStars(s) - 1; i >= 0; --i) {
+      if (ai.inExtendedRange(i, p) && stopOver(s.Stars[static_cast<std::size_t>(i)], 1u << p))
+        list.push_back(static_cast<std::uint8_t>(i));
+    }
+  }
+  ai.stopOversKept = true;
+}
+
+void dropStopOvers(Game& g) {
+  aiArena& ai = arena(g);
+  for (auto& list : ai.stopOverStars) list.clear();
+  ai.stopOversKept = false;
+}
 
 int playerNTurnsFromStarToStarWithIntermediate(Game& g, int p, int a, int b, int* first, bool any) {
   aiArena& ai = arena(g);

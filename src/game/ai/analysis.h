@@ -85,6 +85,10 @@ struct TravelMemo {
   std::uint8_t& at(std::uint32_t kind, int a, int b);
 };
 int playerNTurnsFromStarToStar(Game& g, int p, int a, int b, TravelMemo* memo = nullptr);
+// The stars each player may stop over at, kept while the analysis's
+// tables are built (keepStopOvers) and dropped after (dropStopOvers).
+void keepStopOvers(Game& g);
+void dropStopOvers(Game& g);
 // With a stop-over; first (when given) gets the first star to fly to or -1.
 int playerNTurnsFromStarToStarWithIntermediate(Game& g, int p, int a, int b, int* first, bool any);
 

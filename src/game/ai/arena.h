@@ -60,6 +60,11 @@ struct aiArena {
   // worked out when the analysis starts (stars never move); empty in an
   // arena made outside the analysis.
   std::vector<std::int32_t> parsecs;
+  // While computeAIData builds the tables, each player's stars that may
+  // serve as a stop-over, highest first; empty otherwise (what they rest
+  // on may change once the analysis is built).
+  std::array<std::vector<std::uint8_t>, 8> stopOverStars;
+  bool stopOversKept = false;
   // In the kept record: the last analysis's block, reused by the next one
   // rather than mapping fresh memory each turn.
   std::vector<std::uint8_t> spare;

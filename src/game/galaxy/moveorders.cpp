@@ -247,7 +247,7 @@ bool starInRangeOfPlayerAux1(const State& s, int star, int p, int range) {
   return false;
 }
 
-bool starInRangeOfPlayerAux2(State& s, int star, int p, int range) {
+bool starInRangeOfPlayerAux2(State& s, int star, int p, int range, rangeMemo* kept) {
   RangeResidue& r = s.rangeResidue;
   r.player = static_cast<std::int16_t>(p);
   const save::Star& target = starOrEmpty(s, star);
@@ -255,21 +255,24 @@ bool starInRangeOfPlayerAux2(State& s, int star, int p, int range) {
   r.rng = static_cast<std::int16_t>(range);
   r.aux1Ret = 0xFF5C5;
   r.aux1ECX = static_cast<std::uint8_t>(p);
-  if (starInRangeOfPlayerAux1(s, star, p, range)) return true;
+  const auto aux1 = [&](int at) {
+    return kept != nullptr ? kept->aux1(s, at, p, range) : starInRangeOfPlayerAux1(s, at, p, range);
+  };
+  if (aux1(star)) return true;
   const int partner = target.WormholeTo;
   if (partner != -1 && ownerBit(starOrEmpty(s, partner).Visited, p)) {
     r.aux1Ret = 0xFF5F2;
-    return starInRangeOfPlayerAux1(s, partner, p, range);
+    return aux1(partner);
   }
   return false;
 }
 
-bool starInRangeOfPlayer(State& s, int star, int p, int range) {
-  if (starInRangeOfPlayerAux2(s, star, p, range)) return true;
+bool starInRangeOfPlayer(State& s, int star, int p, int range, rangeMemo* kept) {
+  if (starInRangeOfPlayerAux2(s, star, p, range, kept)) return true;
   const save::Player& owner = s.player(p);
   for (int i = numPlayers(s) - 1; i >= 0; --i) {
     if (i != p && owner.TreatyStatus[static_cast<std::size_t>(i)] == 2 &&
-        starInRangeOfPlayerAux2(s, star, i, range))
+        starInRangeOfPlayerAux2(s, star, i, range, kept))
       return true;
   }
   return false;
@@ -295,7 +298,7 @@ bool rangeMemo::inRange(State& s, int star, int p, int range) {
     // the fields after the player.
     const RangeResidue before = r;
     r.aux1Ret = 0xFFFFFFFFu;
-    a->result = starInRangeOfPlayer(s, star, p, range);
+    a->result = starInRangeOfPlayer(s, star, p, range, this);
     a->known = true;
     a->range = range;
     a->aux1 = r.aux1Ret != 0xFFFFFFFFu;
@@ -305,6 +308,20 @@ bool rangeMemo::inRange(State& s, int star, int p, int range) {
   r.player = a->player;
   if (a->aux1) r.rng = a->rng, r.aux1Ret = a->aux1Ret, r.aux1ECX = a->aux1ECX;
   return a->result;
+}
+
+bool rangeMemo::aux1(const State& s, int star, int p, int range) {
+  if (p < 0 || p >= kMaxPlayers || star < 0 || star >= kMaxStars)
+    return starInRangeOfPlayerAux1(s, star, p, range);
+  for (near& x : aux1_[static_cast<std::size_t>(p)][static_cast<std::size_t>(star)]) {
+    if (x.result >= 0 && x.range == range) return x.result != 0;
+    if (x.result < 0) {
+      x.range = range;
+      x.result = starInRangeOfPlayerAux1(s, star, p, range) ? 1 : 0;
+      return x.result != 0;
+    }
+  }
+  return starInRangeOfPlayerAux1(s, star, p, range);
 }
 
 int closestOtherColonyStar(const State& s, int p, int star) {

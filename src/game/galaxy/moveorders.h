@@ -67,9 +67,11 @@ bool pointIsInSomeNebula(Game& g, int x, int y);
 void movePlayer1TurnToStar(Game& g, int p, int x0, int y0, int star, int speed, std::int16_t& outX,
                            std::int16_t& outY, bool* nebula, bool& interdicted);
 
+class rangeMemo;
 bool starInRangeOfPlayerAux1(const State& s, int star, int p, int range);
-bool starInRangeOfPlayerAux2(State& s, int star, int p, int range);
-bool starInRangeOfPlayer(State& s, int star, int p, int range);
+// With kept given, the Aux1 answers come from it.
+bool starInRangeOfPlayerAux2(State& s, int star, int p, int range, rangeMemo* kept = nullptr);
+bool starInRangeOfPlayer(State& s, int star, int p, int range, rangeMemo* kept = nullptr);
 // starInRangeOfPlayer answered once per star, empire and range for a run of
 // tests over an unchanged galaxy (colony owners, treaties, wormholes and
 // visits as they were at the first test); each answer leaves behind in
@@ -77,6 +79,7 @@ bool starInRangeOfPlayer(State& s, int star, int p, int range);
 class rangeMemo {
  public:
   bool inRange(State& s, int star, int p, int range);
+  bool aux1(const State& s, int star, int p, int range);
 
  private:
   struct answer {
@@ -88,6 +91,11 @@ class rangeMemo {
     std::uint32_t aux1Ret = 0, aux1ECX = 0;
   };
   std::array<std::array<std::array<answer, 2>, 72>, 8> answers_{};  // [empire][star]
+  struct near {
+    std::int32_t range = 0;
+    std::int8_t result = -1;  // -1 not yet known
+  };
+  std::array<std::array<std::array<near, 2>, 72>, 8> aux1_{};
 };
 // The nearest other colony star of p whose path to the star is not
 // blocked; -1 for none.
