@@ -203,11 +203,22 @@ void aiStageWeights(Game& g) {
         }
       }
       std::uint32_t W = 0;
+      // Asked once per star: a second answer comes from table 7 unchanged.
+      std::array<int, kMaxStars> turnsTo;
+      turnsTo.fill(-1);
       for (int x = nPlanets(s) - 1; x >= 0; --x) {
         if (x == v) continue;
-        if (playerNTurnsFromStarToStarWithIntermediate(
-                g, l, st, s.Planets[static_cast<std::size_t>(x)].Star, nullptr, false) <= 2)
-          W += ai.u16(t3 + x * 16 + l * 2);
+        const int k = s.Planets[static_cast<std::size_t>(x)].Star;
+        int n;
+        if (k >= kMaxStars) {
+          n = playerNTurnsFromStarToStarWithIntermediate(g, l, st, k, nullptr, false);
+        } else {
+          int& known = turnsTo[static_cast<std::size_t>(k)];
+          if (known < 0)
+            known = playerNTurnsFromStarToStarWithIntermediate(g, l, st, k, nullptr, false);
+          n = known;
+        }
+        if (n <= 2) W += ai.u16(t3 + x * 16 + l * 2);
       }
       const auto A = static_cast<std::uint32_t>(static_cast<std::int32_t>(W / 16) +
                                                 keptValue[static_cast<std::size_t>(l)]);
