@@ -38,15 +38,14 @@ std::optional<blOp> lookUp(std::string_view w) {
   return std::nullopt;
 }
 
-// The table's own spelling of a file name, or nullopt.
-std::optional<std::string_view> tableName(std::string_view name) {
-  for (std::string_view n : kFileNames) {
-    if (equalFold(n, name)) return n;
+}  // namespace
+
+std::optional<int> fileIndex(std::string_view name) {
+  for (std::size_t i = 0; i < kFileNames.size(); ++i) {
+    if (equalFold(kFileNames[i], name)) return static_cast<int>(i);
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 Result<std::vector<blOp>> parseBuildList(std::string_view text) {
   std::vector<blOp> ops;
@@ -78,8 +77,9 @@ Result<std::vector<blOp>> parseBuildList(std::string_view text) {
 }
 
 Result<std::string> readBuildList(const fs::path& gameDir, std::string_view name) {
-  std::optional<std::string_view> known = tableName(name);
-  if (!known) return failf("build list {}: not a build-list file", name);
+  const std::optional<int> index = fileIndex(name);
+  if (!index) return failf("build list {}: not a build-list file", name);
+  const std::optional<std::string_view> known = kFileNames[static_cast<std::size_t>(*index)];
   const fs::path folder = gameDir / std::string(kFolder);
 
   std::error_code ec;

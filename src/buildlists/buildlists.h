@@ -137,6 +137,9 @@ inline constexpr std::array<std::string_view, 49> kBuildingWords = {
 // (cut to kMaxErrorWord bytes), and no ops.
 Result<std::vector<blOp>> parseBuildList(std::string_view text);
 
+// The index in the file table of a name in any letter case, or nullopt.
+std::optional<int> fileIndex(std::string_view name);
+
 // The built-in default of a file of the table; nullopt for any other name.
 std::optional<std::string_view> defaultBuildList(std::string_view name);
 

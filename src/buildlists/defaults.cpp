@@ -108,20 +108,12 @@ constexpr std::array<std::string_view, kFiles> kDefaults = {kBuild,  kBuild0, kB
                                                             kBuild3, kBuild4, kBuild5, kBuild6,
                                                             kBuild7, kBuild8, kBuild9};
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 std::optional<std::string_view> defaultBuildList(std::string_view name) {
-  for (std::size_t i = 0; i < kFiles; ++i) {
-    std::string_view n = kFileNames[i];
-    if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
-          return lower(a) == lower(b);
-        })) {
-      return kDefaults[i];
-    }
-  }
-  return std::nullopt;
+  const std::optional<int> i = fileIndex(name);
+  if (!i) return std::nullopt;
+  return kDefaults[static_cast<std::size_t>(*i)];
 }
 
 }  // namespace starmantle::buildlists
