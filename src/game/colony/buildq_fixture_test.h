@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "game/colony/buildq_queue.h"
 #include "game/colony/buildq_state.h"
 #include "game/turn/colony_fixture_test.h"
+#include "testkit/temp_dir.h"
 
 namespace starmantle::game {
 
@@ -22,7 +24,13 @@ class BuildQueueTest : public ColonyTest {
  protected:
   void SetUp() override {
     ColonyTest::SetUp();
-    ASSERT_TRUE(fakegame::write(dir.path()));
+    // The fake game is written once and copied: writing it draws its font.
+    static testkit::TempDir fake{"starmantle_buildq"};
+    static const bool written = fakegame::write(fake.path()).has_value();
+    ASSERT_TRUE(written);
+    std::filesystem::copy(fake.path(), dir.path(),
+                          std::filesystem::copy_options::overwrite_existing |
+                              std::filesystem::copy_options::recursive);
     s.PlayerNum = 0;
     planet(0, 0);
     save::Colony& c = colony(0, 0, 0);
