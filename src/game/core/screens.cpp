@@ -46,11 +46,11 @@ constexpr std::array kScreens{
     ScreenEntry{25, nullptr},          // buildQueuePopup
     ScreenEntry{28, &distanceBetweenStarsScreen},
     ScreenEntry{29, nullptr},  // officersScreen
-    ScreenEntry{30, nullptr},  // planetColonizationInMainScreen
-    ScreenEntry{31, nullptr},  // buildingOutpostsInMainScreen
+    ScreenEntry{30, &planetColonizationInMainScreen},
+    ScreenEntry{31, &buildingOutpostsInMainScreen},
     ScreenEntry{32, nullptr},  // planetSummaryScreen
     ScreenEntry{33, nullptr},  // colonyLandingScreen
-    ScreenEntry{34, nullptr},  // unloadingTransportsInMainScreen
+    ScreenEntry{34, &unloadingTransportsInMainScreen},
     ScreenEntry{35, &scrapFreighters},
     ScreenEntry{36, nullptr},  // techChange
     ScreenEntry{37, nullptr},  // netNextTurn

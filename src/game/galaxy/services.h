@@ -29,6 +29,10 @@ Result<void> mainScreen(Game& g);
 // Screen 28, star distances; screen 43, the command points explained.
 Result<void> distanceBetweenStarsScreen(Game& g);
 Result<void> showCommandPointsScreen(Game& g);
+// Screens 30, 31, 34: the fleet box's colonise, outpost and unload buttons.
+Result<void> planetColonizationInMainScreen(Game& g);
+Result<void> buildingOutpostsInMainScreen(Game& g);
+Result<void> unloadingTransportsInMainScreen(Game& g);
 // The renaming popup of a star the player colonises at (x, y); 1 when a
 // new name was accepted.
 Result<std::int16_t> changeStarNamePopup(Game& g, int x, int y, int star, bool flag);
