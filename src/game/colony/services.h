@@ -29,4 +29,8 @@ Result<void> colonyLandingScreen(Game& g);
 // farmer in halves, industry per worker, research per scientist.
 std::array<std::int16_t, 7> computePotentialColonyInfo(Game& g, int player, int planet);
 
+// A colony's morale icons from (x, y), spread up to the right edge, after
+// the race's picture unless noPicture.
+Result<void> drawInfoMoraleBoth(Game& g, int colony, int x, int y, int right, bool noPicture);
+
 }  // namespace starmantle::game

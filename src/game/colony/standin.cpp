@@ -30,4 +30,9 @@ Result<void> colonyLandingScreen(Game& g) {
   return {};
 }
 
+Result<void> drawInfoMoraleBoth(Game& g, int, int, int, int, bool) {
+  logOnce(g, "Draw_Info_Morale_Both_ is not ported: no morale row");
+  return {};
+}
+
 }  // namespace starmantle::game

@@ -21,18 +21,20 @@ void press(Engine& e, Skip s) {
 
 TEST(Logos, AnimationPlaysThenHoldsItsLastDrawnFrame) {
   struct Case {
+    int frames;
     Skip skip;
     int toggles;  // frames handed over
     int drawn;    // frames the drawer drew
     bool skipped;
   };
   // Four frames: 0..2 are drawn, frame 3 (the last) is not; then 3 holds.
-  for (const Case& c : {Case{Skip::None, 6, 3, false}, Case{Skip::Key, 1, 1, true},
-                        Case{Skip::Button, 0, 0, true}}) {
+  // A single frame is never drawn and only held.
+  for (const Case& c : {Case{4, Skip::None, 6, 3, false}, Case{4, Skip::Key, 1, 1, true},
+                        Case{4, Skip::Button, 0, 0, true}, Case{1, Skip::None, 3, 0, false}}) {
     int toggles = 0, drawn = 0;
     bool skip = false, keyLeft = true;
     auto run = runHeadless([&](Engine& e) -> Result<void> {
-      gfx::Picture anim = engine::testing::countingSprite(4, 0, 0);
+      gfx::Picture anim = engine::testing::countingSprite(c.frames, 0, 0);
       engine::OpenFileAnimation(e, &anim);
       e.OnToggle = [&] { ++toggles; };
       press(e, c.skip);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/log.h"
+#include "game/core/callbacks.h"
 #include "game/core/cformat.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
@@ -355,7 +356,7 @@ Result<MsgTextSources> msgTextSources(Game& g) {
   t.techAppName = [&g](int n) { return techAppName(g, n); };
   t.eStr = [&g](int n) { return eStr(g, n); };
   t.planetName = [&g](int p) { return planetName(g, p); };
-  t.rulText = [&g](int n) { return rulTextMax(g, n, 80); };
+  t.rulText = [&g](int n) { return rulText(g, n); };
   t.tradeGoods = [&g] { return g.exe->cstring(0x179F48); };
   return t;
 }
