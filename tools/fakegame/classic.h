@@ -50,6 +50,9 @@ std::vector<ClassicValue> systemDisplayValues();
 // The rows of the main screen's popups (mainpups.cpp), part of
 // classicTable().
 std::vector<ClassicValue> mainPupsValues();
+// The rows of the special popups (specialpopups.cpp), part of
+// classicTable().
+std::vector<ClassicValue> specialPopupsValues();
 
 // The fake executable: one data object over the classic data addresses,
 // zero except where the table puts its values.

@@ -258,6 +258,7 @@ Result<void> write(const std::filesystem::path& dir) {
   systemDisplayTexts(hStrings);
   fleetBoxTexts(hStrings);
   mainPupsTexts(hStrings);
+  specialPopupsEStrings(eStrings);
 
   const std::pair<const char*, Bytes> files[] = {
       {"FONTS.LBX", testkit::lbxArchive(fonts)},
@@ -285,6 +286,7 @@ Result<void> write(const std::filesystem::path& dir) {
       return failWrap("fakegame", r.error());
   }
   if (auto r = writePopup(dir, **face); !r) return r;
+  if (auto r = writeSpecialPopups(dir); !r) return r;
   if (auto r = writeBoxes(dir, **face); !r) return r;
   if (auto r = writeSaves(dir); !r) return r;
   return writeMenuFiles(dir, **face);

@@ -49,6 +49,13 @@ void mainPupsTexts(std::vector<std::string>& hStrings);
 Bytes reportStrings();
 Bytes specialDescriptions();
 
+// The special popups (specialpopups.cpp): the dragon popup's pictures into
+// MAINPUPS.LBX's entries 70..72, their E strings, and VEYDROOM.LBX and
+// VEYDRMSG.LBX.
+void specialPopupsPictures(const Typeface& face, std::vector<Bytes>& entries);
+void specialPopupsEStrings(std::vector<std::string>& eStrings);
+Result<void> writeSpecialPopups(const std::filesystem::path& dir);
+
 // STARBG.LBX: backgrounds, and at entries 4p + 9 the shapes of nebula
 // pictures p = 0..11.
 Bytes starBackgrounds();
