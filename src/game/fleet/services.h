@@ -25,4 +25,10 @@ int starIDForOfficersScreen(Game& g);
 Result<void> officerGainsLevelPopup(Game& g, int star, int leader);
 Result<void> addOfficerGainsLevelFields(Game& g);
 
+// One hidden field per star of a small galaxy map box at (x, y), width x
+// height, moved by dx, dy; the numbers go to the galaxy map state's star
+// fields. The small form's fields are larger than the markers.
+Result<void> addGalaxyMapFields2(Game& g, int x, int y, int width, int height, int dx, int dy,
+                                 bool small);
+
 }  // namespace starmantle::game
