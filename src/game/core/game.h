@@ -90,6 +90,10 @@ struct netGame;           // netgame/record.h
 struct aiArena;           // ai/arena.h, made by the computer players' analysis
 struct aiBuildNeeds;      // ai/needs.h, made by the computer players' needs step
 struct veydranTables;     // turn/turn_veydrans.h, made on first use
+struct dragonPopup;       // galaxy/dragon.h, made on first use
+struct veydranRoomState;  // galaxy/veydran_room.h, made on first use
+struct raceSelectState;   // newgame/race_select.h, made on first use
+struct CombatUI;          // combat/services.h
 void makeRecord(recordPtr<userBoxState>& r);
 void makeRecord(recordPtr<mainScreenState>& r);
 void makeRecord(recordPtr<mainPopups>& r);
@@ -256,8 +260,12 @@ struct Game {
   recordPtr<mapMouse> mm;               // what lies under the mouse on the map
   recordPtr<starNameHighlight> nameHL;  // the tint of a highlighted star name
 
-  recordPtr<buildQueueState> bq;      // the production popup and the queue rules
-  recordPtr<colonyScreenState> cscr;  // the colony screen
+  recordPtr<buildQueueState> bq;       // the production popup and the queue rules
+  recordPtr<colonyScreenState> cscr;   // the colony screen
+  recordPtr<dragonPopup> drag;         // the dragon's bribe popup
+  recordPtr<veydranRoomState> ar;      // the Veydran room
+  recordPtr<raceSelectState> rsel;     // the race selection and custom-race screens
+  std::shared_ptr<CombatUI> combatUI;  // answers the battles' questions in tests; absent in play
 
   // Read from the classic data at start for the information screen, which
   // is not here yet.

@@ -21,6 +21,13 @@ namespace {
 constexpr std::size_t kBuildTextMax = 49;
 constexpr std::size_t kMaxGames = 16;
 
+// A closed window met where no result could return.
+struct windowClosedExit : std::exception {
+  explicit windowClosedExit(Error e) : err(std::move(e)) {}
+  const char* what() const noexcept override { return "window closed"; }
+  Error err;
+};
+
 }  // namespace
 
 void netStartRun(Game& g, const Options& o) {
@@ -144,10 +151,17 @@ Result<void> recoverRunExit(Game& g, const std::function<Result<void>()>& run) {
   } catch (const ExitError& x) {
     if (x.Notice) netEndBox(g, x.Msg);
     return fail(x.Msg);
+  } catch (const windowClosedExit& x) {
+    return fail(x.err);
   } catch (...) {
     crashWrite(g);
     throw;
   }
+}
+
+void raiseRunError(const Error& err) {
+  if (err.is(host::ErrWindowClosed)) throw windowClosedExit(err);
+  throw Fatal(err.text());
 }
 
 void netEndBox(Game& g, const std::string& text) {

@@ -30,6 +30,10 @@ void zelNetUpdate(Game& g);
 // result (shown first in the end box when it carries a notice); any other
 // fault writes the crash files and goes on unwinding.
 Result<void> recoverRunExit(Game& g, const std::function<Result<void>()>& run);
+// Raises a screen's error where no result can return (from inside a turn
+// step): a closed window unwinds to recoverRunExit, which makes it the
+// run's result; any other error is a fault (Fatal, with the crash files).
+[[noreturn]] void raiseRunError(const Error& err);
 
 // Hands the leaving player's empire to the computer and tells the others.
 Result<void> sendDropOutInfo(Game& g, int player, int message);
