@@ -3,6 +3,8 @@
 // What the other areas call of information, reports and score. Until the
 // area is built, standin.cpp does the least each caller needs.
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,5 +32,13 @@ Result<const std::vector<std::string>*> rStrings(Game& g);
 Result<void> fadeIntoMainScreen(Game& g);
 // The moveable boxes that zoom mode closed, back as they were.
 void restoreBoxes(Game& g);
+
+// The classic value of level 1..3 of race pick 1..9 (0 for another level).
+std::int8_t raceLevelValue(Game& g, int pick, int level);
+// A pick set in the custom-race screen's form: [0..8] the level 1..3 of
+// picks 1..9 (0 when the value matches none), [9] pick 0 halved, then the
+// 22 toggles: picks 10..14, pick 15 is 1, pick 15 is -1, picks 16..30.
+std::array<std::int16_t, 32> convertPlayerToFlagsEM(Game& g,
+                                                    const std::array<std::int8_t, 31>& picks);
 
 }  // namespace starmantle::game

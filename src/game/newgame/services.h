@@ -1,0 +1,25 @@
+#pragma once
+
+// What the other areas call of the new game's screens. Until they are
+// built, standin.cpp does the least each caller needs.
+
+#include "base/error.h"
+
+namespace starmantle::game {
+
+struct Game;
+
+// The custom-race screen (raceOptState of raceSelect), as the evolution
+// screen borrows it.
+// Recounts picks and negativePicks from button, toggle and costs.
+void calculateRacePicks(Game& g);
+// Loads the screen's pictures, option texts and pick costs.
+Result<void> reloadRacialOptionScreen(Game& g);
+void setRaceOptionHelpList(Game& g);
+Result<void> drawRaceOptionBackground(Game& g);
+Result<void> drawRacialOptionScreen(Game& g);
+Result<void> raceOptRedraw(Game& g);
+// Shows warning n in the animated message box, then redraws the screen.
+Result<void> raceOptWarning(Game& g, int n);
+
+}  // namespace starmantle::game
