@@ -26,6 +26,8 @@ Result<std::string> rulText(Game& g, int n);
 // Where the building list finds the colour set of a product: kQueuedColours
 // when code is one of the 7 entries of the queue being edited.
 std::uint32_t bqQueueColor(const std::array<std::int16_t, 7>& queue, int code);
+// The same for the production popup's queue (cur of bq).
+std::uint32_t bqQueueColor(Game& g, int code);
 
 // The colony screen's morale row of colonyHandle.
 Result<void> drawColonyInfoMorale(Game& g);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/colony/buildq_state.h"
+#include "game/core/game.h"
+
 namespace starmantle::game {
 namespace {
 
@@ -16,6 +19,10 @@ TEST(Callbacks, QueueColourMarksProductsInTheQueue) {
         Case{-101, kQueuedColours}, Case{7, kUnqueuedColours}, Case{-3, kUnqueuedColours}}) {
     EXPECT_EQ(bqQueueColor(queue, c.code), c.colours) << c.code;
   }
+  Game g;
+  EXPECT_EQ(bqQueueColor(g, 5), kUnqueuedColours) << "an empty queue";
+  g.bq->cur = queue;
+  EXPECT_EQ(bqQueueColor(g, 5), kQueuedColours);
 }
 
 }  // namespace
