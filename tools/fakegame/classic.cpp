@@ -194,6 +194,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : systemDisplayValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : mainPupsValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : specialPopupsValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : designerValues()) rows.push_back(std::move(v));
   return withStringTables(std::move(rows));
   }();
   return table;

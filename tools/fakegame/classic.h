@@ -54,6 +54,10 @@ std::vector<ClassicValue> mainPupsValues();
 // classicTable().
 std::vector<ClassicValue> specialPopupsValues();
 
+// The rows of the automatic ship designer (designer.cpp), part of
+// classicTable().
+std::vector<ClassicValue> designerValues();
+
 // The fake executable: one data object over the classic data addresses,
 // zero except where the table puts its values.
 Bytes fakeExecutable();

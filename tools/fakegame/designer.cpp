@@ -1,13 +1,22 @@
-// The rule texts of RULTEXT.LBX and RULTEXT1.LBX, with invented wording.
+// The automatic ship designer's data with invented values: the rule texts
+// of RULTEXT.LBX and RULTEXT1.LBX, the design names of SHIPNAME.LBX, and
+// the design plans, special lists and missile minimums of the executable.
 #include <fmt/format.h>
 
+#include <array>
 #include <string>
 
+#include "fakegame/classic.h"
 #include "fakegame/fakegame.h"
 #include "testkit/lbx_writer.h"
 
 namespace starmantle::fakegame {
 namespace {
+
+void put16(Bytes& b, std::size_t at, int v) {
+  b[at] = static_cast<std::uint8_t>(v);
+  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
 
 // Message n: the design name of the doom star, else a numbered text.
 std::string ruleText(int n) {
@@ -15,10 +24,125 @@ std::string ruleText(int n) {
   return fmt::format("Rule text {}", n);
 }
 
+// The plan columns each class runs (theme, the lists, fighters, missiles,
+// beams 2, 1, 0, bombs) with the share of the free space each gets;
+// -1 switches a column off.
+Bytes designPlans() {
+  //                                theme A  B3 comp B6  B5  bays miss bm2 bm1 bm0 bomb
+  constexpr std::array<std::array<int, 12>, 7> kClass{{
+      {10, 10, -1, 5, -1, -1, -1, 20, 20, 25, -1, 10},
+      {10, -1, -1, 5, -1, -1, 40, -1, 15, 20, -1, 10},
+      {10, -1, -1, 5, -1, -1, -1, 40, 15, 20, -1, 10},
+      {10, -1, 10, 5, -1, -1, -1, 20, -1, 25, 20, 10},
+      {10, -1, -1, 5, -1, -1, 40, -1, -1, 20, 15, 10},
+      {10, -1, -1, 5, -1, 30, -1, -1, 20, 25, -1, 10},
+      {10, -1, -1, 5, 20, -1, -1, -1, 15, 25, 15, 10},
+  }};
+  Bytes b(7 * 6 * 24);
+  for (std::size_t c = 0; c < 7; ++c) {
+    for (std::size_t s = 0; s < 6; ++s) {
+      for (std::size_t k = 0; k < 12; ++k) {
+        int v = kClass[c][k];
+        if (s == 0 && k == 0) v = -1;  // no theme devices on the smallest hull
+        if (s == 0 && k == 11) v = 0;  // nor room for bombs
+        put16(b, 24 * (6 * c + s) + 2 * k, v);
+      }
+    }
+  }
+  return b;
+}
+
+// The special lists from 0x181128 to 0x1812A3, in address order: devices
+// (flag 0) and weapons (flag 1), weapon 33 the special weapon.
+Bytes specialLists() {
+  struct Entry {
+    int number, weapon;
+  };
+  const std::array<std::vector<Entry>, 13> lists{{
+      {{3, 0}, {7, 0}, {33, 1}, {12, 0}, {16, 0}},                          // theme 2
+      {{5, 0}, {9, 0}, {13, 0}, {33, 1}, {18, 0}},                          // theme 1
+      {{6, 0}, {10, 0}, {14, 0}},                                           // theme 4
+      {{1, 0}, {8, 0}, {12, 0}, {20, 0}},                                   // theme 0
+      {{2, 0}, {3, 0}, {5, 0}, {7, 0}, {9, 0}, {15, 0}, {33, 1}, {30, 0}},  // themes 3, 100
+      {{17, 0}, {19, 0}, {21, 0}},                                          // theme 5
+      {{22, 0}, {23, 0}, {24, 0}},                                          // theme 6
+      {{1, 0}, {3, 0}, {33, 1}, {8, 0}, {32, 1}, {13, 0}, {26, 0}},         // class 0
+      {{6, 0}, {34, 1}},                                                    // class 3
+      {{9, 0}, {11, 0}, {20, 0}, {25, 0}, {28, 0}},                         // class 6
+      {{1, 0},
+       {2, 0},
+       {3, 0},
+       {5, 0},
+       {7, 0},
+       {8, 0},
+       {9, 0},
+       {12, 0},
+       {15, 0},
+       {33, 1},
+       {31, 0},
+       {35, 0}},  // class 5
+      {{1, 0},
+       {2, 0},
+       {3, 0},
+       {5, 0},
+       {6, 0},
+       {7, 0},
+       {8, 0},
+       {9, 0},
+       {10, 0},
+       {12, 0},
+       {13, 0},
+       {15, 0},
+       {16, 0},
+       {18, 0},
+       {20, 0},
+       {21, 0},
+       {24, 0},
+       {27, 0},
+       {31, 0}},
+      {{1, 0},
+       {2, 0},
+       {3, 0},
+       {5, 0},
+       {6, 0},
+       {7, 0},
+       {8, 0},
+       {9, 0},
+       {10, 0},
+       {12, 0},
+       {13, 0},
+       {15, 0},
+       {16, 0},
+       {18, 0},
+       {20, 0},
+       {21, 0},
+       {24, 0},
+       {27, 0},
+       {31, 0}},
+  }};
+  Bytes b;
+  for (const auto& list : lists) {
+    for (const Entry& e : list) {
+      b.push_back(static_cast<std::uint8_t>(e.number)), b.push_back(0);
+      b.push_back(static_cast<std::uint8_t>(e.weapon)), b.push_back(0);
+    }
+  }
+  return b;
+}
+
+// A design name of up to 15 letters: the race's tag, the hull's word and
+// the picture's number.
+std::string shipName(int race, int size, int k) {
+  constexpr std::array<const char*, 14> kTag = {"Vel", "Orm", "Que", "Tol", "Ash", "Bri", "Cor",
+                                                "Dun", "Eyr", "Fal", "Gan", "Hol", "Ist", "Jur"};
+  constexpr std::array<const char*, 6> kHull = {"Skiff",   "Lancer",   "Warden",
+                                                "Bastion", "Colossus", "Ender"};
+  return fmt::format("{} {} {}", kTag[static_cast<std::size_t>(race)],
+                     kHull[static_cast<std::size_t>(size)], k + 1);
+}
+
 }  // namespace
 
-// Messages first..first+count-1, entry 6n + language a table of one
-// 100-byte record, the same text in every language.
 Bytes ruleTexts(int first, int count) {
   std::vector<Bytes> entries;
   for (int n = first; n < first + count; ++n) {
@@ -29,6 +153,30 @@ Bytes ruleTexts(int first, int count) {
       entries.push_back(testkit::lbxTable(1, 100, rec));
   }
   return testkit::lbxArchive(entries);
+}
+
+Bytes shipNames() {
+  constexpr std::size_t kSize = 20;
+  Bytes recs;
+  for (int race = 0; race < 14; ++race) {
+    for (int n = 0; n < 48; ++n) {
+      const std::string name = shipName(race, n / 8, n % 8);
+      Bytes rec(kSize);
+      std::copy(name.begin(), name.end(), rec.begin());
+      recs.insert(recs.end(), rec.begin(), rec.end());
+    }
+  }
+  return testkit::lbxArchive({testkit::lbxTable(14 * 48, kSize, recs)});
+}
+
+std::vector<ClassicValue> designerValues() {
+  // clang-format off
+  return {
+      {0x181128, specialLists(), "the designer's special lists: themes, classes 0, 3, 6, 5, competition"},
+      {0x1812A4, Bytes{1, 0, 2, 0, 3, 0, 5, 0, 7, 0, 10, 0}, "the least missiles a hull size carries"},
+      {0x1812B0, designPlans(), "design plans: shares of the free space by class, hull size and step"},
+  };
+  // clang-format on
 }
 
 }  // namespace starmantle::fakegame

@@ -280,6 +280,7 @@ Result<void> write(const std::filesystem::path& dir) {
       {"FAKEFILE.LBX", specialDescriptions()},
       {"RULTEXT.LBX", ruleTexts(0, 80)},
       {"RULTEXT1.LBX", ruleTexts(80, 30)},
+      {"SHIPNAME.LBX", shipNames()},
   };
   for (const auto& [name, bytes] : files) {
     if (auto r = base::writeFileAtomic(dir / name, bytes); !r)

@@ -67,6 +67,9 @@ Bytes raceOptions();
 // A rule text archive: messages first..first+count-1 (RULTEXT.LBX from 0,
 // RULTEXT1.LBX from 80), entry 6n + language each (designer.cpp).
 Bytes ruleTexts(int first, int count);
+// SHIPNAME.LBX: entry 0 a table of 48 design names for each of 14 races,
+// 8 for each hull size.
+Bytes shipNames();
 
 // The galaxy map's pictures (BUFFER0.LBX), the small map's dots
 // (GSTAR.LBX), a parallax star field (STARBG.LBX 0..2) and the map's texts

@@ -44,15 +44,17 @@ Bytes numeralTexts() {
   return b;
 }
 
-// Hulls 0..5: +0 cost, +6 armour, +8 structure, +26 strategic hit points.
+// Hulls 0..5: +0 cost, +2 space, +6 armour, +8 structure, +26 strategic hit points.
 Bytes hulls() {
   Bytes b(6 * 36);
   const int cost[] = {6, 20, 60, 120, 250, 600};
   const int armour[] = {2, 8, 25, 50, 100, 200};
   const int structure[] = {3, 12, 40, 80, 160, 320};
   const int strategic[] = {5, 20, 60, 120, 250, 500};
+  const int space[] = {40, 100, 200, 400, 800, 1600};
   for (std::size_t i = 0; i < 6; ++i) {
     put16(b, 36 * i, cost[i]);
+    put16(b, 36 * i + 2, space[i]);
     put16(b, 36 * i + 6, armour[i]);
     put16(b, 36 * i + 8, structure[i]);
     put16(b, 36 * i + 26, strategic[i]);

@@ -12,23 +12,27 @@ void put16(Bytes& b, std::size_t at, int v) {
 }
 
 // Fields 0..82, 23 bytes: +0 the next field, +2 four empty application
-// slots, +10 the research cost. Chain c runs c+1, c+9, ... up to 73 and
-// then to hyper field 75+c, which ends it.
+// slots, +10 the research cost, +14 the rank (the step along the chain). Chain c runs c+1, c+9, ...
+// up to 73 and then to hyper field 75+c, which ends it.
 Bytes techFields() {
   Bytes b(83 * 23);
   for (int f = 1; f <= 73; ++f) {
     const int next = f + 8 <= 73 ? f + 8 : 75 + (f - 1) % 8;
     put16(b, 23 * static_cast<std::size_t>(f), next);
     put16(b, 23 * static_cast<std::size_t>(f) + 10, 40 * f);
+    b[23 * static_cast<std::size_t>(f) + 14] = static_cast<std::uint8_t>(1 + (f - 1) / 8);
   }
-  for (int f = 75; f <= 82; ++f) put16(b, 23 * static_cast<std::size_t>(f) + 10, 5000);
+  for (int f = 75; f <= 82; ++f) {
+    put16(b, 23 * static_cast<std::size_t>(f) + 10, 5000);
+    b[23 * static_cast<std::size_t>(f) + 14] = 11;
+  }
   return b;
 }
 
 // Applications 0..211, 13 bytes: +0 the field (1..203 over fields 1..73,
 // at most three a field; the rest none), +3 a flag (1 for every 17th, 3
-// for every 19th), +5 present under strategic combat (all but every
-// seventh).
+// for every 19th, a designer's category for a few), +5 present under
+// strategic combat (all but every seventh).
 Bytes techApps() {
   Bytes b(212 * 13);
   for (int a = 0; a < 212; ++a) {
@@ -37,6 +41,20 @@ Bytes techApps() {
     b[at + 3] = a % 17 == 0 ? 1 : a % 19 == 0 ? 3 : 0;
     b[at + 5] = a % 7 == 0 ? 0 : 1;
   }
+  // The categories that the ship designer weighs its rivals by.
+  for (auto [a, category] : {std::pair{73, 10},
+                             {75, 10},
+                             {41, 18},
+                             {43, 18},
+                             {22, 21},
+                             {24, 21},
+                             {27, 26},
+                             {29, 26},
+                             {33, 28},
+                             {35, 28},
+                             {47, 33},
+                             {49, 33}})
+    b[13 * static_cast<std::size_t>(a) + 3] = static_cast<std::uint8_t>(category);
   return b;
 }
 
@@ -45,37 +63,64 @@ void costsBySize(Bytes& b, std::size_t at, int base) {
   for (int s = 0; s < 6; ++s) put16(b, at + 2 * static_cast<std::size_t>(s), base * (s + 1));
 }
 
+// Specials: +0 the application, +2 space by size (device 4 gives room),
+// +14 costs by size, +26 the six devices that may not join it (itself).
 Bytes specials() {
   Bytes b(40 * 47);
   for (std::size_t r = 1; r < 40; ++r) {
-    put16(b, 47 * r, 150 + static_cast<int>(r));
-    costsBySize(b, 47 * r + 14, 2 + static_cast<int>(r) % 5);
+    const int n = static_cast<int>(r);
+    put16(b, 47 * r, 150 + n);
+    for (int s = 0; s < 6; ++s)
+      put16(b, 47 * r + 2 + 2 * static_cast<std::size_t>(s),
+            n == 4 ? -5 * (s + 1) : (2 + n % 4) * (s + 1));
+    costsBySize(b, 47 * r + 14, 2 + n % 5);
+    put16(b, 47 * r + 26, n);
+    for (std::size_t k = 1; k < 6; ++k) put16(b, 47 * r + 26 + 2 * k, -1);
   }
   return b;
 }
 
-// Shields: +14 costs by size, +26 the damage each hit loses.
+// Shields: +2 space by size (none on the smallest hull), +14 costs by
+// size, +26 the damage each hit loses.
 Bytes shields() {
   Bytes b(6 * 59);
   const int app[] = {0, 11, 31, 61, 91, 131};
   for (std::size_t r = 1; r < 6; ++r) {
     put16(b, 59 * r, app[r]);
+    for (std::size_t size = 0; size < 6; ++size)
+      put16(b, 59 * r + 2 + 2 * size, static_cast<int>(r) * static_cast<int>(size));
     costsBySize(b, 59 * r + 14, 3 * static_cast<int>(r));
     put16(b, 59 * r + 26, 2 * static_cast<int>(r));
   }
   return b;
 }
 
-// Weapons: +2 kind (every fifth a missile, kind 1), +6 base cost, +12 the greatest damage (growing
-// with the number), +16 the allowed modifications (every third beam point defence).
+// Weapons: +2 kind (every fifth a missile, kind 1; 28..31 fighter bays,
+// 33 a special weapon, 36 and 37 bombs, 39 a torpedo of kind 2), +4 space,
+// +6 base cost, +8 and +9 flags, +12 the greatest damage (growing with the
+// number), +16 the allowed modifications (every third beam point defence;
+// the level modifications on beams and missiles).
 Bytes weapons() {
   Bytes b(46 * 28);
   for (std::size_t r = 1; r < 46; ++r) {
-    put16(b, 28 * r, 2 * static_cast<int>(r) + 1);
-    put16(b, 28 * r + 2, r % 5 == 0 ? 1 : 0);
-    put16(b, 28 * r + 6, 5 + static_cast<int>(r));
-    put16(b, 28 * r + 12, 10 * static_cast<int>(r));
-    put16(b, 28 * r + 16, r % 3 == 0 ? 0x0004 | 0x0002 : 0x0002);
+    const int n = static_cast<int>(r);
+    const int kind = n >= 28 && n <= 31   ? 4
+                     : n == 33            ? 5
+                     : n == 36 || n == 37 ? 3
+                     : n == 39            ? 2
+                     : r % 5 == 0         ? 1
+                                          : 0;
+    put16(b, 28 * r, 2 * n + 1);
+    put16(b, 28 * r + 2, kind);
+    put16(b, 28 * r + 4, kind == 0 ? 10 + 2 * n : kind == 4 ? 30 : kind == 3 ? 20 : 8 + n);
+    put16(b, 28 * r + 6, 5 + n);
+    b[28 * r + 8] = n == 7 ? 0x20 : n == 16 ? 0x04 : 0;
+    b[28 * r + 9] = n == 13 ? 0x01 : n == 22 ? 0x02 : 0;
+    put16(b, 28 * r + 12, 10 * n);
+    int allowed = r % 3 == 0 ? 0x0004 | 0x0002 : 0x0002;
+    if (kind == 0) allowed |= 0x01F8;
+    if (kind == 1 || kind == 2) allowed = 0x7F20;
+    put16(b, 28 * r + 16, allowed);
   }
   return b;
 }
@@ -120,7 +165,10 @@ Bytes modifications() {
     put16(b, 15 * n + 10, 5 * static_cast<int>(n + 1));
     put16(b, 15 * n + 12, 10 + static_cast<int>(n));
   }
-  b[39] = 1;  // 0x17FD32: the least miniaturisation of a point-defence beam
+  // +9: the miniaturisation a modification needs (record 2, 0x17FD32, the
+  // point defence).
+  const int level[15] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 0, 0, 0, 0, 0, 0};
+  for (std::size_t n = 0; n < 15; ++n) b[15 * n + 9] = static_cast<std::uint8_t>(level[n]);
   return b;
 }
 
@@ -137,9 +185,9 @@ std::vector<ClassicValue> techValues() {
   return {
       {0x17D90C, techFields(),    "tech fields: next field, application slots, research cost"},
       {0x17E07F, techApps(),      "technology applications: field, flag, present under strategic combat"},
-      {0x17EEE6, specials(),      "specials: application, cost by hull size"},
-      {0x17F6A7, shields(),       "shields: application, cost by hull size"},
-      {0x17F80D, weapons(),       "weapons: application, kind, base cost, rating"},
+      {0x17EEE6, specials(),      "specials: application, space and cost by hull size, exclusions"},
+      {0x17F6A7, shields(),       "shields: application, space and cost by hull size"},
+      {0x17F80D, weapons(),       "weapons: application, kind, space, base cost, flags, rating, allowed modifications"},
       {0x17FDF2, computers(),     "computers: application, cost by hull size"},
       {0x17FE76, drives(),        "drives: application, cost and combat speed by hull size, travel speed"},
       {0x17FFE8, fuelCells(),     "fuel cells: application, range"},
