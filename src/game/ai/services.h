@@ -87,5 +87,8 @@ void loadColonyShipDesign(Game& g, int player, save::Design& d);
 
 // Rebuilds the player's six ship designs automatically.
 void initShipDesigns(Game& g, int player);
+// A design of hull size 0..5 made anew for empire 0..7, its cost through
+// ownerCostOfDesign; force makes it ship class 7 (the first design).
+void autoDesignShip(Game& g, int player, save::Design& d, int size, bool force);
 
 }  // namespace starmantle::game

@@ -87,7 +87,4 @@ void loadColonyShipDesign(Game& g, int player, save::Design& d) {
   d.Specials[1] |= 8;
 }
 
-// Stand-in: the designs stay as they are.
-void initShipDesigns(Game&, int) {}
-
 }  // namespace starmantle::game

@@ -75,8 +75,5 @@ int ftlSpeed(Game& g, int owner, int drive);
 // The weapons and specials of a strategic-combat design for empire 0..7
 // and a hull size.
 void updateStrategicDesignWeaponsSpecials(Game& g, save::Design& d, int player, int size);
-// A design of hull size 0..5 made anew for empire 0..7, its cost through
-// ownerCostOfDesign; force makes it ship class 7.
-void autoDesignShip(Game& g, int player, save::Design& d, int size, bool force);
 
 }  // namespace starmantle::game

@@ -21,11 +21,6 @@ void updateStrategicShip(Game&, int) {}
 // Stand-in: strategic designs carry no weapons or specials.
 void updateStrategicDesignWeaponsSpecials(Game&, save::Design&, int, int) {}
 
-// Stand-in: the design stays as it is, logged once.
-void autoDesignShip(Game& g, int, save::Design&, int, bool) {
-  logOnce(g, "Auto_Design_Ship_ is not ported");
-}
-
 // Stand-in: the ship view comes with the design area.
 Result<void> detailedViewShipRec(Game& g, int ship) {
   Logf(g, "ship view of ship {} is not ported", ship);

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "game/ai/services.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/log.h"

@@ -229,11 +229,15 @@ TEST_F(DesignRefresh, AHumanRefitsEveryDesignAndQueuedShip) {
 
 TEST_F(DesignRefresh, AComputerRefitsQueuedShipsAndRedesigns) {
   player(0).Objective = 0;
-  player(0).Designs[0].Cost = 99;
+  player(0).Designs[5].Cost = 99;
+  g().state->Stardate = 35123;
   updatePlayerShipDesigns(g(), 0);
   EXPECT_EQ(refitted(), (std::vector<bool>{true, true, false, false, false}));
-  EXPECT_EQ(player(0).Designs[0].Cost, 99);  // the designer's, not refitted here
-  EXPECT_TRUE(g().logged.contains("Auto_Design_Ship_ is not ported"));
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(player(0).Designs[i].Size, i);
+    EXPECT_EQ(player(0).Designs[i].BuildDate, 35123);
+  }
+  EXPECT_EQ(player(0).Designs[5].Cost, 99);  // the doom star is left alone
 }
 
 TEST_F(DesignRefresh, StrategicDesigns) {

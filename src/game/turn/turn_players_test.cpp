@@ -226,6 +226,7 @@ TEST_F(Players, ResearchBreakthrough) {
     SCOPED_TRACE(c.name);
     Player& pl = p(0);
     pl = Player{};
+    pl.Objective = 100;    // a computer's new designs would draw too
     pl.ResearchField = 1;  // costs 40
     pl.ResearchApp = static_cast<std::uint8_t>(techFieldApp(g, 1, 0));
     pl.AppStatus[pl.ResearchApp] = 1;
