@@ -60,7 +60,10 @@ Bytes gameInProgress() {
   }
   for (std::size_t p = 0; p < 4; ++p) {
     for (std::size_t q = 0; q < 4; ++q) players[p].Contact[q] = p != q ? 1 : 0;
+    // The range of fuel cell 3 in fakegame's tables, which the range update
+    // after a new technology then keeps.
     players[p].FuelRange = 6;
+    players[p].AppStatus[56] = 3;
     players[p].FTLSpeed = 1;
   }
   // Empires 1 and 2 are at war.
@@ -204,6 +207,20 @@ Bytes gameInProgress() {
     pl.TradeValue[static_cast<std::size_t>(b)] = 100;
     pl.TradePops = 40;
   }
+
+  // The researching empire's technology (fakegame's tables): drive 2,
+  // shield 1, computer 1, armour 2, beams 1 and 3, missile 5, fighter bay
+  // 29, bomb 36 and devices 1, 3 and 8. Its field 10 costs 400 and its
+  // points already reach the sure breakthrough.
+  save::Player& researcher = players[kResearchingEmpire];
+  for (const int app : {20, 11, 12, 15, 3, 7, 59, 73, 151, 153, 158})
+    researcher.AppStatus[static_cast<std::size_t>(app)] = 3;
+  for (const int app : {10, kBreakthroughApp, 156})
+    researcher.AppStatus[static_cast<std::size_t>(app)] = 1;
+  researcher.FieldStatus[10] = 2;
+  researcher.ResearchField = 10;
+  researcher.ResearchApp = kBreakthroughApp;
+  researcher.ResearchPoints = 3 * 400;
 
   SaveBuilder b;
   b.mutableBytes() = base;

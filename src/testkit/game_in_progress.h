@@ -50,6 +50,13 @@ inline constexpr int kSettlersColony = 0;
 inline constexpr int kPendingSurrenderColony = 6;
 inline constexpr int kEvolvedEmpire = 1;
 
+// Empire 1 knows a few drives, shields, weapons and devices and is sure of
+// a breakthrough in its research field next turn, which brings it
+// application 83 (a beam and fighter technology): the automatic designer
+// then remakes its designs 0..4.
+inline constexpr int kResearchingEmpire = 1;
+inline constexpr int kBreakthroughApp = 83;
+
 Bytes gameInProgress();
 
 }  // namespace starmantle::testkit
