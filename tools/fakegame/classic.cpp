@@ -49,12 +49,6 @@ constexpr std::uint32_t kOrbitSize = 0x1000;
 constexpr std::uint32_t kDistanceBase = 0x8A000;
 constexpr std::uint32_t kDistanceSize = 0x1000;
 
-Bytes text(std::string_view s) {
-  Bytes b(s.begin(), s.end());
-  b.push_back(0);
-  return b;
-}
-
 // A text cut or padded with zeros to n bytes.
 Bytes field(std::string_view s, std::size_t n) {
   Bytes b(s.begin(), s.end());

@@ -4,6 +4,7 @@
 // address that the program reads, with invented values.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -60,6 +61,23 @@ std::vector<ClassicValue> designerValues();
 
 // The fake executable: one data object over the classic data addresses,
 // zero except where the table puts its values.
+// A text with its terminating zero, as the classic tables store it.
+inline Bytes text(std::string_view s) {
+  Bytes b(s.begin(), s.end());
+  b.push_back(0);
+  return b;
+}
+
+// Little-endian 16-bit words.
+inline Bytes le16s(std::initializer_list<int> values) {
+  Bytes b;
+  for (int v : values) {
+    b.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    b.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+  }
+  return b;
+}
+
 Bytes fakeExecutable();
 
 }  // namespace starmantle::fakegame

@@ -13,12 +13,6 @@
 namespace starmantle::fakegame {
 namespace {
 
-Bytes text(std::string_view s) {
-  Bytes b(s.begin(), s.end());
-  b.push_back(0);
-  return b;
-}
-
 Bytes table(int rows, int columns, const std::function<int(int, int)>& value) {
   Bytes b;
   for (int r = 0; r < rows; ++r)

@@ -17,21 +17,6 @@
 namespace starmantle::fakegame {
 namespace {
 
-Bytes text(std::string_view s) {
-  Bytes b(s.begin(), s.end());
-  b.push_back(0);
-  return b;
-}
-
-Bytes le16s(std::initializer_list<int> values) {
-  Bytes b;
-  for (int v : values) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(static_cast<unsigned>(v) >> 8));
-  }
-  return b;
-}
-
 // A w x h sprite of frames: a rim of c + 4, inside c + frame, a label in
 // mint when given.
 Bytes panel(const Typeface& face, int w, int h, int frames, int c, std::string_view label) {

@@ -132,12 +132,6 @@ Bytes crewLevels() {
   return b;
 }
 
-Bytes text(std::string_view s) {
-  Bytes b(s.begin(), s.end());
-  b.push_back(0);
-  return b;
-}
-
 // A nebula's cells: an ellipse of bytes above 5 on a w x h grid after the
 // 16-byte head.
 Bytes nebulaShape(int w, int h) {

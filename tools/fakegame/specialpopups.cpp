@@ -17,21 +17,6 @@
 namespace starmantle::fakegame {
 namespace {
 
-Bytes text(std::string_view s) {
-  Bytes b(s.begin(), s.end());
-  b.push_back(0);
-  return b;
-}
-
-Bytes le16s(std::initializer_list<int> values) {
-  Bytes b;
-  for (int v : values) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(static_cast<unsigned>(v) >> 8));
-  }
-  return b;
-}
-
 // A two-frame button, w x h, pressed one colour lighter, with a label.
 Bytes button(const Typeface& face, int w, int h, int c, std::string_view label) {
   std::vector<Bytes> grids;

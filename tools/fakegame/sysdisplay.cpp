@@ -112,21 +112,6 @@ Bytes rowIcon(std::uint8_t c) {
   return testkit::spritePicture(w, h, {px});
 }
 
-Bytes text(std::string_view s) {
-  Bytes b(s.begin(), s.end());
-  b.push_back(0);
-  return b;
-}
-
-Bytes le16s(std::initializer_list<int> values) {
-  Bytes b;
-  for (int v : values) {
-    b.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    b.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-  }
-  return b;
-}
-
 }  // namespace
 
 void systemDisplayPictures(std::vector<Bytes>& e) {
