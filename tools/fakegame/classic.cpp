@@ -120,6 +120,15 @@ std::vector<ClassicValue> withStringTables(std::vector<ClassicValue> t) {
   stringTable(
       t, 0x18F9B8, 12, [](int k) { return fmt::format("Fake special {}", k); },
       "star special names 0 to 11", at);
+  stringTable(
+      t, 0x192228, 8,
+      [](int k) {
+        static constexpr const char* kNames[] = {"Fiefdom",  "High Fiefdom", "Autocracy",
+                                                 "Dominion", "Commonwealth", "Concord",
+                                                 "Unity",    "Grand Unity"};
+        return std::string(kNames[k]);
+      },
+      "government names by code", at);
   return t;
 }
 
@@ -189,6 +198,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : mainPupsValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : specialPopupsValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : designerValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : raceSelValues()) rows.push_back(std::move(v));
   return withStringTables(std::move(rows));
   }();
   return table;

@@ -59,6 +59,10 @@ std::vector<ClassicValue> specialPopupsValues();
 // classicTable().
 std::vector<ClassicValue> designerValues();
 
+// The rows of the race selection and the custom-race screen (racesel.cpp),
+// part of classicTable().
+std::vector<ClassicValue> raceSelValues();
+
 // The fake executable: one data object over the classic data addresses,
 // zero except where the table puts its values.
 // A text with its terminating zero, as the classic tables store it.
