@@ -3,6 +3,9 @@
 // What the other areas call of the new game's screens. Until they are
 // built, standin.cpp does the least each caller needs.
 
+#include <cstdint>
+#include <string>
+
 #include "base/error.h"
 
 namespace starmantle::game {
@@ -21,5 +24,8 @@ Result<void> drawRacialOptionScreen(Game& g);
 Result<void> raceOptRedraw(Game& g);
 // Shows warning n in the animated message box, then redraws the screen.
 Result<void> raceOptWarning(Game& g, int n);
+
+// The decimal text of n, "-" before a negative one.
+std::string itoa10(std::int32_t n);
 
 }  // namespace starmantle::game

@@ -2,7 +2,6 @@
 // least its callers need. The new-game issue deletes this file.
 #include <fmt/format.h>
 
-#include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/user_box.h"
@@ -11,34 +10,6 @@
 #include "gfx/picture.h"
 
 namespace starmantle::game {
-
-namespace {
-
-constexpr std::uint32_t kStartingPicks = 0x178513;
-
-}  // namespace
-
-// The whole rule: what the evolution screen's budget depends on.
-void calculateRacePicks(Game& g) {
-  raceOptState& o = raceSelect(g).opt;
-  int picks = g.exe->i8(kStartingPicks);
-  int neg = 0;
-  auto take = [&](int c) {
-    picks -= c;
-    if (c < 0) neg += c;
-  };
-  for (std::size_t a = 0; a < 9; ++a) {
-    const int level = o.button[a];
-    if (level >= 1 && level <= 3) take(o.costs[3 * a + static_cast<std::size_t>(level) - 1]);
-  }
-  if (o.button[9] >= 0 && o.button[9] <= 3)
-    take(o.costs[27 + static_cast<std::size_t>(o.button[9])]);
-  for (std::size_t k = 0; k < o.toggle.size(); ++k) {
-    if (o.toggle[k] == 1) take(o.costs[31 + k]);
-  }
-  o.negativePicks = static_cast<std::int16_t>(neg);
-  o.picks = static_cast<std::int16_t>(picks);
-}
 
 // Stand-in: the costs stay as they are; the accept button gets a blank
 // picture to stand on.
