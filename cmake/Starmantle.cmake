@@ -58,7 +58,9 @@ function(starmantle_add_gtest name exe label)
   foreach(i RANGE ${last})
     math(EXPR n "${i} + 1")
     add_test(NAME ${name}.${n} COMMAND ${exe} --gtest_brief=1)
-    set_tests_properties(${name}.${n} PROPERTIES LABELS ${label} TIMEOUT 600
+    # A shard of the game suite passes 600 s on a machine that several builds
+    # share; the limit is there to catch a hang, not to time the suite.
+    set_tests_properties(${name}.${n} PROPERTIES LABELS ${label} TIMEOUT 1500
                          ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
   endforeach()
 endfunction()
