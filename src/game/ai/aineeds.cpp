@@ -17,14 +17,6 @@ namespace {
 constexpr std::uint32_t kHumanWeight = 0xCF38A;  // a byte per difficulty
 constexpr std::uint32_t kSizeWeight = 0xCF38F;   // a byte per hull size 0..5
 
-// The largest k with k * k <= x; 65535 for a negative x.
-std::int32_t isqrt(std::int64_t x) {
-  if (x < 0) return 65535;
-  std::int64_t k = 0;
-  while ((k + 1) * (k + 1) <= x) ++k;
-  return static_cast<std::int32_t>(k);
-}
-
 std::int64_t info(int p, int byte) { return aiArena::at(playerInfo) + p * 58 + byte; }
 
 int neighbours(const aiArena& ai, int p) { return static_cast<std::int16_t>(ai.u16(info(p, 12))); }

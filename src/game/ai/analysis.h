@@ -5,6 +5,7 @@
 // other areas call are declared in services.h.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <tuple>
 #include <utility>
@@ -28,6 +29,14 @@ inline bool appKnown(const save::Player& p, int app) {
   return app >= 0 && app < 212 && p.AppStatus[static_cast<std::size_t>(app)] == 3;
 }
 inline bool isHuman(const save::Player& p) { return p.Objective == 100; }
+// The largest k with k * k <= x; 65535 for a negative x.
+inline std::int32_t isqrt(std::int64_t x) {
+  if (x < 0) return 65535;
+  auto k = static_cast<std::int64_t>(std::sqrt(static_cast<double>(x)));
+  while (k * k > x) --k;
+  while ((k + 1) * (k + 1) <= x) ++k;
+  return static_cast<std::int32_t>(k);
+}
 
 // The arena of this turn, made when a caller outside the turn asks before
 // any analysis ran (the reads then find empty tables).

@@ -1,5 +1,6 @@
 // Stand-ins for the computer players not built yet, each doing the least
 // its callers need. The area's issue deletes this file.
+#include "game/ai/economy.h"
 #include "game/ai/services.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
@@ -15,7 +16,6 @@ void playerColonyAutobuild(Game& g, int) { logOnce(g, "Player_Colony_Autobuild_ 
 
 // Stand-ins: the turn steps are logged as not built.
 void doAILeaders(Game& g) { stepNotPorted(g, "Do_AI_Leaders_"); }
-void allColonyAI(Game& g) { stepNotPorted(g, "All_Colony_AI_"); }
 void moveAllAI(Game& g) { stepNotPorted(g, "Move_All_AI_"); }
 void allAIColonize(Game& g) { stepNotPorted(g, "All_AI_Colonize_"); }
 void allAITechSelect(Game& g) { stepNotPorted(g, "All_AI_Tech_Select_"); }
@@ -36,6 +36,17 @@ int unloadTransports(Game& g, int colony, const std::vector<std::int16_t>& ships
   Logf(g, "Unload_Transports_ ({} ships onto colony {}) is not ported", ships.size(), colony);
   return 0;
 }
+
+// Stand-ins of the empire's economy before its jobs: queues, designs,
+// freighters and treasury stay as they are.
+void clearBuildQueuesIfNewTech(Game&, colonyAI&, bool) {}
+void keepShipDesignsUpToDate(Game&, colonyAI&) {}
+void freighterCheat(Game&, int) {}
+void doShipUpgradeCheats(Game&, colonyAI&) {}
+void empireBuyOutright(Game&, int) {}
+// Stand-ins: no empire orders, and a colony's queue stays as it is.
+void assignEmpireBuilding(Game&, colonyAI&) {}
+void assignColonyNewBuilding(Game&, int) {}
 
 // Stand-in: a joining leader brings no technology yet.
 void giveLeaderSpecialsToPlayer(Game&, int, int) {}

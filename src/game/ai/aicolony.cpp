@@ -1,0 +1,452 @@
+// Turn step All_Colony_AI_: every computer empire's colony economy. After
+// its queue upkeep, advantages and buying, every colonist not fixed in its
+// job is taken out of place and given one afresh: blockaded colonies feed
+// themselves first, free colonies keep a minimum of workers, research and
+// industry are balanced across the empire, and farmers are added where the
+// empire's food or freighters run short.
+#include <span>
+
+#include "clib/qsort.h"
+#include "game/ai/analysis.h"
+#include "game/ai/economy.h"
+#include "game/ai/services.h"
+#include "game/core/game.h"
+#include "game/turn/colony_yields.h"
+#include "game/turn/empire_economy.h"
+#include "game/turn/rules_common.h"
+#include "game/turn/services.h"
+#include "game/turn/turn_buildings.h"
+
+namespace starmantle::game {
+namespace {
+
+constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
+
+bool isFixed(std::uint32_t w) { return save::Colonist{w}.RaceSlot() >= save::Colonist::Android; }
+int slotOf(std::uint32_t w) { return save::Colonist{w}.RaceSlot(); }
+
+// The colonist at position i takes the job and is in place.
+void placeAs(save::Colony& c, int i, int job) {
+  if (i < 0 || i >= colonistCount(c)) return;
+  auto& w = c.Colonists[u(i)];
+  w.SetJob(job);
+  w.SetInPlace(true);
+}
+
+int foodDemand(const save::Colony& c) {
+  return c.FoodDemand[0] + c.FoodDemand[1] + c.FoodDemand[2] + c.FoodDemand[3];
+}
+int industryDemand(const save::Colony& c) {
+  return c.IndustryDem[0] + c.IndustryDem[1] + c.IndustryDem[2] + c.IndustryDem[3];
+}
+
+template <class Compare>
+void sortPositions(save::Colony& c, int from, int to, Compare&& compare) {
+  to = std::min(to, colonistCount(c));
+  if (from >= to) return;
+  std::span<save::Colonist> list(c.Colonists.data() + from, u(to - from));
+  clib::Qsort(list, 4, [&](const save::Colonist& a, const save::Colonist& b) {
+    return compare(a.Word, b.Word);
+  });
+}
+
+// The sign of a signed 16-bit difference.
+int diff16(int a, int b) { return static_cast<std::int16_t>(a - b); }
+
+std::int16_t F(Game& g, int colony, std::uint32_t w) {
+  return colonyPopProdProduced(g, colony, w, kFarmer);
+}
+std::int16_t I(Game& g, int colony, std::uint32_t w) {
+  return colonyPopProdProduced(g, colony, w, kWorker);
+}
+std::int16_t R(Game& g, int colony, std::uint32_t w) {
+  return colonyPopProdProduced(g, colony, w, kScientist);
+}
+std::int16_t RminusI(Game& g, int colony, std::uint32_t w) {
+  return static_cast<std::int16_t>(R(g, colony, w) - I(g, colony, w));
+}
+
+bool blockadedFor(const State& s, const save::Colony& c) {
+  const int o = c.Owner;
+  return o >= 0 && o < kMaxPlayers && ((s.star(s.planet(c.Planet).Star).Blockaded >> o) & 1) != 0;
+}
+
+int difficulty(const Game& g) { return g.settings.Data[212]; }
+
+// The records' colonies and players are within their tables.
+save::Colony& col(Game& g, int c) { return g.state->Colonies[u(c)]; }
+save::Player& plr(Game& g, int p) { return g.state->Players[u(p)]; }
+
+}  // namespace
+
+std::int16_t colonyPopProdProduced(Game& g, int colony, std::uint32_t colonist, int job) {
+  const State& s = *g.state;
+  const save::Colony& c = s.colony(colony);
+  const int slot = slotOf(colonist);
+  std::int32_t v = 0;
+  switch (job) {
+    case kFarmer:
+      v = colonyEmpireBaseFood2B(g, colony, c.Owner, slot, nullptr);
+      break;
+    case kWorker:
+      v = colonyEmpireBaseIndustryB(g, colony, c.Owner, slot, nullptr);
+      break;
+    case kScientist:
+      v = colonyEmpireBaseResearchB(g, colony, c.Owner, slot, nullptr);
+      break;
+    default:
+      return 0;
+  }
+  if (v > 0) {
+    v *= save::Colonist{colonist}.Conquered() ? 3 : 4;
+    int gr = 4;
+    if (!has(c, bld::kGravityGenerator) && slot < save::Colonist::Android) {
+      const save::Player& race = racePicks(s, slot);
+      switch (s.planet(c.Planet).Gravity) {
+        case 0:
+          gr = race.Picks[10] != 0 ? 4 : 3;
+          break;
+        case 1:
+          gr = race.Picks[10] != 0 ? 3 : 4;
+          break;
+        case 2:
+          gr = race.Picks[11] != 0 ? 4 : 2;
+          break;
+        default:
+          break;
+      }
+    }
+    v *= gr;
+  }
+  if (job == kFarmer) v /= 2;
+  return static_cast<std::int16_t>(v);
+}
+
+int fIRWorthiness(Game& g, const aiColonyRec& r, std::uint32_t w) {
+  const save::Colony& c = g.state->colony(r.colony);
+  const int f = F(g, r.colony, w);
+  if (save::Colonist{w}.Job() != kWorker) return diff16(f, R(g, r.colony, w));
+  int v = diff16(f, I(g, r.colony, w));
+  if (c.Pollution > r.poll) v += 1000;
+  return v;
+}
+
+int sortPopsFI(Game& g, int colony, std::uint32_t a, std::uint32_t b) {
+  const int fa = F(g, colony, a), fb = F(g, colony, b);
+  const int ka = diff16(fa, I(g, colony, a)), kb = diff16(fb, I(g, colony, b));
+  if (ka != kb) return diff16(kb, ka);
+  return diff16(fa, fb);
+}
+
+int sortPopsRI(Game& g, int colony, std::uint32_t a, std::uint32_t b) {
+  const int ia = I(g, colony, a), ib = I(g, colony, b);
+  const int ka = diff16(R(g, colony, a), ia), kb = diff16(R(g, colony, b), ib);
+  if (ka != kb) return diff16(kb, ka);
+  if (ia != ib) return diff16(ia, ib);
+  return slotOf(a) - slotOf(b);
+}
+
+int sortPopsFRI(Game& g, int colony, std::uint32_t a, std::uint32_t b) {
+  const int fa = F(g, colony, a), fb = F(g, colony, b);
+  const int ia = I(g, colony, a), ib = I(g, colony, b);
+  const int ka = static_cast<std::int16_t>(fa + R(g, colony, a) - 2 * ia);
+  const int kb = static_cast<std::int16_t>(fb + R(g, colony, b) - 2 * ib);
+  if (ka != kb) return diff16(kb, ka);
+  if (fa != fb) return diff16(fb, fa);
+  if (ia != ib) return diff16(ia, ib);
+  return slotOf(a) - slotOf(b);
+}
+
+int sortPopsFIR(Game& g, const colonyAI& ai, std::uint32_t a, std::uint32_t b) {
+  const aiColonyRec& r = *ai.sortRec;
+  const int wa = fIRWorthiness(g, r, a), wb = fIRWorthiness(g, r, b);
+  if (wa != wb) return wb > wa ? 1 : -1;
+  const int fa = F(g, ai.sortColony, a), fb = F(g, ai.sortColony, b);
+  if (fa != fb) return diff16(fa, fb);
+  const int ja = save::Colonist{a}.Job(), jb = save::Colonist{b}.Job();
+  if (ja != jb) return ja - jb;
+  return slotOf(a) - slotOf(b);
+}
+
+void allColonyAI(Game& g) {
+  State& s = *g.state;
+  for (int p = nPlayers(s) - 1; p >= 0; --p)
+    if (!isHuman(s.Players[u(p)])) colonyAIFor(g, p);
+  for (int c = nColonies(s) - 1; c >= 0; --c)
+    if (s.Colonies[u(c)].Queue[0] == -37) s.Colonies[u(c)].Queue[0] = kProdTradeGoods;
+}
+
+void colonyAIFor(Game& g, int player) {
+  colonyAI ai;
+  ai.p = player;
+  collectAIColonies(g, ai);
+  if (difficulty(g) != 0 && playerWarLevel(g, player) < 3)
+    clearBuildQueuesIfNewTech(g, ai, g.state->player(player).Unknown323 != 0);
+  keepShipDesignsUpToDate(g, ai);
+  freighterCheat(g, player);
+  doShipUpgradeCheats(g, ai);
+  empireBuyOutright(g, player);
+  colonyAIGivenTax(g, ai);
+}
+
+void collectAIColonies(Game& g, colonyAI& ai) {
+  const State& s = *g.state;
+  std::vector<std::pair<aiColonyRec, int>> recs;
+  for (int c = nColonies(s) - 1; c >= 0; --c) {
+    const save::Colony& col = s.Colonies[u(c)];
+    if (col.Owner != ai.p) continue;
+    if (eventAtStar(s, 25, s.planet(col.Planet).Star) || col.IsOutpost != 0) continue;
+    aiColonyRec r;
+    r.colony = static_cast<std::uint8_t>(c);
+    const bool b = blockadedFor(s, col);
+    recs.emplace_back(r, b ? 1 : 0);
+    ++(b ? ai.nBlockaded : ai.nFree);
+  }
+  clib::Qsort(std::span(recs), 13,
+              [](const auto& a, const auto& b) { return b.second - a.second; });
+  ai.recs.clear();
+  for (const auto& [r, b] : recs) ai.recs.push_back(r);
+}
+
+void assignRequiredColonists(Game& g, colonyAI& ai, aiColonyRec& r) {
+  save::Colony& c = col(g, r.colony);
+  const bool finished = g.state->player(c.Owner).Unknown59D != 0;
+  r.farmers = r.workers = r.fixed = 0;
+  for (int i = colonistCount(c) - 1; i >= 0; --i) {
+    save::Colonist& w = c.Colonists[u(i)];
+    if (isFixed(w.Word)) {
+      ++r.fixed;
+      if (w.Job() == kFarmer) ++r.farmers;
+      if (w.Job() == kWorker) ++r.workers;
+      if (w.Job() == kScientist && finished) w.SetInPlace(false);
+    } else {
+      w.SetInPlace(false);
+    }
+  }
+  ai.sortColony = r.colony;
+  sortPositions(c, 0, colonistCount(c), [](std::uint32_t a, std::uint32_t b) {
+    return (isFixed(b) ? 1 : 0) - (isFixed(a) ? 1 : 0);
+  });
+  r.first = r.fixed;
+  r.end = r.end2 = static_cast<std::uint8_t>(colonistCount(c));
+}
+
+void blockadedRestWork(Game& g, aiColonyRec& r) {
+  save::Colony& c = col(g, r.colony);
+  const int job = eventCheckColonyResearching(*g.state, r.colony) ? kScientist : kWorker;
+  for (int i = r.first; i < r.end; ++i) placeAs(c, i, job);
+  r.first = r.end;
+}
+
+void doBlockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
+  const int k = r.colony;
+  save::Colony& c = col(g, k);
+  assignRequiredColonists(g, ai, r);
+  sortPositions(c, r.fixed, colonistCount(c),
+                [&](std::uint32_t a, std::uint32_t b) { return sortPopsFI(g, k, a, b); });
+  if (c.FoodPerFarmer == 0) {
+    blockadedRestWork(g, r);
+    preImportComputing(g, k);
+    return;
+  }
+  for (;;) {
+    preImportComputing(g, k);
+    if (r.first >= r.end) {
+      preImportComputing(g, k);
+      return;
+    }
+    if (2 * c.Output[0] >= foodDemand(c)) {
+      --r.end;
+      placeAs(c, r.end, kWorker);
+    } else if (r.farmers < c.CanFarm) {
+      placeAs(c, r.first, kFarmer);
+      ++r.farmers, ++r.first;
+    } else {
+      blockadedRestWork(g, r);
+      preImportComputing(g, k);
+      return;
+    }
+  }
+}
+
+void computeMaxMinRIWorthiness(Game& g, aiColonyRec& r) {
+  if (r.first >= r.end) {
+    r.bestR = kNoBestR, r.worstR = kNoWorstR;
+    return;
+  }
+  const save::Colony& c = g.state->colony(r.colony);
+  r.bestR = RminusI(g, r.colony, c.Colonists[u(r.first)].Word);
+  r.worstR = RminusI(g, r.colony, c.Colonists[u(r.end - 1)].Word);
+}
+
+void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
+  const int k = r.colony;
+  save::Colony& c = col(g, k);
+  const int minimum = eventCheckColonyResearching(*g.state, k) ? 0 : (c.PopCount + 4) / 5;
+  assignRequiredColonists(g, ai, r);
+  if (c.FoodPerFarmer != 0)
+    sortPositions(c, r.fixed, colonistCount(c),
+                  [&](std::uint32_t a, std::uint32_t b) { return sortPopsFRI(g, k, a, b); });
+  else
+    sortPositions(c, r.fixed, colonistCount(c),
+                  [&](std::uint32_t a, std::uint32_t b) { return sortPopsRI(g, k, a, b); });
+  for (;;) {
+    preImportComputing(g, k);
+    if (r.first >= r.end2) break;
+    if (r.workers >= minimum && 2 * c.Output[1] >= industryDemand(c)) break;
+    --r.end2;
+    placeAs(c, r.end2, kWorker);
+    ++r.workers;
+  }
+  r.end = r.end2;
+  r.poll = static_cast<std::uint8_t>(c.Pollution);
+  sortPositions(c, r.first, r.end,
+                [&](std::uint32_t a, std::uint32_t b) { return sortPopsRI(g, k, a, b); });
+  computeMaxMinRIWorthiness(g, r);
+}
+
+void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
+  State& s = *g.state;
+  const save::Player& pl = s.player(ai.p);
+  std::int32_t a = 18;
+  if (pl.NetIncome < 0) a += isqrt(-static_cast<std::int32_t>(pl.NetIncome));
+  std::int32_t b = 10;
+  if (pl.Unknown59D != 0) {
+    b = 0;
+  } else if (pl.Objective == 3) {
+    b = 12;
+  } else if (pl.Objective == 4) {
+    a += 2;
+  }
+  doPlayerColonyCalculations(g, ai.p);
+  const int from = ai.nBlockaded, to = ai.nBlockaded + ai.nFree;
+  for (;;) {
+    aiColonyRec* pick = nullptr;
+    if (static_cast<std::uint32_t>(a * pl.ResearchProduced) <
+        static_cast<std::uint32_t>(b * pl.IndustryProduced)) {
+      for (int i = from; i < to; ++i) {
+        aiColonyRec& r = ai.recs[u(i)];
+        if (r.bestR > kNoBestR && (pick == nullptr || r.bestR >= pick->bestR)) pick = &r;
+      }
+      if (pick == nullptr) return;
+      placeAs(col(g, pick->colony), pick->first, kScientist);
+      ++pick->first;
+    } else {
+      for (int i = from; i < to; ++i) {
+        aiColonyRec& r = ai.recs[u(i)];
+        if (r.worstR < kNoWorstR && (pick == nullptr || r.worstR <= pick->worstR)) pick = &r;
+      }
+      if (pick == nullptr) return;
+      --pick->end;
+      placeAs(col(g, pick->colony), pick->end, kWorker);
+    }
+    computeMaxMinRIWorthiness(g, *pick);
+    colonyCalculation(g, pick->colony);
+  }
+}
+
+void assignColonyBuilding(Game& g, int colony) {
+  const save::Colony& c = g.state->colony(colony);
+  if (c.IsOutpost != 0 || c.PopCount == 0) return;
+  const int q = c.Queue[0];
+  if (q == -38 || q == kProdHousing || q == kProdTradeGoods || q == kProdNothing)
+    assignColonyNewBuilding(g, colony);
+}
+
+void industrySanityCheck(Game& g, colonyAI& ai) {
+  State& s = *g.state;
+  const bool finished = s.player(ai.p).Unknown59D != 0;
+  for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i) {
+    const aiColonyRec& r = ai.recs[u(i)];
+    save::Colony& c = col(g, r.colony);
+    if (!((c.Queue[0] == kProdTradeGoods && !finished) || eventCheckColonyResearching(s, r.colony)))
+      continue;
+    for (int k = std::min<int>(r.end2, colonistCount(c)) - 1; k >= r.fixed; --k) {
+      save::Colonist& w = c.Colonists[u(k)];
+      if (w.Job() != kWorker) break;
+      w.SetJob(kScientist);
+    }
+    colonyCalculation(g, r.colony);
+  }
+}
+
+void makeFirstUnassignedIntoFarmer(Game& g, colonyAI& ai, aiColonyRec& r) {
+  save::Colony& c = col(g, r.colony);
+  const int before = c.Pollution;
+  placeAs(c, r.first, kFarmer);
+  ++r.first, ++r.farmers;
+  preImportComputing(g, r.colony);
+  if (c.Pollution < before) {
+    ai.sortColony = r.colony;
+    ai.sortRec = &r;
+    sortPositions(c, r.first, r.end,
+                  [&](std::uint32_t a, std::uint32_t b) { return sortPopsFIR(g, ai, a, b); });
+  }
+  r.bestR = r.farmers < c.CanFarm && r.first < c.PopCount
+                ? static_cast<std::int16_t>(fIRWorthiness(g, r, c.Colonists[u(r.first)].Word))
+                : kNoBestR;
+}
+
+void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
+  State& s = *g.state;
+  std::vector<aiColonyRec*> list;
+  for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i) {
+    aiColonyRec& r = ai.recs[u(i)];
+    save::Colony& c = col(g, r.colony);
+    r.first = r.fixed;
+    r.end = r.end2;
+    if (r.fixed >= r.end2 || r.farmers >= c.CanFarm || c.FoodPerFarmer == 0) continue;
+    ai.sortColony = r.colony;
+    ai.sortRec = &r;
+    sortPositions(c, r.first, r.end,
+                  [&](std::uint32_t a, std::uint32_t b) { return sortPopsFIR(g, ai, a, b); });
+    r.bestR = static_cast<std::int16_t>(fIRWorthiness(g, r, c.Colonists[u(r.first)].Word));
+    list.push_back(&r);
+  }
+  doPlayerColonyPostProduction(g, ai.p);
+  const save::Player& pl = s.player(ai.p);
+  bool short_ = false;
+  while ((pl.FoodSurplus < 0 || pl.FreightersFree < 0) && !list.empty()) {
+    int pick = -1;
+    if (pl.FreightersFree <= 0) {
+      short_ = true;
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        const save::Colony& c = s.colony(list[i]->colony);
+        if (2 * c.Output[0] >= foodDemand(c)) continue;
+        if (pick == -1 || list[i]->bestR >= list[u(pick)]->bestR) pick = static_cast<int>(i);
+      }
+      if (pick == -1) break;
+    } else {
+      pick = 0;
+      for (std::size_t i = 1; i < list.size(); ++i) {
+        if (list[i]->bestR > list[u(pick)]->bestR ||
+            (pick != 0 && list[i]->bestR == list[u(pick)]->bestR))
+          pick = static_cast<int>(i);
+      }
+    }
+    aiColonyRec& r = *list[u(pick)];
+    makeFirstUnassignedIntoFarmer(g, ai, r);
+    colonyCalculation(g, r.colony);
+    if (!(r.first < r.end && r.farmers < s.colony(r.colony).CanFarm))
+      list.erase(list.begin() + pick);
+  }
+  if (short_ && difficulty(g) >= static_cast<int>(s.Random.Random(10)))
+    plr(g, ai.p).FreightersTotal = static_cast<std::int16_t>(pl.FreightersTotal + 5);
+}
+
+void colonyAIGivenTax(Game& g, colonyAI& ai) {
+  for (int i = ai.nBlockaded - 1; i >= 0; --i) doBlockadedColony(g, ai, ai.recs[u(i)]);
+  for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i)
+    doUnblockadedColony(g, ai, ai.recs[u(i)]);
+  assignAdditionalResearchIndustry(g, ai);
+  assignEmpireBuilding(g, ai);
+  for (int i = static_cast<int>(ai.recs.size()) - 1; i >= 0; --i)
+    assignColonyBuilding(g, ai.recs[u(i)].colony);
+  industrySanityCheck(g, ai);
+  if (ai.nFree == 0)
+    doPlayerColonyPostProduction(g, ai.p);
+  else
+    assignAdditionalUnblockadedFarmers(g, ai);
+}
+
+}  // namespace starmantle::game

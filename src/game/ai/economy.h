@@ -1,0 +1,83 @@
+#pragma once
+
+// A computer empire's economy for one turn (turn step All_Colony_AI_): the
+// colonies it takes into account, the jobs of their colonists, buying,
+// its advantages, its build orders and each colony's next building. The
+// operations that other areas share are declared in services.h.
+
+#include <cstdint>
+#include <vector>
+
+#include "game/core/state.h"
+
+namespace starmantle::game {
+
+struct Game;
+
+// One colony's progress through the jobs: positions [first, end) of its
+// colonists are still open.
+struct aiColonyRec {
+  std::uint8_t colony = 0;
+  std::uint8_t farmers = 0;
+  std::uint8_t workers = 0;
+  std::uint8_t fixed = 0;  // androids and the special class, at the front
+  std::uint8_t first = 0;
+  std::uint8_t end = 0;
+  std::uint8_t end2 = 0;  // a free colony's minimum workers start here
+  std::uint8_t poll = 0;  // low byte of Pollution when they were set
+  std::int16_t bestR = 0;
+  std::int16_t worstR = 0;
+};
+
+// One computer empire's colonies this turn; the blockaded ones first.
+struct colonyAI {
+  int p = 0;
+  std::vector<aiColonyRec> recs;
+  int nBlockaded = 0;
+  int nFree = 0;
+  // The comparators' context.
+  int sortColony = 0;
+  aiColonyRec* sortRec = nullptr;
+  // Made on first need by the build orders; Cost 0 until then.
+  save::Design doomDesign{};
+};
+
+enum : std::int16_t { kNoBestR = -32767, kNoWorstR = 32767 };
+
+void colonyAIFor(Game& g, int player);
+void collectAIColonies(Game& g, colonyAI& ai);
+void colonyAIGivenTax(Game& g, colonyAI& ai);
+void assignRequiredColonists(Game& g, colonyAI& ai, aiColonyRec& r);
+void doBlockadedColony(Game& g, colonyAI& ai, aiColonyRec& r);
+void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r);
+void blockadedRestWork(Game& g, aiColonyRec& r);
+void computeMaxMinRIWorthiness(Game& g, aiColonyRec& r);
+void assignAdditionalResearchIndustry(Game& g, colonyAI& ai);
+void industrySanityCheck(Game& g, colonyAI& ai);
+void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai);
+void makeFirstUnassignedIntoFarmer(Game& g, colonyAI& ai, aiColonyRec& r);
+void assignColonyBuilding(Game& g, int colony);
+
+// What one colonist would make at the colony in a job (0 food in halves
+// halved, 1 industry, 2 research).
+std::int16_t colonyPopProdProduced(Game& g, int colony, std::uint32_t colonist, int job);
+int fIRWorthiness(Game& g, const aiColonyRec& r, std::uint32_t colonist);
+// The colonist orders; > 0 puts a after b.
+int sortPopsFI(Game& g, int colony, std::uint32_t a, std::uint32_t b);
+int sortPopsRI(Game& g, int colony, std::uint32_t a, std::uint32_t b);
+int sortPopsFRI(Game& g, int colony, std::uint32_t a, std::uint32_t b);
+int sortPopsFIR(Game& g, const colonyAI& ai, std::uint32_t a, std::uint32_t b);
+
+// Buying, advantages and queue upkeep, run before the jobs.
+void clearBuildQueuesIfNewTech(Game& g, colonyAI& ai, bool newTech);
+void keepShipDesignsUpToDate(Game& g, colonyAI& ai);
+void freighterCheat(Game& g, int player);
+void doShipUpgradeCheats(Game& g, colonyAI& ai);
+void empireBuyOutright(Game& g, int player);
+
+// The empire's build orders and a colony's own choice.
+void assignEmpireBuilding(Game& g, colonyAI& ai);
+void assignColonyNewBuilding(Game& g, int colony);
+int colonyBuildingScore(Game& g, int colony, int building);
+
+}  // namespace starmantle::game
