@@ -29,16 +29,36 @@ Bytes techFields() {
   return b;
 }
 
+// Technology categories 0..41: +0 the base worth, +1 0 when the worth is
+// relative to the rank already known (every third category).
+Bytes categoryValues() {
+  Bytes b(42 * 2);
+  for (std::size_t c = 0; c < 42; ++c) {
+    b[2 * c] = static_cast<std::uint8_t>(10 + (7 * c) % 50);
+    b[2 * c + 1] = c % 3 == 0 ? 0 : 1;
+  }
+  return b;
+}
+
+// The worth factor of research-field ranks 0..22.
+Bytes worthByRank() {
+  Bytes b(23 * 4);
+  for (std::size_t r = 0; r < 23; ++r) put16(b, 4 * r, 10 + 5 * static_cast<int>(r));
+  return b;
+}
+
 // Applications 0..211, 13 bytes: +0 the field (1..203 over fields 1..73,
-// at most three a field; the rest none), +3 a flag (1 for every 17th, 3
-// for every 19th, a designer's category for a few), +5 present under
-// strategic combat (all but every seventh).
+// at most three a field; 204..211 the hyper fields 75..82; the rest none),
+// +3 the category (1 for every 17th, 3 for every 19th, the others spread
+// over 0..41 but 1 and 3, a designer's category for a few), +5 present
+// under strategic combat (all but every seventh).
 Bytes techApps() {
   Bytes b(212 * 13);
   for (int a = 0; a < 212; ++a) {
     const auto at = 13 * static_cast<std::size_t>(a);
-    put16(b, at, a >= 1 && a <= 203 ? 1 + (a - 1) % 73 : -1);
-    b[at + 3] = a % 17 == 0 ? 1 : a % 19 == 0 ? 3 : 0;
+    put16(b, at, a >= 1 && a <= 203 ? 1 + (a - 1) % 73 : a >= 204 ? 75 + a - 204 : -1);
+    const int spread = a % 42 == 1 || a % 42 == 3 ? 2 : a % 42;
+    b[at + 3] = static_cast<std::uint8_t>(a % 17 == 0 ? 1 : a % 19 == 0 ? 3 : spread);
     b[at + 5] = a % 7 == 0 ? 0 : 1;
   }
   // The categories that the ship designer weighs its rivals by.
@@ -184,7 +204,9 @@ std::vector<ClassicValue> techValues() {
   // clang-format off
   return {
       {0x17D90C, techFields(),    "tech fields: next field, application slots, research cost"},
-      {0x17E07F, techApps(),      "technology applications: field, flag, present under strategic combat"},
+      {0x17E07F, techApps(),      "technology applications: field, category, present under strategic combat"},
+      {0x17D196, categoryValues(), "technology categories: base worth, relative flag"},
+      {0x18360C, worthByRank(),   "research worth by field rank"},
       {0x17EEE6, specials(),      "specials: application, space and cost by hull size, exclusions"},
       {0x17F6A7, shields(),       "shields: application, space and cost by hull size"},
       {0x17F80D, weapons(),       "weapons: application, kind, space, base cost, flags, rating, allowed modifications"},
