@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "game/ai/aidesign.h"
 #include "game/ai/analysis.h"
 #include "game/ai/economy.h"
 #include "game/ai/services.h"

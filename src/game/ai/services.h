@@ -9,6 +9,7 @@
 namespace starmantle::save {
 struct Colony;
 struct Design;
+struct Player;
 }  // namespace starmantle::save
 
 namespace starmantle::game {
@@ -66,8 +67,46 @@ void makeNewColonyOrOutpost(Game& g, int planet, int player, bool outpost);
 // The ships unload their troops onto the colony; how many ships were used.
 int unloadTransports(Game& g, int colony, const std::vector<std::int16_t>& ships);
 
+// Leaders (0..66). The offered or joining leader becomes the player's:
+// hired (status 0, with its gifts) or offered unpaid (status 4); with four
+// of its kind already only by releasing the offered one longest waiting.
+void setOfficerToPlayer(Game& g, int leader, int player, bool hire);
 // Grants the technology applications that a newly joined leader brings.
 void giveLeaderSpecialsToPlayer(Game& g, int leader, int player);
+bool aiWantsLeader(Game& g, int player, int leader);
+void assignUnassignedLeaders(Game& g, int player);
+void assignFleetOfficer(Game& g, int player, int leader);
+void reassignFleetOfficer(Game& g, int player, int leader);
+void assignStarOfficer(Game& g, int player, int leader);
+void aiAssignLeaderToShip(Game& g, int player, int leader, int ship);
+void aiAssignLeaderToStar(Game& g, int player, int leader, int star);
+// Turns until a leader posted to a ship or star arrives there (0 or 5, or
+// the leaders screen's kept ETA).
+std::int8_t getShipLeaderETA(Game& g, int player, int leader, int ship);
+std::int8_t getStarLeaderETA(Game& g, int player, int leader, int star);
+// Posts the leader; the post's previous holder goes to the pool.
+void assignLeaderToShip(Game& g, int leader, int ship, int eta);
+void assignLeaderToStar(Game& g, int player, int leader, int star, int eta);
+
+// Research choice: the application (1..211) the player researches next,
+// one of the hyper-advanced ones 204..211 by a draw, and the worth of an
+// application to a player (0 worthless or out of reach). bestCategory of
+// Game holds the competition's ranks of the last choice.
+void aiTechSelect(Game& g, int player);
+int chooseTechApplication(Game& g, int player);
+int chooseHyperAdvancedTech(Game& g);
+std::int32_t calcTechValue(Game& g, int player, int app);
+// The worth as the themes (255 leaves one out), the objective and the
+// picks change it.
+int themeValue(int shipTheme, int specialTheme, int category, int worth);
+int objectiveValue(int objective, int category, int worth);
+int pickValue(const save::Player& p, int category, int worth);
+// The rank of the application's research field.
+int appRank(Game& g, int app);
+// The highest rank among the applications 0..74 of the category that the
+// player knows, and its highest over the empires but one.
+int getCompetitionPlayerTechValue(Game& g, int player, int category);
+int getCompetitionTechValues(Game& g, int category, int excluded);
 
 // The price in BC of the rest of a product with that production put in:
 // 2 BC a missing unit down to half the cost, 5 BC down to a tenth, 10 BC
@@ -76,6 +115,11 @@ std::int32_t colonyCostToBuyGivenProduct(Game& g, const save::Colony& c, int cod
 // The owner pays the price of the colony's first entry, which is then
 // bought (Pending: its cost less the production put in).
 void colonyBuyOutright(Game& g, int colony);
+// The turns the colony's queue head takes; -1 without net industry.
+std::int16_t colonyNTurnsToProduce(Game& g, int colony);
+// The player's doom-star design made anew (the designer draws), named
+// after hull 5.
+void loadDoomStarShipDesign(Game& g, int player, save::Design& d);
 // A support ship's design in the record: the name from the table of 16-byte
 // names by language at names, hull 0, the type and picture, its cost by the
 // owner's government.

@@ -11,21 +11,9 @@
 
 namespace starmantle::game {
 
-// Stand-in: the queue stays as it is, logged once.
-void playerColonyAutobuild(Game& g, int) { logOnce(g, "Player_Colony_Autobuild_ is not ported"); }
-
 // Stand-ins: the turn steps are logged as not built.
-void doAILeaders(Game& g) { stepNotPorted(g, "Do_AI_Leaders_"); }
 void moveAllAI(Game& g) { stepNotPorted(g, "Move_All_AI_"); }
 void allAIColonize(Game& g) { stepNotPorted(g, "All_AI_Colonize_"); }
-void allAITechSelect(Game& g) { stepNotPorted(g, "All_AI_Tech_Select_"); }
-
-// Stand-in: no marooned leader is found, logged once.
-bool maroonedHeroAtStarCanJoin(Game& g, int, int& leader, int) {
-  logOnce(g, "Marooned_Hero_At_Star_Can_Join_ is not ported");
-  leader = -1;
-  return false;
-}
 
 // Stand-ins: founding and unloading are logged and change nothing.
 void makeNewColonyOrOutpost(Game& g, int planet, int player, bool outpost) {
@@ -35,43 +23,6 @@ void makeNewColonyOrOutpost(Game& g, int planet, int player, bool outpost) {
 int unloadTransports(Game& g, int colony, const std::vector<std::int16_t>& ships) {
   Logf(g, "Unload_Transports_ ({} ships onto colony {}) is not ported", ships.size(), colony);
   return 0;
-}
-
-// Stand-ins of the empire's economy before its jobs: queues, designs,
-// freighters and treasury stay as they are.
-void clearBuildQueuesIfNewTech(Game&, colonyAI&, bool) {}
-void keepShipDesignsUpToDate(Game&, colonyAI&) {}
-void freighterCheat(Game&, int) {}
-void doShipUpgradeCheats(Game&, colonyAI&) {}
-void empireBuyOutright(Game&, int) {}
-// Stand-ins: no empire orders, and a colony's queue stays as it is.
-void assignEmpireBuilding(Game&, colonyAI&) {}
-void assignColonyNewBuilding(Game&, int) {}
-
-// Stand-in: a joining leader brings no technology yet.
-void giveLeaderSpecialsToPlayer(Game&, int, int) {}
-
-// Stand-in until the computers' buying is built: the price as buying
-// outright reckons it.
-std::int32_t colonyCostToBuyGivenProduct(Game& g, const save::Colony& c, int code, int production) {
-  if (code == -1 || code == -2 || code == -3 || code == -37 || code == -38) return 0;
-  const std::int32_t cost = colonyProductCost(g, c, code);
-  const std::int32_t p = production;
-  if (p >= cost) return 0;
-  if (p >= cost / 2) return 2 * cost - 2 * p;
-  const std::int32_t tenth = cost / 10;
-  const std::int32_t e = 2 * cost + 3 * (cost / 2);
-  return p < tenth ? e + 5 * tenth - 10 * p : e - 5 * p;
-}
-
-// Stand-in until the computers' buying is built.
-void colonyBuyOutright(Game& g, int colony) {
-  save::Colony* c = g.state->colonyAt(colony);
-  if (c == nullptr) return;
-  save::Player* p = g.state->playerAt(c->Owner);
-  if (p == nullptr) return;
-  p->BC -= colonyCostToBuyGivenProduct(g, *c, c->Queue[0], c->Production);
-  c->Pending = static_cast<std::int16_t>(colonyProductCost(g, *c, c->Queue[0]) - c->Production);
 }
 
 // Stand-in until the computers' designs are built: no drive and no armour.
@@ -97,5 +48,8 @@ void loadColonyShipDesign(Game& g, int player, save::Design& d) {
   loadSupportShipDesign(g, player, d, 0x17CFEE, 1, 45);
   d.Specials[1] |= 8;
 }
+
+// Stand-in: no empire orders; every colony makes its own choice.
+void assignEmpireBuilding(Game&, colonyAI&) {}
 
 }  // namespace starmantle::game

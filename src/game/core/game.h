@@ -159,6 +159,13 @@ struct spareDesign {
   bool saved = false;
 };
 
+// A leader's post as the leaders screen found it.
+struct prevLeader {
+  std::int8_t status = 0;
+  std::int16_t location = -1;
+  std::int8_t eta = 0;
+};
+
 struct cacheKey {
   std::string name;
   int entry = 0;
@@ -248,6 +255,12 @@ struct Game {
   recordPtr<aiArena> ai;
   recordPtr<aiArena> aiKept;
   recordPtr<aiBuildNeeds> needs;  // what each empire wants built this turn
+  // The leaders as the leaders screen found them when it opened; empty
+  // outside that screen.
+  std::vector<prevLeader> prevLeaders;
+  // The competition's highest ranks in twelve technology categories, as
+  // the last research choice found them.
+  std::array<std::int16_t, 12> bestCategory{};
   // A harness's hook asked before each turn step (number 0..49, name, the
   // step's operation); true skips the step. Absent in play.
   std::function<bool(int step, std::string_view name, void (*run)(Game&))> stepOverride;
