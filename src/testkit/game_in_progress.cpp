@@ -222,6 +222,39 @@ Bytes gameInProgress() {
   researcher.ResearchApp = kBreakthroughApp;
   researcher.ResearchPoints = 3 * 400;
 
+  // The computer empires' economy (see the header).
+  for (std::size_t k = 0; k < kOfferedLeaders.size(); ++k) {
+    save::Leader& l = leaders[static_cast<std::size_t>(kOfferedLeaders[k])];
+    l.Type = 0;
+    l.Status = -1;
+    l.Owner = -1;
+    l.CommonSkills = k == 0 ? 1u << 8 : 0;
+    players[k + 1].OfficerForHire = static_cast<std::int8_t>(kOfferedLeaders[k]);
+  }
+  save::Leader& hero = leaders[kHeroLeader];
+  hero.Type = 1;
+  hero.Status = 5;
+  hero.Location = kHeroStar;
+  hero.Owner = -1;
+  stars[kHeroStar].Special = 80 + 1;
+  save::Player& finished = players[kResearchDoneEmpire];
+  finished.ResearchField = 10;
+  finished.ResearchApp = 10;
+  finished.FieldStatus[10] = 3;
+  finished.AppStatus[kOpenBasicApp] = 1;
+  finished.FieldStatus[kOpenBasicApp] = 2;
+  save::Colony& farmers = colonies[kAllFarmersColony];
+  for (int i = 0; i < farmers.PopCount; ++i) {
+    save::Colonist& w = farmers.Colonists[static_cast<std::size_t>(i)];
+    w.SetRaceSlot(1), w.SetAllegiance(1), w.SetJob(save::Colonist::Farmer), w.SetInPlace(false);
+  }
+  save::Colonist& android = farmers.Colonists[farmers.PopCount++];
+  android.Word = 0;
+  android.SetRaceSlot(save::Colonist::Android), android.SetAllegiance(1);
+  android.SetJob(save::Colonist::Worker), android.SetInPlace(true);
+  stars[4].Blockaded |= 1 << 2;
+  planets[8 + kBlockadedColony - 2].FoodPerFarmer = 1;
+
   SaveBuilder b;
   b.mutableBytes() = base;
   b.block("event_data", beast, 9 * kBeastEvent);

@@ -20,6 +20,8 @@
 // Ships 4 and 5 carry missiles. Combat is tactical. Star 5 still holds a
 // discovery popup from an earlier turn.
 
+#include <array>
+
 #include "base/bytes.h"
 
 namespace starmantle::testkit {
@@ -56,6 +58,20 @@ inline constexpr int kEvolvedEmpire = 1;
 // then remakes its designs 0..4.
 inline constexpr int kResearchingEmpire = 1;
 inline constexpr int kBreakthroughApp = 83;
+
+// The computer empires' economy: leader 40 (a captain it wants) is
+// offered to empire 1 and leader 41 to empire 2; empire 1 has found the
+// marooned hero 42 at star 6; empire 2 has finished its research field
+// with application 23 open in a basic field; empire 1's colony 1 holds
+// farmers only, not in place, and an android worker; empire 2's home
+// colony 2 at star 4 is blockaded and short of food.
+inline constexpr std::array<int, 2> kOfferedLeaders = {40, 41};
+inline constexpr int kHeroLeader = 42;
+inline constexpr int kHeroStar = 6;
+inline constexpr int kResearchDoneEmpire = 2;
+inline constexpr int kOpenBasicApp = 23;
+inline constexpr int kAllFarmersColony = 1;
+inline constexpr int kBlockadedColony = 2;
 
 Bytes gameInProgress();
 
