@@ -220,7 +220,8 @@ TEST_F(Production, ShipsOrderedAndRefitted) {
   EXPECT_EQ(refit.Status, 0);
   EXPECT_EQ(refit.CrewLevel, 0);
   EXPECT_EQ(refit.Design.Cost, ownerCostOfDesign(g, 0, refit.Design));
-  EXPECT_EQ(msgs(0), std::vector{done(-105, -1, 1, 1)});
+  // Nothing to build there: trade goods follow.
+  EXPECT_EQ(msgs(0), std::vector{done(-105, kProdTradeGoods, 1, 1)});
 }
 
 TEST_F(Production, CreateShipTakesOnlyTheEmpiresRecords) {
