@@ -15,7 +15,7 @@
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
-#include "game/galaxy/services.h"
+#include "game/galaxy/evolution.h"
 #include "game/turn/random_helpers.h"
 #include "game/turn/tech.h"
 

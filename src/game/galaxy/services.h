@@ -141,8 +141,4 @@ Result<std::string> specialName(Game& g, int special);
 Result<void> drawSpecialInfoPopup(Game& g, int x, int y, gfx::Picture& anim,
                                   const std::string& title, const std::string& desc);
 
-// A computer empire that knows evolutionary mutation takes the picks
-// prepared for it; a human edits them on the evolution screen.
-Result<void> setupEvolutionaryUpgrade(Game& g, int player);
-
 }  // namespace starmantle::game
