@@ -10,6 +10,7 @@
 #include <array>
 #include <vector>
 
+#include "game/ai/aidesign_data.h"
 #include "game/ai/analysis.h"
 #include "game/ai/services.h"
 #include "game/core/exe_image.h"
@@ -40,10 +41,6 @@ int appCategory(Game& g, int app) {
   return ch;
 }
 
-std::uint8_t fieldRank(Game& g, int field) {
-  if (field < 0 || field >= kTechFields) return 0;
-  return g.exe->u8(kTechFieldTable + 23 * static_cast<std::uint32_t>(field) + 14);
-}
 std::uint32_t fieldCost(Game& g, int field) {
   if (field < 0 || field >= kTechFields) return 0;
   return g.exe->u32(kTechFieldTable + 23 * static_cast<std::uint32_t>(field) + 10);
@@ -60,8 +57,6 @@ std::int32_t wrap(std::int64_t v) {
 }
 
 }  // namespace
-
-int appRank(Game& g, int app) { return fieldRank(g, techAppFieldOf(g, app)); }
 
 int themeValue(int shipTheme, int specialTheme, int ch, int v) {
   auto in = [ch](std::initializer_list<int> l) { return std::ranges::find(l, ch) != l.end(); };

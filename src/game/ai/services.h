@@ -101,8 +101,6 @@ std::int32_t calcTechValue(Game& g, int player, int app);
 int themeValue(int shipTheme, int specialTheme, int category, int worth);
 int objectiveValue(int objective, int category, int worth);
 int pickValue(const save::Player& p, int category, int worth);
-// The rank of the application's research field.
-int appRank(Game& g, int app);
 // The highest rank among the applications 0..74 of the category that the
 // player knows, and its highest over the empires but one.
 int getCompetitionPlayerTechValue(Game& g, int player, int category);
