@@ -84,7 +84,13 @@ std::string exeImage::cstring(std::uint32_t a) {
 }
 
 void exeImage::miss(std::uint32_t a, std::size_t n) {
-  if (!missed.insert(a).second || !log) return;
+  // Only addresses the executable's image holds come here.
+  if (!orig || a < orig->Base) return;
+  const std::size_t k = a - orig->Base;
+  if (missed.size() <= k) missed.resize(std::max(orig->Data.size(), k + 1));
+  if (missed[k]) return;
+  missed[k] = true;
+  if (!log) return;
   log(
       fmt::format("exe data: {} bytes at {:#x} read from KYRSE2.EXE; add them to "
                   "tools/exedata/reads.txt: {:x} {}",

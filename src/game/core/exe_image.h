@@ -41,7 +41,9 @@ struct exeImage {
   std::unordered_map<std::uint32_t, int> slots;
   std::optional<le::Flat> orig;
   std::function<void(std::string_view)> log;
-  std::unordered_set<std::uint32_t> missed;
+  // A bit per address of the executable's image: reported already. Reads
+  // that the fallback serves come in hot loops, so the test must be cheap.
+  std::vector<bool> missed;
   std::unordered_set<std::uint32_t> missedSlots;
   RunOnce techOnce;
 
