@@ -24,14 +24,71 @@ bool colonyPlace(const State& s, int colony, int& owner, int& star) {
 }
 
 // Whether the star lies in the empire's extended range; with it, the
-// normal range test marks the other empire as within normal range.
-bool reaches(State& s, rangeMemo& memo, int empire, int star, int other) {
-  Player& p = s.Players[u(empire)];
-  const int extended = static_cast<std::int16_t>(p.FuelRange * 3 / 2);
-  if (!memo.inRange(s, star, empire, extended)) return false;
-  if (memo.inRange(s, star, empire, p.FuelRange)) p.InNormalRange[u(other)] = 1;
-  return true;
-}
+// normal range test marks the other empire as within normal range. The
+// pairs of colonies ask the same few tests tens of thousands of times, so
+// each answer is kept here once the memo has given it, and what the last
+// tests leave in rangeResidue is put back at the end (settle).
+class reachTests {
+ public:
+  explicit reachTests(State& s) : s_(s) {}
+
+  bool reaches(int empire, int star, int other) {
+    if (!test(empire, star, 1)) return false;
+    if (test(empire, star, 0)) s_.Players[u(empire)].InNormalRange[u(other)] = 1;
+    return true;
+  }
+
+  // A known answer sets the residue's player, and its other fields when the
+  // test reached the colony search: the last test of each kind decides.
+  void settle() {
+    if (lastFar_.empire >= 0) replay(lastFar_);
+    if (last_.empire >= 0) replay(last_);
+  }
+
+ private:
+  struct call {
+    int empire = -1, star = 0, kind = 0;  // kind 0 normal range, 1 extended
+  };
+  struct answer {
+    std::int8_t result = -1;  // -1 not yet asked
+    bool far = false;         // the test reached the colony search
+  };
+
+  int range(int empire, int kind) const {
+    const int r = s_.Players[u(empire)].FuelRange;
+    return kind == 0 ? r : static_cast<std::int16_t>(r * 3 / 2);
+  }
+  bool test(int empire, int star, int kind) {
+    if (star < 0 || star >= kMaxStars) {
+      // Answered outside the memo, writing the residue as it goes.
+      settle();
+      last_ = lastFar_ = {};
+      return memo_.inRange(s_, star, empire, range(empire, kind));
+    }
+    answer& a = known_[u(empire)][u(star)][u(kind)];
+    if (a.result < 0) {
+      // The memo marks the colony search in the return address, which no
+      // test writes as all ones.
+      RangeResidue& r = s_.rangeResidue;
+      const std::uint32_t ret = r.aux1Ret;
+      r.aux1Ret = 0xFFFFFFFFu;
+      a.result = memo_.inRange(s_, star, empire, range(empire, kind)) ? 1 : 0;
+      a.far = r.aux1Ret != 0xFFFFFFFFu;
+      if (!a.far) r.aux1Ret = ret;
+    }
+    last_ = {empire, star, kind};
+    if (a.far) lastFar_ = last_;
+    return a.result != 0;
+  }
+  void replay(const call& c) { memo_.inRange(s_, c.star, c.empire, range(c.empire, c.kind)); }
+
+  State& s_;
+  // The range tests read colony owners, treaties, wormholes and visits, none
+  // of which change here.
+  rangeMemo memo_;
+  std::array<std::array<std::array<answer, 2>, kMaxStars>, kMaxPlayers> known_{};
+  call last_, lastFar_;
+};
 
 }  // namespace
 
@@ -61,23 +118,22 @@ void computeContacts(Game& g) {
     p.LostContactMask = 0;
   }
   const int colonies = std::clamp<int>(s.NumColonies, 0, kMaxColonies);
-  // The range tests read colony owners, treaties, wormholes and visits, none
-  // of which change here.
-  rangeMemo memo;
+  reachTests tests(s);
   for (int a = colonies - 1; a >= 0; --a) {
     int ownerA = 0, starA = 0;
     if (!colonyPlace(s, a, ownerA, starA)) continue;
     for (int b = a - 1; b >= 0; --b) {
       int ownerB = 0, starB = 0;
       if (!colonyPlace(s, b, ownerB, starB)) continue;
-      const bool aReaches = reaches(s, memo, ownerA, starB, ownerB);
-      const bool bReaches = reaches(s, memo, ownerB, starA, ownerA);
+      const bool aReaches = tests.reaches(ownerA, starB, ownerB);
+      const bool bReaches = tests.reaches(ownerB, starA, ownerA);
       if (aReaches || bReaches) {
         s.Players[u(ownerA)].Contact[u(ownerB)] = 1;
         s.Players[u(ownerB)].Contact[u(ownerA)] = 1;
       }
     }
   }
+  tests.settle();
   // Only the highest-numbered change of each empire is recorded.
   for (int i = n - 1; i >= 0; --i) {
     Player& p = s.Players[u(i)];

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "game/core/game.h"
+#include "game/galaxy/moveorders.h"
+#include "game/turn/services.h"
 #include "game/turn/turn_fixture_test.h"
+#include "testkit/game/busy_galaxy.h"
 
 namespace starmantle::game {
 namespace {
@@ -91,6 +99,96 @@ TEST_F(Contacts, LostContactEndsAgreementsAndCallsSpiesHome) {
   EXPECT_EQ(p(1).Spies[0], 0);
   EXPECT_EQ(p(0).LostContactMask, 0);
   EXPECT_EQ(s.SomethingHappened[0], 1);
+}
+
+// The contacts asked pair by pair through the range memo, every test
+// leaving its residue as it comes.
+void plainContacts(State& s) {
+  const auto u = [](int i) { return static_cast<std::size_t>(i); };
+  const int n = std::clamp<int>(s.NumPlayers, 0, kMaxPlayers);
+  std::array<std::array<std::uint8_t, 8>, kMaxPlayers> before{};
+  for (int i = n - 1; i >= 0; --i) {
+    Player& p = s.Players[u(i)];
+    before[u(i)] = p.Contact;
+    p.Contact.fill(0);
+    p.InNormalRange.fill(0);
+    p.Contact[u(i)] = 1;
+    p.InNormalRange[u(i)] = 1;
+    p.LostContactMask = 0;
+  }
+  rangeMemo memo;
+  const auto place = [&](int c, int& owner, int& star) {
+    const Colony& col = s.Colonies[u(c)];
+    if (col.Planet < 0 || col.Owner < 0 || col.Owner >= kMaxPlayers) return false;
+    owner = col.Owner, star = s.planet(col.Planet).Star;
+    return true;
+  };
+  const auto reaches = [&](int empire, int star, int other) {
+    Player& p = s.Players[u(empire)];
+    if (!memo.inRange(s, star, empire, static_cast<std::int16_t>(p.FuelRange * 3 / 2)))
+      return false;
+    if (memo.inRange(s, star, empire, p.FuelRange)) p.InNormalRange[u(other)] = 1;
+    return true;
+  };
+  for (int a = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; a >= 0; --a) {
+    int oa = 0, sa = 0;
+    if (!place(a, oa, sa)) continue;
+    for (int b = a - 1; b >= 0; --b) {
+      int ob = 0, sb = 0;
+      if (!place(b, ob, sb)) continue;
+      const bool ra = reaches(oa, sb, ob);
+      const bool rb = reaches(ob, sa, oa);
+      if (ra || rb) s.Players[u(oa)].Contact[u(ob)] = s.Players[u(ob)].Contact[u(oa)] = 1;
+    }
+  }
+  for (int i = n - 1; i >= 0; --i) {
+    Player& p = s.Players[u(i)];
+    for (int j = n - 1; j >= 0; --j) {
+      if (p.Contact[u(j)] == before[u(i)][u(j)]) continue;
+      if (before[u(i)][u(j)] == 0) {
+        p.LostContactMask = static_cast<std::uint8_t>(p.LostContactMask | (1u << j));
+        ++p.LostContactCount[u(j)];
+      }
+      s.SomethingHappened[u(i)] = 1;
+      break;
+    }
+  }
+  for (int a = n - 1; a >= 0; --a) {
+    for (int b = n - 1; b >= 0; --b) {
+      Player& p = s.Players[u(a)];
+      if (p.Contact[u(b)] != 0) continue;
+      p.TradeTreaty[u(b)] = p.ResearchTreaty[u(b)] = 0;
+      bringHomeSpiesVs(s, a, b);
+      bringHomeSpiesVs(s, b, a);
+    }
+  }
+}
+
+// On busy galaxies, as made and with the last pair of colonies sharing a
+// star (its tests end before the colony search, so the residue's later
+// fields are an earlier test's), the kept answers give the same game and
+// the same residue as the tests asked pair by pair.
+TEST(ContactsFast, MatchThePairByPairTests) {
+  for (const std::uint32_t variant : {0u, 1u, 2u, 3u}) {
+    for (const bool shared : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "galaxy " << variant << (shared ? ", shared star" : ""));
+      auto a = testkit::busyGalaxy(variant);
+      ASSERT_TRUE(a->ok()) << a->error();
+      State& s = *a->game().state;
+      if (shared) {
+        s.Colonies[1].Owner = s.Colonies[0].Owner;
+        s.Colonies[1].Planet = s.Colonies[0].Planet;
+      }
+      s.rangeResidue = {7, 7, 7, 7};
+      State plain = s;
+      computeContacts(a->game());
+      plainContacts(plain);
+      EXPECT_EQ(encodeSave(s, 1, 0, a->game().settings),
+                encodeSave(plain, 1, 0, a->game().settings));
+      EXPECT_EQ(std::memcmp(&s.rangeResidue, &plain.rangeResidue, sizeof(RangeResidue)), 0);
+      EXPECT_NE(s.rangeResidue.aux1Ret, 7u);
+    }
+  }
 }
 
 }  // namespace
