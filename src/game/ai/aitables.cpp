@@ -117,8 +117,16 @@ void aiPossibleShipStrengths(Game& g) {
   };
   const int stars = nStars(s);
   const int players = nPlayers(s);
-  std::array<std::uint8_t, kMaxStars> reach{};
-  std::array<std::uint8_t, kMaxStars> turns{};
+  // Ships of one owner at one place (and with the same drive special) meet
+  // the others at the same stars after the same turns: each such row of
+  // stars is worked out once.
+  struct row {
+    std::array<std::uint8_t, kMaxStars> reach{};  // bit per other empire
+    std::array<std::uint8_t, kMaxStars> turns{};
+  };
+  std::vector<row> rows;
+  rows.reserve(static_cast<std::size_t>(std::max<int>(ai.nAllShips, 0)));
+  std::vector<std::int16_t> rowOf(std::size_t{kMaxPlayers} * kMaxStars * 2, -1);
   for (int i = ai.nAllShips - 1; i >= 0; --i) {
     const int ship = ai.u16(aiArena::at(allShips) + 2 * i);
     if (ship >= kMaxShips) continue;
@@ -138,25 +146,36 @@ void aiPossibleShipStrengths(Game& g) {
         aiArena::at(s.Stars[static_cast<std::size_t>(place)].InNebula != 0 ? shipNebulaStrengths
                                                                            : shipStrengths);
     const bool any = (sh.Design.Specials[1] >> 3 & 1) != 0;
-    // The stars some other empire could meet the ship at: their travel times
-    // are asked once each (every answer is kept in table 7 all the same).
-    const unsigned others = ((1u << players) - 1) & ~(1u << owner);
-    for (int t = 0; t < stars; ++t) {
-      const unsigned who =
-          (t == place ? 0xFFu : ai.u8(aiArena::at(extendedRangeMask) + t)) & others;
-      reach[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(who);
-      if (who != 0) {
-        turns[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(
-            playerNTurnsFromStarToStarWithIntermediate(g, owner, place, t, nullptr, any));
+    std::int16_t& known =
+        rowOf[static_cast<std::size_t>((owner * kMaxStars + place) * 2 + (any ? 1 : 0))];
+    if (known < 0) {
+      // The stars some other empire could meet the ship at: their travel
+      // times are asked once each (every answer is kept in table 7 all the
+      // same).
+      known = static_cast<std::int16_t>(rows.size());
+      row& r = rows.emplace_back();
+      const unsigned others = ((1u << players) - 1) & ~(1u << owner);
+      for (int t = 0; t < stars; ++t) {
+        const unsigned who =
+            (t == place ? 0xFFu : ai.u8(aiArena::at(extendedRangeMask) + t)) & others;
+        r.reach[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(who);
+        if (who != 0) {
+          r.turns[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(
+              playerNTurnsFromStarToStarWithIntermediate(g, owner, place, t, nullptr, any));
+        }
       }
     }
-    for (int p = players - 1; p >= 0; --p) {
-      if (p == owner) continue;
-      const std::uint32_t v = ai.u16(src + ship * 16 + p * 2);
-      for (int t = stars - 1; t >= 0; --t) {
-        if ((reach[static_cast<std::size_t>(t)] >> p & 1) == 0) continue;
-        const int r = eta + turns[static_cast<std::size_t>(t)];
-        if (r <= 9) first[slot(t, owner, p, r)] += v;
+    const row& r = rows[static_cast<std::size_t>(known)];
+    std::array<std::uint32_t, kMaxPlayers> v{};
+    for (int p = 0; p < players; ++p) {
+      if (p != owner) v[static_cast<std::size_t>(p)] = ai.u16(src + ship * 16 + p * 2);
+    }
+    for (int t = 0; t < stars; ++t) {
+      const unsigned who = r.reach[static_cast<std::size_t>(t)];
+      const int n = eta + r.turns[static_cast<std::size_t>(t)];
+      if (who == 0 || n > 9) continue;
+      for (int p = 0; p < players; ++p) {
+        if (who >> p & 1) first[slot(t, owner, p, n)] += v[static_cast<std::size_t>(p)];
       }
     }
   }
