@@ -298,6 +298,32 @@ TEST_P(FastAnalysis, KeptFlightsAndParsecsChangeNothing) {
   EXPECT_EQ(A().ai->mem, B().ai->mem);
 }
 
+// The base worths, kept per star and per planet while they are built,
+// against each worth asked on its own, at each difficulty (the nearness
+// counts from difficulty 1, and in a colony's worth from 2).
+TEST_P(FastAnalysis, BaseWorthsMatchWorthsAskedOneByOne) {
+  State& s = *A().state;
+  for (const int difficulty : {0, 1, 2, 3}) {
+    SCOPED_TRACE(testing::Message() << "difficulty " << difficulty);
+    A().settings.Data[212] = B().settings.Data[212] = static_cast<std::uint8_t>(difficulty);
+    computeBasePlanetValues(A());
+    int colonies = 0;
+    for (int i = 0; i < nPlayers(s); ++i) {
+      for (int j = 0; j < nPlanets(s); ++j) {
+        const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
+        if (!B().ai->inExtendedRange(pl.Star, i)) continue;
+        const std::uint16_t one = pl.Colony == -1 ? uncolonizedPlanetWorthToPlayer(B(), j, i)
+                                                  : colonyWorthToPlayer(B(), pl.Colony, i);
+        colonies += pl.Colony != -1 && one != 0 ? 1 : 0;
+        ASSERT_EQ(
+            A().ai->basePlanetValues[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)], one)
+            << "player " << i << " planet " << j;
+      }
+    }
+    EXPECT_GT(colonies, 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Galaxies, FastAnalysis, ::testing::Values(0u, 1u, 2u));
 
 }  // namespace

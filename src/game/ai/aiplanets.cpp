@@ -3,6 +3,8 @@
 // nearness to the empire's other colonies; and the per-star counts of the
 // empires in reach that the nearness reads.
 #include <algorithm>
+#include <array>
+#include <memory>
 
 #include "game/ai/analysis.h"
 #include "game/core/exe_image.h"
@@ -42,6 +44,133 @@ int rangeCount(Game& g, int i, int o) {
     return 1;
   }
   return c;
+}
+
+// While the base worths are built nothing they read changes: the nearness
+// of a star's colonies and each planet's population limit are worked out
+// once per star and owner, and per planet and empire.
+struct worthMemo {
+  worthMemo() {
+    for (auto& row : maxPop) row.fill(kUnknown);
+    for (auto& byOwner : proximity) {
+      for (auto& row : byOwner) row.fill(kUnknown);
+    }
+  }
+  static constexpr std::int32_t kUnknown = -1 << 20;
+  std::array<std::array<std::int32_t, kMaxPlanets>, kMaxPlayers> maxPop;
+  std::array<std::array<std::array<std::int32_t, kMaxPlayers>, kMaxPlayers>, kMaxStars> proximity;
+};
+
+std::int64_t maxPopulation(Game& g, int planet, int player, worthMemo* memo) {
+  if (memo == nullptr || planet < 0 || planet >= kMaxPlanets || player < 0 || player >= kMaxPlayers)
+    return planetMaxPopulationForPlayer(g, planet, player);
+  std::int32_t& v =
+      memo->maxPop[static_cast<std::size_t>(player)][static_cast<std::size_t>(planet)];
+  if (v == worthMemo::kUnknown) v = planetMaxPopulationForPlayer(g, planet, player);
+  return v;
+}
+
+std::uint16_t nearness(Game& g, int colony, int q) {
+  State& s = *g.state;
+  const Colony& col = s.colony(colony);
+  const int o = col.Owner;
+  if (o < 0 || o >= kMaxPlayers) return 0;
+  const int star = s.planet(col.Planet).Star;
+  const int R = s.Players[static_cast<std::size_t>(o)].FuelRange;
+  if (difficulty(g) == 0 || appKnown(s.Players[static_cast<std::size_t>(o)], 5)) return 0;
+  std::uint16_t sum = 0;
+  if (q == o) {
+    for (int i = nStars(s) - 1; i >= 0; --i) {
+      const Star& st = s.Stars[static_cast<std::size_t>(i)];
+      if (st.SpectralClass == 6 || !starInRangeOfGivenStar(g, i, star, R)) continue;
+      const int worth = (st.ColonyOwners & ~(1u << o) & 0xFF) != 0 ? 120 : 80;
+      sum = static_cast<std::uint16_t>(sum + worth / rangeCount(g, i, o));
+    }
+    return sum;
+  }
+  int least = 0;
+  for (int i = nStars(s) - 1; i >= 0; --i) {
+    if (q < 0 || q >= kMaxPlayers ||
+        (s.Stars[static_cast<std::size_t>(i)].ColonyOwners >> q & 1) == 0 ||
+        !starInRangeOfGivenStar(g, i, star, R))
+      continue;
+    const int c = rangeCount(g, i, o);
+    sum = static_cast<std::uint16_t>(sum + 100 / c);
+    if (least == 0 || c < least) least = c;
+  }
+  return sum == 0 ? 0 : static_cast<std::uint16_t>(sum + 400 / least);
+}
+
+std::uint16_t proximityWorth(Game& g, int colony, int q, worthMemo* memo) {
+  const State& s = *g.state;
+  const Colony& col = s.colony(colony);
+  const int o = col.Owner;
+  const int star = s.planet(col.Planet).Star;
+  if (memo == nullptr || o < 0 || o >= kMaxPlayers || q < 0 || q >= kMaxPlayers || star < 0 ||
+      star >= kMaxStars)
+    return nearness(g, colony, q);
+  std::int32_t& v = memo->proximity[static_cast<std::size_t>(star)][static_cast<std::size_t>(o)]
+                                   [static_cast<std::size_t>(q)];
+  if (v == worthMemo::kUnknown) v = nearness(g, colony, q);
+  return static_cast<std::uint16_t>(v);
+}
+
+std::uint16_t colonyWorth(Game& g, int colony, int b, worthMemo* memo) {
+  const State& s = *g.state;
+  const Colony& col = s.colony(colony);
+  const Planet& pl = s.planet(col.Planet);
+  const int d = std::min<int>(arena(g).u8(aiArena::at(colonyInfo) + colony * 7), kMaxPlayers - 1);
+  const Player& dp = s.player(d);
+  const Player& bp = s.player(b);
+  const std::int64_t t =
+      (maxPopulation(g, col.Planet, d, memo) + maxPopulation(g, col.Planet, b, memo) + 1) / 2;
+  if (col.IsOutpost) return proximityWorth(g, colony, b, memo);
+  const std::int64_t h = colonyEmpireBaseFood2B(g, colony, b, d, nullptr);
+  const std::int64_t l = colonyEmpireBaseIndustryB(g, colony, b, d, nullptr);
+  const std::int64_t r = colonyEmpireBaseResearchB(g, colony, b, d, nullptr);
+  std::int64_t o;
+  if (dp.Picks[18] != 0) {
+    o = 6 * (l + r);
+  } else if (dp.Picks[17] != 0) {
+    o = 4 * (l + r + h / 2);
+  } else {
+    o = 3 * (l + r) + 6 * (h / 2);
+  }
+  const growthWeight w = growthWeights(bp.Picks[1], true);
+  if (w.found) o = o * (w.n * col.PopCount + w.k * t);
+  std::int64_t u = climateTerm(g, o * (t - col.PopCount + 100) / 100, pl.Climate,
+                               pl.Climate == 5 || pl.Climate == 6, dp);
+  if (!(col.Owner == b && col.Buildings[25] != 0)) {
+    const bool tech = appKnown(bp, 131);
+    if ((pl.Gravity == 0 && dp.Picks[10] == 0) || (pl.Gravity == 1 && dp.Picks[10] != 0)) {
+      u = u * (tech ? 13 : 12) / 16;
+    } else if (pl.Gravity == 2 && dp.Picks[11] == 0) {
+      u = u * (tech ? 7 : 6) / 12;
+    }
+  }
+  if (col.Buildings[9] != 0) {
+    switch (s.player(col.Owner).Picks[0] / 2) {
+      case 0:
+        u = u * 3 / 2;
+        break;
+      case 1:
+        u = u * 4 / 3;
+        break;
+      case 2:
+        u = u * 6 / 5;
+        break;
+      default:
+        break;
+    }
+  }
+  if (pl.Special == 4) u += 1000;
+  if (pl.Special == 5) u += 2000;
+  u /= 64;
+  if (difficulty(g) >= 2) {
+    const std::int64_t p = proximityWorth(g, colony, b, memo);
+    u = std::max(u + p / 8, p);
+  }
+  return static_cast<std::uint16_t>(std::clamp<std::int64_t>(u, 0, 65535));
 }
 
 }  // namespace
@@ -108,93 +237,11 @@ std::uint16_t uncolonizedPlanetWorthToPlayer(Game& g, int planet, int player) {
 }
 
 std::uint16_t colonyWorthToPlayer(Game& g, int colony, int b) {
-  const State& s = *g.state;
-  const Colony& col = s.colony(colony);
-  const Planet& pl = s.planet(col.Planet);
-  const int d = std::min<int>(arena(g).u8(aiArena::at(colonyInfo) + colony * 7), kMaxPlayers - 1);
-  const Player& dp = s.player(d);
-  const Player& bp = s.player(b);
-  const std::int64_t t = (planetMaxPopulationForPlayer(g, col.Planet, d) +
-                          planetMaxPopulationForPlayer(g, col.Planet, b) + 1) /
-                         2;
-  if (col.IsOutpost) return proximityWorthToPlayer(g, colony, b);
-  const std::int64_t h = colonyEmpireBaseFood2B(g, colony, b, d, nullptr);
-  const std::int64_t l = colonyEmpireBaseIndustryB(g, colony, b, d, nullptr);
-  const std::int64_t r = colonyEmpireBaseResearchB(g, colony, b, d, nullptr);
-  std::int64_t o;
-  if (dp.Picks[18] != 0) {
-    o = 6 * (l + r);
-  } else if (dp.Picks[17] != 0) {
-    o = 4 * (l + r + h / 2);
-  } else {
-    o = 3 * (l + r) + 6 * (h / 2);
-  }
-  const growthWeight w = growthWeights(bp.Picks[1], true);
-  if (w.found) o = o * (w.n * col.PopCount + w.k * t);
-  std::int64_t u = climateTerm(g, o * (t - col.PopCount + 100) / 100, pl.Climate,
-                               pl.Climate == 5 || pl.Climate == 6, dp);
-  if (!(col.Owner == b && col.Buildings[25] != 0)) {
-    const bool tech = appKnown(bp, 131);
-    if ((pl.Gravity == 0 && dp.Picks[10] == 0) || (pl.Gravity == 1 && dp.Picks[10] != 0)) {
-      u = u * (tech ? 13 : 12) / 16;
-    } else if (pl.Gravity == 2 && dp.Picks[11] == 0) {
-      u = u * (tech ? 7 : 6) / 12;
-    }
-  }
-  if (col.Buildings[9] != 0) {
-    switch (s.player(col.Owner).Picks[0] / 2) {
-      case 0:
-        u = u * 3 / 2;
-        break;
-      case 1:
-        u = u * 4 / 3;
-        break;
-      case 2:
-        u = u * 6 / 5;
-        break;
-      default:
-        break;
-    }
-  }
-  if (pl.Special == 4) u += 1000;
-  if (pl.Special == 5) u += 2000;
-  u /= 64;
-  if (difficulty(g) >= 2) {
-    const std::int64_t p = proximityWorthToPlayer(g, colony, b);
-    u = std::max(u + p / 8, p);
-  }
-  return static_cast<std::uint16_t>(std::clamp<std::int64_t>(u, 0, 65535));
+  return colonyWorth(g, colony, b, nullptr);
 }
 
 std::uint16_t proximityWorthToPlayer(Game& g, int colony, int q) {
-  State& s = *g.state;
-  const Colony& col = s.colony(colony);
-  const int o = col.Owner;
-  if (o < 0 || o >= kMaxPlayers) return 0;
-  const int star = s.planet(col.Planet).Star;
-  const int R = s.Players[static_cast<std::size_t>(o)].FuelRange;
-  if (difficulty(g) == 0 || appKnown(s.Players[static_cast<std::size_t>(o)], 5)) return 0;
-  std::uint16_t sum = 0;
-  if (q == o) {
-    for (int i = nStars(s) - 1; i >= 0; --i) {
-      const Star& st = s.Stars[static_cast<std::size_t>(i)];
-      if (st.SpectralClass == 6 || !starInRangeOfGivenStar(g, i, star, R)) continue;
-      const int worth = (st.ColonyOwners & ~(1u << o) & 0xFF) != 0 ? 120 : 80;
-      sum = static_cast<std::uint16_t>(sum + worth / rangeCount(g, i, o));
-    }
-    return sum;
-  }
-  int least = 0;
-  for (int i = nStars(s) - 1; i >= 0; --i) {
-    if (q < 0 || q >= kMaxPlayers ||
-        (s.Stars[static_cast<std::size_t>(i)].ColonyOwners >> q & 1) == 0 ||
-        !starInRangeOfGivenStar(g, i, star, R))
-      continue;
-    const int c = rangeCount(g, i, o);
-    sum = static_cast<std::uint16_t>(sum + 100 / c);
-    if (least == 0 || c < least) least = c;
-  }
-  return sum == 0 ? 0 : static_cast<std::uint16_t>(sum + 400 / least);
+  return proximityWorth(g, colony, q, nullptr);
 }
 
 bool starInRangeOfGivenStar(Game& g, int a, int s, int range) {
@@ -264,13 +311,14 @@ void computeBasePlanetValues(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   for (auto& row : ai.basePlanetValues) row.fill(0);
+  auto memo = std::make_unique<worthMemo>();
   for (int i = nPlayers(s) - 1; i >= 0; --i) {
     for (int j = nPlanets(s) - 1; j >= 0; --j) {
       const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
       if (!ai.inExtendedRange(pl.Star, i)) continue;
       ai.basePlanetValues[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
           pl.Colony == -1 ? uncolonizedPlanetWorthToPlayer(g, j, i)
-                          : colonyWorthToPlayer(g, pl.Colony, i);
+                          : colonyWorth(g, pl.Colony, i, memo.get());
     }
   }
 }
