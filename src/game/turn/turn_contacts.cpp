@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "game/core/game.h"
 #include "game/core/state.h"
@@ -59,26 +60,30 @@ class reachTests {
     return kind == 0 ? r : static_cast<std::int16_t>(r * 3 / 2);
   }
   bool test(int empire, int star, int kind) {
-    if (star < 0 || star >= kMaxStars) {
-      // Answered outside the memo, writing the residue as it goes.
-      settle();
-      last_ = lastFar_ = {};
-      return memo_.inRange(s_, star, empire, range(empire, kind));
-    }
+    if (star < 0 || star >= kMaxStars) return odd(empire, star, kind);
     answer& a = known_[u(empire)][u(star)][u(kind)];
-    if (a.result < 0) {
-      // The memo marks the colony search in the return address, which no
-      // test writes as all ones.
-      RangeResidue& r = s_.rangeResidue;
-      const std::uint32_t ret = r.aux1Ret;
-      r.aux1Ret = 0xFFFFFFFFu;
-      a.result = memo_.inRange(s_, star, empire, range(empire, kind)) ? 1 : 0;
-      a.far = r.aux1Ret != 0xFFFFFFFFu;
-      if (!a.far) r.aux1Ret = ret;
-    }
+    if (a.result < 0) ask(a, empire, star, kind);
     last_ = {empire, star, kind};
     if (a.far) lastFar_ = last_;
     return a.result != 0;
+  }
+  // The first test of a kind, through the memo, which leaves its residue.
+  void ask(answer& a, int empire, int star, int kind) {
+    // The memo marks the colony search in the return address, which no
+    // test writes as all ones.
+    RangeResidue& r = s_.rangeResidue;
+    const std::uint32_t ret = r.aux1Ret;
+    r.aux1Ret = 0xFFFFFFFFu;
+    a.result = memo_.inRange(s_, star, empire, range(empire, kind)) ? 1 : 0;
+    a.far = r.aux1Ret != 0xFFFFFFFFu;
+    if (!a.far) r.aux1Ret = ret;
+  }
+  // A star outside the table is answered outside the memo, writing the
+  // residue as it goes.
+  bool odd(int empire, int star, int kind) {
+    settle();
+    last_ = lastFar_ = {};
+    return memo_.inRange(s_, star, empire, range(empire, kind));
   }
   void replay(const call& c) { memo_.inRange(s_, c.star, c.empire, range(c.empire, c.kind)); }
 
@@ -118,18 +123,25 @@ void computeContacts(Game& g) {
     p.LostContactMask = 0;
   }
   const int colonies = std::clamp<int>(s.NumColonies, 0, kMaxColonies);
+  // The colonies of empires on planets, from the last down.
+  struct placed {
+    int owner, star;
+  };
+  std::vector<placed> list;
+  for (int c = colonies - 1; c >= 0; --c) {
+    int owner = 0, star = 0;
+    if (colonyPlace(s, c, owner, star)) list.push_back({owner, star});
+  }
   reachTests tests(s);
-  for (int a = colonies - 1; a >= 0; --a) {
-    int ownerA = 0, starA = 0;
-    if (!colonyPlace(s, a, ownerA, starA)) continue;
-    for (int b = a - 1; b >= 0; --b) {
-      int ownerB = 0, starB = 0;
-      if (!colonyPlace(s, b, ownerB, starB)) continue;
-      const bool aReaches = tests.reaches(ownerA, starB, ownerB);
-      const bool bReaches = tests.reaches(ownerB, starA, ownerA);
+  for (std::size_t a = 0; a < list.size(); ++a) {
+    const placed& A = list[a];
+    for (std::size_t b = a + 1; b < list.size(); ++b) {
+      const placed& B = list[b];
+      const bool aReaches = tests.reaches(A.owner, B.star, B.owner);
+      const bool bReaches = tests.reaches(B.owner, A.star, A.owner);
       if (aReaches || bReaches) {
-        s.Players[u(ownerA)].Contact[u(ownerB)] = 1;
-        s.Players[u(ownerB)].Contact[u(ownerA)] = 1;
+        s.Players[u(A.owner)].Contact[u(B.owner)] = 1;
+        s.Players[u(B.owner)].Contact[u(A.owner)] = 1;
       }
     }
   }
