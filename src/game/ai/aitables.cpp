@@ -230,19 +230,8 @@ void aiStarRanges(Game& g) {
 void aiTurnTables(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
-  ai.fill(starTurns, 255);
+  fillStarTurns(g);
   ai.fill(viaTurns, 255);
-  TravelMemo memo;
-  for (int a = nStars(s) - 1; a >= 0; --a) {
-    for (int p = nPlayers(s) - 1; p >= 0; --p) {
-      if (!ai.inExtendedRange(a, p)) continue;
-      for (int b = nStars(s) - 1; b >= 0; --b) {
-        if (!ai.inExtendedRange(b, p)) continue;
-        ai.setU8(aiArena::at(starTurns) + a * 576 + b * 8 + p,
-                 static_cast<std::uint32_t>(playerNTurnsFromStarToStar(g, p, a, b, &memo)));
-      }
-    }
-  }
   ai.fill(shipStarTurns, 255);
   ai.fill(shipViaTurns, 255);
   const auto t8 = aiArena::at(shipStarTurns);

@@ -39,31 +39,54 @@ std::uint8_t& TravelMemo::at(std::uint32_t kind, int a, int b) {
   return it->second[static_cast<std::size_t>(a * kMaxStars + b)];
 }
 
-int playerNTurnsFromStarToStar(Game& g, int p, int a, int b, TravelMemo* memo) {
-  if (a == b) return 0;
-  const State& s = *g.state;
+namespace {
+
+// A flight's answer before any flying: 0 to itself, 1 through gates or a
+// wormhole, 255 past a black hole or without a drive; else turns is -1 and
+// the flight is flown at the speed, the guard telling whether another
+// empire's interdictor guards the target.
+struct flightPlan {
+  int turns = -1;
+  int speed = 0;
+  bool guarded = false;
+  // Empires alike share a flight: it depends on the empire only through
+  // the speed and the guard.
+  std::uint32_t kind() const {
+    return static_cast<std::uint32_t>(speed & 0xFFFF) | (guarded ? 1u << 16 : 0u);
+  }
+};
+
+// What a flight between two stars depends on apart from the empire.
+struct starPair {
+  const save::Star& from;
+  const save::Star& to;
+  bool same;
+  bool wormhole;
+  bool blackHole;
+};
+
+starPair pairOf(const State& s, int a, int b) {
   const save::Star& sa = starOr0(s, a);
-  const save::Star& sb = starOr0(s, b);
+  return {sa, starOr0(s, b), a == b, a < kMaxStars && sa.WormholeTo == b, blackHoleBit(sa, b)};
+}
+
+flightPlan planFlight(const State& s, int p, const starPair& f) {
+  if (f.same) return {0};
   const unsigned bit = p >= 0 && p < 8 ? 1u << p : 0u;
-  if (((sa.Stargate & bit) != 0 && (sb.Stargate & bit) != 0) ||
-      (a < kMaxStars && sa.WormholeTo == b))
-    return 1;
+  if (((f.from.Stargate & bit) != 0 && (f.to.Stargate & bit) != 0) || f.wormhole) return {1};
   int v = s.player(p).FTLSpeed;
-  if ((sa.Jumpgate & bit) != 0 && (sb.Jumpgate & bit) != 0) {
+  if ((f.from.Jumpgate & bit) != 0 && (f.to.Jumpgate & bit) != 0) {
     v += 3;
-  } else if (blackHoleBit(sa, b)) {
-    return 255;
+  } else if (f.blackHole) {
+    return {255};
   }
-  if (v == 0) return 255;
-  // The flight depends on the player only through the speed and whether
-  // another empire's interdictor guards the target, so empires alike share it.
-  const bool guarded = (sb.WarpInterdictor & ~bit & 0xFFu) != 0;
-  const std::uint32_t kind = static_cast<std::uint32_t>(v & 0xFFFF) | (guarded ? 1u << 16 : 0u);
-  std::uint8_t* known = nullptr;
-  if (memo != nullptr && a >= 0 && a < kMaxStars && b >= 0 && b < kMaxStars) {
-    known = &memo->at(kind, a, b);
-    if (*known != 0) return *known;
-  }
+  if (v == 0) return {255};
+  return {-1, v, (f.to.WarpInterdictor & ~bit & 0xFFu) != 0};
+}
+
+int fly(Game& g, int p, int a, int b, int v) {
+  const save::Star& sa = starOr0(*g.state, a);
+  const save::Star& sb = starOr0(*g.state, b);
   int turns = 1;
   std::int16_t x = sa.X;
   std::int16_t y = sa.Y;
@@ -76,8 +99,59 @@ int playerNTurnsFromStarToStar(Game& g, int p, int a, int b, TravelMemo* memo) {
   if (turns == 255) {
     logOnce(g, "Player_N_Turns_From_Star_To_Star_: no arrival in 255 turns, unreachable");
   }
-  if (known != nullptr) *known = static_cast<std::uint8_t>(turns);
   return turns;
+}
+
+}  // namespace
+
+int playerNTurnsFromStarToStar(Game& g, int p, int a, int b, TravelMemo* memo) {
+  const flightPlan plan = planFlight(*g.state, p, pairOf(*g.state, a, b));
+  if (plan.turns >= 0) return plan.turns;
+  if (memo == nullptr || a < 0 || a >= kMaxStars || b < 0 || b >= kMaxStars)
+    return fly(g, p, a, b, plan.speed);
+  std::uint8_t& known = memo->at(plan.kind(), a, b);
+  // A flight takes at least one turn: 0 is not yet flown.
+  if (known == 0) known = static_cast<std::uint8_t>(fly(g, p, a, b, plan.speed));
+  return known;
+}
+
+void fillStarTurns(Game& g) {
+  const State& s = *g.state;
+  aiArena& ai = arena(g);
+  ai.fill(starTurns, 255);
+  const int stars = nStars(s);
+  const unsigned players = (1u << nPlayers(s)) - 1;
+  const auto extended = aiArena::at(extendedRangeMask);
+  // Each pair of stars flown once per kind of flight, for the empires that
+  // reach both.
+  std::array<std::pair<std::uint32_t, int>, kMaxPlayers> flown{};
+  for (int a = stars - 1; a >= 0; --a) {
+    const unsigned fromA = ai.u8(extended + a) & players;
+    if (fromA == 0) continue;
+    for (int b = stars - 1; b >= 0; --b) {
+      const unsigned both = fromA & ai.u8(extended + b);
+      if (both == 0) continue;
+      const starPair pair = pairOf(s, a, b);
+      std::size_t nFlown = 0;
+      for (int p = kMaxPlayers - 1; p >= 0; --p) {
+        if ((both >> p & 1) == 0) continue;
+        const flightPlan plan = planFlight(s, p, pair);
+        int turns = plan.turns;
+        if (turns < 0) {
+          const auto end = flown.begin() + static_cast<std::ptrdiff_t>(nFlown);
+          const auto it = std::ranges::find(flown.begin(), end, plan.kind(),
+                                            &std::pair<std::uint32_t, int>::first);
+          if (it != end) {
+            turns = it->second;
+          } else {
+            turns = fly(g, p, a, b, plan.speed);
+            flown[nFlown++] = {plan.kind(), turns};
+          }
+        }
+        ai.setU8(aiArena::at(starTurns) + a * 576 + b * 8 + p, static_cast<std::uint32_t>(turns));
+      }
+    }
+  }
 }
 
 namespace {

@@ -94,6 +94,8 @@ struct TravelMemo {
   std::uint8_t& at(std::uint32_t kind, int a, int b);
 };
 int playerNTurnsFromStarToStar(Game& g, int p, int a, int b, TravelMemo* memo = nullptr);
+// Table 6: each empire's turns between the stars of its extended range.
+void fillStarTurns(Game& g);
 // The stars each player may stop over at, kept while the analysis's
 // tables are built (keepStopOvers) and dropped after (dropStopOvers).
 void keepStopOvers(Game& g);
