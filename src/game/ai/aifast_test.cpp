@@ -204,6 +204,60 @@ void plainPossibleShipStrengths(Game& g) {
   }
 }
 
+// Table 6 asked flight by flight.
+void plainStarTurns(Game& g) {
+  aiArena& ai = arena(g);
+  ai.fill(starTurns, 255);
+  for (int a = nStars(*g.state) - 1; a >= 0; --a) {
+    for (int p = nPlayers(*g.state) - 1; p >= 0; --p) {
+      if (!ai.inExtendedRange(a, p)) continue;
+      for (int b = nStars(*g.state) - 1; b >= 0; --b) {
+        if (ai.inExtendedRange(b, p))
+          ai.setU8(aiArena::at(starTurns) + a * 576 + b * 8 + p,
+                   static_cast<std::uint32_t>(playerNTurnsFromStarToStar(g, p, a, b)));
+      }
+    }
+  }
+}
+
+// Table 13's counts of colonies in reach, star by star and colony by colony.
+void plainStarPlayerRangeInfo(Game& g) {
+  State& s = *g.state;
+  aiArena& ai = arena(g);
+  const auto t13 = aiArena::at(starInfo);
+  for (int i = nStars(s) - 1; i >= 0; --i) {
+    for (int c = nColonies(s) - 1; c >= 0; --c) {
+      const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+      const int b = col.Owner;
+      if (b < 0 || b >= kMaxPlayers || col.Planet < 0) continue;
+      if (starInRangeOfGivenStar(g, i, s.planet(col.Planet).Star,
+                                 s.Players[static_cast<std::size_t>(b)].FuelRange)) {
+        const auto at = t13 + i * 49 + 1 + 6 * b + 4;
+        ai.setU8(at, ai.u8(at) + 1u);
+      }
+    }
+    const playersInRange in = findPlayersInRange(g, i);
+    const Star& st = s.Stars[static_cast<std::size_t>(i)];
+    for (int j = nPlayers(s) - 1; j >= 0; --j) {
+      if ((st.ColonyOwners >> j & 1) == 0) continue;
+      for (int k = nPlayers(s) - 1; k >= 0; --k) {
+        if (k == j || s.Players[static_cast<std::size_t>(k)].Eliminated) continue;
+        int slot = -1;
+        if (in.normal >> k & 1) {
+          const int t =
+              s.Players[static_cast<std::size_t>(j)].TreatyStatus[static_cast<std::size_t>(k)];
+          slot = t >= 1 && t <= 3 ? 0 : t == 0 ? 1 : t >= 4 && t <= 6 ? 2 : -1;
+        } else if (in.extended >> k & 1) {
+          slot = 3;
+        }
+        if (slot < 0) continue;
+        const auto at = t13 + i * 49 + 1 + 6 * j + slot;
+        ai.setU8(at, ai.u8(at) + 1u);
+      }
+    }
+  }
+}
+
 // Two games of one galaxy, made once per kind of galaxy and put back to
 // the start for each test.
 struct galaxyPair {
@@ -298,11 +352,25 @@ TEST_P(FastAnalysis, KeptFlightsAndParsecsChangeNothing) {
   EXPECT_EQ(A().ai->mem, B().ai->mem);
 }
 
+TEST_P(FastAnalysis, StarTurnsMatchFlightsAskedOneByOne) {
+  fillStarTurns(A());
+  plainStarTurns(B());
+  EXPECT_EQ(A().ai->mem, B().ai->mem);
+}
+
+TEST_P(FastAnalysis, RangeCountsMatchColonyByColony) {
+  computeStarPlayerRangeInfo(A());
+  plainStarPlayerRangeInfo(B());
+  EXPECT_EQ(A().ai->mem, B().ai->mem);
+}
+
 // The base worths, kept per star and per planet while they are built,
-// against each worth asked on its own, at each difficulty (the nearness
+// against each worth asked on its own through the plain parsecs, at each
+// difficulty (the nearness
 // counts from difficulty 1, and in a colony's worth from 2).
 TEST_P(FastAnalysis, BaseWorthsMatchWorthsAskedOneByOne) {
   State& s = *A().state;
+  B().ai->parsecs.clear();
   for (const int difficulty : {0, 1, 2, 3}) {
     SCOPED_TRACE(testing::Message() << "difficulty " << difficulty);
     A().settings.Data[212] = B().settings.Data[212] = static_cast<std::uint8_t>(difficulty);

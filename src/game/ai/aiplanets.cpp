@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "game/ai/analysis.h"
 #include "game/core/exe_image.h"
@@ -46,19 +48,41 @@ int rangeCount(Game& g, int i, int o) {
   return c;
 }
 
-// While the base worths are built nothing they read changes: the nearness
-// of a star's colonies and each planet's population limit are worked out
-// once per star and owner, and per planet and empire.
+// The stars (from the last down) within range r of the star or of its
+// wormhole's other end, which is what a colony's nearness sums over.
+using starList = std::vector<std::uint8_t>;
+void starsInReach(Game& g, int star, int r, starList& out) {
+  out.clear();
+  const int n = nStars(*g.state);
+  const int w = star >= 0 && star < n ? g.state->star(star).WormholeTo : -1;
+  if (g.ai == nullptr || g.ai->parsecs.empty() || star < 0 || star >= n || w < -1 || w >= n) {
+    for (int i = n - 1; i >= 0; --i) {
+      if (starInRangeOfGivenStar(g, i, star, r)) out.push_back(static_cast<std::uint8_t>(i));
+    }
+    return;
+  }
+  // The analysis's table of parsecs holds every pair asked.
+  const auto row = [&](int a) {
+    return g.ai->parsecs.data() + static_cast<std::ptrdiff_t>(a) * kMaxStars;
+  };
+  const std::int32_t* near = row(star);
+  const std::int32_t* far = w != -1 ? row(w) : nullptr;
+  for (int i = n - 1; i >= 0; --i) {
+    if (near[i] <= r || (far != nullptr && far[i] <= r))
+      out.push_back(static_cast<std::uint8_t>(i));
+  }
+}
+
+// While the base worths are built nothing they read changes: the stars in
+// reach of a colony's star for its owner, and each planet's population
+// limit per empire, are worked out once.
 struct worthMemo {
   worthMemo() {
     for (auto& row : maxPop) row.fill(kUnknown);
-    for (auto& byOwner : proximity) {
-      for (auto& row : byOwner) row.fill(kUnknown);
-    }
   }
   static constexpr std::int32_t kUnknown = -1 << 20;
   std::array<std::array<std::int32_t, kMaxPlanets>, kMaxPlayers> maxPop;
-  std::array<std::array<std::array<std::int32_t, kMaxPlayers>, kMaxPlayers>, kMaxStars> proximity;
+  std::array<std::array<std::optional<starList>, kMaxPlayers>, kMaxStars> reach;
 };
 
 std::int64_t maxPopulation(Game& g, int planet, int player, worthMemo* memo) {
@@ -70,7 +94,7 @@ std::int64_t maxPopulation(Game& g, int planet, int player, worthMemo* memo) {
   return v;
 }
 
-std::uint16_t nearness(Game& g, int colony, int q) {
+std::uint16_t proximityWorth(Game& g, int colony, int q, worthMemo* memo) {
   State& s = *g.state;
   const Colony& col = s.colony(colony);
   const int o = col.Owner;
@@ -78,41 +102,35 @@ std::uint16_t nearness(Game& g, int colony, int q) {
   const int star = s.planet(col.Planet).Star;
   const int R = s.Players[static_cast<std::size_t>(o)].FuelRange;
   if (difficulty(g) == 0 || appKnown(s.Players[static_cast<std::size_t>(o)], 5)) return 0;
+  starList own;
+  const starList* near = &own;
+  if (memo != nullptr && star >= 0 && star < kMaxStars) {
+    auto& kept = memo->reach[static_cast<std::size_t>(star)][static_cast<std::size_t>(o)];
+    if (!kept) starsInReach(g, star, R, kept.emplace());
+    near = &*kept;
+  } else {
+    starsInReach(g, star, R, own);
+  }
+  // The sums wrap at 16 bits, whatever the order of their terms.
   std::uint16_t sum = 0;
   if (q == o) {
-    for (int i = nStars(s) - 1; i >= 0; --i) {
+    for (const int i : *near) {
       const Star& st = s.Stars[static_cast<std::size_t>(i)];
-      if (st.SpectralClass == 6 || !starInRangeOfGivenStar(g, i, star, R)) continue;
+      if (st.SpectralClass == 6) continue;
       const int worth = (st.ColonyOwners & ~(1u << o) & 0xFF) != 0 ? 120 : 80;
       sum = static_cast<std::uint16_t>(sum + worth / rangeCount(g, i, o));
     }
     return sum;
   }
+  if (q < 0 || q >= kMaxPlayers) return 0;
   int least = 0;
-  for (int i = nStars(s) - 1; i >= 0; --i) {
-    if (q < 0 || q >= kMaxPlayers ||
-        (s.Stars[static_cast<std::size_t>(i)].ColonyOwners >> q & 1) == 0 ||
-        !starInRangeOfGivenStar(g, i, star, R))
-      continue;
+  for (const int i : *near) {
+    if ((s.Stars[static_cast<std::size_t>(i)].ColonyOwners >> q & 1) == 0) continue;
     const int c = rangeCount(g, i, o);
     sum = static_cast<std::uint16_t>(sum + 100 / c);
     if (least == 0 || c < least) least = c;
   }
   return sum == 0 ? 0 : static_cast<std::uint16_t>(sum + 400 / least);
-}
-
-std::uint16_t proximityWorth(Game& g, int colony, int q, worthMemo* memo) {
-  const State& s = *g.state;
-  const Colony& col = s.colony(colony);
-  const int o = col.Owner;
-  const int star = s.planet(col.Planet).Star;
-  if (memo == nullptr || o < 0 || o >= kMaxPlayers || q < 0 || q >= kMaxPlayers || star < 0 ||
-      star >= kMaxStars)
-    return nearness(g, colony, q);
-  std::int32_t& v = memo->proximity[static_cast<std::size_t>(star)][static_cast<std::size_t>(o)]
-                                   [static_cast<std::size_t>(q)];
-  if (v == worthMemo::kUnknown) v = nearness(g, colony, q);
-  return static_cast<std::uint16_t>(v);
 }
 
 std::uint16_t colonyWorth(Game& g, int colony, int b, worthMemo* memo) {
@@ -274,17 +292,30 @@ void computeStarPlayerRangeInfo(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   const auto t13 = aiArena::at(starInfo);
-  for (int i = nStars(s) - 1; i >= 0; --i) {
-    for (int c = nColonies(s) - 1; c >= 0; --c) {
-      const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
-      const int b = col.Owner;
-      if (b < 0 || b >= kMaxPlayers || col.Planet < 0) continue;
-      if (starInRangeOfGivenStar(g, i, s.planet(col.Planet).Star,
-                                 s.Players[static_cast<std::size_t>(b)].FuelRange)) {
-        const auto at = t13 + i * 49 + 1 + 6 * b + 4;
-        ai.setU8(at, ai.u8(at) + 1u);
-      }
+  // Each colony counts at the stars in its owner's reach; colonies of one
+  // owner at one star share the list (the byte counts wrap in any order).
+  std::array<std::array<std::optional<starList>, kMaxPlayers>, kMaxStars> reach;
+  starList own;
+  for (int c = nColonies(s) - 1; c >= 0; --c) {
+    const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    const int b = col.Owner;
+    if (b < 0 || b >= kMaxPlayers || col.Planet < 0) continue;
+    const int from = s.planet(col.Planet).Star;
+    const int r = s.Players[static_cast<std::size_t>(b)].FuelRange;
+    const starList* near = &own;
+    if (from >= 0 && from < kMaxStars) {
+      auto& kept = reach[static_cast<std::size_t>(from)][static_cast<std::size_t>(b)];
+      if (!kept) starsInReach(g, from, r, kept.emplace());
+      near = &*kept;
+    } else {
+      starsInReach(g, from, r, own);
     }
+    for (const int i : *near) {
+      const auto at = t13 + i * 49 + 1 + 6 * b + 4;
+      ai.setU8(at, ai.u8(at) + 1u);
+    }
+  }
+  for (int i = nStars(s) - 1; i >= 0; --i) {
     const playersInRange in = findPlayersInRange(g, i);
     const Star& st = s.Stars[static_cast<std::size_t>(i)];
     for (int j = nPlayers(s) - 1; j >= 0; --j) {
