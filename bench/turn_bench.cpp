@@ -89,6 +89,8 @@ int timeSteps(Game& g, const State& start, int turns) {
                 kBuiltBudgetMs);
     return 1;
   }
+  std::printf("PASS: the built steps take %.3f ms, within the %.1f ms budget\n", built,
+              kBuiltBudgetMs);
   return 0;
 }
 
