@@ -11,6 +11,9 @@ struct Game;
 // (parameter and extra as the reason needs); draws no random numbers.
 void changeRelations(Game& g, int amount, int actor, int receiver, int reason, int parameter,
                      int extra);
+// a goes to war with b (nothing when a's treaty status toward b is above
+// 3): one draw of the relation, the status 4, or 5 or 6 with a human.
+void declareWar(Game& g, int a, int b);
 // Turn steps of diplomacy, run from the turn's step table.
 void resolveDelayedDiplomacyOrders(Game& g);
 void setOpportunityAttacks(Game& g);
