@@ -131,6 +131,7 @@ Bytes gameSave(const GameSaveOptions& o) {
     pl.Contact[static_cast<std::size_t>(1 - p)] = 1;
     pl.DelayedOrder[0] = pl.DelayedOrder[1] = -1;
     pl.StagingStar = -1;
+    pl.AIWarTarget = -1;  // no sneak attack planned
     pl.OfficerForHire = -1;
     pl.SurrenderTo = -1;
     pl.CouncilVote = -1;
