@@ -62,10 +62,33 @@ int playerWarLevel(Game& g, int player);
 // A ship's strength against its owner's neighbours (signed 16-bit).
 std::int16_t meanShipStrength(Game& g, int ship);
 
-// A colony or an outpost of the player founded on the planet.
-void makeNewColonyOrOutpost(Game& g, int planet, int player, bool outpost);
+// A colony or an outpost of the player founded on the planet; the colony
+// record used, or -1 when none is reserved for the player (nothing founded).
+int makeNewColonyOrOutpost(Game& g, int planet, int player, bool outpost);
 // The ships unload their troops onto the colony; how many ships were used.
 int unloadTransports(Game& g, int colony, const std::vector<std::int16_t>& ships);
+
+// Attack planning as diplomacy and the battles ask it. An opportunity of
+// empire a against b: the star it starts from, its strength ratio and the
+// target planet, or star -1, ratio 0, planet -1.
+struct opportunityThreat {
+  int star = -1;
+  int ratio = 0;
+  int planet = -1;
+};
+opportunityThreat playerThreatensPlayer(Game& g, int a, int b);
+// From a's staging star, with a ratio above bound; planet -1 when none.
+void findOpportunityAttack(Game& g, int a, int b, int bound, int& planet, int& worth, int& ratio);
+// The colony's defences against an empire's ships: its orbital base, and
+// its ground defences together (at most 64000 each).
+std::uint16_t colonySpaceStrengthVsPlayer(Game& g, int colony, int player);
+std::uint16_t colonyGroundStrengthVsPlayer(Game& g, int colony, int player);
+// An enemy colony's worth to the player as a conquest, from this turn's
+// planet worths (or the last turn's once the analysis is dropped).
+std::int32_t enemyColonyWorthToPlayer(Game& g, int colony, int player);
+// An owner's best beam and missile weapon (fixed ones for monsters).
+int bestBeamWeapon(Game& g, int owner);
+int bestMissileWeaponNT(Game& g, int owner);
 
 // Leaders (0..66). The offered or joining leader becomes the player's:
 // hired (status 0, with its gifts) or offered unpaid (status 4); with four

@@ -11,20 +11,6 @@
 
 namespace starmantle::game {
 
-// Stand-ins: the turn steps are logged as not built.
-void moveAllAI(Game& g) { stepNotPorted(g, "Move_All_AI_"); }
-void allAIColonize(Game& g) { stepNotPorted(g, "All_AI_Colonize_"); }
-
-// Stand-ins: founding and unloading are logged and change nothing.
-void makeNewColonyOrOutpost(Game& g, int planet, int player, bool outpost) {
-  Logf(g, "Make_New_Colony_Or_Outpost_ ({} on planet {} for player {}) is not ported",
-       outpost ? "outpost" : "colony", planet, player);
-}
-int unloadTransports(Game& g, int colony, const std::vector<std::int16_t>& ships) {
-  Logf(g, "Unload_Transports_ ({} ships onto colony {}) is not ported", ships.size(), colony);
-  return 0;
-}
-
 // Stand-in until the computers' designs are built: no drive and no armour.
 void loadSupportShipDesign(Game& g, int player, save::Design& d, std::uint32_t names, int type,
                            int picture) {

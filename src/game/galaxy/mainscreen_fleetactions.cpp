@@ -59,7 +59,7 @@ boxShipUse foundWithBoxShip(Game& g, int planet, int type, bool outpost) {
   fleetBox& fb = *g.fb;
   const int ship = firstBoxShipOfType(g, type);
   if (ship == -1) return {};
-  makeNewColonyOrOutpost(g, planet, g.state->PlayerNum, outpost);
+  if (makeNewColonyOrOutpost(g, planet, g.state->PlayerNum, outpost) < 0) return {};
   if (Ship* used = g.state->shipAt(ship)) used->Status = kUsedUp;
   g.ms->firstNodePtrInStack = -1;
   --fb.added;

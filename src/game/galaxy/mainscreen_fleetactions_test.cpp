@@ -52,6 +52,11 @@ TEST_F(FleetActions, TheFirstFittingShipOfTheBoxIsUsed) {
       {{{5, 2}, {6, 4}}, 4, 6, false},          // an outpost ship
       {{{5, 2}, {6, 4}}, 1, -1, false},         // no colony ship: nothing founded
   };
+  // Records 3 and 4 are reserved for the human: the second colony reuses
+  // the planet's record, the outpost takes record 4.
+  for (auto& col : g->state->Colonies) col.ReservedFor = -1;
+  g->state->Colonies[3].ReservedFor = g->state->Colonies[4].ReservedFor = 0;
+  g->state->Planets[7].Colony = g->state->Planets[8].Colony = -1;
   for (const auto& c : cases) {
     box(*g, c.ships);
     const int added = g->fb->added;
@@ -65,8 +70,16 @@ TEST_F(FleetActions, TheFirstFittingShipOfTheBoxIsUsed) {
     EXPECT_EQ(g->fb->added, c.used == -1 ? added : added - 1);
     EXPECT_EQ(g->ms->firstNodePtrInStack, c.used == -1 ? 4 : -1);
   }
-  EXPECT_EQ(count("Make_New_Colony_Or_Outpost_ (colony on planet 7 for player 0)"), 2);
-  EXPECT_EQ(count("Make_New_Colony_Or_Outpost_ (outpost on planet 7 for player 0)"), 1);
+  EXPECT_EQ(g->state->Planets[7].Colony, 4);
+  EXPECT_EQ(g->state->Colonies[4].IsOutpost, 1);
+  EXPECT_EQ(g->state->Colonies[3].Owner, 0);
+
+  // No record left for the human: nothing is founded and no ship is spent.
+  box(*g, {{6, 4}});
+  const boxShipUse u = foundWithBoxShip(*g, 8, 4, true);
+  EXPECT_FALSE(u.founded);
+  EXPECT_EQ(g->state->Ships[6].Status, 0);
+  EXPECT_EQ(g->state->Planets[8].Colony, -1);
 }
 
 // A stack leaving for star 3 stands at no star: nothing is asked or

@@ -1,0 +1,418 @@
+// A computer empire's attacks on enemy colonies: from every star where it
+// has warships, each reachable enemy colony valued by the fleet's space and
+// ground strength against the colony's defences and worth, one drawn among
+// the best, and the fleet sent there. The same valuation, moving nothing,
+// answers diplomacy whether an empire has an opportunity to attack another;
+// the colony defence estimates also serve the battles.
+#include <fmt/format.h>
+
+#include "game/ai/aidesign.h"
+#include "game/ai/fleets.h"
+#include "game/ai/services.h"
+#include "game/core/exe_image.h"
+#include "game/core/game.h"
+#include "game/core/log.h"
+#include "game/design/services.h"
+#include "game/galaxy/moveorders.h"
+#include "game/turn/random_helpers.h"
+#include "game/turn/rules_common.h"
+#include "game/turn/tech_designs.h"
+
+namespace starmantle::game {
+namespace {
+
+constexpr std::uint32_t kComputerAttack = 0x17FE00;  // + 22 x class
+constexpr std::array<int, 7> kMonsterBeams = {11, 4, 1, 42, 9, 1, 43};
+constexpr std::array<int, 7> kMonsterMissiles = {17, 20, 17, 17, 40, 17, 17};
+
+bool atWar(const Player& a, int o) {
+  const int t = o >= 0 && o < kMaxPlayers ? a.TreatyStatus[static_cast<std::size_t>(o)] : 0;
+  return t >= 4 && t <= 6;
+}
+
+// The orbital base 1..3 of the colony, -1 none.
+int baseType(const Colony& c) {
+  if (has(c, 40)) return 1;
+  if (has(c, 8)) return 2;
+  if (has(c, 41)) return 3;
+  return -1;
+}
+
+int planetaryShieldClass(const Colony& c) {
+  if (has(c, 23)) return 3;
+  if (has(c, 24)) return 2;
+  if (has(c, 28)) return 1;
+  return 0;
+}
+
+int damage(Game& g, int weapon) { return wpnI16(g, weapon, 22); }
+
+bool strategic(Game& g) { return g.settings.Data[216] != 0; }
+bool strategicOne(Game& g) { return g.settings.Data[216] == 1; }
+
+const aiArena* planetWorths(Game& g) {
+  if (g.ai) return g.ai.get();
+  if (g.aiKept) return g.aiKept.get();
+  logOnce(g, "Enemy_Colony_Worth_To_Player_: no analysis has run; the worth is 0");
+  return nullptr;
+}
+
+}  // namespace
+
+int bestBeamWeapon(Game& g, int owner) {
+  if (owner >= 0 && owner < kMaxPlayers) {
+    static constexpr int kBeams[] = {0};
+    return bestWeapon(g, owner, 3, kBeams);
+  }
+  if (owner >= 8 && owner <= 14) return kMonsterBeams[static_cast<std::size_t>(owner - 8)];
+  return 3;
+}
+
+int bestMissileWeaponNT(Game& g, int owner) {
+  if (owner >= 0 && owner < kMaxPlayers) {
+    static constexpr int kMissiles[] = {1};
+    return bestWeapon(g, owner, 14, kMissiles);
+  }
+  if (owner >= 8 && owner <= 14) return kMonsterMissiles[static_cast<std::size_t>(owner - 8)];
+  return 14;
+}
+
+std::int32_t enemyColonyWorthToPlayer(Game& g, int colony, int a) {
+  const State& s = *g.state;
+  const Colony& c = s.colony(colony);
+  const int o = c.Owner;
+  const aiArena* ai = planetWorths(g);
+  if (ai == nullptr || o < 0 || o >= kMaxPlayers || a < 0 || a >= kMaxPlayers || c.Planet < 0 ||
+      c.Planet >= kMaxPlanets)
+    return 0;
+  const Player& pa = s.Players[static_cast<std::size_t>(a)];
+  int x = 5, y = 1;
+  const int t = pa.TreatyStatus[static_cast<std::size_t>(o)];
+  if (t == 4) x = 4, y = 2;
+  if (t == 6) x = 6, y = 0;
+  if (pa.Picks[25] != 0 && s.Players[static_cast<std::size_t>(o)].Picks[25] == 0) --x, ++y;
+  const auto p = static_cast<std::size_t>(c.Planet);
+  return (x * ai->basePlanetValues[static_cast<std::size_t>(o)][p] +
+          y * ai->basePlanetValues[static_cast<std::size_t>(a)][p]) /
+         6;
+}
+
+int nEnemyStarsReachable(Game& g, int a, int o, int star) {
+  const State& s = *g.state;
+  if (o < 0 || o >= kMaxPlayers || !starIndex(s, star)) return 0;
+  const int range = s.player(a).FuelRange;
+  int n = 0;
+  for (int i = 0; i < nStars(s); ++i) {
+    if ((s.Stars[static_cast<std::size_t>(i)].ColonyOwners >> o & 1) == 0) continue;
+    if (starParsecs(g, i, star) <= range &&
+        !blackHoleBit(s.Stars[static_cast<std::size_t>(star)], i))
+      ++n;
+  }
+  return n;
+}
+
+std::uint16_t sateliteStrengthVsShips(Game& g, int k, int q, int p) {
+  if (k < 1 || k > 3) return 0;
+  const State& s = *g.state;
+  int attack = g.exe->i16(kComputerAttack + 22u * static_cast<unsigned>(bestComputer(g, q)));
+  if (q >= 0 && q < kMaxPlayers) attack += s.player(q).Picks[7];
+  const int hit =
+      std::clamp<int>(static_cast<std::int16_t>(attack - baseGenericDcv(g, p) + 100), 10, 100);
+  const int b = bestBeamWeapon(g, q), e = bestMissileWeaponNT(g, q);
+  const std::uint32_t H = kHullTable + 36u * static_cast<unsigned>(k + 5);
+  int nb, nm, nh = 0;
+  if (strategic(g)) {
+    nb = g.exe->i16(H + 16);
+    nm = g.exe->i16(H + 18);
+  } else {
+    const int S = g.exe->i16(H + 2);
+    nb = static_cast<std::int16_t>((S / 8) / weaponSpace(g, q, b, 1, 0x0F, 0, 0));
+    nh = static_cast<std::int16_t>((S / 4) / weaponSpace(g, q, b, 1, 0x0F, 0, 0x0002));
+    nm = static_cast<std::int16_t>((S - S / 2) / weaponSpace(g, q, e, 1, 0x0F, 20, 0));
+  }
+  const int V = bestShipShieldValue(g, p);
+  const int Db = damage(g, b), De = damage(g, e);
+  std::int32_t X = nb * std::max(0, Db - V) * hit / 100 +
+                   std::max(0, 3 * Db / 2 - V) * nh * hit / 100 + nm * std::max(0, De - V);
+  if (!strategic(g)) {
+    const int B = g.exe->i16(H + 8);
+    const int f = B <= 100 ? B + (100 - B) / 10 : (B - 100) / 4 + 100;
+    const std::int32_t C = std::max<std::int32_t>(1, f * X / 100);
+    X = C * 75 / 100;
+  }
+  return static_cast<std::uint16_t>(std::clamp<std::int32_t>(X, 0, 64000));
+}
+
+std::uint16_t colonySpaceStrengthVsPlayer(Game& g, int colony, int p) {
+  const Colony& c = g.state->colony(colony);
+  return sateliteStrengthVsShips(g, baseType(c), c.Owner, p);
+}
+
+std::uint16_t missileBaseStrength(Game& g, int q, int p) {
+  if (strategicOne(g)) return 90;
+  const int e = bestMissileWeaponNT(g, q);
+  const int u = weaponSpace(g, q, e, 1, 0x10, 5, 0);
+  const std::int64_t v = std::max(0, damage(g, e) - bestShipShieldValue(g, p)) * (300 / u) * 2;
+  return static_cast<std::uint16_t>(std::min<std::int64_t>(v, 64000));
+}
+
+std::uint16_t phasorBaseStrength(Game& g, int q, int p) {
+  if (strategicOne(g)) return 120;
+  const int b = bestBeamWeapon(g, q);
+  const int u = weaponSpace(g, q, b, 1, 0x01, 1, 0x0002);
+  const int x = 3 * damage(g, b) / 2 - bestShipShieldValue(g, p);
+  if (x < 0) return 0;
+  std::int64_t v = static_cast<std::int64_t>(x) * (225 / u);
+  if (wpnU8(g, b, 18) & 0x08) v *= 3;
+  return static_cast<std::uint16_t>(std::min<std::int64_t>(v, 64000));
+}
+
+std::uint16_t fighterGarrisonStrength(Game& g, int q, int p) {
+  if (strategicOne(g)) return 120;
+  const int V = bestShipShieldValue(g, p);
+  static constexpr int kBombs[] = {3};
+  const int d1 = std::max(0, damage(g, bestPointDefenseWeapon(g, q)) - V);
+  const int d2 = std::max(0, damage(g, bestWeapon(g, q, 21, kBombs)) - V);
+  const save::Player& pq = g.state->player(q);
+  std::uint16_t sum;
+  if (q >= 0 && q < kMaxPlayers && knows(pq, 83))
+    sum = static_cast<std::uint16_t>(static_cast<std::uint16_t>(32 * d1) + 24 * d2);
+  else if (q >= 0 && q < kMaxPlayers && knows(pq, 31))
+    sum = static_cast<std::uint16_t>(24 * d2);
+  else
+    sum = static_cast<std::uint16_t>(40 * d1);
+  return static_cast<std::uint16_t>(sum / 2);
+}
+
+std::uint16_t colonyGroundStrengthVsPlayer(Game& g, int colony, int p) {
+  const Colony& c = g.state->colony(colony);
+  const int q = c.Owner;
+  std::uint32_t sum = 0;
+  if (has(c, 26)) sum += missileBaseStrength(g, q, p);
+  if (has(c, 27)) sum += phasorBaseStrength(g, q, p);
+  if (has(c, 42)) sum += strategicOne(g) ? 200 : 500;
+  if (has(c, 47)) sum += fighterGarrisonStrength(g, q, p);
+  return static_cast<std::uint16_t>(std::min<std::uint32_t>(sum, 64000));
+}
+
+std::uint32_t computeAttackWorthiness(Game& g, aiMoveState& m, int colony, const shipList& ships,
+                                      int n, std::uint8_t& kind, std::uint8_t& done, opportunity* R,
+                                      int P) {
+  State& s = *g.state;
+  const aiArena& ai = arena(g);
+  const int a = m.player;
+  const Colony& col = s.colony(colony);
+  const int o = col.Owner;
+  const int st = s.planet(col.Planet).Star;
+  const Player& pa = s.player(a);
+  const std::uint32_t margin =
+      !atWar(pa, o) && (pa.Personality == 4 || pa.Personality == 5) ? 0 : 1;
+  if (col.PopCount < P && col.IsOutpost == 0 && pa.Personality != 1) {
+    for (int i = 0; i < colonistCount(col); ++i) {
+      if (col.Colonists[static_cast<std::size_t>(i)].RaceSlot() == a) return 0;
+    }
+  }
+  const int h = planetaryShieldClass(col);
+  const bool nebula = s.star(st).InNebula != 0;
+  std::uint32_t sum = 0, mg = 0, l = 0;
+  for (std::int16_t x : ships) {
+    if (x < 0) break;
+    sum += tableStrength(ai, x, o, nebula);
+    mg += ai.u16(aiArena::at(shipPlanetStrengths) + x * 8 + h * 2);
+    l += 1u << std::min<int>(s.ship(x).Design.Size, 31);
+  }
+  std::uint32_t r = sum;
+  if (R == nullptr && l > 150) r = std::max(sum, (sum / 150) * l);
+  std::uint32_t t = possibleShipStrength(ai, st, o, a, n);
+  std::int64_t treasury = s.player(o).BC, production = col.Production;
+  int counted = 0;
+  for (int j = 0; j < 7 && treasury + production > 0 && counted < n; ++j) {
+    const int q = col.Queue[static_cast<std::size_t>(j)];
+    const int x = -100 - q;
+    if (q > -100 || x >= kMaxShips || s.Ships[static_cast<std::size_t>(x)].Design.Type != 0)
+      continue;
+    const int cost = s.Ships[static_cast<std::size_t>(x)].Design.Cost;
+    if (production >= cost) {
+      production -= cost;
+    } else {
+      const std::int32_t price =
+          colonyCostToBuyGivenProduct(g, col, q, static_cast<int>(production));
+      if (price > treasury) continue;
+      treasury -= price;
+      production = 0;
+    }
+    ++counted;
+    t += static_cast<std::uint16_t>(shipStrengthVsShips(g, x, a));
+  }
+  if (r + mg == 0 || 3 * r < 4 * t) {
+    done = 1;
+    m.markUnsafe(st, n);
+    return 0;
+  }
+  const auto u = static_cast<std::uint32_t>(enemyColonyWorthToPlayer(g, colony, a));
+  std::uint32_t A = t + colonySpaceStrengthVsPlayer(g, colony, a);
+  std::uint32_t w = colonyGroundStrengthVsPlayer(g, colony, a);
+  std::uint32_t worth;
+  if (r + margin > A && w < margin + mg) {
+    kind = 1;
+    if (r > 3 * A)
+      A = 1, r = 3;
+    else if (r == 0)
+      A = 1, r = 1;
+    if (mg > 3 * w)
+      w = 1, mg = 3;
+    else if (mg == 0)
+      w = 1, mg = 1;
+    if (R == nullptr && r == 3 && A == 1) kind = 6;
+    if (A >= 65536) A /= 256, r /= 256;
+    const std::uint32_t F = (u * r / A) * mg / w;
+    const std::uint32_t G = 100u * static_cast<std::uint32_t>(nEnemyStarsReachable(g, a, o, st));
+    worth = F * bisectSqrt(G) / 10;
+    if (R != nullptr) {
+      const auto H = static_cast<std::int16_t>((r * 100 / A) * mg / w);
+      R->ratio = H;
+      if (R->bound < H) {
+        R->planet = col.Planet;
+        R->worth = static_cast<std::int16_t>(u);
+      } else {
+        worth = 0;
+      }
+    }
+  } else {
+    kind = 2;
+    if (r > 3 * t)
+      t = 1, r = 3;
+    else if (r == 0)
+      t = 1, r = 1;
+    worth = u * r / (2 * t);
+    const Star& star = s.star(st);
+    if (o >= 0 && o < kMaxPlayers && (star.Blockaded >> o & 1) != 0 &&
+        star.BlockadedBy[static_cast<std::size_t>(o)] != (1u << a))
+      worth = 0;
+  }
+  if (n <= 1) worth += worth / 6;
+  return std::min<std::uint32_t>(worth, 65535);
+}
+
+void findBestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int K, int P) {
+  State& s = *g.state;
+  aiArena& ai = arena(g);
+  const int a = m.player;
+  const Player& pa = s.player(a);
+  const shipList ships = gatherPlayerShipsAtStar(g, a, source);
+  std::array<std::uint16_t, kMaxColonies> W{};
+  std::array<std::uint8_t, kMaxColonies> kind{};
+  std::array<std::uint8_t, kMaxStars> done{};
+  std::array<std::int8_t, kMaxStars> turnsTo;  // the move check's answer, -2 not yet asked
+  turnsTo.fill(-2);
+  opportunity copy = R != nullptr ? *R : opportunity{};
+  std::uint32_t best = 0;
+  bool found = false;
+  for (int c = nColonies(s) - 1; c >= 0; --c) {
+    const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    const int o = col.Owner;
+    if (o == -1) continue;
+    if (R == nullptr) {
+      if (o == a || o < 0 || o >= kMaxPlayers) continue;
+      const auto k = static_cast<std::size_t>(o);
+      if (pa.Diplo80E[k] != 0 || pa.TradeTreaty[k] != 0 || pa.ResearchTreaty[k] != 0 ||
+          !atWar(pa, o))
+        continue;
+    } else if (o != R->target) {
+      continue;
+    }
+    const int st = s.planet(col.Planet).Star;
+    if (!starIndex(s, st) || done[static_cast<std::size_t>(st)] != 0 || !ai.inRange(st, a))
+      continue;
+    std::int8_t& turns = turnsTo[static_cast<std::size_t>(st)];
+    if (turns == -2) {
+      const shipMoveInfo info = shipsTryToMoveTo(g, ships, st);
+      turns = info.canMove ? info.turns : -1;
+    }
+    if (turns < 0 || turns >= 10) continue;
+    const auto cu = static_cast<std::size_t>(c);
+    W[cu] = static_cast<std::uint16_t>(computeAttackWorthiness(g, m, c, ships, turns, kind[cu],
+                                                               done[static_cast<std::size_t>(st)],
+                                                               R != nullptr ? &copy : nullptr, P));
+    if (W[cu] == 0) continue;
+    if (kind[cu] == 1 && K == 1) {
+      if (W[cu] > best) {
+        best = W[cu];
+        if (R != nullptr) R->planet = copy.planet, R->worth = copy.worth, R->ratio = copy.ratio;
+      }
+      found = true;
+    } else if ((kind[cu] == 2 || kind[cu] == 6) && kind[cu] == K) {
+      best = std::max<std::uint32_t>(best, W[cu]);
+      found = true;
+    } else {
+      W[cu] = 0;
+    }
+  }
+  if (R != nullptr || !found) return;
+  for (auto& w : W) {
+    if (3u * w < 2u * best) w = 0;
+  }
+  const int c = getWeightedChoiceShort(s.Random, W);
+  if (c < 0) return;
+  ai.setU16(firstShipAtPos(a, source), 0xFFFF);
+  const int target = s.planet(s.Colonies[static_cast<std::size_t>(c)].Planet).Star;
+  for (std::int16_t x : ships) {
+    if (x >= 0) s.shipAt(x)->AIMission = kind[static_cast<std::size_t>(c)];
+  }
+  orderShips(g, ships, target);
+}
+
+void launchAttacks(Game& g, aiMoveState& m, int kind, int threshold) {
+  const State& s = *g.state;
+  const aiArena& ai = arena(g);
+  for (int st = nStars(s) - 1; st >= 0; --st) {
+    if (ai.u16(firstShipAtPos(m.player, st)) != 0xFFFF)
+      findBestAttackFromStar(g, m, st, nullptr, kind, threshold);
+  }
+}
+
+void findOpportunityAttackAux(Game& g, int a, int b, int bound, int star, int& planet, int& worth,
+                              int& ratio) {
+  planet = -1;
+  if (!starIndex(*g.state, star) || arena(g).u16(firstShipAtPos(a, star)) == 0xFFFF ||
+      g.settings.Difficulty() <= 1)
+    return;
+  aiMoveState m;
+  m.player = a;
+  opportunity R{static_cast<std::int16_t>(b), static_cast<std::int16_t>(bound), -1, 0, 0};
+  findBestAttackFromStar(g, m, star, &R, 1, 2);
+  if (R.planet == -1) return;
+  planet = R.planet;
+  worth = R.worth;
+  ratio = R.ratio;
+}
+
+namespace {
+
+bool heldByFlux(const State& s, int a) {
+  return s.player(a).Picks[29] == 0 && eventStatusIn(s, 9, {2, 4, 6});
+}
+
+}  // namespace
+
+void findOpportunityAttack(Game& g, int a, int b, int bound, int& planet, int& worth, int& ratio) {
+  planet = -1;
+  if (!g.ai || a < 0 || a >= kMaxPlayers || heldByFlux(*g.state, a)) return;
+  findOpportunityAttackAux(g, a, b, bound, g.state->player(a).StagingStar, planet, worth, ratio);
+}
+
+opportunityThreat playerThreatensPlayer(Game& g, int a, int b) {
+  const State& s = *g.state;
+  if (a < 0 || a >= kMaxPlayers || b < 0 || b >= kMaxPlayers || heldByFlux(s, a)) return {};
+  const aiArena& ai = arena(g);
+  const std::uint32_t T = ai.u32(playerInfoAt(a) + 26 + 4 * b);
+  for (int n = nStars(s) - 1; n >= 0; --n) {
+    if (possibleShipStrength(ai, n, a, b, 0) / 10 < T / 4) continue;
+    int planet = -1, worth = 0, ratio = 0;
+    findOpportunityAttackAux(g, a, b, 150, n, planet, worth, ratio);
+    if (planet != -1) return {n, ratio, planet};
+  }
+  return {};
+}
+
+}  // namespace starmantle::game

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "game/ai/fleets_fixture_test.h"
+
+namespace starmantle::game {
+namespace {
+
+// Empire 0's four warships at star 0 against empire 1's undefended colony
+// 1 on planet 5 at star 1, at war.
+class AttackTest : public FleetTest {
+ protected:
+  void SetUp() override {
+    FleetTest::SetUp();
+    for (int i = 0; i < 4; ++i) warship(i, 0, 0, 10, 4);
+    atWar(0, 1);
+    s.Colonies[1].PopCount = 3;
+  }
+  void analyseWithWorth() {
+    analyse();
+    ai().basePlanetValues[1][5] = 100;
+    ai().basePlanetValues[0][5] = 0;
+  }
+};
+
+TEST_F(AttackTest, AnOverwhelmingConquestIsChosenOnlyInItsOwnPass) {
+  analyseWithWorth();
+  aiMoveState m = move(0);
+  std::uint32_t seed = s.Random.Get();
+  launchAttacks(g, m, 1, 2);
+  launchAttacks(g, m, 2, 2);
+  EXPECT_EQ(dest(0), 0);
+  EXPECT_EQ(drawsSince(seed), 0);
+  launchAttacks(g, m, 6, 2);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(dest(i), 1) << i;
+    EXPECT_EQ(s.Ships[static_cast<std::size_t>(i)].AIMission, 6) << i;
+  }
+  EXPECT_EQ(drawsSince(seed), 1) << "one draw for the star";
+  EXPECT_EQ(ai().u16(firstShipAtPos(0, 0)), 0xFFFF) << "later passes leave the star alone";
+}
+
+TEST_F(AttackTest, NoAttackWithoutWarOrOnOwnPeople) {
+  const struct {
+    const char* name;
+    int treaty, pop, personality;
+    bool attacks;
+  } cases[] = {
+      {"at war", 4, 3, 0, true},
+      {"at peace", 3, 3, 0, false},
+      {"a small colony of own people", 4, 1, 0, false},
+      {"personality 1 spares no one", 4, 1, 1, true},
+  };
+  for (const auto& c : cases) {
+    for (int i = 0; i < 4; ++i) {
+      s.Ships[static_cast<std::size_t>(i)] = Ship{};
+      warship(i, 0, 0, 10, 4);
+    }
+    s.Players[0].TreatyStatus[1] = s.Players[1].TreatyStatus[0] =
+        static_cast<std::uint8_t>(c.treaty);
+    s.Players[0].Personality = static_cast<std::uint8_t>(c.personality);
+    s.Colonies[1].PopCount = static_cast<std::uint8_t>(c.pop);
+    s.Colonies[1].Colonists[0].SetRaceSlot(0);
+    analyseWithWorth();
+    aiMoveState m = move(0);
+    launchAttacks(g, m, 6, 2);
+    EXPECT_EQ(dest(0), c.attacks ? 1 : 0) << c.name;
+  }
+}
+
+TEST_F(AttackTest, OpportunitiesOnlyAboveDifficulty1) {
+  for (const int difficulty : {1, 2}) {
+    g.settings.Data[212] = static_cast<std::uint8_t>(difficulty);
+    analyseWithWorth();
+    s.Players[0].StagingStar = 0;
+    int planet = 7, worth = 0, ratio = 0;
+    const std::uint32_t seed = s.Random.Get();
+    findOpportunityAttack(g, 0, 1, 150, planet, worth, ratio);
+    EXPECT_EQ(planet, difficulty == 1 ? -1 : 5);
+    if (difficulty == 1) EXPECT_EQ(playerThreatensPlayer(g, 0, 1).planet, -1);
+    EXPECT_EQ(drawsSince(seed), 0);
+    if (difficulty == 2) {
+      EXPECT_EQ(worth, 66) << "at war: (4 x 100 + 2 x 0) / 6";
+      EXPECT_GT(ratio, 150);
+    }
+    EXPECT_EQ(dest(0), 0) << "nothing moves";
+  }
+}
+
+TEST_F(AttackTest, GroundStrengthUnderStrategicCombat) {
+  g.settings.Data[216] = 1;
+  Colony& c = s.Colonies[1];
+  EXPECT_EQ(colonyGroundStrengthVsPlayer(g, 1, 0), 0);
+  for (int b : {26, 27, 42, 47}) c.Buildings[static_cast<std::size_t>(b)] = 1;
+  EXPECT_EQ(colonyGroundStrengthVsPlayer(g, 1, 0), 90 + 120 + 200 + 120);
+  EXPECT_EQ(colonySpaceStrengthVsPlayer(g, 1, 0), 0) << "no orbital base";
+}
+
+TEST_F(AttackTest, ConquestWorthWeighsTheTreaty) {
+  analyse();
+  ai().basePlanetValues[1][5] = 60;
+  ai().basePlanetValues[0][5] = 30;
+  EXPECT_EQ(enemyColonyWorthToPlayer(g, 1, 0), (4 * 60 + 2 * 30) / 6) << "at war (4)";
+  s.Players[0].TreatyStatus[1] = 6;
+  EXPECT_EQ(enemyColonyWorthToPlayer(g, 1, 0), 60);
+  s.Players[0].TreatyStatus[1] = 0;
+  s.Players[0].Picks[25] = 1;
+  EXPECT_EQ(enemyColonyWorthToPlayer(g, 1, 0), (4 * 60 + 2 * 30) / 6) << "pick 25";
+}
+
+}  // namespace
+}  // namespace starmantle::game

@@ -1,0 +1,352 @@
+// A computer empire's colony ships: the most valuable colonisable planets
+// first, alone where the way is safe, escorted by warships from their star
+// where rivals threaten, and to a well-defended stage star when no target
+// is left. Also the helpers the other move kinds share: the first hop of a
+// route through an own colony star, the enemy strength expected at a star
+// and a ship's rough strength there.
+#include "clib/qsort.h"
+#include "game/ai/fleets.h"
+#include "game/ai/services.h"
+#include "game/core/game.h"
+#include "game/galaxy/moveorders.h"
+#include "game/turn/random_helpers.h"
+
+namespace starmantle::game {
+
+firstHop moveShipsWithPossibleIntermediate(Game& g, aiMoveState& m, const shipList& ships,
+                                           int target) {
+  State& s = *g.state;
+  firstHop out;
+  if (ships.empty() || ships[0] < 0) return out;
+  const shipMoveInfo direct = shipsTryToMoveTo(g, ships, target);
+  if (direct.canMove) return {target, direct.turns};
+  const int from = s.ship(ships[0]).Location;
+  int best = 32767;
+  std::array<bool, kMaxStars> tried{};
+  for (int c = nColonies(s) - 1; c >= 0; --c) {
+    const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    if (col.Owner != m.player) continue;
+    const int cs = s.planet(col.Planet).Star;
+    // A second colony at a star gives the same totals, which never win.
+    if (cs == from || cs == target || !starIndex(s, cs) || tried[static_cast<std::size_t>(cs)])
+      continue;
+    tried[static_cast<std::size_t>(cs)] = true;
+    if (best <= 1) continue;
+    const shipMoveInfo first = shipsTryToMoveTo(g, ships, cs);
+    if (!first.canMove) continue;
+    struct place {
+      std::int16_t location, x, y;
+    };
+    std::vector<place> kept;
+    const Star& at = s.Stars[static_cast<std::size_t>(cs)];
+    for (std::int16_t id : ships) {
+      if (id < 0) break;
+      Ship& sh = *s.shipAt(id);
+      kept.push_back({sh.Location, sh.X, sh.Y});
+      sh.Location = static_cast<std::int16_t>(cs);
+      sh.X = at.X;
+      sh.Y = at.Y;
+    }
+    const shipMoveInfo second = shipsTryToMoveTo(g, ships, target);
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      Ship& sh = *s.shipAt(ships[k]);
+      sh.Location = kept[k].location;
+      sh.X = kept[k].x;
+      sh.Y = kept[k].y;
+    }
+    if (second.canMove && first.turns + second.turns < best) {
+      best = first.turns + second.turns;
+      out.hop = cs;
+    }
+  }
+  if (out.hop >= 0) out.turns = best;
+  return out;
+}
+
+enemyStrength getEnemyStrengthOnTurn(Game& g, aiMoveState& m, int star) {
+  const State& s = *g.state;
+  const aiArena& ai = arena(g);
+  enemyStrength e;
+  const bool nebula = s.star(star).InNebula != 0;
+  for (int i = nShips(s) - 1; i >= 0; --i) {
+    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Owner == m.player || sh.Status > 2) continue;
+    const std::uint32_t v = tableStrength(ai, i, m.player, nebula);
+    if (sh.Location == star)
+      e.arriving[0] += v;
+    else if ((sh.Location == star + 500 || sh.Location == star + 1000) && sh.ETA <= 9)
+      e.arriving[sh.ETA] += v;
+  }
+  e.byTurn[0] = e.arriving[0];
+  for (std::size_t t = 1; t < 10; ++t) e.byTurn[t] = e.byTurn[t - 1] + e.arriving[t];
+  return e;
+}
+
+std::uint16_t shipRoughStrengthAtStar(Game& g, aiMoveState& m, int ship, int star) {
+  const State& s = *g.state;
+  const aiArena& ai = arena(g);
+  const int e = m.player;
+  const bool nebula = s.star(star).InNebula != 0;
+  std::uint32_t n = 0, nearSum = 0, nearLeast = 0xFFFF, knownSum = 0, knownLeast = 0xFFFF;
+  for (int i = nPlayers(s) - 1; i >= 0; --i) {
+    if (i == e) continue;
+    const std::uint32_t l = tableStrength(ai, ship, i, nebula);
+    if (ai.inExtendedRange(star, i) &&
+        (ai.inRange(star, i) || isHuman(s.Players[static_cast<std::size_t>(i)]))) {
+      ++n, nearSum += l, nearLeast = std::min(nearLeast, l);
+    }
+    if (ai.u8(playerInfoAt(e) + 14 + i) != 0) knownSum += l, knownLeast = std::min(knownLeast, l);
+  }
+  const int monster = starIndex(s, star) ? m.monsterAt[static_cast<std::size_t>(star)] : 0;
+  if (monster != 0) {
+    const std::uint32_t v =
+        nebula ? shipStrengthVsShield(g, ship, monster, 0) : shipStrengthVsShips(g, ship, monster);
+    return static_cast<std::uint16_t>(std::min(nearLeast, v));
+  }
+  if (n >= 1) return static_cast<std::uint16_t>((n * (nearLeast + 2) + nearSum - 1) / (2 * n));
+  const int k = static_cast<std::int16_t>(ai.u16(playerInfoAt(e) + 12));
+  if (k <= 0) return static_cast<std::uint16_t>(s.ship(ship).Design.Size + 1);
+  const auto K = static_cast<std::uint32_t>(k);
+  return static_cast<std::uint16_t>((knownSum + K * (knownLeast + 2) - 1) / (2 * K));
+}
+
+void getBestUnescortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free,
+                                 int star) {
+  int chosen = -1;
+  firstHop best;
+  for (std::size_t k = free.size(); k-- > 0;) {
+    const firstHop h = moveShipsWithPossibleIntermediate(g, m, {free[k], -1}, star);
+    if (h.hop >= 0 && h.turns < best.turns) chosen = static_cast<int>(k), best = h;
+  }
+  if (chosen < 0) return;
+  orderShip(g, free[static_cast<std::size_t>(chosen)], best.hop);
+  free[static_cast<std::size_t>(chosen)] = free.back();
+  free.pop_back();
+}
+
+namespace {
+
+bool hostile(const State& s, int e, int h) {
+  const int t = s.player(e).TreatyStatus[static_cast<std::size_t>(h)];
+  return t == 0 || t > 3 || isHuman(s.player(h));
+}
+
+// The empire's warships standing at the star, in the order of table 20.
+std::vector<std::int16_t> warshipsAt(Game& g, int e, int star) {
+  const State& s = *g.state;
+  const aiArena& ai = arena(g);
+  std::vector<std::int16_t> out;
+  const int n = std::clamp<int>(ai.nAllShips, 0, kMaxShips);
+  for (int i = ai.u16(firstShipAtPos(e, star)); i < n; ++i) {
+    const int id = ai.u16(aiArena::at(allShips) + i * 2);
+    const Ship& sh = s.ship(id);
+    if (sh.Owner != e || sh.Location != star) break;
+    out.push_back(static_cast<std::int16_t>(id));
+  }
+  return out;
+}
+
+// The empire's ships in flight together with the ship.
+shipList stackOf(const State& s, int e, int ship) {
+  const Ship& c = s.ship(ship);
+  shipList out;
+  for (int i = 0; i < nShips(s); ++i) {
+    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Owner == e && sh.Status <= 2 && sh.Location == c.Location && sh.X == c.X && sh.Y == c.Y)
+      out.push_back(static_cast<std::int16_t>(i));
+  }
+  out.push_back(-1);
+  return out;
+}
+
+bool aboveLaterArrivals(const enemyStrength& en, int t, std::uint32_t h, bool strictly) {
+  for (int u = t + 1; u <= 9; ++u) {
+    const std::uint32_t a = en.arriving[static_cast<std::size_t>(u)];
+    if (strictly ? h <= a : h < a) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
+                               int limit) {
+  State& s = *g.state;
+  aiArena& ai = arena(g);
+  const int e = m.player;
+  const enemyStrength en = getEnemyStrengthOnTurn(g, m, star);
+  std::array<std::uint32_t, 10> possible{};
+  for (int h = 0; h < nPlayers(s); ++h) {
+    if (h == e || !hostile(s, e, h)) continue;
+    for (int t = 0; t < 10; ++t)
+      possible[static_cast<std::size_t>(t)] += possibleShipStrength(ai, star, h, e, t);
+  }
+  enum class kind { none, course, stack, escort };
+  kind chosenKind = kind::none;
+  int chosen = -1, bestTurns = 32767, hop = -1, from = -1;
+  shipList group;
+  std::size_t atFrom = 0;
+  for (std::size_t k = free.size(); k-- > 0;) {
+    const int c = free[k];
+    const Ship& cs = s.ship(c);
+    if (cs.Location > 71) {
+      const shipList stack = stackOf(s, e, c);
+      std::uint32_t H = 0;
+      for (std::int16_t id : stack) {
+        if (id >= 0) H += shipRoughStrengthAtStar(g, m, id, star);
+      }
+      int t;
+      firstHop h;
+      if (cs.Location == star + 500) {
+        t = cs.ETA;
+      } else {
+        h = moveShipsWithPossibleIntermediate(g, m, stack, star);
+        if (h.hop < 0) continue;
+        t = h.turns;
+      }
+      if (t < 10 && t <= limit && t < bestTurns && en.byTurn[static_cast<std::size_t>(t)] < H &&
+          aboveLaterArrivals(en, t, H, true)) {
+        chosen = static_cast<int>(k), bestTurns = t;
+        chosenKind = cs.Location == star + 500 ? kind::course : kind::stack;
+        hop = h.hop, group = stack;
+      }
+      continue;
+    }
+    const std::vector<std::int16_t> there = warshipsAt(g, e, cs.Location);
+    if (there.empty()) continue;
+    std::uint32_t F = 0;
+    std::vector<std::uint32_t> rough;
+    for (std::int16_t id : there) {
+      rough.push_back(shipRoughStrengthAtStar(g, m, id, star));
+      F += rough.back();
+    }
+    const bool keen = limit < 10 || en.byTurn[9] > 0;
+    shipList escort{static_cast<std::int16_t>(c)};
+    std::uint32_t G = 0;
+    for (std::size_t w = 0; w < there.size(); ++w) {
+      escort.push_back(there[w]);
+      G += rough[w];
+      shipList moving = escort;
+      moving.push_back(-1);
+      const firstHop h = moveShipsWithPossibleIntermediate(g, m, moving, star);
+      if (h.hop < 0 || h.turns > limit) break;
+      if (!keen && 2 * G < F) continue;
+      const int t = h.turns;
+      if (t >= 10 || t >= bestTurns) break;
+      const bool safe = en.byTurn[static_cast<std::size_t>(std::min(t + 2, 9))] < G &&
+                        (G >= possible[static_cast<std::size_t>(t)] || G >= F) &&
+                        aboveLaterArrivals(en, t, G, false);
+      if (safe) {
+        chosen = static_cast<int>(k), bestTurns = t, chosenKind = kind::escort;
+        hop = h.hop, group = moving, from = cs.Location, atFrom = there.size();
+      }
+      if (!keen) break;
+    }
+  }
+  if (chosen < 0) return false;
+  if (chosenKind == kind::stack) {
+    for (std::int16_t id : group) {
+      if (id >= 0) s.shipAt(id)->AIMission = 4;
+    }
+    orderShips(g, group, hop);
+  } else if (chosenKind == kind::escort) {
+    const std::size_t n = group.size() - 2;  // less the colony ship and the end mark
+    for (std::size_t k = 1; k <= n; ++k) s.shipAt(group[k])->AIMission = 4;
+    orderShips(g, group, hop);
+    const auto at = firstShipAtPos(e, from);
+    ai.setU16(at, n == atFrom ? 0xFFFFu : ai.u16(at) + static_cast<std::uint32_t>(n));
+  }
+  free[static_cast<std::size_t>(chosen)] = free.back();
+  free.pop_back();
+  return true;
+}
+
+void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
+  State& s = *g.state;
+  aiArena& ai = arena(g);
+  const int e = m.player;
+  const Player& pl = s.player(e);
+  std::vector<std::int16_t> free, rivals;
+  for (int i = nShips(s) - 1; i >= 0; --i) {
+    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Owner == e && sh.Design.Type == 1 && canOrderShip(s, i))
+      free.push_back(static_cast<std::int16_t>(i));
+  }
+  for (int i = 0; i < nShips(s); ++i) {
+    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Design.Type == 1 && sh.Status <= 2 && std::ranges::find(free, i) == free.end())
+      rivals.push_back(static_cast<std::int16_t>(i));
+  }
+  const int difficulty = g.settings.Difficulty();
+  while (!m.candidates.empty() && !free.empty()) {
+    const int st = s.planet(m.candidates.back().planet).Star;
+    bool threatened = (ai.u8(aiArena::at(extendedRangeMask) + st) & ~(1u << e) & 0xFF) != 0 ||
+                      rivalsExpected(ai, st, e);
+    for (int i = 0; i < nShips(s) && !threatened; ++i) {
+      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+      threatened = sh.Owner > 7 && sh.Status == 0 && sh.Location == st;
+    }
+    if (!threatened) {
+      if (difficulty > 1 || (difficulty == 1 && pl.Objective == 2) || ai.inRange(st, e))
+        getBestUnescortedColonyShip(g, m, free, st);
+    } else {
+      int rival = -1;
+      for (std::size_t k = rivals.size(); k-- > 0;) {
+        const Ship& r = s.ship(rivals[k]);
+        if (r.Location == st) {
+          rival = static_cast<int>(k);
+          break;
+        }
+        if ((r.Location == st + 500 || r.Location == st + 1000) &&
+            (rival < 0 || r.ETA < s.ship(rivals[static_cast<std::size_t>(rival)]).ETA))
+          rival = static_cast<int>(k);
+      }
+      const int limit = rival < 0 ? 32767 : s.ship(rivals[static_cast<std::size_t>(rival)]).ETA;
+      if (!getBestEscortedColonyShip(g, m, free, st, limit) && rival >= 0) {
+        rivals[static_cast<std::size_t>(rival)] = rivals.front();
+        rivals.erase(rivals.begin());
+      }
+    }
+    m.candidates.pop_back();
+  }
+  if (free.empty()) return;
+  std::vector<std::uint8_t> stars;
+  for (int st = nStars(s) - 1; st >= 0; --st) {
+    const Star& star = s.Stars[static_cast<std::size_t>(st)];
+    if ((star.AIStagePoint >> e & 1) != 0 && (star.Blockaded >> e & 1) == 0)
+      stars.push_back(static_cast<std::uint8_t>(st));
+  }
+  // The least possible strength of the empire at a star against the
+  // empires whose normal range covers the first star; 0 when none does.
+  const auto least = [&](int a, int b) {
+    std::uint32_t la = 0, lb = 0;
+    bool any = false;
+    for (int i = 0; i < nPlayers(s); ++i) {
+      if (i == e || !ai.inRange(a, i)) continue;
+      const std::uint32_t va = possibleShipStrength(ai, a, e, i, 0);
+      const std::uint32_t vb = possibleShipStrength(ai, b, e, i, 0);
+      la = any ? std::min(la, va) : va;
+      lb = any ? std::min(lb, vb) : vb;
+      any = true;
+    }
+    return std::pair{la, lb};
+  };
+  for (std::size_t k = free.size(); k-- > 0;) {
+    shuffleChar(s.Random, stars);
+    clib::Qsort(stars, 1, [&](std::uint8_t a, std::uint8_t b) {
+      const auto [la, lb] = least(a, b);
+      return la < lb ? -1 : la > lb ? 1 : 0;
+    });
+    for (std::size_t j = stars.size(); j-- > 0;) {
+      const shipList one{free[k], -1};
+      const shipMoveInfo info = shipsTryToMoveTo(g, one, stars[j]);
+      if (!info.canMove) continue;
+      makeShipsMoveTo(g, one, stars[j], info);
+      stars[j] = stars.back();
+      stars.pop_back();
+      break;
+    }
+  }
+}
+
+}  // namespace starmantle::game

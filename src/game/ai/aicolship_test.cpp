@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "game/ai/fleets_fixture_test.h"
+
+namespace starmantle::game {
+namespace {
+
+class ColonyShipTest : public FleetTest {
+ protected:
+  Ship& colonyShip(int i, int star) {
+    Ship& sh = at(i, 0, star);
+    sh.Design.Type = 1;
+    sh.Design.Specials[1] = 8;  // the colony ship's extra range
+    return sh;
+  }
+  // A free planet of type 3 at the star's slot.
+  void freePlanet(int star, int slot) {
+    const int planet = 5 * star + slot;
+    s.Stars[static_cast<std::size_t>(star)].Planets[static_cast<std::size_t>(slot)] =
+        static_cast<std::int16_t>(planet);
+    Planet& p = s.Planets[static_cast<std::size_t>(planet)];
+    p.Star = static_cast<std::uint8_t>(star);
+    p.Type = 3;
+    p.Colony = -1;
+    s.PlanetCount = std::max<std::int16_t>(s.PlanetCount, static_cast<std::int16_t>(planet + 1));
+  }
+};
+
+TEST_F(ColonyShipTest, UnthreatenedTargetsOutsideTheNormalRangeWaitForAHigherDifficulty) {
+  // Star 4 lies 5 parsecs from empire 0's colony: extended range only.
+  // Empire 1 reaches no further than its own star.
+  star(4, 0, 150);
+  s.Players[1].FuelRange = 0;
+  const struct {
+    int difficulty, objective;
+    bool sent;
+  } cases[] = {{0, 2, false}, {1, 1, false}, {1, 2, true}, {2, 1, true}};
+  for (const auto& c : cases) {
+    g.settings.Data[212] = static_cast<std::uint8_t>(c.difficulty);
+    s.Players[0].Objective = static_cast<std::uint8_t>(c.objective);
+    s.Ships[0] = Ship{};
+    colonyShip(0, 0);
+    analyse();
+    for (auto& st : s.Stars) st.AIStagePoint = 0;
+    aiMoveState m = move(0);
+    m.candidates = {{static_cast<std::int16_t>(20), 100}};
+    freePlanet(4, 0);
+    assignNewColonyShipDestinations(g, m);
+    EXPECT_EQ(dest(0), c.sent ? 4 : 0) << c.difficulty << " " << c.objective;
+    EXPECT_TRUE(m.candidates.empty()) << "dropped after one attempt";
+  }
+}
+
+TEST_F(ColonyShipTest, WithoutTargetsColonyShipsGoToStageStars) {
+  colonyShip(0, 0);
+  analyse();
+  for (auto& st : s.Stars) st.AIStagePoint = 0;
+  s.Stars[3].AIStagePoint = 1;
+  aiMoveState m = move(0);
+  std::uint32_t seed = s.Random.Get();
+  assignNewColonyShipDestinations(g, m);
+  EXPECT_EQ(dest(0), 3);
+  EXPECT_EQ(drawsSince(seed), 1) << "one shuffle of the one stage star";
+
+  s.Ships[0].Status = 5;  // no free colony ship: no shuffle
+  seed = s.Random.Get();
+  assignNewColonyShipDestinations(g, m);
+  EXPECT_EQ(drawsSince(seed), 0);
+}
+
+TEST_F(ColonyShipTest, AThreatenedTargetTakesAnEscortFromTheColonyShipsStar) {
+  freePlanet(3, 1);
+  colonyShip(0, 0);
+  warship(1, 0, 0, 10, 4);
+  warship(2, 0, 0, 10, 4);
+  analyse();
+  // A monster stands at star 3.
+  ship(5, 10, 0, 60).Location = 3;
+  s.Ships[5].Status = 0;
+  aiMoveState m = move(0);
+  m.monsterAt[3] = 10;
+  std::vector<std::int16_t> free{0};
+  ASSERT_TRUE(getBestEscortedColonyShip(g, m, free, 3, 32767));
+  EXPECT_TRUE(free.empty());
+  EXPECT_EQ(dest(0), 3);
+  EXPECT_EQ(s.Ships[0].AIMission, 0) << "the colony ship itself is no escort";
+  // Nothing is expected at star 3 and the limit is loose: the first group
+  // holding half the strength at star 0 goes, tested once.
+  EXPECT_EQ(s.Ships[1].AIMission + s.Ships[2].AIMission, 4);
+  EXPECT_EQ(ai().u16(firstShipAtPos(0, 0)), 1u) << "the list moves past the escort";
+
+  // Without warships at its star a colony ship is never escorted.
+  s.Ships[0] = Ship{};
+  colonyShip(0, 1);
+  free = {0};
+  EXPECT_FALSE(getBestEscortedColonyShip(g, m, free, 3, 32767));
+}
+
+TEST_F(ColonyShipTest, TheDetourThroughAColonyStarPutsTheShipsBack) {
+  // The way from star 0 to star 6 is blocked by a black hole; empire 0's
+  // colony at star 5 is a stop-over.
+  star(5, 0, -60);
+  star(6, 0, -120);
+  colonyAt(2, 0, 5, 0);
+  s.Stars[0].BlackHoleBlocked[0] = 1 << 6;
+  s.Stars[6].BlackHoleBlocked[0] = 1 << 0;
+  warship(0, 0, 0, 10, 1);
+  warship(1, 0, 0, 10, 1);
+  analyse();
+  aiMoveState m = move(0);
+  const Ship before0 = s.Ships[0], before1 = s.Ships[1];
+  const firstHop h = moveShipsWithPossibleIntermediate(g, m, {0, 1, -1}, 6);
+  EXPECT_EQ(h.hop, 5);
+  EXPECT_EQ(h.turns, 4);
+  EXPECT_EQ(s.Ships[0], before0);
+  EXPECT_EQ(s.Ships[1], before1);
+}
+
+TEST_F(ColonyShipTest, RoughStrengthWithoutNeighboursIsTheHullSizePlusOne) {
+  // Empire 1's star lies beyond empire 0's reach, and empire 1 reaches no
+  // further than its own star.
+  s.Players[0].FuelRange = 1;
+  s.Players[1].FuelRange = 0;
+  warship(0, 0, 0, 10, 1).Design.Size = 3;
+  analyse();
+  aiMoveState m = move(0);
+  EXPECT_EQ(shipRoughStrengthAtStar(g, m, 0, 3), 4);
+}
+
+}  // namespace
+}  // namespace starmantle::game

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "game/ai/fleets_fixture_test.h"
+
+namespace starmantle::game {
+namespace {
+
+TEST(CompareRatios, EdgesAndLargeValues) {
+  const struct {
+    std::uint32_t a, b, c, d;
+    int want;
+  } cases[] = {
+      {0, 7, 0, 3, 0},  // 0/b against 0/d
+      {5, 7, 0, 3, 1},  // c = 0
+      {0, 7, 1, 3, -1},
+      {1, 3, 1, 2, -1},  // both below 1
+      {2, 4, 1, 2, 0},
+      {7, 2, 10, 3, 1},  // both above 1
+      {0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFE, 0xFFFFFFFD, -1},
+      {0xFFFFFFFE, 0xFFFFFFFF, 0xFFFFFFFD, 0xFFFFFFFE, 1},
+      {5, 0, 7, 0, 0},           // x/0 against x/0
+      {5, 0, 0xFFFFFFFF, 1, 1},  // x/0 above any ratio
+      {0, 0, 0, 5, 0},           // 0/0 is 0
+      {0, 0, 1, 5, -1},
+      {0, 0, 3, 0, -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(compareRatios(c.a, c.b, c.c, c.d), c.want)
+        << c.a << "/" << c.b << " " << c.c << "/" << c.d;
+}
+
+TEST(CompareRatios, AgreesWithCrossMultiplication) {
+  for (std::uint32_t a = 0; a < 13; ++a)
+    for (std::uint32_t b = 1; b < 13; ++b)
+      for (std::uint32_t c = 0; c < 13; ++c)
+        for (std::uint32_t d = 1; d < 13; ++d) {
+          const std::uint64_t l = a * d, r = c * b;
+          ASSERT_EQ(compareRatios(a, b, c, d), l < r   ? -1
+                                               : l > r ? 1
+                                                       : 0)
+              << a << "/" << b << " " << c << "/" << d;
+        }
+}
+
+class InterceptTest : public FleetTest {
+ protected:
+  // Empire 1 is seen arriving at star 0 from turn `from`, strength 1.
+  void threat(int from, std::uint32_t possible) {
+    aiArena& a = ai();
+    for (int u = from; u < 10; ++u) {
+      a.setU8(aiArena::at(arrivingFlags) + 0 * 80 + 1 * 10 + u, 1);
+      a.setU32(strengthByTurnAt(arrivingStrengths, 0, 1, 0, u), 1);
+    }
+    for (int u = 0; u < 10; ++u)
+      a.setU32(strengthByTurnAt(possibleStrengths, 0, 0, 1, u), possible);
+    a.setU8(aiArena::at(visibleShips) + 0 * 8 + 1, 1);
+  }
+};
+
+TEST_F(InterceptTest, AHopelessThreatMakesItsStarUnsafeUnlessItIsTheOnlyOneOfFewColonies) {
+  for (const int colonyStars : {1, 4}) {
+    analyse();
+    threat(0, 0);
+    ai().setU16(playerInfoAt(0) + 6, static_cast<std::uint32_t>(colonyStars));
+    g.interceptStack.fill(7);
+    aiMoveState m = move(0);
+    interceptInvaders(g, m);
+    EXPECT_EQ(m.isUnsafe(0, 0), colonyStars == 4) << colonyStars;
+    EXPECT_EQ(m.isUnsafe(0, 9), colonyStars == 4) << colonyStars;
+    EXPECT_EQ(g.interceptStack[0], 7) << "dropped, or kept by the few flag: unchanged";
+  }
+}
+
+TEST_F(InterceptTest, AnInterceptorGoesWhenItWouldNotComeEarly) {
+  // From star 3 the warship takes 2 turns to star 0.
+  for (const int arrival : {2, 4}) {
+    s.Ships[0] = Ship{};
+    warship(0, 0, 3, 10, 4);
+    analyse();
+    threat(arrival, 1000);
+    aiMoveState m = move(0);
+    interceptInvaders(g, m);
+    EXPECT_EQ(s.Ships[0].AIMission, 5) << arrival;
+    EXPECT_EQ(g.interceptStack[0], arrival);
+    EXPECT_EQ(dest(0), arrival == 2 ? 0 : 3) << "too early: it stays";
+  }
+}
+
+TEST_F(InterceptTest, MissionsOnAttackOrEscortAreNeverInterceptors) {
+  for (const int mission : {1, 2, 4, 6}) {
+    s.Ships[0] = Ship{};
+    warship(0, 0, 3, 10, 4).AIMission = static_cast<std::uint8_t>(mission);
+    analyse();
+    threat(2, 1000);
+    aiMoveState m = move(0);
+    interceptInvaders(g, m);
+    EXPECT_EQ(s.Ships[0].AIMission, mission);
+    EXPECT_EQ(dest(0), 3);
+  }
+}
+
+}  // namespace
+}  // namespace starmantle::game

@@ -1,0 +1,272 @@
+// Turn step Move_All_AI_: every computer empire's fleet orders for the
+// coming turn, move kind by move kind, then the monsters. This file holds
+// the step, the stars to keep away from, the sneak attack, the defensive
+// stage points and exploration; the other move kinds have files of their
+// own.
+#include "clib/qsort.h"
+#include "game/ai/fleets.h"
+#include "game/ai/services.h"
+#include "game/core/game.h"
+#include "game/diplomacy/services.h"
+#include "game/galaxy/moveorders.h"
+#include "game/turn/random_helpers.h"
+#include "game/turn/rules_common.h"
+
+namespace starmantle::game {
+
+shipMoveInfo orderShips(Game& g, const shipList& ships, int star) {
+  const shipMoveInfo info = shipsTryToMoveTo(g, ships, star);
+  makeShipsMoveTo(g, ships, star, info);
+  return info;
+}
+
+shipMoveInfo orderShip(Game& g, int ship, int star) {
+  return orderShips(g, {static_cast<std::int16_t>(ship), -1}, star);
+}
+
+void moveAllAI(Game& g) {
+  State& s = *g.state;
+  g.interceptStack.fill(0);
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    const Player& pl = s.Players[static_cast<std::size_t>(p)];
+    if (isHuman(pl) || pl.FTLSpeed == 0) continue;
+    if (pl.Picks[29] == 0 && eventStatusIn(s, 9, {2, 4, 6})) continue;
+    moveAIFor(g, p);
+  }
+  moveNPCs(g);
+}
+
+void moveAIFor(Game& g, int p) {
+  State& s = *g.state;
+  aiMoveState m;
+  m.player = p;
+  m.candidates = getColonizablePlanets(g, p);
+  clib::Qsort(m.candidates, 6, [](const colonizable& x, const colonizable& y) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(x.value) -
+                                     static_cast<std::uint32_t>(y.value));
+  });
+  markFleeStars(g, m);
+  for (int i = nShips(s) - 1; i >= 0; --i) {
+    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Owner > 7 && sh.Status == 0 && starIndex(s, sh.Location))
+      m.monsterAt[static_cast<std::size_t>(sh.Location)] = static_cast<std::uint8_t>(sh.Owner);
+  }
+  deleteAlreadyAssignedPlanets(g, p, m.candidates);
+  launchSneakAttack(g, m);
+  launchAttacks(g, m, 6, 2);
+  interceptInvaders(g, m);
+  launchAttacks(g, m, 1, 2);
+  assignNewColonyShipDestinations(g, m);
+  launchAttacks(g, m, 2, 2);
+  launchAttacks(g, m, 6, 0);
+  launchAttacks(g, m, 1, 0);
+  launchAttacks(g, m, 2, 0);
+  moveTransports(g, m);
+  moveToStagePoints(g, m);
+  const int contacts = static_cast<std::int16_t>(arena(g).u16(playerInfoAt(p) + 10));
+  if (g.settings.Difficulty() == 0 || contacts == 0) moveToUnexploredStars(g, m);
+}
+
+void markFleeStars(Game& g, aiMoveState& m) {
+  const State& s = *g.state;
+  const Player& pl = s.player(m.player);
+  for (int k = nPlayers(s) - 1; k >= 0; --k) {
+    if (pl.Diplo80E[static_cast<std::size_t>(k)] == 0) continue;
+    for (int st = nStars(s) - 1; st >= 0; --st) {
+      if ((s.Stars[static_cast<std::size_t>(st)].ColonyOwners >> k & 1) != 0 && !m.isUnsafe(st, 0))
+        m.markUnsafe(st, 0);
+    }
+  }
+}
+
+shipList gatherPlayerShipsAtStar(Game& g, int p, int star) {
+  const State& s = *g.state;
+  const aiArena& ai = arena(g);
+  shipList list;
+  const int first = ai.u16(firstShipAtPos(p, star));
+  const int n = std::clamp<int>(ai.nAllShips, 0, kMaxShips);
+  if (first < n) {
+    list.push_back(static_cast<std::int16_t>(ai.u16(aiArena::at(allShips) + first * 2)));
+    for (int i = first + 1; i < n; ++i) {
+      const int id = ai.u16(aiArena::at(allShips) + i * 2);
+      const Ship& sh = s.ship(id);
+      if (sh.Owner != p || sh.Location != star) break;
+      if (sh.AIMission == 5 && star != s.player(p).StagingStar) continue;
+      list.push_back(static_cast<std::int16_t>(id));
+    }
+  }
+  list.push_back(-1);
+  return list;
+}
+
+void launchSneakAttack(Game& g, aiMoveState& m) {
+  State& s = *g.state;
+  aiArena& ai = arena(g);
+  const int p = m.player;
+  Player& pl = *s.playerAt(p);
+  if (pl.AIWarTarget != -1 && playerWarLevel(g, p) != 0) pl.AIWarTarget = -1;
+  if (pl.AIWarTarget == -1) return;
+  const int o = pl.Diplo7C9[1];
+  const Planet& target = s.planet(pl.AIWarTarget);
+  const int star = target.Star;
+  const int staging = pl.StagingStar;
+  if (target.Colony != -1 && s.colony(target.Colony).Owner == o && starIndex(s, staging) &&
+      ai.u16(firstShipAtPos(p, staging)) != 0xFFFF) {
+    const shipList ships = gatherPlayerShipsAtStar(g, p, staging);
+    const shipMoveInfo info = shipsTryToMoveTo(g, ships, star);
+    if (info.canMove) {
+      for (std::int16_t id : ships) {
+        if (Ship* sh = id >= 0 ? s.shipAt(id) : nullptr) sh->AIMission = 6;
+      }
+      makeShipsMoveTo(g, ships, star, info);
+      ai.setU16(firstShipAtPos(p, staging), 0xFFFF);
+    }
+  }
+  if (o >= 0 && o < kMaxPlayers && arrivingStrength(ai, star, p, o, 1) != 0) declareWar(g, p, o);
+}
+
+namespace {
+
+struct stagePoint {
+  int star = 0;
+  std::uint32_t assigned = 0;
+};
+
+// The first hop toward star u of a free ship and its turns.
+firstHop hopToward(Game& g, aiMoveState& m, int ship, int u) {
+  const Ship& sh = g.state->ship(ship);
+  if (sh.Location > 71) return moveShipsWithPossibleIntermediate(g, m, {std::int16_t(ship), -1}, u);
+  firstHop h;
+  h.turns = playerNTurnsFromStarToStarWithIntermediate(g, m.player, sh.Location, u, &h.hop,
+                                                       hasExtraRange(sh));
+  return h;
+}
+
+}  // namespace
+
+void moveToStagePoints(Game& g, aiMoveState& m) {
+  State& s = *g.state;
+  aiArena& ai = arena(g);
+  const int p = m.player;
+  const Player& pl = s.player(p);
+  const bool limit = eventStatusIn(s, 26, {2, 4, 6}) && pl.Picks[26] == 0;
+  std::vector<stagePoint> stages;
+  std::uint32_t W = 0;
+  for (int st = nStars(s) - 1; st >= 0; --st) {
+    if (m.isUnsafe(st, 9) || (s.Stars[static_cast<std::size_t>(st)].AIStagePoint >> p & 1) == 0)
+      continue;
+    stages.push_back({st, 0});
+    W += ai.u32(stageWeightAt(st, p));
+  }
+  if (starIndex(s, pl.StagingStar)) {
+    const auto at = stageWeightAt(pl.StagingStar, p);
+    ai.setU32(at, ai.u32(at) + static_cast<std::uint32_t>(playerWarLevel(g, p) + 1) * W);
+  }
+  std::vector<std::int16_t> free;
+  for (int i = nShips(s) - 1; i >= 0; --i) {
+    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Owner != p || sh.Status > 2 || sh.Design.Type != 0) continue;
+    if (sh.AIMission != 0 && sh.AIMission != 3 && sh.AIMission < 8) continue;
+    if (canOrderShip(s, i)) {
+      free.push_back(static_cast<std::int16_t>(i));
+      continue;
+    }
+    const int at = shipDestination(sh);
+    for (stagePoint& sp : stages) {
+      if (sp.star == at) sp.assigned += shipRoughStrengthAtStar(g, m, i, at);
+    }
+  }
+  if (stages.empty()) return;
+  if (stages.size() == 1) {
+    const int u = stages[0].star;
+    for (std::size_t k = free.size(); k-- > 0;) {
+      const int id = free[k];
+      const firstHop h = hopToward(g, m, id, u);
+      if (h.hop < 0) continue;
+      s.shipAt(id)->AIMission = 3;
+      const shipList one{static_cast<std::int16_t>(id), -1};
+      const shipMoveInfo info = shipsTryToMoveTo(g, one, h.hop);
+      if (info.turns < 2 || !limit) makeShipsMoveTo(g, one, h.hop, info);
+    }
+    return;
+  }
+  shuffleSint(s.Random, free);
+  while (!free.empty() && !stages.empty()) {
+    std::size_t best = stages.size() - 1;
+    for (std::size_t k = best; k-- > 0;) {
+      const std::uint32_t w = ai.u32(stageWeightAt(stages[k].star, p));
+      const std::uint32_t bw = ai.u32(stageWeightAt(stages[best].star, p));
+      const int c = compareRatios(stages[k].assigned, w, stages[best].assigned, bw);
+      if (c == -1 || (c == 0 && w > bw)) best = k;
+    }
+    const int u = stages[best].star;
+    int chosen = -1;
+    firstHop hop;
+    int bestTurns = limit ? 2 : 255;
+    for (std::size_t k = free.size(); k-- > 0;) {
+      const int id = free[k];
+      if (s.ship(id).Location == u) {
+        chosen = static_cast<int>(k), hop = {u, 0}, bestTurns = 0;
+        continue;
+      }
+      const firstHop h = hopToward(g, m, id, u);
+      if (h.hop >= 0 && h.turns < bestTurns)
+        chosen = static_cast<int>(k), hop = h, bestTurns = h.turns;
+    }
+    if (chosen < 0) {
+      stages[best] = stages.back();
+      stages.pop_back();
+      continue;
+    }
+    const int id = free[static_cast<std::size_t>(chosen)];
+    s.shipAt(id)->AIMission = 3;
+    orderShip(g, id, hop.hop);
+    stages[best].assigned += shipRoughStrengthAtStar(g, m, id, u);
+    free[static_cast<std::size_t>(chosen)] = free.back();
+    free.pop_back();
+  }
+}
+
+void moveToUnexploredStars(Game& g, aiMoveState& m) {
+  State& s = *g.state;
+  const aiArena& ai = arena(g);
+  const int p = m.player;
+  std::array<bool, kMaxStars> covered{};
+  std::vector<std::int16_t> explorers;
+  for (int i = nShips(s) - 1; i >= 0; --i) {
+    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Owner != p || sh.Status > 2) continue;
+    const int at = sh.Status == 0   ? sh.Location
+                   : sh.Status == 1 ? sh.Location - 500
+                                    : sh.Location - 1000;
+    if (starIndex(s, at)) covered[static_cast<std::size_t>(at)] = true;
+    if (sh.Status == 0 && sh.Design.Type == 0 && (sh.AIMission == 0 || sh.AIMission == 3))
+      explorers.push_back(static_cast<std::int16_t>(i));
+  }
+  const bool easiest = g.settings.Difficulty() == 0;
+  for (int st = nStars(s) - 1; st >= 0; --st) {
+    const Star& star = s.Stars[static_cast<std::size_t>(st)];
+    if (!ai.inExtendedRange(st, p) || (star.Visited >> p & 1) != 0 ||
+        covered[static_cast<std::size_t>(st)] || (easiest && star.ColonyOwners != 0))
+      continue;
+    const enemyStrength enemy = getEnemyStrengthOnTurn(g, m, st);
+    if (explorers.empty()) return;
+    int chosen = -1;
+    int best = 255;
+    for (std::size_t k = explorers.size(); k-- > 0;) {
+      const Ship& sh = s.ship(explorers[k]);
+      const int t = starTurnsFor(ai, sh.Location, st, p);
+      if (t >= 10 || t >= best || enemy.byTurn[static_cast<std::size_t>(t)] != 0) continue;
+      if (!hasExtraRange(sh) && !ai.inRange(st, p)) continue;
+      chosen = static_cast<int>(k), best = t;
+    }
+    if (chosen < 0) continue;
+    const int id = explorers[static_cast<std::size_t>(chosen)];
+    explorers[static_cast<std::size_t>(chosen)] = explorers.back();
+    explorers.pop_back();
+    s.shipAt(id)->AIMission = 7;
+    orderShip(g, id, st);
+  }
+}
+
+}  // namespace starmantle::game

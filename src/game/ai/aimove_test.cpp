@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "game/ai/fleets_fixture_test.h"
+
+namespace starmantle::game {
+namespace {
+
+using MoveTest = FleetTest;
+
+// At difficulty 0 a free warship explores star 3; a monster far from every
+// colony leaves the galaxy whoever moves.
+TEST_F(MoveTest, WhoseFleetsMove) {
+  const struct {
+    const char* name;
+    std::function<void(State&)> set;
+    bool moves;
+  } cases[] = {
+      {"a computer empire", [](State&) {}, true},
+      {"a human empire", [](State& st) { st.Players[0].Objective = 100; }, false},
+      {"no faster-than-light drive", [](State& st) { st.Players[0].FTLSpeed = 0; }, false},
+      {"held by the flux", [](State& st) { st.EventData[9][1] = 4; }, false},
+      {"the flux and pick 29",
+       [](State& st) {
+         st.EventData[9][1] = 4;
+         st.Players[0].Picks[29] = 1;
+       },
+       true},
+  };
+  g.settings.Data[212] = 0;
+  for (const auto& c : cases) {
+    s.Players[0].Objective = 2;
+    s.Players[0].FTLSpeed = 1;
+    s.Players[0].Picks[29] = 0;
+    s.EventData[9][1] = 0;
+    s.Ships[0] = Ship{};
+    warship(0, 0, 0, 10, 1);
+    ship(9, 10, 3000, 0).Status = 0;
+    s.Ships[9].Location = 2;
+    s.Ships[9].Design.FTLSpeed = 1;
+    c.set(s);
+    analyse();
+    moveAllAI(g);
+    EXPECT_EQ(dest(0), c.moves ? 3 : 0) << c.name;
+    EXPECT_EQ(s.Ships[0].AIMission, c.moves ? 7 : 0) << c.name;
+    EXPECT_EQ(s.Ships[9].Status, 5) << c.name << ": the monster left";
+  }
+}
+
+TEST_F(MoveTest, SneakAttack) {
+  const struct {
+    const char* name;
+    bool atWarWithOther;
+    std::uint32_t arriving;  // table 16 at the target by turn 1
+    bool sent, war;
+  } cases[] = {
+      {"already at war: dropped", true, 5, false, false},
+      {"sent, and war when it arrives by turn 1", false, 5, true, true},
+      {"sent without war", false, 0, true, false},
+  };
+  for (const auto& c : cases) {
+    s.Players[0].TreatyStatus.fill(0);
+    s.Players[1].TreatyStatus.fill(0);
+    s.Players[0].Contact.fill(0);
+    if (c.atWarWithOther) {
+      s.NumPlayers = 3;
+      s.Players[0].Contact[2] = 1;
+      atWar(0, 2);
+    }
+    s.Ships[0] = Ship{};
+    warship(0, 0, 0, 10, 1);
+    analyse();
+    Player& p = s.Players[0];
+    p.AIWarTarget = 5;  // colony 1's planet at star 1
+    p.Diplo7C9[1] = 1;
+    p.StagingStar = 0;
+    ai().setU32(strengthByTurnAt(arrivingStrengths, 1, 0, 1, 1), c.arriving);
+    const std::uint32_t seed = s.Random.Get();
+    aiMoveState m = move(0);
+    launchSneakAttack(g, m);
+    EXPECT_EQ(p.AIWarTarget, c.atWarWithOther ? -1 : 5) << c.name;
+    EXPECT_EQ(dest(0), c.sent ? 1 : 0) << c.name;
+    EXPECT_EQ(s.Ships[0].AIMission, c.sent ? 6 : 0) << c.name;
+    EXPECT_EQ(ai().u16(firstShipAtPos(0, 0)), c.sent ? 0xFFFF : 0) << c.name;
+    EXPECT_EQ(s.Players[1].TreatyStatus[0], c.war ? 4 : 0) << c.name;
+    EXPECT_EQ(drawsSince(seed), c.war ? 1 : 0) << c.name;
+    s.NumPlayers = 2;
+  }
+}
+
+TEST_F(MoveTest, OneStagePointTakesEveryFreeShipWithoutDraws) {
+  warship(0, 0, 0, 10, 1);
+  warship(1, 0, 0, 10, 1).AIMission = 1;  // on a mission: not free
+  analyse();
+  for (auto& st : s.Stars) st.AIStagePoint = 0;
+  s.Stars[3].AIStagePoint = 1;
+  const std::uint32_t seed = s.Random.Get();
+  aiMoveState m = move(0);
+  moveToStagePoints(g, m);
+  EXPECT_EQ(drawsSince(seed), 0);
+  EXPECT_EQ(s.Ships[0].AIMission, 3);
+  EXPECT_EQ(dest(0), 3);
+  EXPECT_EQ(dest(1), 0);
+
+  // While the long-move event runs, a move of 2 turns is not made, but the
+  // mission is set.
+  s.Ships[0] = Ship{};
+  warship(0, 0, 0, 10, 1);
+  s.EventData[26][1] = 2;
+  moveToStagePoints(g, m);
+  EXPECT_EQ(s.Ships[0].AIMission, 3);
+  EXPECT_EQ(dest(0), 0);
+}
+
+TEST_F(MoveTest, SeveralStagePointsShareTheShipsByStrengthOverWeight) {
+  warship(0, 0, 0, 10, 1);
+  warship(1, 0, 0, 10, 1);
+  analyse();
+  for (auto& st : s.Stars) st.AIStagePoint = 0;
+  s.Stars[0].AIStagePoint = s.Stars[3].AIStagePoint = 1;
+  s.Players[0].StagingStar = -1;
+  ai().setU32(stageWeightAt(0, 0), 10);
+  ai().setU32(stageWeightAt(3, 0), 10);
+  const std::uint32_t seed = s.Random.Get();
+  aiMoveState m = move(0);
+  moveToStagePoints(g, m);
+  EXPECT_EQ(drawsSince(seed), 2) << "the free list is shuffled";
+  EXPECT_EQ(s.Ships[0].AIMission, 3);
+  EXPECT_EQ(s.Ships[1].AIMission, 3);
+  EXPECT_EQ((dest(0) == 3) + (dest(1) == 3), 1) << "one stays at star 0, one goes to star 3";
+}
+
+TEST_F(MoveTest, ExplorersGoOnlyWhereNoEnemyIsExpected) {
+  const struct {
+    const char* name;
+    int difficulty;
+    bool enemyAt3, visited3;
+    int want;
+  } cases[] = {
+      {"the empty star", 0, false, false, 3},
+      {"an enemy at the star", 0, true, false, 0},
+      {"difficulty 0 keeps away from colonies", 0, false, true, 0},
+      {"a colony star above difficulty 0", 2, false, true, 1},
+  };
+  for (const auto& c : cases) {
+    g.settings.Data[212] = static_cast<std::uint8_t>(c.difficulty);
+    s.Ships[0] = Ship{};
+    s.Ships[1] = Ship{};
+    s.Ships[1].Status = 5;
+    warship(0, 0, 0, 10, 1);
+    if (c.enemyAt3) warship(1, 1, 3, 10, 1);
+    s.Stars[3].Visited = c.visited3 ? 1 : 0;
+    analyse();
+    aiMoveState m = move(0);
+    moveToUnexploredStars(g, m);
+    EXPECT_EQ(dest(0), c.want) << c.name;
+    EXPECT_EQ(s.Ships[0].AIMission, c.want == 0 ? 0 : 7) << c.name;
+  }
+}
+
+TEST_F(MoveTest, GatheringLeavesOutInterceptorsExceptAtTheStagingStar) {
+  warship(0, 0, 0, 10, 1);
+  warship(1, 0, 0, 10, 1).AIMission = 5;
+  warship(2, 0, 0, 10, 1);
+  analyse();
+  s.Players[0].StagingStar = 3;
+  EXPECT_EQ(gatherPlayerShipsAtStar(g, 0, 0).size(), 3u);
+  s.Players[0].StagingStar = 0;
+  EXPECT_EQ(gatherPlayerShipsAtStar(g, 0, 0).size(), 4u);
+}
+
+}  // namespace
+}  // namespace starmantle::game

@@ -1,0 +1,156 @@
+#pragma once
+
+// The computer empires' fleets in turn step Move_All_AI_: one empire's
+// working record, the move kinds in their order (sneak attack, attacks,
+// interceptions, colony ships, transports, stage points, exploration) and
+// the reads of the turn's analysis they share. What other areas call is
+// declared in services.h.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "game/ai/analysis.h"
+#include "game/ai/arena.h"
+#include "game/core/state.h"
+
+namespace starmantle::game {
+
+struct Game;
+
+// One computer empire's moves of a turn.
+struct aiMoveState {
+  int player = 0;
+  // Colonisable planets by ascending value, less those already taken.
+  std::vector<colonizable> candidates;
+  // unsafe[star][turn]: not to be counted on as safe from that turn on.
+  std::array<std::array<std::uint8_t, 10>, kMaxStars> unsafe{};
+  // The owner (8 and above) of a monster idle at the star, 0 none.
+  std::array<std::uint8_t, kMaxStars> monsterAt{};
+  void markUnsafe(int star, int from) {
+    if (star < 0 || star >= kMaxStars) return;
+    for (int t = std::max(from, 0); t < 10; ++t)
+      unsafe[static_cast<std::size_t>(star)][static_cast<std::size_t>(t)] = 1;
+  }
+  bool isUnsafe(int star, int turn) const {
+    return star >= 0 && star < kMaxStars && turn >= 0 && turn < 10 &&
+           unsafe[static_cast<std::size_t>(star)][static_cast<std::size_t>(turn)] != 0;
+  }
+};
+
+// A list of ship numbers ended by -1.
+using shipList = std::vector<std::int16_t>;
+
+// The reads of the analysis's tables that the move kinds share.
+inline std::uint16_t tableStrength(const aiArena& ai, int ship, int player, bool nebula) {
+  return ai.u16(aiArena::at(nebula ? shipNebulaStrengths : shipStrengths) + ship * 16 + player * 2);
+}
+inline std::int64_t strengthByTurnAt(int table, int star, int owner, int player, int turn) {
+  return aiArena::at(table) + star * 2560 + owner * 320 + player * 40 + turn * 4;
+}
+inline std::uint32_t arrivingStrength(const aiArena& ai, int star, int owner, int player,
+                                      int turn) {
+  return ai.u32(strengthByTurnAt(arrivingStrengths, star, owner, player, turn));
+}
+inline std::uint32_t possibleShipStrength(const aiArena& ai, int star, int owner, int player,
+                                          int turn) {
+  return ai.u32(strengthByTurnAt(possibleStrengths, star, owner, player, turn));
+}
+inline int starTurnsFor(const aiArena& ai, int from, int to, int player) {
+  return ai.u8(aiArena::at(starTurns) + from * 576 + to * 8 + player);
+}
+inline std::int64_t firstShipAtPos(int owner, int place) {
+  return aiArena::at(firstShipAt) + owner * 146 + place * 2;
+}
+inline std::int64_t playerInfoAt(int player) { return aiArena::at(playerInfo) + player * 58; }
+inline std::int64_t stageWeightAt(int star, int player) {
+  return aiArena::at(stageWeights) + star * 32 + player * 4;
+}
+// Another empire's ships are expected at the star within 9 turns (for p).
+inline bool rivalsExpected(const aiArena& ai, int star, int p) {
+  return ai.u8(aiArena::at(starInfo) + star * 49 + 1 + 6 * p + 5) != 0;
+}
+
+// The ship carries the extra-range special.
+inline bool hasExtraRange(const save::Ship& sh) { return (sh.Design.Specials[1] & 8) != 0; }
+// The star a ship stands at or is bound for.
+inline int shipDestination(const save::Ship& sh) {
+  return sh.Location >= 1000  ? sh.Location - 1000
+         : sh.Location >= 500 ? sh.Location - 500
+                              : sh.Location;
+}
+inline bool starIndex(const State& s, int star) { return star >= 0 && star < nStars(s); }
+
+// Fleet moves.
+void moveAIFor(Game& g, int player);
+void markFleeStars(Game& g, aiMoveState& m);
+shipList gatherPlayerShipsAtStar(Game& g, int player, int star);
+void launchSneakAttack(Game& g, aiMoveState& m);
+void moveToStagePoints(Game& g, aiMoveState& m);
+void moveToUnexploredStars(Game& g, aiMoveState& m);
+// A move order: the check, then the order written from it; the check's
+// answer is returned.
+struct shipMoveInfo;
+shipMoveInfo orderShips(Game& g, const shipList& ships, int star);
+shipMoveInfo orderShip(Game& g, int ship, int star);
+
+// Colony-ship routing and the helpers other move kinds share.
+struct firstHop {
+  int hop = -1;
+  int turns = 32767;
+};
+firstHop moveShipsWithPossibleIntermediate(Game& g, aiMoveState& m, const shipList& ships,
+                                           int target);
+struct enemyStrength {
+  std::array<std::uint32_t, 10> arriving{};
+  std::array<std::uint32_t, 10> byTurn{};
+};
+enemyStrength getEnemyStrengthOnTurn(Game& g, aiMoveState& m, int star);
+std::uint16_t shipRoughStrengthAtStar(Game& g, aiMoveState& m, int ship, int star);
+void assignNewColonyShipDestinations(Game& g, aiMoveState& m);
+bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
+                               int limit);
+void getBestUnescortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free,
+                                 int star);
+
+// Interceptions.
+int compareRatios(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d);
+void interceptInvaders(Game& g, aiMoveState& m);
+std::uint16_t shipMinStrengthVersusPlayersAtStar(Game& g, int ship, int sides, int star);
+// Turns of a ship to the star through a stop-over, and the first hop (-1
+// none), cached in the analysis.
+int shipNTurnsToStarWithIntermediate(Game& g, int ship, int star, int* hop);
+
+// Attack planning.
+void launchAttacks(Game& g, aiMoveState& m, int kind, int threshold);
+struct opportunity {
+  std::int16_t target = 0;
+  std::int16_t bound = 0;
+  std::int16_t planet = -1;
+  std::int16_t worth = 0;
+  std::int16_t ratio = 0;
+};
+void findBestAttackFromStar(Game& g, aiMoveState& m, int star, opportunity* r, int kind,
+                            int threshold);
+std::uint32_t computeAttackWorthiness(Game& g, aiMoveState& m, int colony, const shipList& ships,
+                                      int turns, std::uint8_t& kind, std::uint8_t& done,
+                                      opportunity* r, int threshold);
+int nEnemyStarsReachable(Game& g, int player, int defender, int star);
+std::uint16_t sateliteStrengthVsShips(Game& g, int base, int owner, int enemy);
+std::uint16_t missileBaseStrength(Game& g, int owner, int enemy);
+std::uint16_t phasorBaseStrength(Game& g, int owner, int enemy);
+std::uint16_t fighterGarrisonStrength(Game& g, int owner, int enemy);
+void findOpportunityAttackAux(Game& g, int player, int target, int bound, int star, int& planet,
+                              int& worth, int& ratio);
+
+// Transports and monsters.
+void moveTransports(Game& g, aiMoveState& m);
+void moveNPCs(Game& g);
+int npcDest(Game& g, int ship, const std::array<std::uint8_t, kMaxStars>& taken);
+void addMsgAll(Game& g, const std::array<std::uint8_t, 18>& msg);
+
+// Colonisation.
+void aiColonize(Game& g, int player);
+
+}  // namespace starmantle::game
