@@ -208,6 +208,48 @@ Bytes gameInProgress() {
     pl.TradePops = 40;
   }
 
+  // The computer empires' fleets (see the header).
+  players[1].Diplo80E[2] = 1;
+  save::Planet& free = planets[kColonyShipPlanet];
+  free.Colony = -1;
+  free.Type = 3;
+  free.Size = 3;
+  free.Climate = 9;
+  free.FoodPerFarmer = 2;
+  stars[1].ColonizePlayer = 1;
+  colonies[7].ReservedFor = 1;
+  colonies[7].Owner = -1;
+  colonies[7].Planet = -1;
+  place(ships[kColonyShip], 1, 1);
+  setText(ships[kColonyShip].Design.Name, "Colony Ship");
+  ships[kColonyShip].Design.Type = 1;
+  ships[kColonyShip].Design.Specials[1] = 8;
+  ships[kColonyShip].Design.Weapons = {};
+  place(ships[kAssaultShip], 1, 1);
+  ships[kAssaultShip].Design.Weapons[0] = ships[4].Design.Weapons[0];
+  ships[kAssaultShip].AIMission = 6;
+  place(ships[kTransportShip], 1, 1);
+  setText(ships[kTransportShip].Design.Name, "Transport");
+  ships[kTransportShip].Design.Type = 2;
+  ships[kTransportShip].Design.Weapons = {};
+  for (std::size_t k = 0; k < 2; ++k) {
+    save::Ship& eel = ships[static_cast<std::size_t>(kEelShips[k])];
+    place(eel, 13, kEelStar);
+    setText(eel.Design.Name, "Space Eel");
+    eel.Design.Size = 3;
+    eel.Design.FTLSpeed = 1;
+    eel.Design.Computer = 4;
+    eel.Design.Builder = 13;
+    eel.Design.BuildDate = static_cast<std::uint16_t>(10 * (k + 1));  // breeding counter
+    eel.Design.Weapons = {};
+    eel.Design.Weapons[0].Weapon = 44;
+    eel.Design.Weapons[0].Count = eel.Design.Weapons[0].Working = 2;
+  }
+  for (std::size_t i = kColonyShip; i <= static_cast<std::size_t>(kEelShips[1]); ++i) {
+    ships[i].StructureDamage = 0;
+    ships[i].ShieldDamage = 0;
+  }
+
   // The researching empire's technology (fakegame's tables): drive 2,
   // shield 1, computer 1, armour 2, beams 1 and 3, missile 5, fighter bay
   // 29, bomb 36 and devices 1, 3 and 8. Its field 10 costs 400 and its
@@ -261,13 +303,14 @@ Bytes gameInProgress() {
   b.settings(settings);
   b.u16("NUM_PLAYERS", 4);
   b.u16("NUM_COLONIES", 7);
-  b.u16("NUM_SHIPS", 9);
+  b.u16("NUM_SHIPS", static_cast<std::uint16_t>(kEelShips[1] + 1));
   b.description("Fakegame in progress");
   for (std::size_t i = 0; i < 8; ++i) b.record("star", i, stars[i]);
-  for (std::size_t i : {0, 4, 6, 8, 9, 14}) b.record("planet", i, planets[i]);
-  for (std::size_t i = 0; i < 7; ++i) b.record("colony", i, colonies[i]);
+  for (std::size_t i : {0, 3, 4, 6, 8, 9, 14}) b.record("planet", i, planets[i]);
+  for (std::size_t i = 0; i < 8; ++i) b.record("colony", i, colonies[i]);
   for (std::size_t i = 0; i < 4; ++i) b.record("player", i, players[i]);
-  for (std::size_t i = 0; i < 9; ++i) b.record("ship", i, ships[i]);
+  for (std::size_t i = 0; i <= static_cast<std::size_t>(kEelShips[1]); ++i)
+    b.record("ship", i, ships[i]);
   for (std::size_t i = 0; i < leaders.size(); ++i) b.record("leaders", i, leaders[i]);
   return b.bytes();
 }

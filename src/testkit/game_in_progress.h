@@ -73,6 +73,19 @@ inline constexpr int kOpenBasicApp = 23;
 inline constexpr int kAllFarmersColony = 1;
 inline constexpr int kBlockadedColony = 2;
 
+// The computer empires' fleets: empire 1's colony ship (ship 9) waits at
+// its home star 1 beside the free planet 3, which the last end of turn left
+// it to settle (star 1's ColonizePlayer, colony record 7 reserved); its
+// assault fleet (ship 10, mission 6) and a transport (ship 11) stand there
+// too, and empire 1 keeps away from empire 2's colonies after giving in to
+// a demand. Two space eels (ships 12 and 13) wait at star 5.
+inline constexpr int kColonyShip = 9;
+inline constexpr int kColonyShipPlanet = 3;
+inline constexpr int kAssaultShip = 10;
+inline constexpr int kTransportShip = 11;
+inline constexpr int kEelShips[2] = {12, 13};
+inline constexpr int kEelStar = 5;
+
 Bytes gameInProgress();
 
 }  // namespace starmantle::testkit
