@@ -225,9 +225,11 @@ Bytes gameInProgress() {
   ships[kColonyShip].Design.Type = 1;
   ships[kColonyShip].Design.Specials[1] = 8;
   ships[kColonyShip].Design.Weapons = {};
+  ships[2].AIMission = 4;  // the damaged warship escorted it here
   place(ships[kAssaultShip], 1, 1);
   ships[kAssaultShip].Design.Weapons[0] = ships[4].Design.Weapons[0];
   ships[kAssaultShip].AIMission = 6;
+  ships[kAssaultShip].Design.Weapons[0].Count = ships[kAssaultShip].Design.Weapons[0].Working = 4;
   place(ships[kTransportShip], 1, 1);
   setText(ships[kTransportShip].Design.Name, "Transport");
   ships[kTransportShip].Design.Type = 2;

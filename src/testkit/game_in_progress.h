@@ -75,8 +75,9 @@ inline constexpr int kBlockadedColony = 2;
 
 // The computer empires' fleets: empire 1's colony ship (ship 9) waits at
 // its home star 1 beside the free planet 3, which the last end of turn left
-// it to settle (star 1's ColonizePlayer, colony record 7 reserved); its
-// assault fleet (ship 10, mission 6) and a transport (ship 11) stand there
+// it to settle (star 1's ColonizePlayer, colony record 7 reserved), with
+// the damaged ship 2 as its escort; its assault fleet (ship 10, mission 6)
+// and a transport (ship 11) stand there
 // too, and empire 1 keeps away from empire 2's colonies after giving in to
 // a demand. Two space eels (ships 12 and 13) wait at star 5.
 inline constexpr int kColonyShip = 9;
