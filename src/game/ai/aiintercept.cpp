@@ -140,6 +140,14 @@ void interceptions(Game& g, aiMoveState& m, threatList& t, bool few) {
   std::vector<interceptor> c(ships.size());
   std::array<std::array<std::uint32_t, 10>, kMaxStars> assigned{};
   std::array<int, kMaxStars> ready{};
+  // An interceptor's least strength and way to a threat's star, which the
+  // rounds of assignment ask again and again; a threat's sides never change.
+  struct way {
+    bool known = false;
+    std::uint16_t least = 0;
+    int turns = 0, hop = -1;
+  };
+  std::vector<std::array<way, kMaxStars>> ways(ships.size());
   while (!t.list.empty()) {
     for (auto& x : c) x = {};
     for (auto& a : assigned) a.fill(0);
@@ -151,12 +159,16 @@ void interceptions(Game& g, aiMoveState& m, threatList& t, bool few) {
       for (std::size_t k = t.list.size(); k-- > 0;) {
         const aiThreat& th = t.list[k];
         const int st = th.star;
-        least[static_cast<std::size_t>(st)] =
-            shipMinStrengthVersusPlayersAtStar(g, id, th.sides, st);
-        int hop = -1;
-        const int turns = sh.Location > 71 ? shipNTurnsToStarWithIntermediate(g, id, st, &hop)
-                                           : playerNTurnsFromStarToStarWithIntermediate(
-                                                 g, e, sh.Location, st, &hop, hasExtraRange(sh));
+        way& w = ways[i][static_cast<std::size_t>(st)];
+        if (!w.known) {
+          w.known = true;
+          w.least = shipMinStrengthVersusPlayersAtStar(g, id, th.sides, st);
+          w.turns = sh.Location > 71 ? shipNTurnsToStarWithIntermediate(g, id, st, &w.hop)
+                                     : playerNTurnsFromStarToStarWithIntermediate(
+                                           g, e, sh.Location, st, &w.hop, hasExtraRange(sh));
+        }
+        least[static_cast<std::size_t>(st)] = w.least;
+        const int hop = w.hop, turns = w.turns;
         if (turns >= 10) continue;
         bool wins = turns < x.turns || (turns == x.turns && x.target < 0);
         if (!wins && turns == x.turns) {
@@ -190,13 +202,13 @@ void interceptions(Game& g, aiMoveState& m, threatList& t, bool few) {
         if (th.strAt(u) == 0 && th.strAt(9) != 0) continue;
         const std::uint32_t a = assigned[st][static_cast<std::size_t>(u)];
         if (a >= th.strAt(u) && !matched) {
-          g.interceptStack[st] = static_cast<std::uint8_t>(u);
+          arena(g).interceptStack[st] = static_cast<std::uint8_t>(u);
           matched = true;
         }
         if (a > 4 * (th.strAt(u) + 2)) ready[st] = u;
       }
       if (!matched && !few) {
-        g.interceptStack[st] = 255;
+        arena(g).interceptStack[st] = 255;
         uncovered = true;
       }
     }
@@ -216,7 +228,7 @@ void interceptions(Game& g, aiMoveState& m, threatList& t, bool few) {
       Ship& sh = *s.shipAt(id);
       sh.AIMission = 5;
       bool ordered = true;
-      if (info.turns < g.interceptStack[st]) {
+      if (info.turns < arena(g).interceptStack[st]) {
         // It would come early: only a ship already in flight keeps going.
         if (sh.Status == 2) {
           const int here = starAtShip(s, sh);
@@ -272,10 +284,11 @@ int shipNTurnsToStarWithIntermediate(Game& g, int ship, int target, int* hop) {
             (st.SpectralClass == 6 || st.Special == 9 ||
              (st.ColonyOwners != 0 && (o < 0 || o > 7 || (st.ColonyOwners >> o & 1) == 0))))
           continue;
-        if (blackHoleBlocksPoints(s, sh.X, sh.Y, st.X, st.Y)) continue;
         const int cost =
             starTurnsFor(ai, i, target, o) + ai.u8(aiArena::at(shipStarTurns) + ship * 72 + i);
-        if (cost < best) best = cost, via = i;
+        // The black-hole test last: a star that could not win needs none.
+        if (cost >= best || blackHoleBlocksPoints(s, sh.X, sh.Y, st.X, st.Y)) continue;
+        best = cost, via = i;
       }
     } else {
       int from = sh.Location;

@@ -62,12 +62,12 @@ TEST_F(InterceptTest, AHopelessThreatMakesItsStarUnsafeUnlessItIsTheOnlyOneOfFew
     analyse();
     threat(0, 0);
     ai().setU16(playerInfoAt(0) + 6, static_cast<std::uint32_t>(colonyStars));
-    g.interceptStack.fill(7);
+    arena(g).interceptStack.fill(7);
     aiMoveState m = move(0);
     interceptInvaders(g, m);
     EXPECT_EQ(m.isUnsafe(0, 0), colonyStars == 4) << colonyStars;
     EXPECT_EQ(m.isUnsafe(0, 9), colonyStars == 4) << colonyStars;
-    EXPECT_EQ(g.interceptStack[0], 7) << "dropped, or kept by the few flag: unchanged";
+    EXPECT_EQ(arena(g).interceptStack[0], 7) << "dropped, or kept by the few flag: unchanged";
   }
 }
 
@@ -81,7 +81,7 @@ TEST_F(InterceptTest, AnInterceptorGoesWhenItWouldNotComeEarly) {
     aiMoveState m = move(0);
     interceptInvaders(g, m);
     EXPECT_EQ(s.Ships[0].AIMission, 5) << arrival;
-    EXPECT_EQ(g.interceptStack[0], arrival);
+    EXPECT_EQ(arena(g).interceptStack[0], arrival);
     EXPECT_EQ(dest(0), arrival == 2 ? 0 : 3) << "too early: it stays";
   }
 }

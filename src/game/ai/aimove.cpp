@@ -26,7 +26,7 @@ shipMoveInfo orderShip(Game& g, int ship, int star) {
 
 void moveAllAI(Game& g) {
   State& s = *g.state;
-  g.interceptStack.fill(0);
+  arena(g).interceptStack.fill(0);
   for (int p = nPlayers(s) - 1; p >= 0; --p) {
     const Player& pl = s.Players[static_cast<std::size_t>(p)];
     if (isHuman(pl) || pl.FTLSpeed == 0) continue;

@@ -7,11 +7,11 @@
 namespace starmantle::game {
 namespace {
 
-using MoveTest = FleetTest;
+using FleetMoveTest = FleetTest;
 
 // At difficulty 0 a free warship explores star 3; a monster far from every
 // colony leaves the galaxy whoever moves.
-TEST_F(MoveTest, WhoseFleetsMove) {
+TEST_F(FleetMoveTest, WhoseFleetsMove) {
   const struct {
     const char* name;
     std::function<void(State&)> set;
@@ -48,7 +48,7 @@ TEST_F(MoveTest, WhoseFleetsMove) {
   }
 }
 
-TEST_F(MoveTest, SneakAttack) {
+TEST_F(FleetMoveTest, SneakAttack) {
   const struct {
     const char* name;
     bool atWarWithOther;
@@ -89,7 +89,7 @@ TEST_F(MoveTest, SneakAttack) {
   }
 }
 
-TEST_F(MoveTest, OneStagePointTakesEveryFreeShipWithoutDraws) {
+TEST_F(FleetMoveTest, OneStagePointTakesEveryFreeShipWithoutDraws) {
   warship(0, 0, 0, 10, 1);
   warship(1, 0, 0, 10, 1).AIMission = 1;  // on a mission: not free
   analyse();
@@ -113,7 +113,7 @@ TEST_F(MoveTest, OneStagePointTakesEveryFreeShipWithoutDraws) {
   EXPECT_EQ(dest(0), 0);
 }
 
-TEST_F(MoveTest, SeveralStagePointsShareTheShipsByStrengthOverWeight) {
+TEST_F(FleetMoveTest, SeveralStagePointsShareTheShipsByStrengthOverWeight) {
   warship(0, 0, 0, 10, 1);
   warship(1, 0, 0, 10, 1);
   analyse();
@@ -131,7 +131,7 @@ TEST_F(MoveTest, SeveralStagePointsShareTheShipsByStrengthOverWeight) {
   EXPECT_EQ((dest(0) == 3) + (dest(1) == 3), 1) << "one stays at star 0, one goes to star 3";
 }
 
-TEST_F(MoveTest, ExplorersGoOnlyWhereNoEnemyIsExpected) {
+TEST_F(FleetMoveTest, ExplorersGoOnlyWhereNoEnemyIsExpected) {
   const struct {
     const char* name;
     int difficulty;
@@ -159,7 +159,7 @@ TEST_F(MoveTest, ExplorersGoOnlyWhereNoEnemyIsExpected) {
   }
 }
 
-TEST_F(MoveTest, GatheringLeavesOutInterceptorsExceptAtTheStagingStar) {
+TEST_F(FleetMoveTest, GatheringLeavesOutInterceptorsExceptAtTheStagingStar) {
   warship(0, 0, 0, 10, 1);
   warship(1, 0, 0, 10, 1).AIMission = 5;
   warship(2, 0, 0, 10, 1);

@@ -68,6 +68,9 @@ struct aiArena {
   // In the kept record: the last analysis's block, reused by the next one
   // rather than mapping fresh memory each turn.
   std::vector<std::uint8_t> spare;
+  // Per star, the turn by which the computer's interceptors match the
+  // threat there (255 never); cleared by each Move_All_AI_.
+  std::array<std::uint8_t, 72> interceptStack{};
 
   // The data offset of table t.
   static std::uint32_t at(int t) { return kAnalysisTables[static_cast<std::size_t>(t)].Offset; }
