@@ -56,13 +56,7 @@ scoreInputs inputsOf(Game& g, int colony) {
   in.urgent = needFactory || needBarracks;
   in.blocked = in.urgent && in.thr == 0;
   in.shortage = p.CommandUsed >= p.CommandTotal ? p.CommandUsed - p.CommandTotal + 1 : 0;
-  for (int i = 0; i < colonistCount(col); ++i) {
-    const int r = col.Colonists[u(i)].RaceSlot();
-    if (r >= kMaxPlayers || r == a) continue;
-    const save::Player& o = s.Players[u(r)];
-    const int t = o.TreatyStatus[u(a)];
-    if (o.Eliminated == 0 && t >= 4 && t <= 6) in.warColonist = true;
-  }
+  in.warColonist = holdsWarColonist(s, col, a);
   in.finished = p.Unknown59D != 0;
   return in;
 }
@@ -77,6 +71,17 @@ int pollutionRule(const scoreInputs& in, int pollution) {
 }
 
 }  // namespace
+
+bool holdsWarColonist(const State& s, const save::Colony& c, int player) {
+  for (int i = 0; i < colonistCount(c); ++i) {
+    const int r = c.Colonists[u(i)].RaceSlot();
+    if (r >= kMaxPlayers || r == player) continue;
+    const save::Player& o = s.Players[u(r)];
+    const int t = o.TreatyStatus[u(player)];
+    if (o.Eliminated == 0 && t >= 4 && t <= 6) return true;
+  }
+  return false;
+}
 
 int colonyBuildingScore(Game& g, int colony, int building) {
   const State& s = *g.state;

@@ -37,10 +37,6 @@ int queuedShip(int q) {
   return q <= kProdShip0 && ship < kMaxShips ? ship : -1;
 }
 
-bool threatened(Game& g, int colony) {
-  return arena(g).u8(aiArena::at(colonyInfo) + colony * 7 + 5) != 0;
-}
-
 std::int64_t refitList(int p) { return aiArena::at(refitCandidates) + p * 3002; }
 
 // A ship's design brought to the empire's design of its hull, the doom
@@ -55,6 +51,23 @@ void currentDesign(Game& g, int player, save::Ship& sh, save::Design& doom, bool
 }
 
 }  // namespace
+
+bool colonyThreatened(Game& g, int colony) {
+  return arena(g).u8(aiArena::at(colonyInfo) + colony * 7 + 5) != 0;
+}
+
+void dropRefitCandidate(Game& g, int player, int k) {
+  aiArena& a = arena(g);
+  const std::int64_t list = refitList(player);
+  const int count = std::min<int>(a.u16(list), 500);
+  if (k < 0 || k >= count) return;
+  for (int n = k; n < count - 1; ++n) {
+    const auto at = list + 2 + n * 6;
+    a.setU16(at, a.u16(at + 6));
+    a.setU32(at + 2, a.u32(at + 8));
+  }
+  a.setU16(list, static_cast<std::uint32_t>(count - 1));
+}
 
 void clearBuildQueuesIfNewTech(Game& g, colonyAI& ai, bool newTech) {
   State& s = *g.state;
@@ -161,12 +174,7 @@ void doShipUpgradeCheats(Game& g, colonyAI& ai) {
     save::Design doom{};
     bool made = false;
     currentDesign(g, ai.p, sh, doom, made);
-    for (int n = k; n < count - 1; ++n) {
-      const auto at = list + 2 + n * 6;
-      a.setU16(at, a.u16(at + 6));
-      a.setU32(at + 2, a.u32(at + 8));
-    }
-    a.setU16(list, static_cast<std::uint32_t>(count - 1));
+    dropRefitCandidate(g, ai.p, k);
     return;
   }
 }
@@ -220,7 +228,7 @@ void empireBuyOutright(Game& g, int player) {
       if (nothingQueued(col.Queue[0])) continue;
       const std::int64_t l = colonyCostToBuyGivenProduct(g, col, col.Queue[0], col.Production);
       if (l <= 0 || p.BC <= M + l) continue;
-      thr[u(c)] = threatened(g, c);
+      thr[u(c)] = colonyThreatened(g, c);
       if (!thr[u(c)] && p.BC - l - M < reserve) continue;
       std::int64_t t = colonyNTurnsToProduce(g, c);
       if (t > 50 || t == -1) t = 50;

@@ -5,6 +5,7 @@
 // its advantages, its build orders and each colony's next building. The
 // operations that other areas share are declared in services.h.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -77,7 +78,32 @@ void empireBuyOutright(Game& g, int player);
 
 // The empire's build orders and a colony's own choice.
 void assignEmpireBuilding(Game& g, colonyAI& ai);
+// The warship or base ordered at the colony at position pos of the list (it
+// leaves the list when an order is placed; true then) with bonus c; a failed
+// ship clears the empire's warship weight and sets noShips.
+bool aiBuildWarship(Game& g, colonyAI& ai, std::vector<std::uint8_t>& list, int colony,
+                    std::size_t pos, int c, std::uint32_t& warshipWeight, bool& noShips);
+// A ship at the colony's star refitted to the current design of its hull
+// from the empire's refit list; true when one was placed.
+bool aiRefitAtColony(Game& g, colonyAI& ai, std::vector<std::uint8_t>& list, int colony,
+                     std::size_t pos, int c);
+std::int32_t refitCost(Game& g, int player, const save::Design& current, const save::Design& next);
+// The weights of the orders at a colony: warship, freighter fleet, refit,
+// spy, transport, nothing; at war level war, k freighter fleets ordered.
+std::array<std::uint32_t, 6> empireOrderWeights(Game& g, int player, int colony, int war,
+                                                bool noShips, int freighters);
 void assignColonyNewBuilding(Game& g, int colony);
 int colonyBuildingScore(Game& g, int colony, int building);
+
+// The colony's industry left for building: PopCount div 8 + industry less
+// its upkeep.
+std::int16_t colonyCap(const save::Colony& c);
+// Another empire's ship reaches the colony's star within 9 turns.
+bool colonyThreatened(Game& g, int colony);
+// The colony holds a colonist of an empire still in the game that is at
+// war with the player.
+bool holdsWarColonist(const State& s, const save::Colony& c, int player);
+// Record k of the player's refit list leaves it; the later ones move down.
+void dropRefitCandidate(Game& g, int player, int k);
 
 }  // namespace starmantle::game

@@ -1,0 +1,474 @@
+// A computer empire's build orders for the empire as a whole (within the
+// turn step All_Colony_AI_): defences where an enemy is close, a colony
+// base or a colony ship toward the best free planet, then colony by colony
+// from the most productive warships or bases, freighters, spies and
+// transports as the needs of this turn ask. Colonies left without an order
+// keep the placeholder -38 for their own choice. The support ship designs
+// made here are shared with the human's build screens.
+#include <algorithm>
+#include <array>
+#include <span>
+#include <vector>
+
+#include "clib/qsort.h"
+#include "game/ai/analysis.h"
+#include "game/ai/economy.h"
+#include "game/ai/needs.h"
+#include "game/ai/services.h"
+#include "game/core/exe_image.h"
+#include "game/core/game.h"
+#include "game/design/services.h"
+#include "game/galaxy/shipstats.h"
+#include "game/turn/random_helpers.h"
+#include "game/turn/rules_common.h"
+#include "game/turn/services.h"
+#include "game/turn/tech_designs.h"
+#include "game/turn/turn_buildings.h"
+#include "game/turn/turn_production.h"
+
+namespace starmantle::game {
+namespace {
+
+constexpr std::uint32_t kColonyShipNames = 0x17CFEE;  // 16 bytes a language
+constexpr std::uint32_t kTransportNames = 0x17D04E;
+constexpr std::uint32_t kDriveSpeeds = kDriveTable + 26;  // +size combat, +12 FTL
+constexpr std::uint32_t kDriveRecord = 46, kHullRecord = 36;
+
+constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
+
+int starOf(const State& s, const save::Colony& c) { return s.planet(c.Planet).Star; }
+
+bool blockadedFor(const State& s, const save::Colony& c, int player) {
+  return ((s.star(starOf(s, c)).Blockaded >> player) & 1) != 0;
+}
+
+aiBuildNeeds& needsOf(Game& g) {
+  if (!g.needs) g.needs = newRecord<aiBuildNeeds>();
+  return *g.needs;
+}
+
+std::int16_t playerInfo16(Game& g, int player, int byte) {
+  return static_cast<std::int16_t>(arena(g).u16(aiArena::at(playerInfo) + player * 58 + byte));
+}
+
+// The cost of a support ship or a refit by the government pick.
+std::int32_t byGovernment(const save::Player& p, std::int32_t cost) {
+  if (p.Picks[0] == 0) return (2 * cost + 2) / 3;
+  if (p.Picks[0] == 1) return (cost + 2) / 3;
+  return cost;
+}
+
+// The doom-star design of this turn, made on first need (its designer draws).
+const save::Design& doomDesign(Game& g, colonyAI& ai) {
+  if (ai.doomDesign.Cost == 0) loadDoomStarShipDesign(g, ai.p, ai.doomDesign);
+  return ai.doomDesign;
+}
+
+// The colony list of one empire's orders: one byte a colony, a removal
+// moving the last entry into the freed place.
+struct orderList {
+  std::vector<std::uint8_t> v;
+  void leave(std::size_t pos) {
+    v[pos] = v.back();
+    v.pop_back();
+  }
+};
+
+// A ship made for the colony's queue from the design slot; -1 when no ship
+// record is free.
+int queueNewShip(Game& g, int player, int slot, int colony) {
+  State& s = *g.state;
+  const int ship = createShip(g, player, slot, colony);
+  if (ship < 0) return -1;
+  s.Ships[u(ship)].Status = 6;
+  s.Colonies[u(colony)].Queue[0] = static_cast<std::int16_t>(kProdShip0 - ship);
+  return ship;
+}
+
+struct ordersState {
+  int W = 0;
+  int V = 0;
+  bool noShips = false;
+  bool wantColonyShip = false;
+  int freighters = 0;  // k: freighter fleets ordered so far
+};
+
+// A human's ships reach the colony's star within 9 turns, or it holds a
+// colonist of an empire at war with the owner.
+bool needsDefence(Game& g, const ordersState& o, int colony, int player) {
+  const State& s = *g.state;
+  const save::Colony& c = s.colony(colony);
+  if (o.W != 0 && arena(g).u8(aiArena::at(humanArriving) + starOf(s, c) * 10 + 9) != 0) return true;
+  return holdsWarColonist(s, c, player);
+}
+
+}  // namespace
+
+std::int16_t colonyCap(const save::Colony& c) {
+  return static_cast<std::int16_t>(c.PopCount / 8 + c.Output[1] - c.Upkeep[1]);
+}
+
+std::array<std::uint32_t, 6> empireOrderWeights(Game& g, int player, int colony, int war,
+                                                bool noShips, int freighters) {
+  const State& s = *g.state;
+  const save::Player& p = s.player(player);
+  const aiBuildNeeds& n = needsOf(g);
+  const bool thr = colonyThreatened(g, colony);
+  const std::int64_t W = war, ww = W * W;
+  const auto byWar = [&](std::int64_t v) { return W > 0 ? v / ww : v; };
+  std::array<std::int64_t, 6> w{};
+  const std::int32_t N = n.strengthVsShips[u(3 * player + 2)];
+  const std::int32_t have = n.strengthVsShips[u(3 * player)];
+  if (N > 0 && p.FuelRange != 0 && p.FTLSpeed != 0 && !noShips) {
+    // 32-bit as the classic sums are.
+    const auto num = static_cast<std::int32_t>(static_cast<std::uint32_t>(N) * 1000u);
+    const auto den =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(have) + static_cast<std::uint32_t>(N));
+    w[0] = den == 0 ? 0 : num / den;
+    if (W > 0) w[0] *= 2;
+  }
+  const int wanted = n.freightersWanted[u(player)];
+  if (!thr && wanted > 0 && freighters <= 1 && knows(p, 69))
+    w[1] = byWar(100 * wanted - 200 * freighters + 500);
+  // Refits are never drawn: computer empires refit only through their
+  // upgrade advantage.
+  w[2] = 0;
+  const int spies = n.spies[u(2 * player + 1)];
+  if (!thr && spies > 0) w[3] = byWar(100 * spies + 1000);
+  const int transports = n.transports[u(2 * player + 1)];
+  if (!thr && transports > 0 && knows(p, 189) && !noShips)
+    w[4] = W > 0 ? 150 * transports + 750 : 100 * transports + 500;
+  w[5] = W > 0 ? 350 - 100 * W : 333;
+  std::array<std::uint32_t, 6> out{};
+  for (std::size_t i = 0; i < 6; ++i)
+    out[i] = static_cast<std::uint32_t>(std::max<std::int64_t>(w[i], 0));
+  return out;
+}
+
+void loadSupportShipDesign(Game& g, int player, save::Design& d, std::uint32_t names, int type,
+                           int picture) {
+  const save::Player& p = g.state->player(player);
+  d = save::Design{};
+  const auto name = g.exe->bytes(names + 16u * g.settings.Language(), 16);
+  for (std::size_t i = 0; i < d.Name.size() && i < name.size() && name[i] != 0; ++i)
+    d.Name[i] = name[i];
+  d.Size = 0;
+  d.Type = static_cast<std::uint8_t>(type);
+  d.Drive = static_cast<std::uint8_t>(bestWarpDrive(g, player));
+  const int armor = bestArmor(g, player);
+  d.Armor = static_cast<std::uint8_t>(armor > 1 ? armor - 1 : armor);
+  d.Picture = static_cast<std::uint8_t>(picture);
+  const std::uint32_t drive = kDriveSpeeds + kDriveRecord * d.Drive;
+  d.FTLSpeed = g.exe->u8(drive + 12);
+  const std::int32_t cost = type == 1 ? 500 : type == 2 || type == 4 ? 100 : 0;
+  d.Cost = static_cast<std::int16_t>(byGovernment(p, cost));
+  d.CombatSpeed = g.exe->u8(drive + d.Size);
+}
+
+void loadColonyShipDesign(Game& g, int player, save::Design& d) {
+  g.spare.design = d;
+  g.spare.saved = true;
+  loadSupportShipDesign(g, player, d, kColonyShipNames, 1, 45);
+  d.Specials[1] |= 8;
+}
+
+std::int32_t refitCost(Game& g, int player, const save::Design& current, const save::Design& next) {
+  const std::int32_t h =
+      g.exe->i16(kHullTable + kHullRecord * std::min<std::uint32_t>(next.Size, 8)) / 2;
+  const std::int32_t base = byGovernment(g.state->player(player), h);
+  return std::max(base, 2 * (next.Cost - current.Cost));
+}
+
+bool aiBuildWarship(Game& g, colonyAI& ai, std::vector<std::uint8_t>& list, int colony,
+                    std::size_t pos, int c, std::uint32_t& warshipWeight, bool& noShips) {
+  State& s = *g.state;
+  const int F = ai.p;
+  save::Player& p = s.Players[u(F)];
+  save::Colony& L = s.Colonies[u(colony)];
+  aiBuildNeeds& n = needsOf(g);
+  std::int32_t m = colonyCap(L);
+  if (p.NetIncome > 5 && p.BC > 50) m += isqrt(p.NetIncome) + isqrt(isqrt(p.BC));
+  std::array<std::uint16_t, 9> x{};
+  const int thr = colonyThreatened(g, colony) ? 1 : 0;
+  const auto star = aiArena::at(starInfo) + starOf(s, L) * 49 + 1 + 6 * F;
+  const int peace = arena(g).u8(star), none = arena(g).u8(star + 1), war = arena(g).u8(star + 2);
+  const int excess = std::max(0, 2 * (p.CommandUsed - p.CommandTotal));
+  const auto fits = [&](int bonus, std::int32_t cost) { return m * (c + bonus) >= cost; };
+  const auto set = [&](int i, int v) { x[u(i)] = static_cast<std::uint16_t>(v); };
+  bool fortress = false, battle = false, base = false;
+  if (fits(30, p.Designs[0].Cost)) {
+    set(0, 2);
+    if (fits(33, p.Designs[1].Cost)) {
+      set(0, 1), set(1, 16);
+      if (!has(L, 41)) {
+        fortress = knows(p, 169) && fits(31, colonyProductCost(g, L, 41));
+        if (fortress) set(8, 2 * peace + 4 * none + 8 * war + 8 * thr + 8 + excess);
+        if (!has(L, 8)) {
+          battle = knows(p, 27) && fits(33, colonyProductCost(g, L, 8));
+          if (battle) set(7, 3 * peace + 5 * none + 10 * war + 10 * thr + 10 + excess);
+          if (!has(L, 40) && knows(p, 168)) {
+            base = fits(35, colonyProductCost(g, L, 40));
+            if (base) set(6, 4 * peace + 6 * none + 10 * war + 10 * thr + 12 + excess);
+          }
+        }
+      }
+    }
+  }
+  const int A = n.shipSizes[u(14 * F + 9)];
+  if (!has(L, 40) && !has(L, 8) && !has(L, 41)) {
+    if (base) set(6, x[6] + 7 * thr + 2);
+    if (battle) set(7, x[7] + 6 * thr + 2);
+    if (fortress) set(8, x[8] + 5 * thr + 2);
+  } else if (A >= 2 && fits(45, p.Designs[2].Cost)) {
+    set(1, x[1] / 5), set(2, 32);
+    if (A >= 3 && fits(55, p.Designs[3].Cost)) {
+      set(2, 5), set(3, 64);
+      if (knows(p, 186) && A >= 4 && fits(48, p.Designs[4].Cost)) set(4, 100);
+      if (knows(p, 55) && A >= 5 && fits(48, doomDesign(g, ai).Cost)) set(5, 150);
+    }
+  }
+  if (n.strengthVsShips[u(3 * F)] != 0 && s.Random.Random(5) == 1) x[0] = 0;
+  const int pick = getWeightedChoiceShort(s.Random, x);
+  std::int32_t& wanted = n.strengthVsShips[u(3 * F + 2)];
+  const auto order = [&](int building, int fall) {
+    L.Queue[0] = static_cast<std::int16_t>(building);
+    list[pos] = list.back(), list.pop_back();
+    wanted -= fall;
+    return true;
+  };
+  switch (pick) {
+    case 6:
+      return order(40, peace + none + 2 * war);
+    case 7:
+      return order(8, peace + 2 * none + 3 * war);
+    case 8:
+      return order(41, peace + 4 * none + 6 * war);
+    case -1:
+      warshipWeight = 0;
+      return false;
+    default:
+      break;
+  }
+  if (pick == 5) p.Designs[5] = doomDesign(g, ai);
+  const int ship = queueNewShip(g, F, pick, colony);
+  if (ship < 0) {
+    noShips = true;
+    warshipWeight = 0;
+    return false;
+  }
+  list[pos] = list.back(), list.pop_back();
+  wanted -= meanShipStrength(g, ship);
+  return true;
+}
+
+bool aiRefitAtColony(Game& g, colonyAI& ai, std::vector<std::uint8_t>& list, int colony,
+                     std::size_t pos, int c) {
+  State& s = *g.state;
+  aiArena& a = arena(g);
+  save::Colony& L = s.Colonies[u(colony)];
+  const std::int64_t refits = aiArena::at(refitCandidates) + ai.p * 3002;
+  const int count = std::min<int>(a.u16(refits), 500);
+  const bool guarded = has(L, 40) || has(L, 8) || has(L, 41);
+  const std::int32_t budget = (c + 10) * colonyCap(L);
+  for (int k = count - 1; k >= 0; --k) {
+    const int ship = a.u16(refits + 2 + k * 6);
+    if (ship >= kMaxShips) continue;
+    save::Ship& sh = s.Ships[u(ship)];
+    if (sh.Location != starOf(s, L) || (sh.Design.Size > 1 && !guarded)) continue;
+    save::Design next = sh.Design.Size == 5
+                            ? doomDesign(g, ai)
+                            : s.player(ai.p).Designs[u(std::min<int>(sh.Design.Size, 5))];
+    const std::int32_t cost = refitCost(g, ai.p, sh.Design, next);
+    if (next.Cost < cost || budget < cost) continue;
+    if (sh.Officer != -1) {
+      moveOfficerToPool(g, sh.Officer);
+      sh.Officer = -1;
+    }
+    next.Cost = static_cast<std::int16_t>(cost);
+    sh.Design = next;
+    sh.Status = 4;
+    L.Queue[0] = static_cast<std::int16_t>(kProdShip0 - ship);
+    list[pos] = list.back(), list.pop_back();
+    dropRefitCandidate(g, ai.p, k);
+    return true;
+  }
+  return false;
+}
+
+void assignEmpireBuilding(Game& g, colonyAI& ai) {
+  State& s = *g.state;
+  const int F = ai.p;
+  save::Player& p = s.Players[u(F)];
+  aiBuildNeeds& n = needsOf(g);
+  ai.doomDesign.Cost = 0;
+
+  ordersState o;
+  o.W = playerWarLevel(g, F);
+  if (p.Diplo816 != 0 && o.W == 0) o.W = p.Objective == 1 ? 2 : 1;
+  const bool broke = p.Maintenance > static_cast<std::int64_t>(p.BC) + p.NetIncome;
+  if (!broke && p.BC >= 1500) o.V = std::min(10, isqrt(p.NetIncome / 64));
+
+  orderList list;
+  bool tradeGoods = false;
+  for (int k = nColonies(s) - 1; k >= 0; --k) {
+    save::Colony& c = s.Colonies[u(k)];
+    if (c.Owner != F || c.IsOutpost != 0 || c.PopCount == 0 || eventAtStar(s, 25, starOf(s, c)))
+      continue;
+    const auto madeSupportShip = [&](int q) {
+      const int ship = kProdShip0 - q;
+      return q <= kProdShip0 && ship < kMaxShips && s.Ships[u(ship)].Design.Type != 0;
+    };
+    if (blockadedFor(s, c, F) || colonyThreatened(g, k) || broke) {
+      const int q = c.Queue[0];
+      tradeGoods |= q == kProdTradeGoods;
+      if ((q <= kProdAndroidFarmer && q >= kProdSpy) || q == kProdTradeGoods || madeSupportShip(q))
+        deleteFromColonyQueue(g, k, 0);
+    }
+    const int q = c.Queue[0];
+    tradeGoods |= q == kProdTradeGoods;
+    if (q == kProdHousing || q == kProdTradeGoods || q == kProdNothing) {
+      c.Queue[0] = -38;
+      list.v.push_back(static_cast<std::uint8_t>(k));
+    }
+  }
+  if (tradeGoods) doPlayerColonyCalculations(g, F);
+  if (list.v.empty()) return;
+  o.noShips = p.FuelRange == 0 || p.FTLSpeed == 0;
+  const int G = bestUncolonizedUndestinedPlanet(g, F);
+
+  for (std::size_t i = 0; i < list.v.size();) {
+    const int k = list.v[i];
+    int pick = -1;
+    if (needsDefence(g, o, k, F)) {
+      for (const int b : {26, 27, 40, 8, 41, 28, 24, 23})
+        if (colonyCanBuildProduct(g, k, b) != 0) {
+          pick = b;
+          break;
+        }
+    }
+    if (pick < 0) {
+      ++i;
+      continue;
+    }
+    s.Colonies[u(k)].Queue[0] = static_cast<std::int16_t>(pick);
+    list.leave(i);  // the moved entry is looked at in its new place
+  }
+
+  const std::int16_t deficit = playerInfo16(g, F, 2);
+  const std::int32_t have = n.strengthVsShips[u(3 * F)], wanted = n.strengthVsShips[u(3 * F + 2)];
+  if (G != -1 &&
+      (playerInfo16(g, F, 10) == 0 || (o.W == 0 && have > 0) || wanted < 10 || o.V > 1) &&
+      knows(p, 41) && !o.noShips) {
+    std::int32_t I = arena(g).contextualPlanetValues[u(F)][u(G)];
+    if (o.W > 0) I /= 4;
+    I += std::min<std::int32_t>(I / 2, 10 * deficit);
+    const auto draw = static_cast<std::int32_t>(s.Random.Random(700));
+    o.wantColonyShip = draw + (p.Objective == 2 ? 100 : 200) < (o.V + 64) * I;
+  }
+
+  clib::Qsort(std::span<std::uint8_t>(list.v), 1, [&](std::uint8_t a, std::uint8_t b) {
+    return colonyCap(s.Colonies[a]) - colonyCap(s.Colonies[b]);
+  });
+
+  if (knows(p, 40)) {
+    const int target = G >= 0 ? s.planet(G).Star : -1;
+    for (int j = static_cast<int>(list.v.size()) - 1; j >= 0 && o.wantColonyShip; --j) {
+      save::Colony& c = s.Colonies[list.v[u(j)]];
+      if (blockadedFor(s, c, F) || colonyCap(c) <= 12 || starOf(s, c) != target) continue;
+      if (!has(c, 11)) {
+        c.Queue[0] = 11;
+        list.leave(u(j));
+      }
+      o.wantColonyShip = false;
+    }
+  }
+
+  if (o.wantColonyShip && knows(p, 41)) {
+    const int a = p.Objective == 2 && s.Random.Random(5) == 1 ? 1 : 0;
+    if (a >= n.colonyShips[u(3 * F)]) {
+      for (int j = static_cast<int>(list.v.size()) - 1; j >= 0; --j) {
+        const int k = list.v[u(j)];
+        const save::Colony& c = s.Colonies[u(k)];
+        if (blockadedFor(s, c, F) || colonyCap(c) < 20) continue;
+        if (static_cast<std::int32_t>(s.Random.Random(100)) <= deficit + 50) continue;
+        loadColonyShipDesign(g, F, p.Designs[5]);
+        if (queueNewShip(g, F, 5, k) >= 0)
+          list.leave(u(j));
+        else
+          o.noShips = true;
+        break;
+      }
+    }
+  }
+
+  while (!list.v.empty()) {
+    const std::size_t pos = list.v.size() - 1;
+    const int k = list.v[pos];
+    save::Colony& L = s.Colonies[u(k)];
+    if (p.Maintenance > static_cast<std::int64_t>(p.BC) + p.NetIncome && p.NetIncome < 0 &&
+        L.Output[1] > L.Upkeep[1]) {
+      L.Queue[0] = -37;
+      list.v.pop_back();
+      colonyCalculation(g, k);
+      continue;
+    }
+    std::array<std::uint32_t, 6> w = empireOrderWeights(g, F, k, o.W, o.noShips, o.freighters);
+    const bool blocked = blockadedFor(s, L, F);
+    while (list.v.size() > pos) {
+      const int option = getWeightedChoiceInt(s.Random, w);
+      const int cap = colonyCap(L);
+      switch (option) {
+        case 0:
+          aiBuildWarship(g, ai, list.v, k, pos, 2 * o.W, w[0], o.noShips);
+          break;
+        case 1:
+          if (!blocked && cap >= 12) {
+            L.Queue[0] = kProdFreighters;
+            list.v.pop_back();
+            --n.freightersWanted[u(F)];
+            ++o.freighters;
+          } else {
+            w[1] = 0;
+          }
+          break;
+        case 2:
+          if (!aiRefitAtColony(g, ai, list.v, k, pos, o.W)) w[2] = 0;
+          break;
+        case 3:
+          if (!blocked && cap >= 15) {
+            L.Queue[0] = kProdSpy;
+            list.v.pop_back();
+            --n.spies[u(2 * F + 1)];
+          } else {
+            w[3] = 0;
+          }
+          break;
+        case 4:
+          if (blocked || cap < 14) {
+            w[4] = 0;
+          } else if (!has(L, 22)) {
+            L.Queue[0] = 22;
+            list.v.pop_back();
+            --n.transports[u(2 * F + 1)];
+          } else {
+            g.spare.design = p.Designs[5];
+            g.spare.saved = true;
+            loadSupportShipDesign(g, F, p.Designs[5], kTransportNames, 2, 47);
+            if (queueNewShip(g, F, 5, k) >= 0) {
+              list.v.pop_back();
+              --n.transports[u(2 * F + 1)];
+            } else {
+              o.noShips = true;
+              w[4] = 0;
+            }
+          }
+          break;
+        default:  // nothing: the colony makes its own choice
+          list.v.pop_back();
+          break;
+      }
+    }
+  }
+}
+
+}  // namespace starmantle::game
