@@ -99,24 +99,7 @@ std::int16_t colonyPopProdProduced(Game& g, int colony, std::uint32_t colonist, 
   }
   if (v > 0) {
     v *= save::Colonist{colonist}.Conquered() ? 3 : 4;
-    int gr = 4;
-    if (!has(c, bld::kGravityGenerator) && slot < save::Colonist::Android) {
-      const save::Player& race = racePicks(s, slot);
-      switch (s.planet(c.Planet).Gravity) {
-        case 0:
-          gr = race.Picks[10] != 0 ? 4 : 3;
-          break;
-        case 1:
-          gr = race.Picks[10] != 0 ? 3 : 4;
-          break;
-        case 2:
-          gr = race.Picks[11] != 0 ? 4 : 2;
-          break;
-        default:
-          break;
-      }
-    }
-    v *= gr;
+    v *= slot < save::Colonist::Android ? colonyGravityFactor(s, c, slot) : 4;
   }
   if (job == kFarmer) v /= 2;
   return static_cast<std::int16_t>(v);

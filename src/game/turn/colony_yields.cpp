@@ -389,6 +389,21 @@ std::int16_t colonyPopBaseProd(Game& g, int colony, std::uint32_t colonist, int 
   return static_cast<std::int16_t>(t);
 }
 
+int colonyGravityFactor(const State& s, const save::Colony& c, int raceSlot) {
+  if (has(c, kGravityGenerator) || raceSlot == 8 || raceSlot == 9) return 4;
+  const save::Player& race = racePicks(s, raceSlot);
+  switch (s.planet(c.Planet).Gravity) {
+    case 0:
+      return race.Picks[10] != 0 ? 4 : 3;
+    case 1:
+      return race.Picks[10] != 0 ? 3 : 4;
+    case 2:
+      return race.Picks[11] != 0 ? 4 : 2;
+    default:
+      return 4;
+  }
+}
+
 std::int16_t colonyJobProductionB(Game& g, int colony, int job, productionBreakdown* b) {
   const State& s = *g.state;
   const save::Colony& c = s.colony(colony);
@@ -419,24 +434,7 @@ std::int16_t colonyJobProductionB(Game& g, int colony, int job, productionBreakd
     const int r = w.RaceSlot();
     productionBreakdown unit;
     const int t = colonyPopBaseProd(g, colony, w.Word, job, b != nullptr ? &unit : nullptr);
-    int G = 4;
-    if (!has(c, kGravityGenerator) && r != 8 && r != 9) {
-      const save::Player& race = racePicks(s, r);
-      switch (planet.Gravity) {
-        case 0:
-          G = race.Picks[10] != 0 ? 4 : 3;
-          break;
-        case 1:
-          G = race.Picks[10] != 0 ? 3 : 4;
-          break;
-        case 2:
-          G = race.Picks[11] != 0 ? 4 : 2;
-          break;
-        default:
-          G = 4;
-          break;
-      }
-    }
+    const int G = colonyGravityFactor(s, c, r);
     const int base = 20 * t;
     const int gravity = 5 * (G - 4) * t;
     const int conquered = w.Conquered() ? -5 * t : 0;

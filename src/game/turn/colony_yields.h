@@ -106,6 +106,10 @@ std::int16_t colonyEmpireBaseResearchB(Game& g, int colony, int player, int slot
 std::int16_t colonyPopBaseProd(Game& g, int colony, std::uint32_t colonist, int job,
                                productionBreakdown* b);
 std::int16_t colonyJobProductionB(Game& g, int colony, int job, productionBreakdown* b);
+// A colonist's yield in quarters by the planet's gravity for its race: 4
+// with a gravity generator or for androids and the special class, less on
+// a planet heavier or lighter than the race's own.
+int colonyGravityFactor(const State& s, const save::Colony& c, int raceSlot);
 foodTerms colonyFoodProductionB(Game& g, int colony, productionBreakdown* b);
 industryTerms colonyIndustryProductionB(Game& g, int colony, productionBreakdown* b);
 void colonyReplicators(save::Colony& c);
