@@ -2,10 +2,13 @@
 // the least its callers need. The area's issue deletes this file.
 #include "engine/engine.h"
 #include "engine/field_add.h"
+#include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
+#include "game/core/state.h"
 #include "game/core/text_tables.h"
 #include "game/fleet/services.h"
+#include "game/turn/tech.h"
 
 namespace starmantle::game {
 
@@ -19,6 +22,16 @@ Result<void> addOfficerGainsLevelFields(Game& g) {
   auto f = engine::AddHiddenField(*g.e, 0, 0, 639, 479, eStr(g, 12), -1);
   if (!f) return fail(f.error());
   return {};
+}
+
+// The whole rule, until the fleets area is built.
+int bestShipFuel(Game& g, int player) {
+  const Player& p = g.state->player(player);
+  for (int r = 5; r >= 1; --r) {
+    const int app = g.exe->i16(kFuelCellTable + 10 * static_cast<std::uint32_t>(r));
+    if (app > 0 && app < kTechApps && p.AppStatus[static_cast<std::size_t>(app)] == 3) return r;
+  }
+  return 0;
 }
 
 // Stand-in: the leaders screen is not here; it opens on no star.
