@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "save/file.h"
+#include "save/pack.h"
 #include "save/records.h"
 #include "testkit/lbx_writer.h"
 #include "testkit/save_writer.h"
@@ -214,12 +215,26 @@ Bytes patchedSave(const Bytes& base, const std::uint8_t* data, std::size_t size)
 }
 
 Bytes leaderTitleTable() {
-  Bytes records(67 * 59, 0);
+  // Whole records as a new game loads them: captains and every third a
+  // colony leader, a common and a special skill each, a few technologies
+  // (leader 7's without a field), none in play yet.
+  Bytes records;
   for (int i = 0; i < 67; ++i) {
-    const std::string name = "Leader " + std::to_string(i);
-    const std::string title = leaderTitle(i);
-    std::copy(name.begin(), name.end(), records.begin() + i * 59);
-    std::copy(title.begin(), title.end(), records.begin() + i * 59 + 15);
+    save::Leader l;
+    setText(l.Name, "Leader " + std::to_string(i));
+    setText(l.Title, leaderTitle(i));
+    l.Type = i % 3 == 2 ? 1 : 0;
+    l.Experience = static_cast<std::int16_t>(10 * (i % 7));
+    l.CommonSkills = 1u << (i % 20);
+    l.SpecialSkills = l.Type == 0 ? 1u << (20 + i % 12) : 1u << (8 + i % 18);
+    if (i % 9 == 4) l.Techs[0] = static_cast<std::uint8_t>(100 + i);
+    if (i == 7) l.Techs[0] = 205;
+    l.Picture = static_cast<std::uint8_t>(i % 30);
+    l.Location = -1;
+    l.Status = -1;
+    l.Owner = -1;
+    const Bytes b = save::encodePacked(l);
+    records.insert(records.end(), b.begin(), b.end());
   }
   return lbxTable(67, 59, records);
 }

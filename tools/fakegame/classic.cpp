@@ -45,6 +45,9 @@ constexpr std::uint32_t kInfoBase = 0xA1000;
 constexpr std::uint32_t kInfoSize = 0x1000;
 constexpr std::uint32_t kOrbitBase = 0xEB000;
 constexpr std::uint32_t kOrbitSize = 0x1000;
+// The starting buildings by tech level.
+constexpr std::uint32_t kStartBase = 0x13000;
+constexpr std::uint32_t kStartSize = 0x1000;
 // The star distances' label colours.
 constexpr std::uint32_t kDistanceBase = 0x8A000;
 constexpr std::uint32_t kDistanceSize = 0x1000;
@@ -199,6 +202,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : specialPopupsValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : designerValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : raceSelValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : empireValues()) rows.push_back(std::move(v));
   return withStringTables(std::move(rows));
   }();
   return table;
@@ -214,7 +218,7 @@ Bytes fakeExecutable() {
         std::pair{kBase, kSize}, std::pair{kGroundBase, kGroundSize},
         std::pair{kPlanetShieldsBase, kPage}, std::pair{kNeedsBase, kPage},
         std::pair{kInfoBase, kInfoSize}, std::pair{kOrbitBase, kOrbitSize},
-        std::pair{kDistanceBase, kDistanceSize}}) {
+        std::pair{kDistanceBase, kDistanceSize}, std::pair{kStartBase, kStartSize}}) {
     Bytes data(size, 0);
     for (const ClassicValue& v : classicTable()) {
       if (v.address >= base && v.address + v.bytes.size() <= base + size)

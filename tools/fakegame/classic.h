@@ -62,6 +62,9 @@ std::vector<ClassicValue> designerValues();
 // The rows of the race selection and the custom-race screen (racesel.cpp),
 // part of classicTable().
 std::vector<ClassicValue> raceSelValues();
+// The rows of a new game's empires and home worlds (empires.cpp), part of
+// classicTable().
+std::vector<ClassicValue> empireValues();
 
 // The fake executable: one data object over the classic data addresses,
 // zero except where the table puts its values.

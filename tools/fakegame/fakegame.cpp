@@ -281,6 +281,8 @@ Result<void> write(const std::filesystem::path& dir) {
       {"RULTEXT.LBX", ruleTexts(0, 80)},
       {"RULTEXT1.LBX", ruleTexts(80, 30)},
       {"SHIPNAME.LBX", shipNames()},
+      {"RACESTUF.LBX", raceStuff()},
+      {"RACENAME.LBX", emperorNames()},
   };
   for (const auto& [name, bytes] : files) {
     if (auto r = base::writeFileAtomic(dir / name, bytes); !r)

@@ -61,6 +61,11 @@ Result<void> writeSpecialPopups(const std::filesystem::path& dir);
 Bytes starBackgrounds();
 // STARNAME.LBX: entry 1 a table of 829 star names of 15 bytes.
 Bytes starNameArchive();
+// RACESTUF.LBX: entry 7 the 13 race records. RACENAME.LBX: entry 0 eight
+// emperor names a race. The home star names of STARNAME.LBX entry 0.
+Bytes raceStuff();
+Bytes emperorNames();
+Bytes homeStarNames();
 // RACEOPT.LBX: entry 0 the race-options background.
 Bytes raceOptions();
 

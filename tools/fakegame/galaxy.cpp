@@ -64,7 +64,7 @@ Bytes starNames() {
     name.resize(std::min<std::size_t>(name.size(), kSize - 1));
     std::copy(name.begin(), name.end(), records.begin() + i * kSize);
   }
-  return testkit::lbxArchive({Bytes{}, testkit::lbxTable(kNames, kSize, records)});
+  return testkit::lbxArchive({homeStarNames(), testkit::lbxTable(kNames, kSize, records)});
 }
 
 }  // namespace

@@ -105,16 +105,22 @@ Bytes buildings() {
   return b;
 }
 
-// Officer skills 0..29: +0 the skill's bit, +5 its value, +7 the level
-// divisor.
+// Officer skill rows 0..53 in pairs of a plain and a stronger level: rows
+// 0..19 common skills, 20..35 captains', 36..53 colony leaders'. +1 the
+// skill's bit (of its set: rows 0..31 bit 0..31, the rest from bit 0 again,
+// which the captains' and colony leaders' own rows never share), +5 the
+// kind, +6 its value, +8 the level divisor, +9 its points (rows 2 and 3
+// none).
 Bytes skills() {
-  Bytes b(30 * 18);
-  for (std::size_t i = 0; i < 30; ++i) {
-    const std::uint32_t bit = 1u << i;
+  Bytes b(54 * 18);
+  for (std::size_t i = 0; i < 54; ++i) {
+    const std::uint32_t bit = 1u << (i < 32 ? i : i - 32 + 4 * (i >= 36));
     for (int k = 0; k < 4; ++k)
-      b[18 * i + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(bit >> (8 * k));
-    put16(b, 18 * i + 5, 10 + static_cast<int>(i));
-    b[18 * i + 7] = static_cast<std::uint8_t>(1 + i % 3);
+      b[18 * i + 1 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(bit >> (8 * k));
+    b[18 * i + 5] = static_cast<std::uint8_t>(i < 20 ? 0 : i < 36 ? 1 : 2);
+    put16(b, 18 * i + 6, 10 + static_cast<int>(i));
+    b[18 * i + 8] = static_cast<std::uint8_t>(1 + i % 3);
+    b[18 * i + 9] = static_cast<std::uint8_t>(i == 2 || i == 3 ? 0 : i % 9);
   }
   return b;
 }
@@ -199,7 +205,7 @@ std::vector<ClassicValue> rulesValues() {
        "ground combat items 0..5: application and bonus"},
       {0x14A9A, groundItems({0, 50}, {0, 10}), "hand weapons 0..1: application and bonus"},
       {0x17D7FC, Bytes{2, 3, 4, 5, 6},      "farms of an artificial planet by size"},
-      {0x17D219, skills(),                  "officer skills: bit, value, level divisor"},
+      {0x17D218, skills(),                  "officer skills: bit, kind, value, level divisor, points"},
       {0x17D16E, crewLevels(),              "crew levels: experience, attack and defence bonus"},
       {0x17A006, text("%s\n"),              "command points within the limit"},
       {0x17A011, text("%s %d/%d: %d x %d = %d\n"), "command points over the limit"},
