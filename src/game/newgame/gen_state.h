@@ -19,6 +19,13 @@ namespace starmantle::game {
 inline constexpr int kStarNames = 829;
 inline constexpr int kStarNameSize = 15;
 
+// The stars at least the home spacing away from one star (generateHomeWorlds).
+struct starDist {
+  std::array<std::uint8_t, 9> far{};  // star j is bit j mod 8 of byte j div 8
+  std::array<std::int32_t, 72> dist{};
+  std::int16_t count = 0;
+};
+
 struct genState {
   std::int16_t galaxySize = 0;
   std::int16_t galaxyAge = 0;
@@ -36,6 +43,9 @@ struct genState {
   // the ones after it were not checked against the new places, so two stars
   // may stand closer than the spacing rules allow (as in the classic game).
   std::int16_t placementsGivenUp = 0;
+  std::array<starDist, 72> goodStars{};
+  // The star of each player's nearest food planet, -1 none.
+  std::array<std::int16_t, 8> nearestFood{-1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 struct genProgress {
