@@ -4,24 +4,32 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "base/log.h"
-#include "fakegame/classic.h"
 #include "game/core/exe_image.h"
 #include "game/core/state.h"
 #include "game/galaxy/moveorders.h"
 #include "game/newgame/empires.h"
 #include "game/newgame/empires_fixture_test.h"
+#include "game/newgame/exe_misses_test.h"
 #include "game/newgame/gen_state.h"
 #include "game/newgame/generation.h"
 
 namespace starmantle::game {
 namespace {
+
+// A galaxy laid out again until its home worlds fit, as the new-game
+// sequence does; false when twenty layouts do not do.
+bool galaxyWithHomes(Game& g, int size) {
+  for (int pass = 0; pass < 20; ++pass) {
+    if (!generateUniverse(g, static_cast<std::int16_t>(size), 1, 2)) return false;
+    if (generateHomeWorlds(g)) return true;
+  }
+  return false;
+}
 
 // The steps of the new-game sequence that make the empires and the home
 // worlds, with the galaxy made again until the home worlds fit.
@@ -29,12 +37,7 @@ void runEmpireSteps(Game& g, int size, int techLevel) {
   State& s = *g.state;
   ASSERT_TRUE(initLeaders(g));
   ASSERT_TRUE(initPlayers(g));
-  bool homes = false;
-  for (int pass = 0; pass < 20 && !homes; ++pass) {
-    ASSERT_TRUE(generateUniverse(g, static_cast<std::int16_t>(size), 1, 2));
-    homes = generateHomeWorlds(g);
-  }
-  ASSERT_TRUE(homes);
+  ASSERT_TRUE(galaxyWithHomes(g, size));
   if (techLevel == 2) advancedCivilizationColonies(g);
   makeSystemMonsters(g);
   makeSystemMonstersIntoShips(g);
@@ -111,18 +114,7 @@ std::string brokenRule(Game& g, int size) {
 }
 
 TEST_F(EmpiresTest, EveryGalaxySizeTechLevelAndEmpireCountMakesFairHomes) {
-  std::vector<std::string> missed;
-  // Every classic read is served by a row of the fake game's table.
-  base::setLogWriter([&](std::string_view line) {
-    const auto at = line.find("reads.txt: ");
-    if (at == std::string_view::npos) return;
-    unsigned address = 0, length = 0;
-    if (std::sscanf(std::string(line.substr(at + 11)).c_str(), "%x %u", &address, &length) != 2)
-      return;
-    for (const fakegame::ClassicValue& v : fakegame::classicTable())
-      if (v.address <= address && address + length <= v.address + v.bytes.size()) return;
-    missed.emplace_back(line);
-  });
+  ExeMisses misses;
   for (int size = 0; size <= 3; ++size) {
     for (int level = 0; level <= 2; ++level) {
       for (int players = 2; players <= 8; ++players) {
@@ -144,8 +136,7 @@ TEST_F(EmpiresTest, EveryGalaxySizeTechLevelAndEmpireCountMakesFairHomes) {
       }
     }
   }
-  base::setLogWriter(nullptr);
-  EXPECT_TRUE(missed.empty()) << (missed.empty() ? "" : missed.front());
+  EXPECT_EQ(misses.first(), "");
 }
 
 // Players with the picks of races 0..n-1 in value form, as initPlayers
@@ -165,12 +156,7 @@ TEST_F(EmpiresTest, HomeWorldsHoldTheirRulesOver200Seeds) {
     const int players = 2 + static_cast<int>(seed % 7), size = static_cast<int>(seed % 4);
     newGame(seed * 7919, players, 0, size);
     racePicks(g(), players);
-    bool homes = false;
-    for (int pass = 0; pass < 20 && !homes; ++pass) {
-      ASSERT_TRUE(generateUniverse(g(), static_cast<std::int16_t>(size), 1, 2));
-      homes = generateHomeWorlds(g());
-    }
-    ASSERT_TRUE(homes) << seed;
+    ASSERT_TRUE(galaxyWithHomes(g(), size)) << seed;
     EXPECT_EQ(brokenRule(g(), size), "") << "seed " << seed;
     // The spacing of the last divisor tried is the least any pair keeps.
     const int div = players + (players > 6 ? size : 0) + 4;
@@ -206,11 +192,7 @@ TEST_F(EmpiresTest, MonstersKeepTheirSpacingAndGuardedStarsTheirSpecials) {
   for (std::uint32_t seed = 1; seed <= 30; ++seed) {
     newGame(seed, 4, 0, 3);
     racePicks(g(), 4);
-    bool homes = false;
-    while (!homes) {
-      ASSERT_TRUE(generateUniverse(g(), 3, 1, 2));
-      homes = generateHomeWorlds(g());
-    }
+    ASSERT_TRUE(galaxyWithHomes(g(), 3));
     genRecord(g()).nSpaceMonsters = 6;
     makeSystemMonsters(g());
     std::vector<int> marked;
@@ -255,11 +237,7 @@ TEST_F(EmpiresTest, MonstersKeepTheirSpacingAndGuardedStarsTheirSpecials) {
 TEST_F(EmpiresTest, WormholesLinkNothingUnderThePatchAndHeroesNeedAFreeLeader) {
   newGame(21, 3, 0, 2);
   racePicks(g(), 3);
-  bool homes = false;
-  while (!homes) {
-    ASSERT_TRUE(generateUniverse(g(), 2, 1, 2));
-    homes = generateHomeWorlds(g());
-  }
+  ASSERT_TRUE(galaxyWithHomes(g(), 2));
   genRecord(g()).nWormholes = 3;
   g().exe->bytes(0x1783D3, 1)[0] = 1;
   EXPECT_GT(draws([&] { generateWormholeLinks(g()); }), 0);
@@ -286,11 +264,7 @@ TEST_F(EmpiresTest, AdvancedStartsRestartFromTheSeedAndShareLeaders) {
   auto colonies = [&](std::uint32_t before) {
     newGame(31, 4, 2, 2);
     racePicks(g(), 4);
-    bool homes = false;
-    while (!homes) {
-      EXPECT_TRUE(generateUniverse(g(), 2, 1, 2));
-      homes = generateHomeWorlds(g());
-    }
+    EXPECT_TRUE(galaxyWithHomes(g(), 2));
     s().Random.Set(before);
     advancedCivilizationColonies(g());
     std::vector<std::pair<int, int>> got;

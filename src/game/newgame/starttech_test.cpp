@@ -15,8 +15,8 @@ namespace {
 
 using StartTechTest = EmpiresTest;
 
-// The fake game's basic fields are 28..33.
-constexpr int kBasic[] = {28, 29, 30, 31, 32, 33};
+// The fake game's basic fields, in their order.
+constexpr int kBasic[] = {29, 55, 22, 57, 28, 23};
 
 TEST_F(StartTechTest, ResearchedFieldsByTechLevel) {
   for (int level : {0, 1}) {

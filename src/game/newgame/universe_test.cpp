@@ -13,6 +13,7 @@
 #include "game/core/state.h"
 #include "game/galaxy/main_screen_state.h"
 #include "game/galaxy/moveorders.h"
+#include "game/newgame/exe_misses_test.h"
 #include "game/newgame/gen_state.h"
 #include "game/newgame/generation.h"
 #include "lbx/archive.h"
@@ -95,19 +96,8 @@ TEST(Galaxy, EverySizeAndAgeIsConnectedSpacedAndRepeatable) {
   testkit::RulesGame rg;
   ASSERT_TRUE(rg.ok()) << rg.error();
   Game& g = rg.game();
-  // Every classic read is served by a row of the fakegame's table, which
-  // the exedata test holds together with tools/exedata/reads.txt.
-  std::vector<std::string> missed;
-  base::setLogWriter([&](std::string_view line) {
-    const auto at = line.find("reads.txt: ");
-    if (at == std::string_view::npos) return;
-    unsigned address = 0, length = 0;
-    if (std::sscanf(std::string(line.substr(at + 11)).c_str(), "%x %u", &address, &length) != 2)
-      return;
-    for (const fakegame::ClassicValue& v : fakegame::classicTable())
-      if (v.address <= address && address + length <= v.address + v.bytes.size()) return;
-    missed.emplace_back(line);
-  });
+  // Every classic read is served by a row of the fakegame's table.
+  ExeMisses misses;
   const int kSeeds = 50;
   for (int size = 0; size <= 3; ++size) {
     for (int age = 0; age <= 2; ++age) {
@@ -135,8 +125,7 @@ TEST(Galaxy, EverySizeAndAgeIsConnectedSpacedAndRepeatable) {
       }
     }
   }
-  base::setLogWriter(nullptr);
-  EXPECT_TRUE(missed.empty()) << (missed.empty() ? "" : missed.front());
+  EXPECT_EQ(misses.first(), "");
 }
 
 class GalaxyParts : public ::testing::Test {
