@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "game/ai/services.h"
@@ -85,6 +87,36 @@ TEST_F(StartTechTest, OneApplicationAFieldWithPick21) {
         offered += p.AppStatus[static_cast<std::size_t>(techFieldApp(g(), f, slot))] > 0 ? 1 : 0;
       EXPECT_EQ(offered, 1) << "field " << f << " seed " << seed;
     }
+  }
+}
+
+TEST_F(StartTechTest, AdvancedStartsResearchNineteenFieldsMore) {
+  for (int pick22 : {0, 1}) {
+    newGame(5, 1, 2);
+    Player& p = s().Players[0];
+    p.Picks[22] = static_cast<std::int8_t>(pick22);
+    p.Picks[0] = 6;
+    initPlayerTech(g(), 0);
+    int researched = 0;
+    for (int f = 1; f <= 73; ++f) {
+      if (p.FieldStatus[static_cast<std::size_t>(f)] != 3) continue;
+      ++researched;
+      int known = 0, legal = 0;
+      for (int slot = 0; slot < 4 && techFieldApp(g(), f, slot) != 0; ++slot) {
+        const int a = techFieldApp(g(), f, slot);
+        legal += techLegalForPlayer(g(), 0, a) ? 1 : 0;
+        known += p.AppStatus[static_cast<std::size_t>(a)] == 3 ? 1 : 0;
+      }
+      const bool basic = std::find(std::begin(kBasic), std::end(kBasic), f) != std::end(kBasic);
+      // A field researched twice (opened again by a later one) may know two.
+      if (basic || pick22)
+        EXPECT_EQ(known, legal) << "field " << f << " pick 22 " << pick22;
+      else
+        EXPECT_GE(known, 1) << "field " << f;
+    }
+    EXPECT_GE(researched, 20) << pick22;
+    EXPECT_LE(researched, 25) << pick22;
+    for (int a : {86, 141, 195}) EXPECT_NE(p.AppStatus[static_cast<std::size_t>(a)], 3);
   }
 }
 
