@@ -20,8 +20,26 @@ void put16(Bytes& b, std::size_t at, int v) {
 
 // Message n: the design name of the doom star, else a numbered text.
 std::string ruleText(int n) {
-  if (n == 84) return "Doomfire";
-  return fmt::format("Rule text {}", n);
+  switch (n) {
+    case 72:
+      return "Another empire has taken this race.";
+    case 73:
+      return "A race that eats nothing has no farming level.";
+    case 74:
+      return "Drawbacks may give no more than 10 picks.";
+    case 75:
+      return "This race costs more picks than it has.";
+    case 84:
+      return "Doomfire";
+    case 104:
+      return " and ";
+    case 105:
+      return "Another empire has taken this banner.";
+    case 106:
+      return "Name your emperor";
+    default:
+      return fmt::format("Rule text {}", n);
+  }
 }
 
 // The plan columns each class runs (theme, the lists, fighters, missiles,

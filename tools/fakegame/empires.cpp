@@ -146,6 +146,7 @@ std::vector<ClassicValue> empireValues() {
 Bytes raceStuff() {
   std::vector<Bytes> entries(7);
   entries.push_back(testkit::lbxTable(kRaces, kRaceRecord, raceRecords()));
+  raceStuffTexts(entries);
   return testkit::lbxArchive(entries);
 }
 

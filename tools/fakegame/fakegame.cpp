@@ -38,16 +38,6 @@ Bytes palette(int n) {
   return p;
 }
 
-// Each text followed by a zero byte.
-Bytes zeroSeparated(const std::vector<std::string>& texts) {
-  Bytes b;
-  for (const auto& t : texts) {
-    b.insert(b.end(), t.begin(), t.end());
-    b.push_back(0);
-  }
-  return b;
-}
-
 // Zero-separated texts in the first and only record of a record table.
 Bytes textTable(const std::vector<std::string>& texts) {
   const Bytes rec = zeroSeparated(texts);
@@ -215,6 +205,15 @@ Bytes sounds(int n, int samples) {
 
 }  // namespace
 
+Bytes zeroSeparated(const std::vector<std::string>& texts) {
+  Bytes b;
+  for (const auto& t : texts) {
+    b.insert(b.end(), t.begin(), t.end());
+    b.push_back(0);
+  }
+  return b;
+}
+
 Result<std::optional<std::string>> gameFileIn(const std::filesystem::path& dir) {
   std::error_code ec;
   if (!std::filesystem::exists(dir, ec)) return std::optional<std::string>();
@@ -275,7 +274,9 @@ Result<void> write(const std::filesystem::path& dir) {
       {"SHIPS.LBX", shipPictures()},
       {"GSTAR.LBX", mapDots()},
       {"STARNAME.LBX", starNameArchive()},
-      {"RACEOPT.LBX", raceOptions()},
+      {"RACEOPT.LBX", raceOptions(**face)},
+      {"RACESEL.LBX", raceSelPictures(**face)},
+      {"PATCH13.LBX", patch13(**face)},
       {"RSTRING0.LBX", reportStrings()},
       {"FAKEFILE.LBX", specialDescriptions()},
       {"RULTEXT.LBX", ruleTexts(0, 80)},

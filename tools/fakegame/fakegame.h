@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -61,13 +62,29 @@ Result<void> writeSpecialPopups(const std::filesystem::path& dir);
 Bytes starBackgrounds();
 // STARNAME.LBX: entry 1 a table of 829 star names of 15 bytes.
 Bytes starNameArchive();
-// RACESTUF.LBX: entry 7 the 13 race records. RACENAME.LBX: entry 0 eight
+// RACESTUF.LBX: entry 7 the 13 race records, with raceStuffTexts' entries
+// around them. RACENAME.LBX: entry 0 eight
 // emperor names a race. The home star names of STARNAME.LBX entry 0.
 Bytes raceStuff();
 Bytes emperorNames();
 Bytes homeStarNames();
-// RACEOPT.LBX: entry 0 the race-options background.
-Bytes raceOptions();
+// RACEOPT.LBX: entry 0 the race selection's background, 1..6 the
+// custom-race screen's pictures (racesel.cpp).
+Bytes raceOptions(const Typeface& face);
+void raceOptPictures(const Typeface& face, std::vector<Bytes>& entries);
+// RACESEL.LBX: the race selection's and the banner screen's pictures;
+// PATCH13.LBX: the custom-race screen's name plate and the last-race
+// button (racesel.cpp).
+Bytes raceSelPictures(const Typeface& face);
+Bytes patch13(const Typeface& face);
+// RACESTUF.LBX's entries beside the race records: 0..5 the custom-race
+// screen's texts by language, 6 the pick costs, 8..13 the specials' names
+// by language.
+void raceStuffTexts(std::vector<Bytes>& entries);
+const std::array<std::int8_t, 53>& pickCosts();
+
+// Each text followed by a zero byte.
+Bytes zeroSeparated(const std::vector<std::string>& texts);
 
 // A rule text archive: messages first..first+count-1 (RULTEXT.LBX from 0,
 // RULTEXT1.LBX from 80), entry 6n + language each (designer.cpp).

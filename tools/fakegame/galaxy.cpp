@@ -106,12 +106,14 @@ std::vector<ClassicValue> galaxyValues() {
 
 Bytes starNameArchive() { return starNames(); }
 
-Bytes raceOptions() {
+Bytes raceOptions(const Typeface& face) {
   // Lines every 40 rows: a sprite keeps the file small.
   Bytes px(640 * 480, 0);
   for (std::size_t y = 0; y < 480; y += 40)
     std::fill_n(px.begin() + static_cast<std::ptrdiff_t>(y * 640), 640, 3);
-  return testkit::lbxArchive({testkit::spritePicture(640, 480, {px})});
+  std::vector<Bytes> entries{testkit::spritePicture(640, 480, {px})};
+  raceOptPictures(face, entries);
+  return testkit::lbxArchive(entries);
 }
 
 }  // namespace starmantle::fakegame
