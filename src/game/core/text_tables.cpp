@@ -21,9 +21,14 @@ Result<ByteSpan> firstRecord(Game& g, const std::string& name) {
   return t->Data.first(static_cast<std::size_t>(t->Size));
 }
 
-// Walks zero-separated texts: skips n texts, each skip passing the rest of
-// the current text and every zero byte after it. nullopt when the entry
-// ends first.
+Result<ByteSpan> techEntry(Game& g, int entry) {
+  auto a = archive(g, "TECHNAME.LBX");
+  if (!a) return fail(a.error());
+  return (*a)->Entry(entry);
+}
+
+}  // namespace
+
 std::optional<std::string> nthText(ByteSpan b, int n) {
   std::size_t at = 0;
   for (int k = 0; k < n; ++k) {
@@ -34,14 +39,6 @@ std::optional<std::string> nthText(ByteSpan b, int n) {
   const auto end = std::find(b.begin() + static_cast<std::ptrdiff_t>(at), b.end(), 0);
   return std::string(b.begin() + static_cast<std::ptrdiff_t>(at), end);
 }
-
-Result<ByteSpan> techEntry(Game& g, int entry) {
-  auto a = archive(g, "TECHNAME.LBX");
-  if (!a) return fail(a.error());
-  return (*a)->Entry(entry);
-}
-
-}  // namespace
 
 Result<void> loadHStrings(Game& g) {
   auto rec = firstRecord(g, "HESTRNGS.LBX");

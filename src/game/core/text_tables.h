@@ -6,9 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "base/error.h"
 
 namespace starmantle::game {
@@ -31,6 +33,10 @@ Result<std::vector<std::string>> eStrings(Game& g);
 std::string eStr(Game& g, int n);
 // The E string that the classic string pointer at address stands for.
 Result<std::string> eStringAt(Game& g, std::uint32_t address);
+// Text n (from 0) of zero-separated texts: each skip passes the rest of
+// the current text and every zero byte after it. nullopt when the bytes end
+// first.
+std::optional<std::string> nthText(ByteSpan b, int n);
 
 // Technology name n; the empty text when the names end first.
 Result<std::string> techName(Game& g, int n);

@@ -87,4 +87,11 @@ void receiveChatMsg(Game& g, int sender, ByteSpan text);
 // A drop-out record (messages 55 and 56).
 void decodeDropOutInfo(Game& g, int player, ByteSpan payload);
 
+// The race selection's claims during a network game's set-up: a race or
+// banner colour asked of the game's host, true when this player got it;
+// and a race given back.
+Result<bool> requestRace(Game& g, int race);
+void unrequestRace(Game& g, int race);
+Result<bool> requestBannerColor(Game& g, int colour);
+
 }  // namespace starmantle::game

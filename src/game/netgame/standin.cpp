@@ -10,6 +10,7 @@
 #include "game/netgame/net_message.h"
 #include "game/netgame/record.h"
 #include "game/netgame/services.h"
+#include "game/newgame/race_select.h"
 #include "game/online/record.h"
 #include "game/turn/turn_move.h"
 #include "save/records.h"
@@ -118,5 +119,13 @@ void decodeDropOutInfo(Game& g, int player, ByteSpan) {
 // Stand-ins: no network game runs, so there is nothing to answer or show.
 Result<void> mainScreenDiplomacyRequests(Game&) { return {}; }
 Result<void> netShowNotices(Game&) { return {}; }
+
+// Stand-ins until the network game's set-up: every claim is granted at
+// once and a released race is free again.
+Result<bool> requestRace(Game&, int) { return true; }
+void unrequestRace(Game& g, int race) {
+  if (race >= 0 && race < kRaceButtons) raceSelect(g).raceFlag[static_cast<std::size_t>(race)] = 0;
+}
+Result<bool> requestBannerColor(Game&, int) { return true; }
 
 }  // namespace starmantle::game

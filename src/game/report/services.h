@@ -41,4 +41,8 @@ std::int8_t raceLevelValue(Game& g, int pick, int level);
 std::array<std::int16_t, 32> convertPlayerToFlagsEM(Game& g,
                                                     const std::array<std::int8_t, 31>& picks);
 
+// Name n (from 0) of the race specials in the settings' language: text n of
+// RACESTUF.LBX entry 8 + language; the empty text past the last.
+Result<std::string> specialAbilityName(Game& g, int n);
+
 }  // namespace starmantle::game
