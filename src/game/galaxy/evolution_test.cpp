@@ -7,7 +7,9 @@
 #include "engine/engine.h"
 #include "game/core/popup_fixture_test.h"
 #include "game/core/user_box.h"
+#include "game/design/services.h"
 #include "game/newgame/race_select.h"
+#include "game/newgame/services.h"
 #include "game/report/services.h"
 
 namespace starmantle::game {
@@ -131,6 +133,8 @@ TEST_F(Evolution, InputKeepsTheFloorTheLimitAndThePairs) {
   const Step close = key("esc");
   auto r = run({pause(), close, pause(), close, pause(), close, pause(), close}, nullptr,
                [](Game& g) -> Result<void> {
+                 // The warnings redraw the screen with its pictures and texts.
+                 if (auto x = reloadRacialOptionScreen(g); !x) return x;
                  borrow(g);
                  raceOptState& o = raceSelect(g).opt;
                  o.groupButton = raceOptState::filled<41>();
@@ -146,6 +150,7 @@ TEST_F(Evolution, InputKeepsTheFloorTheLimitAndThePairs) {
                    return done && *done;
                  };
                  auto warned = [&g] { return g.ub->agentText; };
+                 auto warning = [&g](int n) { return rulTextMax(g, n, 80).value(); };
 
                  in(103);  // attribute 0, level 3
                  EXPECT_EQ(o.button[0], 3);
@@ -157,19 +162,19 @@ TEST_F(Evolution, InputKeepsTheFloorTheLimitAndThePairs) {
                  o.button[1] = before[1] = 0;
                  o.negativePicks = -9;
                  in(105);  // -9 - 2 is past the limit
-                 EXPECT_EQ(warned(), "warning 74");
+                 EXPECT_EQ(warned(), warning(74));
                  EXPECT_EQ(o.button[1], 0);
 
                  o.toggle[9] = 1;
                  in(106);  // attribute 1 while ability 9 is on, then the floor
-                 EXPECT_EQ(warned(), "warning 73");
+                 EXPECT_EQ(warned(), warning(73));
                  EXPECT_EQ(o.button[1], 1);
 
                  o.toggle[9] = 0;
                  o.toggle[8] = 1;
                  o.button[1] = 1;
                  in(209);  // ability 9 on: -2 - 4 - 6 is past the limit
-                 EXPECT_EQ(warned(), "warning 74");
+                 EXPECT_EQ(warned(), warning(74));
                  EXPECT_EQ(o.toggle[9], 0);
                  EXPECT_EQ(o.toggle[8], 0) << "the pair goes off even when refused";
                  EXPECT_EQ(o.button[1], 0);
@@ -193,7 +198,7 @@ TEST_F(Evolution, InputKeepsTheFloorTheLimitAndThePairs) {
 
                  o.picks = -1;
                  EXPECT_FALSE(in(300));
-                 EXPECT_EQ(warned(), "warning 75");
+                 EXPECT_EQ(warned(), warning(75));
                  o.picks = 0;
                  EXPECT_TRUE(in(300));
                  EXPECT_FALSE(in(0));

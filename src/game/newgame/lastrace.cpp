@@ -35,7 +35,7 @@ Result<lastRace> parseLastRace(ByteSpan bytes) {
   }
   if (r.size > kLastRacePicks) {
     r.race = bytes[kLastRacePicks];
-    if (r.race >= kRaces) return failf("race byte {} is not a race", r.race);
+    if (r.race >= kRaceButtons - 1) return failf("race byte {} is not a race", r.race);
   }
   std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(kLastRacePicks + 1), r.nameBytes(),
               r.name.begin());

@@ -50,8 +50,7 @@ struct raceOptState {
   }
 };
 
-// The 13 classic races, then the last custom race (button 13).
-inline constexpr int kRaces = 13;
+// The 13 classic races' buttons, then the custom race's.
 inline constexpr int kRaceButtons = 14;
 
 struct raceSelectState {

@@ -12,6 +12,11 @@ namespace starmantle::game {
 
 struct Game;
 
+// The race selection for a human player of a new game: 1 when a race was
+// chosen (the player's Picks in value form, Race, RaceName, EmperorName and
+// Color filled), 0 when cancelled. The caller sets Objective.
+Result<int> raceSelectionScreen(Game& g, int player);
+
 // The custom-race screen (raceOptState of raceSelect), as the evolution
 // screen borrows it.
 // Recounts picks and negativePicks from button, toggle and costs.
