@@ -48,6 +48,11 @@ constexpr std::uint32_t kOrbitSize = 0x1000;
 // The starting buildings by tech level.
 constexpr std::uint32_t kStartBase = 0x13000;
 constexpr std::uint32_t kStartSize = 0x1000;
+// The colony surface's tables, its ship colours and plot orders, and the
+// colony summary's start-up code.
+constexpr std::uint32_t kSurfaceBase = 0xB4000;
+constexpr std::uint32_t kPlotsBase = 0xBA000;
+constexpr std::uint32_t kColsumCodeBase = 0xC2000;
 // The star distances' label colours.
 constexpr std::uint32_t kDistanceBase = 0x8A000;
 constexpr std::uint32_t kDistanceSize = 0x1000;
@@ -120,6 +125,15 @@ std::vector<ClassicValue> withStringTables(std::vector<ClassicValue> t) {
   stringTable(
       t, 0x199150, 6, [](int k) { return fmt::format("Fake treaty {}", k); },
       "treaty statuses 0 to 5", at);
+  // The planet names of the descriptions, E strings of the fake table.
+  auto names = [](std::vector<int> numbers) {
+    return [numbers](int k) { return fmt::format("E{}", numbers[static_cast<std::size_t>(k)]); };
+  };
+  stringTable(t, 0x192BE0, 5, names({502, 604, 605, 606, 607}), "planet size names", at);
+  stringTable(t, 0x18F990, 10, names({539, 719, 720, 721, 722, 399, 501, 184, 723, 303}),
+              "climate names", at);
+  stringTable(t, 0x192BF4, 5, names({546, 423, 13, 450, 547}), "mineral names", at);
+  stringTable(t, 0x192C74, 3, names({361, 11, 603}), "gravity names", at);
   stringTable(
       t, 0x18F9B8, 12, [](int k) { return fmt::format("Fake special {}", k); },
       "star special names 0 to 11", at);
@@ -203,6 +217,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : designerValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : raceSelValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : empireValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : colonyValues()) rows.push_back(std::move(v));
   return withStringTables(std::move(rows));
   }();
   return table;
@@ -218,7 +233,9 @@ Bytes fakeExecutable() {
         std::pair{kBase, kSize}, std::pair{kGroundBase, kGroundSize},
         std::pair{kPlanetShieldsBase, kPage}, std::pair{kNeedsBase, kPage},
         std::pair{kInfoBase, kInfoSize}, std::pair{kOrbitBase, kOrbitSize},
-        std::pair{kDistanceBase, kDistanceSize}, std::pair{kStartBase, kStartSize}}) {
+        std::pair{kDistanceBase, kDistanceSize}, std::pair{kStartBase, kStartSize},
+        std::pair{kSurfaceBase, kPage}, std::pair{kPlotsBase, kPage},
+        std::pair{kColsumCodeBase, kPage}}) {
     Bytes data(size, 0);
     for (const ClassicValue& v : classicTable()) {
       if (v.address >= base && v.address + v.bytes.size() <= base + size)

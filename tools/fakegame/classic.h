@@ -66,6 +66,9 @@ std::vector<ClassicValue> raceSelValues();
 // classicTable().
 std::vector<ClassicValue> empireValues();
 
+// The rows of the colony screens (colony.cpp), part of classicTable().
+std::vector<ClassicValue> colonyValues();
+
 // The fake executable: one data object over the classic data addresses,
 // zero except where the table puts its values.
 // A text with its terminating zero, as the classic tables store it.

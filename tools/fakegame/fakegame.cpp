@@ -258,6 +258,7 @@ Result<void> write(const std::filesystem::path& dir) {
   fleetBoxTexts(hStrings);
   mainPupsTexts(hStrings);
   specialPopupsEStrings(eStrings);
+  colonyEStrings(eStrings);
 
   const std::pair<const char*, Bytes> files[] = {
       {"FONTS.LBX", testkit::lbxArchive(fonts)},
@@ -293,6 +294,7 @@ Result<void> write(const std::filesystem::path& dir) {
   if (auto r = writeSpecialPopups(dir); !r) return r;
   if (auto r = writeBoxes(dir, **face); !r) return r;
   if (auto r = writeSaves(dir); !r) return r;
+  if (auto r = writeColonyFiles(dir); !r) return r;
   return writeMenuFiles(dir, **face);
 }
 

@@ -112,6 +112,10 @@ void fleetBoxPictures(std::vector<Bytes>& entries);
 Bytes shipPictures();
 void fleetBoxTexts(std::vector<std::string>& hStrings);
 
+// The colony screens' E strings and archives (colony.cpp).
+void colonyEStrings(std::vector<std::string>& eStrings);
+Result<void> writeColonyFiles(const std::filesystem::path& dir);
+
 // The main menu's credits (CREDITS.LBX), the start-up logos (LOGO.LBX) and
 // the intro video (INTRO.LBX, a Smacker video) into dir.
 Result<void> writeMenuFiles(const std::filesystem::path& dir, const Typeface& face);

@@ -174,6 +174,9 @@ Bytes mapDots() {
   std::vector<Bytes> e{testkit::spritePicture(1, 1, {Bytes{1}})};
   for (int c = 0; c < 11; ++c)
     e.push_back(testkit::spritePicture(3, 3, {grid(3, 3, static_cast<std::uint8_t>(100 + 8 * c))}));
+  // 12..32: larger stars; the colony screens load 23..32 for the small map.
+  for (int c = 12; c < 33; ++c)
+    e.push_back(testkit::spritePicture(5, 5, {grid(5, 5, static_cast<std::uint8_t>(100 + 4 * c))}));
   return testkit::lbxArchive(e);
 }
 

@@ -94,13 +94,16 @@ Bytes groundItems(std::initializer_list<int> apps, std::initializer_list<int> bo
 }
 
 // Buildings 0..48: +0 the application, +2 the cost (32-bit), +6 the upkeep
-// in BC.
+// in BC, +8 the kind.
 Bytes buildings() {
   Bytes b(49 * 19);
   for (std::size_t i = 1; i < 49; ++i) {
     put16(b, 19 * i, static_cast<int>(i) + 100);
     put16(b, 19 * i + 2, 40 + 10 * static_cast<int>(i));
     put16(b, 19 * i + 6, 1 + static_cast<int>(i) % 3);
+    // The kind: 7 for the orbital buildings, else 0..5 by id.
+    const bool orbital = i == 3 || i == 8 || i == 14 || i == 40 || i == 41;
+    b[19 * i + 8] = static_cast<std::uint8_t>(orbital ? 7 : i % 6);
   }
   return b;
 }
