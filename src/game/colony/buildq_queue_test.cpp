@@ -69,9 +69,9 @@ TEST_F(Queue, TheMilitaryList) {
   know(69), know(41), know(109), know(189), col().Buildings[22] = 1;
   canFly();
   design(0, "Scout");
-  design(1, "E12");  // the empty design slot's name
+  design(1, "");  // the empty design slot's name
   design(2, "Cruiser", 2);
-  for (int k = 3; k < 6; ++k) design(k, "E12");
+  for (int k = 3; k < 6; ++k) design(k, "");
   owner().AppStatus[6] = 3;  // android farmers
   owner().AppStatus[3] = 3;  // room for them
 
@@ -96,7 +96,7 @@ TEST_F(Queue, StrategicCombatListsLargeHullsOnlyWithTheirTechnology) {
   design(0, "Small", 1);
   design(1, "Huge", 4);
   design(2, "Titan", 5);
-  for (int k = 3; k < 6; ++k) design(k, "E12");
+  for (int k = 3; k < 6; ++k) design(k, "");
   calculateMilitaryArray(g);
   EXPECT_EQ(bq().mil, (std::vector<std::int16_t>{-50, -9, -7}));
   know(55);

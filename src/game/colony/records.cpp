@@ -7,5 +7,6 @@ namespace starmantle::game {
 
 void makeRecord(recordPtr<buildQueueState>& r) { r = newRecord<buildQueueState>(); }
 void makeRecord(recordPtr<colonyScreenState>& r) { r = newRecord<colonyScreenState>(); }
+void makeRecord(recordPtr<colonyGlobals>& r) { r = newRecord<colonyGlobals>(); }
 
 }  // namespace starmantle::game

@@ -54,6 +54,7 @@ Game::Game() : state(std::make_unique<State>()), logTail(std::make_shared<Tail>(
   makeRecord(net);
   makeRecord(bq);
   makeRecord(cscr);
+  makeRecord(col);
   // Every line logged during the run, by the game or the libraries under
   // it, is kept for a crash report.
   base::setLogObserver([tail = logTail](std::string_view line) { tail->Add(line); });

@@ -105,8 +105,10 @@ void makeRecord(recordPtr<netGame>& r);
 // The colony screens' (colony/buildq_state.h, colony/colony_screen_state.h).
 struct buildQueueState;
 struct colonyScreenState;
+struct colonyGlobals;
 void makeRecord(recordPtr<buildQueueState>& r);
 void makeRecord(recordPtr<colonyScreenState>& r);
+void makeRecord(recordPtr<colonyGlobals>& r);
 
 // The galaxy map's: its ship stacks (galaxy/ships.h), the map mouse
 // (galaxy/hittest.h) and the highlighted name's tint (galaxy/stars.h).
@@ -275,6 +277,7 @@ struct Game {
 
   recordPtr<buildQueueState> bq;       // the production popup and the queue rules
   recordPtr<colonyScreenState> cscr;   // the colony screen
+  recordPtr<colonyGlobals> col;        // the colonists the colony screens share
   recordPtr<dragonPopup> drag;         // the dragon's bribe popup
   recordPtr<veydranRoomState> ar;      // the Veydran room
   recordPtr<raceSelectState> rsel;     // the race selection and custom-race screens
