@@ -29,8 +29,8 @@ Result<void> colonyLandingScreen(Game& g);
 // farmer in halves, industry per worker, research per scientist.
 std::array<std::int16_t, 7> computePotentialColonyInfo(Game& g, int player, int planet);
 
-// A colony's morale icons from (x, y), spread up to the right edge, after
-// the race's picture unless noPicture.
-Result<void> drawInfoMoraleBoth(Game& g, int colony, int x, int y, int right, bool noPicture);
+// A colony's morale row from (x, y), its pictures spread up to x1: the
+// colony screen's set after the government's picture, or the small set.
+Result<void> drawInfoMoraleBoth(Game& g, int colony, int x, int y, int x1, bool small);
 
 }  // namespace starmantle::game

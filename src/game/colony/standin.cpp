@@ -11,11 +11,6 @@ Result<void> doColonyScreen(Game& g, int colony, bool&) {
   return {};
 }
 
-std::array<std::int16_t, 7> computePotentialColonyInfo(Game& g, int, int) {
-  logOnce(g, "Compute_Potential_Colony_Info_ is not ported: the figures are 0");
-  return {};
-}
-
 // Stand-ins: the planet choice popups decline, the landing shows nothing.
 Result<int> newColonySelectionPopup(Game& g, int star, int mode) {
   Logf(g, "planet choice at star {} (mode {}) is not ported", star, mode);
@@ -27,11 +22,6 @@ Result<int> newOutpostSelectionPopup(Game& g, int star) {
 }
 Result<void> colonyLandingScreen(Game& g) {
   Log(g, "colony landing is not ported");
-  return {};
-}
-
-Result<void> drawInfoMoraleBoth(Game& g, int, int, int, int, bool) {
-  logOnce(g, "Draw_Info_Morale_Both_ is not ported: no morale row");
   return {};
 }
 
