@@ -113,6 +113,9 @@ Bytes gameSave(const GameSaveOptions& o) {
       }
     }
     if (c == 0 && o.queuedBuilding > 0) col.Queue[0] = static_cast<std::int16_t>(o.queuedBuilding);
+    for (int b : c == 0 ? o.homeBuildings : std::vector<int>{}) {
+      if (b > 0 && b < 49) col.Buildings[static_cast<std::size_t>(b)] = 1;
+    }
     b.record("colony", static_cast<std::size_t>(c), col);
   }
   constexpr std::array<std::string_view, 2> kRaces = {"Velari", "Ormish"};

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/bytes.h"
 
@@ -36,6 +37,8 @@ struct GameSaveOptions {
   // warships, one of them damaged); the human's fuel range 10 parsecs and
   // drive 3 parsecs a turn.
   bool homeFleet = false;
+  // Buildings (ids 1..48) that the first empire's home colony has.
+  std::vector<int> homeBuildings;
 };
 
 Bytes gameSave(const GameSaveOptions& o = {});

@@ -13,7 +13,7 @@ Result<void> writeSaves(const std::filesystem::path& dir) {
   // A game that plays on as loaded: its colonists work, its planets are
   // real bodies, the human's home builds armour barracks (building 2,
   // application 102 in the fake executable's table) and its fleet of twelve
-  // waits there.
+  // waits there. Its surface shows buildings and satellites.
   testkit::GameSaveOptions first;
   first.colonistsInPlace = true;
   first.bodyTypes = true;
@@ -21,6 +21,9 @@ Result<void> writeSaves(const std::filesystem::path& dir) {
   first.queuedBuilding = 2;
   first.queuedBuildingApp = 102;
   first.homeFleet = true;
+  // The home's surface: a capitol, two more ground buildings and two
+  // satellites.
+  first.homeBuildings = {4, 9, 10, 14, 40};
   if (auto r = base::writeFileAtomic(dir / "SAVE1.GAM", testkit::gameSave(first)); !r) return r;
   if (auto r = base::writeFileAtomic(dir / "SAVE2.GAM", testkit::gameInProgress()); !r) return r;
   return base::writeFileAtomic(dir / "HERODATA.LBX", testkit::leaderTitleArchive());
