@@ -20,7 +20,7 @@ namespace starmantle::game {
 
 struct Game;
 
-inline constexpr int kNoField = -1000;  // a field-number variable without a field
+inline constexpr int kNoColonyField = -1000;  // a field-number variable without a field
 
 // One corner (c, r) of the 7 x 7 road grid: segment 0 runs to (c, r+1),
 // segment 1 to (c+1, r). A picture number of -1 is no segment.

@@ -12,9 +12,12 @@ namespace starmantle::game {
 
 struct Game;
 
-// The colony screen of a colony, opened from the main screen; leave is set
-// when the main screen is to be left.
+// The colony screen of a colony of the viewing empire, opened from the main
+// screen: leave is set when the main screen is to be left for it. An
+// outpost only shows a box.
 Result<void> doColonyScreen(Game& g, int colony, bool& leave);
+// Screen 1: the colony of the planet in screenData 0 (star) and 1 (orbit).
+Result<void> colonyScreen(Game& g);
 
 // The planet choice popups of a star's colonisation from the main screen:
 // the chosen planet, negative when declined (mode 0 troops, 1 colonise).

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "game/colony/services.h"
 #include "game/core/game.h"
 #include "game/core/game_popup.h"
 #include "game/core/slider_popup.h"
@@ -27,7 +28,7 @@ struct ScreenEntry {
 
 constexpr std::array kScreens{
     ScreenEntry{0, &mainScreen},
-    ScreenEntry{1, nullptr},  // colonyScreen
+    ScreenEntry{1, &colonyScreen},
     ScreenEntry{3, nullptr},  // designScreen
     ScreenEntry{4, nullptr},  // fleetScreen
     ScreenEntry{6, nullptr},  // raceScreen
