@@ -1,0 +1,91 @@
+// The colony screen on a loaded game: with settings byte 7 on, a click on
+// the home star opens its colony; the surface is drawn in the colony
+// palette; the morale row explains itself; Return leads back to the map;
+// and looking at a colony leaves the game's random sequence where it was.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "base/files.h"
+#include "host/screen.h"
+#include "program.h"
+#include "save/file.h"
+
+namespace starmantle::e2e {
+namespace {
+
+using ColonyScreen = OnFakegame;
+
+// SAVE1.GAM at scale 20: star 0, the human's home.
+constexpr int kStar0X = 21 + 40 * 10 / 20, kStar0Y = 21 + 40 * 10 / 20;
+
+// Settings byte 7 on: a click on a star with a colony opens the colony.
+void clickOpensColonies(const fs::path& game) {
+  Finished first = run({"-headless", "-game", game.string(), "-frames", "5"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  auto set = base::readFile(game / "ZEL.SET");
+  ASSERT_TRUE(set);
+  (*set)[7] = 1;
+  ASSERT_TRUE(base::writeFileAtomic(game / "ZEL.SET", *set));
+}
+
+std::uint32_t seedOf(const fs::path& save) {
+  auto f = save::File::Open(save);
+  EXPECT_TRUE(f) << f.error().text();
+  return f ? f->RandomSeed() : 0;
+}
+
+TEST_F(ColonyScreen, TheHomeStarOpensItsColonyInTheColonyPalette) {
+  clickOpensColonies(game.path());
+  TempDir work;
+  const fs::path png = work.path() / "colony.png";
+  Finished f = run({"-headless", "-game", game.path().string(), "-load", "1", "-frames", "300",
+                    "-click", std::to_string(kStar0X) + "," + std::to_string(kStar0Y) + ",100",
+                    "-shot", png.string()});
+  ASSERT_EQ(f.status, 0) << f.err;
+  auto shot = host::decodePNG(base::readFile(png).value());
+  ASSERT_TRUE(shot);
+  const auto pixel = [&](int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(shot->width) +
+                            static_cast<std::size_t>(x)) *
+                           4;
+    return std::array<std::uint8_t, 3>{shot->rgba[at], shot->rgba[at + 1], shot->rgba[at + 2]};
+  };
+  // Palette 1 of the fake game: entry i holds (i / 4, (i / 4 + 5) % 64, 63 - i / 8).
+  const auto paletteOne = [](int i) {
+    auto vga = [](int v) { return static_cast<std::uint8_t>(v * 4 | v / 16); };
+    const int v = i / 4;
+    return std::array<std::uint8_t, 3>{vga(v), vga((v + 5) % 64), vga(63 - v / 2)};
+  };
+  // The frame's lines (colour 20) and the surface's horizon (climate's colour).
+  EXPECT_EQ(pixel(200, 20), paletteOne(20)) << f.err;
+  EXPECT_EQ(pixel(120, 100), paletteOne(20));
+  EXPECT_NE(f.err.find("starmantle: main screen: stardate 35017"), std::string::npos) << f.err;
+}
+
+TEST_F(ColonyScreen, MoraleBoxReturnAndTheSeedKept) {
+  clickOpensColonies(game.path());
+  Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-load", "1"});
+  auto port = controlPort(program);
+  ASSERT_TRUE(port) << program.err();
+  Player p(*port);
+  ASSERT_TRUE(p.waitScreen("main")) << program.err();
+  p.click(kStar0X, kStar0Y);
+  ASSERT_TRUE(p.waitScreen("colony")) << withoutExeDataLines(program.err());
+  p.click(400, 45);  // the morale row
+  ASSERT_TRUE(p.waitState("\"box_kind\": \"message\"")) << withoutExeDataLines(program.err());
+  ASSERT_TRUE(p.waitState("Report 8")) << withoutExeDataLines(program.err());
+  p.key("enter");
+  p.click(556 + 30, 459 + 9);  // Return
+  ASSERT_TRUE(p.waitScreen("main")) << withoutExeDataLines(program.err());
+  p.key("g");
+  ASSERT_TRUE(p.waitField("Q")) << program.err();
+  p.key("q");
+  ASSERT_TRUE(p.waitField("Y")) << program.err();
+  p.key("y");
+  ASSERT_EQ(program.wait(), 0) << withoutExeDataLines(program.err());
+  EXPECT_EQ(seedOf(game.path() / "SAVE10.GAM"), seedOf(game.path() / "SAVE1.GAM"));
+}
+
+}  // namespace
+}  // namespace starmantle::e2e
