@@ -116,6 +116,12 @@ std::string selectionName(Game& g, int code) {
   return *name;
 }
 
+int calculateCurrentProductionTurnCount(Game& g, int colony) {
+  if (g.state->colony(colony).Pending != 0) return 1;
+  const int n = colonyNTurnsToProduce(g, colony);
+  return n == -1 ? 10000 : n;
+}
+
 std::string colsumEString(Game& g, std::uint32_t address) {
   auto code = g.exe->bytes(kColsumCode, kColsumCodeSize);
   const std::size_t n = code.size();

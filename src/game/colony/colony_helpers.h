@@ -36,6 +36,9 @@ colonyPic cAnims(Game& g, int code);
 // The product's display name; a naming error is logged once.
 std::string selectionName(Game& g, int code);
 
+// 1 for a product bought this turn; 10000 without net industry.
+int calculateCurrentProductionTurnCount(Game& g, int colony);
+
 // The E string whose number the colony summary's start-up code stores at
 // address; logged once and empty when the code stores none there.
 std::string colsumEString(Game& g, std::uint32_t address);

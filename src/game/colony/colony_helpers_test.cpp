@@ -100,6 +100,14 @@ TEST_F(Helpers, TextsKeptInCodeAndTables) {
   EXPECT_EQ(psEString(g, 0x18F990, 7), "E184");
 }
 
+TEST_F(Helpers, TurnsLeftOnTheProduct) {
+  col().Queue[0] = 4;
+  col().Output[1] = 3, col().Upkeep[1] = 3;
+  EXPECT_EQ(calculateCurrentProductionTurnCount(g, 0), 10000) << "no net industry";
+  col().Pending = 20;
+  EXPECT_EQ(calculateCurrentProductionTurnCount(g, 0), 1) << "bought this turn";
+}
+
 TEST_F(Helpers, PictureCodes) {
   auto frame = cAnims(g, 14);
   ASSERT_TRUE(frame) << frame.error().text();
