@@ -24,6 +24,11 @@ bool colonyPlace(const State& s, int colony, int& owner, int& star) {
   return true;
 }
 
+// A colony of an empire on a planet.
+struct placed {
+  int owner, star;
+};
+
 // Whether the star lies in the empire's extended range; with it, the
 // normal range test marks the other empire as within normal range. The
 // pairs of colonies ask the same few tests tens of thousands of times, so
@@ -37,6 +42,53 @@ class reachTests {
     if (!test(empire, star, 1)) return false;
     if (test(empire, star, 0)) s_.Players[u(empire)].InNormalRange[u(other)] = 1;
     return true;
+  }
+
+  // With every star in the table, each answer the pairs may need is asked
+  // up front (the residue left as it was), the pairs read known answers
+  // (reachesKnown), and findLast picks out the tests that settle replays.
+  void askAll(const std::vector<placed>& list) {
+    const RangeResidue before = s_.rangeResidue;
+    unsigned owners = 0;
+    std::array<bool, kMaxStars> stars{};
+    for (const placed& c : list) owners |= 1u << c.owner, stars[u(c.star)] = true;
+    for (int e = 0; e < kMaxPlayers; ++e) {
+      for (int st = 0; st < kMaxStars; ++st) {
+        if ((owners >> e & 1) == 0 || !stars[u(st)]) continue;
+        for (int kind : {1, 0}) {
+          answer& a = known_[u(e)][u(st)][u(kind)];
+          if (a.result < 0) ask(a, e, st, kind);
+        }
+      }
+    }
+    s_.rangeResidue = before;
+  }
+  bool reachesKnown(int empire, int star, int other) {
+    const auto& a = known_[u(empire)][u(star)];
+    if (a[1].result == 0) return false;
+    if (a[0].result != 0) s_.Players[u(empire)].InNormalRange[u(other)] = 1;
+    return true;
+  }
+  // The pairs' tests from the last back: the last of all, and the last that
+  // reached the colony search.
+  void findLast(const std::vector<placed>& list) {
+    last_ = lastFar_ = {};
+    const auto seen = [&](const call& c) {
+      if (last_.empire < 0) last_ = c;
+      if (!known_[u(c.empire)][u(c.star)][u(c.kind)].far) return false;
+      lastFar_ = c;
+      return true;
+    };
+    // One side of a pair, its tests taken last first.
+    const auto side = [&](const placed& from, const placed& to) {
+      const bool extended = known_[u(from.owner)][u(to.star)][1].result != 0;
+      return (extended && seen({from.owner, to.star, 0})) || seen({from.owner, to.star, 1});
+    };
+    for (std::size_t a = list.size(); a-- > 0;) {
+      for (std::size_t b = list.size(); b-- > a + 1;) {
+        if (side(list[b], list[a]) || side(list[a], list[b])) return;
+      }
+    }
   }
 
   // A known answer sets the residue's player, and its other fields when the
@@ -124,27 +176,34 @@ void computeContacts(Game& g) {
   }
   const int colonies = std::clamp<int>(s.NumColonies, 0, kMaxColonies);
   // The colonies of empires on planets, from the last down.
-  struct placed {
-    int owner, star;
-  };
   std::vector<placed> list;
   for (int c = colonies - 1; c >= 0; --c) {
     int owner = 0, star = 0;
     if (colonyPlace(s, c, owner, star)) list.push_back({owner, star});
   }
   reachTests tests(s);
+  const bool inTable =
+      std::ranges::all_of(list, [](const placed& c) { return c.star >= 0 && c.star < kMaxStars; });
+  if (inTable) tests.askAll(list);
   for (std::size_t a = 0; a < list.size(); ++a) {
     const placed& A = list[a];
     for (std::size_t b = a + 1; b < list.size(); ++b) {
       const placed& B = list[b];
-      const bool aReaches = tests.reaches(A.owner, B.star, B.owner);
-      const bool bReaches = tests.reaches(B.owner, A.star, A.owner);
+      bool aReaches, bReaches;
+      if (inTable) {
+        aReaches = tests.reachesKnown(A.owner, B.star, B.owner);
+        bReaches = tests.reachesKnown(B.owner, A.star, A.owner);
+      } else {
+        aReaches = tests.reaches(A.owner, B.star, B.owner);
+        bReaches = tests.reaches(B.owner, A.star, A.owner);
+      }
       if (aReaches || bReaches) {
         s.Players[u(A.owner)].Contact[u(B.owner)] = 1;
         s.Players[u(B.owner)].Contact[u(A.owner)] = 1;
       }
     }
   }
+  if (inTable) tests.findLast(list);
   tests.settle();
   // Only the highest-numbered change of each empire is recorded.
   for (int i = n - 1; i >= 0; --i) {
