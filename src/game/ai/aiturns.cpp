@@ -231,20 +231,33 @@ void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e) {
   const int stars = std::min<int>(s.NumStars, kMaxStars);
   if (get(1) == 255 && rd.plain && ai.stopOversKept) {
     // The kept stop-overs in the same order, with the destination itself
-    // in its place when it is no stop-over but lies in the extended range.
+    // in its place when it is no stop-over but lies in the extended range;
+    // table 6 read straight along a's row and down b's column.
+    const std::uint8_t* fromA = ai.mem.data() + t6 + a * 576 + p;  // + 8 i
+    const std::uint8_t* toB = ai.mem.data() + t6 + b * 8 + p;      // + 576 i
+    const std::uint8_t* inRange = ai.mem.data() + normal;
+    int best = held[0], bestVia = held[1], any = held[2], anyVia = held[3];
+    const auto straight = [&](int i) {
+      const int uw = fromA[i * 8] + toB[i * 576];
+      const int via = i == a ? b : i;
+      if ((inRange[i] & bit) != 0 && uw < best) best = uw, bestVia = via;
+      if (uw < any) any = uw, anyVia = via;
+    };
     bool destination = b < stars && (rd(extended + b) & bit) != 0 &&
                        !std::ranges::binary_search(ai.stopOverStars[static_cast<std::size_t>(p)],
                                                    static_cast<std::uint8_t>(b), std::greater<>());
     for (const std::uint8_t i : ai.stopOverStars[static_cast<std::size_t>(p)]) {
       if (destination && b > i) {
-        if (get(0) < 2) break;
-        visit(b);
+        if (best < 2) break;
+        straight(b);
         destination = false;
       }
-      if (get(0) < 2) break;
-      visit(i);
+      if (best < 2) break;
+      straight(i);
     }
-    if (destination && get(0) >= 2) visit(b);
+    if (destination && best >= 2) straight(b);
+    held = {static_cast<std::uint8_t>(best), static_cast<std::uint8_t>(bestVia),
+            static_cast<std::uint8_t>(any), static_cast<std::uint8_t>(anyVia)};
   } else if (get(1) == 255) {
     for (int i = stars - 1; i >= 0 && get(0) >= 2; --i) {
       if ((rd(extended + i) & bit) == 0) continue;
