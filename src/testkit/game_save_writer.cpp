@@ -231,7 +231,7 @@ Bytes leaderTitleTable() {
     l.CommonSkills = 1u << (i % 20);
     l.SpecialSkills = l.Type == 0 ? 1u << (20 + i % 12) : 1u << (8 + i % 18);
     if (i % 9 == 4) l.Techs[0] = static_cast<std::uint8_t>(100 + i);
-    if (i == 7) l.Techs[0] = 205;
+    if (i == 7) l.Techs[0] = 230;
     l.Picture = static_cast<std::uint8_t>(i % 30);
     l.Location = -1;
     l.Status = -1;

@@ -15,9 +15,9 @@
 namespace starmantle::game {
 namespace {
 
-using LeadersTest = EmpiresTest;
+using NewGameLeaders = EmpiresTest;
 
-TEST_F(LeadersTest, TwoLeadersGetFiveFreshSkillsAndOneTwoTechnologies) {
+TEST_F(NewGameLeaders, TwoLeadersGetFiveFreshSkillsAndOneTwoTechnologies) {
   for (std::uint32_t seed = 1; seed <= 60; ++seed) {
     s().Random.Set(seed);
     ASSERT_TRUE(initLeaders(g()));
@@ -48,7 +48,7 @@ TEST_F(LeadersTest, TwoLeadersGetFiveFreshSkillsAndOneTwoTechnologies) {
     EXPECT_EQ(s().Leaders[static_cast<std::size_t>(i)].SkillValue, officerSkillValue(g(), i)) << i;
 }
 
-TEST_F(LeadersTest, SkillValueBySkillsAndTechnologies) {
+TEST_F(NewGameLeaders, SkillValueBySkillsAndTechnologies) {
   auto mask = [&](int row) { return static_cast<std::uint32_t>(skillRow(g(), row).mask); };
   struct Case {
     const char* what;
@@ -70,7 +70,7 @@ TEST_F(LeadersTest, SkillValueBySkillsAndTechnologies) {
       {"captain special", 0, 0, mask(33), {}, 6},
       {"colony leader, captain's special", 1, 0, mask(33), {}, 0},
       {"cheap and dear fields", 0, 0, 0, {10, 60, 0}, 1 + 3},
-      {"no field after points", 0, mask(4), 0, {205, 10, 0}, 1 + 1},
+      {"no field after points", 0, mask(4), 0, {230, 10, 0}, 1 + 1},
   };
   for (const Case& c : cases) {
     Leader& l = s().Leaders[0];
@@ -83,7 +83,7 @@ TEST_F(LeadersTest, SkillValueBySkillsAndTechnologies) {
   }
 }
 
-TEST_F(LeadersTest, TheArchiveByLanguageAndItsShape) {
+TEST_F(NewGameLeaders, TheArchiveByLanguageAndItsShape) {
   g().settings.Data[210] = 5;  // an unknown language reads the English archive
   EXPECT_TRUE(initLeaders(g()));
   g().settings.Data[210] = 1;

@@ -18,9 +18,9 @@
 namespace starmantle::game {
 namespace {
 
-using PlayersTest = EmpiresTest;
+using NewGamePlayers = EmpiresTest;
 
-TEST_F(PlayersTest, RaceRecordsAreCopiesAndShortOnesAreRefused) {
+TEST_F(NewGamePlayers, RaceRecordsAreCopiesAndShortOnesAreRefused) {
   auto r5 = raceSpecialsRecord(g(), 5);
   ASSERT_TRUE(r5) << r5.error().text();
   EXPECT_EQ(r5->size(), 40u);
@@ -39,7 +39,7 @@ TEST_F(PlayersTest, RaceRecordsAreCopiesAndShortOnesAreRefused) {
   EXPECT_EQ(shortRecord.error().text(), "RACESTUF.LBX entry 7: race records of 30 bytes, want 31");
 }
 
-TEST_F(PlayersTest, WeightedIndexHalvesLargeSums) {
+TEST_F(NewGamePlayers, WeightedIndexHalvesLargeSums) {
   struct Case {
     std::vector<int> weights;
     int want;  // -1: any index but those of weight 0 after halving
@@ -61,7 +61,7 @@ TEST_F(PlayersTest, WeightedIndexHalvesLargeSums) {
   }
 }
 
-TEST_F(PlayersTest, ComputerEmpiresGetDistinctRacesColoursAndTheirRecords) {
+TEST_F(NewGamePlayers, ComputerEmpiresGetDistinctRacesColoursAndTheirRecords) {
   for (std::uint32_t seed = 1; seed <= 10; ++seed) {
     newGame(seed, 8, 1, 1, 1);
     ASSERT_TRUE(initPlayers(g()));
@@ -102,7 +102,7 @@ TEST_F(PlayersTest, ComputerEmpiresGetDistinctRacesColoursAndTheirRecords) {
   }
 }
 
-TEST_F(PlayersTest, PersonalityIndexFollowsTheDifficulty) {
+TEST_F(NewGamePlayers, PersonalityIndexFollowsTheDifficulty) {
   for (int difficulty : {0, 2, 4}) {
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {
       newGame(seed, 1, 1, 1, 0, difficulty);
@@ -116,7 +116,7 @@ TEST_F(PlayersTest, PersonalityIndexFollowsTheDifficulty) {
   }
 }
 
-TEST_F(PlayersTest, HumanBiasByTheComputersPersonality) {
+TEST_F(NewGamePlayers, HumanBiasByTheComputersPersonality) {
   newGame(1, 3, 1, 1, 1);
   const int want[] = {-3, -2, 0, 0, 2, 5};
   for (int personality = 0; personality < 6; ++personality) {
@@ -130,7 +130,7 @@ TEST_F(PlayersTest, HumanBiasByTheComputersPersonality) {
   }
 }
 
-TEST_F(PlayersTest, DifficultyChangesPicksAndSkipsBadIndexes) {
+TEST_F(NewGamePlayers, DifficultyChangesPicksAndSkipsBadIndexes) {
   newGame(5, 1, 1, 1, 0, 3);
   Player& p = s().Players[0];
   p.Race = 2;
@@ -147,7 +147,7 @@ TEST_F(PlayersTest, DifficultyChangesPicksAndSkipsBadIndexes) {
   EXPECT_EQ(draws([&] { raceCustomization(g(), 0); }), 0);
 }
 
-TEST_F(PlayersTest, EachRaceNamesTheHomeOfItsFirstPlayer) {
+TEST_F(NewGamePlayers, EachRaceNamesTheHomeOfItsFirstPlayer) {
   newGame(1, 3);
   s().PlanetCount = 3;
   for (int i = 0; i < 3; ++i) {

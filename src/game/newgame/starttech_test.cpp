@@ -15,12 +15,12 @@
 namespace starmantle::game {
 namespace {
 
-using StartTechTest = EmpiresTest;
+using NewGameStartTech = EmpiresTest;
 
 // The fake game's basic fields, in their order.
 constexpr int kBasic[] = {29, 55, 22, 57, 28, 23};
 
-TEST_F(StartTechTest, ResearchedFieldsByTechLevel) {
+TEST_F(NewGameStartTech, ResearchedFieldsByTechLevel) {
   for (int level : {0, 1}) {
     newGame(3, 1, level);
     initPlayerTech(g(), 0);
@@ -42,7 +42,7 @@ TEST_F(StartTechTest, ResearchedFieldsByTechLevel) {
   }
 }
 
-TEST_F(StartTechTest, PicksAndSettingsBarApplications) {
+TEST_F(NewGameStartTech, PicksAndSettingsBarApplications) {
   struct Case {
     const char* what;
     int pick, value;
@@ -73,7 +73,7 @@ TEST_F(StartTechTest, PicksAndSettingsBarApplications) {
   }
 }
 
-TEST_F(StartTechTest, OneApplicationAFieldWithPick21) {
+TEST_F(NewGameStartTech, OneApplicationAFieldWithPick21) {
   for (std::uint32_t seed = 1; seed <= 10; ++seed) {
     newGame(seed, 1, 0);
     Player& p = s().Players[0];
@@ -90,7 +90,7 @@ TEST_F(StartTechTest, OneApplicationAFieldWithPick21) {
   }
 }
 
-TEST_F(StartTechTest, AdvancedStartsResearchNineteenFieldsMore) {
+TEST_F(NewGameStartTech, AdvancedStartsResearchNineteenFieldsMore) {
   for (int pick22 : {0, 1}) {
     newGame(5, 1, 2);
     Player& p = s().Players[0];
@@ -120,13 +120,13 @@ TEST_F(StartTechTest, AdvancedStartsResearchNineteenFieldsMore) {
   }
 }
 
-TEST_F(StartTechTest, AHumanDrawsAsObjective1AndKeepsObjective100) {
+TEST_F(NewGameStartTech, AHumanDrawsAsObjective1AndKeepsObjective100) {
   newGame(2, 1, 1, 1, 1);
   initPlayerTech(g(), 0);
   EXPECT_EQ(s().Players[0].Objective, 100);
 }
 
-class StartColonyCases : public EmpiresTest {
+class NewGameStartColony : public EmpiresTest {
  protected:
   // A planet of the given size and food for player 0 at star 1.
   int planet(int size, int food) {
@@ -140,7 +140,7 @@ class StartColonyCases : public EmpiresTest {
   }
 };
 
-TEST_F(StartColonyCases, ColonistsJobsAndBuildings) {
+TEST_F(NewGameStartColony, ColonistsJobsAndBuildings) {
   struct Case {
     const char* what;
     int level;
@@ -192,7 +192,7 @@ TEST_F(StartColonyCases, ColonistsJobsAndBuildings) {
   }
 }
 
-TEST_F(StartColonyCases, Level1HomesGetThreeShipsAndTheTableHas250Colonies) {
+TEST_F(NewGameStartColony, Level1HomesGetThreeShipsAndTheTableHas250Colonies) {
   newGame(8, 1, 1);
   initPlayerTech(g(), 0);
   initShipDesigns(g(), 0);
