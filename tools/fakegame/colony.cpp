@@ -137,15 +137,30 @@ Bytes tile(int w, int h, std::uint8_t face, std::uint8_t rim) {
 }
 
 // A building on plot (c, r) as a full-screen overlay: a block standing on
-// the plot's centre, its colour telling the building apart.
+// the plot's centre, its colour telling the building apart. The 1,800 of
+// them are encoded row by row straight away (a move to the row, one run),
+// as the sprite encoder would, without walking a whole page each.
 Bytes buildingPicture(int id, int c, int r) {
   const int x = centreX(c, r), y = centreY(c, r);
-  const int w = x + 13, h = y + 4;
-  Bytes px = grid(w, h);
+  const int x0 = x - 12, y0 = y - 22, w = 24, h = 26;
   const auto face = static_cast<std::uint8_t>(16 + (id * 7) % 96);
-  for (int yy = y - 22; yy < y + 4; ++yy)
-    for (int xx = x - 12; xx < x + 12; ++xx) dot(px, w, h, xx, yy, yy == y - 22 ? 15 : face);
-  return sprite(w, h, px);
+  Bytes f;
+  auto u16 = [&f](int v) {
+    f.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    f.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+  };
+  u16(0), u16(0);
+  int row = 0;
+  for (int yy = y0; yy < y0 + h; ++yy) {
+    u16(0), u16(yy - row);
+    row = yy;
+    u16(w), u16(x0);
+    for (int k = 0; k < w; ++k) f.push_back(yy == y0 ? 15 : face);
+  }
+  u16(0), u16(1000);
+  testkit::PictureSpec spec{.width = x0 + w, .height = y0 + h};
+  spec.frames.push_back(std::move(f));
+  return testkit::pictureEntry(spec);
 }
 
 Bytes buildingArchive(int k) {
