@@ -69,6 +69,10 @@ std::vector<ClassicValue> empireValues();
 // The rows of the colony screens (colony.cpp), part of classicTable().
 std::vector<ClassicValue> colonyValues();
 
+// The rows of the new-game settings screen and the new game's closing
+// grants (newgame.cpp), part of classicTable().
+std::vector<ClassicValue> newGameValues();
+
 // The fake executable: one data object over the classic data addresses,
 // zero except where the table puts its values.
 // A text with its terminating zero, as the classic tables store it.

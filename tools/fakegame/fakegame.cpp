@@ -252,6 +252,8 @@ Result<void> write(const std::filesystem::path& dir) {
   std::vector<std::string> eStrings = numbered("E{}", 812);
   eStrings[42] = "%s %d";
   eStrings[72] = "%s%d";
+  eStrings[12] = "";       // the new-game screen's empty labels
+  eStrings[135] = "\x1b";  // its Escape key
   popupTexts(hStrings);
   mapTexts(hStrings);
   systemDisplayTexts(hStrings);
@@ -278,6 +280,7 @@ Result<void> write(const std::filesystem::path& dir) {
       {"RACEOPT.LBX", raceOptions(**face)},
       {"RACESEL.LBX", raceSelPictures(**face)},
       {"PATCH13.LBX", patch13(**face)},
+      {"NEWGAME.LBX", newGamePictures(**face)},
       {"RSTRING0.LBX", reportStrings()},
       {"FAKEFILE.LBX", specialDescriptions()},
       {"RULTEXT.LBX", ruleTexts(0, 80)},

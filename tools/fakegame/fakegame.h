@@ -85,6 +85,8 @@ const std::array<std::int8_t, 53>& pickCosts();
 
 // Each text followed by a zero byte.
 Bytes zeroSeparated(const std::vector<std::string>& texts);
+// NEWGAME.LBX: entries 1..29, the new-game settings screen's pictures.
+Bytes newGamePictures(const Typeface& face);
 
 // A rule text archive: messages first..first+count-1 (RULTEXT.LBX from 0,
 // RULTEXT1.LBX from 80), entry 6n + language each (designer.cpp).
