@@ -139,10 +139,12 @@ TEST_F(Menu, EveryWayBackGivesAWorkingMenu) {
   };
   ASSERT_TRUE(onMenu()) << program.err();
 
-  // A screen not built yet: New game.
+  // New game, left by Escape: back to the menu, nothing saved.
   p.click(490, 227);
-  ASSERT_TRUE(program.waitForLine("starmantle: screen 0xd is not ported yet"));
+  ASSERT_TRUE(p.waitScreen("new game")) << program.err();
+  p.key("esc");
   ASSERT_TRUE(onMenu()) << program.err();
+  EXPECT_FALSE(fs::exists(game.path() / "SAVE10.GAM"));
 
   // The main screen, left by Escape.
   load(0);

@@ -93,6 +93,7 @@ struct veydranTables;     // turn/turn_veydrans.h, made on first use
 struct dragonPopup;       // galaxy/dragon.h, made on first use
 struct veydranRoomState;  // galaxy/veydran_room.h, made on first use
 struct raceSelectState;   // newgame/race_select.h, made on first use
+struct newGameState;      // newgame/newgame_screen.h, made on first use
 struct CombatUI;          // combat/services.h
 void makeRecord(recordPtr<userBoxState>& r);
 void makeRecord(recordPtr<mainScreenState>& r);
@@ -281,6 +282,7 @@ struct Game {
   recordPtr<dragonPopup> drag;         // the dragon's bribe popup
   recordPtr<veydranRoomState> ar;      // the Veydran room
   recordPtr<raceSelectState> rsel;     // the race selection and custom-race screens
+  recordPtr<newGameState> ng;          // the new-game settings screen
   std::shared_ptr<CombatUI> combatUI;  // answers the battles' questions in tests; absent in play
 
   // Read from the classic data at start for the information screen, which

@@ -8,6 +8,7 @@
 #include "game/core/slider_popup.h"
 #include "game/galaxy/services.h"
 #include "game/netgame/services.h"
+#include "game/newgame/services.h"
 #include "game/report/services.h"
 #include "game/turn/services.h"
 
@@ -36,15 +37,15 @@ constexpr std::array kScreens{
     ScreenEntry{9, nullptr},           // infoScreen
     ScreenEntry{10, &MainMenuScreen},  //
     ScreenEntry{12, &nextTurn},        //
-    ScreenEntry{13, nullptr},          // newGameScreenControl
-    ScreenEntry{14, nullptr},          // hallOfFameScreen(-1)
-    ScreenEntry{15, nullptr},          // multiPlayerScreen
-    ScreenEntry{16, nullptr},          // hotseatScreen
-    ScreenEntry{17, nullptr},          // hotseatSelectPlayer
-    ScreenEntry{20, nullptr},          // colonySummaryScreen
-    ScreenEntry{21, nullptr},          // startNetScreen (as start)
-    ScreenEntry{22, nullptr},          // joinNetScreen (as start)
-    ScreenEntry{25, nullptr},          // buildQueuePopup
+    ScreenEntry{13, &newGameScreenControl},
+    ScreenEntry{14, nullptr},  // hallOfFameScreen(-1)
+    ScreenEntry{15, nullptr},  // multiPlayerScreen
+    ScreenEntry{16, nullptr},  // hotseatScreen
+    ScreenEntry{17, nullptr},  // hotseatSelectPlayer
+    ScreenEntry{20, nullptr},  // colonySummaryScreen
+    ScreenEntry{21, nullptr},  // startNetScreen (as start)
+    ScreenEntry{22, nullptr},  // joinNetScreen (as start)
+    ScreenEntry{25, nullptr},  // buildQueuePopup
     ScreenEntry{28, &distanceBetweenStarsScreen},
     ScreenEntry{29, nullptr},  // officersScreen
     ScreenEntry{30, &planetColonizationInMainScreen},

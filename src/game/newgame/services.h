@@ -1,7 +1,6 @@
 #pragma once
 
-// What the other areas call of the new game's screens. Until they are
-// built, standin.cpp does the least each caller needs.
+// What the other areas call of the new game's screens.
 
 #include <cstdint>
 #include <string>
@@ -32,5 +31,8 @@ Result<void> raceOptWarning(Game& g, int n);
 
 // The decimal text of n, "-" before a negative one.
 std::string itoa10(std::int32_t n);
+
+// Screen 13, the new-game settings (newgame_screen.h).
+Result<void> newGameScreenControl(Game& g);
 
 }  // namespace starmantle::game
