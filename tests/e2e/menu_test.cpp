@@ -152,7 +152,7 @@ TEST_F(Menu, EveryWayBackGivesAWorkingMenu) {
   p.key("esc");
   ASSERT_TRUE(onMenu()) << program.err();
 
-  // The game popup's New game, confirmed.
+  // The game popup's New game, confirmed, then cancelled.
   load(0);
   ASSERT_TRUE(p.waitScreen("main")) << program.err();
   p.key("g");
@@ -161,6 +161,8 @@ TEST_F(Menu, EveryWayBackGivesAWorkingMenu) {
   p.key("n");
   ASSERT_TRUE(p.waitField("Y")) << program.err();
   p.key("y");
+  ASSERT_TRUE(p.waitScreen("new game")) << program.err();
+  p.key("esc");
   ASSERT_TRUE(onMenu()) << program.err();
 
   // A failed load, its slot counted as the user counts it.
