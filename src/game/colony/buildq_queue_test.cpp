@@ -5,6 +5,7 @@
 #include "base/files.h"
 #include "game/colony/buildq_fixture_test.h"
 #include "game/colony/colony_screen_state.h"
+#include "game/core/text_tables.h"
 #include "game/galaxy/poplimits.h"
 #include "game/turn/tech_designs.h"
 #include "lbx/archive.h"
@@ -69,9 +70,9 @@ TEST_F(Queue, TheMilitaryList) {
   know(69), know(41), know(109), know(189), col().Buildings[22] = 1;
   canFly();
   design(0, "Scout");
-  design(1, "");  // the empty design slot's name
+  design(1, eStr(g, 12));  // the empty design slot's name
   design(2, "Cruiser", 2);
-  for (int k = 3; k < 6; ++k) design(k, "");
+  for (int k = 3; k < 6; ++k) design(k, eStr(g, 12));
   owner().AppStatus[6] = 3;  // android farmers
   owner().AppStatus[3] = 3;  // room for them
 
@@ -96,7 +97,7 @@ TEST_F(Queue, StrategicCombatListsLargeHullsOnlyWithTheirTechnology) {
   design(0, "Small", 1);
   design(1, "Huge", 4);
   design(2, "Titan", 5);
-  for (int k = 3; k < 6; ++k) design(k, "");
+  for (int k = 3; k < 6; ++k) design(k, eStr(g, 12));
   calculateMilitaryArray(g);
   EXPECT_EQ(bq().mil, (std::vector<std::int16_t>{-50, -9, -7}));
   know(55);
