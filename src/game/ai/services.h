@@ -1,7 +1,6 @@
 #pragma once
 
-// What the other areas call of the computer players. Until the area is
-// built, standin.cpp does the least each caller needs.
+// What the other areas call of the computer players.
 
 #include <cstdint>
 #include <vector>
