@@ -394,20 +394,22 @@ TEST_F(SystemDisplayTest, PotentialColonyPopupText) {
   auto t = potentialColonyInfoText(*g, 10);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->first, "Aldera I potential");
-  // The stand-in's figures are 0: no food, and "--" for both modifiers.
+  // A planet without food per farmer: no food; the fake climate table's
+  // +50 % and the low gravity's -25 %.
   EXPECT_NE(t->second.find("Food\x1a"
                            "10\r"),
             std::string::npos)
       << t->second;
   EXPECT_NE(t->second.find("Climate\x1a"
-                           "1--\r"),
+                           "0+\x1a"
+                           "150%\r"),
             std::string::npos)
       << t->second;
   EXPECT_NE(t->second.find("Gravity\x1a"
-                           "1--\r"),
+                           "0-\x1a"
+                           "125%\r"),
             std::string::npos)
       << t->second;
-  EXPECT_EQ(count("Compute_Potential_Colony_Info_ is not ported"), 1);
 }
 
 TEST_F(SystemDisplayTest, DrawingAfterTheFirstFrameShowsThePlanets) {
