@@ -16,8 +16,11 @@ void put16(Bytes& b, std::size_t at, int v) {
 // up to 73 and then to hyper field 75+c, which ends it.
 Bytes techFields() {
   Bytes b(83 * 23);
+  // No field opens one of the six basic fields that every empire researches
+  // first: reopened, one would send the research choice to the hyper fields.
+  auto basic = [](int f) { return f == 22 || f == 23 || f == 28 || f == 29 || f == 55 || f == 57; };
   for (int f = 1; f <= 73; ++f) {
-    const int next = f + 8 <= 73 ? f + 8 : 75 + (f - 1) % 8;
+    const int next = f + 8 <= 73 && !basic(f + 8) ? f + 8 : 75 + (f - 1) % 8;
     put16(b, 23 * static_cast<std::size_t>(f), next);
     put16(b, 23 * static_cast<std::size_t>(f) + 10, 40 * f);
     b[23 * static_cast<std::size_t>(f) + 14] = static_cast<std::uint8_t>(1 + (f - 1) / 8);

@@ -16,6 +16,7 @@
 #include "game/galaxy/main_screen_state.h"
 #include "game/galaxy/moveorders.h"
 #include "game/galaxy/services.h"
+#include "game/newgame/empires.h"
 #include "game/newgame/generation.h"
 #include "game/newgame/newgame_screen.h"
 #include "game/report/services.h"
@@ -47,6 +48,8 @@ constexpr int kGasGiant = 2;
 constexpr int kBlackHole = 6;
 // Tries in a row without a removal after which the planet limit gives up.
 constexpr int kPlanetLimitTries = 100000;
+// Galaxies laid out before the home worlds' failure is given up.
+constexpr int kLayouts = 100;
 
 void keepSeed(Game& g) {
   const std::uint32_t v = g.state->Random.Get();
@@ -397,9 +400,6 @@ void newGamePatchEnd(Game& g) {
 Result<void> initNewGame(Game& g, std::int16_t difficulty, std::int16_t galaxySize,
                          std::int16_t galaxyAge, std::int16_t players) {
   State& s = *g.state;
-  logOnce(g,
-          "new game: the leaders, the players, the home worlds, the monsters, wormholes and "
-          "heroes and the advanced starts are not generated yet");
   keepSeed(g);
   genSeed(g);
   s.Stardate = 35000;
@@ -408,13 +408,16 @@ Result<void> initNewGame(Game& g, std::int16_t difficulty, std::int16_t galaxySi
   initColoniesArray(g);
   s.Veydrans.fill(0);
   if (!linkedGameType(g.gameType)) s.PlayerNum = 0;
+  if (auto r = initLeaders(g); !r) return r;
+  if (auto r = initPlayers(g); !r) return r;
   allocateMsgSlots(g);
   genSeed(g);
   keepSeed(g);
 
   for (int layout = 1;; ++layout) {
     if (auto r = generateUniverse(g, galaxySize, galaxyAge, difficulty); !r) return r;
-    break;
+    if (generateHomeWorlds(g)) break;
+    if (layout >= kLayouts) return failf("new game: no home worlds fit in {} galaxies", kLayouts);
   }
   if (g.e) {
     g.e->V.SetPageOff();
@@ -426,6 +429,12 @@ Result<void> initNewGame(Game& g, std::int16_t difficulty, std::int16_t galaxySi
     Star& st = s.Stars[static_cast<std::size_t>(i)];
     if (st.SpectralClass == kBlackHole) st.Visited = 255;
   }
+  if (techLevel(g) == kAdvancedStart) advancedCivilizationColonies(g);
+  makeSystemMonsters(g);
+  makeSystemMonstersIntoShips(g);
+  generateWormholeLinks(g);
+  if (techLevel(g) == kAdvancedStart) allocateAdvCivGameOfficers(g);
+  assignMaroonedHeroes(g);
 
   initializeBlackHoleBlocks(g, 45);
   initializeStarInNebulaInfo(g);
