@@ -460,13 +460,16 @@ struct ControlServer {
   }
 
   void screen(httplib::Response& res) {
-    std::vector<std::uint8_t> rgba;
+    Screen shown;
     {
       std::lock_guard lock(c.shotMu);
-      rgba = c.shot;
+      shown.Pix = c.shotPix;
+      shown.Palette = c.shotPalette;
     }
-    if (rgba.empty()) return answer(res, 503, "no frame shown yet");
-    auto png = encodePNG(rgba, ScreenWidth, static_cast<int>(rgba.size() / 4 / ScreenWidth));
+    if (shown.Pix.empty()) return answer(res, 503, "no frame shown yet");
+    std::vector<std::uint8_t> rgba(4 * shown.Pix.size());
+    toRGBA(shown, rgba);
+    auto png = encodePNG(rgba, ScreenWidth, static_cast<int>(shown.Pix.size() / ScreenWidth));
     if (!png) return answer(res, 500, png.error().text());
     res.set_content(std::string(png->begin(), png->end()), "image/png");
   }

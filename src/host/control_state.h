@@ -46,7 +46,11 @@ struct ControlState {
   std::vector<std::shared_ptr<Signal>> done;
   int idle = 0;
   std::mutex shotMu;
-  std::vector<std::uint8_t> shot;
+  // The newest frame shown, kept in its 8-bit form and converted only when
+  // a picture is asked for: converting every frame would hold a headless
+  // run to the converter's pace.
+  std::vector<std::uint8_t> shotPix;
+  Palette shotPalette{};
   std::optional<std::vector<ControlField>> fields;
   bool stateWanted = false;
   std::optional<nlohmann::ordered_json> state;

@@ -347,9 +347,8 @@ void System::controlShown(const Screen& shown) {
   }
   if (!c) return;
   std::lock_guard shotLock(c->shotMu);
-  std::size_t want = 4 * shown.Pix.size();
-  if (c->shot.size() != want) c->shot.assign(want, 0);
-  toRGBA(shown, c->shot);
+  c->shotPix = shown.Pix;
+  c->shotPalette = shown.Palette;
 }
 
 int System::controlPort() {
