@@ -5,6 +5,7 @@
 #include "save/file.h"
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -201,6 +203,27 @@ bool Player::waitField(const std::string& hotkey) {
   return waitFields("\"hotkey\":\"" + hotkey + "\"");
 }
 
+std::optional<std::vector<Player::Field>> Player::waitFieldList(
+    const std::function<bool(const std::vector<Field>&)>& test) {
+  for (int i = 0; i < 2000; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto r = c_->http.Get("/fields");
+    if (!r || r->status != 200) continue;
+    auto json = nlohmann::json::parse(r->body, nullptr, false);
+    if (!json.is_array()) continue;
+    std::vector<Field> list;
+    for (const auto& f : json) {
+      const auto& rect = f["rect"];
+      list.push_back({rect[0].get<int>(), rect[1].get<int>(), rect[2].get<int>(),
+                      rect[3].get<int>(), f["type"].get<int>(), f.value("hotkey", "")});
+    }
+    if (test(list)) return list;
+  }
+  return std::nullopt;
+}
+
+void Player::click(const Field& f) { click((f.x1 + f.x2) / 2, (f.y1 + f.y2) / 2); }
+
 void Player::post(const std::string& path) {
   auto r = c_->http.Post(path, "", "application/x-www-form-urlencoded");
   ASSERT_TRUE(r) << path;
@@ -233,6 +256,87 @@ std::string playTurnsAndQuit(const std::filesystem::path& game, const std::strin
   p.key("y");
   if (program.wait() != 0) return "exit status not 0: " + program.err();
   return {};
+}
+
+namespace {
+
+constexpr const char* kEscape = "\x1b";
+
+bool placed(const Player::Field& f) { return f.x1 < 640; }
+
+// The race selection: the Escape hot key, then the race buttons.
+bool raceSelection(const std::vector<Player::Field>& l) {
+  return l.size() == 15 && l.front().hotkey == kEscape &&
+         std::all_of(l.begin() + 1, l.end(), [](const auto& f) { return f.type == 1; });
+}
+
+}  // namespace
+
+std::string newGameSettings(Player& p, const fs::path& game, const NewGameChoice& c) {
+  // The menu's own choices, not the opening animation's letter fields.
+  auto menu = p.waitFieldList([](const auto& l) {
+    auto has = [&](const std::string& key) {
+      return std::any_of(l.begin(), l.end(),
+                         [&](const auto& f) { return f.hotkey == key && placed(f); });
+    };
+    return has("N") && has("Q");
+  });
+  if (!menu || !p.waitScreen("main menu")) return "no main menu";
+  // The settings screen starts from the settings, which the program has
+  // read (or made) by now.
+  auto settings = base::readFile(game / "ZEL.SET");
+  if (!settings || settings->size() < 218) return "the game directory has no ZEL.SET";
+  const Bytes& s = *settings;
+  p.key("n");
+  // Five values, each a picture and its label, three toggles, cancel,
+  // accept and Escape.
+  auto fields =
+      p.waitFieldList([](const auto& l) { return l.size() == 16 && l.back().hotkey == kEscape; });
+  if (!fields || !p.waitScreen("new game")) return "no new-game settings";
+  const auto& f = *fields;
+  auto clicks = [&](const Player::Field& field, int n) {
+    for (int i = 0; i < n; ++i) p.click(field);
+  };
+  // From the main menu the galaxy size passes a "Cluster" step after 2.
+  auto sizeStep = [](int size) { return size <= 2 ? size : size + 1; };
+  clicks(f[0], (c.difficulty - s[212] + 5) % 5);
+  clicks(f[2], (sizeStep(c.galaxySize) - sizeStep(s[214]) + 5) % 5);
+  clicks(f[6], (c.empires - s[213] + 7) % 7);
+  clicks(f[10], c.tactical == (s[216] == 0) ? 0 : 1);
+  p.click(f[14]);
+  if (!p.waitFieldList(raceSelection)) return "no race selection";
+  return {};
+}
+
+std::string nameEmperorAndBanner(Player& p, const NewGameChoice& c) {
+  auto popup = p.waitFieldList([](const auto& l) {
+    return std::any_of(l.begin(), l.end(), [](const auto& f) { return f.type == 11; });
+  });
+  if (!popup) return "no emperor-name popup";
+  if (!c.emperor.empty()) {
+    for (int i = 0; i < 20; ++i) p.key("backspace");
+    p.text(c.emperor);
+  }
+  p.key("enter");
+  // A hidden field over each free banner, then Escape.
+  auto banners = p.waitFieldList([](const auto& l) {
+    return l.size() > 1 && l.back().hotkey == kEscape &&
+           std::all_of(l.begin(), l.end() - 1, [](const auto& f) { return f.type == 7; });
+  });
+  if (!banners) return "no banner colours";
+  if (c.colour < 0 || c.colour + 1 >= static_cast<int>(banners->size()))
+    return "banner " + std::to_string(c.colour) + " is not offered";
+  p.click((*banners)[static_cast<std::size_t>(c.colour)]);
+  if (!p.waitScreen("main")) return "no main screen after the banner";
+  return {};
+}
+
+std::string startNewGameFromMenu(Player& p, const fs::path& game, const NewGameChoice& c) {
+  if (auto why = newGameSettings(p, game, c); !why.empty()) return why;
+  auto races = p.waitFieldList(raceSelection);
+  if (!races) return "no race selection";
+  p.click((*races)[static_cast<std::size_t>(1 + c.race)]);
+  return nameEmperorAndBanner(p, c);
 }
 
 std::vector<SavedGame::Msg> SavedGame::share(int empire) const {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,6 +101,19 @@ class Player {
   // Waits until the screen's fields include one with the hot key.
   bool waitField(const std::string& hotkey);
 
+  // A field of the screen as the remote control lists it.
+  struct Field {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int type = 0;
+    std::string hotkey;
+  };
+  // Waits until the screen's field list passes the test and gives it;
+  // nullopt when it never does.
+  std::optional<std::vector<Field>> waitFieldList(
+      const std::function<bool(const std::vector<Field>&)>& test);
+  // Clicks the middle of the field.
+  void click(const Field& f);
+
  private:
   void post(const std::string& path);
   struct Client;
@@ -118,6 +132,29 @@ std::string playOneTurnAndQuit(const std::filesystem::path& game, const std::str
 // The same with several turns, the first ending at nextStardate.
 std::string playTurnsAndQuit(const std::filesystem::path& game, const std::string& slot,
                              std::uint32_t nextStardate, int turns);
+
+// What a new game from the main menu chooses.
+struct NewGameChoice {
+  int difficulty = 2;  // 0..4
+  int galaxySize = 3;  // 0..3; the "Cluster" step is passed over
+  int empires = 8;     // 2..8
+  bool tactical = true;
+  int race = 0;         // a classic race, 0..12
+  std::string emperor;  // typed over the suggested name; empty keeps it
+  int colour = 0;       // the banner, 0..7
+};
+
+// The new game of a program on the main menu, started on the game
+// directory: N, the settings clicked from those of its ZEL.SET to the
+// choice, accepted; empty when the race selection shows, else what went
+// wrong.
+std::string newGameSettings(Player& p, const fs::path& game, const NewGameChoice& c);
+// The emperor-name popup answered with the choice's name, then its banner
+// taken; empty when the main screen shows, else what went wrong.
+std::string nameEmperorAndBanner(Player& p, const NewGameChoice& c);
+// A new game from the main menu through the choice's classic race to the
+// main screen; empty when it got there, else what went wrong.
+std::string startNewGameFromMenu(Player& p, const fs::path& game, const NewGameChoice& c);
 
 // The records of a saved game that the end-to-end tests look at.
 struct SavedGame {
