@@ -1,5 +1,6 @@
 // The classic values of the turn driver, the Veydran raids and the rescue
 // of Vorevu, with invented values.
+#include <initializer_list>
 #include <string_view>
 
 #include "fakegame/classic.h"
@@ -26,6 +27,16 @@ Bytes clockPointers() {
   return b;
 }
 
+// Seven signed 16-bit values, one per personality row 0..6.
+Bytes byPersonality(std::initializer_list<int> rows) {
+  Bytes b;
+  for (int v : rows) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+  }
+  return b;
+}
+
 }  // namespace
 
 // clang-format off
@@ -45,6 +56,14 @@ std::vector<ClassicValue> turnValues() {
       {0x179B1D, zeroPadded("  ", 3),           "the rescue popup's indent before a technology"},
       {0x179B20, zeroPadded("- ", 3),           "the rescue popup's list mark"},
       {0x179B23, zeroPadded("\n", 2),           "the rescue popup's line break"},
+      // The diplomacy's tables by personality row (row 6: personality 4
+      // toward an empire that broke a treaty with it).
+      {0x18105C, byPersonality({20, 25, 30, 35, 15, 40, 10}),    "treaty time by personality"},
+      {0x180CCC, byPersonality({-20, -10, 0, 10, -30, 30, -70}), "personality relation modifier"},
+      {0x180CDC, byPersonality({30, 20, 10, 40, 0, 5, 50}),      "grudge chance by personality"},
+      {0x180CF0, byPersonality({1, 2, 3, 2, 1, 4, 1}),           "grudge divisor by personality"},
+      {0x181070, byPersonality({10, 20, 30, 15, 0, 0, 50}),      "chance to act while a treaty binds"},
+      {0x181080, byPersonality({-10, 0, 5, 10, 20, 20, -10}),    "threat term by personality"},
   };
 }
 // clang-format on
