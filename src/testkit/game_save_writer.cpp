@@ -133,12 +133,18 @@ Bytes gameSave(const GameSaveOptions& o) {
     pl.ResearchPoints = 30;
     pl.InfoButtons = 0x40;  // what a load at low difficulty sets
     pl.Contact[static_cast<std::size_t>(1 - p)] = 1;
-    pl.DelayedOrder[0] = pl.DelayedOrder[1] = -1;
     pl.StagingStar = -1;
     pl.AIWarTarget = -1;  // no sneak attack planned
     pl.OfficerForHire = -1;
     pl.SurrenderTo = -1;
     pl.CouncilVote = -1;
+    // The pair state as a new game leaves it: no joint war asked, no breach
+    // known, no order, no opportunity found.
+    pl.Diplo7E4.fill(255);
+    pl.Diplo7F6.fill(255);
+    pl.DelayedOrder.fill(-1);
+    pl.Diplo7C9[2] = 255;
+    pl.SneakStar.fill(-1);
     if (p == 0 && o.queuedBuildingApp >= 0 && o.queuedBuildingApp < 212)
       pl.AppStatus[static_cast<std::size_t>(o.queuedBuildingApp)] = 3;
     if (o.homeFleet && p == 0) {
