@@ -7,12 +7,14 @@ namespace starmantle::game {
 
 struct Game;
 
-// Moves the relation of receiver toward actor by amount for a reason
-// (parameter and extra as the reason needs); draws no random numbers.
+// Moves the relation of receiver toward actor by amount and records the
+// turn's largest incident of that kind (parameter and extra as the kind
+// needs); -10000 records a human actor's incident alone. No draws.
 void changeRelations(Game& g, int amount, int actor, int receiver, int reason, int parameter,
                      int extra);
-// a goes to war with b (nothing when a's treaty status toward b is above
-// 3): one draw of the relation, the status 4, or 5 or 6 with a human.
+// a goes to war with b, held responsible (nothing but a human side's
+// WarDeclared when they are at war already): agreements, tribute and
+// treaties broken, one draw of the relation, status 4, or 5/6 with a human.
 void declareWar(Game& g, int a, int b);
 // Turn steps of diplomacy, run from the turn's step table.
 void resolveDelayedDiplomacyOrders(Game& g);

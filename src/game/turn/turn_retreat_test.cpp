@@ -174,28 +174,41 @@ TEST_F(RetreatTest, WarshipsBlockadeEnemiesAtWar) {
   at(0, 0, 1);
   at(1, 0, 1).Design.Type = 1;  // a colony ship blockades nobody
   at(2, 0, 1, 1);               // nor does a ship in flight
+  // A human blockader: at war only track 3 of the pair moves, by a quarter
+  // of the step (doubled by personality 4) both ways.
+  s.Players[0].Objective = 100;
+  for (int i : {1, 2}) {
+    s.Players[static_cast<std::size_t>(i)].Personality = 4;
+    s.Players[0].Contact[static_cast<std::size_t>(i)] = 1;
+    s.Players[static_cast<std::size_t>(i)].Contact[0] = 1;
+  }
+  const auto track3 = [&](int from, int to) {
+    return s.Players[static_cast<std::size_t>(from)].Modifiers[3][static_cast<std::size_t>(to)];
+  };
   for (int status = 0; status <= 7; ++status) {
     SCOPED_TRACE(status);
     lines.clear();
     s.Random.Set(4242);
+    for (auto& p : s.Players) p.Modifiers = {};
     s.Players[0].TreatyStatus = {0, 0, static_cast<std::uint8_t>(status), 0};
     s.Players[0].TreatyStatus[1] = 5;
+    s.Players[1].TreatyStatus[0] = 5;
+    s.Players[2].TreatyStatus[0] = static_cast<std::uint8_t>(status);
     computeBlockades(g);
     const bool war = status >= 4 && status <= 6;
     EXPECT_EQ(s.Stars[1].Blockaded, war ? 0b110 : 0b010);
     EXPECT_EQ(s.Stars[1].BlockadedBy[1], 0b001);
     EXPECT_EQ(s.Stars[1].BlockadedBy[2], war ? 0b001 : 0);
-    // One draw of 1..5 per blockaded empire, from the last.
+    // One draw of 1..5 per blockaded empire, from the last: a blockade
+    // (kind 7) of that many.
     random::Source want{4242};
-    std::vector<std::string> calls;
     for (int i : {2, 1}) {
-      if (i == 2 && !war) continue;
-      calls.push_back(fmt::format(
-          "Change_Relations_ is not ported: -{} from 0 to {}, reason 7 (1, 0)", want.Random(5), i));
+      const int quarter = i == 2 && !war ? 0 : -2 * static_cast<int>(want.Random(5)) / 4;
+      const bool moves = i == 1 || status == 4 || status == 5;
+      EXPECT_EQ(track3(i, 0), moves ? quarter : 0) << i;
+      EXPECT_EQ(track3(0, i), moves ? -quarter : 0) << i;
     }
     EXPECT_EQ(s.Random.Get(), want.Get());
-    ASSERT_EQ(count("Change_Relations_"), static_cast<int>(calls.size()));
-    for (const auto& c : calls) EXPECT_EQ(count(c), 1) << c;
   }
   // A blockader with a colony there draws nothing; a monster blockades
   // every colony owner and draws nothing.
@@ -210,7 +223,6 @@ TEST_F(RetreatTest, WarshipsBlockadeEnemiesAtWar) {
   EXPECT_EQ(s.Stars[2].Blockaded, 0b010);
   EXPECT_EQ(s.Stars[2].BlockadedBy[1], 0);
   EXPECT_EQ(s.Random.Get(), 4242u);
-  EXPECT_EQ(count("Change_Relations_"), 0);
 }
 
 }  // namespace
