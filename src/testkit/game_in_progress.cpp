@@ -299,6 +299,21 @@ Bytes gameInProgress() {
   stars[4].Blockaded |= 1 << 2;
   planets[8 + kBlockadedColony - 2].FoodPerFarmer = 1;
 
+  // Diplomacy: empire 1 carries out its order to declare war on empire 2
+  // (already at war, so nothing but the order's end); the human's peace
+  // treaty with empire 2 runs out this turn; the human has met empires 2
+  // and 3, and meets empire 1, within its range, this turn.
+  players[1].DelayedOrder[kDelayedWarTarget] = 0;
+  for (auto [x, y] : {std::pair{0, kPeaceEmpire}, std::pair{kPeaceEmpire, 0}}) {
+    players[static_cast<std::size_t>(x)].TreatyStatus[static_cast<std::size_t>(y)] = 3;
+    players[static_cast<std::size_t>(x)].PrevTreatyStatus[static_cast<std::size_t>(y)] = 3;
+    players[static_cast<std::size_t>(x)].TreatyTimer[static_cast<std::size_t>(y)] = 1;
+  }
+  players[0].WarDeclared = {0, 0, 1, 1};
+  players[0].InNormalRange[kFirstContactEmpire] = 1;
+  players[kFirstContactEmpire].InNormalRange[0] = 1;
+  players[kFirstContactEmpire].ThreatTurn[0] = 0;
+
   SaveBuilder b;
   b.mutableBytes() = base;
   b.block("event_data", beast, 9 * kBeastEvent);

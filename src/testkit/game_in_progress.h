@@ -87,6 +87,14 @@ inline constexpr int kTransportShip = 11;
 inline constexpr int kEelShips[2] = {12, 13};
 inline constexpr int kEelStar = 5;
 
+// Diplomacy: empire 1 has the order to declare war on empire 2 (they are
+// at war already); the human's peace treaty with empire 2 has one turn
+// left; the human has met empires 2 and 3 and meets empire 1 this turn,
+// within range of each other, with no threat made yet.
+inline constexpr int kDelayedWarTarget = 2;
+inline constexpr int kPeaceEmpire = 2;
+inline constexpr int kFirstContactEmpire = 1;
+
 Bytes gameInProgress();
 
 }  // namespace starmantle::testkit

@@ -9,19 +9,9 @@
 namespace starmantle::game {
 
 // Stand-ins: the turn steps are logged as not built.
-void resolveDelayedDiplomacyOrders(Game& g) {
-  stepNotPorted(g, "Resolve_Delayed_Diplomacy_Orders_");
-}
-void setOpportunityAttacks(Game& g) { stepNotPorted(g, "Set_Opportunity_Attacks_"); }
-void clearDiplomacyMessages(Game& g) { stepNotPorted(g, "Clear_Diplomacy_Messages_"); }
 void npcDiplomacy(Game& g) { stepNotPorted(g, "NPC_Diplomacy_"); }
-void diplomacyGrowth(Game& g) { stepNotPorted(g, "Diplomacy_Growth_"); }
 void resolveSpies(Game& g) { stepNotPorted(g, "Resolve_Spies_"); }
-void determineFirstContacts(Game& g) { stepNotPorted(g, "Determine_First_Contacts_"); }
 void determineDiplomacyMessages(Game& g) { stepNotPorted(g, "Determine_Diplomacy_Messages_"); }
-void endOfTurnDiplomacyAdjustments(Game& g) {
-  stepNotPorted(g, "End_Of_Turn_Diplomacy_Adjustments_");
-}
 void checkForCouncilMeetingStep(Game& g) { stepNotPorted(g, "Check_For_Council_Meeting_"); }
 
 }  // namespace starmantle::game
