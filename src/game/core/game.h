@@ -120,6 +120,9 @@ void makeRecord(recordPtr<shipStacks>& r);
 void makeRecord(recordPtr<mapMouse>& r);
 void makeRecord(recordPtr<starNameHighlight>& r);
 
+// The diplomacy's exchange record (diplomacy/demands.h), made on first use.
+struct diplomacyProposal;
+
 // The version the program reports.
 inline constexpr const char* kRelease = "v0.9.12";
 
@@ -264,6 +267,8 @@ struct Game {
   // The competition's highest ranks in twelve technology categories, as
   // the last research choice found them.
   std::array<std::int16_t, 12> bestCategory{};
+  // What the current exchange between two empires demands or offers.
+  recordPtr<diplomacyProposal> proposal;
   // A harness's hook asked before each turn step (number 0..49, name, the
   // step's operation); true skips the step. Absent in play.
   std::function<bool(int step, std::string_view name, void (*run)(Game&))> stepOverride;
