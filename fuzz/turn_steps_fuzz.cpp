@@ -1,6 +1,7 @@
-// Runs the computer players' analysis and needs and the agreement, player,
-// ship, event, officer, retreat, blockade, surrender, settler, rebellion,
-// contact and message steps of the turn on arbitrary saves: the input
+// Runs the computer players' analysis and needs, the diplomacy steps and
+// the agreement, player, ship, event, officer, retreat, blockade,
+// surrender, settler, rebellion, contact and message steps of the turn on
+// arbitrary saves: the input
 // patches the game in progress of tools/fakegame (SAVE2.GAM) as the
 // game_save target patches its save (four bytes of offset, then the bytes to
 // write there; an input of a save's size is taken whole). Every save that
@@ -20,6 +21,7 @@
 #include "game/core/game.h"
 #include "game/core/saved_game.h"
 #include "game/core/state.h"
+#include "game/diplomacy/services.h"
 #include "game/turn/turn.h"
 #include "game/turn/turn_contacts.h"
 #include "game/turn/turn_events.h"
@@ -67,6 +69,11 @@ bool runSteps(Game& g) {
     makeScrapShipsDead(g);
     applyEvolutionaryUpgrades(g);
     computeAIData(g);
+    resolveDelayedDiplomacyOrders(g);
+    setOpportunityAttacks(g);
+    clearDiplomacyMessages(g);
+    npcDiplomacy(g);
+    diplomacyGrowth(g);
     computeEmpireBuildingNeeds(g);
     processTradeAndResearchAgreements(g);
     moveAllShipsTowardStars(g);
@@ -85,7 +92,9 @@ bool runSteps(Game& g) {
     checkAllRebellions(g);
     repairShipsAtColonies(g);
     computeContacts(g);
+    determineFirstContacts(g);
     resetNeedlessIgnoreCombatShipsFlags(g);
+    endOfTurnDiplomacyAdjustments(g);
     randomOfficerCheck(g);
     addOngoingEventMsgs(g);
     recordHistory(g);
