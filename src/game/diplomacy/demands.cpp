@@ -21,10 +21,6 @@ namespace {
 constexpr int kCategories[12] = {25, 18, 10, 19, 12, 16, 15, 28, 24, 26, 21, 33};
 constexpr int kApps = 204;
 
-int draw(State& s, int n) {
-  return static_cast<int>(s.Random.Random(static_cast<std::uint32_t>(n)));
-}
-
 // The highest rank of a research field among the applications the empire
 // knows, at least 1.
 int highestRank(Game& g, int p) {

@@ -17,10 +17,6 @@
 namespace starmantle::game {
 namespace {
 
-int draw(State& s, int n) {
-  return static_cast<int>(s.Random.Random(static_cast<std::uint32_t>(n)));
-}
-
 bool computer(const State& s, int p) { return !isHuman(s, p); }
 
 // What an application is worth in a trade: its field's research cost, a

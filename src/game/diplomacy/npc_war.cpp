@@ -18,10 +18,6 @@ namespace {
 constexpr int kFluxEvent = 9;
 constexpr int kSurrenderEvent = 34;
 
-int draw(State& s, int n) {
-  return static_cast<int>(s.Random.Random(static_cast<std::uint32_t>(n)));
-}
-
 int timer(const State& s, int i, int j) {
   return static_cast<std::int8_t>(s.Players[ux(i)].TreatyTimer[ux(j)]);
 }

@@ -56,6 +56,10 @@ void setStatus(State& s, int x, int y, int value);
 inline void add8(std::uint8_t& v, int d) { v = static_cast<std::uint8_t>(v + d); }
 inline void add8(std::int8_t& v, int d) { v = static_cast<std::int8_t>(v + d); }
 inline void add16(std::int16_t& v, int d) { v = static_cast<std::int16_t>(v + d); }
+// One draw of 1..n from the State's sequence.
+inline int draw(State& s, int n) {
+  return static_cast<int>(s.Random.Random(static_cast<std::uint32_t>(n)));
+}
 
 // x's personality row toward y: 6 for personality 4 once y broke a treaty
 // with it. A personality outside 0..5 (damaged save) reads row 0.

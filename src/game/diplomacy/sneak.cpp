@@ -19,10 +19,6 @@ namespace {
 constexpr int kRecordSize = 3753;
 constexpr int kHistory2 = 2971;  // History[2] in the packed record
 
-int draw(State& s, int n) {
-  return static_cast<int>(s.Random.Random(static_cast<std::uint32_t>(n)));
-}
-
 // floor(sqrt(n)) for an unsigned 32-bit n.
 std::uint32_t isqrt(std::uint32_t n) {
   auto r = static_cast<std::uint32_t>(std::sqrt(static_cast<double>(n)));

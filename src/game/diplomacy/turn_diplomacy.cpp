@@ -19,10 +19,6 @@ namespace {
 
 constexpr int kFluxEvent = 9;
 
-int draw(State& s, int n) {
-  return static_cast<int>(s.Random.Random(static_cast<std::uint32_t>(n)));
-}
-
 }  // namespace
 
 void resolveDelayedDiplomacyOrders(Game& g) {
