@@ -15,6 +15,11 @@ class AttackTest : public FleetTest {
     atWar(0, 1);
     s.Colonies[1].PopCount = 3;
   }
+  // All four ground defences: beyond what the four warships can bomb, so
+  // that their attack on the colony is a raid.
+  static void fortify(Colony& c) {
+    for (int b : {26, 27, 42, 47}) c.Buildings[static_cast<std::size_t>(b)] = 1;
+  }
   void analyseWithWorth() {
     analyse();
     ai().basePlanetValues[1][5] = 100;
@@ -64,6 +69,80 @@ TEST_F(AttackTest, NoAttackWithoutWarOrOnOwnPeople) {
     aiMoveState m = move(0);
     launchAttacks(g, m, 6, 2);
     EXPECT_EQ(dest(0), c.attacks ? 1 : 0) << c.name;
+  }
+}
+
+// A raid on the fortified colony is worth u x 3 / 2 against no ships (u = 66
+// at war), a sixth more
+// when the fleet arrives within a turn, nothing while another empire also
+// blockades the owner there.
+TEST_F(AttackTest, RaidWorth) {
+  const struct {
+    const char* name;
+    int turns;
+    std::uint8_t blockadedBy;
+    std::uint32_t worth;
+  } cases[] = {
+      {"two turns", 2, 0, 99},
+      {"three turns", 3, 0, 99},
+      {"one turn: a sixth more", 1, 0, 99 + 16},
+      {"no turn", 0, 0, 99 + 16},
+      {"the attacker alone blockades", 2, 1 << 0, 99},
+      {"another empire blockades too", 2, 1 << 0 | 1 << 2, 0},
+  };
+  fortify(s.Colonies[1]);
+  analyseWithWorth();
+  const shipList ships = {0, 1, 2, 3, -1};
+  for (const auto& c : cases) {
+    Star& st = s.Stars[1];
+    st.Blockaded = c.blockadedBy != 0 ? 1 << 1 : 0;
+    st.BlockadedBy[1] = c.blockadedBy;
+    aiMoveState m = move(0);
+    std::uint8_t kind = 0, done = 0;
+    EXPECT_EQ(computeAttackWorthiness(g, m, 1, ships, c.turns, kind, done, nullptr, 2), c.worth)
+        << c.name;
+    EXPECT_EQ(kind, 2) << c.name;
+    EXPECT_EQ(done, 0) << c.name;
+  }
+}
+
+// Two raid targets of empire 1, star 1 worth 150 and star 3 the smaller
+// raid: over many seeds the smaller is drawn only when it is worth at least
+// two thirds of the best.
+TEST_F(AttackTest, OnlyTargetsWorthTwoThirdsOfTheBestAreDrawn) {
+  star(3, 0, 60);
+  fortify(colonyAt(2, 1, 3, 0));
+  s.Colonies[2].PopCount = 3;
+  fortify(s.Colonies[1]);
+  const struct {
+    int value;  // star 3's planet value to its owner
+    bool drawn;
+  } cases[] = {{96, false}, {102, true}, {150, true}};
+  for (const auto& c : cases) {
+    const auto warships = [&] {
+      for (int i = 0; i < 4; ++i) {
+        s.Ships[static_cast<std::size_t>(i)] = Ship{};
+        warship(i, 0, 0, 10, 4);
+      }
+    };
+    warships();
+    analyse();
+    ai().basePlanetValues[1][5] = 150;
+    ai().basePlanetValues[1][15] = c.value;
+    ai().basePlanetValues[0][5] = ai().basePlanetValues[0][15] = 0;
+    const std::uint32_t first = ai().u16(firstShipAtPos(0, 0));
+    int toStar3 = 0;
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+      warships();
+      ai().setU16(firstShipAtPos(0, 0), first);
+      s.Random.Set(seed);
+      aiMoveState m = move(0);
+      launchAttacks(g, m, 2, 2);
+      ASSERT_NE(dest(0), 0) << c.value << " seed " << seed;
+      EXPECT_EQ(s.Ships[0].AIMission, 2);
+      toStar3 += dest(0) == 3 ? 1 : 0;
+    }
+    EXPECT_EQ(toStar3 > 0, c.drawn) << c.value << ": drawn " << toStar3 << " times";
   }
 }
 

@@ -44,16 +44,16 @@ TEST(CompareRatios, AgreesWithCrossMultiplication) {
 
 class InterceptTest : public FleetTest {
  protected:
-  // Empire 1 is seen arriving at star 0 from turn `from`, strength 1.
-  void threat(int from, std::uint32_t possible) {
+  // Empire 1 is seen arriving at the star from turn `from`, strength 1.
+  void threat(int from, std::uint32_t possible, int star = 0) {
     aiArena& a = ai();
     for (int u = from; u < 10; ++u) {
-      a.setU8(aiArena::at(arrivingFlags) + 0 * 80 + 1 * 10 + u, 1);
-      a.setU32(strengthByTurnAt(arrivingStrengths, 0, 1, 0, u), 1);
+      a.setU8(aiArena::at(arrivingFlags) + star * 80 + 1 * 10 + u, 1);
+      a.setU32(strengthByTurnAt(arrivingStrengths, star, 1, 0, u), 1);
     }
     for (int u = 0; u < 10; ++u)
-      a.setU32(strengthByTurnAt(possibleStrengths, 0, 0, 1, u), possible);
-    a.setU8(aiArena::at(visibleShips) + 0 * 8 + 1, 1);
+      a.setU32(strengthByTurnAt(possibleStrengths, star, 0, 1, u), possible);
+    a.setU8(aiArena::at(visibleShips) + star * 8 + 1, 1);
   }
 };
 
@@ -83,6 +83,34 @@ TEST_F(InterceptTest, AnInterceptorGoesWhenItWouldNotComeEarly) {
     EXPECT_EQ(s.Ships[0].AIMission, 5) << arrival;
     EXPECT_EQ(arena(g).interceptStack[0], arrival);
     EXPECT_EQ(dest(0), arrival == 2 ? 0 : 3) << "too early: it stays";
+  }
+}
+
+// One warship at star 0 against threats at star 3 (made first) and star 0
+// (made last). It can reach only one of them in time: star 0's threat is
+// given up and the ship assigned again, to star 3. With colonies at fewer
+// than four stars nothing is given up and it stays at star 0.
+TEST_F(InterceptTest, AnUncoveredThreatIsGivenUpAndTheShipAssignedAgain) {
+  colonyAt(2, 0, 3, 0);
+  const struct {
+    int colonyStars, dest;
+    std::uint8_t stack0, stack3;
+  } cases[] = {{4, 3, 0, 2}, {1, 0, 0, 7}};
+  for (const auto& c : cases) {
+    s.Ships[0] = Ship{};
+    warship(0, 0, 0, 10, 4);
+    analyse();
+    threat(0, 1000, 0);
+    threat(0, 1000, 3);
+    ai().setU16(playerInfoAt(0) + 6, static_cast<std::uint32_t>(c.colonyStars));
+    arena(g).interceptStack.fill(7);
+    aiMoveState m = move(0);
+    interceptInvaders(g, m);
+    EXPECT_EQ(dest(0), c.dest) << c.colonyStars;
+    EXPECT_EQ(s.Ships[0].AIMission, 5) << c.colonyStars;
+    EXPECT_EQ(arena(g).interceptStack[0], c.stack0) << c.colonyStars;
+    EXPECT_EQ(arena(g).interceptStack[3], c.stack3) << c.colonyStars;
+    EXPECT_FALSE(m.isUnsafe(0, 0)) << "given up, not hopeless";
   }
 }
 
