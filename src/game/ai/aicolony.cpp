@@ -288,6 +288,77 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   computeMaxMinRIWorthiness(g, r);
 }
 
+namespace {
+
+// The research and industry placements below change one colony at a time
+// and read back only the empire's research and industry totals. So each
+// placement works out its colony's own figures at once and keeps the two
+// totals by difference; the food shipments, growth and the empire's
+// record, which a colony calculation after every placement would rewrite
+// whole, are worked out once after the last placement, from the same
+// figures the last calculation would have seen. Growth is a colony's own
+// affair and is redone for every colony a calculation would have touched:
+// those placed and those fed by freighters. A tribute an empire pays
+// itself reads its last income back, so such an empire keeps the
+// calculation after every placement.
+class researchIndustryTotals {
+ public:
+  researchIndustryTotals(Game& g, int player)
+      : g_(g), s_(*g.state), p_(player), whole_(s_.player(player).Tribute[u(player)] != 0) {
+    const playerOutputs o = sumPlayerOutputs(s_, p_);
+    research_ = o.research;
+    industry_ = o.industry;
+  }
+  std::int16_t research() const {
+    return whole_ ? s_.player(p_).ResearchProduced
+                  : static_cast<std::int16_t>(std::min(research_, 32767));
+  }
+  std::int16_t industry() const {
+    return whole_ ? s_.player(p_).IndustryProduced : static_cast<std::int16_t>(industry_);
+  }
+  void placed(int colony) {
+    if (whole_) {
+      colonyCalculation(g_, colony);
+      return;
+    }
+    const save::Colony& c = s_.colony(colony);
+    const bool counted = !eventCheckColonyResearching(s_, colony);
+    if (counted) research_ -= c.Output[2];
+    industry_ -= c.Output[1];
+    if (c.IsOutpost == 0) preImportComputing(g_, colony);
+    if (counted) research_ += c.Output[2];
+    industry_ += c.Output[1];
+    if (!touched_[u(colony)]) order_.push_back(colony);
+    touched_[u(colony)] = true;
+    last_ = colony;
+  }
+  // The empire as the last placement's calculation would have left it.
+  void finish() {
+    if (whole_ || last_ < 0) return;
+    if (s_.colony(last_).IsOutpost == 0) passOutImports(g_, p_, last_);
+    for (const int c : order_) {
+      save::Colony& col = s_.Colonies[u(c)];
+      if (c == last_ || col.IsOutpost != 0) continue;
+      colonyPopGrows(g_, c);
+      col.Specialty = static_cast<std::int8_t>(colonySpecialty(col));
+    }
+    updatePlayerStats(g_, p_);
+    last_ = -1;
+  }
+
+ private:
+  Game& g_;
+  State& s_;
+  int p_;
+  bool whole_;
+  int research_ = 0, industry_ = 0;
+  std::array<bool, kMaxColonies> touched_{};
+  std::vector<int> order_;
+  int last_ = -1;
+};
+
+}  // namespace
+
 void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   State& s = *g.state;
   const save::Player& pl = s.player(ai.p);
@@ -303,15 +374,16 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   }
   doPlayerColonyCalculations(g, ai.p);
   const int from = ai.nBlockaded, to = ai.nBlockaded + ai.nFree;
+  researchIndustryTotals totals(g, ai.p);
   for (;;) {
     aiColonyRec* pick = nullptr;
-    if (static_cast<std::uint32_t>(a * pl.ResearchProduced) <
-        static_cast<std::uint32_t>(b * pl.IndustryProduced)) {
+    if (static_cast<std::uint32_t>(a * totals.research()) <
+        static_cast<std::uint32_t>(b * totals.industry())) {
       for (int i = from; i < to; ++i) {
         aiColonyRec& r = ai.recs[u(i)];
         if (r.bestR > kNoBestR && (pick == nullptr || r.bestR >= pick->bestR)) pick = &r;
       }
-      if (pick == nullptr) return;
+      if (pick == nullptr) break;
       placeAs(col(g, pick->colony), pick->first, kScientist);
       ++pick->first;
     } else {
@@ -319,13 +391,14 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
         aiColonyRec& r = ai.recs[u(i)];
         if (r.worstR < kNoWorstR && (pick == nullptr || r.worstR <= pick->worstR)) pick = &r;
       }
-      if (pick == nullptr) return;
+      if (pick == nullptr) break;
       --pick->end;
       placeAs(col(g, pick->colony), pick->end, kWorker);
     }
     computeMaxMinRIWorthiness(g, *pick);
-    colonyCalculation(g, pick->colony);
+    totals.placed(pick->colony);
   }
+  totals.finish();
 }
 
 void assignColonyBuilding(Game& g, int colony) {

@@ -7,14 +7,18 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <span>
 
 #include "game/ai/analysis.h"
+#include "game/ai/economy.h"
 #include "game/ai/services.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/design/services.h"
 #include "game/galaxy/moveorders.h"
 #include "game/galaxy/shipstats.h"
+#include "game/turn/services.h"
+#include "game/turn/turn_buildings.h"
 #include "testkit/game/busy_galaxy.h"
 
 namespace starmantle::game {
@@ -393,6 +397,103 @@ TEST_P(FastAnalysis, BaseWorthsMatchWorthsAskedOneByOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Galaxies, FastAnalysis, ::testing::Values(0u, 1u, 2u));
+
+// The computer's research and industry placements with a whole colony
+// calculation after every placement.
+void plainResearchIndustry(Game& g, colonyAI& ai) {
+  State& s = *g.state;
+  const Player& pl = s.player(ai.p);
+  std::int32_t a = 18;
+  if (pl.NetIncome < 0) a += isqrt(-static_cast<std::int32_t>(pl.NetIncome));
+  std::int32_t b = 10;
+  if (pl.Unknown59D != 0)
+    b = 0;
+  else if (pl.Objective == 3)
+    b = 12;
+  else if (pl.Objective == 4)
+    a += 2;
+  doPlayerColonyCalculations(g, ai.p);
+  const auto place = [&](int colony, int i, int job) {
+    save::Colonist& w =
+        s.Colonies[static_cast<std::size_t>(colony)].Colonists[static_cast<std::size_t>(i)];
+    w.SetJob(job);
+    w.SetInPlace(true);
+  };
+  for (;;) {
+    aiColonyRec* pick = nullptr;
+    const auto recs = std::span(ai.recs).subspan(static_cast<std::size_t>(ai.nBlockaded),
+                                                 static_cast<std::size_t>(ai.nFree));
+    if (static_cast<std::uint32_t>(a * pl.ResearchProduced) <
+        static_cast<std::uint32_t>(b * pl.IndustryProduced)) {
+      for (aiColonyRec& r : recs)
+        if (r.bestR > kNoBestR && (pick == nullptr || r.bestR >= pick->bestR)) pick = &r;
+      if (pick == nullptr) return;
+      place(pick->colony, pick->first++, 2);
+    } else {
+      for (aiColonyRec& r : recs)
+        if (r.worstR < kNoWorstR && (pick == nullptr || r.worstR <= pick->worstR)) pick = &r;
+      if (pick == nullptr) return;
+      place(pick->colony, --pick->end, 1);
+    }
+    computeMaxMinRIWorthiness(g, *pick);
+    colonyCalculation(g, pick->colony);
+  }
+}
+
+class FastColonyJobs : public ::testing::TestWithParam<std::uint32_t> {};
+
+// Every empire's placements on a busy galaxy, with food shipped between its
+// colonies; an odd empire pays itself a tribute (which keeps the
+// calculation after every placement).
+TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) {
+  auto rg = testkit::busyGalaxy(GetParam());
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  int placed = 0, regrown = 0;
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    SCOPED_TRACE(testing::Message() << "empire " << p);
+    s.Players[static_cast<std::size_t>(p)].Tribute[static_cast<std::size_t>(p)] =
+        static_cast<std::int8_t>(p % 2 != 0 ? 2 : 0);
+    colonyAI ai;
+    ai.p = p;
+    collectAIColonies(g, ai);
+    for (int i = ai.nBlockaded - 1; i >= 0; --i)
+      doBlockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
+    for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i)
+      doUnblockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
+    // Every third free colony all farmers, and freighters to ship their
+    // food: a placement there changes what the others are shipped.
+    for (int i = ai.nBlockaded; i < ai.nBlockaded + ai.nFree; i += 3) {
+      const aiColonyRec& r = ai.recs[static_cast<std::size_t>(i)];
+      Colony& c = s.Colonies[r.colony];
+      s.Planets[static_cast<std::size_t>(c.Planet)].FoodPerFarmer = 30;
+      for (int k = r.first; k < r.end; ++k) {
+        c.Colonists[static_cast<std::size_t>(k)].SetJob(0);
+        c.Colonists[static_cast<std::size_t>(k)].SetInPlace(true);
+      }
+    }
+    s.Players[static_cast<std::size_t>(p)].FreightersTotal = 400;
+    const auto start = std::make_unique<State>(s);
+    const colonyAI startAI = ai;
+    assignAdditionalResearchIndustry(g, ai);
+    const auto fast = std::make_unique<State>(s);
+    *g.state = *start;
+    ai = startAI;
+    plainResearchIndustry(g, ai);
+    ASSERT_TRUE(fast->Players == s.Players);
+    for (int c = 0; c < kMaxColonies; ++c) {
+      const auto k = static_cast<std::size_t>(c);
+      ASSERT_TRUE(fast->Colonies[k] == s.Colonies[k]) << "colony " << c;
+      placed += s.Colonies[k].Colonists != start->Colonies[k].Colonists ? 1 : 0;
+      regrown += s.Colonies[k].PopGrowth != start->Colonies[k].PopGrowth ? 1 : 0;
+    }
+  }
+  EXPECT_GT(placed, 0) << "colonies with colonists placed";
+  EXPECT_GT(regrown, 0) << "colonies whose growth changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Galaxies, FastColonyJobs, ::testing::Values(0u, 1u));
 
 }  // namespace
 }  // namespace starmantle::game

@@ -278,64 +278,73 @@ std::uint8_t colonySpecialty(const save::Colony& c) {
   return value > sum / 2 ? static_cast<std::uint8_t>(best) : 255;
 }
 
-void updatePlayerStats(Game& g, int player) {
-  State& s = *g.state;
-  if (!validPlayer(s, player, "Update_Player_Stats_")) return;
-  save::Player& p = s.Players[static_cast<std::size_t>(player)];
-  int population = 0, food = 0, industry = 0, research = 0, bc = 0, openFood = 0, openUpkeep = 0;
+playerOutputs sumPlayerOutputs(const State& s, int player) {
+  playerOutputs o;
+  if (player < 0 || player >= kMaxPlayers) return o;
+  const save::Player& p = s.Players[static_cast<std::size_t>(player)];
   for (const int i : settledColonies(s, player)) {
     const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
-    population += c.PopCount;
-    food += c.Output[0];
-    industry += c.Output[1];
-    if (!eventCheckColonyResearching(s, i)) research += c.Output[2];
-    bc += c.Output[3];
+    o.population += c.PopCount;
+    o.food += c.Output[0];
+    o.industry += c.Output[1];
+    if (!eventCheckColonyResearching(s, i)) o.research += c.Output[2];
+    o.bc += c.Output[3];
     if (!starBlockaded(s, colonyStar(s, i), player)) {
-      openFood += c.Output[0];
-      openUpkeep += c.Upkeep[0];
+      o.openFood += c.Output[0];
+      o.openUpkeep += c.Upkeep[0];
     }
   }
   for (int i = 0; i < std::clamp<int>(s.NumShips, 0, kMaxShips); ++i) {
     const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Owner == player && sh.Status < 4 && (sh.Design.Specials[3] & 0x10) != 0)
-      research += 1 << std::min<int>(sh.Design.Size, 16);
+      o.research += 1 << std::min<int>(sh.Design.Size, 16);
   }
   for (int i = 0; i < kMaxLeaders; ++i) {
     const save::Leader& l = s.Leaders[static_cast<std::size_t>(i)];
     if (l.Owner != player || (l.Status != 0 && l.Status != 1) || leaderIdle(s, l)) continue;
     const int level = ownedOfficerLevel(s, i);
     if ((l.CommonSkills & 0x200) != 0)
-      bc += 15;
+      o.bc += 15;
     else if ((l.CommonSkills & 0x100) != 0)
-      bc += 10;
+      o.bc += 10;
     if ((l.CommonSkills & 0x2000) != 0)
-      research += (75 * level + 75) / 10;
+      o.research += (75 * level + 75) / 10;
     else if ((l.CommonSkills & 0x1000) != 0)
-      research += 5 * level + 5;
+      o.research += 5 * level + 5;
   }
-  p.TributeReceived = 0;
   for (int i = numPlayers(s) - 1; i >= 0; --i) {
     const auto k = static_cast<std::size_t>(i);
-    if (p.TradeTreaty[k] != 0) bc += p.TradeValue[k];
+    if (p.TradeTreaty[k] != 0) o.bc += p.TradeValue[k];
     if (p.ResearchTreaty[k] != 0) {
       if (p.ResearchValue[k] >= 0)
-        research += p.ResearchValue[k];
+        o.research += p.ResearchValue[k];
       else
-        bc += p.ResearchValue[k];
+        o.bc += p.ResearchValue[k];
     }
-    const save::Player& other = s.Players[k];
+  }
+  return o;
+}
+
+void updatePlayerStats(Game& g, int player) {
+  State& s = *g.state;
+  if (!validPlayer(s, player, "Update_Player_Stats_")) return;
+  save::Player& p = s.Players[static_cast<std::size_t>(player)];
+  const playerOutputs o = sumPlayerOutputs(s, player);
+  p.TributeReceived = 0;
+  for (int i = numPlayers(s) - 1; i >= 0; --i) {
+    const save::Player& other = s.Players[static_cast<std::size_t>(i)];
     const int tribute = other.Tribute[static_cast<std::size_t>(player)];
     if (tribute != 0) {
       p.TributeReceived +=
           std::max<std::int32_t>(0, (other.GrossIncome - other.TributeReceived) * tribute / 20);
     }
   }
-  p.Population = static_cast<std::int16_t>(population);
-  p.FoodProduced = static_cast<std::int16_t>(food);
-  p.IndustryProduced = static_cast<std::int16_t>(industry);
-  p.ResearchProduced = static_cast<std::int16_t>(std::min(research, 32767));
-  p.FoodSurplus = static_cast<std::int16_t>(openFood - openUpkeep);
-  std::int64_t gross = std::int64_t{p.TributeReceived} + bc;
+  p.Population = static_cast<std::int16_t>(o.population);
+  p.FoodProduced = static_cast<std::int16_t>(o.food);
+  p.IndustryProduced = static_cast<std::int16_t>(o.industry);
+  p.ResearchProduced = static_cast<std::int16_t>(std::min(o.research, 32767));
+  p.FoodSurplus = static_cast<std::int16_t>(o.openFood - o.openUpkeep);
+  std::int64_t gross = std::int64_t{p.TributeReceived} + o.bc;
   if (p.FoodSurplus > 0) gross += p.Picks[24] != 0 ? p.FoodSurplus : p.FoodSurplus / 2;
   p.GrossIncome = static_cast<std::int16_t>(std::min<std::int64_t>(gross, 32767));
   computePlayerMaintenanceText(g, player, nullptr);

@@ -58,6 +58,13 @@ void colonyPopGrows(Game& g, int colony);
 // 0 food, 1 industry, 2 research: the output above half of the three
 // together; 255 none.
 std::uint8_t colonySpecialty(const save::Colony& c);
+// An empire's totals over its settled colonies, research ships, leaders
+// and treaties, before they are cut to the record's widths.
+struct playerOutputs {
+  int population = 0, food = 0, industry = 0, research = 0, bc = 0;
+  int openFood = 0, openUpkeep = 0;  // of the colonies outside a blockade
+};
+playerOutputs sumPlayerOutputs(const State& s, int player);
 void updatePlayerStats(Game& g, int player);
 void computePlayerMaintenanceText(Game& g, int player, maintenanceText* text);
 
