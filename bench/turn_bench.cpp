@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,6 +15,7 @@
 #include "game/core/game.h"
 #include "game/core/state.h"
 #include "game/turn/turn.h"
+#include "step_times.h"
 #include "testkit/game/busy_galaxy.h"
 
 namespace {
@@ -35,49 +35,24 @@ std::unique_ptr<testkit::RulesGame> fullGalaxy() {
   return rg;
 }
 
-struct StepTimes {
-  std::string name;
-  bool built = true;
-  std::vector<double> ms;
-};
-
-double median(std::vector<double> v) {
-  std::ranges::sort(v);
-  return v[v.size() / 2];
-}
-
 // Each step timed on its own over fresh copies of the galaxy; a step that
 // logs that it is not ported is a stand-in, not counted in the budget.
 int timeSteps(Game& g, const State& start, int turns) {
-  std::vector<StepTimes> steps(50);
-  std::vector<std::string> lines;
-  base::setLogWriter([&](std::string_view l) { lines.emplace_back(l); });
-  g.stepOverride = [&](int n, std::string_view name, void (*run)(Game&)) {
-    StepTimes& t = steps[static_cast<std::size_t>(n)];
-    t.name = name;
-    const std::size_t before = lines.size();
-    const auto t0 = std::chrono::steady_clock::now();
-    run(g);
-    const auto t1 = std::chrono::steady_clock::now();
-    t.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    for (std::size_t i = before; i < lines.size(); ++i) {
-      if (lines[i].find("Next_Turn_Calc_: " + t.name + " is not ported") != std::string::npos)
-        t.built = false;
+  std::vector<bench::StepTimes> steps;
+  {
+    bench::StepTimer timer(g);
+    for (int t = 0; t < turns; ++t) {
+      *g.state = start;
+      game::nextTurnCalc(g);
     }
-    return true;
-  };
-  for (int t = 0; t < turns; ++t) {
-    *g.state = start;
-    game::nextTurnCalc(g);
+    steps = timer.steps();
   }
-  g.stepOverride = nullptr;
-  base::setLogWriter(nullptr);
 
   double built = 0, standIns = 0;
   std::printf("%-3s %-42s %10s %10s\n", "#", "step", "median ms", "max ms");
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    const StepTimes& t = steps[i];
-    const double m = median(t.ms);
+    const bench::StepTimes& t = steps[i];
+    const double m = bench::median(t.ms);
     (t.built ? built : standIns) += m;
     std::printf("%-3zu %-42s %10.4f %10.4f%s\n", i + 1, t.name.c_str(), m,
                 *std::ranges::max_element(t.ms), t.built ? "" : "  (stand-in)");
