@@ -1,6 +1,7 @@
 #include "game/turn/colony_yields.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/bytes.h"
 #include "base/log.h"
@@ -432,8 +433,11 @@ std::int16_t colonyJobProductionB(Game& g, int colony, int job, productionBreakd
     const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
     if (!w.InPlace() || w.Job() != job) continue;
     const int r = w.RaceSlot();
-    productionBreakdown unit;
-    const int t = colonyPopBaseProd(g, colony, w.Word, job, b != nullptr ? &unit : nullptr);
+    // The unit's terms are wanted only with a breakdown; clearing them for
+    // every colonist would cost more than the yield itself.
+    std::optional<productionBreakdown> unit;
+    if (b != nullptr) unit.emplace();
+    const int t = colonyPopBaseProd(g, colony, w.Word, job, unit ? &*unit : nullptr);
     const int G = colonyGravityFactor(s, c, r);
     const int base = 20 * t;
     const int gravity = 5 * (G - 4) * t;
@@ -465,7 +469,7 @@ std::int16_t colonyJobProductionB(Game& g, int colony, int job, productionBreakd
       b->sumBlockade += blockade;
       b->sumComputer += computerBonus;
       if (total > 0) b->sumTotal += total;
-      addUnitTerms(*b, unit);
+      addUnitTerms(*b, *unit);
     }
   }
   const std::int32_t out = job == kFarmer ? (sum + 20) / 40 : (sum + 10) / 20;
