@@ -115,17 +115,7 @@ int timeTurn() {
   return 0;
 }
 
-void BM_ComputerTurn(benchmark::State& st) {
-  Game& g = galaxy->game();
-  base::setLogWriter([](std::string_view) {});
-  for (auto _ : st) {
-    st.PauseTiming();
-    *g.state = start;
-    st.ResumeTiming();
-    game::nextTurnCalc(g);
-  }
-  base::setLogWriter(nullptr);
-}
+void BM_ComputerTurn(benchmark::State& st) { bench::benchmarkTurns(st, galaxy->game(), start); }
 BENCHMARK(BM_ComputerTurn)->Unit(benchmark::kMillisecond);
 
 }  // namespace

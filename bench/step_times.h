@@ -3,6 +3,8 @@
 // Times each end-of-turn step of a Game through its step hook: every run
 // of nextTurnCalc adds one time per step; a step that logs that it is not
 // ported is marked a stand-in.
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -11,6 +13,8 @@
 
 #include "base/log.h"
 #include "game/core/game.h"
+#include "game/core/state.h"
+#include "game/turn/turn.h"
 
 namespace starmantle::bench {
 
@@ -62,5 +66,18 @@ class StepTimer {
   std::vector<StepTimes> steps_;
   std::vector<std::string> lines_;
 };
+
+// The whole end of turn as a Google Benchmark, from a fresh copy of start
+// each time.
+inline void benchmarkTurns(benchmark::State& st, game::Game& g, const game::State& start) {
+  base::setLogWriter([](std::string_view) {});
+  for (auto _ : st) {
+    st.PauseTiming();
+    *g.state = start;
+    st.ResumeTiming();
+    game::nextTurnCalc(g);
+  }
+  base::setLogWriter(nullptr);
+}
 
 }  // namespace starmantle::bench

@@ -72,17 +72,7 @@ int timeSteps(Game& g, const State& start, int turns) {
 std::unique_ptr<testkit::RulesGame> galaxy;
 State start;
 
-void BM_NextTurnCalc(benchmark::State& st) {
-  Game& g = galaxy->game();
-  base::setLogWriter([](std::string_view) {});
-  for (auto _ : st) {
-    st.PauseTiming();
-    *g.state = start;
-    st.ResumeTiming();
-    game::nextTurnCalc(g);
-  }
-  base::setLogWriter(nullptr);
-}
+void BM_NextTurnCalc(benchmark::State& st) { bench::benchmarkTurns(st, galaxy->game(), start); }
 BENCHMARK(BM_NextTurnCalc)->Unit(benchmark::kMillisecond);
 
 }  // namespace
