@@ -81,8 +81,11 @@ Finished runFakegame(std::vector<std::string> args, fs::path cwd) {
   return run(Launch{std::move(args), {}, std::move(cwd), FAKEGAME_BIN});
 }
 
-Running::Running(std::vector<std::string> args) {
-  pid_ = spawn(Launch{std::move(args), {}, {}, {}}, dir_.path() / "out", dir_.path() / "err");
+Running::Running(std::vector<std::string> args) : Running(std::move(args), {}) {}
+
+Running::Running(std::vector<std::string> args, fs::path program) {
+  pid_ = spawn(Launch{std::move(args), {}, {}, std::move(program)}, dir_.path() / "out",
+               dir_.path() / "err");
 }
 
 Running::~Running() {

@@ -49,6 +49,8 @@ Finished runFakegame(std::vector<std::string> args, fs::path cwd = {});
 class Running {
  public:
   explicit Running(std::vector<std::string> args);
+  // The same with another build of the program in place of the test build's.
+  Running(std::vector<std::string> args, fs::path program);
   ~Running();
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
