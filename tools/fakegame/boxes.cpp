@@ -133,6 +133,11 @@ Bytes helpArchive() {
   records[1] = {.title = "Fake help", .next = -1, .text = "The first page of a chain."};
   records[2] = {.title = "\x14", .next = 3, .text = "It goes on here."};
   records[3] = {.title = "End", .next = 0, .text = "And ends here."};
+  // The buildings' applications (101..148) describe themselves.
+  for (int a = 101; a <= 148; ++a) {
+    records[static_cast<std::size_t>(a)] = {
+        .title = "\x14", .next = 0, .text = "Building application " + std::to_string(a) + "."};
+  }
   const char* choices[6] = {"Continue", "Load", "New", "Multiplayer", "Fame", "Quit"};
   for (int i = 0; i < 6; ++i) {
     records[645 + static_cast<std::size_t>(i)] = {

@@ -280,6 +280,14 @@ Bytes smallTiles(int n, int w, int h, int first) {
   return testkit::lbxArchive(e);
 }
 
+// COLGCBT.LBX: the troop popup's picture is entry 21.
+Bytes groundCombatArchive() {
+  std::vector<Bytes> e;
+  for (int i = 0; i < 21; ++i) e.push_back(tile(8, 8, static_cast<std::uint8_t>(70 + i), 15));
+  e.push_back(tile(200, 140, 77, 15));
+  return testkit::lbxArchive(e);
+}
+
 // RACEICON.LBX: 13 pictures a race (jobs, troops, spy, conquered), then
 // the androids (169, 170).
 Bytes raceIcons() {
@@ -361,6 +369,15 @@ void colonyEStrings(std::vector<std::string>& e) {
       {12, ""},
       {201, "CBLDG%d.LBX"},
       {222, "COLSYSDI.LBX"},
+      // The colony cheats: one letter a key, and the screen's two words.
+      {192, "b"},
+      {214, "n"},
+      {288, "f"},
+      {407, "p"},
+      {434, "m"},
+      {245, "zap"},
+      {263, "Sell %s for %d BC?"},
+      {536, "mojo"},
   };
   for (const auto& [n, t] : texts) {
     if (static_cast<std::size_t>(n) < e.size()) e[static_cast<std::size_t>(n)] = t;
@@ -372,6 +389,7 @@ Result<void> writeColonyFiles(const std::filesystem::path& dir) {
       {"COLONY.LBX", colonyArchive()},
       {"COLONY2.LBX", colony2Archive()},
       {"COLPUPS.LBX", colpupsArchive()},
+      {"COLGCBT.LBX", groundCombatArchive()},
       {"COLBLDG.LBX", smallTiles(7, 40, 20, 60)},
       {"COLSUM.LBX", smallTiles(22, 20, 20, 80)},
       {"COLSYSDI.LBX", smallTiles(66, 16, 16, 90)},
