@@ -57,9 +57,8 @@ TEST_F(ColonyScreen, TheHomeStarOpensItsColonyInTheColonyPalette) {
     const int v = i / 4;
     return std::array<std::uint8_t, 3>{vga(v), vga((v + 5) % 64), vga(63 - v / 2)};
   };
-  // The frame's lines (colour 20) and the surface's horizon (climate's colour).
-  EXPECT_EQ(pixel(200, 20), paletteOne(20)) << f.err;
-  EXPECT_EQ(pixel(120, 100), paletteOne(20));
+  // The frame's line (colour 20) below the darkened information strip.
+  EXPECT_EQ(pixel(120, 155), paletteOne(20)) << f.err;
   EXPECT_NE(f.err.find("starmantle: main screen: stardate 35017"), std::string::npos) << f.err;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/palette.h"
 #include "game/colony/colony_bldg.h"
 #include "game/colony/colony_helpers.h"
+#include "game/colony/colony_input.h"
 #include "game/colony/colony_pop.h"
 #include "game/colony/colony_screen_state.h"
 #include "game/colony/colsum_buy.h"
@@ -537,6 +538,7 @@ Result<void> runColonyScreen(Game& g, std::int16_t player) {
 
 Result<void> colonyScreen(Game& g) {
   keptOnEntry kept(g);
+  bindColonyBoxes(g);
   g.state->Random.Set(static_cast<std::uint32_t>(g.colonyHandle));
   auto r = runColonyScreen(g, kept.player);
   if (g.e) g.e->f.DeactivateHelpList();

@@ -51,6 +51,22 @@ struct colonySurface {
 
 using picturePtr = std::shared_ptr<gfx::Picture>;
 
+// The transport popup's working data; its list position (first, slider)
+// is the colony summary list's, kept here until that screen exists.
+struct xportState {
+  std::array<std::int16_t, 250> list{};
+  std::array<std::int16_t, 6> listCol{};
+  std::array<std::int16_t, 6 * 42> popRef{};
+  std::array<std::int16_t, 6> popCount{};
+  std::array<std::int16_t, 6> coord{};
+  std::array<int, 6> popF{};
+  std::array<int, 6> rowF{};
+  int scroll = -1000, cancel = -1000, up = -1000, down = -1000;
+  std::int16_t first = 0;
+  std::int16_t slider = 0;
+  picturePtr popup;
+};
+
 struct colonyScreenState {
   colonySurface surf;
   bool valid = false;          // the planet holds a colony
@@ -82,6 +98,7 @@ struct colonyScreenState {
   std::int32_t shipPlayerN = -1;
   std::array<picturePtr, 3> xportAnims{};
   std::int16_t cheats = 0;  // the colony cheat: lasts for the run
+  xportState xp;
 };
 
 // How the colonist operations tell and ask the player: a message box with
