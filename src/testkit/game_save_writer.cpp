@@ -150,6 +150,9 @@ Bytes gameSave(const GameSaveOptions& o) {
     if (o.homeFleet && p == 0) {
       pl.FuelRange = 10;
       pl.FTLSpeed = 3;
+      // A small warship design the home can build (slot 4).
+      setText(pl.Designs[4].Name, "Lancer");
+      pl.Designs[4].Cost = 40;
     }
     setText(pl.Designs[0].Name, "Scout");
     pl.Designs[0].Cost = 10;

@@ -35,7 +35,9 @@ struct GameSaveOptions {
   // The loaded game's fleet (SAVE1.GAM): ten more ships of the human at
   // star 0, twelve with its first two (a colony ship, a transport and
   // warships, one of them damaged); the human's fuel range 10 parsecs and
-  // drive 3 parsecs a turn.
+  // drive 3 parsecs a turn; its design slot 4 a small warship ("Lancer")
+  // that the home can build, into one of the free ship records behind the
+  // fleet.
   bool homeFleet = false;
   // Buildings (ids 1..48) that the first empire's home colony has.
   std::vector<int> homeBuildings;

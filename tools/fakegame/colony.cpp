@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -302,6 +303,33 @@ Bytes raceIcons() {
   return testkit::lbxArchive(e);
 }
 
+// Help records and rectangles (record, x1, y1, x2, y2).
+Bytes helpRects(std::initializer_list<std::array<int, 5>> records) {
+  Bytes b;
+  for (const auto& r : records)
+    for (int v : r) append(b, le16s({v}));
+  return b;
+}
+
+// Pointer regions (picture, hot spot, x1, y1, x2, y2).
+Bytes pointerRegions(std::initializer_list<std::array<int, 6>> regions) {
+  Bytes b;
+  for (const auto& r : regions)
+    for (int v : r) append(b, le16s({v}));
+  return b;
+}
+
+// The ground units' name table: record k's first 4 bytes point at the name.
+Bytes unitNames() {
+  Bytes b(36);
+  const std::array<std::uint32_t, 3> at{0, 0x17FFCA, 0x17FFD2};
+  for (std::size_t k = 0; k < at.size(); ++k)
+    for (std::size_t i = 0; i < 4; ++i) b[12 * k + i] = static_cast<std::uint8_t>(at[k] >> (8 * i));
+  append(b, text("Marines"));
+  append(b, text("Armour"));
+  return b;
+}
+
 }  // namespace
 
 std::vector<ClassicValue> colonyValues() {
@@ -361,6 +389,62 @@ std::vector<ClassicValue> colonyValues() {
       {0x179FCF, text("\t-%d\t%s\n"), "explanations: a number taken off"},
       {0x179FD8, text("\t+%d\t%s\n"), "explanations: a number added"},
       {0xC2259, colsumCode(), "the colony summary's start-up code storing event names"},
+      {0x182C56, colourSet(100, 64), "colony font colours: the eight banner sets"},
+      {0x17FFA6, unitNames(), "ground unit names (marines, armour) and their texts"},
+      {0x179D88, text(" "), "design paragraphs: the blank"},
+      {0x179D8A,
+       text("\x1a"
+            "1"),
+       "design paragraphs: right alignment"},
+      {0x179D8D,
+       text("\x1a"
+            "0"),
+       "design paragraphs: left alignment"},
+      {0x179D90, text("\t"), "design paragraphs: the tab"},
+      {0x179D92, text("Repeat"), "the production popup's Repeat key"},
+      {0x179F40,
+       text("\x1a"
+            "1"),
+       "troop lines: the number's alignment"},
+      {0x179F43,
+       text("\x1a"
+            "0"),
+       "troop lines: the name's alignment"},
+      {0xAF742, Bytes(13, 0), "design paragraphs: the tab stops"},
+      {0xCD8E1, colourSet(160), "the occupation question's colours"},
+      {0x1833BC,
+       helpRects({{501, 13, 20, 184, 469},
+                  {502, 485, 20, 623, 308},
+                  {503, 207, 329, 458, 470},
+                  {504, 203, 9, 460, 300},
+                  {505, 493, 447, 550, 470},
+                  {506, 560, 447, 620, 470},
+                  {507, 490, 342, 630, 370},
+                  {508, 492, 379, 550, 405},
+                  {509, 561, 379, 620, 405},
+                  {510, 503, 411, 620, 440},
+                  {511, 235, 308, 429, 326},
+                  {512, 0, 0, 639, 8},
+                  {537, 0, 470, 200, 479}}),
+       "the production popup's help: record and rectangle"},
+      {0x182765,
+       pointerRegions({{2, 0, 202, 304, 463, 470},
+                       {2, 0, 485, 20, 623, 308},
+                       {2, 0, 13, 20, 184, 469},
+                       {2, 0, 0, 0, 639, 479}}),
+       "the production popup's pointer while a queue slot is selected"},
+      {0x182795, pointerRegions({{3, 0, 0, 0, 639, 479}}), "the repeat mode's pointer"},
+      {0x1827A1, pointerRegions({{4, 0, 0, 0, 639, 479}}), "the design mode's pointer"},
+      {0x18343E,
+       helpRects({{544, 15, 52, 441, 280},
+                  {545, 448, 52, 470, 74},
+                  {546, 447, 243, 470, 265},
+                  {547, 449, 75, 463, 239},
+                  {548, 352, 285, 420, 305},
+                  {549, 2, 329, 210, 473},
+                  {550, 0, 0, 639, 40}}),
+       "the transport and troop popups' help: record and rectangle"},
+      {0x183484, helpRects({{543, 0, 0, 639, 479}}), "the occupation question's help"},
   };
 }
 
