@@ -158,6 +158,19 @@ void calculateBuildingArray(Game& g) {
   for (const auto& [name, code] : named) list.push_back(code);
 }
 
+int colonyBaseTargets(Game& g, int colony) {
+  const State& s = *g.state;
+  int targets = 0;
+  const save::Star& star = s.star(s.planet(s.colony(colony).Planet).Star);
+  for (std::int16_t p : star.Planets) {
+    if (p < 0 || p >= kMaxPlanets) continue;
+    const save::Planet& pl = s.Planets[u(p)];
+    if (pl.Type != 3) continue;
+    if (pl.Colony < 0 || s.colony(pl.Colony).IsOutpost != 0) ++targets;
+  }
+  return targets;
+}
+
 void calculateMilitaryArray(Game& g) {
   State& s = *g.state;
   auto& q = bq(g);
@@ -166,14 +179,7 @@ void calculateMilitaryArray(Game& g) {
   const int colony = g.colonyHandle;
   const Colony& c = handleColony(g);
 
-  int targets = 0;
-  const save::Star& star = s.star(s.planet(c.Planet).Star);
-  for (std::int16_t p : star.Planets) {
-    if (p < 0 || p >= kMaxPlanets) continue;
-    const save::Planet& pl = s.Planets[u(p)];
-    if (pl.Type != 3) continue;
-    if (pl.Colony < 0 || s.colony(pl.Colony).IsOutpost != 0) ++targets;
-  }
+  const int targets = colonyBaseTargets(g, colony);
   const auto bases = std::count(q.cur.begin(), q.cur.end(), bld::kColonyBase);
   if (bases < targets && colonyCanBuildProduct(g, colony, bld::kColonyBase) != 0) {
     list.push_back(bld::kColonyBase);

@@ -37,6 +37,9 @@ inline bool queuedShipCode(int code) { return code <= -100; }
 
 void calculateBuildingArray(Game& g);
 void calculateMilitaryArray(Game& g);
+// The planets at the colony's star a colony base could settle: true
+// planets without a colony, or with an outpost.
+int colonyBaseTargets(Game& g, int colony);
 
 // The first slot of the queue that answers the code (a building, a ship,
 // 49 + a slot, or one of the special products), -1 when none does.
