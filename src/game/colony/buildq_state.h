@@ -46,6 +46,20 @@ struct buildQueueState {
   std::uint8_t refitAdd = 0;
   std::int16_t refitShip = -1;
   buildQueueHooks hooks;
+
+  // The production popup (screen 25).
+  std::int16_t scanned = -1;   // the product code under the pointer
+  std::int64_t lastScan = 0;   // the field under the pointer
+  int savedScr = 0;            // the screen to go back to
+  std::uint8_t firstCall = 0;  // handed over to the design screen
+  std::array<std::int64_t, kQueueSlots> qF{};
+  std::vector<std::int64_t> bldgF;
+  std::vector<std::int64_t> milF;
+  std::int64_t fCancel = -1000, fOK = -1000, fEsc = -1000, fAuto = -1000, fRefit = -1000,
+               fDesign = -1000, fRepeat = -1000, fCheat = -1000, fPrev = -1000, fNext = -1000,
+               fBuy = -1000, fAutoDesign = -1000;
+  std::array<std::int64_t, 11> fList{};
+  std::array<std::int64_t, 11> fListShift{};
 };
 
 }  // namespace starmantle::game

@@ -36,4 +36,11 @@ std::array<std::int16_t, 7> computePotentialColonyInfo(Game& g, int player, int 
 // colony screen's set after the government's picture, or the small set.
 Result<void> drawInfoMoraleBoth(Game& g, int colony, int x, int y, int x1, bool small);
 
+// The refit popups of the production popup: the ship to refit (-1 none),
+// then how (-3 an existing design in slot 5, -2 a new design, else none).
+Result<int> colonyRefitPopup(Game& g);
+Result<int> colonyRefit2Popup(Game& g, int ship);
+// Screen 25: the production popup of the colony in screenData 0 and 1.
+Result<void> buildQueuePopup(Game& g);
+
 }  // namespace starmantle::game

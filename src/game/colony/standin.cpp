@@ -19,4 +19,11 @@ Result<void> colonyLandingScreen(Game& g) {
   return {};
 }
 
+// Stand-ins: the refit popups choose no ship.
+Result<int> colonyRefitPopup(Game& g) {
+  logOnce(g, "the refit popup is not ported: no ship to refit");
+  return -1;
+}
+Result<int> colonyRefit2Popup(Game&, int) { return -1; }
+
 }  // namespace starmantle::game

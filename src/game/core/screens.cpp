@@ -45,7 +45,7 @@ constexpr std::array kScreens{
     ScreenEntry{20, nullptr},  // colonySummaryScreen
     ScreenEntry{21, nullptr},  // startNetScreen (as start)
     ScreenEntry{22, nullptr},  // joinNetScreen (as start)
-    ScreenEntry{25, nullptr},  // buildQueuePopup
+    ScreenEntry{25, &buildQueuePopup},
     ScreenEntry{28, &distanceBetweenStarsScreen},
     ScreenEntry{29, nullptr},  // officersScreen
     ScreenEntry{30, &planetColonizationInMainScreen},
@@ -72,12 +72,12 @@ const ScreenEntry* screenFor(int number) {
 }  // namespace
 
 std::string screenName(int screen) {
-  static constexpr std::array<std::pair<int, const char*>, 19> kNames{{
+  static constexpr std::array<std::pair<int, const char*>, 20> kNames{{
       {0, "main"},         {1, "colony"},    {4, "fleets"},        {6, "races"},
       {8, "game menu"},    {9, "info"},      {10, "main menu"},    {13, "new game"},
       {15, "multiplayer"}, {20, "colonies"}, {29, "leaders"},      {30, "colonize"},
       {31, "outpost"},     {32, "planets"},  {33, "landing"},      {34, "transport"},
-      {36, "tech change"}, {39, "reports"},  {40, "turn summary"},
+      {36, "tech change"}, {39, "reports"},  {40, "turn summary"}, {25, "production"},
   }};
   for (const auto& [n, name] : kNames) {
     if (n == screen) return name;

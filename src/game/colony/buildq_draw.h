@@ -1,0 +1,43 @@
+#pragma once
+
+// The production popup's frame (the engine's automatic redraw while it is
+// open): the two lists with fitted fonts, the queue with its selection
+// boxes, and the centre panel that describes the product under the pointer
+// with its picture, cost, time and description. The paragraph of a ship
+// design is built here for the refit popups too.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace starmantle::save {
+struct Design;
+struct WeaponSlot;
+}  // namespace starmantle::save
+
+namespace starmantle::game {
+
+struct Game;
+
+Result<void> drawBuildQueuePopup(Game& g);
+// The popup's font: style and an 8-byte colour set of the classic data.
+void bqFont(Game& g, int style, std::uint32_t colours);
+Result<void> drawCurrentSelection(Game& g);
+// Turns to make the product from nothing at the colony's industry.
+std::int16_t calculateColonyTurnCountFromScrapForProd(Game& g, int colony, int code);
+// Queue row i is marked as one a click deletes (shown through E-string
+// 257 while the pointer is over the queue).
+bool bqRowMarked(Game& g, int i);
+// The code the centre panel describes.
+int bqPanelCode(Game& g);
+
+Result<std::string> buildWeaponString(Game& g, const save::WeaponSlot& slot);
+// Measures a text in the printer's current font.
+using textWidth = std::function<int(std::string_view)>;
+Result<std::string> buildShipDesignInfoFormattedParagraph(Game& g, const save::Design& d, int ship,
+                                                          const textWidth& width);
+
+}  // namespace starmantle::game
