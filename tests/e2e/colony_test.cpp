@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 
 #include "base/files.h"
+#include "game/colony/colony_bldg.h"
+#include "game/colony/colony_screen_state.h"
+#include "game/core/state.h"
 #include "host/screen.h"
 #include "program.h"
 #include "save/file.h"
+#include "testkit/game/rules_game.h"
 
 namespace starmantle::e2e {
 namespace {
@@ -84,6 +90,83 @@ TEST_F(ColonyScreen, MoraleBoxReturnAndTheSeedKept) {
   p.key("y");
   ASSERT_EQ(program.wait(), 0) << withoutExeDataLines(program.err());
   EXPECT_EQ(seedOf(game.path() / "SAVE10.GAM"), seedOf(game.path() / "SAVE1.GAM"));
+}
+
+// Where building b stands on the surface of SAVE1.GAM's home colony, and
+// what it cost.
+struct plotOnScreen {
+  int colony = -1;
+  int x = -1, y = -1;
+  std::int32_t cost = 0;
+};
+plotOnScreen homePlotOf(int b) {
+  testkit::RulesGame rg;
+  EXPECT_TRUE(rg.ok()) << rg.error();
+  if (!rg.ok()) return {};
+  game::Game& g = rg.game();
+  const int home = g.state->planet(g.state->star(0).Planets[0]).Colony;
+  g.colonyHandle = home;
+  game::loadRoadListAnims(g);
+  EXPECT_TRUE(game::makeBldgArrayForColony(g, home, false));
+  for (int c = 0; c < 6; ++c) {
+    for (int r = 0; r < 6; ++r) {
+      if (g.cscr->surf.bldgs[static_cast<std::size_t>(6 * c + r)] != b) continue;
+      return {home, game::bldgCoordsToCenteredScreenCoord(g, c, r, 0),
+              game::bldgCoordsToCenteredScreenCoord(g, c, r, 1), game::buildingTableCost(g, b)};
+    }
+  }
+  return {};
+}
+
+TEST_F(ColonyScreen, ProductionPopupBuildListAndASale) {
+  clickOpensColonies(game.path());
+  const plotOnScreen plot = homePlotOf(4);
+  ASSERT_NE(plot.x, -1);
+  SavedGame before;
+  {
+    auto bytes = base::readFile(game.path() / "SAVE1.GAM");
+    ASSERT_TRUE(bytes);
+    ASSERT_EQ(decodeSave(*bytes, before), "");
+  }
+  Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-load", "1"});
+  auto port = controlPort(program);
+  ASSERT_TRUE(port) << program.err();
+  Player p(*port);
+  ASSERT_TRUE(p.waitScreen("main")) << program.err();
+  p.click(kStar0X, kStar0Y);
+  ASSERT_TRUE(p.waitScreen("colony")) << withoutExeDataLines(program.err());
+  p.click(519 + 4, 123 + 4);  // the production button
+  ASSERT_TRUE(p.waitScreen("production")) << withoutExeDataLines(program.err());
+  ASSERT_FALSE(fs::exists(game.path() / "buildlists"));
+  p.key("5");
+  const fs::path list = game.path() / "buildlists" / "BUILD5.CFG";
+  for (int i = 0; i < 200 && !fs::exists(list); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(fs::exists(list)) << withoutExeDataLines(program.err());
+  p.click(560 + 4, 447 + 4);  // OK
+  ASSERT_TRUE(p.waitScreen("colony")) << withoutExeDataLines(program.err());
+  p.click(plot.x, plot.y);
+  ASSERT_TRUE(p.waitState("\"box_kind\": \"confirm\"")) << withoutExeDataLines(program.err());
+  p.key("y");
+  p.click(556 + 30, 459 + 9);  // Return
+  ASSERT_TRUE(p.waitScreen("main")) << withoutExeDataLines(program.err());
+  p.key("g");
+  ASSERT_TRUE(p.waitField("Q")) << program.err();
+  p.key("q");
+  ASSERT_TRUE(p.waitField("Y")) << program.err();
+  p.key("y");
+  ASSERT_EQ(program.wait(), 0) << withoutExeDataLines(program.err());
+
+  SavedGame after;
+  ASSERT_EQ(readAutosave(game.path(), after), "");
+  const save::Colony& c = after.colonies[static_cast<std::size_t>(plot.colony)];
+  ASSERT_LE(c.Queue[0], -100) << "a ship of design slot 4 first";
+  const save::Ship& ship = after.ships[static_cast<std::size_t>(-c.Queue[0] - 100)];
+  EXPECT_EQ(save::CString(ship.Design.Name), "Lancer");
+  EXPECT_EQ(ship.Status, 6);
+  EXPECT_EQ(after.players[0].BC, before.players[0].BC + plot.cost / 2);
+  EXPECT_EQ(c.SoldStardate, 35017);
+  EXPECT_EQ(c.Buildings[4], 0);
 }
 
 }  // namespace
