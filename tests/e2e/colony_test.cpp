@@ -92,6 +92,23 @@ TEST_F(ColonyScreen, MoraleBoxReturnAndTheSeedKept) {
   EXPECT_EQ(seedOf(game.path() / "SAVE10.GAM"), seedOf(game.path() / "SAVE1.GAM"));
 }
 
+TEST_F(ColonyScreen, TheProductionButtonOpensThePopup) {
+  clickOpensColonies(game.path());
+  TempDir work;
+  const fs::path png = work.path() / "production.png";
+  Finished f = run({"-headless", "-game", game.path().string(), "-load", "1", "-frames", "400",
+                    "-click", std::to_string(kStar0X) + "," + std::to_string(kStar0Y) + ",100",
+                    "-click", "523,127,250", "-shot", png.string()});
+  ASSERT_EQ(f.status, 0) << f.err;
+  auto shot = host::decodePNG(base::readFile(png).value());
+  ASSERT_TRUE(shot);
+  // The popup's frame (COLBLDG.LBX 0, face colour 60) at the origin, in
+  // palette 1 of the fake game: (i / 4, (i / 4 + 5) % 64, 63 - i / 8).
+  const std::size_t at = (10 * static_cast<std::size_t>(shot->width) + 20) * 4;
+  EXPECT_EQ((std::array<std::uint8_t, 3>{shot->rgba[at], shot->rgba[at + 1], shot->rgba[at + 2]}),
+            (std::array<std::uint8_t, 3>{60, 81, 227}));
+}
+
 // Where building b stands on the surface of SAVE1.GAM's home colony, and
 // what it cost.
 struct plotOnScreen {
