@@ -285,7 +285,7 @@ Bytes smallTiles(int n, int w, int h, int first) {
 Bytes groundCombatArchive() {
   std::vector<Bytes> e;
   for (int i = 0; i < 21; ++i) e.push_back(tile(8, 8, static_cast<std::uint8_t>(70 + i), 15));
-  e.push_back(tile(200, 140, 77, 15));
+  e.push_back(tile(160, 100, 77, 15));
   return testkit::lbxArchive(e);
 }
 

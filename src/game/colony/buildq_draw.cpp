@@ -322,10 +322,7 @@ Result<void> shipPicture(Game& g, int n) { return remapDrawShipSegNCentered(g, 2
 }  // namespace
 
 void bqFont(Game& g, int style, std::uint32_t colours) {
-  auto b = g.exe->bytes(colours, 8);
-  font::Colors c{};
-  std::copy_n(b.begin(), std::min<std::size_t>(b.size(), c.size()), c.begin());
-  g.e->text->P.SetStyleShadow(style, c, 1);
+  g.e->text->P.SetStyleShadow(style, classicColourSet(g, colours), 1);
 }
 
 int bqPanelCode(Game& g) { return bq(g).scanned != -1 ? bq(g).scanned : bq(g).cur[0]; }

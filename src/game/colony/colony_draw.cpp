@@ -41,12 +41,7 @@ constexpr std::uint32_t kUnitNames = 0x17FFA6;  // 12-byte records
 constexpr std::uint32_t kCellOrder = 0xBA7CC;   // 36 (c, r) pairs, farthest first
 constexpr std::uint32_t kMinSpace = 0x183684;
 
-font::Colors colours(Game& g, std::uint32_t at) {
-  auto b = g.exe->bytes(at, 8);
-  font::Colors c{};
-  std::copy_n(b.begin(), std::min<std::size_t>(b.size(), c.size()), c.begin());
-  return c;
-}
+font::Colors colours(Game& g, std::uint32_t at) { return classicColourSet(g, at); }
 
 std::string fmtE(Game& g, int n, std::initializer_list<CArg> args) {
   return cSprintf(cFormat(eStr(g, n)), args);

@@ -42,18 +42,20 @@ constexpr std::uint32_t kGravityNames = 0x192C74;
 constexpr std::uint32_t kSpecialNames = 0x18F9B8;
 constexpr std::uint32_t kMinSpace = 0x183684;  // one byte per style 0..5
 
-font::Colors colours(Game& g, std::uint32_t at) {
-  auto b = g.exe->bytes(at, 8);
-  font::Colors c{};
-  std::copy_n(b.begin(), std::min<std::size_t>(b.size(), c.size()), c.begin());
-  return c;
-}
+font::Colors colours(Game& g, std::uint32_t at) { return classicColourSet(g, at); }
 
 std::string fmtE(Game& g, int n, std::initializer_list<CArg> args) {
   return cSprintf(cFormat(eStr(g, n)), args);
 }
 
 }  // namespace
+
+std::array<std::uint8_t, 8> classicColourSet(Game& g, std::uint32_t at) {
+  auto b = g.exe->bytes(at, 8);
+  std::array<std::uint8_t, 8> c{};
+  std::copy_n(b.begin(), std::min<std::size_t>(b.size(), c.size()), c.begin());
+  return c;
+}
 
 void setColonyFontToBlue(Game& g, int style, bool blue) {
   if (!g.e || !g.e->text) return;

@@ -5,6 +5,7 @@
 // on its product, product names, the texts the classic executable keeps in
 // its code or in string tables, and a planet's description box.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@ struct Game;
 
 using colonyPic = Result<std::shared_ptr<gfx::Picture>>;
 
+// An 8-byte colour set of the classic data, as the printer takes it.
+std::array<std::uint8_t, 8> classicColourSet(Game& g, std::uint32_t at);
 void setColonyFontTo(Game& g, int style);
 void setColonyFontToBlue(Game& g, int style, bool blue);
 

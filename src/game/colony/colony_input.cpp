@@ -43,16 +43,10 @@ std::string fmtE(Game& g, int n, std::initializer_list<CArg> args) {
 }
 
 Result<void> tell(Game& g, const std::string& title, const std::string& text) {
-  if (popHooks(g).message) return popHooks(g).message(g, title, text);
-  if (!g.e) return {};
-  return doTextBox(g, title.empty() ? std::nullopt : std::optional<std::string>(title), text, 0);
+  return colonyMessage(g, title, text);
 }
 
-Result<bool> ask(Game& g, const std::string& text) {
-  if (popHooks(g).ask) return popHooks(g).ask(g, text);
-  if (!g.e) return false;
-  return confirmationBox(g, text);
-}
+Result<bool> ask(Game& g, const std::string& text) { return colonyAsk(g, text); }
 
 void restore(Game& g) {
   if (g.e) {
@@ -500,10 +494,7 @@ Result<void> occupationPolicyPopup(Game& g) {
   if (c == nullptr) return {};
   if (g.e) {
     font::Printer& p = g.e->text->P;
-    auto b = g.exe->bytes(kOccupationColours, 8);
-    font::Colors cols{};
-    std::copy_n(b.begin(), std::min<std::size_t>(b.size(), cols.size()), cols.begin());
-    p.SetStyleShadow(1, cols, 1);
+    p.SetStyleShadow(1, classicColourSet(g, kOccupationColours), 1);
     g.e->V.CopyOffToBack();
     g.e->f.SetHelpList(helpListAt(g, kOccupationHelp, 1));
     g.e->f.DeactivateAutoFunction();

@@ -77,16 +77,10 @@ void clearMousePicture(Game& g) {
 }
 
 Result<void> message(Game& g, const std::string& title, const std::string& text) {
-  if (popHooks(g).message) return popHooks(g).message(g, title, text);
-  if (!g.e) return {};
-  return doTextBox(g, title.empty() ? std::nullopt : std::optional<std::string>(title), text, 0);
+  return colonyMessage(g, title, text);
 }
 
-Result<bool> ask(Game& g, const std::string& text) {
-  if (popHooks(g).ask) return popHooks(g).ask(g, text);
-  if (!g.e) return false;
-  return confirmationBox(g, text);
-}
+Result<bool> ask(Game& g, const std::string& text) { return colonyAsk(g, text); }
 
 std::string fmtE(Game& g, int n, std::initializer_list<CArg> args) {
   return cSprintf(cFormat(eStr(g, n)), args);
@@ -99,6 +93,18 @@ bool blockadedFor(Game& g, int star, int player) {
 int starOf(Game& g, int colony) { return g.state->planet(g.state->colony(colony).Planet).Star; }
 
 }  // namespace
+
+Result<void> colonyMessage(Game& g, const std::string& title, const std::string& text) {
+  if (popHooks(g).message) return popHooks(g).message(g, title, text);
+  if (!g.e) return {};
+  return doTextBox(g, title.empty() ? std::nullopt : std::optional<std::string>(title), text, 0);
+}
+
+Result<bool> colonyAsk(Game& g, const std::string& text) {
+  if (popHooks(g).ask) return popHooks(g).ask(g, text);
+  if (!g.e) return false;
+  return confirmationBox(g, text);
+}
 
 colonyPopHooks& popHooks(Game& g) {
   static colonyPopHooks none;

@@ -89,5 +89,10 @@ Result<void> sendCluster(Game& g, int target, int job);
 
 // The hooks through which the colonist operations tell and ask.
 colonyPopHooks& popHooks(Game& g);
+// A message box (an empty title: none) and a yes-or-no question through
+// the hooks, else the game's boxes; without an engine nothing is shown and
+// the answer is no.
+Result<void> colonyMessage(Game& g, const std::string& title, const std::string& text);
+Result<bool> colonyAsk(Game& g, const std::string& text);
 
 }  // namespace starmantle::game

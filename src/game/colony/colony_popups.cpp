@@ -44,12 +44,7 @@ std::string fmtE(Game& g, int n, std::initializer_list<CArg> args) {
 
 CArg num(std::int64_t v) { return CArg{v}; }
 
-void popupFont(Game& g) {
-  auto b = g.exe->bytes(kPopupColours, 8);
-  font::Colors c{};
-  std::copy_n(b.begin(), std::min<std::size_t>(b.size(), c.size()), c.begin());
-  g.e->text->P.SetStyleShadow(1, c, 1);
-}
+void popupFont(Game& g) { g.e->text->P.SetStyleShadow(1, classicColourSet(g, kPopupColours), 1); }
 
 void setTransportPopupHelpList(Game& g) {
   g.e->f.SetHelpList(helpListAt(g, kTransportHelp, 7));
