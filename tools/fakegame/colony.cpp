@@ -319,17 +319,6 @@ Bytes pointerRegions(std::initializer_list<std::array<int, 6>> regions) {
   return b;
 }
 
-// The ground units' name table: record k's first 4 bytes point at the name.
-Bytes unitNames() {
-  Bytes b(36);
-  const std::array<std::uint32_t, 3> at{0, 0x17FFCA, 0x17FFD2};
-  for (std::size_t k = 0; k < at.size(); ++k)
-    for (std::size_t i = 0; i < 4; ++i) b[12 * k + i] = static_cast<std::uint8_t>(at[k] >> (8 * i));
-  append(b, text("Marines"));
-  append(b, text("Armour"));
-  return b;
-}
-
 }  // namespace
 
 std::vector<ClassicValue> colonyValues() {
@@ -390,7 +379,6 @@ std::vector<ClassicValue> colonyValues() {
       {0x179FD8, text("\t+%d\t%s\n"), "explanations: a number added"},
       {0xC2259, colsumCode(), "the colony summary's start-up code storing event names"},
       {0x182C56, colourSet(100, 64), "colony font colours: the eight banner sets"},
-      {0x17FFA6, unitNames(), "ground unit names (marines, armour) and their texts"},
       {0x179D88, text(" "), "design paragraphs: the blank"},
       {0x179D8A,
        text("\x1a"

@@ -382,6 +382,12 @@ std::string colonyTypeString(Game& g, int colony) {
 
 std::string unitName(Game& g, int k) {
   const std::uint32_t at = g.exe->u32(kUnitNames + 12 * static_cast<std::uint32_t>(k));
+  // The name is found through a pointer of the data: one that leads
+  // outside the data gives no name rather than ending the run.
+  if (g.exe->at(at).empty() && !(g.exe->orig && g.exe->orig->At(at))) {
+    logOnce(g, fmt::format("ground unit {}: no name at {:#x}", k, at));
+    return {};
+  }
   return g.exe->cstring(at);
 }
 
