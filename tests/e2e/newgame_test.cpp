@@ -4,7 +4,9 @@
 // settings it leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <string>
 
@@ -86,6 +88,126 @@ TEST(NewGame, FromTheMainMenuTwiceWritesTheSameGame) {
   EXPECT_EQ(players[0].Color, 1);
   EXPECT_STREQ(reinterpret_cast<const char*>(players[0].EmperorName.data()), "zora");
   EXPECT_EQ(players[0].Objective, 100);
+}
+
+// The race selection in custom mode: Escape, then the 13 race buttons and,
+// when one is offered, the last custom race's.
+bool customMode(const std::vector<Player::Field>& l) {
+  return (l.size() == 14 || l.size() == 15) && l.front().hotkey == "\x1b";
+}
+
+// The custom race screen: the race name's field, Escape, accept and default
+// first, the 22 ability lines last.
+bool customRaceScreen(const std::vector<Player::Field>& l) {
+  return l.size() > 26 && l[0].type == 11 && l[2].hotkey == "A" && l[3].hotkey == "C";
+}
+
+class CustomRace : public OnFakegame {
+ protected:
+  // A run from the main menu into the race selection's custom mode, where
+  // pick takes over; it answers the custom race screen, after which the
+  // suggested emperor and the first banner are taken. Gives the run's
+  // standard error.
+  std::string play(
+      const std::function<void(Player&, const std::vector<Player::Field>& customMode)>& pick) {
+    Running program(args({"-control", "127.0.0.1:0", "-seed", "42"}));
+    auto port = controlPort(program);
+    if (!port) {
+      ADD_FAILURE() << program.err();
+      return {};
+    }
+    Player p(*port);
+    // The fake game's own settings: nothing to click.
+    const NewGameChoice choice{.difficulty = 0, .galaxySize = 1, .empires = 5, .tactical = false};
+    std::string why = newGameSettings(p, game.path(), choice);
+    EXPECT_EQ(why, "") << program.err();
+    auto races = p.waitFieldList([](const auto& l) { return l.size() == 15; });
+    if (!why.empty() || !races) return program.err();
+    p.click(races->back());  // the custom race button
+    auto custom = p.waitFieldList(customMode);
+    EXPECT_TRUE(custom) << program.err();
+    if (!custom) return program.err();
+    pick(p, *custom);
+    why = nameEmperorAndBanner(p, choice);
+    EXPECT_EQ(why, "") << program.err();
+    return program.err();
+  }
+
+  save::Player player0() {
+    SavedGame saved;
+    EXPECT_EQ(readAutosave(game.path(), saved), "");
+    return saved.players[0];
+  }
+
+  fs::path lastRace() const { return game.path() / "lastrace.rac"; }
+};
+
+TEST_F(CustomRace, IsSavedAndOfferedAgain) {
+  // A last race in the look of race 13, which does not exist, behind a
+  // symbolic link: nothing is offered, the case is logged once, and the new
+  // race takes the link's place as a file of its own.
+  TempDir elsewhere;
+  Bytes foreign(47, 0);
+  foreign[31] = 13;
+  ASSERT_TRUE(base::writeFileAtomic(elsewhere.path() / "target", foreign));
+  fs::create_symlink(elsewhere.path() / "target", lastRace());
+
+  std::string err = play([](Player& p, const std::vector<Player::Field>& custom) {
+    ASSERT_EQ(custom.size(), 14u) << "a last race was offered";
+    p.click(custom[1 + 5]);  // a new race in the look of race 5
+    auto screen = p.waitFieldList(customRaceScreen);
+    ASSERT_TRUE(screen);
+    const auto& f = *screen;
+    p.click(f[3]);                  // default: every attribute average, government 1
+    p.click(f[f.size() - 22 + 3]);  // ability 3 (a disadvantage)
+    p.click(f[0]);                  // the race name's field
+    for (int i = 0; i < 15; ++i) p.key("backspace");
+    p.text("mica");
+    p.click(f[2]);  // accept
+  });
+  std::size_t logged = 0;
+  for (std::size_t at = 0; (at = err.find("no last race offered", at)) != std::string::npos; ++at)
+    ++logged;
+  EXPECT_EQ(logged, 1u) << err;
+  EXPECT_NE(err.find("lastrace.rac: race byte 13 is not a race"), std::string::npos) << err;
+
+  EXPECT_FALSE(fs::is_symlink(lastRace()));
+  EXPECT_EQ(base::readFile(elsewhere.path() / "target").value_or(Bytes{}), foreign);
+  auto written = base::readFile(lastRace());
+  ASSERT_TRUE(written);
+  Bytes want(47, 0);
+  want[0] = 2;   // government 1
+  want[13] = 1;  // ability 3
+  want[31] = 5;  // the look of race 5
+  std::memcpy(&want[32], "mica", 4);
+  EXPECT_EQ(*written, want);
+  EXPECT_EQ(fs::status(lastRace()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
+
+  save::Player p = player0();
+  EXPECT_TRUE(
+      std::equal(p.Picks.begin(), p.Picks.end(), want.begin(),
+                 [](std::int8_t a, std::uint8_t b) { return a == static_cast<std::int8_t>(b); }));
+  EXPECT_EQ(p.Race, 5);
+  EXPECT_STREQ(reinterpret_cast<const char*>(p.RaceName.data()), "mica");
+
+  // The next run offers the race in the custom button's place and plays it
+  // as it was saved.
+  fs::remove(game.path() / "SAVE10.GAM");
+  err = play([](Player& p, const std::vector<Player::Field>& custom) {
+    ASSERT_EQ(custom.size(), 15u) << "no last race offered";
+    p.click(custom.back());
+    auto screen = p.waitFieldList(customRaceScreen);
+    ASSERT_TRUE(screen);
+    p.click((*screen)[2]);  // accept
+  });
+  EXPECT_EQ(err.find("no last race offered"), std::string::npos) << err;
+  save::Player again = player0();
+  EXPECT_EQ(again.Picks, p.Picks);
+  EXPECT_EQ(again.Race, 5);
+  EXPECT_EQ(again.RaceName, p.RaceName);
+  EXPECT_EQ(base::readFile(lastRace()).value_or(Bytes{}), want);
 }
 
 }  // namespace
