@@ -3,8 +3,8 @@
 # (largest galaxy, eight empires, tactical combat), played for 100 turns
 # (or the number given) each ended with T through the remote control, twice,
 # on the release build. Both runs must end with status 0, their last
-# autosaves SAVE10.GAM must be the same byte for byte and hold more than 8
-# colonies. The end-to-end tests' driver (test build) plays the game.
+# autosaves SAVE10.GAM must be the same byte for byte and hold more than
+# the 15 colonies the game starts with. The end-to-end tests' driver (test build) plays the game.
 #   tests/soak.sh [TURNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."

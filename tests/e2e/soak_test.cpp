@@ -2,7 +2,8 @@
 // eight empires, tactical combat), then turn after turn ended with T through
 // the remote control, twice. Both runs end with status 0 and no sanitizer
 // report, and their last autosaves SAVE10.GAM are the same byte for byte and
-// hold more than 8 colonies.
+// hold more colonies than the 15 the game starts with (the computer empires
+// settle new worlds).
 //
 // 30 turns here; STARMANTLE_SOAK_TURNS sets another number and
 // STARMANTLE_SOAK_PROGRAM another build of the program (tests/soak.sh plays
@@ -128,7 +129,7 @@ TEST(Soak, ANewGamePlaysTheSameTwice) {
   int colonies = 0, ships = 0;
   for (const auto& c : saved.colonies) colonies += c.Owner >= 0 && c.Owner < 8 ? 1 : 0;
   for (const auto& s : saved.ships) ships += s.Owner >= 0 && s.Owner < 8 && s.Status < 5 ? 1 : 0;
-  EXPECT_GT(colonies, 8);
+  EXPECT_GT(colonies, 15);
   std::printf("soak: %d turns to stardate %u; runs of %.1f s and %.1f s; %d colonies, %d ships\n",
               turns, saved.stardate, runs[0].seconds, runs[1].seconds, colonies, ships);
 }

@@ -51,7 +51,8 @@ Bytes worthByRank() {
 }
 
 // Applications 0..211, 13 bytes: +0 the field (1..203 over fields 1..73,
-// at most three a field; 204..211 the hyper fields 75..82; the rest none),
+// at most three a field, but for the starting ones in field 0; 204..211
+// the hyper fields 75..82; the rest none),
 // +3 the category (1 for every 17th, 3 for every 19th, the others spread
 // over 0..41 but 1 and 3, a designer's category for a few), +5 present
 // under strategic combat (all but every seventh).
@@ -64,6 +65,9 @@ Bytes techApps() {
     b[at + 3] = static_cast<std::uint8_t>(a % 17 == 0 ? 1 : a % 19 == 0 ? 3 : spread);
     b[at + 5] = a % 7 == 0 ? 0 : 1;
   }
+  // Known to every empire from the start: the first fuel cells and the
+  // outpost and colony ships, so that computer empires settle new worlds.
+  for (int a : {5, 40, 41}) put16(b, 13 * static_cast<std::size_t>(a), 0);
   // The categories that the ship designer weighs its rivals by.
   for (auto [a, category] : {std::pair{73, 10},
                              {75, 10},
@@ -175,7 +179,7 @@ Bytes drives() {
 // Fuel cells: +2 the range in parsecs.
 Bytes fuelCells() {
   Bytes b(6 * 10);
-  const int app[] = {0, 6, 26, 56, 86, 126};
+  const int app[] = {0, 5, 26, 56, 86, 126};
   const int range[] = {0, 3, 4, 6, 8, 10};
   for (std::size_t r = 0; r < 6; ++r) put16(b, 10 * r, app[r]), put16(b, 10 * r + 2, range[r]);
   return b;

@@ -10,7 +10,8 @@ namespace starmantle::game {
 namespace {
 
 // Empire 1 chooses; the fake tables give application a (1..73) the field a
-// with cost 40 a, and the applications a + 73 and a + 146 the same field.
+// with cost 40 a, and the applications a + 73 and a + 146 the same field
+// (but for the starting applications 5, 40 and 41, known from field 0).
 class ResearchChoiceTest : public EconomyTest {
  protected:
   void SetUp() override {
@@ -40,10 +41,10 @@ class ResearchChoiceTest : public EconomyTest {
 TEST_F(ResearchChoiceTest, HorizonGrowsUntilAFieldFits) {
   me().ResearchProduced = 1000;
   open(20);
-  open(40);
+  open(113);
   EXPECT_EQ(chosen(), std::set<int>{20});
   me().AppStatus[20] = 0;
-  EXPECT_EQ(chosen(), std::set<int>{40});
+  EXPECT_EQ(chosen(), std::set<int>{113});
 }
 
 // While a basic field is unresearched only the open basic fields count.

@@ -164,9 +164,9 @@ TEST_F(NpcDiplomacy, TechnologyTradesBothWaysOrNotAtAll) {
   npcTechExchange(g);
   EXPECT_NE(P(3).AppStatus[30], 3);
   EXPECT_NE(P(3).AppStatus[31], 3);
-  P(3).AppStatus[40] = 3;
+  P(3).AppStatus[42] = 3;
   npcTechExchange(g);
-  EXPECT_EQ(P(2).AppStatus[40], 3);
+  EXPECT_EQ(P(2).AppStatus[42], 3);
   EXPECT_TRUE(knows(P(3), 30) != knows(P(3), 31)) << "one, the more costly";
 }
 
