@@ -83,12 +83,7 @@ TEST_F(ColonyScreen, MoraleBoxReturnAndTheSeedKept) {
   p.key("enter");
   p.click(556 + 30, 459 + 9);  // Return
   ASSERT_TRUE(p.waitScreen("main")) << withoutExeDataLines(program.err());
-  p.key("g");
-  ASSERT_TRUE(p.waitField("Q")) << program.err();
-  p.key("q");
-  ASSERT_TRUE(p.waitField("Y")) << program.err();
-  p.key("y");
-  ASSERT_EQ(program.wait(), 0) << withoutExeDataLines(program.err());
+  ASSERT_EQ(quitThroughGameMenu(p, program), "");
   EXPECT_EQ(seedOf(game.path() / "SAVE10.GAM"), seedOf(game.path() / "SAVE1.GAM"));
 }
 
@@ -167,12 +162,7 @@ TEST_F(ColonyScreen, ProductionPopupBuildListAndASale) {
   p.key("y");
   p.click(556 + 30, 459 + 9);  // Return
   ASSERT_TRUE(p.waitScreen("main")) << withoutExeDataLines(program.err());
-  p.key("g");
-  ASSERT_TRUE(p.waitField("Q")) << program.err();
-  p.key("q");
-  ASSERT_TRUE(p.waitField("Y")) << program.err();
-  p.key("y");
-  ASSERT_EQ(program.wait(), 0) << withoutExeDataLines(program.err());
+  ASSERT_EQ(quitThroughGameMenu(p, program), "");
 
   SavedGame after;
   ASSERT_EQ(readAutosave(game.path(), after), "");

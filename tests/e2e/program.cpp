@@ -252,6 +252,10 @@ std::string playTurnsAndQuit(const std::filesystem::path& game, const std::strin
       return "the turn did not end: " + withoutExeDataLines(program.err());
     if (!p.waitScreen("main")) return "no main screen after the turn: " + program.err();
   }
+  return quitThroughGameMenu(p, program);
+}
+
+std::string quitThroughGameMenu(Player& p, Running& program) {
   p.key("g");
   if (!p.waitField("Q")) return "no game menu: " + program.err();
   p.key("q");

@@ -126,6 +126,11 @@ class Player {
 // fake KYRSE2.EXE (the built-in extract of a test build is empty).
 std::string withoutExeDataLines(const std::string& err);
 
+// From the main screen: G, Q and Y quit through the game menu (writing the
+// autosave), then waits for the run to end. Empty when it ended with 0,
+// otherwise what went wrong with the run's standard error.
+std::string quitThroughGameMenu(Player& p, Running& program);
+
 // Loads the given slot headless, ends one turn with T, quits through the
 // game menu and returns the run's standard error when anything fails on the
 // way (empty when the autosave SAVE10.GAM was written and the run ended 0).

@@ -90,12 +90,10 @@ Soaked soak(const fs::path& game, int turns) {
     if (!p.waitScreen("main") || !p.waitField("T"))
       return fail("no main screen after turn " + std::to_string(t), program);
   }
-  p.key("g");
-  if (!p.waitField("Q")) return fail("no game menu", program);
-  p.key("q");
-  if (!p.waitField("Y")) return fail("no quit question", program);
-  p.key("y");
-  if (program.wait() != 0) return fail("exit status not 0", program);
+  if (const std::string e = quitThroughGameMenu(p, program); !e.empty()) {
+    out.failure = withoutExeDataLines(e);
+    return out;
+  }
   const std::string err = program.err();
   if (err.find("Sanitizer") != std::string::npos || err.find("runtime error") != std::string::npos)
     return fail("a sanitizer report", program);

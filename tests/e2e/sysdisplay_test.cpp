@@ -28,12 +28,7 @@ TEST_F(SystemDisplay, StarZeroOpensInTheFarCorner) {
   const std::string close =
       "\"rect\":[" + std::to_string(kBoxX + 263) + "," + std::to_string(kBoxY + 236) + ",";
   ASSERT_TRUE(p.waitFields(close)) << withoutExeDataLines(program.err());
-  p.key("g");
-  ASSERT_TRUE(p.waitField("Q")) << program.err();
-  p.key("q");
-  ASSERT_TRUE(p.waitField("Y")) << program.err();
-  p.key("y");
-  ASSERT_EQ(program.wait(), 0) << program.err();
+  ASSERT_EQ(quitThroughGameMenu(p, program), "");
 }
 
 }  // namespace
