@@ -424,52 +424,120 @@ Result<std::string> buildShipDesignInfoFormattedParagraph(Game& g, const save::D
   return out;
 }
 
+bqPanel bqPanelFor(int code) {
+  using K = bqPanel::Kind;
+  using P = bqPanel::Pic;
+  bqPanel p;
+  if (code >= 1 && code <= 48) return {.kind = K::building};
+  auto product = [](int name, P pic, int picN, int at, int app, int setting) {
+    return bqPanel{.kind = K::product,
+                   .name = name,
+                   .pic = pic,
+                   .picN = picN,
+                   .picAt = at,
+                   .app = app,
+                   .setting = setting};
+  };
+  switch (code) {
+    case -2:
+      return product(2, P::prod, 0, 0, -1, 12);
+    case -3:
+      return product(2, P::housing, 14, 1, -1, 13);
+    case -4:
+      return product(2, P::people, 0, 1, 6, -1);
+    case -5:
+      return product(2, P::people, 0, 1, 8, -1);
+    case -6:
+      return product(2, P::people, 0, 1, 7, -1);
+    case -7:
+      return product(1, P::raceIcon, 11, 2, 166, -1);
+    case -8:
+      return {.kind = K::refit};
+    case -10:
+      return {.kind = K::repeat, .name = 2};
+    case -11:
+      return product(1, P::ship, 47, 2, 189, -1);
+    case -12:
+      return product(2, P::ship, 45, 2, 41, -1);
+    case -13:
+      return {.kind = K::design, .design = -54};
+    case -15:
+      return product(1, P::ship, 48, 2, 69, -1);
+    case -16:
+      return {.kind = K::design, .name = 2, .design = -55};
+    case -17:
+      return product(2, P::ship, 46, 2, 109, -1);
+    case 0:
+    case -1:
+      return p;
+    default:
+      break;
+  }
+  if (code <= -50 && code >= -99) return {.kind = K::design, .design = code};
+  if (code <= -100) return {.kind = K::ship};
+  return {.kind = K::unknown};
+}
+
 Result<void> drawCurrentSelection(Game& g) {
+  using K = bqPanel::Kind;
+  using P = bqPanel::Pic;
   const int code = bqPanelCode(g);
   const int race = g.state->player(g.state->PlayerNum).Race;
+  const bqPanel p = bqPanelFor(code);
   int n = 0;
-  if (code >= 1 && code <= 48) return drawBuildingInfo(g, code);
-  switch (code) {
-    case -2: {
-      if (auto r = name(g, code, n, true); !r) return r;
-      auto pic = prodAnims(g, 3, true, false);
-      if (!pic) return fail(pic.error());
-      if (auto r = engine::Draw(*g.e, 235, 54, **pic); !r) return r;
-      if (auto r = costAndTime(g, code, n); !r) return r;
-      return printSettingDescription(g, 209, 119, 248, 12);
-    }
-    case -3: {
-      if (auto r = name(g, code, n, true); !r) return r;
-      if (auto r = costAndTime(g, code, n); !r) return r;
-      engine::Video& v = g.e->V;
-      v.SetWindow(203, 9, 285, 103);
-      v.ClipOn();
-      auto r = drawBuildingWithBottomCentered(g, 244, 93, 14, 5, 5);
-      v.ClipOff();
-      if (!r) return r;
-      return printSettingDescription(g, 209, 119, 248, 13);
-    }
-    case -4:
-    case -5:
-    case -6: {
-      if (auto r = name(g, code, n, true); !r) return r;
-      if (auto r = costAndTime(g, code, n); !r) return r;
-      auto pic = peopleAnim(g, 0, 4, race);
-      if (!pic) return fail(pic.error());
-      if (*pic) {
-        if (auto r = drawCentered(g, 244, 56, **pic); !r) return r;
+  if (p.name != 0) {
+    if (auto r = name(g, code, n, p.name == 2); !r) return r;
+  }
+  auto picture = [&]() -> Result<void> {
+    switch (p.pic) {
+      case P::prod: {
+        auto pic = prodAnims(g, 3, true, false);
+        if (!pic) return fail(pic.error());
+        return engine::Draw(*g.e, 235, 54, **pic);
       }
-      return printAppDescription(g, 209, 119, 248, code == -4 ? 6 : code == -5 ? 8 : 7);
+      case P::housing: {
+        engine::Video& v = g.e->V;
+        v.SetWindow(203, 9, 285, 103);
+        v.ClipOn();
+        auto r = drawBuildingWithBottomCentered(g, 244, 93, p.picN, 5, 5);
+        v.ClipOff();
+        return r;
+      }
+      case P::people: {
+        auto pic = peopleAnim(g, 0, 4, race);
+        if (!pic) return fail(pic.error());
+        if (!*pic) return {};
+        return drawCentered(g, 244, 56, **pic);
+      }
+      case P::raceIcon: {
+        auto pic = cached(g, "RACEICON.LBX", 13 * race + p.picN);
+        if (!pic) return fail(pic.error());
+        return drawCentered(g, 244, 56, **pic);
+      }
+      case P::ship:
+        return shipPicture(g, p.picN);
+      case P::none:
+        return {};
     }
-    case -7: {
-      if (auto r = name(g, code, n, false); !r) return r;
+    return {};
+  };
+  switch (p.kind) {
+    case K::building:
+      return drawBuildingInfo(g, code);
+    case K::product: {
+      if (p.picAt == 0) {
+        if (auto r = picture(); !r) return r;
+      }
       if (auto r = costAndTime(g, code, n); !r) return r;
-      if (auto r = printAppDescription(g, 209, 119, 248, 166); !r) return r;
-      auto pic = cached(g, "RACEICON.LBX", 13 * race + 11);
-      if (!pic) return fail(pic.error());
-      return drawCentered(g, 244, 56, **pic);
+      if (p.picAt == 1) {
+        if (auto r = picture(); !r) return r;
+      }
+      auto desc = p.app >= 0 ? printAppDescription(g, 209, 119, 248, p.app)
+                             : printSettingDescription(g, 209, 119, 248, p.setting);
+      if (!desc) return desc;
+      return p.picAt == 2 ? picture() : Result<void>{};
     }
-    case -8: {
+    case K::refit: {
       bqFont(g, 4, kColoursA);
       if (auto r = line(g, n, eStr(g, 445), false); !r) return r;
       bqFont(g, 3, kColoursA);
@@ -477,8 +545,7 @@ Result<void> drawCurrentSelection(Game& g) {
       bqFont(g, 5, kColoursA);
       return g.e->text->PrintCentered(244, 56, eStr(g, 125));
     }
-    case -10: {
-      if (auto r = name(g, code, n, true); !r) return r;
+    case K::repeat: {
       bqFont(g, 3, kColoursA);
       if (auto r = g.e->text->PrintParagraph(306, 34 + 13 * n, 156,
                                              fmtE(g, 84, {eStr(g, 243), eStr(g, 490)}),
@@ -487,31 +554,16 @@ Result<void> drawCurrentSelection(Game& g) {
         return r;
       return g.e->text->PrintCentered(244, 56, selectionName(g, -10));
     }
-    case -11:
-    case -12:
-    case -15:
-    case -17: {
-      const bool fitted = code == -12 || code == -17;
-      if (auto r = name(g, code, n, fitted); !r) return r;
-      if (auto r = costAndTime(g, code, n); !r) return r;
-      const int app = code == -11 ? 189 : code == -12 ? 41 : code == -15 ? 69 : 109;
-      if (auto r = printAppDescription(g, 209, 119, 248, app); !r) return r;
-      return shipPicture(g, code == -11 ? 47 : code == -12 ? 45 : code == -15 ? 48 : 46);
-    }
-    case -13:
-      return drawShipDesignInfo(g, -54);
-    case -16:
-      if (auto r = name(g, code, n, true); !r) return r;
-      return drawShipDesignInfo(g, -55);
-    case 0:
-    case -1:
+    case K::design:
+      return drawShipDesignInfo(g, p.design);
+    case K::ship:
+      return drawShipInfo(g, code);
+    case K::unknown:
+      logOnce(g, "Draw_Current_Selection_: no case for item " + std::to_string(code));
       return {};
-    default:
-      break;
+    case K::none:
+      return {};
   }
-  if (code <= -50 && code >= -99) return drawShipDesignInfo(g, code);
-  if (code <= -100) return drawShipInfo(g, code);
-  logOnce(g, "Draw_Current_Selection_: no case for item " + std::to_string(code));
   return {};
 }
 

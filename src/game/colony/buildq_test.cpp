@@ -173,6 +173,53 @@ TEST_F(Popup, ThePanelDescribesTheFirstEntryWithNothingUnderThePointer) {
   EXPECT_EQ(bqPanelCode(g), -52);
 }
 
+TEST(PopupPanel, ByCode) {
+  using K = bqPanel::Kind;
+  using P = bqPanel::Pic;
+  auto product = [](int name, P pic, int n, int at, int app, int setting) {
+    return bqPanel{.kind = K::product,
+                   .name = name,
+                   .pic = pic,
+                   .picN = n,
+                   .picAt = at,
+                   .app = app,
+                   .setting = setting};
+  };
+  struct Case {
+    int code;
+    bqPanel panel;
+  };
+  for (const Case k : {
+           Case{1, {.kind = K::building}},
+           Case{48, {.kind = K::building}},
+           Case{-2, product(2, P::prod, 0, 0, -1, 12)},
+           Case{-3, product(2, P::housing, 14, 1, -1, 13)},
+           Case{-4, product(2, P::people, 0, 1, 6, -1)},
+           Case{-5, product(2, P::people, 0, 1, 8, -1)},
+           Case{-6, product(2, P::people, 0, 1, 7, -1)},
+           Case{-7, product(1, P::raceIcon, 11, 2, 166, -1)},
+           Case{-8, {.kind = K::refit}},
+           Case{-10, {.kind = K::repeat, .name = 2}},
+           Case{-11, product(1, P::ship, 47, 2, 189, -1)},
+           Case{-12, product(2, P::ship, 45, 2, 41, -1)},
+           Case{-13, {.kind = K::design, .design = -54}},
+           Case{-15, product(1, P::ship, 48, 2, 69, -1)},
+           Case{-16, {.kind = K::design, .name = 2, .design = -55}},
+           Case{-17, product(2, P::ship, 46, 2, 109, -1)},
+           Case{0, {}},
+           Case{-1, {}},
+           Case{-50, {.kind = K::design, .design = -50}},
+           Case{-99, {.kind = K::design, .design = -99}},
+           Case{-100, {.kind = K::ship}},
+           Case{-9, {.kind = K::unknown}},
+           Case{-14, {.kind = K::unknown}},
+           Case{-18, {.kind = K::unknown}},
+           Case{49, {.kind = K::unknown}},
+       }) {
+    EXPECT_EQ(bqPanelFor(k.code), k.panel) << k.code;
+  }
+}
+
 TEST_F(Popup, TurnsFromScratch) {
   col().Buildings.fill(0);
   buildingCostIs(5, 200);

@@ -272,25 +272,29 @@ Result<void> drawBuildBox(Game& g) {
     if (!*pic) return {};
     return drawCentered(g, x, y, **pic);
   };
-  if (code == -15) {
-    drawn = remapDrawShipSegNCentered(g, 578, 77, 48);
-  } else if (code == -12) {
-    drawn = remapDrawShipSegNCentered(g, 578, 57, 45);
-  } else if (code == -11) {
-    drawn = remapDrawShipSegNCentered(g, 578, 57, 47);
-  } else if (code == -7) {
-    drawn = centred(cached(g, "RACEICON.LBX", 13 * race + 11), 578, 77);
-  } else if (code >= -6 && code <= -4) {
-    drawn = centred(peopleAnim(g, 0, 4, race), 578, 77);
-  } else if (code == -3 || (code >= 1 && code <= 48)) {
-    drawn = drawCurrentBuilding2(g, 578, 148, code);
-  } else if (code <= -100) {
-    v.SetWindow(517, 17, 639, 158);
-    v.ClipOn();
-    drawn = remapDrawShipCentered(g, 578, 77, -code - 100);
-    v.ClipOff();
-  } else if (code != 0 && code != -1 && code != -2 && code != -8) {
-    logOnce(g, fmtE(g, 247, {num(code)}));
+  using K = buildBoxArt::Kind;
+  const buildBoxArt art = colonyBuildBoxArt(g, code);
+  switch (art.kind) {
+    case K::shipPicture:
+      drawn = remapDrawShipSegNCentered(g, art.x, art.y, art.n);
+      break;
+    case K::raceIcon:
+      drawn = centred(cached(g, "RACEICON.LBX", 13 * race + art.n), art.x, art.y);
+      break;
+    case K::android:
+      drawn = centred(peopleAnim(g, 0, 4, race), art.x, art.y);
+      break;
+    case K::building:
+      drawn = drawCurrentBuilding2(g, art.x, art.y, code);
+      break;
+    case K::shipRecord:
+      v.SetWindow(517, 17, 639, 158);
+      v.ClipOn();
+      drawn = remapDrawShipCentered(g, art.x, art.y, art.n);
+      v.ClipOff();
+      break;
+    case K::none:
+      break;
   }
   if (!drawn) return drawn;
   const std::int32_t cost = colonyProductCost(g, c, code);
@@ -444,6 +448,35 @@ pcBar colonyPCBar(std::int32_t cost, std::int32_t progress, int last35, int last
   b.frame34 = std::min<std::int32_t>((progress - cost) * 50 / m + 50, last34);
   b.y34 = (progress - m) * 10 / m + (cost - progress) * 64 / m - cost * 64 / m + 10;
   return b;
+}
+
+buildBoxArt colonyBuildBoxArt(Game& g, int code) {
+  using K = buildBoxArt::Kind;
+  switch (code) {
+    case -15:
+      return {K::shipPicture, 48, 578, 77};
+    case -12:
+      return {K::shipPicture, 45, 578, 57};
+    case -11:
+      return {K::shipPicture, 47, 578, 57};
+    case -7:
+      return {K::raceIcon, 11, 578, 77};
+    case -6:
+    case -5:
+    case -4:
+      return {K::android, 0, 578, 77};
+    case 0:
+    case -1:
+    case -2:
+    case -8:
+      return {};
+    default:
+      break;
+  }
+  if (code == -3 || (code >= 1 && code <= 48)) return {K::building, code, 578, 148};
+  if (code <= -100) return {K::shipRecord, -code - 100, 578, 77};
+  logOnce(g, fmtE(g, 247, {num(code)}));
+  return {};
 }
 
 statusText colonyStatusText(Game& g, int colony) {

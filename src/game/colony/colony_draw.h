@@ -58,6 +58,18 @@ struct statusText {
 };
 statusText colonyStatusText(Game& g, int colony);
 
+// The build box's picture of a product code: a ship picture, the race's
+// spy icon, the android colonist, a building or a ship record, centred on
+// (x, y); none for the codes without one (an unknown code is logged once).
+struct buildBoxArt {
+  enum class Kind { none, shipPicture, raceIcon, android, building, shipRecord };
+  Kind kind = Kind::none;
+  int n = 0;  // ship picture, icon offset, building code or ship record
+  int x = 0, y = 0;
+  bool operator==(const buildBoxArt&) const = default;
+};
+buildBoxArt colonyBuildBoxArt(Game& g, int code);
+
 Result<void> printScannedString(Game& g, const std::string& text);
 Result<void> drawColonyBldgs(Game& g);
 Result<void> drawColonyBldg(Game& g, int c, int r);

@@ -472,7 +472,8 @@ Result<void> checkBldgFields(Game& g, std::int64_t& input, std::int64_t under) {
   return checkBldgFieldsAt(g, input, under, static_cast<int>(at.X), static_cast<int>(at.Y));
 }
 
-Result<bool> colonyEvaluateInput(Game& g, std::int64_t& input, std::int64_t under) {
+Result<bool> colonyEvaluateInputAt(Game& g, std::int64_t& input, std::int64_t under, int mx,
+                                   int my) {
   auto pane = checkSystemDisplayFields(g, input);
   if (!pane || !*pane) return pane;
   if (g.cscr->display == 2) return true;
@@ -482,8 +483,13 @@ Result<bool> colonyEvaluateInput(Game& g, std::int64_t& input, std::int64_t unde
   if (auto r = checkJobFields(g, input, under); !r) return fail(r.error());
   if (auto r = checkMilitaryFields(g, input, under); !r) return fail(r.error());
   if (auto r = checkSatelliteFields(g, input, under); !r) return fail(r.error());
-  if (auto r = checkBldgFields(g, input, under); !r) return fail(r.error());
+  if (auto r = checkBldgFieldsAt(g, input, under, mx, my); !r) return fail(r.error());
   return *go;
+}
+
+Result<bool> colonyEvaluateInput(Game& g, std::int64_t& input, std::int64_t under) {
+  const engine::Point at = engine::Pointer(*g.e);
+  return colonyEvaluateInputAt(g, input, under, static_cast<int>(at.X), static_cast<int>(at.Y));
 }
 
 Result<void> occupationPolicyPopup(Game& g) {

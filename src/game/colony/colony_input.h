@@ -34,6 +34,9 @@ Result<std::string> appDescriptionString(Game& g, int n);
 bool xyInBldgPoly(Game& g, int x, int y, int c, int r);
 void removeSatelliteFromArray(Game& g, int id);
 
+// One pass of the screen's input with the pointer at (mx, my).
+Result<bool> colonyEvaluateInputAt(Game& g, std::int64_t& input, std::int64_t under, int mx,
+                                   int my);
 Result<bool> checkSystemDisplayFields(Game& g, std::int64_t& input);
 Result<bool> evaluateScreenInput(Game& g, std::int64_t& input);
 Result<void> checkJobFields(Game& g, std::int64_t& input, std::int64_t under);

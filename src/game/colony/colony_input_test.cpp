@@ -215,6 +215,83 @@ TEST_F(ColonyInput, CheatKeys) {
   }
 }
 
+// One pass's field groups in their order: the pane before the main slots,
+// a planet description asked for ends the pass, and the job rows, troops,
+// satellites and plots follow whatever the main slots answered, seeing the
+// input as the slots left it. Field 500 is pressed; the satellite's field
+// is sat.
+TEST_F(ColonyInput, TheDispatchOrder) {
+  planet(1, 0);  // the star's second orbit row
+  colony(1, 0, 1);
+  col().Buildings[8] = 1;
+  layOut();
+  auto& cs = *g.cscr;
+  cs.valid = true;
+  cs.militaryF.fill(kNoColonyField);
+  cs.jobF.fill(kNoColonyField);
+  yes = false;  // the satellite stays for the next case
+  struct Case {
+    const char* what;
+    int planetRow, summaryRow, returnKey, sat;
+    bool result;
+    int screen, switched;
+    bool offered;  // the satellite's sale was asked
+  };
+  for (const Case k : {
+           Case{"a switch of colony ends the pass", 1, -1, 0, 500, false, 0, 1, false},
+           Case{"a planet description ends it", -1, 0, 0, 500, true, 0, -1, false},
+           Case{"the groups follow a slot that leaves", -1, -1, 0, 500, false, 25, -1, true},
+           Case{"slot 2 hands slot 1's field on", -1, -1, 1, 600, true, 0, -1, true},
+       }) {
+    cs.fields.fill(kNoColonyField);
+    cs.sysPlanetF.fill(kNoColonyField);
+    cs.sysSummF.fill(kNoColonyField);
+    cs.display = 0;
+    if (k.planetRow >= 0) cs.sysPlanetF[static_cast<std::size_t>(k.planetRow)] = 500;
+    if (k.summaryRow >= 0) cs.sysSummF[static_cast<std::size_t>(k.summaryRow)] = 500;
+    if (k.returnKey != 0) {
+      cs.fields[kCfReturnKey] = 500;
+      cs.fields[kCfReturn] = 600;
+    } else {
+      cs.fields[kCfProduction] = 500;
+    }
+    cs.satelliteF[0] = k.sat;
+    g.currentScreen = 0;
+    g.screenData[2] = -1;
+    asked.clear();
+    std::int64_t input = 500;
+    auto r = colonyEvaluateInputAt(g, input, kNoColonyField, -100, -100);
+    ASSERT_TRUE(r) << k.what;
+    EXPECT_EQ(*r, k.result) << k.what;
+    EXPECT_EQ(g.currentScreen, k.screen) << k.what;
+    EXPECT_EQ(g.screenData[2], k.switched) << k.what;
+    EXPECT_EQ(!asked.empty(), k.offered) << k.what;
+  }
+}
+
+// The build box's picture by the head of the queue.
+TEST_F(ColonyInput, TheBuildBoxByCode) {
+  using K = buildBoxArt::Kind;
+  struct Case {
+    int code;
+    buildBoxArt art;
+  };
+  for (const Case k :
+       {Case{-15, {K::shipPicture, 48, 578, 77}}, Case{-12, {K::shipPicture, 45, 578, 57}},
+        Case{-11, {K::shipPicture, 47, 578, 57}}, Case{-7, {K::raceIcon, 11, 578, 77}},
+        Case{-6, {K::android, 0, 578, 77}}, Case{-4, {K::android, 0, 578, 77}},
+        Case{-3, {K::building, -3, 578, 148}}, Case{1, {K::building, 1, 578, 148}},
+        Case{48, {K::building, 48, 578, 148}}, Case{-100, {K::shipRecord, 0, 578, 77}},
+        Case{-137, {K::shipRecord, 37, 578, 77}}, Case{0, {}}, Case{-1, {}}, Case{-2, {}},
+        Case{-8, {}}}) {
+    EXPECT_EQ(colonyBuildBoxArt(g, k.code), k.art) << k.code;
+  }
+  EXPECT_EQ(count("E247"), 0);
+  for (int code : {49, -9, -50, 49}) EXPECT_EQ(colonyBuildBoxArt(g, code), buildBoxArt{}) << code;
+  // The fake E-string 247 carries no number: one text, logged once.
+  EXPECT_EQ(count("E247"), 1);
+}
+
 TEST(ColonyDraw, TroopsTakeASlotEachOrThreeWithTheirCount) {
   using P = std::vector<troopPlace>;
   EXPECT_EQ(colonyTroopPlaces(8, 0), (P{{0, 0, 8, false}}));
