@@ -219,6 +219,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : empireValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : colonyValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : newGameValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : netSetupValues()) rows.push_back(std::move(v));
   return withStringTables(std::move(rows));
   }();
   return table;

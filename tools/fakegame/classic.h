@@ -73,6 +73,10 @@ std::vector<ClassicValue> colonyValues();
 // grants (newgame.cpp), part of classicTable().
 std::vector<ClassicValue> newGameValues();
 
+// The rows of the network set-up screens (netsetup.cpp), part of
+// classicTable().
+std::vector<ClassicValue> netSetupValues();
+
 // The fake executable: one data object over the classic data addresses,
 // zero except where the table puts its values.
 // A text with its terminating zero, as the classic tables store it.

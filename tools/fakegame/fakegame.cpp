@@ -259,6 +259,7 @@ Result<void> write(const std::filesystem::path& dir) {
   systemDisplayTexts(hStrings);
   fleetBoxTexts(hStrings);
   mainPupsTexts(hStrings);
+  netSetupTexts(hStrings);
   specialPopupsEStrings(eStrings);
   colonyEStrings(eStrings);
 
@@ -281,6 +282,7 @@ Result<void> write(const std::filesystem::path& dir) {
       {"RACESEL.LBX", raceSelPictures(**face)},
       {"PATCH13.LBX", patch13(**face)},
       {"NEWGAME.LBX", newGamePictures(**face)},
+      {"MULTIGM.LBX", multiGmPictures(**face)},
       {"RSTRING0.LBX", reportStrings()},
       {"FAKEFILE.LBX", specialDescriptions()},
       {"RULTEXT.LBX", ruleTexts(0, 80)},

@@ -87,6 +87,9 @@ const std::array<std::int8_t, 53>& pickCosts();
 Bytes zeroSeparated(const std::vector<std::string>& texts);
 // NEWGAME.LBX: entries 1..29, the new-game settings screen's pictures.
 Bytes newGamePictures(const Typeface& face);
+// MULTIGM.LBX: the network set-up screens' pictures, and their texts.
+Bytes multiGmPictures(const Typeface& face);
+void netSetupTexts(std::vector<std::string>& hStrings);
 
 // A rule text archive: messages first..first+count-1 (RULTEXT.LBX from 0,
 // RULTEXT1.LBX from 80), entry 6n + language each (designer.cpp).

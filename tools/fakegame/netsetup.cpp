@@ -1,0 +1,120 @@
+// The network set-up screens: their pictures (MULTIGM.LBX), the classic
+// values they read and their texts, all invented.
+#include <string>
+
+#include "fakegame/classic.h"
+#include "fakegame/fakegame.h"
+#include "fakegame/typeface.h"
+#include "testkit/lbx_writer.h"
+#include "testkit/picture_writer.h"
+
+namespace starmantle::fakegame {
+namespace {
+
+// A w x h plate of ground colour c (per frame: c, c + 2, c + 4) with an
+// edge and a label in ink.
+Bytes plate(const Typeface& face, int w, int h, int c, const std::string& label, int frames,
+            std::uint8_t ink = kMint) {
+  std::vector<Bytes> grids;
+  for (int f = 0; f < frames; ++f) {
+    Bytes px(static_cast<std::size_t>(w * h));
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
+        px[static_cast<std::size_t>(y * w + x)] =
+            static_cast<std::uint8_t>(edge ? c + 6 : c + 2 * f);
+      }
+    }
+    if (!label.empty()) face.label(px, w, h, label, 10, true, ink, 0, w / 2, h / 2);
+    grids.push_back(std::move(px));
+  }
+  return testkit::spritePicture(w, h, grids);
+}
+
+// The list button: its normal frame on ground 0xC0 with an old label in
+// 0x20, its pressed frame on 0xD6 with the label in 0xF8, as the relabelling
+// tells them apart.
+Bytes listButton(const Typeface& face) {
+  constexpr int w = 90, h = 22;
+  std::vector<Bytes> grids;
+  for (int f = 0; f < 2; ++f) {
+    Bytes px(static_cast<std::size_t>(w * h), f == 0 ? 0xC0 : 0xD6);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2)
+          px[static_cast<std::size_t>(y * w + x)] = 0xE9;
+      }
+    }
+    face.label(px, w, h, "OLD", 10, true, f == 0 ? 0x20 : 0xF8, 0, w / 2, h / 2);
+    grids.push_back(std::move(px));
+  }
+  return testkit::spritePicture(w, h, grids);
+}
+
+}  // namespace
+
+Bytes multiGmPictures(const Typeface& face) {
+  std::vector<Bytes> e(258, testkit::spritePicture(1, 1, {Bytes{0}}));
+  Bytes back(640 * 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      back[static_cast<std::size_t>(y * 640 + x)] = static_cast<std::uint8_t>(120 + (y / 16) % 4);
+  face.label(back, 640, 480, "Network", 14, true, kMint, kViolet, 320, 40);
+  e[0] = testkit::spritePicture(640, 480, {back});
+  e[1] = plate(face, 400, 330, 100, "", 1);
+  const char* kinds[] = {"Network", "Link 1", "Link 2", "Hot seat"};
+  for (int i = 0; i < 4; ++i)
+    e[2 + static_cast<std::size_t>(i)] = plate(face, 100, 26, 40, kinds[i], 3);
+  const char* buttons[] = {"Cancel", "Start", "Load", "Join", "Setup"};
+  for (int i = 0; i < 5; ++i)
+    e[6 + static_cast<std::size_t>(i)] = plate(face, 100, 26, 56, buttons[i], 3);
+  const std::pair<int, const char*> anims[] = {{15, "Waiting for joiners"},
+                                               {23, "Waiting for host"},
+                                               {24, "Waiting for races"},
+                                               {25, "Initialising"},
+                                               {26, "Sending"},
+                                               {30, "Waiting for game"},
+                                               {31, "Receiving"}};
+  for (const auto& [n, label] : anims)
+    e[static_cast<std::size_t>(n)] = plate(face, 260, 140, 64, label, 3);
+  e[16] = plate(face, 80, 24, 88, "Start", 2);
+  e[41] = plate(face, 460, 380, 72, "", 1);
+  e[256] = plate(face, 180, 40, 80, "", 1);
+  e[257] = listButton(face);
+  return testkit::lbxArchive(e);
+}
+
+void netSetupTexts(std::vector<std::string>& h) {
+  h[249] = "%d player connected";
+  h[250] = "%d players connected";
+  h[251] = "%d of %d races chosen";
+}
+
+// clang-format off
+std::vector<ClassicValue> netSetupValues() {
+  Bytes helpList;
+  for (int i = 0; i < 10; ++i) {
+    const Bytes r = le16s({700 + i, 160 + 10 * i, 80, 170 + 10 * i, 90});
+    helpList.insert(helpList.end(), r.begin(), r.end());
+  }
+  Bytes greens;
+  for (int i = 0; i < 16; ++i) {
+    const Bytes r{1, 0, static_cast<std::uint8_t>(20 + 2 * i), 8};
+    greens.insert(greens.end(), r.begin(), r.end());
+  }
+  return {
+      {0x17A062, text("S"),      "the multiplayer screen's Start key"},
+      {0x17A06D, text("\x1b"),   "the multiplayer screen's Escape"},
+      {0x17A06F, text("N"),      "the network kind's key"},
+      {0x17A075, text("H"),      "the hot-seat kind's key"},
+      {0x17A077, text("T"),      "the lobby entry's key"},
+      {0x17A079, text("L"),      "the Load key"},
+      {0x17A07B, text("J"),      "the Join key"},
+      {0x17A0E7, Bytes{'F', 'a', 'k', 'e', 'N', 'e', 'x', 0}, "the default network game name"},
+      {0x181EA2, helpList,       "help list of the multiplayer screen"},
+      {0x183580, greens,         "the game list's green ramp"},
+  };
+}
+// clang-format on
+
+}  // namespace starmantle::fakegame
