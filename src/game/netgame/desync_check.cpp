@@ -1,6 +1,7 @@
 #include "game/netgame/desync_check.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "base/files.h"
 #include "game/core/game.h"
@@ -36,6 +37,7 @@ void netCheckState(Game& g) {
   const std::uint32_t s = g.state->Stardate;
   const stateHash h = netStateHash(g);
   c.own[s] = h;
+  Logf(g, "netcheck: stardate {}: {:02x}", s, fmt::join(h, ""));
   if (storesSaves(g))
     c.saves[s] = encodeSave(*g.state, 9, static_cast<std::uint8_t>(g.gameType), g.settings);
   auto old = [s](const auto& e) { return static_cast<std::uint64_t>(e.first) + 4 < s; };

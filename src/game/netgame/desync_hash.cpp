@@ -21,6 +21,22 @@ Bytes netHashImage(const State& state, std::uint8_t gameType, const save::Settin
   s->CurMapScale = 0;
   s->CurMapX = 0;
   s->CurMapY = 0;
+  // Nor what a state transfer leaves as each machine had it, so that a
+  // host and the joiners it sent the game to compare equal.
+  s->GameType = 0;
+  s->MaxMapScale = 0;
+  s->MaxZoomCount = 0;
+  s->StarBgIndex = 0;
+  s->MapMaxX = 0;
+  s->MapMaxY = 0;
+  s->DonePlayerReports = 0;
+  s->DoneColonizeCheck.fill(0);
+  s->DisplayedMsgs = 0;
+  s->DisplayedGNN = 0;
+  s->VeydranResources = 0;
+  s->VeydranInvasionChance = 0;
+  s->DisallowSavesCode = 0;
+  s->CouncilWinner = 0;
   // Each machine sees the stars' owners as its own player does.
   for (auto& star : s->Stars) star.Owner = 0;
   for (int i = std::max<int>(s->NumNebulas, 0); i < kMaxNebulas; ++i) s->Nebulas[i] = {};

@@ -47,6 +47,20 @@ TEST(DesyncHash, MachineLocalValuesDoNotCountAndAnythingElseDoes) {
        true},
       {"star owner as seen", [](State& s, save::Settings&) { s.Stars[0].Owner = 3; }, true},
       {"descriptions", [](State& s, save::Settings&) { s.Descriptions[4][0] = 'X'; }, true},
+      {"what a transfer does not carry",
+       [](State& s, save::Settings&) {
+         s.GameType = 2;
+         s.MaxMapScale = 3;
+         s.StarBgIndex = 2;
+         s.MapMaxX = 900;
+         s.DonePlayerReports = 1;
+         s.DoneColonizeCheck[2] = 1;
+         s.DisplayedGNN = 1;
+         s.VeydranResources = 40;
+         s.DisallowSavesCode = 1;
+         s.CouncilWinner = 3;
+       },
+       true},
       {"a local setting", [](State&, save::Settings& set) { set.Data[100] ^= 1; }, true},
       {"planet past the count",
        [](State& s, save::Settings&) { s.Planets[kMaxPlanets - 1].Size = 3; }, true},
