@@ -19,6 +19,7 @@
 #include "game/netgame/net_message.h"
 #include "game/netgame/record.h"
 #include "game/netgame/state_transfer.h"
+#include "game/newgame/race_select.h"
 #include "testkit/game_in_progress.h"
 #include "testkit/temp_dir.h"
 
@@ -69,7 +70,8 @@ void receive(const std::uint8_t* data, std::size_t size) {
   game::netGame& n = game::net(g);
   *g.state = *f.state;
   n.mem = f.mem;
-  n.claims = {};
+  game::raceSelect(g).colorFlag = {};
+  game::raceSelect(g).raceFlag = {};
   n.reset = false;
   n.recv.clear();
   const auto number = static_cast<std::uint16_t>(data[0] | data[1] << 8);

@@ -39,12 +39,12 @@ constexpr std::array kScreens{
     ScreenEntry{12, &nextTurn},        //
     ScreenEntry{13, &newGameScreenControl},
     ScreenEntry{14, nullptr},  // hallOfFameScreen(-1)
-    ScreenEntry{15, nullptr},  // multiPlayerScreen
+    ScreenEntry{15, &multiPlayerScreen},
     ScreenEntry{16, nullptr},  // hotseatScreen
     ScreenEntry{17, nullptr},  // hotseatSelectPlayer
     ScreenEntry{20, nullptr},  // colonySummaryScreen
-    ScreenEntry{21, nullptr},  // startNetScreen (as start)
-    ScreenEntry{22, nullptr},  // joinNetScreen (as start)
+    ScreenEntry{21, nullptr, &startNetScreen},
+    ScreenEntry{22, nullptr, &joinNetScreen},
     ScreenEntry{25, &buildQueuePopup},
     ScreenEntry{28, &distanceBetweenStarsScreen},
     ScreenEntry{29, nullptr},  // officersScreen

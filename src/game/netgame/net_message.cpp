@@ -13,6 +13,7 @@
 #include "game/netgame/net_record.h"
 #include "game/netgame/services.h"
 #include "game/netgame/state_transfer.h"
+#include "game/newgame/race_select.h"
 #include "netplay/errors.h"
 #include "save/pack.h"
 
@@ -373,12 +374,12 @@ bool mainReceiveCase(Game& g, int number, int player, std::uint16_t from, ByteSp
         dropped(g, number, "a player outside the game");
         return true;
       }
-      n.claims.colorFlag[p[0] & 7] = 1;
+      raceSelect(g).colorFlag[p[0] & 7] = 1;
       s.Players[p[1]].Color = p[0];
       return true;
     case 44:
-      if (!n.claims.colorFlag[p[0] & 7]) {
-        n.claims.colorFlag[p[0] & 7] = 1;
+      if (!raceSelect(g).colorFlag[p[0] & 7]) {
+        raceSelect(g).colorFlag[p[0] & 7] = 1;
         s.Players[sender].Color = p[0];
         n.colorDue(player) = 1;
       }
@@ -399,7 +400,7 @@ bool mainReceiveCase(Game& g, int number, int player, std::uint16_t from, ByteSp
         dropped(g, number, "a race outside 0..13 or a player outside the game");
         return true;
       }
-      n.claims.raceFlag[p[0]] = 1;
+      raceSelect(g).raceFlag[p[0]] = 1;
       s.Players[p[1]].Race = p[0];
       return true;
     case 58:
@@ -410,13 +411,13 @@ bool mainReceiveCase(Game& g, int number, int player, std::uint16_t from, ByteSp
         return true;
       }
       if (number == 58) {
-        if (!n.claims.raceFlag[p[0]]) {
-          n.claims.raceFlag[p[0]] = 1;
+        if (!raceSelect(g).raceFlag[p[0]]) {
+          raceSelect(g).raceFlag[p[0]] = 1;
           s.Players[sender].Race = p[0];
           n.raceDue(player) = 1;
         }
       } else {
-        n.claims.raceFlag[p[0]] = 0;
+        raceSelect(g).raceFlag[p[0]] = 0;
         if (number == 62) n.releaseDue(player) = 1;
       }
       return true;

@@ -13,6 +13,7 @@
 #include "game/netgame/net_record.h"
 #include "game/netgame/services.h"
 #include "game/netgame/state_transfer.h"
+#include "game/newgame/race_select.h"
 #include "netplay/errors.h"
 #include "testkit/game/rules_game.h"
 #include "testkit/game_in_progress.h"
@@ -312,7 +313,7 @@ TEST_F(NetMessage, ReceivedMessagesAndTheirEffects) {
        {5, 3},
        nullptr,
        [](Game& g) {
-         EXPECT_EQ(net(g).claims.colorFlag[5], 1);
+         EXPECT_EQ(raceSelect(g).colorFlag[5], 1);
          EXPECT_EQ(g.state->Players[3].Color, 5);
        }},
       {"43: to a player outside the game",
@@ -320,7 +321,7 @@ TEST_F(NetMessage, ReceivedMessagesAndTheirEffects) {
        43,
        {5, 7},
        nullptr,
-       [](Game& g) { EXPECT_EQ(net(g).claims.colorFlag[5], 0); }},
+       [](Game& g) { EXPECT_EQ(raceSelect(g).colorFlag[5], 0); }},
       {"44: a free colour claimed",
        3,
        44,
@@ -335,7 +336,7 @@ TEST_F(NetMessage, ReceivedMessagesAndTheirEffects) {
        44,
        {6},
        [](Game& g) {
-         net(g).claims.colorFlag[6] = 1;
+         raceSelect(g).colorFlag[6] = 1;
          g.state->Players[2].Color = 1;
        },
        [](Game& g) {
@@ -349,7 +350,7 @@ TEST_F(NetMessage, ReceivedMessagesAndTheirEffects) {
        {11, 1},
        [](Game& g) { net(g).gameHostID() = 2; },
        [](Game& g) {
-         EXPECT_EQ(net(g).claims.raceFlag[11], 1);
+         EXPECT_EQ(raceSelect(g).raceFlag[11], 1);
          EXPECT_EQ(g.state->Players[1].Race, 11);
        }},
       {"58: a taken race",
@@ -357,7 +358,7 @@ TEST_F(NetMessage, ReceivedMessagesAndTheirEffects) {
        58,
        {4},
        [](Game& g) {
-         net(g).claims.raceFlag[4] = 1;
+         raceSelect(g).raceFlag[4] = 1;
          g.state->Players[2].Race = 1;
        },
        [](Game& g) {
@@ -380,9 +381,9 @@ TEST_F(NetMessage, ReceivedMessagesAndTheirEffects) {
        3,
        62,
        {4},
-       [](Game& g) { net(g).claims.raceFlag[4] = 1; },
+       [](Game& g) { raceSelect(g).raceFlag[4] = 1; },
        [](Game& g) {
-         EXPECT_EQ(net(g).claims.raceFlag[4], 0);
+         EXPECT_EQ(raceSelect(g).raceFlag[4], 0);
          EXPECT_EQ(net(g).releaseDue(2), 1);
        }},
       {"63: release acknowledged",
@@ -418,7 +419,8 @@ TEST_F(NetMessage, ReceivedMessagesAndTheirEffects) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     std::copy(blockBefore.begin(), blockBefore.end(), n().mem.begin());
-    n().claims = {};
+    raceSelect(g()).colorFlag = {};
+    raceSelect(g()).raceFlag = {};
     n().dropped = {};
     s() = stateBefore;
     g().settings = settingsBefore;

@@ -13,6 +13,7 @@
 #include "game/online/services.h"
 #include "game/report/services.h"
 #include "host/system.h"
+#include "netplay/tcp.h"
 
 namespace starmantle::game {
 
@@ -39,6 +40,12 @@ void netStartRun(Game& g, const Options& o) {
   n.dropEnd = o.NetDropEnd;
   n.check = o.NetCheck;
   n.checkDir = o.NetCheckDir;
+  // The relay's address is what joiners are given, the port included when
+  // the system chose it.
+  if (auto* tcp = dynamic_cast<netplay::TCP*>(n.network.get()); tcp && !tcp->Started)
+    tcp->Started = [&g](const std::shared_ptr<netplay::Relay>& r) {
+      Logf(g, "network game: relay on {}", r->Addr());
+    };
 }
 
 bool netLobbyPlaying(Game& g) { return net(g).lobbyPlaying; }

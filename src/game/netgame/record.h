@@ -114,15 +114,12 @@ struct netResumeState {
   Bytes start;  // the image of the current turn's start
 };
 
-// The race selection's taken flags of banner colours and races, which the
-// set-up messages claim and release; kept here until that screen is built.
-struct raceClaims {
-  std::array<std::uint8_t, 8> colorFlag{};
-  std::array<std::uint8_t, 14> raceFlag{};
-};
-
 // The next-turn screen's chat, made while that screen runs.
 struct netChat;
+// The set-up's screens and entry boxes (net_setup.h).
+struct mpSetup;
+struct netScreen;
+struct netAddressBox;
 
 inline constexpr std::size_t kNetBlockSize = 540;
 inline constexpr std::uint16_t kNetEveryone = 32766;
@@ -193,10 +190,11 @@ struct netGame {
   std::string player;
   int numNetPlayers = 0;
   bool noLobbyBoxes = false;
-  int box = 0;
+  netAddressBox* box = nullptr;  // the open entry box
   bool fadeIn = false;
   std::string tempString;
-  raceClaims claims;
+  std::shared_ptr<mpSetup> mp;
+  std::shared_ptr<netScreen> netScr;
 
   // The network and player name kept aside while a lobby game runs.
   std::shared_ptr<netplay::Network> lobbySaved;

@@ -87,6 +87,17 @@ void receiveChatMsg(Game& g, int sender, ByteSpan text);
 // A drop-out record (messages 55 and 56).
 void decodeDropOutInfo(Game& g, int player, ByteSpan payload);
 
+// The multiplayer screen's Load: true when a saved network game was
+// loaded and the next screen set.
+Result<bool> multiPlayerLoad(Game& g);
+// The resume's line on the waiting screen while a resume runs.
+Result<void> drawResumeText(Game& g);
+// The multiplayer screen (15) and the network game's start (21) and join
+// (22); the last two tell whether the game was entered.
+Result<void> multiPlayerScreen(Game& g);
+Result<bool> startNetScreen(Game& g);
+Result<bool> joinNetScreen(Game& g);
+
 // The race selection's claims during a network game's set-up: a race or
 // banner colour asked of the game's host, true when this player got it;
 // and a race given back.

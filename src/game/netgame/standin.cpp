@@ -120,12 +120,12 @@ void decodeDropOutInfo(Game& g, int player, ByteSpan) {
 Result<void> mainScreenDiplomacyRequests(Game&) { return {}; }
 Result<void> netShowNotices(Game&) { return {}; }
 
-// Stand-ins until the network game's set-up: every claim is granted at
-// once and a released race is free again.
-Result<bool> requestRace(Game&, int) { return true; }
-void unrequestRace(Game& g, int race) {
-  if (race >= 0 && race < kRaceButtons) raceSelect(g).raceFlag[static_cast<std::size_t>(race)] = 0;
+// Stand-in: loading a saved network game comes with its own screens.
+Result<bool> multiPlayerLoad(Game& g) {
+  logOnce(g, "netgame: loading a network game is not ported");
+  return false;
 }
-Result<bool> requestBannerColor(Game&, int) { return true; }
+// Stand-in: nothing is resumed, so there is no text to show.
+Result<void> drawResumeText(Game&) { return {}; }
 
 }  // namespace starmantle::game

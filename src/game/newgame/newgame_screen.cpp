@@ -18,6 +18,7 @@
 #include "game/netgame/record.h"
 #include "game/newgame/generation.h"
 #include "game/newgame/newgame_sequence.h"
+#include "game/newgame/race_select.h"
 #include "game/newgame/services.h"
 #include "gfx/picture.h"
 
@@ -59,8 +60,8 @@ const std::array<valueLayout, 5> kValues{{
 // The race selection's taken colours and races, which a single-player or
 // hot-seat set-up starts without.
 void clearRaceClaims(Game& g) {
-  net(g).claims.colorFlag.fill(0);
-  net(g).claims.raceFlag.fill(0);
+  raceSelect(g).colorFlag.fill(0);
+  raceSelect(g).raceFlag.fill(0);
 }
 
 bool fromMainMenu(const Game& g) { return g.previousScreen == kScreenMainMenu; }

@@ -32,4 +32,20 @@ void announceInGame(Game& g);
 void saveLobbyLink(Game& g, int slot);
 Result<void> sendCrashReport(const std::filesystem::path& dir, const crash::CrashReport& report);
 
+// The lobby's door for the multiplayer screen: the lobby game the player
+// created or joined (joined), and whether it continues a saved game
+// (loaded).
+struct lobbyChoice {
+  bool joined = false;
+  bool loaded = false;
+};
+Result<lobbyChoice> lobbyScreen(Game& g);
+// Makes the joined lobby game the network game's network.
+void playLobbyGame(Game& g);
+// Ends a lobby game's hold on the network game; true when the lobby
+// connection still lives.
+bool endLobbyGame(Game& g);
+// The lobby is asked to continue the lobby game of a saved game's slot.
+void continueLobbyGame(Game& g, int slot);
+
 }  // namespace starmantle::game
