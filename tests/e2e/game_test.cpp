@@ -31,11 +31,11 @@ TEST_F(Game, ClassicDataMissingIsFatal) {
 }
 
 TEST_F(Game, ScreenWithoutItsScreenGoesBackToTheMainMenu) {
-  // M on the main menu asks for the multiplayer screen, which is not here yet.
-  Finished f = run(args({"-frames", "120", "-key", "m,30"}));
+  // H on the main menu asks for the hall of fame, which is not here yet.
+  Finished f = run(args({"-frames", "120", "-key", "h,30"}));
   EXPECT_EQ(f.status, 0) << f.err;
   EXPECT_EQ(withoutExeDataLines(f.err),
-            "starmantle: screen 0xf is not ported yet; back to the main menu\n");
+            "starmantle: screen 0xe is not ported yet; back to the main menu\n");
 }
 
 TEST_F(Game, QuitEndsTheRun) {
