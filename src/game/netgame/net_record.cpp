@@ -42,10 +42,12 @@ void netStartRun(Game& g, const Options& o) {
   n.checkDir = o.NetCheckDir;
   // The relay's address is what joiners are given, the port included when
   // the system chose it.
-  if (auto* tcp = dynamic_cast<netplay::TCP*>(n.network.get()); tcp && !tcp->Started)
-    tcp->Started = [&g](const std::shared_ptr<netplay::Relay>& r) {
+  if (auto* tcp = dynamic_cast<netplay::TCP*>(n.network.get())) {
+    tcp->Started = [&g, before = tcp->Started](std::shared_ptr<netplay::Relay> r) {
       Logf(g, "network game: relay on {}", r->Addr());
+      if (before) before(std::move(r));
     };
+  }
 }
 
 bool netLobbyPlaying(Game& g) { return net(g).lobbyPlaying; }
