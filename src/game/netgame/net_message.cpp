@@ -370,8 +370,11 @@ bool mainReceiveCase(Game& g, int number, int player, std::uint16_t from, ByteSp
         if (i < kMaxPlayers) s.Players[i].NetID = i16(p, 6 + 4 * i);
       return true;
     case 43:
-      if (p[1] >= s.NumPlayers) {
-        dropped(g, number, "a player outside the game");
+      // The host announces its own claims before its header has told the
+      // joiners how many players there are, so only a player past the eight
+      // is refused.
+      if (p[1] >= kMaxPlayers) {
+        dropped(g, number, "a player outside 0..7");
         return true;
       }
       raceSelect(g).colorFlag[p[0] & 7] = 1;
@@ -396,8 +399,8 @@ bool mainReceiveCase(Game& g, int number, int player, std::uint16_t from, ByteSp
       return true;
     case 57:
       if (n.gameHostID() == n.ownID()) netEnd(g, netRString(g, 153, "only 1 host allowed"));
-      if (p[0] >= kNumRaces || p[1] >= s.NumPlayers) {
-        dropped(g, number, "a race outside 0..13 or a player outside the game");
+      if (p[0] >= kNumRaces || p[1] >= kMaxPlayers) {
+        dropped(g, number, "a race outside 0..13 or a player outside 0..7");
         return true;
       }
       raceSelect(g).raceFlag[p[0]] = 1;

@@ -316,12 +316,32 @@ TEST_F(NetMessage, ReceivedMessagesAndTheirEffects) {
          EXPECT_EQ(raceSelect(g).colorFlag[5], 1);
          EXPECT_EQ(g.state->Players[3].Color, 5);
        }},
-      {"43: to a player outside the game",
+      {"43: to a player past the eight",
        2,
        43,
-       {5, 7},
+       {5, 8},
        nullptr,
        [](Game& g) { EXPECT_EQ(raceSelect(g).colorFlag[5], 0); }},
+      // The host's own claims reach the joiners before its header does.
+      {"43 and 57 before the header",
+       2,
+       43,
+       {5, 2},
+       [](Game& g) {
+         g.state->NumPlayers = 0;
+         receiveMessage(g, 2, 57, Bytes{12, 2});
+       },
+       [](Game& g) {
+         EXPECT_EQ(g.state->Players[2].Color, 5);
+         EXPECT_EQ(g.state->Players[2].Race, 12);
+         EXPECT_EQ(raceSelect(g).raceFlag[12], 1);
+       }},
+      {"57: a race above 13",
+       2,
+       57,
+       {14, 1},
+       nullptr,
+       [](Game& g) { EXPECT_NE(g.state->Players[1].Race, 14); }},
       {"44: a free colour claimed",
        3,
        44,
