@@ -12,17 +12,20 @@ namespace starmantle::fakegame {
 namespace {
 
 // A w x h plate of ground colour c (per frame: c, c + 2, c + 4) with an
-// edge and a label in ink.
+// edge and a label in ink. A hollow plate has only its edge and label, so
+// that the large ones cost little to write: every fuzzer's first unit
+// writes a whole fake game.
 Bytes plate(const Typeface& face, int w, int h, int c, const std::string& label, int frames,
-            std::uint8_t ink = kMint) {
+            bool hollow = false, std::uint8_t ink = kMint) {
   std::vector<Bytes> grids;
   for (int f = 0; f < frames; ++f) {
     Bytes px(static_cast<std::size_t>(w * h));
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
-        px[static_cast<std::size_t>(y * w + x)] =
-            static_cast<std::uint8_t>(edge ? c + 6 : c + 2 * f);
+        if (edge || !hollow)
+          px[static_cast<std::size_t>(y * w + x)] =
+              static_cast<std::uint8_t>(edge ? c + 6 + (hollow ? 2 * f : 0) : c + 2 * f);
       }
     }
     if (!label.empty()) face.label(px, w, h, label, 10, true, ink, 0, w / 2, h / 2);
@@ -55,13 +58,15 @@ Bytes listButton(const Typeface& face) {
 
 Bytes multiGmPictures(const Typeface& face) {
   std::vector<Bytes> e(258, testkit::spritePicture(1, 1, {Bytes{0}}));
+  // The backdrop: a ruled band at the top with the heading; the rest is
+  // left transparent over the black that the screens fill first.
   Bytes back(640 * 480);
-  for (int y = 0; y < 480; ++y)
+  for (int y = 0; y < 80; y += 4)
     for (int x = 0; x < 640; ++x)
       back[static_cast<std::size_t>(y * 640 + x)] = static_cast<std::uint8_t>(120 + (y / 16) % 4);
   face.label(back, 640, 480, "Network", 14, true, kMint, kViolet, 320, 40);
   e[0] = testkit::spritePicture(640, 480, {back});
-  e[1] = plate(face, 400, 330, 100, "", 1);
+  e[1] = plate(face, 400, 330, 100, "", 1, true);
   const char* kinds[] = {"Network", "Link 1", "Link 2", "Hot seat"};
   for (int i = 0; i < 4; ++i)
     e[2 + static_cast<std::size_t>(i)] = plate(face, 100, 26, 40, kinds[i], 3);
@@ -76,9 +81,9 @@ Bytes multiGmPictures(const Typeface& face) {
                                                {30, "Waiting for game"},
                                                {31, "Receiving"}};
   for (const auto& [n, label] : anims)
-    e[static_cast<std::size_t>(n)] = plate(face, 260, 140, 64, label, 3);
+    e[static_cast<std::size_t>(n)] = plate(face, 260, 140, 64, label, 3, true);
   e[16] = plate(face, 80, 24, 88, "Start", 2);
-  e[41] = plate(face, 460, 380, 72, "", 1);
+  e[41] = plate(face, 460, 380, 72, "", 1, true);
   e[256] = plate(face, 180, 40, 80, "", 1);
   e[257] = listButton(face);
   return testkit::lbxArchive(e);
