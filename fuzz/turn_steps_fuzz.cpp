@@ -1,5 +1,5 @@
 // Runs the computer players' analysis and needs, the diplomacy steps and
-// the agreement, player, ship, event, officer, retreat, blockade,
+// the agreement, player, ship, battle, event, officer, retreat, blockade,
 // surrender, settler, rebellion, contact and message steps of the turn on
 // arbitrary saves: the input
 // patches the game in progress of tools/fakegame (SAVE2.GAM) as the
@@ -18,6 +18,7 @@
 #include "base/log.h"
 #include "fakegame/fakegame.h"
 #include "game/ai/services.h"
+#include "game/combat/services.h"
 #include "game/core/game.h"
 #include "game/core/saved_game.h"
 #include "game/core/state.h"
@@ -32,7 +33,6 @@
 #include "game/turn/turn_officers.h"
 #include "game/turn/turn_players.h"
 #include "game/turn/turn_rebellion.h"
-#include "game/turn/turn_retreat.h"
 #include "game/turn/turn_settlers.h"
 #include "game/turn/turn_ships.h"
 #include "game/turn/turn_surrender.h"
@@ -59,8 +59,7 @@ Game& rulesGame() {
   return *g;
 }
 
-// The steps in the turn's order, the battle phase's retreat pass where the
-// battles would be. False when the run stopped on Memory Corruption.
+// The steps in the turn's order. False when the run stopped on Memory Corruption.
 bool runSteps(Game& g) {
   g.prodCaches.reset();
   g.ai.reset();
@@ -79,7 +78,7 @@ bool runSteps(Game& g) {
     moveAllShipsTowardStars(g);
     applyAllPlayerChanges(g);
     doSurrenders(g);
-    processRetreatingShips(g, true);
+    searchForBattles(g);
     determineEvent(g);
     doAllShipsXPCheck(g);
     eventTwiddle(g);

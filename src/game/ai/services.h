@@ -2,6 +2,7 @@
 
 // What the other areas call of the computer players.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +41,8 @@ void allAITechSelect(Game& g);
 // absorption (0..64000; 0 without weapons, at least 1 with any).
 std::uint32_t shipStrengthVsShips(Game& g, int ship, int player);
 std::uint32_t shipStrengthVsShield(Game& g, int ship, int target, int shield);
+// A ship's strength against a planet of each of the four shield classes.
+std::array<std::uint16_t, 4> planetaryShieldStrengths(Game& g, int ship);
 // The ship carries a working stealth device.
 bool shipHasStealthDevice(const State& s, int ship);
 

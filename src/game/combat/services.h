@@ -1,20 +1,40 @@
 #pragma once
 
-// What the other areas call of the combat rules. Until the area is built,
-// standin.cpp does the least each caller needs.
+// What the other areas call of the combat rules, and the combat routines of
+// later work that the battles call: until each is built, standin.cpp does
+// the least each caller needs.
 
+#include <cstdint>
+#include <span>
+#include <string>
 #include <utility>
+
+#include "base/error.h"
 
 namespace starmantle::game {
 
 struct Game;
+struct combatResult;
 
 // A harness that answers the battles' questions in the player's place
 // (combatUI of Game); absent in play.
 struct CombatUI {
   virtual ~CombatUI() = default;
+  // Whether the human empire attacks the target empire it has agreements
+  // with.
+  virtual bool confirmAttack(int player, int target) = 0;
   // The star the dragon is sent to for a bribe by player, or -1.
   virtual int dragonBribe(int player, int star) = 0;
+  // The human empire's target at the star: a side below 15, 15 + a colony
+  // index, or -1 for none.
+  virtual int selectTarget(int star, int player) = 0;
+};
+
+// A harness that also decides whether the tactical battles are shown: a
+// combatUI without it fights them without a screen.
+struct CombatUIScreen {
+  virtual ~CombatUIScreen() = default;
+  virtual bool tacticalOnScreen() = 0;
 };
 
 // Turn step Search_For_Battles_: finds and fights every battle of the turn.
@@ -25,5 +45,56 @@ bool officerHasGeneralSkill(Game& g, int leader, int row);
 // One straight step of n map units from (x, y) toward (tx, ty) as (dx, dy):
 // the axis with the larger difference moves n, the other its share.
 std::pair<int, int> coordMovement(int x, int y, int tx, int ty, int n);
+
+// The battle phase's operations that the network game's battle driver
+// calls on the turn host. The next battle to fight (star -1 when none is
+// left) and its attacking side.
+struct starAndSide {
+  int star = -1;
+  int side = -1;
+};
+starAndSide pickStarAndAttacker(Game& g);
+// The targets of one attack: a fleet side (0..14) or a colony, at most one
+// of them set, and whether it belongs to a computer empire's war target.
+struct combatTarget {
+  int side = -1;
+  int colony = -1;
+  bool warTarget = false;
+};
+combatTarget getAITarget(Game& g, int star, int empire);
+combatTarget getNPCTarget(Game& g, int star, int side);
+combatTarget getLocalHumanTarget(Game& g, int star, int empire);
+// The paid bribe: the dragon at from leaves for to.
+void doDragonBribe(Game& g, int empire, int from, int to);
+// One battle (defender -1: the owner of the planet's colony; planet -1 for
+// none). A fresh result record when result is null. The result code.
+std::int8_t do1Combat(Game& g, int star, int attacker, int defender, int planet,
+                      combatResult* result, bool warTarget);
+
+// Routines of later work that the battles call.
+
+// Strategic combat of the listed ships; place holds the star in its low 16
+// bits. Above 0 the attacker won, 0 no winner, below 0 it lost. The end
+// message goes to the strategic combat's record (qcombatOf).
+std::int16_t strategicCombat(Game& g, std::span<const std::int16_t> attackers,
+                             std::span<const std::int16_t> defenders, std::int64_t place,
+                             int colony);
+// A tactical battle at the star over the colony (or -1): 1 the attacker
+// won, -1 the defender, 0 neither side has anything left.
+std::int16_t tacticalCombat(Game& g, std::span<const std::int16_t> attackers,
+                            std::span<const std::int16_t> defenders, int star, int colony,
+                            bool aiRetreat);
+// The attacker beat the colony's defences: bombing, invasion, conversion or
+// mind control, recorded in the result.
+void doAttackerBeatColonyStuff(Game& g, std::span<const std::int16_t> ships, int colony,
+                               combatResult& result);
+// The human's choice of target at the star: a side below 15, 15 + a colony
+// index, or -1 when the popup was closed.
+Result<int> defenseSelectionPopup(Game& g, int star, int empire);
+// The question before human empire a attacks empire b.
+Result<std::string> attackConfirmationText(Game& g, int a, int b);
+// A human defender learns that it is attacked at the star (colony -1: its
+// fleet).
+Result<void> playerAttackedPopup(Game& g, int attacker, int defender, int star, int colony);
 
 }  // namespace starmantle::game

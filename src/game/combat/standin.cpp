@@ -1,17 +1,16 @@
-// Stand-ins for the combat rules until that area is built, each doing the
-// least its callers need. The area's issue deletes this file.
+// Stand-ins for the combat routines of later work, each doing the least
+// the battles need and saying so once. Each piece of work deletes its
+// stand-ins here; the last deletes the file.
 #include <cstdlib>
 
+#include "game/combat/record.h"
 #include "game/combat/services.h"
 #include "game/core/game.h"
+#include "game/core/log.h"
 #include "game/core/state.h"
 #include "game/newgame/empires.h"
-#include "game/turn/services.h"
 
 namespace starmantle::game {
-
-// Stand-in: no battle is fought; the step is logged as not built.
-void searchForBattles(Game& g) { stepNotPorted(g, "Search_For_Battles_"); }
 
 // The whole rule, until the combat rules are built.
 bool officerHasGeneralSkill(Game& g, int leader, int row) {
@@ -27,6 +26,47 @@ std::pair<int, int> coordMovement(int x, int y, int tx, int ty, int n) {
   if (ax == 0 && ay == 0) return {0, 0};
   if (std::abs(ax) >= std::abs(ay)) return {sx * n, ay * n / std::abs(ax)};
   return {ax * n / std::abs(ay), sy * n};
+}
+
+// Stand-in: no strategic battle is fought; neither side wins, and there is
+// no end message.
+std::int16_t strategicCombat(Game& g, std::span<const std::int16_t>, std::span<const std::int16_t>,
+                             std::int64_t, int) {
+  logOnce(g, "Strategic_Combat_ is not ported: no side wins");
+  qcombat& q = qcombatOf(g);
+  q.endTitle.clear();
+  q.endText.clear();
+  return 0;
+}
+
+// Stand-in: no tactical battle is fought; neither side wins.
+std::int16_t tacticalCombat(Game& g, std::span<const std::int16_t>, std::span<const std::int16_t>,
+                            int, int, bool) {
+  logOnce(g, "Tactical_Combat_ is not ported: no side wins");
+  return 0;
+}
+
+// Stand-in: the beaten colony is left as it is.
+void doAttackerBeatColonyStuff(Game& g, std::span<const std::int16_t>, int, combatResult&) {
+  logOnce(g, "Do_Attacker_Beat_Colony_Stuff_ is not ported: the colony is left as it is");
+}
+
+// Stand-in: the popup is not built; the human chooses no target.
+Result<int> defenseSelectionPopup(Game& g, int, int) {
+  logOnce(g, "Defense_Selection_Popup_ is not ported: no attack");
+  return -1;
+}
+
+// Stand-in: no question text yet.
+Result<std::string> attackConfirmationText(Game& g, int, int) {
+  logOnce(g, "Attack_Confirmation_Text_ is not ported");
+  return std::string();
+}
+
+// Stand-in: the popup is not built; the human is not told.
+Result<void> playerAttackedPopup(Game& g, int, int, int, int) {
+  logOnce(g, "Player_Attacked_Popup_ is not ported: the player is not told");
+  return {};
 }
 
 }  // namespace starmantle::game

@@ -95,6 +95,12 @@ struct veydranRoomState;  // galaxy/veydran_room.h, made on first use
 struct raceSelectState;   // newgame/race_select.h, made on first use
 struct newGameState;      // newgame/newgame_screen.h, made on first use
 struct CombatUI;          // combat/services.h
+struct combatFind;        // combat/record.h, the battle phase's search
+struct combatCur;         // combat/record.h, made on first use
+struct combatTargets;     // combat/record.h, made on first use
+struct qcombat;           // combat/record.h, made on first use
+// Attacks a human empire confirmed on another during one battle phase.
+using askedTable = std::array<std::array<std::uint8_t, 8>, 8>;
 void makeRecord(recordPtr<userBoxState>& r);
 void makeRecord(recordPtr<mainScreenState>& r);
 void makeRecord(recordPtr<mainPopups>& r);
@@ -289,6 +295,12 @@ struct Game {
   recordPtr<raceSelectState> rsel;     // the race selection and custom-race screens
   recordPtr<newGameState> ng;          // the new-game settings screen
   std::shared_ptr<CombatUI> combatUI;  // answers the battles' questions in tests; absent in play
+  recordPtr<combatFind> cf;            // the battle search while the battle phase runs
+  recordPtr<combatCur> cc;             // the cells of the star being fought at
+  recordPtr<combatTargets> ct;         // the current attacker's targets
+  recordPtr<qcombat> qc;               // the strategic combat
+  askedTable* asked = nullptr;         // the battle phase's confirmed attacks, while it runs
+  bool messedUpFleetPalette = false;   // a battle popup changed the main screen's palette
 
   // Read from the classic data at start for the information screen, which
   // is not here yet.

@@ -3,6 +3,8 @@
 // What the other areas call of diplomacy and races. Until the area is
 // built, standin.cpp does the least each caller needs.
 
+#include "base/error.h"
+
 namespace starmantle::game {
 
 struct Game;
@@ -29,5 +31,9 @@ void endOfTurnDiplomacyAdjustments(Game& g);
 // The council when due, in single-player games that are not all-computer;
 // its error is logged ("Check_For_Council_Meeting_: ...").
 void checkForCouncilMeetingStep(Game& g);
+
+// The audience the computer empire asks of the human (fromCombat 1: before
+// its attack, with the statement kept for its sneak attack).
+Result<void> npcDiplomacyScreen(Game& g, int empire, int fromCombat);
 
 }  // namespace starmantle::game

@@ -13,4 +13,10 @@ void resolveSpies(Game& g) { stepNotPorted(g, "Resolve_Spies_"); }
 void determineDiplomacyMessages(Game& g) { stepNotPorted(g, "Determine_Diplomacy_Messages_"); }
 void checkForCouncilMeetingStep(Game& g) { stepNotPorted(g, "Check_For_Council_Meeting_"); }
 
+// Stand-in: the audience is not held; logged once.
+Result<void> npcDiplomacyScreen(Game& g, int, int) {
+  logOnce(g, "NPC_Diplomacy_Screen_ is not ported: no audience");
+  return {};
+}
+
 }  // namespace starmantle::game

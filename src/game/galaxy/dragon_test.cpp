@@ -182,6 +182,8 @@ TEST_F(Dragon, HoverNamesStarsButNotBlackHoles) {
 }
 
 struct Harness : CombatUI {
+  bool confirmAttack(int, int) override { return false; }
+  int selectTarget(int, int) override { return -1; }
   int dragonBribe(int player, int star) override {
     asked = {player, star};
     return 5;

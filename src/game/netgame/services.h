@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -104,5 +105,20 @@ Result<bool> joinNetScreen(Game& g);
 Result<bool> requestRace(Game& g, int race);
 void unrequestRace(Game& g, int race);
 Result<bool> requestBannerColor(Game& g, int colour);
+
+// The battle phase of a network turn: this machine's part in the battles;
+// whether a human at the star is still busy with another battle; the box
+// telling the defender that it is attacked (planet -1: the star); the
+// next-turn screen rebuilt and one step of its chat; a tactical battle
+// against another human's machine (place: star, colony, and the computer
+// side's retreat permission in bit 32), 1, 0 or -1.
+Result<void> clientCombatLoop(Game& g);
+bool someStarPlayerIsBusy(Game& g, int star);
+Result<void> netAttackedMessage(Game& g, int star, int attacker, int planet);
+Result<void> loadNetNextTurnScreen(Game& g, bool fade);
+Result<void> chatBoxInputLoop(Game& g);
+std::int16_t feskNetTactical(Game& g, int attacker, int defender,
+                             std::span<const std::int16_t> attackers,
+                             std::span<const std::int16_t> defenders, std::int64_t place);
 
 }  // namespace starmantle::game

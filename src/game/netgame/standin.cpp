@@ -128,4 +128,21 @@ Result<bool> multiPlayerLoad(Game& g) {
 // Stand-in: nothing is resumed, so there is no text to show.
 Result<void> drawResumeText(Game&) { return {}; }
 
+// Stand-ins: network battles come with their issue. The turn host's loop
+// fights nothing, no machine waits, nothing is shown, and a battle between
+// two humans' machines is not fought.
+Result<void> clientCombatLoop(Game& g) {
+  logOnce(g, "netgame: the network battle phase is not ported");
+  return {};
+}
+bool someStarPlayerIsBusy(Game&, int) { return false; }
+Result<void> netAttackedMessage(Game&, int, int, int) { return {}; }
+Result<void> loadNetNextTurnScreen(Game&, bool) { return {}; }
+Result<void> chatBoxInputLoop(Game&) { return {}; }
+std::int16_t feskNetTactical(Game& g, int, int, std::span<const std::int16_t>,
+                             std::span<const std::int16_t>, std::int64_t) {
+  logOnce(g, "netgame: network tactical battles are not ported: no side wins");
+  return 0;
+}
+
 }  // namespace starmantle::game

@@ -1,0 +1,105 @@
+#pragma once
+
+// The combat area's records: the battle search of one turn (cf of Game),
+// the cells of the star being fought at (cc), the current attacker's
+// targets (ct), the outcome of one battle, and the strategic combat's
+// record (qc) as far as the battles read it.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/core/game.h"
+#include "game/turn/turn_bombing.h"
+#include "game/turn/turn_owner.h"
+#include "game/turn/turn_rebellion.h"
+
+namespace starmantle::game {
+
+// Tables by star hold one more entry than there are stars: the last index a
+// galaxy can have (NumStars of a full one, 72) is the Veydran home.
+inline constexpr int kCombatStars = 73;
+// The combat sides: 0..7 the empires, then these.
+inline constexpr int kVeydranSide = 8;
+inline constexpr int kGuardianSide = 9;
+inline constexpr int kDragonSide = 12;
+inline constexpr int kPeacefulMonster = 13;  // never attacks
+inline constexpr int kCombatSides = 15;
+
+// One empire's presence at a star. The network game sends a star's eight
+// cells as they are, so the layout is fixed.
+enum : int {
+  kCellWarship = 0,  // bytes 0..4: a ship of design Type 0..4 at the star
+  kCellTransport = 2,
+  kCellHasTransport = 5,
+  kCellShips = 6,           // any ship at the star
+  kCellColonies = 7,        // the empire's colonies there, outposts included
+  kCellArrivingLo = 8,      // 8 and 9: transports arriving next turn (16-bit)
+  kCellArrivingLater = 10,  // a transport arriving later
+  kCellSize = 11,
+};
+using presenceCell = std::array<std::uint8_t, kCellSize>;
+using starCells = std::array<presenceCell, 8>;
+
+struct combatFind {
+  std::array<starCells, kCombatStars> has{};
+  // Per star, bit k: side 8 + k has a ship there.
+  std::array<std::uint8_t, kCombatStars> nonplayer{};
+  // Per star, bit s: side s still has its turn as attacker there.
+  std::array<std::uint16_t, kCombatStars> needs{};
+  std::array<std::uint8_t, kCombatStars> battle{};
+  std::int16_t nBattle = 0;
+  askedTable asked{};
+};
+
+struct combatCur {
+  starCells* has = nullptr;
+  std::uint8_t* np = nullptr;
+  starCells nullHas{};
+  std::uint8_t nullNP = 0;
+  starCells stale{};
+  std::uint8_t staleNP = 0;
+};
+
+struct combatTargets {
+  std::array<std::int16_t, 5> colT{};
+  std::int16_t nColT = 0;
+  std::array<std::int16_t, 15> shipT{};
+  std::int16_t nShipT = 0;
+};
+
+// The outcome of one battle and of what followed it at the colony.
+struct combatResult {
+  std::array<std::uint8_t, 12> head{};  // the network game's
+  bool hasHead = false;
+  std::int16_t planet = -1;
+  std::int8_t result = 0;  // 1 the attacker won, 0 no side (or no battle), -1 it lost
+  std::uint8_t outpost = 0;
+  bombHits bomb;
+  std::array<groundForce, 2> invasion{};
+  std::uint32_t seed = 0;
+  captureReport capture;
+  std::uint8_t converted = 0;
+  std::uint8_t mind = 0;
+  std::vector<std::int16_t> vorevu;
+  std::string title;
+  std::string text;
+};
+
+// The strategic combat's record; the battles read its end message.
+struct qcombat {
+  std::string endTitle;
+  std::string endText;
+};
+
+// The records made on first use; cc's null cells serve readers between
+// battles.
+combatCur& combatCurOf(Game& g);
+combatTargets& combatTargetsOf(Game& g);
+qcombat& qcombatOf(Game& g);
+// The cells of the battle star, or the null cells between battles.
+starCells& curHas(Game& g);
+std::uint8_t& curNP(Game& g);
+
+}  // namespace starmantle::game
