@@ -38,14 +38,19 @@ TEST(Turn, ComputerEmpiresRunTheirEconomy) {
   }
   EXPECT_GE(workers, (c.PopCount + 4) / 5);
 
+  // The empire that finished its field chose the application open in a
+  // basic field; it researches it still or, by the second turn, has it.
   const save::Player& researcher = players[testkit::kResearchDoneEmpire];
-  EXPECT_EQ(researcher.ResearchApp, testkit::kOpenBasicApp);
-  EXPECT_EQ(researcher.ResearchField, testkit::kOpenBasicApp);
+  if (researcher.AppStatus[testkit::kOpenBasicApp] != 3) {
+    EXPECT_EQ(researcher.ResearchApp, testkit::kOpenBasicApp);
+    EXPECT_EQ(researcher.ResearchField, testkit::kOpenBasicApp);
+  }
 
   for (std::size_t k = 0; k < testkit::kOfferedLeaders.size(); ++k) {
     const save::Leader& l = leaders[static_cast<std::size_t>(testkit::kOfferedLeaders[k])];
     EXPECT_EQ(l.Owner, static_cast<int>(k) + 1) << k;
-    EXPECT_TRUE(l.Status == 0 || l.Status == 1 || l.Status == 4) << int{l.Status};
+    // Placed, in the pool, or lost with the ship it commanded (status -2).
+    EXPECT_TRUE(l.Status == 0 || l.Status == 1 || l.Status == 4 || l.Status == -2) << int{l.Status};
   }
   EXPECT_EQ(leaders[testkit::kHeroLeader].Owner, 1) << "the hero joined its finder";
 }

@@ -26,7 +26,9 @@ TEST(Turn, DiplomacyStepsMoveThePairState) {
     EXPECT_EQ(p[x].TreatyStatus[y], 4);
     EXPECT_GE(p[x].Relations[y], -100);
     EXPECT_LE(p[x].Relations[y], -90);
-    EXPECT_EQ(p[x].TurnsAtWar[y], 1);
+    // Empire 1 attacks empire 2's colony at star 4 in this turn's battles,
+    // which starts its count anew.
+    EXPECT_EQ(p[x].TurnsAtWar[y], x == 1 ? 0 : 1);
   }
   EXPECT_EQ(p[1].DelayedOrder[war], -1);
 
