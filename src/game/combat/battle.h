@@ -42,6 +42,11 @@ struct colonyChoice {
 };
 colonyChoice bestColonyTarget(Game& g, const strengthSummary& sum, int star, int empire,
                               int warEmpire);
+// A colony's worth weighed by the capped space and ground ratios, and a
+// fleet's score (the war target's above every other).
+std::uint32_t colonyValue(std::uint32_t worth, std::uint32_t mine, std::uint32_t theirs,
+                          std::uint32_t bombard, std::uint32_t ground);
+std::uint32_t fleetScore(std::uint32_t mine, std::uint32_t theirs, bool warTarget);
 bool humanConfirmsAttack(Game& g, int empire, int target);
 int defenseColonySelectionPopup(Game& g, int star, int empire);
 bool attackConfirmationBox(Game& g, int empire, int target);

@@ -66,6 +66,19 @@ ratio cappedRatio(std::uint32_t a, std::uint32_t b) {
 
 }  // namespace
 
+std::uint32_t colonyValue(std::uint32_t worth, std::uint32_t mine, std::uint32_t theirs,
+                          std::uint32_t bombard, std::uint32_t ground) {
+  const ratio space = cappedRatio(mine, theirs);
+  const ratio land = cappedRatio(bombard, ground);
+  return worth * space.num / space.den * land.num / land.den;
+}
+
+std::uint32_t fleetScore(std::uint32_t mine, std::uint32_t theirs, bool warTarget) {
+  if (warTarget) return 0xFFFFFFFFu;
+  if (mine > 3u * theirs) return 48;
+  return mine == 0 ? 0 : 16u * mine / theirs;
+}
+
 strengthSummary shipStrengthInfo(Game& g, int star, int e) {
   State& s = *g.state;
   strengthSummary sum;
@@ -117,10 +130,8 @@ colonyChoice bestColonyTarget(Game& g, const strengthSummary& sum, int star, int
     if (c.PopCount == 1 && (c.Colonists[0].Word & 0xF) == static_cast<std::uint32_t>(e) &&
         own[kCellTransport] == 0 && s.player(e).Personality != 1)
       continue;
-    const ratio space = cappedRatio(m, theirs);
-    const ratio land = cappedRatio(b, ground);
-    std::uint32_t v = static_cast<std::uint32_t>(enemyColonyWorthToPlayer(g, colony, e));
-    v = v * space.num / space.den * land.num / land.den;
+    const std::uint32_t v = colonyValue(
+        static_cast<std::uint32_t>(enemyColonyWorthToPlayer(g, colony, e)), m, theirs, b, ground);
     if (v > best.value) best = {v, colony};
     if (o == warEmpire && v > bestWar.value) bestWar = {v, colony};
   }
@@ -161,13 +172,7 @@ combatTarget getAITarget(Game& g, int star, int e) {
           candidate = s.Random.Random(2) == 2;
         if (!candidate) continue;
       }
-      std::uint32_t score;
-      if (x == warEmpire)
-        score = 0xFFFFFFFFu;
-      else if (m > 3u * their)
-        score = 48;
-      else
-        score = m == 0 ? 0 : 16u * m / their;
+      const std::uint32_t score = fleetScore(m, their, x == warEmpire);
       if (score > bestScore) {
         bestScore = score;
         bestSide = x;
