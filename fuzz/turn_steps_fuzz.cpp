@@ -33,6 +33,7 @@
 #include "game/turn/turn_officers.h"
 #include "game/turn/turn_players.h"
 #include "game/turn/turn_rebellion.h"
+#include "game/turn/turn_retreat.h"
 #include "game/turn/turn_settlers.h"
 #include "game/turn/turn_ships.h"
 #include "game/turn/turn_surrender.h"

@@ -1,11 +1,12 @@
 // The saved games of the synthetic game directory: SAVE1.GAM, a small game
 // of two invented empires with the human's fleet at home; SAVE2.GAM, four
-// empires in the middle of a game for the turn rules; and the leaders'
-// title archive that a load reads.
+// empires in the middle of a game for the turn rules; SAVE3.GAM, the
+// human's battles; and the leaders' title archive that a load reads.
 #include "base/files.h"
 #include "fakegame/fakegame.h"
 #include "testkit/game_in_progress.h"
 #include "testkit/game_save_writer.h"
+#include "testkit/human_battles.h"
 
 namespace starmantle::fakegame {
 
@@ -26,6 +27,7 @@ Result<void> writeSaves(const std::filesystem::path& dir) {
   first.homeBuildings = {4, 9, 10, 14, 40};
   if (auto r = base::writeFileAtomic(dir / "SAVE1.GAM", testkit::gameSave(first)); !r) return r;
   if (auto r = base::writeFileAtomic(dir / "SAVE2.GAM", testkit::gameInProgress()); !r) return r;
+  if (auto r = base::writeFileAtomic(dir / "SAVE3.GAM", testkit::humanBattles()); !r) return r;
   return base::writeFileAtomic(dir / "HERODATA.LBX", testkit::leaderTitleArchive());
 }
 

@@ -109,20 +109,20 @@ TEST_F(GamePopup, SavesIntoAChosenSlotWithTheDefaultDescription) {
 }
 
 TEST_F(GamePopup, SavesATypedDescription) {
-  // A click on slot 2's text starts editing it; Enter ends the edit and,
+  // A click on slot 4's text starts editing it; Enter ends the edit and,
   // on the slot already chosen, saves.
-  const int text = kY + 24 + 31 * 2 + 3;
+  const int text = kY + 24 + 31 * 4 + 3;
   auto r = popup({pause(), key("s"), pause(), click(kX + 60, text), pause(), key("m"), key("y"),
                   pause(), key("enter")},
                  false);
   ASSERT_TRUE(r) << r.error().text();
-  const Bytes save3 = file("SAVE3.GAM");
-  ASSERT_EQ(save3.size(), save::kSaveSize);
-  const std::string d(reinterpret_cast<const char*>(save3.data() + 4));
+  const Bytes save5 = file("SAVE5.GAM");
+  ASSERT_EQ(save5.size(), save::kSaveSize);
+  const std::string d(reinterpret_cast<const char*>(save5.data() + 4));
   // What is typed replaces the empty slot's placeholder; the cursor mark
   // stays out.
   EXPECT_EQ(d, "my");
-  EXPECT_EQ(file("ZEL.SET")[21], 2);
+  EXPECT_EQ(file("ZEL.SET")[21], 4);
 }
 
 TEST_F(GamePopup, TheCurrentSlotsColourCodesStayOutOfTheFile) {

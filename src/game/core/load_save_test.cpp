@@ -146,7 +146,10 @@ TEST(SaveFailure, WithoutAnEngineItIsLoggedAndWritesNothingElse) {
   const Case cases[] = {
       // The new file cannot be renamed over a directory.
       {"a folder in its place",
-       [](const fs::path& dir) { fs::create_directories(dir / "SAVE3.GAM" / "x"); },
+       [](const fs::path& dir) {
+         fs::remove(dir / "SAVE3.GAM");
+         fs::create_directories(dir / "SAVE3.GAM" / "x");
+       },
        [](const fs::path&) {}, "rename ", false},
       {"a read-only directory",
        [](const fs::path& dir) {
@@ -179,7 +182,7 @@ TEST(SaveFailure, WithoutAnEngineItIsLoggedAndWritesNothingElse) {
     ASSERT_EQ(lines.size(), 1u) << c.name;
     EXPECT_EQ(lines[0], "starmantle: " + r.error().text() + "\n") << c.name;
     EXPECT_EQ(*base::readFile(rg.dir() / "ZEL.SET"), settings) << c.name;
-    EXPECT_FALSE(fs::is_regular_file(rg.dir() / "SAVE3.GAM")) << c.name;
+    EXPECT_EQ(fs::is_regular_file(rg.dir() / "SAVE3.GAM"), c.rootWrites) << c.name;
   }
 }
 

@@ -1,0 +1,73 @@
+#include "testkit/human_battles.h"
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+#include "save/file.h"
+#include "save/records.h"
+#include "testkit/game_save_writer.h"
+#include "testkit/save_writer.h"
+
+namespace starmantle::testkit {
+namespace {
+
+template <class T>
+T decoded(const save::File& f, std::string_view block) {
+  T v{};
+  if (!f.DecodeBlock(block, v)) std::abort();  // the writer's own save always decodes
+  return v;
+}
+
+}  // namespace
+
+Bytes humanBattles() {
+  GameSaveOptions o;
+  o.colonistsInPlace = true;
+  o.bodyTypes = true;
+  o.homeSystem = true;
+  o.homeFleet = true;
+  const Bytes base = gameSave(o);
+  const auto file = save::File::Parse(base);
+  if (!file) std::abort();
+  auto stars = decoded<std::array<save::Star, 72>>(*file, "star");
+  auto players = decoded<std::array<save::Player, 8>>(*file, "player");
+  auto ships = decoded<std::array<save::Ship, 500>>(*file, "ship");
+  save::Settings settings = file->Settings();
+  settings.Data[216] = 0;  // tactical combat
+
+  // At war, as a human and a computer empire are: status 5 both ways.
+  players[0].TreatyStatus[1] = 5;
+  players[1].TreatyStatus[0] = 5;
+
+  const auto moveTo = [&](save::Ship& sh, int star) {
+    sh.Location = static_cast<std::int16_t>(star);
+    sh.Status = 0;
+    sh.X = stars[static_cast<std::size_t>(star)].X;
+    sh.Y = stars[static_cast<std::size_t>(star)].Y;
+  };
+  // Every ship of the human but its colony ship goes to star 1.
+  for (std::size_t i = 0; i < 14; ++i) {
+    if (ships[i].Owner == 0 && i != kHumanColonyShip) moveTo(ships[i], kHumanBattleStar);
+  }
+  // Empire 1's two ships, armed with missiles, wait at the human's home.
+  for (const int i : kComputerFleet) {
+    save::Ship& sh = ships[static_cast<std::size_t>(i)];
+    moveTo(sh, kComputerBattleStar);
+    sh.Design.Type = 0;
+    sh.Design.Size = 2;
+    sh.Design.Weapons[0].Weapon = 10;
+    sh.Design.Weapons[0].Count = 4;
+    sh.Design.Weapons[0].Working = 4;
+  }
+
+  SaveBuilder b;
+  b.mutableBytes() = base;
+  b.settings(settings);
+  b.description("Fakegame battles");
+  for (std::size_t i = 0; i < 2; ++i) b.record("player", i, players[i]);
+  for (std::size_t i = 0; i < 14; ++i) b.record("ship", i, ships[i]);
+  return b.bytes();
+}
+
+}  // namespace starmantle::testkit
