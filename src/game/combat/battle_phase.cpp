@@ -412,7 +412,7 @@ void doSystemDiscoveriesAtStar(Game& g, int star) {
   if (st.Special >= 50) {
     if (st.Special < 90) {
       for (const std::int16_t pl : st.Planets) {
-        if (Planet* p = s.planetAt(pl)) p->Special = 0;
+        if (pl >= 0 && pl < kMaxPlanets) s.Planets[u(pl)].Special = 0;
       }
     }
     st.Special = 0;
