@@ -9,26 +9,10 @@
 #include "save/records.h"
 #include "save/settler.h"
 #include "testkit/game_save_writer.h"
+#include "testkit/save_records.h"
 #include "testkit/save_writer.h"
 
 namespace starmantle::testkit {
-namespace {
-
-template <class T>
-T decoded(const save::File& f, std::string_view block) {
-  T v{};
-  if (!f.DecodeBlock(block, v)) std::abort();  // the writer's own save always decodes
-  return v;
-}
-
-template <std::size_t N>
-void setText(std::array<std::uint8_t, N>& dest, std::string_view text) {
-  dest.fill(0);
-  for (std::size_t i = 0; i < text.size() && i + 1 < N; ++i)
-    dest[i] = static_cast<std::uint8_t>(text[i]);
-}
-
-}  // namespace
 
 Bytes gameInProgress() {
   GameSaveOptions o;
@@ -38,11 +22,11 @@ Bytes gameInProgress() {
   const Bytes base = gameSave(o);
   const auto file = save::File::Parse(base);
   if (!file) std::abort();
-  auto stars = decoded<std::array<save::Star, 72>>(*file, "star");
-  auto planets = decoded<std::array<save::Planet, 360>>(*file, "planet");
-  auto colonies = decoded<std::array<save::Colony, 250>>(*file, "colony");
-  auto players = decoded<std::array<save::Player, 8>>(*file, "player");
-  auto ships = decoded<std::array<save::Ship, 500>>(*file, "ship");
+  auto stars = decodedBlock<std::array<save::Star, 72>>(*file, "star");
+  auto planets = decodedBlock<std::array<save::Planet, 360>>(*file, "planet");
+  auto colonies = decodedBlock<std::array<save::Colony, 250>>(*file, "colony");
+  auto players = decodedBlock<std::array<save::Player, 8>>(*file, "player");
+  auto ships = decodedBlock<std::array<save::Ship, 500>>(*file, "ship");
   save::Settings settings = file->Settings();
   settings.Data[213] = 4;
 
@@ -175,7 +159,7 @@ Bytes gameInProgress() {
   leaderless.Picks[20] = 0;
   leaderless.OfficerForHire = -1;
   leaderless.OfficerOfferDate = 0;
-  auto leaders = decoded<std::array<save::Leader, 67>>(*file, "leaders");
+  auto leaders = decodedBlock<std::array<save::Leader, 67>>(*file, "leaders");
   for (auto& l : leaders) {
     if (l.Owner == kLeaderlessEmpire) l.Owner = -1, l.Status = -1, l.Location = -1;
   }

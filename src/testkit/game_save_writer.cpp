@@ -9,16 +9,11 @@
 #include "save/pack.h"
 #include "save/records.h"
 #include "testkit/lbx_writer.h"
+#include "testkit/save_records.h"
 #include "testkit/save_writer.h"
 
 namespace starmantle::testkit {
 namespace {
-
-template <std::size_t N>
-void setText(std::array<std::uint8_t, N>& dest, std::string_view text) {
-  dest.fill(0);
-  std::copy_n(text.begin(), std::min(text.size(), N - 1), dest.begin());
-}
 
 std::string leaderTitle(int i) { return "Title " + std::to_string(i); }
 

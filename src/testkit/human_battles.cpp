@@ -7,19 +7,10 @@
 #include "save/file.h"
 #include "save/records.h"
 #include "testkit/game_save_writer.h"
+#include "testkit/save_records.h"
 #include "testkit/save_writer.h"
 
 namespace starmantle::testkit {
-namespace {
-
-template <class T>
-T decoded(const save::File& f, std::string_view block) {
-  T v{};
-  if (!f.DecodeBlock(block, v)) std::abort();  // the writer's own save always decodes
-  return v;
-}
-
-}  // namespace
 
 Bytes humanBattles() {
   GameSaveOptions o;
@@ -30,9 +21,9 @@ Bytes humanBattles() {
   const Bytes base = gameSave(o);
   const auto file = save::File::Parse(base);
   if (!file) std::abort();
-  auto stars = decoded<std::array<save::Star, 72>>(*file, "star");
-  auto players = decoded<std::array<save::Player, 8>>(*file, "player");
-  auto ships = decoded<std::array<save::Ship, 500>>(*file, "ship");
+  auto stars = decodedBlock<std::array<save::Star, 72>>(*file, "star");
+  auto players = decodedBlock<std::array<save::Player, 8>>(*file, "player");
+  auto ships = decodedBlock<std::array<save::Ship, 500>>(*file, "ship");
   save::Settings settings = file->Settings();
   settings.Data[216] = 0;  // tactical combat
 
