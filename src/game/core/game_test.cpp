@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "base/files.h"
 #include "game/core/fixture_test.h"
 #include "game/core/state.h"
@@ -70,8 +72,8 @@ TEST_F(Start, FilesOfTheGameDirectory) {
     EXPECT_FALSE(findFile(*g, bad)) << bad;
     EXPECT_FALSE(archive(*g, bad)) << bad;
   }
-  // fakegame writes two
-  for (const char* save : {"SAVE1.GAM", "SAVE2.GAM"}) std::filesystem::remove(dir / save);
+  for (int slot = 1; slot <= 9; ++slot)
+    std::filesystem::remove(dir / ("SAVE" + std::to_string(slot) + ".GAM"));
   ASSERT_TRUE(base::writeFileAtomic(dir / "SAVE10.GAM", Bytes{1}));
   EXPECT_TRUE(dirMatch(*g, "save10.gam"));
   EXPECT_FALSE(dirMatch(*g, "save?.gam"));

@@ -1,0 +1,119 @@
+// The battle phase of one turn, played by the program: the computer
+// players' battles, discoveries and eliminations (the testkit's save, in
+// slot 6 of the test's own game directory), and the human's battles
+// (SAVE3.GAM), where the popups the human sees are not built yet.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/files.h"
+#include "fakegame/fakegame.h"
+#include "program.h"
+#include "save/file.h"
+#include "save/records.h"
+#include "testkit/computer_battles.h"
+#include "testkit/human_battles.h"
+#include "testkit/save_writer.h"
+
+namespace starmantle::e2e {
+namespace {
+
+// One turn of the slot on the directory, quit through the game menu; the
+// run's standard error, or the failure.
+struct OneTurn {
+  std::string failure;
+  std::string err;
+};
+
+OneTurn playOneTurn(const fs::path& game, const std::string& slot, std::uint32_t next) {
+  Running program({"-headless", "-game", game.string(), "-control", ":0", "-load", slot});
+  auto port = controlPort(program);
+  if (!port) return {"no control port", program.err()};
+  Player p(*port);
+  if (!p.waitScreen("main")) return {"no main screen", program.err()};
+  p.key("t");
+  if (!program.waitForLine("starmantle: main screen: stardate " + std::to_string(next)))
+    return {"the turn did not end", program.err()};
+  if (!p.waitScreen("main")) return {"no main screen after the turn", program.err()};
+  p.key("g");
+  if (!p.waitField("Q")) return {"no game menu", program.err()};
+  p.key("q");
+  if (!p.waitField("Y")) return {"no quit question", program.err()};
+  p.key("y");
+  if (program.wait() != 0) return {"exit status not 0", program.err()};
+  return {"", program.err()};
+}
+
+bool logged(const std::string& err, const std::string& line) {
+  return err.find("starmantle: " + line) != std::string::npos;
+}
+
+TEST(Battles, ComputerPlayersFightFindAndAnEmpireOfOutpostsIsEliminated) {
+  TempDir a, b, variant;
+  const Bytes battles = testkit::computerBattles();
+  for (const TempDir* d : {&a, &b, &variant}) {
+    ASSERT_TRUE(fakegame::write(d->path()));
+    ASSERT_TRUE(base::writeFileAtomic(d->path() / "SAVE6.GAM", battles));
+  }
+  // The same game with a special that brings no BC at star 1.
+  Bytes save = battles;
+  {
+    auto f = save::File::Parse(save);
+    ASSERT_TRUE(f);
+    std::array<save::Star, 72> stars{};
+    ASSERT_TRUE(f->DecodeBlock("star", stars));
+    stars[testkit::kSpecialStar].Special = 8;
+    testkit::SaveBuilder sb;
+    sb.mutableBytes() = save;
+    sb.record("star", testkit::kSpecialStar, stars[testkit::kSpecialStar]);
+    save = sb.bytes();
+  }
+  ASSERT_TRUE(base::writeFileAtomic(variant.path() / "SAVE6.GAM", save));
+
+  const OneTurn first = playOneTurn(a.path(), "6", 35101);
+  ASSERT_EQ(first.failure, "") << withoutExeDataLines(first.err);
+  EXPECT_FALSE(logged(first.err, "Defense_Colony_Selection_Popup_")) << "the human fights nowhere";
+  EXPECT_FALSE(logged(first.err, "Defense_Selection_Popup_"));
+  EXPECT_FALSE(logged(first.err, "Player_Attacked_Popup_"));
+  const OneTurn second = playOneTurn(b.path(), "6", 35101);
+  ASSERT_EQ(second.failure, "") << withoutExeDataLines(second.err);
+  const OneTurn other = playOneTurn(variant.path(), "6", 35101);
+  ASSERT_EQ(other.failure, "") << withoutExeDataLines(other.err);
+
+  auto bytesA = base::readFile(a.path() / "SAVE10.GAM");
+  auto bytesB = base::readFile(b.path() / "SAVE10.GAM");
+  ASSERT_TRUE(bytesA && bytesB);
+  EXPECT_TRUE(*bytesA == *bytesB) << "the same seed and save give the same turn";
+
+  SavedGame got, without;
+  ASSERT_EQ(decodeSave(*bytesA, got), "");
+  ASSERT_EQ(readAutosave(variant.path(), without), "");
+  const int p = testkit::kFinder;
+  EXPECT_EQ(got.stars[testkit::kSpecialStar].Special, 50 + p);
+  EXPECT_EQ(without.stars[testkit::kSpecialStar].Special, 80 + p);
+  EXPECT_EQ(got.players[p].BC, without.players[p].BC + 50);
+
+  EXPECT_EQ(got.players[testkit::kOutpostEmpire].Eliminated, 1);
+  EXPECT_EQ(got.colonies[testkit::kOutpostColony].Owner, -1);
+  auto f = save::File::Parse(*bytesA);
+  ASSERT_TRUE(f);
+  std::array<std::array<std::uint8_t, 9>, 36> events{};
+  ASSERT_TRUE(f->DecodeBlock("event_data", events));
+  EXPECT_EQ(events[29][0], testkit::kOutpostEmpire);
+  EXPECT_NE(events[29][1], 0);
+}
+
+TEST(Battles, TheHumanWhoChoosesNoTargetIsNotAskedThereAgain) {
+  TempDir game;
+  ASSERT_TRUE(fakegame::write(game.path()));
+  const OneTurn run = playOneTurn(game.path(), "3", 35018);
+  ASSERT_EQ(run.failure, "") << withoutExeDataLines(run.err);
+  EXPECT_TRUE(logged(run.err, "Defense_Selection_Popup_ is not ported: no attack"))
+      << withoutExeDataLines(run.err);
+  SavedGame saved;
+  ASSERT_EQ(readAutosave(game.path(), saved), "");
+  EXPECT_EQ(saved.stars[testkit::kHumanBattleStar].IgnoreCombat & 1, 1);
+}
+
+}  // namespace
+}  // namespace starmantle::e2e
