@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "game/combat/combat_fixture_test.h"
 #include "game/core/saved_game.h"
 #include "game/turn/random_helpers.h"
@@ -173,6 +175,41 @@ TEST_F(BattlePhase, AHumanWithoutAScreenDeclinesOnceAndABattleThereClearsTheMark
   searchForBattles(g);
   EXPECT_EQ(s.Stars[1].IgnoreCombat, 0);
   EXPECT_NE(s.Ships[0].Status, 0) << "neither side won: the human's fleet left the star";
+}
+
+// The dragon's only target is the human's colony at star 1, where the
+// human also has a colony ship; the human answers the bribe popup.
+class DragonBribe : public CombatTest {
+ protected:
+  void phaseAnswering(int bribe) {
+    human(0);
+    s.Players[0].BC = 100;
+    colonyAt(0, 0, 1, 0);
+    shipOfType(0, 0, 1, 1);
+    at(1, 12, 1).Design.FTLSpeed = 2;
+    auto ui = std::make_shared<FakeCombatUI>();
+    ui->bribe = bribe;
+    g.combatUI = ui;
+    searchForBattles(g);
+    g.combatUI.reset();
+    EXPECT_EQ(s.Players[0].CombatSlot, 255);
+  }
+};
+
+TEST_F(DragonBribe, APaidBribeSendsTheDragonAwayWithoutABattle) {
+  phaseAnswering(4);
+  EXPECT_EQ(s.Players[0].BC, 100 - 500);
+  EXPECT_EQ(s.Ships[1].Location % 500, 4) << "the dragon leaves for the chosen star";
+  EXPECT_EQ(count("Tactical_Combat_"), 0) << "no battle";
+  EXPECT_EQ(s.Ships[0].Status, 0) << "the human's ship stays";
+}
+
+TEST_F(DragonBribe, ADeclinedBribeLeadsToTheBattle) {
+  phaseAnswering(-1);
+  EXPECT_EQ(s.Players[0].BC, 100);
+  EXPECT_EQ(count("Tactical_Combat_ is not ported"), 1) << "a human defends on the grid";
+  EXPECT_EQ(s.Ships[1].Location, 1) << "a monster that does not win stays";
+  EXPECT_NE(s.Ships[0].Status, 0) << "its only colony there at stake: the human's ship retreats";
 }
 
 TEST_F(BattlePhase, DiscoveriesGoToTheOneFleetLeftAndLastOneTurn) {
