@@ -103,16 +103,34 @@ TEST(Battles, ComputerPlayersFightFindAndAnEmpireOfOutpostsIsEliminated) {
   EXPECT_NE(events[29][1], 0);
 }
 
-TEST(Battles, TheHumanWhoChoosesNoTargetIsNotAskedThereAgain) {
+TEST(Battles, TheHumanDeclinesItsTargetAndIsAttackedAtHome) {
   TempDir game;
   ASSERT_TRUE(fakegame::write(game.path()));
   const OneTurn run = playOneTurn(game.path(), "3", 35018);
   ASSERT_EQ(run.failure, "") << withoutExeDataLines(run.err);
+  // At empire 1's home the human is asked for a target and gives none, so
+  // it is not asked there again.
   EXPECT_TRUE(logged(run.err, "Defense_Selection_Popup_ is not ported: no attack"))
       << withoutExeDataLines(run.err);
   SavedGame saved;
   ASSERT_EQ(readAutosave(game.path(), saved), "");
   EXPECT_EQ(saved.stars[testkit::kHumanBattleStar].IgnoreCombat & 1, 1);
+  // Empire 1's fleet attacks the human's home colony: the human is told,
+  // the battle is tactical, and with no winner the attacker, holding no
+  // colony there, must retreat; its fleet cannot make the way home and is
+  // lost, which empire 1 is told.
+  EXPECT_TRUE(logged(run.err, "Player_Attacked_Popup_ is not ported"));
+  EXPECT_TRUE(logged(run.err, "Tactical_Combat_ is not ported"));
+  EXPECT_FALSE(logged(run.err, "Strategic_Combat_"));
+  for (const int i : testkit::kComputerFleet) {
+    const save::Ship& sh = saved.ships[static_cast<std::size_t>(i)];
+    EXPECT_FALSE(sh.Owner == 1 && sh.Status == 0) << i;
+  }
+  bool told = false;
+  for (const auto& m : saved.share(1))
+    told = told || (m[0] == 14 && m[2] == testkit::kComputerBattleStar && m[4] == 2);
+  EXPECT_TRUE(told) << "empire 1's two ships lost at the human's home";
+  EXPECT_EQ(saved.colonies[0].Owner, 0) << "the human keeps its colony";
 }
 
 }  // namespace
