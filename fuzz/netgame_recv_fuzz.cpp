@@ -86,6 +86,13 @@ void receive(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
+// Writing the fake game takes seconds under a sanitizer: done before the
+// first unit so that it never counts against a unit's timeout.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fixture();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > game::kNetBufferSize / 2) return 0;
   receive(data, size);

@@ -54,6 +54,13 @@ void runRules(Game& g) {
 
 }  // namespace
 
+// Writing the fake game takes seconds under a sanitizer: done before the
+// first unit so that it never counts against a unit's timeout.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  rulesGame();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Bytes image = testkit::patchedGameSave(data, size);
   auto f = save::File::Parse(image);

@@ -106,11 +106,23 @@ bool runSteps(Game& g) {
   return true;
 }
 
+const Bytes& gameInProgress() {
+  static const Bytes base = testkit::gameInProgress();
+  return base;
+}
+
 }  // namespace
 
+// Writing the fake game takes seconds under a sanitizer: done before the
+// first unit so that it never counts against a unit's timeout.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  rulesGame();
+  gameInProgress();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const Bytes base = testkit::gameInProgress();
-  const Bytes image = testkit::patchedSave(base, data, size);
+  const Bytes image = testkit::patchedSave(gameInProgress(), data, size);
   auto f = save::File::Parse(image);
   if (!f) return 0;
   auto loaded = stateFromSave(*f, 1);
