@@ -99,6 +99,7 @@ struct combatFind;        // combat/record.h, the battle phase's search
 struct combatCur;         // combat/record.h, made on first use
 struct combatTargets;     // combat/record.h, made on first use
 struct qcombat;           // combat/record.h, made on first use
+struct tactical;          // combat/tactical.h, made for each tactical battle
 // Attacks a human empire confirmed on another during one battle phase.
 using askedTable = std::array<std::array<std::uint8_t, 8>, 8>;
 void makeRecord(recordPtr<userBoxState>& r);
@@ -299,6 +300,7 @@ struct Game {
   recordPtr<combatCur> cc;             // the cells of the star being fought at
   recordPtr<combatTargets> ct;         // the current attacker's targets
   recordPtr<qcombat> qc;               // the strategic combat
+  recordPtr<tactical> tc;              // the last tactical battle
   askedTable* asked = nullptr;         // the battle phase's confirmed attacks, while it runs
   bool messedUpFleetPalette = false;   // a battle popup changed the main screen's palette
 

@@ -1,0 +1,87 @@
+// The tactical battle's record, its combat memory and the record queries
+// every combat rule uses.
+#include "game/combat/tactical.h"
+
+#include "game/core/game.h"
+#include "game/core/log.h"
+#include "game/core/state.h"
+
+namespace starmantle::game {
+
+tactical& newTactical(Game& g) {
+  recordPtr<tactical> t = newRecord<tactical>();
+  if (g.tc) {
+    t->ordnance = g.tc->ordnance;
+    t->fighterBomb = g.tc->fighterBomb;
+    t->fighterBeam = g.tc->fighterBeam;
+  }
+  t->mem.assign(kCombatMemorySize, 0);
+  byteRecord(t->mem).set32(kMissileBlockSizeAt, kMissileBlockSize);
+  for (auto& column : t->grid) column.fill(kGridFree);
+  g.tc = std::move(t);
+  return *g.tc;
+}
+
+tactical& tacticalOf(Game& g) { return g.tc ? *g.tc : newTactical(g); }
+
+tship tsp(Game& g, int i) {
+  tactical& t = tacticalOf(g);
+  if (i >= 0 && i < kTships)
+    return tship(std::span(t.mem).subspan(static_cast<std::size_t>(i) * kTshipSize, kTshipSize));
+  logOnce(g, "combat: a ship record outside the battle's 501 is served from one of its own");
+  return tship(t.far[static_cast<std::int16_t>(i)]);
+}
+
+tmissile msl(Game& g, int i) {
+  tactical& t = tacticalOf(g);
+  if (i >= 0 && i < kTmissiles) {
+    const std::size_t at = kMissileBlock + static_cast<std::size_t>(i) * kTmissileSize;
+    return tmissile(std::span(t.mem).subspan(at, kTmissileSize));
+  }
+  logOnce(g, "combat: a missile slot outside the battle's 300 is served from one of its own");
+  return tmissile(t.farMis[static_cast<std::int16_t>(i)]);
+}
+
+bool combatShipHasSpecial(Game& g, int i, int s) {
+  const tship t = tsp(g, i);
+  return t.testBit(tsSpecials, s) && !t.testBit(tsDamagedSpecials, s);
+}
+
+bool shipInStasis(Game& g, int i) { return tsp(g, i).i8(tsStasisHolder) != -1; }
+bool shipInBlackHole(Game& g, int i) { return tsp(g, i).i8(tsBhgHolder) != -1; }
+bool beingCaptured(Game& g, int i) { return (tsp(g, i).u8(tsTurnFlags) & kBeingCaptured) != 0; }
+bool usedTeleporter(Game& g, int i) { return (tsp(g, i).u8(tsTurnFlags) & kJumped) != 0; }
+bool alreadyBoarded(Game& g, int i) { return (tsp(g, i).u8(tsTurnFlags) & kSentMarines) != 0; }
+
+int doesCombatPlanetHaveDefenses(Game& g) {
+  const int c = tacticalOf(g).colony;
+  if (c < 0) return 0;
+  const Colony& col = g.state->colony(c);
+  int bits = 0;
+  for (const auto& [building, bit] : {std::pair{26, 1}, {27, 2}, {42, 4}, {47, 8}})
+    if (col.Buildings[static_cast<std::size_t>(building)] != 0) bits |= bit;
+  return bits;
+}
+
+std::int16_t fighterTypeWord(Game& g, int k) {
+  const tactical& t = tacticalOf(g);
+  const auto u = static_cast<unsigned>(k);
+  if (u < 9) return t.fighterBomb[u];
+  if (u < 18) return t.fighterBeam[u - 9];
+  logOnce(g, "combat: a fighter weapon word outside 0..17 reads 0");
+  return 0;
+}
+
+void setWeaponMount(tship t, int k, int weapon, int mods, int ammo, int count, int arc) {
+  const int m = tw(k);
+  t.set16(m + mountWeapon, weapon);
+  t.set8(m + mountCount, count);
+  t.set8(m + mountArc, arc);
+  t.set16(m + mountMods, mods);
+  t.set16(m + mountAmmo, ammo);
+  t.set8(m + mountOn, 1);
+  t.set8(m + mountShots, count);
+  t.set8(m + mountMode, 0);
+}
+
+}  // namespace starmantle::game
