@@ -44,7 +44,9 @@ Bytes numeralTexts() {
   return b;
 }
 
-// Hulls 0..5: +0 cost, +2 space, +6 armour, +8 structure, +26 strategic hit points.
+// Hulls 0..5: +0 cost, +2 space, +4 marines, +6 armour, +8 structure, +10,
+// +12 and +14 the combat points of computer, drive and shield, +26
+// strategic hit points.
 Bytes hulls() {
   Bytes b(6 * 36);
   const int cost[] = {6, 20, 60, 120, 250, 600};
@@ -52,9 +54,17 @@ Bytes hulls() {
   const int structure[] = {3, 12, 40, 80, 160, 320};
   const int strategic[] = {5, 20, 60, 120, 250, 500};
   const int space[] = {40, 100, 200, 400, 800, 1600};
+  const int marines[] = {1, 2, 4, 8, 12, 20};
+  const int computer[] = {2, 4, 8, 12, 16, 20};
+  const int drive[] = {5, 10, 15, 20, 30, 40};
+  const int shield[] = {3, 6, 10, 15, 20, 30};
   for (std::size_t i = 0; i < 6; ++i) {
     put16(b, 36 * i, cost[i]);
     put16(b, 36 * i + 2, space[i]);
+    b[36 * i + 4] = static_cast<std::uint8_t>(marines[i]);
+    put16(b, 36 * i + 10, computer[i]);
+    put16(b, 36 * i + 12, drive[i]);
+    put16(b, 36 * i + 14, shield[i]);
     put16(b, 36 * i + 6, armour[i]);
     put16(b, 36 * i + 8, structure[i]);
     put16(b, 36 * i + 26, strategic[i]);
@@ -185,7 +195,7 @@ std::vector<ClassicValue> rulesValues() {
       {0xDD4EB, Bytes{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}, "climate percentage by climate"},
       {kNumerals, numeralPointers(),        "pointers to the planet numerals"},
       {kNumerals + 24, numeralTexts(),      "the planet numerals"},
-      {0x18001E, hulls(),                   "hulls by size: cost, armour, structure, strategic hit points"},
+      {0x18001E, hulls(),                   "hulls by size: cost, marines, armour, structure, combat points of computer, drive and shield, strategic hit points"},
       {0x17F63E, armours(),                 "armours: application, percentage bonus and cost"},
       {0xDD4B5, Bytes{1, 2, 3, 4, 5},       "industry per worker by minerals"},
       {0xDD4BA, Bytes{50, 25, 25, 10, 0, 0, 5, 10, 0, 0}, "extra building upkeep by climate, percent"},
