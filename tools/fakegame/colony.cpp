@@ -73,7 +73,7 @@ Bytes colsumCode() {
     std::copy(n.begin(), n.end(), b.begin() + static_cast<std::ptrdiff_t>(at + 1));
     b[at + 5] = 232;
     b[at + 10] = 163;
-    const Bytes a = le32(0x1A1A2C + 4 * k);
+    const Bytes a = le32(0x19FA2C + 4 * k);
     std::copy(a.begin(), a.end(), b.begin() + static_cast<std::ptrdiff_t>(at + 11));
   }
   return b;
@@ -208,9 +208,27 @@ Bytes veggieArchive() {
 }
 
 // COLONY.LBX: satellites 9..17, the production bar's top (17) and bar (18).
+// The landing animation (COLONY.LBX 6): a ship coming down in 64 frames,
+// holding its last frame.
+Bytes landingAnimation() {
+  const int w = 120, h = 90;
+  testkit::PictureSpec spec{.width = w, .height = h, .repeatFrame = 63};
+  for (int f = 0; f < 64; ++f) {
+    Bytes px = grid(w, h);
+    const int y = f * (h - 12) / 63;
+    for (int x = 50; x < 70; ++x)
+      for (int dy = 0; dy < 10; ++dy)
+        dot(px, w, h, x, y + dy, static_cast<std::uint8_t>(110 + f % 8));
+    spec.frames.push_back(testkit::spriteFrame(w, h, px));
+  }
+  return testkit::pictureEntry(spec);
+}
+
 Bytes colonyArchive() {
   std::vector<Bytes> e;
-  for (int i = 0; i < 17; ++i) e.push_back(tile(24, 14, static_cast<std::uint8_t>(90 + i), 15));
+  for (int i = 0; i < 17; ++i) {
+    e.push_back(i == 6 ? landingAnimation() : tile(24, 14, static_cast<std::uint8_t>(90 + i), 15));
+  }
   e.push_back(tile(20, 4, 70, 71));
   e.push_back(tile(20, 64, 72, 73));
   return testkit::lbxArchive(e);
@@ -281,6 +299,27 @@ Bytes smallTiles(int n, int w, int h, int first) {
   return testkit::lbxArchive(e);
 }
 
+// COLSUM.LBX: the summary's frame (0: ten row lines, the panels' boxes),
+// return (1), up and down (2, 3), seven sort buttons (4..10), ten buy
+// buttons (11..20) and the palette picture (21).
+Bytes colsumArchive() {
+  std::vector<Bytes> e;
+  const int w = 640, h = 480;
+  Bytes px = grid(w, h);
+  for (int k = 0; k <= 10; ++k) line(px, w, h, 8, 34 + 31 * k, 600, 34 + 31 * k, 20);
+  for (int x : {8, 101, 512, 600}) line(px, w, h, x, 34, x, 344, 20);
+  for (int x : {8, 104, 378, 512, 630}) line(px, w, h, x, 346, x, 442, 21);
+  line(px, w, h, 8, 346, 630, 346, 21), line(px, w, h, 8, 442, 630, 442, 21);
+  e.push_back(sprite(w, h, px));
+  e.push_back(tile(60, 24, 82, 15));
+  e.push_back(tile(16, 20, 83, 15));
+  e.push_back(tile(16, 20, 84, 15));
+  for (int k = 0; k < 7; ++k) e.push_back(tile(40, 22, static_cast<std::uint8_t>(85 + k), 15));
+  for (int k = 0; k < 10; ++k) e.push_back(tile(12, 20, 92, 15));
+  e.push_back(tile(20, 20, 93, 15));
+  return testkit::lbxArchive(e);
+}
+
 // COLGCBT.LBX: the troop popup's picture is entry 21.
 Bytes groundCombatArchive() {
   std::vector<Bytes> e;
@@ -319,6 +358,28 @@ Bytes pointerRegions(std::initializer_list<std::array<int, 6>> regions) {
   return b;
 }
 
+// Help records over the colony summary: the rows' names, job rows,
+// products and buy buttons, the sort buttons, the panels and the map.
+Bytes colsumHelp() {
+  Bytes b;
+  for (int k = 0; k < 10; ++k) {
+    for (int v : {520, 12, 35 + 31 * k, 101, 65 + 31 * k}) append(b, le16s({v}));
+    if (k < 6)
+      for (int v : {521 + k, 512, 35 + 31 * k, 597, 65 + 31 * k}) append(b, le16s({v}));
+  }
+  for (int v : {527, 0,   440, 520, 479, 528, 380, 349, 508, 440, 529, 520, 354, 624, 440,
+                530, 106, 349, 366, 440, 531, 13,  354, 93,  442, 532, 619, 15,  639, 330})
+    append(b, le16s({v}));
+  return b;
+}
+
+// One byte per event kind: non-zero for good news.
+Bytes goodEvents() {
+  Bytes b(36, 0);
+  for (int k : {3, 7, 11, 19}) b[static_cast<std::size_t>(k)] = 1;
+  return b;
+}
+
 }  // namespace
 
 std::vector<ClassicValue> colonyValues() {
@@ -340,7 +401,7 @@ std::vector<ClassicValue> colonyValues() {
       {0x18299C, text("COLVEGGI.LBX"), "name of the vegetation archive"},
       {0x1829A9, text("RACEICON.LBX"), "name of the colonist pictures' archive"},
       {0x182A09, text("COLROADS.LBX"), "name of the road archive"},
-      {0x182A16, text("COLSYSDI.LBX"), "name of the orbit pane's archive"},
+      {0x182A16, text("COLSUM.LBX"), "name of the colony summary's archive"},
       {0x182AB7, le16s({-1, 0}), "the blinking colony and the row squeeze at start"},
       {0x182ABC, le16s({-1}), "the scanned colonist at start"},
       {0x182C26, colourSet(200), "colony font colours: highlight"},
@@ -433,6 +494,43 @@ std::vector<ClassicValue> colonyValues() {
                   {550, 0, 0, 639, 40}}),
        "the transport and troop popups' help: record and rectangle"},
       {0x183484, helpRects({{543, 0, 0, 639, 479}}), "the occupation question's help"},
+      // The colony summary.
+      {0x179DD4, text("GSTAR.LBX"), "name of the galaxy map's star archive"},
+      {0x179E00,
+       text("\x1a"
+            "1"),
+       "colony summary markup: right alignment"},
+      {0x179E03,
+       text("\x1a"
+            "0"),
+       "colony summary markup: left alignment"},
+      {0x179E0C, text(" "), "colony summary: the whole screen's key"},
+      {0x179E0E,
+       text("\x1b"
+            "1"),
+       "colony summary markup: highlight colours"},
+      {0x179E11,
+       text("\x1b"
+            "2"),
+       "colony summary markup: special colours"},
+      {0x179E14,
+       text("\x1b"
+            "0"),
+       "colony summary markup: normal colours"},
+      {0x179E17, text(""), "colony summary: the empty text"},
+      {0x179E18,
+       text("\x1b"
+            "2"),
+       "colony summary markup: special colours, second copy"},
+      {0x183104, le16s({0}), "the colony summary's sort key at start"},
+      {0x18315A, le16s({0, 0}), "the colony summary's first row and slider at start"},
+      {0x183160, goodEvents(), "events that are good news, one byte by kind"},
+      {0x18329A, colsumHelp(), "the colony summary's help: record and rectangle"},
+      {0xC221F, le16s({599, 599, 599, 599, 599, 599, 599, 599, 599, 599}),
+       "the colony summary's buy buttons: x by row"},
+      {0xC2233, le16s({44, 75, 106, 137, 168, 199, 230, 261, 292, 323}),
+       "the colony summary's buy buttons: y by row"},
+      {0xC2253, Bytes{20, 18, 16, 14, 12, 10}, "colours of the colony summary's cluster link"},
   };
 }
 
@@ -463,7 +561,7 @@ Result<void> writeColonyFiles(const std::filesystem::path& dir) {
       {"COLPUPS.LBX", colpupsArchive()},
       {"COLGCBT.LBX", groundCombatArchive()},
       {"COLBLDG.LBX", smallTiles(7, 40, 20, 60)},
-      {"COLSUM.LBX", smallTiles(22, 20, 20, 80)},
+      {"COLSUM.LBX", colsumArchive()},
       {"COLSYSDI.LBX", smallTiles(66, 16, 16, 90)},
       {"PLANETS.LBX", planetsArchive()},
       {"RACEICON.LBX", raceIcons()},

@@ -92,10 +92,10 @@ TEST_F(Helpers, MoraleRows) {
 }
 
 TEST_F(Helpers, TextsKeptInCodeAndTables) {
-  EXPECT_EQ(colsumEString(g, 0x1A1A2C), "E620");
-  EXPECT_EQ(colsumEString(g, 0x1A1A2C + 4 * 35), "E655");
-  EXPECT_EQ(colsumEString(g, 0x1A1A2E), "");
-  EXPECT_EQ(count("no colony summary string at 0x1a1a2e"), 1);
+  EXPECT_EQ(colsumEString(g, 0x19FA2C), "E620");
+  EXPECT_EQ(colsumEString(g, 0x19FA2C + 4 * 35), "E655");
+  EXPECT_EQ(colsumEString(g, 0x19FA2E), "");
+  EXPECT_EQ(count("no colony summary string at 0x19fa2e"), 1);
   EXPECT_EQ(psEString(g, 0x192BE0, 3), "E606");
   EXPECT_EQ(psEString(g, 0x18F990, 7), "E184");
 }

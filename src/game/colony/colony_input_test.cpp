@@ -11,6 +11,7 @@
 #include "game/colony/colony_fixture_test.h"
 #include "game/colony/colony_popups.h"
 #include "game/colony/colony_screen.h"
+#include "game/colony/colsum_state.h"
 #include "game/core/text_tables.h"
 #include "game/turn/turn_rebellion.h"
 
@@ -343,7 +344,7 @@ TEST_F(ColonyInput, TheTransportSliderFromSixColonies) {
   colony(4, 0, 4).IsOutpost = 1;
   EXPECT_EQ(xportListLength(g), 5);
   EXPECT_TRUE(xportBarIndicator(g).track);
-  EXPECT_EQ(g.cscr->xp.slider, -1);
+  EXPECT_EQ(colsumStatics(g).slider, -1);
   colony(4, 0, 4);
   const xportThumb t = xportBarIndicator(g);
   EXPECT_FALSE(t.track);

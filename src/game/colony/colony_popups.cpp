@@ -13,6 +13,8 @@
 #include "game/colony/colony_pop.h"
 #include "game/colony/colony_screen.h"
 #include "game/colony/colony_screen_state.h"
+#include "game/colony/colsum.h"
+#include "game/colony/colsum_state.h"
 #include "game/core/box_draw.h"
 #include "game/core/cformat.h"
 #include "game/core/exe_image.h"
@@ -121,7 +123,7 @@ Result<void> drawXportPopup(Game& g, const keptRedraw& kept) {
   x.listCol.fill(-1);
   updateFirst(g, kRows);
   for (int row = 0; row < kRows; ++row) {
-    const int i = x.first + row;
+    const int i = colsumStatics(g).first + row;
     if (i < 0 || i >= static_cast<int>(x.list.size()) || x.list[static_cast<std::size_t>(i)] < 0)
       continue;
     if (auto r = drawXportColony(g, x.list[static_cast<std::size_t>(i)], row); !r) return r;
@@ -151,10 +153,10 @@ Result<void> xportAddFields(Game& g) {
   const int n = xportListLength(g);
   x.scroll = kNoColonyField;
   if (n > 5) {
-    if (auto r = field(
-            engine::AddScrollField(e, 449, 75, 0, static_cast<std::int16_t>(n), 0,
-                                   static_cast<std::int16_t>(n - 6), 14, 164, &x.slider, none, -1),
-            x.scroll);
+    if (auto r = field(engine::AddScrollField(e, 449, 75, 0, static_cast<std::int16_t>(n), 0,
+                                              static_cast<std::int16_t>(n - 6), 14, 164,
+                                              &colsumStatics(g).slider, none, -1),
+                       x.scroll);
         !r)
       return fail(r.error());
   }
@@ -191,41 +193,11 @@ int xportListLength(Game& g) {
   return n;
 }
 
-void updateFirst(Game& g, int rows) {
-  xportState& x = xp(g);
-  const int n = xportListLength(g);
-  if (n < rows) {
-    x.first = 0;
-    x.slider = -1;
-    return;
-  }
-  x.slider = static_cast<std::int16_t>(std::clamp<int>(x.slider, 0, n - rows));
-  x.first = static_cast<std::int16_t>(n - rows - x.slider);
-}
-
-void incrementFirst(Game& g, int rows) {
-  xportState& x = xp(g);
-  const int n = xportListLength(g);
-  if (n < rows || x.first <= 0) return;
-  --x.first;
-  x.slider = static_cast<std::int16_t>(n - rows - x.first);
-  g.col->fullDraw = true;
-}
-
-void decrementFirst(Game& g, int rows) {
-  xportState& x = xp(g);
-  const int n = xportListLength(g);
-  if (n < rows) return;
-  ++x.first;
-  x.slider = static_cast<std::int16_t>(n - rows - x.first);
-  g.col->fullDraw = true;
-}
-
 xportThumb xportBarIndicator(Game& g) {
   updateFirst(g, kRows);
   const int n = xportListLength(g);
   if (n < kRows) return {true, 0, 0};
-  const int first = xp(g).first;
+  const int first = colsumStatics(g).first;
   return {false, first * 164 / n + 75, (first * 164 + 984) / n + 75};
 }
 
@@ -258,7 +230,7 @@ Result<int> xportPopup(Game& g) {
     if (input == x.up) {
       incrementFirst(g, kRows);
     } else if (input == x.down) {
-      const int next = x.first + kRows;
+      const int next = colsumStatics(g).first + kRows;
       if (next < static_cast<int>(x.list.size()) && x.list[static_cast<std::size_t>(next)] >= 0)
         decrementFirst(g, kRows);
     } else {

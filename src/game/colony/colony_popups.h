@@ -23,10 +23,6 @@ struct groundForce;
 int xportListLength(Game& g);
 // -1 when cancelled.
 Result<int> xportPopup(Game& g);
-// The list window's moves, six rows at a time.
-void incrementFirst(Game& g, int rows);
-void decrementFirst(Game& g, int rows);
-void updateFirst(Game& g, int rows);
 // The thumb of the slider track: y1 and y2, or none with fewer than six
 // colonies.
 struct xportThumb {

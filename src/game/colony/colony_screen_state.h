@@ -51,8 +51,8 @@ struct colonySurface {
 
 using picturePtr = std::shared_ptr<gfx::Picture>;
 
-// The transport popup's working data; its list position (first, slider)
-// is the colony summary list's, kept here until that screen exists.
+// The transport popup's working data; its list position is the colony
+// summary's (colsum_state.h).
 struct xportState {
   std::array<std::int16_t, 250> list{};
   std::array<std::int16_t, 6> listCol{};
@@ -62,8 +62,6 @@ struct xportState {
   std::array<int, 6> popF{};
   std::array<int, 6> rowF{};
   int scroll = -1000, cancel = -1000, up = -1000, down = -1000;
-  std::int16_t first = 0;
-  std::int16_t slider = 0;
   picturePtr popup;
 };
 
@@ -99,6 +97,8 @@ struct colonyScreenState {
   std::array<picturePtr, 3> xportAnims{};
   std::int16_t cheats = 0;  // the colony cheat: lasts for the run
   xportState xp;
+  bool usingPal = false;           // the landing screen shows the colony's palette
+  std::array<int, 4> landSound{};  // the landing's sound slots, 0 none
 };
 
 // How the colonist operations tell and ask the player: a message box with
@@ -107,6 +107,8 @@ struct colonyScreenState {
 struct colonyPopHooks {
   std::function<Result<void>(Game&, const std::string& title, const std::string& text)> message;
   std::function<Result<bool>(Game&, const std::string& text)> ask;
+  // The colonisation prompt's planet choice (else the selection popups).
+  std::function<Result<int>(Game&, int star, bool outpost, bool usingShip)> choosePlanet;
 };
 
 // The colonist values the colony screens share.

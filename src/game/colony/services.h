@@ -40,6 +40,8 @@ Result<void> drawInfoMoraleBoth(Game& g, int colony, int x, int y, int x1, bool 
 // then how (-3 an existing design in slot 5, -2 a new design, else none).
 Result<int> colonyRefitPopup(Game& g);
 Result<int> colonyRefit2Popup(Game& g, int ship);
+// Screen 20: the colony summary.
+Result<void> colonySummaryScreen(Game& g);
 // Screen 25: the production popup of the colony in screenData 0 and 1.
 Result<void> buildQueuePopup(Game& g);
 

@@ -117,6 +117,11 @@ struct colonyGlobals;
 void makeRecord(recordPtr<buildQueueState>& r);
 void makeRecord(recordPtr<colonyScreenState>& r);
 void makeRecord(recordPtr<colonyGlobals>& r);
+// The colony summary's (colony/colsum_state.h) and the refit popups'
+// (colony/colrefit.h), made on first use.
+struct colonySummaryState;
+struct colonySummaryStatics;
+struct refitState;
 
 // The galaxy map's: its ship stacks (galaxy/ships.h), the map mouse
 // (galaxy/hittest.h) and the highlighted name's tint (galaxy/stars.h).
@@ -288,13 +293,16 @@ struct Game {
   recordPtr<mapMouse> mm;               // what lies under the mouse on the map
   recordPtr<starNameHighlight> nameHL;  // the tint of a highlighted star name
 
-  recordPtr<buildQueueState> bq;       // the production popup and the queue rules
-  recordPtr<colonyScreenState> cscr;   // the colony screen
-  recordPtr<colonyGlobals> col;        // the colonists the colony screens share
-  recordPtr<dragonPopup> drag;         // the dragon's bribe popup
-  recordPtr<veydranRoomState> ar;      // the Veydran room
-  recordPtr<raceSelectState> rsel;     // the race selection and custom-race screens
-  recordPtr<newGameState> ng;          // the new-game settings screen
+  recordPtr<buildQueueState> bq;           // the production popup and the queue rules
+  recordPtr<colonyScreenState> cscr;       // the colony screen
+  recordPtr<colonyGlobals> col;            // the colonists the colony screens share
+  recordPtr<colonySummaryState> cs;        // the colony summary
+  recordPtr<colonySummaryStatics> csStat;  // its list window and sort key
+  recordPtr<refitState> rf;                // the refit popups
+  recordPtr<dragonPopup> drag;             // the dragon's bribe popup
+  recordPtr<veydranRoomState> ar;          // the Veydran room
+  recordPtr<raceSelectState> rsel;         // the race selection and custom-race screens
+  recordPtr<newGameState> ng;              // the new-game settings screen
   std::shared_ptr<CombatUI> combatUI;  // answers the battles' questions in tests; absent in play
   recordPtr<combatFind> cf;            // the battle search while the battle phase runs
   recordPtr<combatCur> cc;             // the cells of the star being fought at

@@ -42,7 +42,7 @@ constexpr std::array kScreens{
     ScreenEntry{15, &multiPlayerScreen},
     ScreenEntry{16, nullptr},  // hotseatScreen
     ScreenEntry{17, nullptr},  // hotseatSelectPlayer
-    ScreenEntry{20, nullptr},  // colonySummaryScreen
+    ScreenEntry{20, &colonySummaryScreen},
     ScreenEntry{21, nullptr, &startNetScreen},
     ScreenEntry{22, nullptr, &joinNetScreen},
     ScreenEntry{25, &buildQueuePopup},
