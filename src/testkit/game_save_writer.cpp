@@ -50,6 +50,7 @@ Bytes gameSave(const GameSaveOptions& o) {
     pl.Star = static_cast<std::uint8_t>(p / 2);
     pl.Orbit = static_cast<std::uint8_t>(p % 2);
     pl.Type = static_cast<std::uint8_t>(!o.bodyTypes ? 5 : pl.Colony >= 0 ? 3 : 1 + p % 3);
+    if (o.freeHomePlanet && p == 1) pl.Type = 3;
     pl.Size = 2;
     pl.Minerals = 2;
     b.record("planet", static_cast<std::size_t>(p), pl);
@@ -76,7 +77,7 @@ Bytes gameSave(const GameSaveOptions& o) {
     st.SpectralClass = static_cast<std::uint8_t>(s % 6);
     st.LastOrbit.fill(-1);
     st.WormholeTo = -1;
-    st.ColonizePlayer = -1;
+    st.ColonizePlayer = static_cast<std::int8_t>(o.freeHomePlanet && s == 0 ? 0 : -1);
     st.ColonyOwners = static_cast<std::uint8_t>(s == 0 ? 1 : s == 1 ? 2 : 0);
     st.Visited = st.ColonyOwners;  // each empire knows its home
     st.Officer.fill(-1);

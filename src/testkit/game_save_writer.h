@@ -41,6 +41,9 @@ struct GameSaveOptions {
   bool homeFleet = false;
   // Buildings (ids 1..48) that the first empire's home colony has.
   std::vector<int> homeBuildings;
+  // Star 0's second planet a free habitable one (type 3) and star 0 due
+  // for the first empire's colonisation.
+  bool freeHomePlanet = false;
 };
 
 Bytes gameSave(const GameSaveOptions& o = {});

@@ -320,6 +320,26 @@ Bytes colsumArchive() {
   return testkit::lbxArchive(e);
 }
 
+// refitpup.LBX: the ship popup's background (0), up (1) and down (2)
+// arrows, cancel (3), the design popup's background (4).
+Bytes refitArchive() {
+  std::vector<Bytes> e;
+  const int w = 346, h = 460;
+  for (int k : {0, 1, 2, 3, 4}) {
+    if (k == 0 || k == 4) {
+      // Hollow, so that writing a fake game stays cheap.
+      const auto edge = static_cast<std::uint8_t>(k == 0 ? 40 : 44);
+      Bytes px = grid(w, h);
+      for (int x = 0; x < w; ++x) dot(px, w, h, x, 0, edge), dot(px, w, h, x, h - 1, edge);
+      for (int y = 0; y < h; ++y) dot(px, w, h, 0, y, edge), dot(px, w, h, w - 1, y, edge);
+      e.push_back(sprite(w, h, px));
+    } else {
+      e.push_back(tile(k == 3 ? 96 : 12, k == 3 ? 24 : 22, static_cast<std::uint8_t>(45 + k), 15));
+    }
+  }
+  return testkit::lbxArchive(e);
+}
+
 // COLGCBT.LBX: the troop popup's picture is entry 21.
 Bytes groundCombatArchive() {
   std::vector<Bytes> e;
@@ -531,6 +551,22 @@ std::vector<ClassicValue> colonyValues() {
       {0xC2233, le16s({44, 75, 106, 137, 168, 199, 230, 261, 292, 323}),
        "the colony summary's buy buttons: y by row"},
       {0xC2253, Bytes{20, 18, 16, 14, 12, 10}, "colours of the colony summary's cluster link"},
+      // The refit and planet selection popups.
+      {0x179DF0, text("refitpup.LBX"), "name of the refit popups' archive"},
+      {0x179DFD, text(":"), "the colon between a design's name and its hull"},
+      {0x182C36, colourSet(168), "colony font colours: dimmed"},
+      {0x1831B7, colourSet(216), "the planet selection popup's colours"},
+      {0x183376,
+       helpRects({{812, 161, 49, 478, 239},
+                  {813, 468, 46, 480, 68},
+                  {814, 469, 407, 481, 430},
+                  {815, 468, 69, 479, 405},
+                  {816, 274, 440, 370, 470},
+                  {817, 168, 248, 451, 417},
+                  {818, 0, 0, 639, 479}}),
+       "the refit popup's help: record and rectangle"},
+      {0x183506, helpRects({{819, 0, 0, 639, 479}}), "the new colony question's help"},
+      {0x18352E, helpRects({{820, 0, 0, 639, 479}}), "the planet selection popup's help"},
   };
 }
 
@@ -562,6 +598,7 @@ Result<void> writeColonyFiles(const std::filesystem::path& dir) {
       {"COLGCBT.LBX", groundCombatArchive()},
       {"COLBLDG.LBX", smallTiles(7, 40, 20, 60)},
       {"COLSUM.LBX", colsumArchive()},
+      {"refitpup.LBX", refitArchive()},
       {"COLSYSDI.LBX", smallTiles(66, 16, 16, 90)},
       {"PLANETS.LBX", planetsArchive()},
       {"RACEICON.LBX", raceIcons()},

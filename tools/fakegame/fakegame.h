@@ -37,6 +37,10 @@ Result<void> writeBoxes(const std::filesystem::path& dir, const Typeface& face);
 // SAVE1.GAM, a small synthetic game, and HERODATA.LBX, the leaders' titles
 // its load reads.
 Result<void> writeSaves(const std::filesystem::path& dir);
+// SAVE1.GAM's game with star 0's second planet free and habitable and the
+// human due to colonise there, so its colony ship can found a colony; the
+// colonisation tests write it where they need it.
+Bytes firstSaveWithAFreeHomePlanet();
 // The game popup's archives GAME.LBX and MAINPUPS.LBX into dir.
 Result<void> writePopup(const std::filesystem::path& dir, const Typeface& face);
 // The popup's texts over the invented HESTRNGS texts.

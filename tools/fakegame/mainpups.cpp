@@ -79,7 +79,7 @@ void mainPupsTexts(std::vector<std::string>& h) {
 
 Bytes reportStrings() {
   std::vector<std::string> r;
-  for (int i = 0; i < 150; ++i) r.push_back(fmt::format("Report {}", i));
+  for (int i = 0; i < 180; ++i) r.push_back(fmt::format("Report {}", i));
   const std::pair<int, const char*> texts[] = {
       {42, "every empire"},
       {43, "%d from %d star bases\n"},

@@ -10,11 +10,13 @@
 
 namespace starmantle::fakegame {
 
-Result<void> writeSaves(const std::filesystem::path& dir) {
-  // A game that plays on as loaded: its colonists work, its planets are
-  // real bodies, the human's home builds armour barracks (building 2,
-  // application 102 in the fake executable's table) and its fleet of twelve
-  // waits there. Its surface shows buildings and satellites.
+namespace {
+
+// A game that plays on as loaded: its colonists work, its planets are real
+// bodies, the human's home builds armour barracks (building 2, application
+// 102 in the fake executable's table) and its fleet of twelve waits there.
+// Its surface shows buildings and satellites.
+testkit::GameSaveOptions firstOptions() {
   testkit::GameSaveOptions first;
   first.colonistsInPlace = true;
   first.bodyTypes = true;
@@ -25,7 +27,20 @@ Result<void> writeSaves(const std::filesystem::path& dir) {
   // The home's surface: a capitol, two more ground buildings and two
   // satellites.
   first.homeBuildings = {4, 9, 10, 14, 40};
-  if (auto r = base::writeFileAtomic(dir / "SAVE1.GAM", testkit::gameSave(first)); !r) return r;
+  return first;
+}
+
+}  // namespace
+
+Bytes firstSaveWithAFreeHomePlanet() {
+  testkit::GameSaveOptions o = firstOptions();
+  o.freeHomePlanet = true;
+  return testkit::gameSave(o);
+}
+
+Result<void> writeSaves(const std::filesystem::path& dir) {
+  if (auto r = base::writeFileAtomic(dir / "SAVE1.GAM", testkit::gameSave(firstOptions())); !r)
+    return r;
   if (auto r = base::writeFileAtomic(dir / "SAVE2.GAM", testkit::gameInProgress()); !r) return r;
   if (auto r = base::writeFileAtomic(dir / "SAVE3.GAM", testkit::humanBattles()); !r) return r;
   return base::writeFileAtomic(dir / "HERODATA.LBX", testkit::leaderTitleArchive());
