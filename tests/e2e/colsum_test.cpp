@@ -54,12 +54,7 @@ TEST_F(ColonySummary, ARowOpensItsColonyAndQAppliesTheBuildList) {
   EXPECT_TRUE(fs::exists(game.path() / "buildlists" / "BUILD.CFG"));
   p.key("esc");
   ASSERT_TRUE(p.waitScreen("main")) << withoutExeDataLines(program.err());
-  p.key("g");
-  ASSERT_TRUE(p.waitField("Q")) << program.err();
-  p.key("q");
-  ASSERT_TRUE(p.waitField("Y")) << program.err();
-  p.key("y");
-  EXPECT_EQ(program.wait(), 0) << withoutExeDataLines(program.err());
+  ASSERT_EQ(quitThroughGameMenu(p, program), "");
 }
 
 }  // namespace

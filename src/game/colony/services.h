@@ -11,6 +11,7 @@
 namespace starmantle::game {
 
 struct Game;
+struct bombHits;
 
 // The colony screen of a colony of the viewing empire, opened from the main
 // screen: leave is set when the main screen is to be left for it. An
@@ -40,6 +41,10 @@ Result<void> drawInfoMoraleBoth(Game& g, int colony, int x, int y, int x1, bool 
 // then how (-3 an existing design in slot 5, -2 a new design, else none).
 Result<int> colonyRefitPopup(Game& g);
 Result<int> colonyRefit2Popup(Game& g, int ship);
+// After a bombardment of a human's colony: the summary box (with an
+// engine), then the colony screens pointed at the colony and back to the
+// return screen.
+void colonyBombingScreen(Game& g, const bombHits& hits);
 // Screen 20: the colony summary.
 Result<void> colonySummaryScreen(Game& g);
 // Screen 25: the production popup of the colony in screenData 0 and 1.

@@ -51,7 +51,7 @@ constexpr std::array kScreens{
     ScreenEntry{30, &planetColonizationInMainScreen},
     ScreenEntry{31, &buildingOutpostsInMainScreen},
     ScreenEntry{32, nullptr},  // planetSummaryScreen
-    ScreenEntry{33, nullptr},  // colonyLandingScreen
+    ScreenEntry{33, &colonyLandingScreen},
     ScreenEntry{34, &unloadingTransportsInMainScreen},
     ScreenEntry{35, &scrapFreighters},
     ScreenEntry{36, nullptr},  // techChange

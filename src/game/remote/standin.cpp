@@ -1,8 +1,10 @@
 // Stand-ins for the remote control until that area is built, each doing the
 // least its callers need. The area's issue deletes this file.
+#include "game/colony/colony_screen_state.h"
 #include "game/core/game.h"
 #include "game/core/screens.h"
 #include "game/core/user_box.h"
+#include "game/galaxy/popup_frame.h"
 #include "game/remote/services.h"
 
 namespace starmantle::game {
@@ -11,6 +13,10 @@ namespace starmantle::game {
 // stardate, as the full state does on the main menu.
 nlohmann::ordered_json agentState(Game& g) {
   nlohmann::ordered_json j = {{"screen", screenName(g.currentScreen)}};
+  // The planet choice over a screen has a name of its own.
+  if (g.mp && g.mp->agentSelecting) j["screen"] = "choose planet";
+  // So has the landing the main screen's colonisation shows.
+  if (g.cscr && g.cscr->usingPal) j["screen"] = "landing";
   agentBox(g, j);  // the open box, if any
   j["stardate"] = "";
   return j;

@@ -1,0 +1,154 @@
+#include "game/colony/colonize_popups.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "game/colony/colony_fixture_test.h"
+#include "game/galaxy/popup_frame.h"
+
+namespace starmantle::game {
+namespace {
+
+// Star 0: empire 0's home (planet 0, colony 0) and the free planets 1 and
+// 2; empire 0's colony ship 1 and outpost ship 2 there. The planet choice
+// and the questions answer from queues.
+class ColonizePrompt : public ColonyRulesTest {
+ protected:
+  void SetUp() override {
+    ColonyRulesTest::SetUp();
+    planet(1, 0), planet(2, 0);
+    for (int i : {1, 2}) {
+      save::Ship& sh = ship(i, 0, 0, 0);
+      sh.Status = 0, sh.Location = 0;
+      sh.Design.Type = static_cast<std::uint8_t>(i == 1 ? 1 : 4);
+      sh.Design.Weapons[0].Weapon = 0, sh.Design.Weapons[1].Weapon = 0;
+    }
+    buildingCostIs(11, 400);
+    g.col->hooks.ask = [this](Game&, const std::string& text) -> Result<bool> {
+      asked.push_back(text);
+      if (answers.empty()) return fail(std::string("no answer left"));
+      const bool a = answers.front();
+      answers.pop_front();
+      return a;
+    };
+    g.col->hooks.choosePlanet = [this](Game&, int, bool outpost, bool ship) -> Result<int> {
+      chosen.push_back(outpost ? "outpost" : ship ? "ship" : "base");
+      if (picks.empty()) return fail(std::string("no pick left"));
+      const int p = picks.front();
+      picks.pop_front();
+      return p;
+    };
+  }
+  int show(int b, int ship, int outpost) {
+    auto r = colonizeShow(g, 0, 0, b, ship, outpost);
+    EXPECT_TRUE(r) << r.error().text();
+    return r ? *r : 0;
+  }
+  bool done(int star) const { return (s.DoneColonizeCheck[0] >> star & 1) != 0; }
+
+  std::vector<std::string> asked, chosen;
+  std::deque<bool> answers;
+  std::deque<int> picks;
+};
+
+TEST_F(ColonizePrompt, TheOutpostShipGoesFirstAndNeverLands) {
+  g.settings.Data[6] = 1;
+  picks = {1};
+  EXPECT_EQ(show(-1, 1, 2), 1);
+  EXPECT_EQ(chosen, std::vector<std::string>{"outpost"});
+  const int c = s.Planets[1].Colony;
+  ASSERT_GE(c, 0);
+  EXPECT_EQ(s.Colonies[static_cast<std::size_t>(c)].IsOutpost, 1);
+  EXPECT_NE(s.Ships[2].Status, 0) << "the outpost ship is used up";
+  EXPECT_EQ(s.Ships[1].Status, 0);
+  EXPECT_NE(g.currentScreen, 33);
+}
+
+TEST_F(ColonizePrompt, AShipsOwnTargetIsAskedAboutAndLands) {
+  g.settings.Data[6] = 1;
+  s.Ships[1].Design.Weapons[1].Weapon = 1, s.Ships[1].Design.Weapons[0].Weapon = 2;
+  answers = {true};
+  EXPECT_EQ(show(-1, 1, -1), 3);
+  EXPECT_TRUE(chosen.empty()) << "no popup";
+  EXPECT_EQ(asked, std::vector<std::string>{"Report 175"});
+  EXPECT_GE(s.Planets[2].Colony, 0);
+  EXPECT_EQ(colonyShipAutoColonization(s, 1), -1);
+  EXPECT_EQ(s.Ships[1].Design.Weapons[0].Weapon, -1);
+  EXPECT_EQ(g.currentScreen, 33);
+  EXPECT_EQ(g.returnScreen, 39);
+  EXPECT_EQ(g.screenData[0], 0);
+  EXPECT_EQ(g.screenData[1], s.Planets[2].Orbit);
+
+  // An outpost ship's target: report string 7; no declines for good.
+  s.Ships[2].Design.Weapons[1].Weapon = 1, s.Ships[2].Design.Weapons[0].Weapon = 1;
+  asked.clear();
+  answers = {false};
+  EXPECT_EQ(show(-1, -1, 2), 1);
+  EXPECT_EQ(asked, std::vector<std::string>{"Report 176"});
+  EXPECT_EQ(s.Planets[1].Colony, -1);
+  EXPECT_TRUE(done(0));
+  EXPECT_EQ(s.Stars[0].ColonizePromptOff & 1, 1);
+}
+
+TEST_F(ColonizePrompt, ColonyBasesAreSoldBackAtHalfPrice) {
+  planet(3, 0);
+  colony(3, 0, 3).Buildings[11] = 1;
+  col().Buildings[11] = 1;
+  s.Players[0].BC = 0;
+  picks = {-1, -1};
+  answers = {false, true};
+  EXPECT_EQ(show(0, -1, -1), 1);
+  EXPECT_EQ(chosen, (std::vector<std::string>{"base", "base"}));
+  EXPECT_EQ(asked, (std::vector<std::string>{"Report 174", "Report 174"}));
+  EXPECT_EQ(colonyBaseRefund(g), 200);
+  EXPECT_EQ(s.Players[0].BC, 400);
+  EXPECT_EQ(col().Buildings[11], 0);
+  EXPECT_EQ(s.Colonies[3].Buildings[11], 0);
+  EXPECT_TRUE(done(0));
+}
+
+TEST_F(ColonizePrompt, TheLastFreePlanetSellsTheOtherBasesUnasked) {
+  colony(4, 1, 2);  // planet 2 taken by another empire
+  planet(3, 0);
+  colony(3, 0, 3).Buildings[11] = 1;
+  col().Buildings[11] = 1;
+  s.Players[0].BC = 0;
+  picks = {1};
+  EXPECT_EQ(show(0, -1, -1), 1);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_GE(s.Planets[1].Colony, 0);
+  EXPECT_EQ(col().Buildings[11], 0) << "the base that founded it";
+  EXPECT_EQ(s.Colonies[3].Buildings[11], 0);
+  EXPECT_EQ(s.Players[0].BC, 200) << "one base sold back";
+  EXPECT_TRUE(done(0));
+}
+
+TEST_F(ColonizePrompt, SelectionRefusals) {
+  planet(3, 0, 2);  // a gas giant
+  colony(4, 0, 2).IsOutpost = 1;
+  planet(5, 1);
+  colony(5, 1, 5);
+  struct Case {
+    int mode, planet, refusal;
+  };
+  for (const Case k : {Case{0, 1, 0}, Case{0, 3, 566}, Case{0, 0, 566}, Case{0, 2, 0},
+                       Case{1, 1, 0}, Case{1, 3, 0}, Case{1, 2, 566}, Case{1, 0, 566},
+                       Case{2, 0, 0}, Case{2, 2, 571}, Case{2, 5, 571}, Case{2, 1, 571}}) {
+    g.mp->selectionState = k.mode;
+    EXPECT_EQ(selectionRefusal(g, k.planet), k.refusal) << k.mode << " " << k.planet;
+  }
+}
+
+TEST_F(ColonizePrompt, TheFoodLineByHalves) {
+  s.Planets[1].FoodPerFarmer = 2;
+  s.Players[0].Picks[2] = 1;  // 2 x 2 + 1 halves
+  EXPECT_NE(newColonyConfirmationText(g, 1).find("E100"), std::string::npos);
+  s.Players[0].Picks[2] = 0;
+  EXPECT_NE(newColonyConfirmationText(g, 1).find("E101"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace starmantle::game
