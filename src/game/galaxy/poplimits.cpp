@@ -36,7 +36,7 @@ bool playerHasColony(const State& s, int player, int star) {
   return ((starByte(st, 56 + player / 8) >> (player % 8)) & 1) != 0;
 }
 
-std::string planetNameNoPrime(Game& g, int planet) {
+std::string planetNumeral(Game& g, int planet) {
   const State& s = *g.state;
   const save::Star& st = s.star(s.planet(planet).Star);
   int c = 0;
@@ -44,11 +44,18 @@ std::string planetNameNoPrime(Game& g, int planet) {
     if (p == planet) break;
     if (p >= 0) ++c;
   }
-  const std::string numeral =
-      g.exe->cstring(g.exe->u32(kNumerals + 4 * static_cast<std::uint32_t>(c)));
-  std::string name = text(st.Name) + " " + numeral;
+  return g.exe->cstring(g.exe->u32(kNumerals + 4 * static_cast<std::uint32_t>(c)));
+}
+
+std::string planetNameWith(Game& g, int planet, const std::string& numeral) {
+  const State& s = *g.state;
+  std::string name = text(s.star(s.planet(planet).Star).Name) + " " + numeral;
   if (name.size() > 30) name.resize(30);
   return name;
+}
+
+std::string planetNameNoPrime(Game& g, int planet) {
+  return planetNameWith(g, planet, planetNumeral(g, planet));
 }
 
 std::int16_t sizeAndClimateMaxPopulation(Game& g, int size, int climate, bool bonus) {

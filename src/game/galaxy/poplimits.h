@@ -18,6 +18,11 @@ struct State;
 bool playerHasColony(const State& s, int player, int star);
 // The star's name and the planet's numeral, at most 30 bytes.
 std::string planetNameNoPrime(Game& g, int planet);
+// The numeral of the planet's place among its star's planets (slots
+// without a planet not counted; past them all when no slot holds it).
+std::string planetNumeral(Game& g, int planet);
+// The star's name, a blank and the numeral, at most 30 bytes.
+std::string planetNameWith(Game& g, int planet, const std::string& numeral);
 
 std::int16_t sizeAndClimateMaxPopulation(Game& g, int size, int climate, bool bonus);
 // For race slot r (0..7 an empire's race, 8 and 9 the two other classes).
