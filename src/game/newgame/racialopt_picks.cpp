@@ -3,6 +3,7 @@
 #include "game/core/game.h"
 #include "game/newgame/race_select.h"
 #include "game/newgame/racialopt.h"
+#include "game/newgame/services.h"
 #include "game/report/services.h"
 
 namespace starmantle::game {
@@ -12,32 +13,39 @@ namespace {
 constexpr std::uint32_t kStartingPicks = 0x178513;
 
 // The cost at index i; a selection outside its levels costs nothing.
-int cost(const raceOptState& o, int i) {
-  return i >= 0 && static_cast<std::size_t>(i) < o.costs.size()
-             ? o.costs[static_cast<std::size_t>(i)]
-             : 0;
+int cost(std::span<const std::int8_t> costs, int i) {
+  return i >= 0 && static_cast<std::size_t>(i) < costs.size() ? costs[static_cast<std::size_t>(i)]
+                                                              : 0;
 }
+int cost(const raceOptState& o, int i) { return cost(o.costs, i); }
 
 }  // namespace
 
-void calculateRacePicks(Game& g) {
-  raceOptState& o = raceSelect(g).opt;
-  int picks = g.exe->i8(kStartingPicks);
+pickTally calculatePicks(int start, std::span<const std::int8_t> costs,
+                         const std::array<std::int16_t, 10>& levels,
+                         std::span<const std::int16_t, 22> flags) {
+  int picks = start;
   int neg = 0;
   auto take = [&](int c) {
     picks -= c;
     if (c < 0) neg += c;
   };
   for (int a = 0; a < 9; ++a) {
-    const int level = o.button[static_cast<std::size_t>(a)];
-    if (level >= 1 && level <= 3) take(cost(o, 3 * a + level - 1));
+    const int level = levels[static_cast<std::size_t>(a)];
+    if (level >= 1 && level <= 3) take(cost(costs, 3 * a + level - 1));
   }
-  if (o.button[9] >= 0 && o.button[9] <= 3) take(cost(o, 27 + o.button[9]));
+  if (levels[9] >= 0 && levels[9] <= 3) take(cost(costs, 27 + levels[9]));
   for (int k = 0; k < 22; ++k) {
-    if (o.toggle[static_cast<std::size_t>(k)] == 1) take(cost(o, 31 + k));
+    if (flags[static_cast<std::size_t>(k)] == 1) take(cost(costs, 31 + k));
   }
-  o.negativePicks = static_cast<std::int16_t>(neg);
-  o.picks = static_cast<std::int16_t>(picks);
+  return {static_cast<std::int16_t>(picks), static_cast<std::int16_t>(neg)};
+}
+
+void calculateRacePicks(Game& g) {
+  raceOptState& o = raceSelect(g).opt;
+  const pickTally t = calculatePicks(g.exe->i8(kStartingPicks), o.costs, o.button, o.toggle);
+  o.negativePicks = t.negative;
+  o.picks = t.left;
 }
 
 std::int16_t realAbilityCost(Game& g, int k) {

@@ -2,7 +2,9 @@
 
 // What the other areas call of the new game's screens.
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "base/error.h"
@@ -20,6 +22,18 @@ Result<int> raceSelectionScreen(Game& g, int player);
 // screen borrows it.
 // Recounts picks and negativePicks from button, toggle and costs.
 void calculateRacePicks(Game& g);
+// The picks left of start after the costs (level L of attribute a at
+// 3a + L - 1, government g at 27 + g, ability k at 31 + k) of levels
+// ([9] the government) and the abilities set to 1, and the sum of the
+// negative costs among them; 16-bit arithmetic. A level or government
+// outside its range, or a cost past the table, costs nothing.
+struct pickTally {
+  std::int16_t left = 0;
+  std::int16_t negative = 0;
+};
+pickTally calculatePicks(int start, std::span<const std::int8_t> costs,
+                         const std::array<std::int16_t, 10>& levels,
+                         std::span<const std::int16_t, 22> flags);
 // Loads the screen's pictures, option texts and pick costs.
 Result<void> reloadRacialOptionScreen(Game& g);
 void setRaceOptionHelpList(Game& g);
