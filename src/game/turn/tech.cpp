@@ -140,6 +140,10 @@ std::int16_t techFieldApp(Game& g, int field, int slot) {
   return g.exe->i16(fieldAt(field) + 2 + 2 * static_cast<std::uint32_t>(slot));
 }
 
+std::int32_t techFieldCost(Game& g, int field) {
+  return fieldInRange(field) ? g.exe->i32(fieldAt(field) + 10) : 0;
+}
+
 std::int16_t techAppFieldOf(Game& g, int app) {
   if (!appInRange(app)) {
     logOnce(g, fmt::format("Tech_App_Field_Of_: application {} out of range", app));

@@ -28,6 +28,9 @@ std::int16_t techFieldNextOf(Game& g, int field);
 // The application in a field's slot 0..3 (0 for an empty slot); the tables
 // are completed first.
 std::int16_t techFieldApp(Game& g, int field, int slot);
+// The field's research cost (signed 32-bit at +10); 0 for a field outside
+// the table.
+std::int32_t techFieldCost(Game& g, int field);
 // The application's field, -1 for none (or an application outside the
 // table).
 std::int16_t techAppFieldOf(Game& g, int app);
