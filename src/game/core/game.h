@@ -134,6 +134,10 @@ void makeRecord(recordPtr<starNameHighlight>& r);
 
 // The diplomacy's exchange record (diplomacy/demands.h), made on first use.
 struct diplomacyProposal;
+// The espionage's spy bonuses (diplomacy/spies.h), made on first use.
+struct spyRecord;
+// The report strings (report/report_text.h), made on first use.
+struct reportRecord;
 
 // The version the program reports.
 inline constexpr const char* kRelease = "v0.9.12";
@@ -281,6 +285,8 @@ struct Game {
   std::array<std::int16_t, 12> bestCategory{};
   // What the current exchange between two empires demands or offers.
   recordPtr<diplomacyProposal> proposal;
+  recordPtr<spyRecord> spy;     // each empire's spy and agent bonus
+  recordPtr<reportRecord> rep;  // the report strings of the language
   // A harness's hook asked before each turn step (number 0..49, name, the
   // step's operation); true skips the step. Absent in play.
   std::function<bool(int step, std::string_view name, void (*run)(Game&))> stepOverride;
