@@ -53,6 +53,8 @@ constexpr std::uint32_t kStartSize = 0x1000;
 constexpr std::uint32_t kSurfaceBase = 0xB4000;
 constexpr std::uint32_t kPlotsBase = 0xBA000;
 constexpr std::uint32_t kColsumCodeBase = 0xC2000;
+// The governments' security values.
+constexpr std::uint32_t kSecurityBase = 0x100000;
 // The star distances' label colours.
 constexpr std::uint32_t kDistanceBase = 0x8A000;
 constexpr std::uint32_t kDistanceSize = 0x1000;
@@ -237,7 +239,7 @@ Bytes fakeExecutable() {
         std::pair{kInfoBase, kInfoSize}, std::pair{kOrbitBase, kOrbitSize},
         std::pair{kDistanceBase, kDistanceSize}, std::pair{kStartBase, kStartSize},
         std::pair{kSurfaceBase, kPage}, std::pair{kPlotsBase, kPage},
-        std::pair{kColsumCodeBase, kPage}}) {
+        std::pair{kColsumCodeBase, kPage}, std::pair{kSecurityBase, kPage}}) {
     Bytes data(size, 0);
     for (const ClassicValue& v : classicTable()) {
       if (v.address >= base && v.address + v.bytes.size() <= base + size)

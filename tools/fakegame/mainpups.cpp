@@ -71,6 +71,7 @@ void mainPupsTexts(std::vector<std::string>& h) {
       {223, "There are no freighters."},
       {256, "Name the star"},
       {257, "Name your home star"},
+      {160, "Prime"},
   };
   for (const auto& [n, t] : texts) {
     if (static_cast<std::size_t>(n) < h.size()) h[static_cast<std::size_t>(n)] = t;
@@ -99,6 +100,13 @@ Bytes reportStrings() {
       {57, "points used"},
       {58, "Overrun"},
       {59, "Command Points"},
+      // The espionage reports: of the acting empire, the framing, of the
+      // victim.
+      {169, "Our spies stole %s from the %s."},
+      {170, "Our saboteurs among the %s destroyed the %s on %s."},
+      {171, " The %s were blamed."},
+      {172, "Spies of the %s stole %s."},
+      {173, "Saboteurs of the %s destroyed the %s on %s."},
   };
   for (const auto& [n, t] : texts) r[static_cast<std::size_t>(n)] = t;
   Bytes b;

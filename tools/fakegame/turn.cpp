@@ -64,6 +64,11 @@ std::vector<ClassicValue> turnValues() {
       {0x180CF0, byPersonality({1, 2, 3, 2, 1, 4, 1}),           "grudge divisor by personality"},
       {0x181070, byPersonality({10, 20, 30, 15, 0, 0, 50}),      "chance to act while a treaty binds"},
       {0x181080, byPersonality({-10, 0, 5, 10, 20, 20, -10}),    "threat term by personality"},
+      {0x180D54, byPersonality({20, 40, 50, 60, 10, 70, 0}),     "chance that a bound empire demands rather than breaks"},
+      {0x180DB8, byPersonality({100, 60, 40, 100, 80, 20, 90}),  "a breach's victim's readiness to act"},
+      // Espionage: the security value of each government.
+      {0x100A36, Bytes{0, 0, 10, 15, 0xF6, 0xF6, 15, 15},        "security value by government"},
+      {0x179731, text("Current score for %s is %d"),             "the score cheat's format"},
   };
 }
 // clang-format on
