@@ -49,14 +49,11 @@ CArg n64(std::int64_t v) { return CArg{v}; }
 }  // namespace
 
 Result<std::string> colcalc(Game& g, int n) {
-  if (auto t = rStrings(g); t) {
-    if (n < 0 || static_cast<std::size_t>(n) >= (*t)->size())
-      return failf("rstring: no Colcalc string {}", n);
-    return (**t)[static_cast<std::size_t>(n)];
-  }
-  // Until the reports load their strings, the report archive is read as
-  // the command points read it.
-  return cpmString(g, n);
+  auto t = rStrings(g);
+  if (!t) return fail(t.error());
+  if (n < 0 || static_cast<std::size_t>(n) >= (*t)->size())
+    return failf("rstring: no Colcalc string {}", n);
+  return (**t)[static_cast<std::size_t>(n)];
 }
 
 std::string formatQuotient(Game& g, std::int32_t a, std::int32_t d) {

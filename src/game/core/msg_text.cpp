@@ -331,26 +331,13 @@ Result<std::string> optionString(const MsgTextSources& t, const State& s, int co
   return failf("Option_String_({}) returns -1", code);
 }
 
-// The report strings are read here until the reports area keeps them.
 Result<MsgTextSources> msgTextSources(Game& g) {
   MsgTextSources t;
   t.language = g.settings.Language();
   t.colonyHandle = g.colonyHandle;
-  const std::string name = fmt::format("rstring{}.lbx", t.language);
-  auto arc = archive(g, name);
-  if (!arc) return fail(arc.error());
-  auto table = (*arc)->Table(0);
-  if (!table) return failWrap(name, table.error());
-  std::string cur;
-  for (const std::uint8_t b : table->Data) {
-    if (b == 0) {
-      t.report.push_back(std::move(cur));
-      cur.clear();
-    } else {
-      cur.push_back(static_cast<char>(b));
-    }
-  }
-  if (!cur.empty()) t.report.push_back(std::move(cur));
+  auto report = rStrings(g);
+  if (!report) return fail(report.error());
+  t.report = **report;
   t.techName = [&g](int n) { return techName(g, n); };
   t.hullName = [&g](int size) { return hullName(g, size, false); };
   t.techAppName = [&g](int n) { return techAppName(g, n); };

@@ -32,23 +32,9 @@ void initEvents(Game& g) {
   s.EventDelayCount = 0;
 }
 
-Result<void> scoreCheat(Game& g) {
-  Log(g, "the score is not ported");
-  return {};
-}
-
 Result<void> endOfGameHiScore(Game& g, int player) {
   Logf(g, "end-of-game score of player {} is not ported", player);
   return {};
-}
-
-// Stand-in: the planet's place in its star's orbits stands for its place
-// among the star's planets.
-std::string planetName(Game& g, int planet) {
-  const State& s = *g.state;
-  const Planet& pl = s.planet(planet);
-  static constexpr std::array<const char*, 5> kRoman = {"I", "II", "III", "IV", "V"};
-  return save::CString(s.star(pl.Star).Name) + " " + kRoman[pl.Orbit % 5];
 }
 
 // Stand-in: palette 0, the main screen's fields, and the map faded in.
@@ -63,12 +49,6 @@ void restoreBoxes(Game& g) {
   for (std::size_t i = 0; i < g.ms->savedBoxes.size(); ++i) {
     if (g.ms->savedBoxes[i] != -1000) g.state->MoveableBoxes[i].Content = g.ms->savedBoxes[i];
   }
-}
-
-// Stand-in: no report strings yet; their users take the built-in English
-// defaults.
-Result<const std::vector<std::string>*> rStrings(Game&) {
-  return fail("rstring: the report strings are not loaded yet");
 }
 
 namespace {

@@ -1,0 +1,40 @@
+#pragma once
+
+// Small text services many screens share: the report strings of the
+// language, the wording of a stored espionage report, and the special a
+// star's discovery shows to a player. planetName and rStrings are declared
+// in services.h.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+
+namespace starmantle::game {
+
+struct Game;
+
+// The report strings, loaded on first use and kept for the run.
+struct reportRecord {
+  std::vector<std::string> rstrings;
+};
+reportRecord& reportRec(Game& g);
+
+// The report strings split at every zero byte: an empty piece between two
+// zero bytes counts, the piece after the last one only when not empty.
+std::vector<std::string> splitReportStrings(std::span<const std::uint8_t> bytes);
+
+// The eight espionage report formats (report strings 169..176).
+Result<std::vector<std::string>> reportStrings(Game& g);
+
+// The text of a 19-byte espionage report of the State's report block.
+Result<std::string> sprintfReport(Game& g, std::span<const std::uint8_t, 19> report);
+
+// The special the star shows to player: a star's own special (4, 5, 6, 10,
+// 11) or one found for that player (or for all, kind 10); 0 otherwise.
+std::int8_t drawSpecial(Game& g, int star, int player);
+
+}  // namespace starmantle::game
