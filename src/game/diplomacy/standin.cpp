@@ -9,7 +9,6 @@
 namespace starmantle::game {
 
 // Stand-ins: the turn steps are logged as not built.
-void resolveSpies(Game& g) { stepNotPorted(g, "Resolve_Spies_"); }
 void determineDiplomacyMessages(Game& g) { stepNotPorted(g, "Determine_Diplomacy_Messages_"); }
 void checkForCouncilMeetingStep(Game& g) { stepNotPorted(g, "Check_For_Council_Meeting_"); }
 
