@@ -124,12 +124,16 @@ bool getDemands(Game& g, int a, int b, int level, bool tribute, bool tech, bool 
   return true;
 }
 
+void refreshBestCategory(Game& g, int empire) {
+  for (std::size_t k = 0; k < 12; ++k)
+    g.bestCategory[k] =
+        static_cast<std::int16_t>(getCompetitionTechValues(g, kCategories[k], empire));
+}
+
 std::vector<techWorth> getDifferentialTechList(Game& g, int receiver, int giver, std::uint32_t min,
                                                std::uint32_t max, bool sorted) {
   State& s = *g.state;
-  for (std::size_t k = 0; k < 12; ++k)
-    g.bestCategory[k] =
-        static_cast<std::int16_t>(getCompetitionTechValues(g, kCategories[k], receiver));
+  refreshBestCategory(g, receiver);
   const int government = pr(s, receiver).Picks[0];
   std::vector<techWorth> list;
   for (int app = 0; app < kApps; ++app) {

@@ -36,6 +36,9 @@ void setDemands(Game& g, int a, int b);
 // Fills the proposal with what b gives a at a demand level (at most 10),
 // of the kinds allowed; false when nothing fits.
 bool getDemands(Game& g, int a, int b, int level, bool tribute, bool tech, bool money, bool system);
+// bestCategory for the empire's worths: the competition's highest ranks in
+// the twelve categories the worth reads.
+void refreshBestCategory(Game& g, int empire);
 // The applications the giver knows that the receiver could get, worth
 // min..max to it (compared unsigned), sorted greatest worth first if asked.
 std::vector<techWorth> getDifferentialTechList(Game& g, int receiver, int giver, std::uint32_t min,

@@ -8,8 +8,7 @@
 
 namespace starmantle::game {
 
-// Stand-ins: the turn steps are logged as not built.
-void determineDiplomacyMessages(Game& g) { stepNotPorted(g, "Determine_Diplomacy_Messages_"); }
+// Stand-in: the council's turn step is logged as not built.
 void checkForCouncilMeetingStep(Game& g) { stepNotPorted(g, "Check_For_Council_Meeting_"); }
 
 // Stand-in: the audience is not held; logged once.
