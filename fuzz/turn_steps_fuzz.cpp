@@ -1,13 +1,12 @@
-// Runs the computer players' analysis and needs, the diplomacy steps and
-// the agreement, player, ship, battle, event, officer, retreat, blockade,
-// surrender, settler, rebellion, contact and message steps of the turn on
-// arbitrary saves: the input
-// patches the game in progress of tools/fakegame (SAVE2.GAM) as the
-// game_save target patches its save (four bytes of offset, then the bytes to
-// write there; an input of a save's size is taken whole). Every save that
-// loads runs the steps twice from the same state and must give the same
-// result; the classic "Memory Corruption" stop on an impossible ship is a
-// clean end.
+// Runs the computer players' analysis and needs, the diplomacy steps,
+// espionage and the agreement, player, ship, battle, event, officer, retreat,
+// blockade, surrender, settler, rebellion, contact and message steps of the
+// turn on arbitrary saves: the input patches the game in progress of
+// tools/fakegame (SAVE2.GAM) as the game_save target patches its save (four
+// bytes of offset, then the bytes to write there; an input of a save's size
+// is taken whole). Every save that loads runs the steps twice from the same
+// state and must give the same result; the classic "Memory Corruption" stop
+// on an impossible ship is a clean end.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -77,6 +76,7 @@ bool runSteps(Game& g) {
     computeEmpireBuildingNeeds(g);
     processTradeAndResearchAgreements(g);
     moveAllShipsTowardStars(g);
+    resolveSpies(g);
     applyAllPlayerChanges(g);
     doSurrenders(g);
     searchForBattles(g);
@@ -94,6 +94,7 @@ bool runSteps(Game& g) {
     computeContacts(g);
     determineFirstContacts(g);
     resetNeedlessIgnoreCombatShipsFlags(g);
+    determineDiplomacyMessages(g);
     endOfTurnDiplomacyAdjustments(g);
     randomOfficerCheck(g);
     addOngoingEventMsgs(g);

@@ -1,0 +1,49 @@
+// Words arbitrary espionage reports of the game in progress (tools/
+// fakegame's SAVE2.GAM): the first 19 bytes of the input are the report;
+// any bytes after them replace the start of the race names. A report of any
+// kind, planet, building, application or empire number gives a text or an
+// error, never a read outside the game's tables.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+
+#include "base/log.h"
+#include "fakegame/fakegame.h"
+#include "game/core/game.h"
+#include "game/core/saved_game.h"
+#include "game/core/state.h"
+#include "game/report/report_text.h"
+#include "testkit/temp_dir.h"
+
+using namespace starmantle;
+using namespace starmantle::game;
+
+namespace {
+
+Game& reportGame() {
+  static testkit::TempDir dir{"starmantle_report_text_fuzz"};
+  static std::unique_ptr<Game> g = [] {
+    if (!fakegame::write(dir.path())) std::abort();
+    auto made = rulesGameFromSave(dir.path(), 1);
+    if (!made) std::abort();
+    base::setLogWriter([](std::string_view) {});
+    return std::move(*made);
+  }();
+  return *g;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 19) return 0;
+  Game& g = reportGame();
+  std::array<std::uint8_t, 19> report{};
+  std::copy(data, data + 19, report.begin());
+  std::size_t at = 19;
+  for (auto& p : g.state->Players)
+    for (auto& c : p.RaceName)
+      if (at < size) c = data[at++];
+  (void)sprintfReport(g, report);
+  return 0;
+}
