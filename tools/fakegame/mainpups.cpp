@@ -100,6 +100,13 @@ Bytes reportStrings() {
       {57, "points used"},
       {58, "Overrun"},
       {59, "Command Points"},
+      // The network game's errors and progress.
+      {150, "modem disk file error"},
+      {151, "modem diff buffer error"},
+      {152, "Incompatible program versions (host %s, you %s)"},
+      {153, "only 1 host allowed"},
+      {154, "net send error!"},
+      {156, "sending chunk %d of %d\n"},
       // The espionage reports: of the acting empire, the framing, of the
       // victim.
       {169, "Our spies stole %s from the %s."},

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <functional>
 
 #include "base/files.h"
@@ -17,6 +19,7 @@
 #include "game/galaxy/fleet_box.h"
 #include "game/galaxy/main_screen_state.h"
 #include "game/galaxy/system_display.h"
+#include "game/report/score.h"
 #include "testkit/game/rules_game.h"
 #include "testkit/game_save_writer.h"
 #include "testkit/lbx_writer.h"
@@ -131,7 +134,7 @@ TEST_F(LoadSave, MessageTextsOfTheRunningGame) {
   EXPECT_EQ(*sprintfMsg(*t, *g->state, m), "Nova at Dovak");
   m[0] = 0, m[2] = 2, m[3] = 6;  // colony sub-kind 6 on planet 2
   t->report[102] = "%s rebels";
-  EXPECT_EQ(*sprintfMsg(*t, *g->state, m), "Brellis I rebels");
+  EXPECT_EQ(*sprintfMsg(*t, *g->state, m), "Brellis Prime rebels") << "the star's first planet";
 }
 
 // Without an engine a failed save is logged; it writes nothing else and is
@@ -457,11 +460,13 @@ TEST_F(KeyBoxes, CheatWords) {
     const Player& other = g.state->Players[1];
     texts = {cSprintf(cFormat(g.hStrings[215]), {save::CString(me.RaceName), std::int64_t{1000}}),
              cSprintf(cFormat(g.hStrings[216]), {*techAppName(g, me.ResearchApp)}), g.hStrings[213],
+             fmt::format("Current score for {} is {}", save::CString(me.EmperorName),
+                         *doCalculateHiScore(g, g.state->PlayerNum)),
              cSprintf(g.hStrings[22],
                       {save::CString(other.EmperorName), save::CString(other.RaceName)})};
     return {};
   });
-  ASSERT_EQ(texts.size(), 4u);
+  ASSERT_EQ(texts.size(), 5u);
   std::vector<nlohmann::ordered_json> want;
   for (const auto& t : texts) want.push_back(message(t));
   EXPECT_EQ(seen, want);

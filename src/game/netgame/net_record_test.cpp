@@ -45,9 +45,10 @@ TEST_F(NetRecordTest, TheBuildTextAndTheReportStrings) {
   const std::string cut = netBuildDate(g(), kBuildDateOwn);
   EXPECT_EQ(cut.size(), 49u);
   EXPECT_EQ(cut, "Dec 14 2026 21:00:00 " + std::string(28, 'v'));
-  // No report strings yet: the defaults.
+  // The report strings, and the default past them.
   EXPECT_EQ(netSendError(g()), "net send error!");
-  EXPECT_EQ(netRString(g(), 152, "x %s"), "x %s");
+  EXPECT_EQ(netRString(g(), 152, "x %s"), "Incompatible program versions (host %s, you %s)");
+  EXPECT_EQ(netRString(g(), 500, "x %s"), "x %s");
 }
 
 TEST_F(NetRecordTest, CreateJoinAndListNeedTheSetUp) {
