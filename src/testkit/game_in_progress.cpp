@@ -316,4 +316,29 @@ Bytes gameInProgress() {
   return b.bytes();
 }
 
+Bytes gameInProgressWithSpies() {
+  const Bytes base = gameInProgress();
+  const auto file = save::File::Parse(base);
+  if (!file) std::abort();
+  auto players = decoded<std::array<save::Player, 8>>(*file, "player");
+  auto leaders = decoded<std::array<save::Leader, 67>>(*file, "leaders");
+  for (std::size_t p = 0; p < 4; ++p)
+    for (std::size_t q = 0; q < 8; ++q)
+      if (p != q) players[p].Spies[q] = 0;
+  save::Player& spy = players[kSpyEmpire];
+  spy.Spies[kSpiedEmpire] = kSpiesPosted;
+  spy.Picks[9] = -10;
+  spy.Picks[25] = 0;
+  for (std::size_t app : {43, 114, 147, 173, 182}) spy.AppStatus[app] = 0;
+  for (save::Leader& l : leaders)
+    if (l.Owner == kSpyEmpire) l.CommonSkills &= ~(0x4000u | 0x8000u);
+
+  SaveBuilder b;
+  b.mutableBytes() = base;
+  b.description("Fakegame with spies");
+  for (std::size_t i = 0; i < 4; ++i) b.record("player", i, players[i]);
+  for (std::size_t i = 0; i < leaders.size(); ++i) b.record("leaders", i, leaders[i]);
+  return b.bytes();
+}
+
 }  // namespace starmantle::testkit

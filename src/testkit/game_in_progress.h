@@ -97,4 +97,12 @@ inline constexpr int kFirstContactEmpire = 1;
 
 Bytes gameInProgress();
 
+// The game in progress with spies: computer empire 1 (spy pick -10, no
+// spying application, ability or leader, so its spy bonus is negative)
+// has 5 spies posted in empire 2; no other spies are posted.
+inline constexpr int kSpyEmpire = 1;
+inline constexpr int kSpiedEmpire = 2;
+inline constexpr int kSpiesPosted = 5;
+Bytes gameInProgressWithSpies();
+
 }  // namespace starmantle::testkit
