@@ -3,6 +3,8 @@
 // any bytes after them replace the start of the race names. A report of any
 // kind, planet, building, application or empire number gives a text or an
 // error, never a read outside the game's tables.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>

@@ -24,10 +24,6 @@ constexpr int kReverseEngineering = 200;
 constexpr int kKnownApps = 204;
 constexpr int kAllApps = 212;
 
-bool knowsApp(const State& s, int p, int app) {
-  return s.Players[ux(p)].AppStatus[static_cast<std::size_t>(app)] == 3;
-}
-
 int plainRow(Game& g, int p) {
   const int personality = pr(*g.state, p).Personality;
   if (personality > 5) {
@@ -35,14 +31,6 @@ int plainRow(Game& g, int p) {
     return 0;
   }
   return personality;
-}
-
-// The empires other than x and y at war with x, humans counting 2.
-int warWeight(const State& s, int x, int y) {
-  int w = 0;
-  for (int k = 0; k < numPlayersOf(s); ++k)
-    if (k != x && k != y && atWar(s, x, k)) w += isHuman(s, k) ? 2 : 1;
-  return w;
 }
 
 // x's fleet against y's: above 100 the ratio plus one, below it a
@@ -62,16 +50,6 @@ int strengthTerm(Game& g, int x, int y) {
     t = -100 / (e + 1);
   }
   return static_cast<int>(std::clamp<std::int64_t>(t, -300, 300));
-}
-
-template <class F>
-void coloniesOfAt(const State& s, int owner, int star, F&& f) {
-  for (int slot = 4; slot >= 0; --slot) {
-    const int planet = s.star(star).Planets[static_cast<std::size_t>(slot)];
-    if (planet < 0) continue;
-    const int c = s.planet(planet).Colony;
-    if (c >= 0 && s.colony(c).Owner == owner) f(s.colony(c));
-  }
 }
 
 void tracksDown(State& s, int a, int b, int by) {
@@ -424,7 +402,7 @@ int getGiftResponse(Game& g, int a, int b, int kind, int value) {
     }
     case 4: {
       int S = 0;
-      coloniesOfAt(s, a, value, [&](const save::Colony& col) { S += col.PopCount; });
+      coloniesAt(s, value, a, [&](const save::Colony& col) { S += col.PopCount; });
       c = S / 2 + 1;
       answer = 164;
       break;
@@ -499,7 +477,7 @@ void getDemandResponse(Game& g, int a, int b, int kind, int x, bool& givenIn,
     }
     case 7: {
       int S = 0;
-      coloniesOfAt(s, b, x, [&](const save::Colony& col) { S += col.PopCount; });
+      coloniesAt(s, x, b, [&](const save::Colony& col) { S += col.PopCount; });
       const int pop = pr(s, b).Population;
       if (pop == 0) {
         logOnce(g, "Get_Demand_Response_: an empire without population weighs a star 300");

@@ -30,17 +30,6 @@ int highestRank(Game& g, int p) {
   return h;
 }
 
-// The empire's colonies at the star.
-template <class F>
-void coloniesAt(State& s, int star, int owner, F&& f) {
-  for (int slot = 0; slot < 5; ++slot) {
-    const int planet = s.star(star).Planets[static_cast<std::size_t>(slot)];
-    if (planet < 0) continue;
-    const int c = s.planet(planet).Colony;
-    if (c >= 0 && s.colony(c).Owner == owner) f(s.colony(c));
-  }
-}
-
 bool hasColonyAt(const State& s, int star, int p) { return (s.star(star).ColonyOwners >> p) & 1; }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/core/state.h"
+
 namespace starmantle::game {
 
 struct Game;
@@ -25,6 +27,17 @@ struct diplomacyProposal {
 };
 // The Game's proposal, made on first use.
 diplomacyProposal& dipProposal(Game& g);
+
+// The owner's colonies on the star's planets, in slot order.
+template <class F>
+void coloniesAt(const State& s, int star, int owner, F&& f) {
+  for (int slot = 0; slot < 5; ++slot) {
+    const int planet = s.star(star).Planets[static_cast<std::size_t>(slot)];
+    if (planet < 0) continue;
+    const int c = s.planet(planet).Colony;
+    if (c >= 0 && s.colony(c).Owner == owner) f(s.colony(c));
+  }
+}
 
 // An application and its worth to the receiver.
 struct techWorth {

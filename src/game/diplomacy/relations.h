@@ -49,6 +49,16 @@ inline bool inNormalRange(const State& s, int x, int y) {
   return s.Players[ux(x)].InNormalRange[ux(y)] == 1;
 }
 inline bool isRepulsive(const State& s, int p) { return s.Players[ux(p)].Picks[19] != 0; }
+inline bool knowsApp(const State& s, int p, int app) {
+  return s.Players[ux(p)].AppStatus[static_cast<std::size_t>(app)] == 3;
+}
+// The empires other than x and y at war with x, humans counting 2.
+inline int warWeight(const State& s, int x, int y) {
+  int w = 0;
+  for (int k = 0; k < numPlayersOf(s); ++k)
+    if (k != x && k != y && atWar(s, x, k)) w += isHuman(s, k) ? 2 : 1;
+  return w;
+}
 // Both copies of the pair's relation.
 void setRelation(State& s, int x, int y, int value);
 void setStatus(State& s, int x, int y, int value);

@@ -46,10 +46,6 @@ constexpr int kMsgAssassination = 15;
 
 std::uint8_t& spyByte(State& s, int owner, int entry) { return pr(s, owner).Spies[ux(entry)]; }
 
-bool knowsApp(const State& s, int p, int app) {
-  return s.Players[ux(p)].AppStatus[static_cast<std::size_t>(app)] == 3;
-}
-
 std::int16_t agentBonus(Game& g, int p) { return spyRec(g).spyBonus[ux(p)][1]; }
 std::int16_t spyBonus(Game& g, int p) { return spyRec(g).spyBonus[ux(p)][0]; }
 

@@ -37,18 +37,6 @@ bool bound(const State& s, int A, int B) {
          pa.ResearchTreaty[ux(B)] != 0;
 }
 
-// The empires other than x and y at war with x, humans counting 2.
-int warWeight(const State& s, int x, int y) {
-  int w = 0;
-  for (int k = 0; k < numPlayersOf(s); ++k)
-    if (k != x && k != y && atWar(s, x, k)) w += isHuman(s, k) ? 2 : 1;
-  return w;
-}
-
-bool knowsApp(const State& s, int p, int app) {
-  return s.Players[ux(p)].AppStatus[static_cast<std::size_t>(app)] == 3;
-}
-
 // A draw of 1..n for a bound that the classic tables keep positive.
 int drawAtLeast1(Game& g, int n, std::string_view routine) {
   if (n < 1) {
