@@ -62,12 +62,7 @@ TEST(Score, TheCheatWordShowsTheScore) {
   ASSERT_TRUE(p.waitState("Current score for " + emperor + " is 382"))
       << withoutExeDataLines(program.err());
   p.key("enter");
-  p.key("g");
-  ASSERT_TRUE(p.waitField("Q")) << program.err();
-  p.key("q");
-  ASSERT_TRUE(p.waitField("Y")) << program.err();
-  p.key("y");
-  ASSERT_EQ(program.wait(), 0) << withoutExeDataLines(program.err());
+  ASSERT_EQ(quitThroughGameMenu(p, program), "");
 }
 
 }  // namespace
