@@ -258,5 +258,21 @@ TEST_F(AnswersTest, NothingToExchange) {
   EXPECT_TRUE(lists.exchangeTech.empty());
 }
 
+TEST_F(AnswersTest, ExchangeListsPairWhatEachSideKnows) {
+  for (int a = 1; a < 60; ++a) P(0).AppStatus[u(a)] = 3;
+  for (int a = 100; a < 160; ++a) P(1).AppStatus[u(a)] = 3;
+  exchangeLists lists;
+  getExchangeTechList(g, 0, 1, lists);
+  ASSERT_FALSE(lists.targetTech.empty());
+  ASSERT_EQ(lists.targetTech.size(), lists.exchangeTech.size());
+  for (std::size_t i = 0; i < lists.targetTech.size(); ++i) {
+    const int asked = lists.targetTech[i];
+    const int wanted = lists.exchangeTech[i];
+    EXPECT_EQ(P(1).AppStatus[u(asked)], 3) << asked;
+    EXPECT_NE(P(0).AppStatus[u(asked)], 3) << asked;
+    if (wanted > 1) EXPECT_EQ(P(0).AppStatus[u(wanted)], 3) << wanted << " for " << asked;
+  }
+}
+
 }  // namespace
 }  // namespace starmantle::game
