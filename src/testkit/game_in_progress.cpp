@@ -320,8 +320,8 @@ Bytes gameInProgressWithSpies() {
   const Bytes base = gameInProgress();
   const auto file = save::File::Parse(base);
   if (!file) std::abort();
-  auto players = decoded<std::array<save::Player, 8>>(*file, "player");
-  auto leaders = decoded<std::array<save::Leader, 67>>(*file, "leaders");
+  auto players = decodedBlock<std::array<save::Player, 8>>(*file, "player");
+  auto leaders = decodedBlock<std::array<save::Leader, 67>>(*file, "leaders");
   for (std::size_t p = 0; p < 4; ++p)
     for (std::size_t q = 0; q < 8; ++q)
       if (p != q) players[p].Spies[q] = 0;
