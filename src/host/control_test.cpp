@@ -190,6 +190,7 @@ class LiveRun {
     thread_.join();
   }
   int port() const { return port_; }
+  System& system() { return *system_; }
   int frames() {
     std::lock_guard lock(mu_);
     return static_cast<int>(log_.size());
@@ -359,6 +360,22 @@ TEST(Control, AnIdleHeadlessRunSleepsUntilARequest) {
   ASSERT_EQ(awaitFrames(run, SettledFrames + FramesPerWake), SettledFrames + FramesPerWake);
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(run.frames(), SettledFrames + FramesPerWake);
+}
+
+TEST(Control, ARunKeptAwakePlaysOnWithoutRequestsAndSleepsOnceLetGo) {
+  LiveRun run;
+  ASSERT_EQ(awaitFrames(run, SettledFrames), SettledFrames);
+  run.system().keepAwake(true);
+  // Past what a request's wake would give.
+  const int awake = SettledFrames + 2 * FramesPerWake;
+  EXPECT_GE(awaitFrames(run, awake), awake);
+  run.system().keepAwake(false);
+  int before = -1;
+  for (int tries = 0; tries < 100 && run.frames() != before; ++tries) {
+    before = run.frames();
+    std::this_thread::sleep_for(300ms);
+  }
+  EXPECT_EQ(run.frames(), before);
 }
 
 // A connection to the server that sends what it is given and reads what

@@ -382,13 +382,19 @@ System::ControlActivity System::controlActivity() {
   Lock lock(mu_);
   if (!control_) return {};
   const ControlState& c = *control_;
-  return {c.requests, c.busy()};
+  return {c.requests, c.busy() || awake_};
+}
+
+void System::keepAwake(bool on) {
+  Lock lock(mu_);
+  awake_ = on;
+  mainCond_.notify_all();
 }
 
 bool System::awaitRequest(std::uint64_t seen, std::chrono::milliseconds timeout) {
   Lock lock(mu_);
   return mainCond_.wait_for(lock, timeout, [&] {
-    return closed_ || (control_ && (control_->requests != seen || control_->busy()));
+    return closed_ || awake_ || (control_ && (control_->requests != seen || control_->busy()));
   });
 }
 

@@ -171,6 +171,9 @@ class System {
     bool busy = false;
   };
   ControlActivity controlActivity();
+  // Headless: while kept awake, a run on the remote control does not sleep
+  // for want of requests; a network game's peers drive it as well.
+  void keepAwake(bool on);
   // Headless: waits up to timeout for a request after the first seen ones,
   // work of one for the game, or the end of the run; false on the time-out.
   bool awaitRequest(std::uint64_t seen, std::chrono::milliseconds timeout);
@@ -208,6 +211,7 @@ class System {
   std::unique_ptr<ControlState> control_;
   float wheel_ = 0;
   bool closed_ = false;
+  bool awake_ = false;
   std::chrono::steady_clock::time_point start_;
   std::int64_t frames_ = 0;
   int animSpeed_ = 0;

@@ -101,6 +101,7 @@ void netUninit(Game& g) {
   if (n.ep) {
     (void)n.ep->Close();
     n.ep.reset();
+    if (g.sys) g.sys->keepAwake(false);
   }
   n.inited = false;
 }
@@ -141,6 +142,9 @@ bool enter(Game& g, bool create, std::string_view game, std::string_view player)
     return false;
   }
   n.ep = *ep;
+  // The other machines wait on this one's answers whether or not anyone
+  // drives it.
+  if (g.sys) g.sys->keepAwake(true);
   return true;
 }
 
