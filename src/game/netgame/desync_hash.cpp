@@ -42,6 +42,10 @@ Bytes netHashImage(const State& state, std::uint8_t gameType, const save::Settin
   for (int i = std::max<int>(s->NumNebulas, 0); i < kMaxNebulas; ++i) s->Nebulas[i] = {};
   for (int i = std::max<int>(s->PlanetCount, 0); i < kMaxPlanets; ++i) s->Planets[i] = {};
   for (int i = std::max<int>(s->NumStars + 1, 0); i < kMaxStars; ++i) s->Stars[i] = {};
+  for (int i = std::max<int>(s->NumPlayers, 0); i < kMaxPlayers; ++i) {
+    s->Players[i] = {};
+    s->FirstMsg[i] = s->MaxMsgs[i] = s->NMsgs[i] = 0;
+  }
   for (auto& p : s->Players) {
     if (!p.Eliminated) continue;
     p.Objective = 0;

@@ -21,6 +21,7 @@ TEST(DesyncHash, MachineLocalValuesDoNotCountAndAnythingElseDoes) {
   const auto hash = [&](const State& s, const save::Settings& set) {
     return netStateHash(s, static_cast<std::uint8_t>(g.gameType), set);
   };
+  ASSERT_LT(base.NumPlayers, kMaxPlayers);
   const stateHash want = hash(base, g.settings);
   EXPECT_EQ(netStateHash(g), want);
 
@@ -64,6 +65,15 @@ TEST(DesyncHash, MachineLocalValuesDoNotCountAndAnythingElseDoes) {
       {"a local setting", [](State&, save::Settings& set) { set.Data[100] ^= 1; }, true},
       {"planet past the count",
        [](State& s, save::Settings&) { s.Planets[kMaxPlanets - 1].Size = 3; }, true},
+      {"a player past the count",
+       [](State& s, save::Settings&) {
+         s.Players[kMaxPlayers - 1].Color = 8;
+         s.Players[kMaxPlayers - 1].SurrenderTo = -1;
+         s.NMsgs[kMaxPlayers - 1] = 5;
+       },
+       true},
+      {"a player within the count", [](State& s, save::Settings&) { s.Players[0].Color ^= 1; },
+       false},
       {"the stardate", [](State& s, save::Settings&) { ++s.Stardate; }, false},
       {"a shared setting", [](State&, save::Settings& set) { set.Data[213] ^= 1; }, false},
       {"a colony", [](State& s, save::Settings&) { s.Colonies[0].Morale ^= 1; }, false},
