@@ -13,6 +13,7 @@
 #include "game/netgame/desync_check.h"
 #include "game/netgame/net_message.h"
 #include "game/netgame/net_record.h"
+#include "game/netgame/relay_fixture_test.h"
 #include "game/netgame/services.h"
 #include "game/netgame/state_transfer.h"
 #include "game/online/record.h"
@@ -57,50 +58,20 @@ struct logLines {
 
 // Machine 1 creates the game, 2 and 3 join; each plays the empire one
 // below its member id of the game in progress, empire 3 is a computer.
-struct ThreeGames : ::testing::Test {
-  std::vector<std::unique_ptr<testkit::RulesGame>> games;
-  std::shared_ptr<netplay::Relay> relay;
-
+struct ThreeGames : ::testing::Test, RelayGames {
   void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(connect("Mantle Deep"));
     for (int i = 0; i < 3; ++i) {
-      games.push_back(std::make_unique<testkit::RulesGame>(testkit::gameInProgress(), 1));
-      ASSERT_TRUE(games.back()->ok()) << games.back()->error();
-    }
-    for (int i = 0; i < 3; ++i) {
-      auto tcp = std::make_shared<netplay::TCP>();
-      tcp->Config = fastConfig();
-      tcp->Discovery = -1;
-      if (i == 0) {
-        tcp->Listen = "127.0.0.1:0";
-        tcp->Started = [this](std::shared_ptr<netplay::Relay> r) { relay = r; };
-      } else {
-        tcp->Addr = relay->Addr();
-      }
-      Game& g = at(i);
-      netGame& n = net(g);
-      n.network = tcp;
-      n.inited = true;
-      n.receive = receiveMessage;
-      ASSERT_TRUE(i == 0 ? netCreateGame(g, "Mantle Deep", "Ama")
-                         : netJoinGame(g, "Mantle Deep", "Bex"));
-      n.ownID() = static_cast<std::int16_t>(n.ep->ID());
-      ASSERT_EQ(n.ownID(), i + 1);
-      n.netLive() = 1;
-      g.gameType = 2;
-      State& s = *g.state;
+      State& s = *at(i).state;
       for (int p = 0; p < 4; ++p) {
         s.Players[p].NetID = static_cast<std::int16_t>(p < 3 ? p + 1 : -1);
         s.Players[p].Objective = p < 3 ? 100 : 1;
       }
       s.PlayerNum = static_cast<std::int16_t>(i);
     }
-    ASSERT_TRUE(eventually([&] { return net(at(0)).ep->Users().size() == 3; }));
+    ASSERT_TRUE(allJoined());
   }
-  void TearDown() override {
-    for (auto& rg : games) netUninit(rg->game());
-    if (relay) (void)relay->Close();
-  }
-  Game& at(int i) { return games[static_cast<std::size_t>(i)]->game(); }
+  void TearDown() override { disconnect(); }
 
   // Drains machines 2 and 3 until both hold a whole transfer.
   bool transferArrived() {

@@ -12,6 +12,7 @@
 #include "game/netgame/net_message.h"
 #include "game/netgame/net_record.h"
 #include "game/netgame/record.h"
+#include "game/netgame/relay_fixture_test.h"
 #include "game/netgame/services.h"
 #include "game/newgame/race_select.h"
 #include "netplay/tcp.h"
@@ -402,37 +403,16 @@ TEST(NetBanners, UnsetColoursAreDrawnInPlayerOrderAndDiffer) {
 }
 
 // Machine 1 hosts the set-up, 2 and 3 join; players 0..2 are theirs.
-struct SetupGames : ::testing::Test {
-  std::vector<std::unique_ptr<testkit::RulesGame>> games;
-  std::shared_ptr<netplay::Relay> relay;
+struct SetupGames : ::testing::Test, RelayGames {
   std::vector<std::pair<std::uint16_t, std::uint16_t>> log2;  // machine 2's (dir, number)
 
   void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(connect("Set"));
     for (int i = 0; i < 3; ++i) {
-      games.push_back(std::make_unique<testkit::RulesGame>(testkit::gameInProgress(), 1));
-      ASSERT_TRUE(games.back()->ok()) << games.back()->error();
-    }
-    for (int i = 0; i < 3; ++i) {
-      auto tcp = std::make_shared<netplay::TCP>();
-      tcp->Config = netplay::testing::fastConfig();
-      tcp->Discovery = -1;
-      if (i == 0) {
-        tcp->Listen = "127.0.0.1:0";
-        tcp->Started = [this](std::shared_ptr<netplay::Relay> r) { relay = r; };
-      } else {
-        tcp->Addr = relay->Addr();
-      }
       Game& g = at(i);
       netGame& n = net(g);
-      n.network = tcp;
-      n.inited = true;
-      n.receive = receiveMessage;
-      ASSERT_TRUE(i == 0 ? netCreateGame(g, "Set", "Ama") : netJoinGame(g, "Set", "Bex"));
-      n.ownID() = static_cast<std::int16_t>(n.ep->ID());
       n.gameHostID() = 1;
-      n.netLive() = 1;
       n.netState() = kNetHostRaces;
-      g.gameType = 2;
       State& s = *g.state;
       s.NumPlayers = 3;
       for (int p = 0; p < 8; ++p) {
@@ -445,14 +425,12 @@ struct SetupGames : ::testing::Test {
       raceSelect(g).colorFlag.fill(0);
     }
     net(at(1)).log = [this](const NetRecord& r) { log2.emplace_back(r.Dir, r.ID); };
-    ASSERT_TRUE(eventually([&] { return net(at(0)).ep->Users().size() == 3; }));
+    ASSERT_TRUE(allJoined());
   }
   void TearDown() override {
     stopHost();
-    for (auto& rg : games) netUninit(rg->game());
-    if (relay) (void)relay->Close();
+    disconnect();
   }
-  Game& at(int i) { return games[static_cast<std::size_t>(i)]->game(); }
 
   // The host answers on a thread of its own while a joiner waits.
   std::atomic<bool> stop{false};
