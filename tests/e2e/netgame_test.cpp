@@ -2,8 +2,12 @@
 // through the remote control.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <future>
 #include <string>
 
+#include "base/files.h"
+#include "fakegame/fakegame.h"
 #include "program.h"
 
 namespace starmantle::e2e {
@@ -34,6 +38,126 @@ TEST_F(NetGame, AJoinerWithoutARelaySeesNoGameAndCancelsBack) {
   ASSERT_TRUE(p.waitScreen("multiplayer")) << program.err();
   p.key("esc");
   ASSERT_TRUE(p.waitScreen("main menu")) << program.err();
+}
+
+// The network new game's settings: the galaxy size and the number of
+// empires clicked from those of the game directory's ZEL.SET, then accepted
+// (the multiplayer screen's way passes no "Cluster" step).
+std::string networkSettings(Player& p, const fs::path& game, int galaxySize, int empires) {
+  auto settings = base::readFile(game / "ZEL.SET");
+  if (!settings || settings->size() < 218) return "the game directory has no ZEL.SET";
+  const Bytes& s = *settings;
+  // Five values, each a picture and its label, three toggles, the network
+  // name, cancel, accept and Escape.
+  auto fields = p.waitFieldList([](const auto& l) { return l.size() == 17; });
+  if (!fields || !p.waitScreen("new game")) return "no new-game settings";
+  const auto& f = *fields;
+  for (int i = 0; i < (galaxySize - s[214] + 4) % 4; ++i) p.click(f[2]);
+  for (int i = 0; i < (empires - s[213] + 7) % 7; ++i) p.click(f[6]);
+  p.click(f[15]);
+  return {};
+}
+
+// A player's race, emperor (the suggested name) and banner: the race
+// selection of a network game shows its 14 races without Escape; the banner
+// is the offered one at the index (negative: from the end, before Escape).
+std::string chooseRace(Player& p, int race, int banner) {
+  auto races = p.waitFieldList([](const auto& l) {
+    return l.size() == 14 &&
+           std::all_of(l.begin(), l.end(), [](const auto& f) { return f.type == 1; });
+  });
+  if (!races) return "no race selection";
+  p.click((*races)[static_cast<std::size_t>(race)]);
+  auto popup = p.waitFieldList([](const auto& l) {
+    return std::any_of(l.begin(), l.end(), [](const auto& f) { return f.type == 11; });
+  });
+  if (!popup) return "no emperor-name popup";
+  p.key("enter");
+  auto banners = p.waitFieldList([](const auto& l) {
+    return l.size() > 1 && l.back().hotkey == "\x1b" &&
+           std::all_of(l.begin(), l.end() - 1, [](const auto& f) { return f.type == 7; });
+  });
+  if (!banners) return "no banner colours";
+  const int offered = static_cast<int>(banners->size()) - 1;
+  const int at = banner >= 0 ? banner : offered + banner;
+  if (at < 0 || at >= offered) return "banner " + std::to_string(banner) + " is not offered";
+  p.click((*banners)[static_cast<std::size_t>(at)]);
+  if (!p.waitScreen("main")) return "no main screen after the banner";
+  return {};
+}
+
+// The host and two joiners, each a program on a game directory of its own,
+// set a three-empire game up over the host's relay: all three reach the
+// main screen with the same game.
+TEST_F(NetGame, AHostAndTwoJoinersChooseRacesAndStartTheSameGame) {
+  TempDir second, third;
+  ASSERT_TRUE(fakegame::write(second.path()));
+  ASSERT_TRUE(fakegame::write(third.path()));
+
+  Running host(args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"}));
+  auto hostPort = controlPort(host);
+  ASSERT_TRUE(hostPort) << host.err();
+  Player h(*hostPort);
+  ASSERT_TRUE(h.waitScreen("main menu")) << host.err();
+  h.key("m");
+  ASSERT_TRUE(h.waitScreen("multiplayer")) << host.err();
+  ASSERT_TRUE(h.waitField("S")) << host.err();
+  h.key("s");
+  ASSERT_EQ(networkSettings(h, game.path(), 0, 3), "") << host.err();
+  auto relay = host.waitForLine("starmantle: network game: relay on ");
+  ASSERT_TRUE(relay) << host.err();
+
+  std::vector<std::unique_ptr<Running>> joiners;
+  std::vector<std::unique_ptr<Player>> players;
+  for (const TempDir* dir : {&second, &third}) {
+    joiners.push_back(std::make_unique<Running>(
+        std::vector<std::string>{"-headless", "-game", dir->path().string(), "-control",
+                                 "127.0.0.1:0", "-join", *relay, "-netcheck"}));
+    Running& j = *joiners.back();
+    auto port = controlPort(j);
+    ASSERT_TRUE(port) << j.err();
+    players.push_back(std::make_unique<Player>(*port));
+    Player& p = *players.back();
+    ASSERT_TRUE(p.waitScreen("main menu")) << j.err();
+    p.key("m");
+    ASSERT_TRUE(p.waitScreen("multiplayer")) << j.err();
+    ASSERT_TRUE(p.waitField("J")) << j.err();
+    p.key("j");
+    // The relay's game in the list's first row (the fake list box is 460 x
+    // 380 at 90, 46).
+    auto list = p.waitFieldList([](const auto& l) {
+      return std::any_of(l.begin(), l.end(), [](const auto& f) {
+        return f.x1 == 90 + 38 && f.y1 == 46 + 64 && f.hotkey.empty();
+      });
+    });
+    ASSERT_TRUE(list) << j.err();
+    p.click(90 + 200, 46 + 64 + 10);
+  }
+
+  // All three choose at once: distinct races, and banners from both ends of
+  // what is offered, so that no two ask for the same colour.
+  auto first = std::async(std::launch::async, [&] { return chooseRace(*players[0], 1, 0); });
+  auto last = std::async(std::launch::async, [&] { return chooseRace(*players[1], 2, -1); });
+  EXPECT_EQ(chooseRace(h, 0, 0), "") << host.err();
+  EXPECT_EQ(first.get(), "") << joiners[0]->err();
+  EXPECT_EQ(last.get(), "") << joiners[1]->err();
+
+  const std::string hashLine = "starmantle: netcheck: stardate 35000: ";
+  auto hostHash = host.waitForLine(hashLine);
+  ASSERT_TRUE(hostHash) << host.err();
+  EXPECT_EQ(hostHash->size(), 64u);
+  // The galaxy each main screen shows: its empires and stars.
+  auto galaxy = [](Running& r) {
+    auto line = r.waitForLine("starmantle: main screen: stardate 35000, ");
+    return line ? line->substr(line->find(" of ")) : std::string("none");
+  };
+  EXPECT_TRUE(galaxy(host).starts_with(" of 3 empires, ")) << galaxy(host);
+  for (auto& j : joiners) {
+    EXPECT_EQ(j->waitForLine(hashLine), hostHash) << j->err();
+    EXPECT_EQ(galaxy(*j), galaxy(host));
+  }
+  for (Running* r : {&host, joiners[0].get(), joiners[1].get()})
+    EXPECT_EQ(r->err().find("NET DESYNC"), std::string::npos) << r->err();
 }
 
 }  // namespace
