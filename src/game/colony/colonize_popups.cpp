@@ -27,6 +27,7 @@
 #include "game/galaxy/services.h"
 #include "game/galaxy/sysdisplay.h"
 #include "game/galaxy/system_display.h"
+#include "game/report/report_text.h"
 #include "game/report/services.h"
 #include "game/turn/turn_buildings.h"
 #include "game/turn/turn_colonize.h"
@@ -120,16 +121,21 @@ Result<int> choosePlanet(Game& g, int star, bool outpost, bool usingShip) {
 
 std::array<std::uint8_t, 8> popupColours() { return {0x9F, 0xA0, 0xA1, 0xA2, 0, 0, 0, 0}; }
 
+}  // namespace
+
 void setGSpecialValue(Game& g, int star) {
   State& s = *g.state;
   mainPopups& mp = *g.mp;
   mp.special = 0;
   const int me = s.PlayerNum;
-  if (me < 0 || me >= kMaxPlayers || ((s.star(star).SpecialPopup >> me) & 1) == 0) return;
-  // Which special a star shows a player is the reports' to tell; until
-  // they can, the popup shows none and leaves the mark for them.
-  logOnce(g, "Set_G_Special_Value_: the star's special waits for the reports");
+  Star* st = s.starAt(star);
+  if (!st || me < 0 || me >= kMaxPlayers || ((st->SpecialPopup >> me) & 1) == 0) return;
+  mp.special = drawSpecial(g, star, me);
+  st->SpecialPopup = static_cast<std::uint8_t>(st->SpecialPopup & ~(1u << me));
+  if (st->Special >= 50) st->Special = 0;
 }
+
+namespace {
 
 void setPlanetSelectionPopupHelpList(Game& g) {
   g.e->f.DeactivateHelpList();

@@ -33,6 +33,10 @@ int colonyBaseRefund(Game& g);
 // colony and outpost mode, 571 in troop mode.
 int selectionRefusal(Game& g, int planet);
 std::string newColonyConfirmationText(Game& g, int planet);
+// The special the selection popup shows for star: the star's own or the
+// one found for the player at the keys, once; the find's mark is then
+// cleared and a found special (50 and up) leaves the star.
+void setGSpecialValue(Game& g, int star);
 Result<bool> newColonyConfirmationBox(Game& g, int planet);
 
 }  // namespace starmantle::game

@@ -126,6 +126,28 @@ TEST_F(ColonizePrompt, TheLastFreePlanetSellsTheOtherBasesUnasked) {
   EXPECT_TRUE(done(0));
 }
 
+// The popup's special for empire 0 at star 0: shown once, from the mark.
+TEST_F(ColonizePrompt, TheStarsSpecialShownOnce) {
+  struct Case {
+    int special, popupBits, shown, specialAfter, bitsAfter;
+  } cases[] = {
+      {50, 0b01, 2, 0, 0b00},   // found by empire 0: shown, then leaves the star
+      {51, 0b11, 0, 0, 0b10},   // found by empire 1: the mark is still spent
+      {90, 0b01, 10, 0, 0b00},  // kind 10 shows to all
+      {4, 0b01, 4, 4, 0b00},    // the star's own special stays
+      {50, 0b10, 0, 50, 0b10},  // no mark for empire 0: nothing
+  };
+  for (const Case& c : cases) {
+    s.Stars[0].Special = static_cast<std::uint8_t>(c.special);
+    s.Stars[0].SpecialPopup = static_cast<std::uint8_t>(c.popupBits);
+    g.mp->special = -1;
+    setGSpecialValue(g, 0);
+    EXPECT_EQ(g.mp->special, c.shown) << c.special;
+    EXPECT_EQ(s.star(0).Special, c.specialAfter) << c.special;
+    EXPECT_EQ(s.star(0).SpecialPopup, c.bitsAfter) << c.special;
+  }
+}
+
 TEST_F(ColonizePrompt, SelectionRefusals) {
   planet(3, 0, 2);  // a gas giant
   colony(4, 0, 2).IsOutpost = 1;

@@ -43,6 +43,15 @@ inline Step click(int x, int y) {
   };
 }
 
+// Text pasted into the focused field.
+inline Step paste(std::string text) {
+  return [text](host::System& s) {
+    host::Key k;
+    k.Paste = text;
+    s.pushKey(k);
+  };
+}
+
 // Nothing for one step: lets a page draw before the next input.
 inline Step pause() {
   return [](host::System&) {};

@@ -27,17 +27,10 @@ namespace {
 using netplay::testing::eventually;
 using testing::click;
 using testing::key;
+using testing::paste;
 using testing::pause;
 using testing::PopupTest;
 using testing::Step;
-
-Step paste(std::string text) {
-  return [text](host::System& s) {
-    host::Key k;
-    k.Paste = text;
-    s.pushKey(k);
-  };
-}
 
 std::string settingsName(Game& g) {
   const auto* p = g.settings.Data.data() + 23;

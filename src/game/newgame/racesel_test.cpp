@@ -24,17 +24,10 @@ namespace {
 
 using testing::click;
 using testing::key;
+using testing::paste;
 using testing::pause;
 using testing::PopupTest;
 using testing::Step;
-
-Step paste(std::string text) {
-  return [text](host::System& s) {
-    host::Key k;
-    k.Paste = text;
-    s.pushKey(k);
-  };
-}
 
 std::string bytes(std::span<const std::uint8_t> b) {
   return std::string(b.begin(), std::find(b.begin(), b.end(), 0));
