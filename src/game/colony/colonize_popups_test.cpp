@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "game/colony/colony_fixture_test.h"
+#include "game/colony/services.h"
+#include "game/core/popup_fixture_test.h"
+#include "game/core/state.h"
+#include "game/galaxy/main_screen_state.h"
 #include "game/galaxy/popup_frame.h"
 
 namespace starmantle::game {
@@ -170,6 +174,108 @@ TEST_F(ColonizePrompt, TheFoodLineByHalves) {
   EXPECT_NE(newColonyConfirmationText(g, 1).find("E100"), std::string::npos);
   s.Players[0].Picks[2] = 0;
   EXPECT_NE(newColonyConfirmationText(g, 1).find("E101"), std::string::npos);
+}
+
+// The selection popup as the game of a headless host over star 1, whose
+// special was found by empire 0: a marooned hero (80) opens the leader's
+// popup at the first pass and the popup goes on to wait for its close key;
+// another special's box takes a click of its own first. A step too many is
+// left unplayed and fails the run.
+class SelectionPopup : public testing::PopupTest {
+ protected:
+  struct Seen {
+    int result = 0;
+    std::int8_t heroOwner = 0;
+    std::uint8_t special = 0, popupBits = 0;
+  };
+  Result<void> choose(std::uint8_t special, int officersOfHisKind,
+                      const std::vector<testing::Step>& script, Seen& seen) {
+    return run(
+        script,
+        [&](Game& g) {
+          State& s = *g.state;
+          s.NumPlayers = 2;
+          s.PlayerNum = 0;
+          s.MaxMapScale = s.CurMapScale = 10;
+          s.MapMaxX = 1000;
+          s.MapMaxY = 800;
+          s.NumStars = 2;
+          for (int i = 0; i < 2; ++i) {
+            save::Star& st = s.Stars[static_cast<std::size_t>(i)];
+            st.X = static_cast<std::int16_t>(100 + 200 * i);
+            st.Y = 100;
+            st.Owner = -1;
+            st.WormholeTo = -1;
+            st.Visited = 1;
+            st.Planets.fill(-1);
+          }
+          s.Stars[1].Special = special;
+          s.Stars[1].SpecialPopup = 0b01;
+          for (auto& l : s.Leaders) l.Owner = -1, l.Status = -1, l.Location = -1;
+          save::Leader& hero = s.Leaders[5];
+          hero.Status = 5, hero.Location = 1, hero.Type = 0;
+          for (int i = 0; i < officersOfHisKind; ++i) {
+            save::Leader& o = s.Leaders[static_cast<std::size_t>(10 + i)];
+            o.Owner = 0, o.Status = 0, o.Type = 0;
+          }
+          g.currentScreen = kScreenMain;
+        },
+        [&](Game& g) -> Result<void> {
+          auto r = newColonySelectionPopup(g, 1, 1);
+          if (!r) return fail(r.error());
+          seen.result = *r;
+          return {};
+        },
+        [&](Game& g) {
+          const State& s = *g.state;
+          seen.heroOwner = s.Leaders[5].Owner;
+          seen.special = s.Stars[1].Special;
+          seen.popupBits = s.Stars[1].SpecialPopup;
+          EXPECT_EQ(g.mp->special, 0);
+          EXPECT_EQ(g.mp->levelState, 0);
+          EXPECT_FALSE(g.mp->agentSelecting);
+          EXPECT_EQ(g.mp->showing, "");
+        });
+  }
+  int logged(const std::string& text) const {
+    int n = 0;
+    for (const std::string& l : lines) n += l.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(SelectionPopup, AMaroonedHeroIsOfferedOnceBeforeThePlanets) {
+  using testing::click;
+  using testing::key;
+  using testing::pause;
+  const struct {
+    const char* what;
+    std::uint8_t special;
+    int officers;
+    std::vector<testing::Step> script;
+    std::int8_t heroOwner;  // -1: dismissed or never met
+    int leaderPopups;
+  } cases[] = {
+      {"the hero joins", 80, 0, {pause(), key("esc")}, 0, 1},
+      {"four of his kind already: he leaves", 80, 4, {pause(), key("esc")}, -1, 1},
+      {"another empire's hero is not shown", 81, 0, {pause(), key("esc")}, -1, 0},
+      {"a special's box closes on a click first",
+       60,
+       0,
+       {pause(), click(320, 240), pause(), key("esc")},
+       -1,
+       0},
+  };
+  for (const auto& c : cases) {
+    Seen seen;
+    auto r = choose(c.special, c.officers, c.script, seen);
+    ASSERT_TRUE(r) << c.what << ": " << r.error().text();
+    EXPECT_EQ(seen.result, -1) << c.what << ": closed";
+    EXPECT_EQ(seen.heroOwner, c.heroOwner) << c.what;
+    EXPECT_EQ(logged("Officer_Gains_Level_Popup_ (leader 5 at star 1)"), c.leaderPopups) << c.what;
+    EXPECT_EQ(seen.popupBits, 0) << c.what << ": the find's mark is spent";
+    EXPECT_EQ(seen.special, 0) << c.what << ": a found special leaves the star";
+  }
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "game/colony/colony_bombing.h"
 #include "game/colony/colony_fixture_test.h"
 #include "game/colony/services.h"
+#include "game/core/popup_fixture_test.h"
+#include "game/core/state.h"
+#include "game/core/text_tables.h"
 #include "game/turn/turn_bombing.h"
 
 namespace starmantle::game {
@@ -100,6 +103,64 @@ TEST_F(ColonyLanding, BombingWithoutAPlanetKeepsTheScreensPlace) {
   EXPECT_EQ(g.cscr->starHandle, 4);
   EXPECT_EQ(g.cscr->planet, 7);
   EXPECT_EQ(g.currentScreen, 39);
+}
+
+// The landing screen as the game of a headless host over colony 0 on the
+// first planet of star 0: one click ends it, after the occupation question
+// of a conquered colony whose policy is still open.
+class LandingScreen : public testing::PopupTest {};
+
+TEST_F(LandingScreen, AConqueredColonyIsAskedItsOccupationFirst) {
+  const struct {
+    const char* what;
+    int government;
+    bool conquered;
+    bool answer;
+    bool asked;
+    int occupation;
+  } cases[] = {
+      {"yes", 0, true, true, true, 0},
+      {"no", 0, true, false, true, 3},
+      {"government 4 decides unasked", 4, true, true, false, 3},
+      {"a new colony has no conquered colonists", 0, false, true, false, 4},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> asked;
+    std::string question;
+    auto r = run(
+        {testing::pause(), testing::click(320, 240)},
+        [&](Game& g) {
+          State& s = *g.state;
+          s.NumPlayers = 2;
+          s.PlayerNum = 0;
+          s.NumStars = 1;
+          s.Stars[0].Planets.fill(-1);
+          s.Stars[0].Planets[0] = 0;
+          save::Planet& p = s.Planets[0];
+          p.Star = 0, p.Orbit = 0, p.Type = 3, p.Size = 2, p.Climate = 5, p.Colony = 0;
+          save::Colony& col = s.Colonies[0];
+          col.Owner = 0, col.Planet = 0, col.Climate = 5, col.Occupation = 4, col.PopCount = 1;
+          col.Colonists[0].SetRaceSlot(1);
+          col.Colonists[0].SetInPlace(true);
+          col.Colonists[0].SetConquered(c.conquered);
+          s.Players[0].Picks[0] = static_cast<std::int8_t>(c.government);
+          g.settings.Data[6] = 0;
+          g.screenData[0] = 0, g.screenData[1] = 0;
+          g.col->hooks.ask = [&](Game& gg, const std::string& text) -> Result<bool> {
+            asked.push_back(text);
+            question = eStr(gg, 180);
+            return c.answer;
+          };
+        },
+        [](Game& g) { return colonyLandingScreen(g); },
+        [&](Game& g) {
+          EXPECT_EQ(g.state->Colonies[0].Occupation, c.occupation) << c.what;
+          EXPECT_EQ(g.currentScreen, 1) << c.what;
+        });
+    ASSERT_TRUE(r) << c.what << ": " << r.error().text();
+    EXPECT_EQ(asked, c.asked ? std::vector<std::string>{question} : std::vector<std::string>{})
+        << c.what;
+  }
 }
 
 }  // namespace
