@@ -3,11 +3,16 @@
 // setting on. The fleet box's colonise button opens the planet choice, the
 // free planet and Yes found the colony, the landing screen greets it, a
 // click leads back to the map, and the autosave holds the colony with the
-// colony ship's record free.
+// colony ship's record free. A scripted run of the same clicks shows the
+// landing animation in its shot.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
 
 #include "base/files.h"
 #include "fakegame/fakegame.h"
+#include "host/screen.h"
 #include "program.h"
 
 namespace starmantle::e2e {
@@ -30,15 +35,19 @@ int afterEscape(const Fields& l, int step) {
   return -1;
 }
 
-TEST_F(Colonize, TheColonyShipFoundsAColonyThatLands) {
-  ASSERT_TRUE(
-      base::writeFileAtomic(game.path() / "SAVE9.GAM", fakegame::firstSaveWithAFreeHomePlanet()));
-  Finished first = run({"-headless", "-game", game.path().string(), "-frames", "5"});
+// SAVE9.GAM with the free home planet, and the landing setting on.
+void landingGame(const fs::path& game) {
+  ASSERT_TRUE(base::writeFileAtomic(game / "SAVE9.GAM", fakegame::firstSaveWithAFreeHomePlanet()));
+  Finished first = run({"-headless", "-game", game.string(), "-frames", "5"});
   ASSERT_EQ(first.status, 0) << first.err;
-  auto set = base::readFile(game.path() / "ZEL.SET");
+  auto set = base::readFile(game / "ZEL.SET");
   ASSERT_TRUE(set);
   (*set)[6] = 1;
-  ASSERT_TRUE(base::writeFileAtomic(game.path() / "ZEL.SET", *set));
+  ASSERT_TRUE(base::writeFileAtomic(game / "ZEL.SET", *set));
+}
+
+TEST_F(Colonize, TheColonyShipFoundsAColonyThatLands) {
+  landingGame(game.path());
 
   Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-load", "9"});
   auto port = controlPort(program);
@@ -76,6 +85,40 @@ TEST_F(Colonize, TheColonyShipFoundsAColonyThatLands) {
   }
   EXPECT_EQ(colonies, 1) << "the new colony on the home star's second planet";
   EXPECT_EQ(saved.ships[4].Status, 5) << "the colony ship's record is free";
+}
+
+// The same colonisation played by scripted input: the shot is taken while
+// the landing animation plays.
+TEST_F(Colonize, TheLandingAnimationIsShown) {
+  landingGame(game.path());
+  TempDir work;
+  const fs::path png = work.path() / "landing.png";
+  // The ship icon, the fleet box's colonise button, the free planet of the
+  // planet choice and Yes, as the remote control case finds them.
+  Finished f = run({"-headless", "-game", game.path().string(), "-load", "9", "-click", "48,33,60",
+                    "-click", "422,399,120", "-click", "271,225,180", "-key", "y,240", "-frames",
+                    "380", "-shot", png.string()});
+  ASSERT_EQ(f.status, 0) << f.err;
+  auto shot = host::decodePNG(base::readFile(png).value());
+  ASSERT_TRUE(shot);
+  // The landing ship (COLONY.LBX 6) comes down column 50..69 of the
+  // animation in colours 110..117: palette 1 of the fake game,
+  // (i / 4, (i / 4 + 5) % 64, 63 - i / 8).
+  auto vga = [](int v) { return static_cast<std::uint8_t>(v * 4 | v / 16); };
+  // The longest run of ship-coloured rows in column 60: the ship's 10.
+  int streak = 0, shipRows = 0;
+  for (int y = 0; y < 90; ++y) {
+    const std::size_t at =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(shot->width) + 60) * 4;
+    const std::array<std::uint8_t, 3> rgb{shot->rgba[at], shot->rgba[at + 1], shot->rgba[at + 2]};
+    bool ship = false;
+    for (int c = 110; c <= 117; ++c)
+      ship = ship ||
+             rgb == std::array<std::uint8_t, 3>{vga(c / 4), vga((c / 4 + 5) % 64), vga(63 - c / 8)};
+    streak = ship ? streak + 1 : 0;
+    shipRows = std::max(shipRows, streak);
+  }
+  EXPECT_EQ(shipRows, 10) << withoutExeDataLines(f.err);
 }
 
 }  // namespace
