@@ -16,6 +16,13 @@ void put16(Bytes& b, std::size_t at, int v) {
   b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 
+Bytes shorts(std::initializer_list<int> v) {
+  Bytes b(2 * v.size());
+  std::size_t at = 0;
+  for (int x : v) put16(b, at, x), at += 2;
+  return b;
+}
+
 Bytes signedBytes(std::initializer_list<int> v) {
   Bytes b;
   for (int x : v) b.push_back(static_cast<std::uint8_t>(x));
@@ -48,7 +55,7 @@ Bytes numeralTexts() {
 // +12 and +14 the combat points of computer, drive and shield, +26
 // strategic hit points.
 Bytes hulls() {
-  Bytes b(6 * 36);
+  Bytes b(9 * 36);
   const int cost[] = {6, 20, 60, 120, 250, 600};
   const int armour[] = {2, 8, 25, 50, 100, 200};
   const int structure[] = {3, 12, 40, 80, 160, 320};
@@ -68,6 +75,23 @@ Bytes hulls() {
     put16(b, 36 * i + 6, armour[i]);
     put16(b, 36 * i + 8, structure[i]);
     put16(b, 36 * i + 26, strategic[i]);
+  }
+  // Strategic combat's shots of beams, missiles, specials and bombs and its
+  // defence, for the ships 0..5 and the bases 6..8 (a star base, a battle
+  // station, a star fortress, the last also the Veydran home).
+  const int beams[] = {1, 2, 3, 4, 6, 8, 4, 6, 8};
+  const int missiles[] = {1, 1, 2, 3, 4, 6, 3, 4, 6};
+  const int specialShots[] = {0, 0, 1, 1, 2, 3, 1, 2, 3};
+  const int bombs[] = {0, 1, 1, 2, 3, 4, 0, 0, 0};
+  const int defence[] = {40, 30, 20, 15, 10, 5, 5, 5, 5};
+  const int baseHits[] = {300, 600, 1000};
+  for (std::size_t i = 0; i < 9; ++i) {
+    put16(b, 36 * i + 16, beams[i]);
+    put16(b, 36 * i + 18, missiles[i]);
+    put16(b, 36 * i + 20, specialShots[i]);
+    put16(b, 36 * i + 22, bombs[i]);
+    put16(b, 36 * i + 24, defence[i]);
+    if (i >= 6) put16(b, 36 * i + 26, baseHits[i - 6]);
   }
   return b;
 }
@@ -223,6 +247,7 @@ std::vector<ClassicValue> rulesValues() {
       {0x17A006, text("%s\n"),              "command points within the limit"},
       {0x17A011, text("%s %d/%d: %d x %d = %d\n"), "command points over the limit"},
       {0x180E84, goodEvents(),              "random events: good (1) or bad (0) by kind"},
+      {0x180EC8, shorts({10, 15, 20, 30, 40, 50}), "the artemis net's chance by hull size"},
   };
 }
 // clang-format on

@@ -103,6 +103,11 @@ Bytes specials() {
     costsBySize(b, 47 * r + 14, 2 + n % 5);
     put16(b, 47 * r + 26, n);
     for (std::size_t k = 1; k < 6; ++k) put16(b, 47 * r + 26 + 2 * k, -1);
+    // +38 the kind of strategic bonus (1 attack, 2 beams, 3 defence, 4
+    // missile defence, 5 missiles, 6 both defences, 7 both weapons), +39 its
+    // value.
+    b[47 * r + 38] = static_cast<std::uint8_t>(n % 8);
+    put16(b, 47 * r + 39, 5 + n);
   }
   return b;
 }
