@@ -127,10 +127,12 @@ TEST_F(BattlePhase, TargetsAreColoniesFromTheLastSlotFleetsWithoutAColonyAndOthe
 }
 
 TEST_F(BattlePhase, AMonsterComesFirstAndTheEmpireItAttackedLooksForItsOwnTarget) {
-  colonyAt(0, 1, 1, 0);
-  colonyAt(1, 1, 1, 1);
+  colonyAt(0, 1, 1, 0).PopCount = 1;
+  colonyAt(1, 1, 1, 1).PopCount = 1;
   warship(0, 1, 1);
-  at(1, 10, 1);
+  // An unarmed monster: the strategic battle loads none of its ships, so it
+  // loses at once without a draw.
+  at(1, 10, 1).Design.Type = 1;
   State twin = s;
   searchForBattles(g);
   // The shuffle of one star, the monster as the only attacker, its fair
@@ -145,7 +147,6 @@ TEST_F(BattlePhase, AMonsterComesFirstAndTheEmpireItAttackedLooksForItsOwnTarget
   EXPECT_EQ(s.SomethingHappened[1], 1);
   EXPECT_EQ(s.Ships[0].Status, 0) << "with two colonies there its ships stay";
   EXPECT_EQ(s.Players[1].CombatSlot, 255);
-  EXPECT_EQ(count("Strategic_Combat_ is not ported"), 1);
   EXPECT_EQ(g.cf, nullptr);
   // Run again from the same state: the same world and draws.
   const Bytes once = encodeSave(s, 1, 0, g.settings);

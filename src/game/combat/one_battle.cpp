@@ -187,7 +187,8 @@ std::int8_t feskCombat(Game& g, int a, std::span<const std::int16_t> attackers, 
     const qcombat& q = qcombatOf(g);
     result.title = q.endTitle;
     result.text = q.endText;
-    if ((g.gameType < 2 || a == s.PlayerNum) && (hA || hD) && popups) {
+    // Until the end message is built there is no text and no box.
+    if ((g.gameType < 2 || a == s.PlayerNum) && (hA || hD) && popups && !result.text.empty()) {
       updateShipIconsInBetweenTurns(g);
       if (auto box = doTextBox(g, result.title, result.text, 0); !box) raiseRunError(box.error());
       updateShipIconsInBetweenTurns(g);

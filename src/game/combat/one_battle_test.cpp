@@ -65,16 +65,16 @@ TEST_F(OneBattle, BeatenShipsRetreatOrAreLostOrStayBesideAnotherColony) {
   }
 }
 
-TEST_F(OneBattle, NoWinnerKillsADefendersNonCombatShipsAndSendsTheAttackerHome) {
-  colonyAt(0, 1, 0, 0);
+TEST_F(OneBattle, BeatingOnlyNonCombatShipsKillsThemAndTheWinnerStays) {
+  colonyAt(0, 1, 0, 0).PopCount = 1;
   warship(0, 1, 1);
   shipOfType(1, 2, 1, 1);
   shipOfType(2, 2, 1, 2);
   atBattle(1);
-  EXPECT_EQ(do1Combat(g, 1, 1, 2, -1, nullptr, false), 0);
+  EXPECT_EQ(do1Combat(g, 1, 1, 2, -1, nullptr, false), 1) << "no defender records: won at once";
   EXPECT_EQ(s.Ships[1].Status, 5);
   EXPECT_EQ(s.Ships[2].Status, 5);
-  EXPECT_EQ(s.Ships[0].Status, 9);
+  EXPECT_EQ(s.Ships[0].Status, 0);
   EXPECT_EQ(cf().has[1][2][kCellShips], 0);
   EXPECT_EQ(s.Players[1].TurnsAtWar[2], 0);
   EXPECT_EQ(s.SomethingHappened[1], 1);

@@ -87,8 +87,42 @@ struct combatResult {
   std::string text;
 };
 
-// The strategic combat's record; the battles read its end message.
+// One record of a strategic battle: record 0 the defended colony, then the
+// ships and bases, attackers first.
+struct qship {
+  std::uint8_t owner = 0;
+  std::uint8_t size = 0;  // hull size: 0..5 ships, 6..8 bases and the Veydran home
+  std::int16_t ship = 0;  // -1 for the colony, bases and Veydran ships
+  std::int16_t unk4 = 0;
+  std::uint8_t dead = 0;  // 1 destroyed this round, 2 out of the battle
+  std::int16_t officer = 0;
+  std::int16_t shield = 0;
+  std::int16_t missile = 0;
+  std::int16_t beam = 0;
+  std::int16_t bomb = 0;
+  std::int16_t special = 0;
+  std::int16_t mdef = 0;
+  std::int16_t defense = 0;
+  std::int16_t ocv = 0;
+  std::int16_t beamPct = 0;
+  std::int16_t misPct = 0;
+  std::int16_t hits = 0;
+  std::int16_t damage = 0;
+};
+static_assert(sizeof(qship) == 34);
+
+// The strategic combat's record (qc of Game), cleared for every battle; the
+// battles read its end message.
 struct qcombat {
+  std::array<qship, 501> rec{};
+  std::int16_t n = 0;
+  std::int16_t nAtt = 0;
+  std::int16_t nDef = 0;
+  std::int16_t turn = 0;
+  std::int16_t att = 0;
+  std::int16_t def = 0;
+  std::int16_t colony = 0;
+  std::uint8_t flags = 0;  // the colony's weapons: 1 building 26, 2 27, 4 42, 8 47
   std::string endTitle;
   std::string endText;
 };

@@ -28,15 +28,10 @@ std::pair<int, int> coordMovement(int x, int y, int tx, int ty, int n) {
   return {ax * n / std::abs(ay), sy * n};
 }
 
-// Stand-in: no strategic battle is fought; neither side wins, and there is
-// no end message.
-std::int16_t strategicCombat(Game& g, std::span<const std::int16_t>, std::span<const std::int16_t>,
-                             std::int64_t, int) {
-  logOnce(g, "Strategic_Combat_ is not ported: no side wins");
-  qcombat& q = qcombatOf(g);
-  q.endTitle.clear();
-  q.endText.clear();
-  return 0;
+// Stand-in: the end message is not built; no box is shown.
+Result<std::pair<std::string, std::string>> buildEndOfCombatMessage(Game& g, int, int, int) {
+  logOnce(g, "Build_End_Of_Combat_Message_ is not ported: no end message");
+  return std::pair<std::string, std::string>{};
 }
 
 // Stand-in: no tactical battle is fought; neither side wins.

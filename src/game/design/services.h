@@ -67,6 +67,13 @@ combatBonuses getShipCombatBonuses(Game& g, int ship);
 // equipment.
 void updateStrategicShip(Game& g, int ship);
 
+// The strongest special weapon an empire knows for strategic combat on a
+// hull size; 0 for none.
+int bestStratSpecialWeapon(Game& g, int empire, int size);
+// The science room for the first n applications captured with a colony
+// on the planet.
+Result<void> showOffCapturedTech(Game& g, std::span<const std::int16_t> apps, int n, int planet);
+
 // The best battle computer 1..5 an empire knows (0 none; monsters 5).
 int bestComputer(Game& g, int owner);
 // The travel speed a drive gives an owner (monsters: 1).

@@ -21,6 +21,18 @@ void updateStrategicShip(Game&, int) {}
 // Stand-in: strategic designs carry no weapons or specials.
 void updateStrategicDesignWeaponsSpecials(Game&, save::Design&, int, int) {}
 
+// Stand-in: strategic combat finds no special weapon.
+int bestStratSpecialWeapon(Game& g, int, int) {
+  logOnce(g, "Best_Strat_Special_Weapon_ is not ported: no special weapon");
+  return 0;
+}
+
+// Stand-in: the captured technology is granted but not shown.
+Result<void> showOffCapturedTech(Game& g, std::span<const std::int16_t>, int, int) {
+  logOnce(g, "Show_Off_Captured_Tech_ is not ported: nothing is shown");
+  return {};
+}
+
 // Stand-in: the ship view comes with the design area.
 Result<void> detailedViewShipRec(Game& g, int ship) {
   Logf(g, "ship view of ship {} is not ported", ship);

@@ -47,6 +47,10 @@ void netNotice(Game& g, const std::string& text);
 // A space monster's change (eventMonsterUpdate): sent to the turn host in a
 // network game, applied at once otherwise.
 void feskEventMonsterUpdate(Game& g, int kind, int star, int player);
+// A relation change (changeRelations): sent to the turn host in a network
+// game, applied at once otherwise.
+void feskChangeRelations(Game& g, int amount, int actor, int receiver, int reason, int star,
+                         int value);
 // Whether a player of a network game has ended the turn (the network state
 // block's byte 186 + player).
 bool netPlayerDone(Game& g, int player);

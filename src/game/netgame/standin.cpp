@@ -6,6 +6,7 @@
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
+#include "game/diplomacy/services.h"
 #include "game/netgame/desync_check.h"
 #include "game/netgame/net_message.h"
 #include "game/netgame/record.h"
@@ -31,6 +32,14 @@ void netNotice(Game& g, const std::string& text) {
 // to the turn host.
 void feskEventMonsterUpdate(Game& g, int kind, int star, int player) {
   eventMonsterUpdate(*g.state, kind, star, player);
+}
+
+// Stand-in: the change is applied on this machine, also in a network game.
+void feskChangeRelations(Game& g, int amount, int actor, int receiver, int reason, int star,
+                         int value) {
+  if (g.gameType >= 2)
+    logOnce(g, "netgame: relation changes are not sent to the turn host; applied here");
+  changeRelations(g, amount, actor, receiver, reason, star, value);
 }
 
 // Stand-in: the battle phase's and diplomacy's messages are not carried out
