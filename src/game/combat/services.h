@@ -4,6 +4,7 @@
 // later work that the battles call: until each is built, standin.cpp does
 // the least each caller needs.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,6 +16,8 @@ namespace starmantle::game {
 
 struct Game;
 struct combatResult;
+struct bombHits;
+struct groundForce;
 
 // A harness that answers the battles' questions in the player's place
 // (combatUI of Game); absent in play.
@@ -91,6 +94,20 @@ std::int16_t tacticalCombat(Game& g, std::span<const std::int16_t> attackers,
 // mind control, recorded in the result.
 void doAttackerBeatColonyStuff(Game& g, std::span<const std::int16_t> ships, int colony,
                                combatResult& result);
+// The bombardment of the tactical engine: hits, kind, accident and
+// biological hits of the listed warships.
+void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits& hits);
+// The colony combat popup: the human attacker's choice (1 convert, 2 bomb,
+// 3 invade, 4 mind control, -1 leave) with the invasion forces, the random
+// state, the bombardment's estimate (-1: not offered) and the converter.
+Result<int> colonySelectionPopup(Game& g, const std::array<groundForce, 2>& forces,
+                                 std::uint32_t seed, int colony, int estimate, bool converter);
+// The bombing popup: applies the bombardment's hits and asks what follows.
+Result<int> colonyBombingPopup(Game& g, bombHits& bomb, const std::array<groundForce, 2>& forces,
+                               std::uint32_t seed, int colony, int estimate, bool converter);
+// The ground battle of result replayed on the screen; the random state is
+// left as it was.
+Result<void> groundBattleReplay(Game& g, const combatResult& result, int colony);
 // The human's choice of target at the star: a side below 15, 15 + a colony
 // index, or -1 when the popup was closed.
 Result<int> defenseSelectionPopup(Game& g, int star, int empire);

@@ -8,15 +8,8 @@
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
-#include "game/newgame/empires.h"
 
 namespace starmantle::game {
-
-// The whole rule, until the combat rules are built.
-bool officerHasGeneralSkill(Game& g, int leader, int row) {
-  return (g.state->leader(leader).CommonSkills &
-          static_cast<std::uint32_t>(skillRow(g, row).mask)) != 0;
-}
 
 // The whole rule, until the combat rules are built. The same point as the
 // target gives no step.
@@ -41,9 +34,30 @@ std::int16_t tacticalCombat(Game& g, std::span<const std::int16_t>, std::span<co
   return 0;
 }
 
-// Stand-in: the beaten colony is left as it is.
-void doAttackerBeatColonyStuff(Game& g, std::span<const std::int16_t>, int, combatResult&) {
-  logOnce(g, "Do_Attacker_Beat_Colony_Stuff_ is not ported: the colony is left as it is");
+// Stand-in: the tactical bombardment scores no hits.
+void tacticalBombardment(Game& g, std::span<const std::int16_t>, bombHits&) {
+  logOnce(g, "Tactical_Bombardment_ is not ported: no hits");
+}
+
+// Stand-in: the popup is not built; the colony is left alone.
+Result<int> colonySelectionPopup(Game& g, const std::array<groundForce, 2>&, std::uint32_t, int,
+                                 int, bool) {
+  logOnce(g, "Colony_Selection_Popup_ is not ported: the colony is left alone");
+  return -1;
+}
+
+// Stand-in: the popup is not built; nothing follows the bombing.
+Result<int> colonyBombingPopup(Game& g, bombHits&, const std::array<groundForce, 2>&, std::uint32_t,
+                               int, int, bool) {
+  logOnce(g, "Colony_Bombing_Popup_ is not ported: nothing follows");
+  return -1;
+}
+
+// Stand-in: the replay is not built; nothing is shown and the random state
+// is untouched.
+Result<void> groundBattleReplay(Game& g, const combatResult&, int) {
+  logOnce(g, "Ground_Battle_Replay_ is not ported: nothing is shown");
+  return {};
 }
 
 // Stand-in: the popup is not built; the human chooses no target.
