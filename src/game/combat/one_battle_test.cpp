@@ -161,13 +161,14 @@ TEST_F(OneBattle, WinningAtTheVeydranHomeEndsEveryBattleOfThePhase) {
 }
 
 TEST_F(OneBattle, AttackerWinningOverAColonyHandsItToTheAftermath) {
-  colonyAt(0, 2, 1, 0);
+  colonyAt(0, 2, 1, 0).IsOutpost = 1;
   warship(0, 1, 1);
   atBattle(1);
   combatResult r;
   r.result = 1;
   battleAftermath(g, 1, 1, 2, 0, {}, r);
-  EXPECT_EQ(count("Do_Attacker_Beat_Colony_Stuff_ is not ported"), 1);
+  EXPECT_EQ(r.outpost, 1);
+  EXPECT_EQ(s.Colonies[0].Owner, -1);
   EXPECT_EQ(s.Ships[0].Status, 0) << "the winner stays";
 }
 
