@@ -34,7 +34,7 @@ TEST(Turn, ComputerPlayersAnalyseTheGalaxy) {
     EXPECT_NE(st.ColonyOwners & (1 << e), 0) << e;
   }
   EXPECT_GT(players[1].FleetStrength[2], 0) << "empire 1's armed warship against empire 2";
-  EXPECT_GT(players[2].FleetStrength[1], 0);
+  EXPECT_EQ(players[2].FleetStrength[1], 0) << "empire 2 lost its only warship at star 4";
   // Taken up by the analysis and carried out by the surrenders step.
   EXPECT_EQ(stars[2].SurrenderTo[1], -1);
   EXPECT_EQ(colonies[testkit::kPendingSurrenderColony].Owner, 2);

@@ -1,6 +1,7 @@
 // Three turns of the game in progress (SAVE2.GAM): empire 1's colony ship
 // settles the free planet beside it, its escort is released, and of the two
-// space eels at star 5 one stays while the other sets out.
+// space eels at star 5 one falls in battle with the monster there while the
+// other sets out.
 #include <gtest/gtest.h>
 
 #include "base/files.h"
@@ -33,10 +34,12 @@ TEST(Turn, ComputerFleetsColoniseAndEelsRoam) {
 
   const auto& a = saved.ships[static_cast<std::size_t>(testkit::kEelShips[0])];
   const auto& b = saved.ships[static_cast<std::size_t>(testkit::kEelShips[1])];
-  EXPECT_EQ(a.Owner, 13);
+  // The monster at star 5 attacks one eel on the first turn: the strategic
+  // battle destroys both.
   EXPECT_EQ(b.Owner, 13);
-  EXPECT_EQ(b.Location, testkit::kEelStar) << "the first eel handled at the star stays";
-  EXPECT_EQ(b.Status, 0);
+  EXPECT_EQ(b.Status, 5) << "the eel the monster attacked";
+  EXPECT_EQ(saved.ships[7].Status, 5) << "the monster";
+  EXPECT_EQ(a.Owner, 13);
   EXPECT_NE(a.Location, testkit::kEelStar) << "the other one is on its way";
   EXPECT_LE(a.Status, 2);
 }

@@ -29,10 +29,14 @@ TEST(Turn, ShipsOfTheGameInProgressMoveTrainRetreatAndBlockade) {
   EXPECT_EQ(ships[1].Location, 506);  // departed: in flight
   EXPECT_EQ(ships[1].Status, 1);
   EXPECT_EQ(ships[3].Status, 5);  // marked for removal: free
-  EXPECT_EQ(ships[4].Experience, 500);
+  // Empires 1 and 2 fight at star 4 in strategic combat: their two small
+  // warships destroy each other in the first round, so empire 2 blockades
+  // nothing there.
+  EXPECT_EQ(ships[4].Status, 5);
+  EXPECT_EQ(ships[5].Status, 5);
+  EXPECT_EQ(stars[4].Blockaded & 0b100, 0);
   EXPECT_EQ(ships[2].ShieldDamage, 0);
   EXPECT_EQ(ships[2].StructureDamage, 0);
-  EXPECT_EQ(stars[4].Blockaded & 0b100, 0b100);
   // The ship cut off from its empire's colony passed to empire 2 with the
   // surrender before the range step, and is kept: no retreat message. The
   // monster at star 5 may then attack it (its pick draws from the turn's
