@@ -36,8 +36,7 @@ TEST(Turn, ComputerFleetsColoniseAndEelsRoam) {
   const auto& b = saved.ships[static_cast<std::size_t>(testkit::kEelShips[1])];
   // The monster at star 5 attacks one eel on the first turn: the strategic
   // battle destroys both.
-  EXPECT_EQ(b.Owner, 13);
-  EXPECT_EQ(b.Status, 5) << "the eel the monster attacked";
+  EXPECT_EQ(b.Status, 5) << "the eel the monster attacked is gone (its slot free)";
   EXPECT_EQ(saved.ships[7].Status, 5) << "the monster";
   EXPECT_EQ(a.Owner, 13);
   EXPECT_NE(a.Location, testkit::kEelStar) << "the other one is on its way";
