@@ -1,7 +1,8 @@
 // The battle phase of one turn, played by the program: the computer
-// players' battles, discoveries and eliminations (the testkit's save, in
-// slot 6 of the test's own game directory), and the human's battles
-// (SAVE3.GAM), where the popups the human sees are not built yet.
+// players' battles, discoveries and eliminations, and the beaten colonies
+// (the testkit's saves, in slot 6 of the test's own game directory), and
+// the human's battles (SAVE3.GAM), where the popups the human sees are not
+// built yet.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "program.h"
 #include "save/file.h"
 #include "save/records.h"
+#include "testkit/colony_battles.h"
 #include "testkit/computer_battles.h"
 #include "testkit/human_battles.h"
 #include "testkit/save_writer.h"
@@ -131,6 +133,70 @@ TEST(Battles, TheHumanDeclinesItsTargetAndIsAttackedAtHome) {
     told = told || (m[0] == 14 && m[2] == testkit::kComputerBattleStar && m[4] == 2);
   EXPECT_TRUE(told) << "empire 1's two ships lost at the human's home";
   EXPECT_EQ(saved.colonies[0].Owner, 0) << "the human keeps its colony";
+}
+
+TEST(Battles, BeatenColoniesAreInvadedDisarmedAndRaided) {
+  TempDir a, b;
+  const Bytes battles = testkit::colonyBattles();
+  for (const TempDir* d : {&a, &b}) {
+    ASSERT_TRUE(fakegame::write(d->path()));
+    ASSERT_TRUE(base::writeFileAtomic(d->path() / "SAVE6.GAM", battles));
+  }
+  const OneTurn first = playOneTurn(a.path(), "6", 35101);
+  ASSERT_EQ(first.failure, "") << withoutExeDataLines(first.err);
+  const OneTurn second = playOneTurn(b.path(), "6", 35101);
+  ASSERT_EQ(second.failure, "") << withoutExeDataLines(second.err);
+  auto bytesA = base::readFile(a.path() / "SAVE10.GAM");
+  auto bytesB = base::readFile(b.path() / "SAVE10.GAM");
+  ASSERT_TRUE(bytesA && bytesB);
+  EXPECT_TRUE(*bytesA == *bytesB) << "the same seed and save give the same turn";
+
+  SavedGame got;
+  ASSERT_EQ(decodeSave(*bytesA, got), "");
+  const auto ship = [&](int i) -> const save::Ship& {
+    return got.ships[static_cast<std::size_t>(i)];
+  };
+  // Star 6: empire 1 takes the colony; of its 12 marines one stays, two
+  // transports re-embark 4 each and the first, unloaded, is freed, so the
+  // colony holds 1 + 3.
+  const save::Colony& invaded = got.colonies[testkit::kInvadedColony];
+  EXPECT_EQ(invaded.Owner, 1);
+  EXPECT_EQ(invaded.Marines, 4);
+  EXPECT_EQ(ship(testkit::kInvasionTransports[0]).Status, 5);
+  for (const int i : {testkit::kInvasionTransports[1], testkit::kInvasionTransports[2]}) {
+    EXPECT_EQ(ship(i).Status, 0) << i;
+    EXPECT_EQ(ship(i).Location, testkit::kInvasionStar) << i;
+  }
+  // Star 7: the armed colony loses its weapon buildings and stays empire
+  // 3's (no transports); its weapons destroyed an attacker, whose slot is
+  // free.
+  const save::Colony& armed = got.colonies[testkit::kArmedColony];
+  EXPECT_EQ(armed.Owner, 3);
+  for (const int bld : {26, 27, 42})
+    EXPECT_EQ(armed.Buildings[static_cast<std::size_t>(bld)], 0) << bld;
+  int lost = 0;
+  for (int i = 18; i < 24; ++i) lost += ship(i).Status == 5 ? 1 : 0;
+  EXPECT_GE(lost, 1);
+  EXPECT_LT(lost, 6);
+  auto f = save::File::Parse(*bytesA);
+  ASSERT_TRUE(f);
+  // Star 5: empire 2 beat the monster with a drive, which its event slot
+  // records (status 4); the turn's event step then closes the amoeba's
+  // event (3).
+  std::array<std::array<std::uint8_t, 9>, 36> events{};
+  ASSERT_TRUE(f->DecodeBlock("event_data", events));
+  EXPECT_EQ(events[19][0], 2);
+  EXPECT_EQ(events[19][1], 3);
+  // Star 2: the raiders bombed colony 6 and are gone; only their
+  // out-on-raid count drops.
+  for (const int i : testkit::kRaiders) EXPECT_EQ(ship(i).Status, 5) << i;
+  std::array<std::uint8_t, 66> veydrans{};
+  ASSERT_TRUE(f->DecodeBlock("veydrans", veydrans));
+  const auto count = [&](int at) {
+    return veydrans[static_cast<std::size_t>(at)] | veydrans[static_cast<std::size_t>(at + 1)] << 8;
+  };
+  EXPECT_EQ(count(42 + 2 * testkit::kRaiderSize), testkit::kRaidersOut - 2);
+  EXPECT_EQ(count(24 + 2 * testkit::kRaiderSize), testkit::kRaidersHome);
 }
 
 }  // namespace
