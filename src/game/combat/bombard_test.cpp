@@ -19,17 +19,7 @@ class Bombard : public CombatTest {
     c.PopCount = 4;
     s.Planets[5].Size = 2;
   }
-  void exe16(std::uint32_t a, int v) {
-    auto b = g.exe->bytes(a, 2);
-    b[0] = static_cast<std::uint8_t>(v);
-    b[1] = static_cast<std::uint8_t>(v >> 8);
-  }
   Ship& transport(int i, int owner, int star) { return shipOfType(i, owner, star, 2); }
-  std::vector<std::int16_t> list(std::initializer_list<int> ships) {
-    std::vector<std::int16_t> v;
-    for (int i : ships) v.push_back(static_cast<std::int16_t>(i));
-    return v;
-  }
   bombHits bombOf(int attacker) {
     bombHits b;
     b.Attacker = static_cast<std::int8_t>(attacker);

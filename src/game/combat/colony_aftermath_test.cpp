@@ -21,11 +21,6 @@ class Aftermath : public CombatTest {
     combatCurOf(g).has = &cf().has[1];
     combatCurOf(g).np = &cf().nonplayer[1];
   }
-  std::vector<std::int16_t> list(std::initializer_list<int> ships) {
-    std::vector<std::int16_t> v;
-    for (int i : ships) v.push_back(static_cast<std::int16_t>(i));
-    return v;
-  }
   int colonies(int p) { return cf().has[1][u(p)][kCellColonies]; }
   int vcount(int at) { return s.Veydrans[u(at)] | s.Veydrans[u(at + 1)] << 8; }
 };

@@ -3,9 +3,13 @@
 // The battles' fixture: four computer empires that have met, six stars in
 // a row, armed warships and the battle search of the turn.
 
+#include <initializer_list>
+#include <vector>
+
 #include "game/combat/battle.h"
 #include "game/combat/record.h"
 #include "game/combat/services.h"
+#include "game/core/exe_image.h"
 #include "game/turn/turn_fixture_test.h"
 
 namespace starmantle::game {
@@ -46,6 +50,17 @@ class CombatTest : public TurnTest {
     s.Players[static_cast<std::size_t>(b)].TreatyStatus[static_cast<std::size_t>(a)] = 4;
   }
   combatFind& cf() { return *g.cf; }
+  std::vector<std::int16_t> list(std::initializer_list<int> ships) {
+    std::vector<std::int16_t> v;
+    for (int i : ships) v.push_back(static_cast<std::int16_t>(i));
+    return v;
+  }
+  // Writes a 16-bit value of the classic data.
+  void exe16(std::uint32_t a, int v) {
+    auto b = g.exe->bytes(a, 2);
+    b[0] = static_cast<std::uint8_t>(v);
+    b[1] = static_cast<std::uint8_t>(v >> 8);
+  }
 };
 
 // A harness answering the battles' questions from queues, counting what it

@@ -33,11 +33,6 @@ class Strategic : public CombatTest {
     q().n = static_cast<std::int16_t>(std::max<int>(q().n, i + 1));
     return r;
   }
-  void exe16(std::uint32_t a, int v) {
-    auto b = g.exe->bytes(a, 2);
-    b[0] = static_cast<std::uint8_t>(v);
-    b[1] = static_cast<std::uint8_t>(v >> 8);
-  }
   void netChance(int size, int pct) { exe16(0x180EC8 + 2u * u(size), pct); }
   // A seed whose first draws of 1..100 are the given rolls.
   static std::uint32_t seedRolling(std::initializer_list<int> rolls) {
@@ -47,11 +42,6 @@ class Strategic : public CombatTest {
       for (int x : rolls) ok = ok && static_cast<int>(r.Random(100)) == x;
       if (ok) return seed;
     }
-  }
-  std::vector<std::int16_t> list(std::initializer_list<int> ships) {
-    std::vector<std::int16_t> v;
-    for (int i : ships) v.push_back(static_cast<std::int16_t>(i));
-    return v;
   }
   std::int16_t fight(std::initializer_list<int> att, std::initializer_list<int> def, int star,
                      int colony = -1) {
