@@ -168,9 +168,10 @@ void invade(Game& g, std::span<const std::int16_t> ships, int colony,
     resolveInvasionTroops(g, att);
   } else {
     // Both beaten in one round is the attacker's loss.
-    Colony& c = s.Colonies[u(colony)];
-    c.Armor = def.count[kArmour];
-    c.Marines = def.count[kMarines];
+    if (Colony* c = s.colonyAt(colony)) {
+      c->Armor = def.count[kArmour];
+      c->Marines = def.count[kMarines];
+    }
     for (auto it = ships.rbegin(); it != ships.rend(); ++it) {
       if (isTransport(s, *it)) killShip(g, *it);
     }

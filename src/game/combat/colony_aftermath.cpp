@@ -341,7 +341,7 @@ void aiBeatColony(Game& g, std::span<const std::int16_t> ships, int colony, int 
   if (hits != 0 || bio != 0 || converter) {
     if (isEmpire(d) && !isHumanEmpire(s, d) && g.settings.Difficulty() >= 3 &&
         maySurrenderStar(s, star, d, a) && hits >= 2 * s.colony(colony).PopCount) {
-      s.Stars[u(star)].SurrenderTo[u(d)] = static_cast<std::int8_t>(a + 8);
+      if (Star* st = s.starAt(star)) st->SurrenderTo[u(d)] = static_cast<std::int8_t>(a + 8);
       declarePeace(g, d, a);
       return;
     }
@@ -358,7 +358,8 @@ void aiBeatColony(Game& g, std::span<const std::int16_t> ships, int colony, int 
       } while (hits + bio != 0);
     } else {
       int dStars = 0;
-      for (int st = 0; st < s.NumStars; ++st) dStars += s.Stars[u(st)].ColonyOwners >> d & 1;
+      for (int st = 0; st < s.NumStars && isEmpire(d); ++st)
+        dStars += s.Stars[u(st)].ColonyOwners >> d & 1;
       if (nEnemyStarsInRange(s, a, d) < 2 && dStars != 1) {
         while (hits + bio != 0) {
           if (aiInvasionWillSucceed(g, a, ships, colony)) break;
