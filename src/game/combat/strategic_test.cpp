@@ -261,6 +261,21 @@ TEST_F(Strategic, ADefenderWithoutWarshipsOrWeaponsLosesAtOnce) {
   EXPECT_EQ(s.Colonies[0].Owner, -1);
 }
 
+TEST_F(Strategic, BombsFallFromTheFourthRound) {
+  // Hull size 1 only bombs, 50 a bomb; the colony's one weapon (building 47)
+  // has no special to fire, so only the bombs decide.
+  for (int k = 16; k <= 20; k += 2) exe16(0x18001E + 36 + u(k), 0);
+  exe16(0x17F803 + 28 * 21 + 20, 50);
+  exe16(0x17F803 + 28 * 21 + 22, 50);
+  Colony& col = colonyAt(0, 2, 1, 0, 47);
+  col.PopCount = 5;
+  warship(0, 1, 1);
+  EXPECT_EQ(fight({0}, {}, 1, 0), 1);
+  EXPECT_EQ(q().turn, 4);
+  EXPECT_EQ(col.Buildings[47], 0) << "lost to the first 40 points of bombing";
+  EXPECT_EQ(q().flags, 0);
+}
+
 TEST_F(Strategic, FiftyUndecidedRoundsAreLostByTheAttacker) {
   // Hull size 1 has no shots at all: the sides only choose targets.
   for (int k = 16; k <= 22; k += 2) exe16(0x18001E + 36 + u(k), 0);
