@@ -55,6 +55,9 @@ constexpr std::uint32_t kPlotsBase = 0xBA000;
 constexpr std::uint32_t kColsumCodeBase = 0xC2000;
 // The governments' security values.
 constexpr std::uint32_t kSecurityBase = 0x100000;
+// The tactical battle's classic beam records and blast radii.
+constexpr std::uint32_t kBeamRecordsBase = 0xA6000;
+constexpr std::uint32_t kBlastBase = 0xAB000;
 // The star distances' label colours.
 constexpr std::uint32_t kDistanceBase = 0x8A000;
 constexpr std::uint32_t kDistanceSize = 0x1000;
@@ -222,6 +225,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : colonyValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : newGameValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : netSetupValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : combatValues()) rows.push_back(std::move(v));
   return withStringTables(std::move(rows));
   }();
   return table;
@@ -230,16 +234,26 @@ const std::vector<ClassicValue>& classicTable() {
 
 Bytes fakeExecutable() {
   testkit::LeSpec spec;
-  for (auto [base, size] :
-       {std::pair{kTableBase, kTableSize}, std::pair{kGalaxyBase, kGalaxySize},
-        std::pair{kLowBase, kLowSize}, std::pair{kRulesBase, kRulesSize},
-        std::pair{kMapColoursBase, kMapColoursSize}, std::pair{kTrigBase, kTrigSize},
-        std::pair{kBase, kSize}, std::pair{kGroundBase, kGroundSize},
-        std::pair{kPlanetShieldsBase, kPage}, std::pair{kNeedsBase, kPage},
-        std::pair{kInfoBase, kInfoSize}, std::pair{kOrbitBase, kOrbitSize},
-        std::pair{kDistanceBase, kDistanceSize}, std::pair{kStartBase, kStartSize},
-        std::pair{kSurfaceBase, kPage}, std::pair{kPlotsBase, kPage},
-        std::pair{kColsumCodeBase, kPage}, std::pair{kSecurityBase, kPage}}) {
+  for (auto [base, size] : {std::pair{kTableBase, kTableSize},
+                            std::pair{kGalaxyBase, kGalaxySize},
+                            std::pair{kLowBase, kLowSize},
+                            std::pair{kRulesBase, kRulesSize},
+                            std::pair{kMapColoursBase, kMapColoursSize},
+                            std::pair{kTrigBase, kTrigSize},
+                            std::pair{kBase, kSize},
+                            std::pair{kGroundBase, kGroundSize},
+                            std::pair{kPlanetShieldsBase, kPage},
+                            std::pair{kNeedsBase, kPage},
+                            std::pair{kInfoBase, kInfoSize},
+                            std::pair{kOrbitBase, kOrbitSize},
+                            std::pair{kDistanceBase, kDistanceSize},
+                            std::pair{kStartBase, kStartSize},
+                            std::pair{kSurfaceBase, kPage},
+                            std::pair{kPlotsBase, kPage},
+                            std::pair{kColsumCodeBase, kPage},
+                            std::pair{kSecurityBase, kPage},
+                            std::pair{kBeamRecordsBase, kPage},
+                            std::pair{kBlastBase, kPage}}) {
     Bytes data(size, 0);
     for (const ClassicValue& v : classicTable()) {
       if (v.address >= base && v.address + v.bytes.size() <= base + size)

@@ -77,6 +77,9 @@ std::vector<ClassicValue> newGameValues();
 // classicTable().
 std::vector<ClassicValue> netSetupValues();
 
+// The rows of the tactical battle (combat.cpp), part of classicTable().
+std::vector<ClassicValue> combatValues();
+
 // The fake executable: one data object over the classic data addresses,
 // zero except where the table puts its values.
 // A text with its terminating zero, as the classic tables store it.

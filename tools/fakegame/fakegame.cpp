@@ -300,6 +300,7 @@ Result<void> write(const std::filesystem::path& dir) {
   if (auto r = writeBoxes(dir, **face); !r) return r;
   if (auto r = writeSaves(dir); !r) return r;
   if (auto r = writeColonyFiles(dir); !r) return r;
+  if (auto r = writeCombatFiles(dir); !r) return r;
   return writeMenuFiles(dir, **face);
 }
 

@@ -125,6 +125,9 @@ void fleetBoxTexts(std::vector<std::string>& hStrings);
 void colonyEStrings(std::vector<std::string>& eStrings);
 Result<void> writeColonyFiles(const std::filesystem::path& dir);
 
+// The tactical battle's effects archives (combat.cpp).
+Result<void> writeCombatFiles(const std::filesystem::path& dir);
+
 // The main menu's credits (CREDITS.LBX), the start-up logos (LOGO.LBX) and
 // the intro video (INTRO.LBX, a Smacker video) into dir.
 Result<void> writeMenuFiles(const std::filesystem::path& dir, const Typeface& face);

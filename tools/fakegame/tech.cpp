@@ -144,6 +144,13 @@ Bytes weapons() {
                                           : 0;
     put16(b, 28 * r, 2 * n + 1);
     put16(b, 28 * r + 2, kind);
+    // Byte 13: what a mount keeps as its ammunition (bombs' loads, a
+    // torpedo's recharge turns, weapon 33's shots per weapon).
+    b[28 * r + 3] = static_cast<std::uint8_t>(n == 33     ? 3
+                                              : kind == 3 ? 4
+                                              : kind == 2 ? 2
+                                              : kind == 1 ? 0
+                                                          : 1);
     put16(b, 28 * r + 4, kind == 0 ? 10 + 2 * n : kind == 4 ? 30 : kind == 3 ? 20 : 8 + n);
     put16(b, 28 * r + 6, 5 + n);
     b[28 * r + 8] = n == 7 ? 0x20 : n == 16 ? 0x04 : 0;

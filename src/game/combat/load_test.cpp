@@ -106,6 +106,7 @@ TEST_F(Loading, MountsByWeaponClass) {
   w[2] = {39, 1, 1, 1, 0, 0};  // a torpedo: ready at once
   w[3] = {50, 2, 2, 1, 0, 0};  // no such weapon in the table
   w[4] = {-3, 2, 2, 1, 0, 0};
+  w[5] = {33, 4, 4, 1, 0, 3};  // 3 shots a weapon, times 4 weapons
   sh.Design.Size = 9;  // no such hull
   const tship t = loaded(0);
   EXPECT_EQ(t.u8(tw(0) + mountArc), 15);
@@ -114,6 +115,7 @@ TEST_F(Loading, MountsByWeaponClass) {
   EXPECT_EQ(t.i8(tw(0) + mountOn), 1);
   EXPECT_EQ(t.i16(tw(1) + mountAmmo), 10);
   EXPECT_EQ(t.i16(tw(2) + mountAmmo), 0);
+  EXPECT_EQ(t.i16(tw(5) + mountAmmo), 12);
   for (int k : {3, 4}) {
     EXPECT_EQ(t.i16(tw(k) + mountWeapon), 0) << k;
     EXPECT_EQ(t.u8(tw(k) + mountCount), 0) << k;

@@ -1,0 +1,133 @@
+// The tactical battle's rules tables and effects archives: to-hit and
+// range damage, hit radii, shield diameters, blast radii, the classic beam
+// records, and the effects pictures whose sizes and frame counts the rules
+// read (CMBTSFX.LBX, SPHERSFX.LBX, BEAMS.LBX).
+#include <fmt/format.h>
+
+#include "base/files.h"
+#include "fakegame/classic.h"
+#include "fakegame/fakegame.h"
+#include "testkit/lbx_writer.h"
+#include "testkit/picture_writer.h"
+
+namespace starmantle::fakegame {
+namespace {
+
+Bytes le32s(std::initializer_list<int> values) {
+  Bytes b;
+  for (int v : values)
+    for (int k = 0; k < 4; ++k) b.push_back(static_cast<std::uint8_t>((v >> (8 * k)) & 0xFF));
+  return b;
+}
+
+// The blast radii: 25 frames for each of the five blast kinds, growing to
+// past 85 pixels.
+Bytes blastRadii() {
+  Bytes b;
+  for (int kind = 0; kind < 5; ++kind)
+    for (int f = 0; f < 25; ++f) {
+      const int r = std::min(8 + (6 + kind) * f, 160);
+      b.push_back(static_cast<std::uint8_t>(r));
+      b.push_back(static_cast<std::uint8_t>(r >> 8));
+    }
+  return b;
+}
+
+// The 22 classic beam records: core and glow colours, level, bolt type,
+// length, speed and the wide flag.
+Bytes beamRecords() {
+  Bytes b;
+  for (int i = 0; i < 22; ++i) {
+    Bytes r =
+        le32s({200, 40 + 5 * i, 60, 255, 180, 90 + i, i % 3, i % 4, 30 + 5 * i, 40 + i, i % 2});
+    b.insert(b.end(), r.begin(), r.end());
+  }
+  return b;
+}
+
+// A ring of colour c growing over the frames, w pixels wide.
+Bytes ringPicture(int w, int frames, std::uint8_t c) {
+  std::vector<Bytes> fs;
+  for (int f = 0; f < frames; ++f) {
+    Bytes px(static_cast<std::size_t>(w * w), 0);
+    const int r = 1 + (w / 2 - 1) * (f + 1) / frames;
+    for (int y = 0; y < w; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int dx = x - w / 2, dy = y - w / 2;
+        const int d2 = dx * dx + dy * dy;
+        if (d2 <= r * r && d2 >= (r - 2) * (r - 2)) px[static_cast<std::size_t>(y * w + x)] = c;
+      }
+    fs.push_back(std::move(px));
+  }
+  return testkit::spritePicture(w, w, fs);
+}
+
+// CMBTSFX.LBX: explosions by hull size (3, 4, 5), the two sphere blasts
+// (6 and 52); the other entries are small single frames.
+Bytes effectsArchive() {
+  std::vector<Bytes> e;
+  for (int i = 0; i < 53; ++i) {
+    switch (i) {
+      case 3:
+        e.push_back(ringPicture(24, 7, 180));
+        break;
+      case 4:
+        e.push_back(ringPicture(46, 8, 181));
+        break;
+      case 5:
+        e.push_back(ringPicture(94, 10, 182));
+        break;
+      case 6:
+        e.push_back(ringPicture(120, 12, 183));
+        break;
+      case 52:
+        e.push_back(ringPicture(160, 14, 184));
+        break;
+      default:
+        e.push_back(ringPicture(8, 2, static_cast<std::uint8_t>(100 + i)));
+        break;
+    }
+  }
+  return testkit::lbxArchive(e);
+}
+
+// SPHERSFX.LBX: the blasts of exploding ships, 20 frames each.
+Bytes sphereArchive() {
+  return testkit::lbxArchive({ringPicture(140, 20, 190), ringPicture(200, 20, 191)});
+}
+
+// BEAMS.LBX: shield, reflection-field and pierced-shield hits from 67 on,
+// five frames each.
+Bytes beamsArchive() {
+  std::vector<Bytes> e;
+  for (int i = 0; i < 153; ++i) e.push_back(ringPicture(i >= 67 ? 16 : 4, i >= 67 ? 5 : 1, 150));
+  return testkit::lbxArchive(e);
+}
+
+}  // namespace
+
+// clang-format off
+std::vector<ClassicValue> combatValues() {
+  return {
+      {0x17D853, le16s({0}),                               "the battle's start value for missile strikes (settings byte 13 when kept)"},
+      {0x17D855, le16s({30, 25, 20, 15, 10, 5, 0, 0, 0}),   "beam to-hit bonus by range 0..8"},
+      {0x17D867, le16s({10, 5, 0, 0, -10, -20, -30, -40, -50}), "beam damage percentage by range 0..8"},
+      {0x17D881, le16s({10, 20, 20, 30, 30, 30}),           "missile hit radius in pixels by hull size"},
+      {0x182477, Bytes{40, 60, 80, 100, 90, 120, 150, 180}, "shield diameters by shield size 0..7"},
+      {0x182485, Bytes{44, 64, 84, 104},                    "reflection-field diameters by shield size 0..3"},
+      {0xAB756, blastRadii(),                              "blast radius by kind and frame"},
+      {0xA6646, beamRecords(),                             "the classic beam records"},
+  };
+}
+// clang-format on
+
+Result<void> writeCombatFiles(const std::filesystem::path& dir) {
+  for (const auto& [name, bytes] :
+       {std::pair{"CMBTSFX.LBX", effectsArchive()}, std::pair{"SPHERSFX.LBX", sphereArchive()},
+        std::pair{"BEAMS.LBX", beamsArchive()}}) {
+    if (auto r = base::writeFileAtomic(dir / name, bytes); !r) return r;
+  }
+  return {};
+}
+
+}  // namespace starmantle::fakegame
