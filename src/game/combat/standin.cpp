@@ -11,16 +11,6 @@
 
 namespace starmantle::game {
 
-// The whole rule, until the combat rules are built. The same point as the
-// target gives no step.
-std::pair<int, int> coordMovement(int x, int y, int tx, int ty, int n) {
-  const int ax = tx - x, ay = ty - y;
-  const int sx = ax < 0 ? -1 : 1, sy = ay < 0 ? -1 : 1;
-  if (ax == 0 && ay == 0) return {0, 0};
-  if (std::abs(ax) >= std::abs(ay)) return {sx * n, ay * n / std::abs(ax)};
-  return {ax * n / std::abs(ay), sy * n};
-}
-
 // Stand-in: the end message is not built; no box is shown.
 Result<std::pair<std::string, std::string>> buildEndOfCombatMessage(Game& g, int, int, int) {
   logOnce(g, "Build_End_Of_Combat_Message_ is not ported: no end message");
@@ -76,6 +66,27 @@ Result<std::string> attackConfirmationText(Game& g, int, int) {
 Result<void> playerAttackedPopup(Game& g, int, int, int, int) {
   logOnce(g, "Player_Attacked_Popup_ is not ported: the player is not told");
   return {};
+}
+
+// Stand-in: the special weapon does nothing.
+void fireSpecialWeapon(Game& g, int, int, int, bool) {
+  logOnce(g, "Fire_Special_Weapon_ is not ported: the special weapon does nothing");
+}
+
+// Stand-in: a sphere weapon is never taken as safe.
+bool safeToFireSphereWeapon(Game& g, int) {
+  logOnce(g, "Safe_To_Fire_Sphere_Weapon_ is not ported: not safe");
+  return false;
+}
+
+// Stand-in: the absorber keeps its charge.
+void energyAbsorberAttack(Game& g, int, int) {
+  logOnce(g, "Energy_Absorber_Attack_ is not ported: the charge is kept");
+}
+
+// Stand-in: the shuttles do nothing.
+void resolveCapture(Game& g, int, int, int, int, int) {
+  logOnce(g, "Resolve_Capture_ is not ported: the shuttles do nothing");
 }
 
 }  // namespace starmantle::game

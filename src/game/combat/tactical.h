@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -16,6 +17,7 @@
 namespace starmantle::game {
 
 struct Game;
+struct beamState;  // combatview/volley.h
 
 inline constexpr int kTshipSize = 313;
 inline constexpr int kTmissileSize = 26;
@@ -230,6 +232,7 @@ struct tactical {
   std::int16_t orderInfo = 1;
   std::int16_t curX = 0, curY = 0;
   std::int16_t netFlag = 0, netDest = 0;
+  std::shared_ptr<beamState> beam;  // the weapon-fire effects, made on first use
 };
 
 // A new battle's record (tc of Game) with a fresh combat memory; the

@@ -1,0 +1,165 @@
+// The combat bonuses of records and fleets.
+#include "game/combat/bonuses.h"
+
+#include <algorithm>
+
+#include "game/combat/load.h"
+#include "game/combat/tactical.h"
+#include "game/core/exe_image.h"
+#include "game/core/game.h"
+#include "game/core/state.h"
+#include "game/galaxy/moveorders.h"
+
+namespace starmantle::game {
+namespace {
+
+constexpr std::uint32_t kCrewAttack = 0x17D170;  // + 8 x level
+constexpr std::uint32_t kCrewDefence = 0x17D172;
+constexpr int kCrewLevels = 5;
+
+int crewBonus(Game& g, std::uint32_t table, int level) {
+  if (level < 0 || level >= kCrewLevels) return 0;
+  return g.exe->i16(table + 8u * static_cast<unsigned>(level));
+}
+
+int pick(Game& g, int owner, int n) {
+  if (owner < 0 || owner > 7) return 0;
+  return g.state->player(owner).Picks[static_cast<std::size_t>(n)];
+}
+
+// Calls f with each record of the side that is in battle and not captured.
+template <class F>
+void eachFleetRecord(Game& g, int side, F f) {
+  const tactical& tc = tacticalOf(g);
+  for (int i = 0; i < tc.n; ++i) {
+    const tship t = tsp(g, i);
+    if (t.u8(tsOwner) == side && t.u8(tsState) == 0 && t.u8(tsCaptured) == 0) f(i, t);
+  }
+}
+
+int bestOfficerBonus(Game& g, int side, int byte, int basic, int expert) {
+  int best = 0;
+  eachFleetRecord(g, side, [&](int, tship t) {
+    const int officer = t.i16(tsOfficer);
+    if (officer >= 0)
+      best = std::max<int>(best, combatOfficerBonus(g, officer, byte, basic, expert));
+  });
+  return best;
+}
+
+}  // namespace
+
+std::int16_t combatOfficerBonus(Game& g, int leader, int byte, int basic, int expert) {
+  const Leader* l = g.state->leaderAt(leader);
+  if (l == nullptr) return 0;
+  const unsigned bits = (l->SpecialSkills >> (8 * byte)) & 0xFFu;
+  const int level = ownedOfficerLevel(*g.state, leader);
+  if ((bits & static_cast<unsigned>(basic)) != 0) return static_cast<std::int16_t>(5 * level + 5);
+  if ((bits & static_cast<unsigned>(expert)) != 0)
+    return static_cast<std::int16_t>((15 * level + 15) / 2);
+  return 0;
+}
+
+std::int16_t offensiveCombatBonus(Game& g, int i) {
+  const tship t = tsp(g, i);
+  const int owner = t.u8(tsOwner);
+  int v = computerBonus(g, i) + crewBonus(g, kCrewAttack, t.u8(tsCrewLevel)) +
+          fleetOffensiveBonus(g, owner) + pick(g, owner, 7);
+  if (combatShipHasSpecial(g, i, 5)) v += 50;
+  return static_cast<std::int16_t>(v);
+}
+
+std::int16_t fleetOffensiveBonus(Game& g, int side) {
+  const tactical& tc = tacticalOf(g);
+  const bool monsters = tc.att >= 9 || tc.def > 8;
+  int attack = 0, vsMonsters = 0, device = 0, base = 0;
+  eachFleetRecord(g, side, [&](int i, tship t) {
+    const int officer = t.i16(tsOfficer);
+    if (officer >= 0) {
+      attack = std::max<int>(attack, combatOfficerBonus(g, officer, 1, 64, 128));
+      if (monsters)
+        vsMonsters = std::max<int>(vsMonsters, combatOfficerBonus(g, officer, 0, 16, 32));
+    }
+    if (monsters && combatShipHasSpecial(g, i, 28)) device = 20;
+    if (t.i16(tsShipIndex) == -1) {
+      switch (t.u8(tsSize)) {
+        case 2:
+          base = 0;
+          break;
+        case 3:
+          base = 10;
+          break;
+        case 4:
+          base = 20;
+          break;
+        default:
+          break;
+      }
+    }
+  });
+  return static_cast<std::int16_t>(attack + vsMonsters + device + base);
+}
+
+std::int16_t defensiveCombatBonus(Game& g, int i, int kind) {
+  const tship t = tsp(g, i);
+  const int owner = t.u8(tsOwner);
+  int crew = crewBonus(g, kCrewDefence, t.u8(tsCrewLevel));
+  int speed = 0;
+  if (kind == 1) {
+    crew /= 2;
+  } else {
+    speed = t.i16(tsSpeed) == 0 ? -20 : t.i16(tsSpeed) * 5;
+  }
+  std::int16_t ownMissile = 0, fleetMissile = 0;
+  int own = shipSpecialsDefensiveBonus(g, i, kind, ownMissile);
+  int fleet = fleetDefensiveBonus(g, owner, kind, fleetMissile);
+  // Only the better missile defence, the record's own or the fleet's,
+  // counts.
+  if (ownMissile < fleetMissile)
+    own -= ownMissile;
+  else
+    fleet -= fleetMissile;
+  const int racial = t.i16(tsShipIndex) != -1 ? pick(g, owner, 6) : 0;
+  return static_cast<std::int16_t>(speed + fleet + own + racial + crew);
+}
+
+std::int16_t shipSpecialsDefensiveBonus(Game& g, int i, int kind, std::int16_t& out) {
+  int v = tsp(g, i).u8(tsDeviceState) == 1 && kind == 0 ? 80 : 0;
+  for (const auto& [special, bonus] : {std::pair{38, 130}, {21, 100}, {9, 70}}) {
+    if (!combatShipHasSpecial(g, i, special)) continue;
+    if (kind == 1) {
+      out = static_cast<std::int16_t>(bonus);
+      v += bonus;
+    }
+    break;
+  }
+  if (combatShipHasSpecial(g, i, 17)) v += kind == 0 ? 100 : 50;
+  if (combatShipHasSpecial(g, i, 18)) v += kind == 0 ? 50 : 25;
+  return static_cast<std::int16_t>(v);
+}
+
+std::int16_t fleetDefensiveBonus(Game& g, int side, int kind, std::int16_t& out) {
+  int best = 0;
+  eachFleetRecord(g, side, [&](int i, tship t) {
+    const int officer = t.i16(tsOfficer);
+    if (officer >= 0) best = std::max<int>(best, combatOfficerBonus(g, officer, 0, 64, 128));
+    if (kind == 1 && combatShipHasSpecial(g, i, 38)) out = 70;
+  });
+  if (kind == 1) return static_cast<std::int16_t>(out + best / 2);
+  return static_cast<std::int16_t>(best);
+}
+
+std::int16_t fleetOrdnanceBonus(Game& g, int side) {
+  return static_cast<std::int16_t>(bestOfficerBonus(g, side, 1, 4, 8));
+}
+
+void setCombatOrdnanceValues(Game& g) {
+  tactical& tc = tacticalOf(g);
+  for (const int side : {tc.att, tc.def}) {
+    if (side < 0 || side >= 15) continue;
+    tc.ordnance[static_cast<std::size_t>(side)] =
+        static_cast<std::int16_t>(100 + fleetOrdnanceBonus(g, side));
+  }
+}
+
+}  // namespace starmantle::game

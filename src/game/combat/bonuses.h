@@ -1,0 +1,30 @@
+#pragma once
+
+// The combat bonuses, recomputed for every record at the start of every
+// combat turn: attack, defence against beams and missiles, and the
+// fleet-wide bonuses of officers and devices; the sides' ordnance, fixed
+// for the battle.
+
+#include <cstdint>
+
+namespace starmantle::game {
+
+struct Game;
+
+// A leader's bonus from one skill: byte 0..3 of its special skills and the
+// basic and expert bits in it; 0 without the skill.
+std::int16_t combatOfficerBonus(Game& g, int leader, int byte, int basic, int expert);
+
+std::int16_t offensiveCombatBonus(Game& g, int i);
+// kind 0 against beams, 1 against missiles.
+std::int16_t defensiveCombatBonus(Game& g, int i, int kind);
+// The record's own defence devices; out gets its missile defence special.
+std::int16_t shipSpecialsDefensiveBonus(Game& g, int i, int kind, std::int16_t& out);
+std::int16_t fleetOffensiveBonus(Game& g, int side);
+// out gets the fleet's missile defence device (kind 1).
+std::int16_t fleetDefensiveBonus(Game& g, int side, int kind, std::int16_t& out);
+std::int16_t fleetOrdnanceBonus(Game& g, int side);
+// ordnance of the attacker and the defender: 100 plus their fleet bonus.
+void setCombatOrdnanceValues(Game& g);
+
+}  // namespace starmantle::game

@@ -1,0 +1,26 @@
+#pragma once
+
+// Small figures of a battle record that movement, fire and damage share.
+
+#include <cstdint>
+
+namespace starmantle::game {
+
+struct Game;
+
+// A byte and a 16-bit value of a weapon's row of the classic weapon table;
+// a weapon number outside the table (a corrupt record) reads 0, logged
+// once.
+std::uint8_t combatWeaponU8(Game& g, int weapon, int offset);
+std::int16_t combatWeaponI16(Game& g, int weapon, int offset);
+// The damage a shield class stops per hit.
+std::int16_t shieldStr(Game& g, int shieldClass);
+// Internal hit points now and undamaged, the drive counting half.
+std::int16_t totalInternalSpace(Game& g, int rec);
+std::int16_t maxTotalInternalSpace(Game& g, int rec);
+// Whether mount k is selected to fire.
+bool weaponIsOn(Game& g, int rec, int k);
+// The movement points of the record for this turn.
+std::int16_t calcCurrentSpeed(Game& g, int rec);
+
+}  // namespace starmantle::game
