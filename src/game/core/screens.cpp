@@ -41,7 +41,7 @@ constexpr std::array kScreens{
     ScreenEntry{14, nullptr},  // hallOfFameScreen(-1)
     ScreenEntry{15, &multiPlayerScreen},
     ScreenEntry{16, nullptr},  // hotseatScreen
-    ScreenEntry{17, nullptr},  // hotseatSelectPlayer
+    ScreenEntry{17, &hotseatSelectPlayer},
     ScreenEntry{20, &colonySummaryScreen},
     ScreenEntry{21, nullptr, &startNetScreen},
     ScreenEntry{22, nullptr, &joinNetScreen},
@@ -55,7 +55,7 @@ constexpr std::array kScreens{
     ScreenEntry{34, &unloadingTransportsInMainScreen},
     ScreenEntry{35, &scrapFreighters},
     ScreenEntry{36, nullptr},  // techChange
-    ScreenEntry{37, nullptr},  // netNextTurn
+    ScreenEntry{37, &netNextTurn},
     ScreenEntry{39, &reportsScreen},
     ScreenEntry{40, nullptr},  // turnSummaryPopup
     ScreenEntry{41, nullptr},  // loadNetScreen (as start)
@@ -72,12 +72,13 @@ const ScreenEntry* screenFor(int number) {
 }  // namespace
 
 std::string screenName(int screen) {
-  static constexpr std::array<std::pair<int, const char*>, 20> kNames{{
+  static constexpr std::array<std::pair<int, const char*>, 22> kNames{{
       {0, "main"},         {1, "colony"},    {4, "fleets"},        {6, "races"},
       {8, "game menu"},    {9, "info"},      {10, "main menu"},    {13, "new game"},
       {15, "multiplayer"}, {20, "colonies"}, {29, "leaders"},      {30, "colonize"},
       {31, "outpost"},     {32, "planets"},  {33, "landing"},      {34, "transport"},
       {36, "tech change"}, {39, "reports"},  {40, "turn summary"}, {25, "production"},
+      {17, "hot seat"},    {37, "next turn"},
   }};
   for (const auto& [n, name] : kNames) {
     if (n == screen) return name;

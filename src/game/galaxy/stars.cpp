@@ -21,7 +21,6 @@ namespace {
 
 constexpr const char* kButtons = "BUFFER0.LBX";
 constexpr int kBlackHole = 6;
-constexpr std::array<std::uint8_t, 8> kBaseColour{73, 98, 110, 32, 62, 148, 45, 85};
 constexpr std::array<std::uint8_t, 8> kUnderlineColour{128, 123, 120, 44, 134, 159, 131, 126};
 constexpr std::array<std::uint8_t, 8> kRelocationColours{110, 111, 112, 112, 110, 111, 112, 112};
 
@@ -192,7 +191,7 @@ fontColours playerFontColors(Game& g, int owner, int kind, bool pulse) {
   } else if (owner < 0 || owner >= 15) {
     first = 1, last = 14;
   } else {
-    const int b = kBaseColour[static_cast<std::size_t>(c)];
+    const int b = kPlayerBaseColour[static_cast<std::size_t>(c)];
     first = b + 1, last = b + (c == 4 ? 5 : 6);
   }
   fontColours out = fontColors2(g, static_cast<std::int16_t>(kind),

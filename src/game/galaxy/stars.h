@@ -21,6 +21,9 @@ namespace starmantle::game {
 struct Game;
 struct State;
 
+// The base colour of each banner colour: a player's ramp starts there.
+inline constexpr std::array<std::uint8_t, 8> kPlayerBaseColour{73, 98, 110, 32, 62, 148, 45, 85};
+
 // The tint step of a highlighted multi-coloured star name (nameHL of Game).
 struct starNameHighlight {
   std::int8_t value = 0;

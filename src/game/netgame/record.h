@@ -205,7 +205,7 @@ struct netGame {
   Bytes recv;  // the reception buffer of a chunked transfer
 
   std::shared_ptr<netChat> chat;
-  std::string chatString;
+  std::array<char, 96> chatString{};
   std::array<std::uint8_t, 67> dismissed{};
   bool inBattle = false;
 
@@ -214,6 +214,11 @@ struct netGame {
   bool inGame = false;
   std::array<std::uint8_t, 8> dropped{};
   bool restart = false;
+  bool upDropped = false;
+  std::int16_t dropping = 0;  // the member id of the lost machine whose drop-out is applied
+  std::string creator;        // who relays the game, as notices name him
+  // Drop-out frames (sender, payload) of a machine this one still sees.
+  std::vector<std::pair<std::uint16_t, Bytes>> pendingDropOuts;
 
   bool check = false;
   std::string checkDir;

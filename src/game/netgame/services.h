@@ -42,6 +42,10 @@ Result<void> sendDropOutInfo(Game& g, int player, int message);
 void netUninit(Game& g);
 // Stores the current hot-seat human's map view for his next turn.
 void saveHotseatMapInfo(Game& g);
+// Screen 17, the hot-seat player choice, and screen 37, the network end of
+// turn.
+Result<void> hotseatSelectPlayer(Game& g);
+Result<void> netNextTurn(Game& g);
 // Queues a notice that the main screen shows in its warning box.
 void netNotice(Game& g, const std::string& text);
 // A space monster's change (eventMonsterUpdate): sent to the turn host in a

@@ -1,6 +1,5 @@
-// Stand-ins for the network game's routines that later issues build (lost
-// players, the resume, battles, diplomacy, the next-turn screen's chat,
-// hot seat). Each issue deletes its stand-ins here; the last deletes the file.
+// Stand-ins for the network game's routines that later issues build (the
+// resume, battles, diplomacy, loading a network game). Each issue deletes its stand-ins here; the last deletes the file.
 #include <fmt/format.h>
 
 #include "game/core/game.h"
@@ -18,15 +17,6 @@
 
 namespace starmantle::game {
 
-Result<void> sendDropOutInfo(Game&, int, int) { return {}; }
-// Stand-in: the hot-seat views come with hot-seat games.
-void saveHotseatMapInfo(Game&) {}
-// Stand-in: the notice is queued and logged; the main screen that shows
-// the queue comes with network games.
-void netNotice(Game& g, const std::string& text) {
-  online(g).netNotices.push_back(text);
-  Log(g, text);
-}
 
 // Stand-in: the change is applied at once until the network turn sends it
 // to the turn host.
@@ -82,52 +72,16 @@ Bytes netTalkRecord(Game& g, int c, std::vector<netSpan>& stale) {
   return out;
 }
 
-// Stand-in: the turn host's battle driver comes with network battles.
-void doNetCombatUpdate(Game&) {}
-
-// Stand-in: of the port frames only the desync check's is carried out until
-// lost players are handled.
-void netPortFrame(Game& g, std::uint16_t number, std::uint16_t from, ByteSpan payload) {
-  if (number == kNetCheckFrame) netCheckRecv(g, from, payload);
-}
+// Stand-in: the turn host's battle driver fights no battle and ends the
+// battle phase at once.
+void doNetCombatUpdate(Game& g) { net(g).netState() = kNetBattleLast; }
 // Stand-in: nothing to resume until lost players can be waited for.
 void netResumeFrame(Game&, std::uint16_t, std::uint16_t, ByteSpan) {}
 bool netResumeTakes(Game&, std::uint16_t) { return true; }
-void netCheckLost(Game&) {}
 
-std::string netWho(Game& g, int player) {
-  const Player& p = g.state->player(player);
-  return save::CString(p.EmperorName) + " (" + save::CString(p.RaceName) + ")";
-}
 
-// Stand-in: the election's reset as the network turn gives it.
-void netInitHostElection(Game& g) {
-  netGame& n = net(g);
-  for (int i = 0; i < kMaxPlayers; ++i) {
-    n.vote(i) = 255;
-    n.voteSent(i) = 255;
-    n.turnEnded(i) = 0;
-    n.ordersTaken(i) = 0;
-    n.ordersReady(i) = 0;
-    n.announced(i) = 0;
-  }
-  n.turnHostID() = -1;
-  n.ordersFrom() = 255;
-  n.recordDue() = 255;
-}
-
-// Stand-in: the chat box comes with the next-turn screen.
-void receiveChatMsg(Game& g, int sender, ByteSpan text) {
-  Logf(g, "netgame: chat from {}: {}", sender,
-       std::string(text.begin(), std::find(text.begin(), text.end(), 0)));
-}
-void decodeDropOutInfo(Game& g, int player, ByteSpan) {
-  logOnce(g, fmt::format("netgame: the drop-out of player {} is not ported", player));
-}
-
-// Stand-ins: no network game runs, so there is nothing to answer or show.
+// Stand-in: no other human asks for an audience.
 Result<void> mainScreenDiplomacyRequests(Game&) { return {}; }
-Result<void> netShowNotices(Game&) { return {}; }
 
 // Stand-in: loading a saved network game comes with its own screens.
 Result<bool> multiPlayerLoad(Game& g) {
@@ -137,17 +91,19 @@ Result<bool> multiPlayerLoad(Game& g) {
 // Stand-in: nothing is resumed, so there is no text to show.
 Result<void> drawResumeText(Game&) { return {}; }
 
-// Stand-ins: network battles come with their issue. The turn host's loop
-// fights nothing, no machine waits, nothing is shown, and a battle between
-// two humans' machines is not fought.
+// Stand-ins: network battles come with their issue. Every machine waits in
+// the battle phase until the turn host's driver ends it, nothing is shown,
+// and a battle between two humans' machines is not fought.
 Result<void> clientCombatLoop(Game& g) {
   logOnce(g, "netgame: the network battle phase is not ported");
+  netGame& n = net(g);
+  while (n.netState() >= kNetBattleFirst && n.netState() < kNetBattleLast) {
+    if (auto r = chatBoxInputLoop(g); !r) return r;
+  }
   return {};
 }
 bool someStarPlayerIsBusy(Game&, int) { return false; }
 Result<void> netAttackedMessage(Game&, int, int, int) { return {}; }
-Result<void> loadNetNextTurnScreen(Game&, bool) { return {}; }
-Result<void> chatBoxInputLoop(Game&) { return {}; }
 std::int16_t feskNetTactical(Game& g, int, int, std::span<const std::int16_t>,
                              std::span<const std::int16_t>, std::int64_t) {
   logOnce(g, "netgame: network tactical battles are not ported: no side wins");

@@ -2,7 +2,9 @@
 // least its callers need. The area's issue deletes this file.
 #include "game/colony/colony_screen_state.h"
 #include "game/core/game.h"
+#include "game/core/log.h"
 #include "game/core/screens.h"
+#include "game/core/state.h"
 #include "game/core/user_box.h"
 #include "game/galaxy/popup_frame.h"
 #include "game/remote/services.h"
@@ -27,9 +29,15 @@ std::string agentAct(Game& g, const std::string&) {
   return g.currentScreen == kScreenMain ? "nothing to do" : "not on the main screen";
 }
 
-// Stand-in: the autopilot is logged; the human keeps the empire.
+// Stand-in: the computer takes the empire with a drawn objective, so that
+// every machine of a network game draws alike; its designs, queues and
+// colonies are left as they are.
 void makePlayerIntoAI(Game& g, int player) {
-  Logf(g, "Make_Player_Into_AI_ (player {}) is not ported", player);
+  if (player < 0 || player >= kMaxPlayers) return;
+  g.state->Players[static_cast<std::size_t>(player)].Objective =
+      static_cast<std::uint8_t>(g.state->Random.Random(5));
+  Logf(g, "Make_Player_Into_AI_ (player {}): objective {}; designs and queues are not renewed",
+       player, g.state->Players[static_cast<std::size_t>(player)].Objective);
 }
 
 }  // namespace starmantle::game
