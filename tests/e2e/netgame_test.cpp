@@ -86,78 +86,126 @@ std::string chooseRace(Player& p, int race, int banner) {
   return {};
 }
 
-// The host and two joiners, each a program on a game directory of its own,
-// set a three-empire game up over the host's relay: all three reach the
-// main screen with the same game.
-TEST_F(NetGame, AHostAndTwoJoinersChooseRacesAndStartTheSameGame) {
+// The host and two joiners, each a program on a game directory of its own
+// with the remote control, set a three-empire game up over the host's relay
+// and reach the main screen with the same game.
+struct ThreeMachines {
   TempDir second, third;
-  ASSERT_TRUE(fakegame::write(second.path()));
-  ASSERT_TRUE(fakegame::write(third.path()));
-
-  Running host(args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"}));
-  auto hostPort = controlPort(host);
-  ASSERT_TRUE(hostPort) << host.err();
-  Player h(*hostPort);
-  ASSERT_TRUE(h.waitScreen("main menu")) << host.err();
-  h.key("m");
-  ASSERT_TRUE(h.waitScreen("multiplayer")) << host.err();
-  ASSERT_TRUE(h.waitField("S")) << host.err();
-  h.key("s");
-  ASSERT_EQ(networkSettings(h, game.path(), 0, 3), "") << host.err();
-  auto relay = host.waitForLine("starmantle: network game: relay on ");
-  ASSERT_TRUE(relay) << host.err();
-
+  std::unique_ptr<Running> host;
   std::vector<std::unique_ptr<Running>> joiners;
-  std::vector<std::unique_ptr<Player>> players;
-  for (const TempDir* dir : {&second, &third}) {
-    joiners.push_back(std::make_unique<Running>(
-        std::vector<std::string>{"-headless", "-game", dir->path().string(), "-control",
-                                 "127.0.0.1:0", "-join", *relay, "-netcheck"}));
-    Running& j = *joiners.back();
-    auto port = controlPort(j);
-    ASSERT_TRUE(port) << j.err();
-    players.push_back(std::make_unique<Player>(*port));
-    Player& p = *players.back();
-    ASSERT_TRUE(p.waitScreen("main menu")) << j.err();
-    p.key("m");
-    ASSERT_TRUE(p.waitScreen("multiplayer")) << j.err();
-    ASSERT_TRUE(p.waitField("J")) << j.err();
-    p.key("j");
-    // The relay's game in the list's first row (the fake list box is 460 x
-    // 380 at 90, 46).
-    auto list = p.waitFieldList([](const auto& l) {
-      return std::any_of(l.begin(), l.end(), [](const auto& f) {
-        return f.x1 == 90 + 38 && f.y1 == 46 + 64 && f.hotkey.empty();
+  std::vector<std::unique_ptr<Player>> players;  // the host's first
+  std::string hostHash;                          // the netcheck hash of the start
+
+  Running& machine(int i) { return i == 0 ? *host : *joiners[static_cast<std::size_t>(i - 1)]; }
+
+  // Empty when all three reached the main screen with one hash, else what
+  // went wrong.
+  std::string start(const std::vector<std::string>& hostArgs,
+                    const std::vector<std::string>& more) {
+    if (!fakegame::write(second.path()) || !fakegame::write(third.path())) return "no fake games";
+    host = std::make_unique<Running>(hostArgs);
+    auto hostPort = controlPort(*host);
+    if (!hostPort) return "no host: " + host->err();
+    players.push_back(std::make_unique<Player>(*hostPort));
+    Player& h = *players.back();
+    if (!h.waitScreen("main menu")) return "no host menu: " + host->err();
+    h.key("m");
+    if (!h.waitScreen("multiplayer") || !h.waitField("S")) return "no multiplayer: " + host->err();
+    h.key("s");
+    if (auto e = networkSettings(h, hostArgs[2], 0, 3); !e.empty()) return e;
+    auto relay = host->waitForLine("starmantle: network game: relay on ");
+    if (!relay) return "no relay: " + host->err();
+    for (const TempDir* dir : {&second, &third}) {
+      std::vector<std::string> args{"-headless", "-game",       dir->path().string(),
+                                    "-control",  "127.0.0.1:0", "-join",
+                                    *relay,      "-netcheck"};
+      args.insert(args.end(), more.begin(), more.end());
+      joiners.push_back(std::make_unique<Running>(args));
+      Running& j = *joiners.back();
+      auto port = controlPort(j);
+      if (!port) return "no joiner: " + j.err();
+      players.push_back(std::make_unique<Player>(*port));
+      Player& p = *players.back();
+      if (!p.waitScreen("main menu")) return "no joiner menu: " + j.err();
+      p.key("m");
+      if (!p.waitScreen("multiplayer") || !p.waitField("J")) return "no join: " + j.err();
+      p.key("j");
+      // The relay's game in the list's first row (the fake list box is 460
+      // x 380 at 90, 46).
+      auto list = p.waitFieldList([](const auto& l) {
+        return std::any_of(l.begin(), l.end(), [](const auto& f) {
+          return f.x1 == 90 + 38 && f.y1 == 46 + 64 && f.hotkey.empty();
+        });
       });
-    });
-    ASSERT_TRUE(list) << j.err();
-    p.click(90 + 200, 46 + 64 + 10);
+      if (!list) return "no game listed: " + j.err();
+      p.click(90 + 200, 46 + 64 + 10);
+    }
+    // All three choose at once: distinct races, and banners from both ends
+    // of what is offered, so that no two ask for the same colour.
+    auto first = std::async(std::launch::async, [&] { return chooseRace(*players[1], 1, 0); });
+    auto last = std::async(std::launch::async, [&] { return chooseRace(*players[2], 2, -1); });
+    const std::string chosen = chooseRace(h, 0, 0);
+    const std::string a = first.get(), b = last.get();
+    if (!chosen.empty() || !a.empty() || !b.empty())
+      return "races: " + chosen + a + b + host->err() + joiners[0]->err() + joiners[1]->err();
+    auto hash = host->waitForLine("starmantle: netcheck: stardate 35000: ");
+    if (!hash) return "no host hash: " + host->err();
+    hostHash = *hash;
+    return {};
   }
+};
 
-  // All three choose at once: distinct races, and banners from both ends of
-  // what is offered, so that no two ask for the same colour.
-  auto first = std::async(std::launch::async, [&] { return chooseRace(*players[0], 1, 0); });
-  auto last = std::async(std::launch::async, [&] { return chooseRace(*players[1], 2, -1); });
-  EXPECT_EQ(chooseRace(h, 0, 0), "") << host.err();
-  EXPECT_EQ(first.get(), "") << joiners[0]->err();
-  EXPECT_EQ(last.get(), "") << joiners[1]->err();
-
-  const std::string hashLine = "starmantle: netcheck: stardate 35000: ";
-  auto hostHash = host.waitForLine(hashLine);
-  ASSERT_TRUE(hostHash) << host.err();
-  EXPECT_EQ(hostHash->size(), 64u);
+// Three programs set a three-empire game up over the host's relay: all
+// three reach the main screen with the same game.
+TEST_F(NetGame, AHostAndTwoJoinersChooseRacesAndStartTheSameGame) {
+  ThreeMachines m;
+  ASSERT_EQ(m.start(args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"}), {}),
+            "");
+  EXPECT_EQ(m.hostHash.size(), 64u);
   // The galaxy each main screen shows: its empires and stars.
   auto galaxy = [](Running& r) {
     auto line = r.waitForLine("starmantle: main screen: stardate 35000, ");
     return line ? line->substr(line->find(" of ")) : std::string("none");
   };
-  EXPECT_TRUE(galaxy(host).starts_with(" of 3 empires, ")) << galaxy(host);
-  for (auto& j : joiners) {
-    EXPECT_EQ(j->waitForLine(hashLine), hostHash) << j->err();
-    EXPECT_EQ(galaxy(*j), galaxy(host));
+  EXPECT_TRUE(galaxy(*m.host).starts_with(" of 3 empires, ")) << galaxy(*m.host);
+  for (auto& j : m.joiners) {
+    EXPECT_EQ(j->waitForLine("starmantle: netcheck: stardate 35000: "), m.hostHash) << j->err();
+    EXPECT_EQ(galaxy(*j), galaxy(*m.host));
   }
-  for (Running* r : {&host, joiners[0].get(), joiners[1].get()})
-    EXPECT_EQ(r->err().find("NET DESYNC"), std::string::npos) << r->err();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(m.machine(i).err().find("NET DESYNC"), std::string::npos) << m.machine(i).err();
+}
+
+// Every machine ends two turns with T: each turn host is elected, the
+// orders travel, the turn runs once and every machine holds the same state
+// hash of each new stardate.
+TEST_F(NetGame, ThreeMachinesPlayTwoTurnsWithOneStateHash) {
+  ThreeMachines m;
+  ASSERT_EQ(m.start(args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"}), {}),
+            "");
+  for (int turn = 1; turn <= 2; ++turn) {
+    for (int i = 0; i < 3; ++i) {
+      Player& p = *m.players[static_cast<std::size_t>(i)];
+      if (turn == 1) {
+        // The home star keeps its name.
+        ASSERT_TRUE(p.waitFields("\"rect\":[227,246,306,267]")) << m.machine(i).err();
+        p.click(266, 256);
+      }
+      ASSERT_TRUE(p.waitScreen("main") && p.waitField("T")) << m.machine(i).err();
+      p.key("t");
+    }
+    const std::string line =
+        "starmantle: netcheck: stardate " + std::to_string(35000 + turn) + ": ";
+    auto hostHash = m.host->waitForLine(line);
+    ASSERT_TRUE(hostHash) << m.host->err();
+    for (auto& j : m.joiners) EXPECT_EQ(j->waitForLine(line), hostHash) << j->err();
+    for (int i = 0; i < 3; ++i)
+      ASSERT_TRUE(m.machine(i).waitForLine("starmantle: main screen: stardate " +
+                                           std::to_string(35000 + turn)))
+          << m.machine(i).err();
+  }
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(m.machine(i).err().find("NET DESYNC"), std::string::npos) << m.machine(i).err();
 }
 
 }  // namespace

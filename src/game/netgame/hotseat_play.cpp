@@ -161,9 +161,9 @@ void hotseatGetColors(Game& g, mpScreen& m) {
     const int b = c * 6 + 112;
     for (std::size_t j = 0; j < 8; ++j) {
       m.colors[u(i)][j] = static_cast<std::uint8_t>(b + (j < t.size() ? t[j] : 0));
-      m.shades[u(i)][j] =
-          j == 0 ? static_cast<std::uint8_t>(b)
-                 : static_cast<std::uint8_t>(std::max(b + 1, m.colors[u(i)][j] - 3));
+      m.shades[u(i)][j] = j == 0
+                              ? static_cast<std::uint8_t>(b)
+                              : static_cast<std::uint8_t>(std::max(b + 1, m.colors[u(i)][j] - 3));
     }
   }
 }
@@ -245,8 +245,8 @@ void hotseatCycleColors(Game& g, int c) {
   m.cycle = fontColors2(g, 4, static_cast<std::uint8_t>(c * 6 + 112),
                         static_cast<std::uint8_t>(c * 6 + 115));
   for (std::size_t i = 1; i < 8; ++i)
-    m.cycle[i] = static_cast<std::uint8_t>(
-        std::clamp(m.cycle[i] + m.cyclePos, c * 6 + 113, c * 6 + 117));
+    m.cycle[i] =
+        static_cast<std::uint8_t>(std::clamp(m.cycle[i] + m.cyclePos, c * 6 + 113, c * 6 + 117));
   m.cyclePos += m.cycleDir;
   if (m.cyclePos > 1 && m.cycleDir > 0) {
     m.cyclePos = 2;

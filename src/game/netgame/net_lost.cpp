@@ -67,7 +67,9 @@ std::string netWho(Game& g, int player) {
 
 void netNotice(Game& g, const std::string& text) {
   netGame& n = net(g);
-  if (n.chat) receiveChatMsg(g, kNewsSpeaker, ByteSpan(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  if (n.chat)
+    receiveChatMsg(g, kNewsSpeaker,
+                   ByteSpan(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   online(g).netNotices.push_back(text);
   Log(g, text);
 }
@@ -91,7 +93,9 @@ void netEndWith(Game& g, const std::string& text) {
 
 void netAbort(Game& g, const std::string& text) {
   netGame& n = net(g);
-  if (n.ep) (void)n.ep->Send(netplay::Broadcast, 0xFE01, ByteSpan(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  if (n.ep)
+    (void)n.ep->Send(netplay::Broadcast, 0xFE01,
+                     ByteSpan(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   netEndWith(g, text);
 }
 
@@ -125,7 +129,8 @@ void netCheckLost(Game& g) {
                              "own link went, the others wait for you at the start of the turn: "
                              "join the game again to go on."));
     }
-    netEndWith(g, linkText(g, "The connection to {}, who relays the game, is lost. The game ends."));
+    netEndWith(g,
+               linkText(g, "The connection to {}, who relays the game, is lost. The game ends."));
   }
   if (!n.pendingDropOuts.empty()) {
     auto pending = std::move(n.pendingDropOuts);
@@ -224,8 +229,9 @@ Result<void> sendDropOutInfo(Game& g, int p, int message) {
   s.Players[u(p & 7)].NetID = -1;
   makePlayerIntoAI(g, p);
   const Bytes rec = dropOutRecord(g, p);
-  const netSpan stale[1] = {{static_cast<int>(kPlayerSize) + std::clamp<int>(s.NumStars, 0, kMaxStars),
-                             static_cast<int>(kDropOutSize)}};
+  const netSpan stale[1] = {
+      {static_cast<int>(kPlayerSize) + std::clamp<int>(s.NumStars, 0, kMaxStars),
+       static_cast<int>(kDropOutSize)}};
   std::array<bool, kMaxPlayers> pending{};
   for (int i = 0; i < players(s); ++i) pending[u(i)] = i != s.PlayerNum;
   for (;;) {
@@ -299,7 +305,8 @@ void netLostFixups(Game& g, int p) {
   State& s = *g.state;
   const std::int16_t d = n.dropping;
   n.dropped[u(p & 7)] = 1;
-  netNotice(g, netWho(g, p) + " has lost the connection. The computer plays the empire from now on.");
+  netNotice(g,
+            netWho(g, p) + " has lost the connection. The computer plays the empire from now on.");
   bool withdrawn = false;
   for (int i = 0; i < kMaxPlayers; ++i) {
     if (n.vote(i) == p) {
@@ -364,7 +371,8 @@ void netRestartTurnState(Game& g) {
   if (n.ep) {
     const std::uint32_t d = s.Stardate;
     const std::uint8_t b[4] = {static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(d >> 8),
-                               static_cast<std::uint8_t>(d >> 16), static_cast<std::uint8_t>(d >> 24)};
+                               static_cast<std::uint8_t>(d >> 16),
+                               static_cast<std::uint8_t>(d >> 24)};
     (void)n.ep->Send(netplay::Broadcast, 0xFE03, b);
   }
   netNotice(g, "The host of the turn has left. The turn starts over.");

@@ -223,8 +223,8 @@ Result<bool> netElectAndPlay(Game& g) {
     for (int i = players(s) - 1; i >= 0; --i) {
       const Player& p = s.Players[u(i)];
       if (isHuman(p) && i != me && p.NetID != -1) {
-        const auto v =
-            static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(n.vote(me))));
+        const auto v = static_cast<std::uint32_t>(
+            static_cast<std::int32_t>(static_cast<std::int8_t>(n.vote(me))));
         const std::uint8_t b[5] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
                                    static_cast<std::uint8_t>(v >> 16),
                                    static_cast<std::uint8_t>(v >> 24), 1};
@@ -289,7 +289,8 @@ Result<void> hostNextTurn(Game& g) {
       n.chunksDue() = 0;
       continue;
     }
-    decodeGameOrders(g, ByteSpan(n.recv).first(std::min<std::size_t>(n.recvBytes(), n.recv.size())));
+    decodeGameOrders(g,
+                     ByteSpan(n.recv).first(std::min<std::size_t>(n.recvBytes(), n.recv.size())));
     n.recv.clear();
     n.chunksDue() = 0;
     n.ordersTaken(from) = 1;

@@ -47,7 +47,9 @@ std::uint16_t member(std::int16_t id) { return static_cast<std::uint16_t>(id); }
 
 mpScreen& scr(Game& g) { return *g.hs->mp; }
 
-std::string emperor(Game& g, int p) { return save::CString(g.state->Players[u(p & 7)].EmperorName); }
+std::string emperor(Game& g, int p) {
+  return save::CString(g.state->Players[u(p & 7)].EmperorName);
+}
 
 fontColours colours(Game& g, int style, int first, int last, int offset) {
   if (offset >= 0) g.zelFontColorsOffset = static_cast<std::uint8_t>(offset);
@@ -60,9 +62,7 @@ fontColours chatColours(Game& g, int p) {
   return colours(g, 2, t.t0 + 1, t.t2 + 2, t.t1 + 1);
 }
 
-std::string prompt(Game& g) {
-  return cSprintf(kPromptFormat, {emperor(g, g.state->PlayerNum)});
-}
+std::string prompt(Game& g) { return cSprintf(kPromptFormat, {emperor(g, g.state->PlayerNum)}); }
 
 }  // namespace
 
@@ -173,10 +173,9 @@ Result<void> addNetNextTurnFields(Game& g) {
   e.f.listSpecial = special;
   const int w = p.Width(prompt(g));
   n.chatString.fill(0);
-  auto chat = engine::AddContinuousStringInputField(e, m.x + 25 + w, m.y + m.boxH + 187,
-                                                    kChatField - w, 17, n.chatString,
-                                                    static_cast<std::int64_t>(kChatLineMax), 0,
-                                                    nullptr, 41, 0);
+  auto chat = engine::AddContinuousStringInputField(
+      e, m.x + 25 + w, m.y + m.boxH + 187, kChatField - w, 17, n.chatString,
+      static_cast<std::int64_t>(kChatLineMax), 0, nullptr, 41, 0);
   if (!chat) return fail(chat.error());
   m.chatField = *chat;
   auto hidden = engine::AddHiddenField(e, 0, 0, 639, 479, "C", 41);
@@ -227,8 +226,8 @@ Result<void> drawNetNextTurnScreen(Game& g) {
       if (auto r = drawMultiPlayerBanner(g, j, 0, true); !r) return r;
     }
     const colourTriple t = getMainPaletteBaseColors(g, j);
-    const fontColours c = done ? colours(g, 4, t.t0, t.t2, t.t1)
-                               : colours(g, 4, t.t0 + 1, t.t2 + 2, t.t1 + 1);
+    const fontColours c =
+        done ? colours(g, 4, t.t0, t.t2, t.t1) : colours(g, 4, t.t0 + 1, t.t2 + 2, t.t1 + 1);
     p.SetStyleShadow(4, c, 0);
     p.SetSpacing(1);
     const std::string name = emperor(g, j);

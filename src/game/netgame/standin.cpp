@@ -1,5 +1,6 @@
 // Stand-ins for the network game's routines that later issues build (the
-// resume, battles, diplomacy, loading a network game). Each issue deletes its stand-ins here; the last deletes the file.
+// resume, battles, diplomacy, loading a network game). Each issue deletes its stand-ins here; the
+// last deletes the file.
 #include <fmt/format.h>
 
 #include "game/core/game.h"
@@ -16,7 +17,6 @@
 #include "save/records.h"
 
 namespace starmantle::game {
-
 
 // Stand-in: the change is applied at once until the network turn sends it
 // to the turn host.
@@ -78,7 +78,6 @@ void doNetCombatUpdate(Game& g) { net(g).netState() = kNetBattleLast; }
 // Stand-in: nothing to resume until lost players can be waited for.
 void netResumeFrame(Game&, std::uint16_t, std::uint16_t, ByteSpan) {}
 bool netResumeTakes(Game&, std::uint16_t) { return true; }
-
 
 // Stand-in: no other human asks for an audience.
 Result<void> mainScreenDiplomacyRequests(Game&) { return {}; }
