@@ -81,11 +81,13 @@ void putRecord(Bytes& b, const T& r) {
 struct ordersReader {
   ByteSpan b;
   std::size_t at = 0;
+  bool cut = false;  // the image ended inside a list
   bool has(std::size_t n) const { return at + n <= b.size(); }
   // A 16-bit entry; -1 (the list's end) when the image ends first.
   std::int16_t i16() {
     if (!has(2)) {
       at = b.size();
+      cut = true;
       return -1;
     }
     const auto v = static_cast<std::int16_t>(b[at] | (b[at + 1] << 8));
@@ -96,6 +98,7 @@ struct ordersReader {
   bool record(T& r) {
     if (!has(save::packedSize<T>())) {
       at = b.size();
+      cut = true;
       return false;
     }
     (void)save::decodePacked(b.subspan(at, save::packedSize<T>()), r);
@@ -536,7 +539,8 @@ void decodeGameOrders(Game& g, ByteSpan image) {
     s.Ships[u(i)] = rec;
     next = i + 1;
   }
-  destroyUpTo(std::clamp<int>(s.NumShips, 0, kMaxShips));
+  // A cut image says nothing of the ships it did not reach.
+  if (!r.cut) destroyUpTo(std::clamp<int>(s.NumShips, 0, kMaxShips));
   zelUpdate(g);
 
   int nextLeader = 0;
@@ -557,7 +561,7 @@ void decodeGameOrders(Game& g, ByteSpan image) {
     s.Leaders[u(i)] = rec;
     nextLeader = i + 1;
   }
-  releaseUpTo(kMaxLeaders);
+  if (!r.cut) releaseUpTo(kMaxLeaders);
   zelUpdate(g);
 }
 
