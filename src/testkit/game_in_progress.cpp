@@ -341,4 +341,21 @@ Bytes gameInProgressWithSpies() {
   return b.bytes();
 }
 
+Bytes hotSeatGame() {
+  const Bytes base = gameInProgress();
+  const auto file = save::File::Parse(base);
+  if (!file) std::abort();
+  auto players = decodedBlock<std::array<save::Player, 8>>(*file, "player");
+  for (int p : kHotSeatHumans) {
+    players[static_cast<std::size_t>(p)].Objective = 100;
+    players[static_cast<std::size_t>(p)].TurnDone = 0;
+  }
+  SaveBuilder b;
+  b.mutableBytes() = base;
+  b.u8("game_type", 1);
+  b.description("Fakegame hot seat");
+  for (std::size_t i = 0; i < 4; ++i) b.record("player", i, players[i]);
+  return b.bytes();
+}
+
 }  // namespace starmantle::testkit

@@ -105,4 +105,10 @@ inline constexpr int kSpiedEmpire = 2;
 inline constexpr int kSpiesPosted = 5;
 Bytes gameInProgressWithSpies();
 
+// The game in progress as a hot-seat game (game type 1, tools/fakegame's
+// SAVE7.GAM): empires 0 and 1 are humans sharing the machine, 2 and 3
+// computer empires; nobody has played the turn yet.
+inline constexpr std::array<int, 2> kHotSeatHumans = {0, 1};
+Bytes hotSeatGame();
+
 }  // namespace starmantle::testkit

@@ -208,5 +208,65 @@ TEST_F(NetGame, ThreeMachinesPlayTwoTurnsWithOneStateHash) {
     EXPECT_EQ(m.machine(i).err().find("NET DESYNC"), std::string::npos) << m.machine(i).err();
 }
 
+// The ending every remaining machine shows: the box is answered and the
+// run ends with status 1 and the text; empty when so, else what happened.
+std::string endsWith(Player& p, Running& r, const std::string& text) {
+  if (!p.waitState(text)) return "no box: " + r.err();
+  p.key("enter");
+  if (r.wait() != 1) return "not status 1: " + r.err();
+  if (r.err().find(text) == std::string::npos) return "no text: " + r.err();
+  return {};
+}
+
+// Under "-netdrop end" a joiner that dies ends the game for the others.
+TEST_F(NetGame, AJoinerLostUnderTheEndPolicyEndsTheGameForTheOthers) {
+  ThreeMachines m;
+  ASSERT_EQ(m.start(args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck",
+                          "-netdrop", "end"}),
+                    {"-netdrop", "end"}),
+            "");
+  m.joiners[1].reset();
+  const std::string text = " has lost the connection. The game ends.";
+  EXPECT_EQ(endsWith(*m.players[0], *m.host, text), "");
+  EXPECT_EQ(endsWith(*m.players[1], *m.joiners[0], text), "");
+  EXPECT_NE(m.host->err().find("starmantle: network game ends at stardate 35000: "),
+            std::string::npos);
+}
+
+// Under "ai", the default, the computer takes the lost joiner's empire on
+// both other machines, which then play a turn with one state hash.
+TEST_F(NetGame, AJoinerLostUnderTheComputerPolicyGoesToTheComputer) {
+  ThreeMachines m;
+  ASSERT_EQ(m.start(args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"}), {}),
+            "");
+  m.joiners[1].reset();
+  const std::string notice = " has lost the connection. The computer plays the empire from now on.";
+  for (int i = 0; i < 2; ++i) {
+    Player& p = *m.players[static_cast<std::size_t>(i)];
+    ASSERT_TRUE(p.waitFields("\"rect\":[227,246,306,267]")) << m.machine(i).err();
+    p.click(266, 256);
+    ASSERT_TRUE(p.waitState(notice)) << m.machine(i).err();
+    p.key("enter");
+    ASSERT_TRUE(p.waitScreen("main") && p.waitField("T")) << m.machine(i).err();
+    p.key("t");
+  }
+  const std::string line = "starmantle: netcheck: stardate 35001: ";
+  auto hostHash = m.host->waitForLine(line);
+  ASSERT_TRUE(hostHash) << m.host->err();
+  EXPECT_EQ(m.joiners[0]->waitForLine(line), hostHash) << m.joiners[0]->err();
+}
+
+// The host relays the game: when it dies, each joiner ends naming it.
+TEST_F(NetGame, TheHostLostEndsTheGameForTheJoiners) {
+  ThreeMachines m;
+  ASSERT_EQ(m.start(args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"}), {}),
+            "");
+  m.host.reset();
+  const std::string text = ", who relays the game, is lost. The game ends.";
+  EXPECT_EQ(endsWith(*m.players[1], *m.joiners[0], text), "");
+  EXPECT_EQ(endsWith(*m.players[2], *m.joiners[1], text), "");
+  EXPECT_NE(m.joiners[0]->err().find("starmantle: The connection to "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace starmantle::e2e

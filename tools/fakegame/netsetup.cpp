@@ -83,6 +83,25 @@ Bytes multiGmPictures(const Typeface& face) {
   for (const auto& [n, label] : anims)
     e[static_cast<std::size_t>(n)] = plate(face, 260, 140, 64, label, 3, true);
   e[16] = plate(face, 80, 24, 88, "Start", 2);
+  // The hot-seat player list: its top, one middle piece per row, bottom.
+  e[19] = plate(face, 440, 64, 100, "Who plays next", 1, true);
+  e[20] = plate(face, 440, 36, 100, "", 1, true);
+  e[21] = plate(face, 440, 20, 100, "", 1, true);
+  // The next-turn screen: the chat panel, the animated title, the middle
+  // with the player slots and the done mark of a slot.
+  e[40] = plate(face, 620, 215, 72, "", 1, true);
+  e[42] = plate(face, 620, 40, 80, "Next turn", 3, true);
+  e[43] = plate(face, 620, 160, 72, "", 1, true);
+  e[45] = plate(face, 48, 29, 88, "", 1);
+  // The banners by race and colour, in one column (from 46) and two (from
+  // 150), each in its colour's ramp.
+  for (int race = 0; race < 13; ++race) {
+    for (int colour = 0; colour < 8; ++colour) {
+      const auto at = static_cast<std::size_t>(race * 8 + colour);
+      e[46 + at] = plate(face, 48, 29, 112 + 6 * colour, "", 1, true);
+      e[150 + at] = plate(face, 48, 29, 112 + 6 * colour, "", 1, true);
+    }
+  }
   e[41] = plate(face, 460, 380, 72, "", 1, true);
   e[256] = plate(face, 180, 40, 80, "", 1);
   e[257] = listButton(face);
@@ -93,6 +112,7 @@ void netSetupTexts(std::vector<std::string>& h) {
   h[249] = "%d player connected";
   h[250] = "%d players connected";
   h[251] = "%d of %d races chosen";
+  h[252] = "%s of the %s: %s";
 }
 
 // clang-format off
@@ -118,6 +138,7 @@ std::vector<ClassicValue> netSetupValues() {
       {0x17A0E7, Bytes{'F', 'a', 'k', 'e', 'N', 'e', 'x', 0}, "the default network game name"},
       {0x181EA2, helpList,       "help list of the multiplayer screen"},
       {0x183580, greens,         "the game list's green ramp"},
+      {0xEFA52,  Bytes{0, 1, 2, 3, 4, 5, 5, 5}, "the hot-seat rows' colour offsets"},
   };
 }
 // clang-format on

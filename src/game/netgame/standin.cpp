@@ -96,7 +96,8 @@ Result<void> drawResumeText(Game&) { return {}; }
 Result<void> clientCombatLoop(Game& g) {
   logOnce(g, "netgame: the network battle phase is not ported");
   netGame& n = net(g);
-  while (n.netState() >= kNetBattleFirst && n.netState() < kNetBattleLast) {
+  // Without a live network no driver would ever end the phase.
+  while (n.netLive() && n.netState() >= kNetBattleFirst && n.netState() < kNetBattleLast) {
     if (auto r = chatBoxInputLoop(g); !r) return r;
   }
   return {};
