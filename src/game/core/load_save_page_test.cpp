@@ -34,6 +34,7 @@ class Slots : public PopupTest {
 
 TEST_F(Slots, ListsEachKindOfSlot) {
   std::filesystem::remove(dir / "SAVE1.GAM");
+  std::filesystem::remove(dir / "SAVE7.GAM");
   save(0, [](Bytes& b) { describe(b, "Mine"); });
   save(1, [](Bytes& b) { describe(b, ""); });
   save(2, [](Bytes& b) { b[0] = 223; });
