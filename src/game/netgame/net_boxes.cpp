@@ -12,6 +12,7 @@
 #include "engine/text.h"
 #include "engine/text_input.h"
 #include "game/core/box_draw.h"
+#include "game/core/button_art.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/input_box.h"
@@ -20,6 +21,7 @@
 #include "game/netgame/net_setup.h"
 #include "game/netgame/record.h"
 #include "game/online/lobby_draw.h"
+#include "game/online/uni_line.h"
 #include "gfx/picture.h"
 #include "host/system.h"
 #include "netplay/tcp.h"
@@ -214,6 +216,17 @@ Result<void> setupNetAddressBox(Game& g, netAddressBox& box,
   if (auto r = setupInputBoxPopup(g, backdrop); !r) return r;
   e.f.LongInputField(b.inputField);
   if (box.masked) e.f.MaskInputField(b.inputField);
+  if (box.uni) {
+    // The line editor takes the keys: no engine text field, only OK.
+    engine::ClearFields(e);
+    auto button = engine::AddHiddenField(e, kOkX, kOkY, kOkX + b.button->Width - 1,
+                                         kOkY + b.button->Height - 1, "", 40);
+    if (!button) return fail(button.error());
+    b.buttonField = *button;
+    b.inputField = kNetNoField;
+    box.uniBack =
+        e.V.Back[static_cast<std::size_t>((b.fieldY + b.fieldH / 2) * 640 + b.fieldX + 4)];
+  }
   box.ok = kNetNoField;
   const bool lobby = box.heading == kLobbyHeading;
   auto ok = engine::AddHiddenField(e, kOkX, kOkY, kOkX + b.button->Width - 1,
@@ -335,6 +348,80 @@ Result<bool> netAddressScreen(Game& g, netAddressBox& box) {
     const std::string typed(b.text.data(), strnlen(b.text.data(), b.text.size()));
     box.set(trimSpaces(typed));
   }
+  n.box = nullptr;
+  if (!keptCancel) e.f.EnableCancel();
+  engine::ClearFields(e);
+  e.f.SetHelpList(keptHelp);
+  e.f.SetHelpActive(keptHelpOn);
+  e.f.PutAutoFunction(keptAuto);
+  g.fullDrawScreen = true;
+  return accepted;
+}
+
+Result<bool> uniAddressScreen(Game& g, netAddressBox& box) {
+  engine::Engine& e = *g.e;
+  netGame& n = net(g);
+  const engine::AutoFunction keptAuto = e.f.GetAutoFunction();
+  const std::vector<engine::HelpEntry> keptHelp = e.f.HelpList();
+  const bool keptHelpOn = e.f.HelpActive();
+  const bool keptCancel = e.f.CancelDisabled();
+  n.box = &box;
+  const std::string heading = box.heading;
+  auto backdrop = [&g, heading] { return drawNetAddressBack(g, heading); };
+  e.f.AssignAutoFunction(backdrop, 1);
+  e.f.SetHelpList({});
+  e.f.SetHelpActive(false);
+
+  inputBox& b = g.ub->box;
+  b = inputBox{};
+  b.titleText = box.label.substr(0, kInputBoxTitle);
+  b.titleH = 54;
+  b.remap = true;
+  b.titleY = kTitleY;
+  b.x = kBoxX;
+  b.y = kBoxY;
+  b.buttonX = kOkX;
+  b.buttonY = kOkY;
+  b.fieldX = kFieldX;
+  b.fieldY = kFieldY;
+  b.fieldW = kInputBoxFieldW;
+  b.width = kInputBoxFieldW;
+  b.fieldH = kFieldH;
+  b.maxChars = 1;
+  g.zelFontColorsOffset = 16;
+  b.colors = fontColors2(g, 3, 12, 24);
+  e.f.DisableCancel();
+
+  auto run = [&]() -> Result<bool> {
+    if (auto r = setupNetAddressBox(g, box, backdrop); !r) return fail(r.error());
+    for (;;) {
+      const auto keptHook = e.KeyHook;
+      auto cell = hookUniLine(g, *box.uni);
+      auto in = engine::getInput(e);
+      e.KeyHook = keptHook;
+      if (!in) return fail(in.error());
+      const bool accept = *cell == uniKeyAccept || *in == b.buttonField || *in == box.ok;
+      const bool cancel = *cell == uniKeyCancel || *in == box.cancel;
+      if (accept || cancel) {
+        e.V.SetPageOff();
+        drawLobbyBoxButtons(g, accept ? 1 : 2);
+        if (auto r = engine::TogglePages(e); !r) return fail(r.error());
+        return accept;
+      }
+      if (g.fullDrawScreen) {
+        g.fullDrawScreen = false;
+        if (auto r = setupNetAddressBox(g, box, backdrop); !r) return fail(r.error());
+      }
+      e.V.SetPageOff();
+      e.V.Fill(b.fieldX + 4, b.fieldY + 3, b.fieldX + b.fieldW - 4, b.fieldY + b.fieldH - 3,
+               box.uniBack);
+      drawUniLine(g, *box.uni, b.fieldX + 8, b.fieldY + (b.fieldH - 14) / 2,
+                  b.fieldX + b.fieldW - 6, nearestColor(e.V.Palette, 56, 54, 50));
+      drawLobbyBoxButtons(g, 0);
+      if (auto r = engine::TogglePages(e); !r) return fail(r.error());
+    }
+  };
+  auto accepted = run();
   n.box = nullptr;
   if (!keptCancel) e.f.EnableCancel();
   engine::ClearFields(e);

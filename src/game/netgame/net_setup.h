@@ -118,6 +118,9 @@ Result<void> addChooseMultiNetGameFields(Game& g);
 
 // The entry boxes.
 Result<bool> netAddressScreen(Game& g, netAddressBox& box);
+// The same box with the line editor box.uni in place of the engine's field;
+// the text stays in the editor.
+Result<bool> uniAddressScreen(Game& g, netAddressBox& box);
 Result<void> setupNetAddressBox(Game& g, netAddressBox& box,
                                 const std::function<Result<void>()>& backdrop);
 Result<void> drawNetAddressBack(Game& g, const std::string& heading);
