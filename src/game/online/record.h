@@ -20,8 +20,17 @@
 namespace starmantle::announce {
 class Feed;
 }
+namespace starmantle::lobby {
+class Conn;
+}
+namespace lobby::v1 {
+class GameJoined;
+}
 
 namespace starmantle::game {
+
+struct lobbyHomeScr;
+struct lobbyJoinScr;
 
 // A one-place queue between a background thread and the game thread, which
 // looks without waiting.
@@ -68,6 +77,14 @@ struct onlineState {
   // Network notices queued by the network game's stand-in (netgame/standin.cpp)
   // until the main screen shows them.
   std::vector<std::string> netNotices;
+
+  // The lobby session, kept while a lobby game is played and between visits.
+  std::shared_ptr<lobby::Conn> lobbyConn;
+  // The lobby game the last visit created or joined.
+  std::shared_ptr<::lobby::v1::GameJoined> lobbyGame;
+  // The home screen's and the join box's records while they run.
+  struct lobbyHomeScr* lobbyScr = nullptr;
+  struct lobbyJoinScr* lobbyJoinScr = nullptr;
 };
 
 // The game's record, made on first use.

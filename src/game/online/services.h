@@ -47,5 +47,7 @@ void playLobbyGame(Game& g);
 bool endLobbyGame(Game& g);
 // The lobby is asked to continue the lobby game of a saved game's slot.
 void continueLobbyGame(Game& g, int slot);
+// The lobby home screen is open (the remote control names it "lobby").
+bool lobbyScreenOpen(Game& g);
 
 }  // namespace starmantle::game

@@ -7,6 +7,7 @@
 #include "game/core/state.h"
 #include "game/core/user_box.h"
 #include "game/galaxy/popup_frame.h"
+#include "game/online/services.h"
 #include "game/remote/services.h"
 
 namespace starmantle::game {
@@ -19,6 +20,7 @@ nlohmann::ordered_json agentState(Game& g) {
   if (g.mp && g.mp->agentSelecting) j["screen"] = "choose planet";
   // So has the landing the main screen's colonisation shows.
   if (g.cscr && g.cscr->usingPal) j["screen"] = "landing";
+  if (lobbyScreenOpen(g)) j["screen"] = "lobby";
   agentBox(g, j);  // the open box, if any
   j["stardate"] = "";
   return j;
