@@ -72,6 +72,8 @@ class Network : public netplay::Network {
   // Tells the lobby which earlier game a loaded save continues.
   Result<void> Continue(std::string_view previous);
   std::string GameID() const { return game_.game().id(); }
+  // This machine's member id in the game; the creator's is 1.
+  std::uint16_t MemberID() const { return static_cast<std::uint16_t>(game_.net_id()); }
   std::string JoinedGame() const { return gameName(game_.game()); }
 
   using Done = std::function<void(Result<void>)>;

@@ -17,6 +17,7 @@
 #include "game/online/services.h"
 #include "gfx/picture.h"
 #include "host/system.h"
+#include "lobby/network.h"
 
 namespace starmantle::game {
 namespace {
@@ -289,7 +290,9 @@ Result<void> multiPlayerScreen(Game& g) {
           auto loaded = multiPlayerLoad(g);
           if (!loaded) return fail(loaded.error());
           if (!*loaded) g.currentScreen = kScreenMultiplayer;
-        } else if (net(g).ep && net(g).ep->ID() == 1) {
+        } else if (auto* lobbyNet = dynamic_cast<lobby::Network*>(net(g).network.get());
+                   lobbyNet && lobbyNet->MemberID() == 1) {
+          // The creator sets the game up; its endpoint is made only then.
           if (nameEmpty(g)) setDefaultNetGameName(g, g.sys->Elapsed().count() / 10'000'000);
           g.currentScreen = kScreenNewGame;
         } else {
