@@ -176,6 +176,18 @@ void Player::text(const std::string& s) {
   EXPECT_EQ(r->status, 200) << r->body;
 }
 
+void Player::paste(const std::string& s) {
+  auto r = c_->http.Post("/paste", httplib::Params{{"s", s}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200) << r->body;
+}
+
+Bytes Player::screen() {
+  auto r = c_->http.Get("/screen.png");
+  if (!r || r->status != 200) return {};
+  return Bytes(r->body.begin(), r->body.end());
+}
+
 bool Player::waitState(const std::string& text) {
   for (int i = 0; i < 2000; ++i) {
     auto r = c_->http.Get("/state");
@@ -373,6 +385,52 @@ std::string readAutosave(const fs::path& game, SavedGame& out) {
   auto bytes = base::readFile(game / "SAVE10.GAM");
   if (!bytes) return bytes.error().text();
   return decodeSave(*bytes, out);
+}
+
+// The network new game's settings: the galaxy size and the number of
+// empires clicked from those of the game directory's ZEL.SET, then accepted
+// (the multiplayer screen's way passes no "Cluster" step).
+std::string networkSettings(Player& p, const fs::path& game, int galaxySize, int empires) {
+  auto settings = base::readFile(game / "ZEL.SET");
+  if (!settings || settings->size() < 218) return "the game directory has no ZEL.SET";
+  const Bytes& s = *settings;
+  // Five values, each a picture and its label, three toggles, the network
+  // name, cancel, accept and Escape.
+  auto fields = p.waitFieldList([](const auto& l) { return l.size() == 17; });
+  if (!fields || !p.waitScreen("new game")) return "no new-game settings";
+  const auto& f = *fields;
+  for (int i = 0; i < (galaxySize - s[214] + 4) % 4; ++i) p.click(f[2]);
+  for (int i = 0; i < (empires - s[213] + 7) % 7; ++i) p.click(f[6]);
+  p.click(f[15]);
+  return {};
+}
+
+// A player's race, emperor (the suggested name) and banner: the race
+// selection of a network game shows its 14 races without Escape; the banner
+// is the offered one at the index (negative: from the end, before Escape).
+std::string chooseRace(Player& p, int race, int banner) {
+  auto races = p.waitFieldList([](const auto& l) {
+    return l.size() == 14 &&
+           std::all_of(l.begin(), l.end(), [](const auto& f) { return f.type == 1; });
+  });
+  if (!races) return "no race selection";
+  p.click((*races)[static_cast<std::size_t>(race)]);
+  auto popup = p.waitFieldList([](const auto& l) {
+    return std::any_of(l.begin(), l.end(), [](const auto& f) { return f.type == 11; });
+  });
+  if (!popup) return "no emperor-name popup";
+  p.key("enter");
+  auto banners = p.waitFieldList([](const auto& l) {
+    return l.size() > 1 && l.back().hotkey == "\x1b" &&
+           std::all_of(l.begin(), l.end() - 1, [](const auto& f) { return f.type == 7; });
+  });
+  if (!banners) return "no banner colours";
+  const int offered = static_cast<int>(banners->size()) - 1;
+  const int at = banner >= 0 ? banner : offered + banner;
+  if (at < 0 || at >= offered) return "banner " + std::to_string(banner) + " is not offered";
+  p.click((*banners)[static_cast<std::size_t>(at)]);
+  if (!p.waitScreen("main")) return "no main screen after the banner";
+  return {};
 }
 
 }  // namespace starmantle::e2e

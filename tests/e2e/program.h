@@ -94,6 +94,10 @@ class Player {
   void key(const std::string& name);
   void click(int x, int y);
   void text(const std::string& s);
+  // Text pasted, as from the clipboard.
+  void paste(const std::string& s);
+  // The shown frame as PNG; empty when there is none.
+  Bytes screen();
   // Waits until the game's state holds the text; false when it never does.
   bool waitState(const std::string& text);
   // Waits until the game reports the screen.
@@ -162,6 +166,15 @@ std::string nameEmperorAndBanner(Player& p, const NewGameChoice& c);
 // A new game from the main menu through the choice's classic race to the
 // main screen; empty when it got there, else what went wrong.
 std::string startNewGameFromMenu(Player& p, const fs::path& game, const NewGameChoice& c);
+
+// The network new game's settings: the galaxy size (0..3) and the number
+// of empires clicked from those of the game directory's ZEL.SET, then
+// accepted; empty when done, else what went wrong.
+std::string networkSettings(Player& p, const fs::path& game, int galaxySize, int empires);
+// A network game's race (0..13), emperor (the suggested name) and banner
+// (the offered one at the index; negative: from the end) up to the main
+// screen; empty when it got there, else what went wrong.
+std::string chooseRace(Player& p, int race, int banner);
 
 // The records of a saved game that the end-to-end tests look at.
 struct SavedGame {
