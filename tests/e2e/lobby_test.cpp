@@ -1,0 +1,130 @@
+// The online lobby from the multiplayer screen: two programs log in to the
+// scripted lobby server, whisper, and start a lobby game together.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <future>
+#include <string>
+
+#include "fakegame/fakegame.h"
+#include "host/screen.h"
+#include "program.h"
+#include "test_lobby.h"
+
+namespace starmantle::e2e {
+namespace {
+
+class Lobby : public OnFakegame {};
+
+// The home screen's buttons, the join box's JOIN and its first row.
+constexpr int kButtonY = 405;
+int button(int i) { return 48 + 110 * i + 51; }
+constexpr int kCreate = 0, kJoin = 2;
+
+bool hasTextField(const std::vector<Player::Field>& l) {
+  return std::any_of(l.begin(), l.end(), [](const auto& f) { return f.type == 11; });
+}
+
+// From the main menu into the lobby's home screen as the user.
+std::string logIn(Player& p, const std::string& user, const std::string& password) {
+  if (!p.waitScreen("main menu")) return "no main menu";
+  p.key("m");
+  if (!p.waitScreen("multiplayer") || !p.waitField("T")) return "no multiplayer screen";
+  p.key("t");
+  if (!p.waitFieldList(hasTextField)) return "no user name box";
+  p.text(user);
+  p.key("enter");
+  if (!p.waitFieldList(hasTextField)) return "no password box";
+  p.text(password);
+  p.key("enter");
+  if (!p.waitScreen("lobby")) return "no lobby home screen";
+  return {};
+}
+
+TEST_F(Lobby, TwoPlayersWhisperAndStartALobbyGame) {
+  starmantle::testing::TestLobby server(
+      {{"ann", starmantle::testing::account("pw1")}, {"bob", starmantle::testing::account("pw2")}});
+  ASSERT_TRUE(server.running());
+  TempDir second;
+  ASSERT_TRUE(fakegame::write(second.path()));
+  for (const fs::path& dir : {game.path(), second.path()}) {
+    std::ofstream(dir / "lobby.yaml")
+        << "server: " << server.addr() << "\nca: " << server.keys().caFile().string() << "\n";
+  }
+
+  Running ann(args({"-control", "127.0.0.1:0", "-netcheck"}));
+  Running bob(
+      {"-headless", "-game", second.path().string(), "-control", "127.0.0.1:0", "-netcheck"});
+  auto annPort = controlPort(ann);
+  auto bobPort = controlPort(bob);
+  ASSERT_TRUE(annPort && bobPort) << ann.err() << bob.err();
+  Player a(*annPort), b(*bobPort);
+  ASSERT_EQ(logIn(a, "ann", "pw1"), "") << ann.err();
+  ASSERT_EQ(logIn(b, "bob", "pw2"), "") << bob.err();
+  EXPECT_EQ(ann.err().find("pw1"), std::string::npos) << "the password was logged";
+
+  // The whisper reaches bob: his tab row gains a tab and its close mark.
+  auto tabFields = [](const std::vector<Player::Field>& l) {
+    return std::count_if(l.begin(), l.end(),
+                         [](const auto& f) { return f.y1 == 46 && f.y2 == 59; });
+  };
+  ASSERT_TRUE(b.waitFieldList([&](const auto& l) { return tabFields(l) == 1; }));
+  a.paste("/w bob hi");
+  a.key("enter");
+  ASSERT_TRUE(b.waitFieldList([&](const auto& l) { return tabFields(l) == 3; })) << bob.err();
+
+  // The home screen in the lobby's colours: panels edged in 126 on black,
+  // the lit heading in 129 (the fake palette 11 gives colours 124..127 and
+  // 128..131 one shade each).
+  auto shot = host::decodePNG(a.screen());
+  ASSERT_TRUE(shot);
+  auto pixel = [&](int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 4;
+    return std::array<std::uint8_t, 3>{shot->rgba[at], shot->rgba[at + 1], shot->rgba[at + 2]};
+  };
+  auto paletteEleven = [](int i) {
+    auto vga = [](int v) { return static_cast<std::uint8_t>(v * 4 | v / 16); };
+    const int v = i / 4;
+    return std::array<std::uint8_t, 3>{vga(v), vga((v + 55) % 64), vga(63 - v / 2)};
+  };
+  EXPECT_EQ(pixel(464, 100), paletteEleven(126)) << "the online panel's edge";
+  EXPECT_EQ(pixel(48, 200), paletteEleven(126)) << "the chat panel's edge";
+  EXPECT_EQ(pixel(300, 300), paletteEleven(0)) << "the chat panel inside";
+  bool heading = false;
+  for (int y = 46; y < 60 && !heading; ++y)
+    for (int x = 470; x < 585 && !heading; ++x) heading = pixel(x, y) == paletteEleven(129);
+  EXPECT_TRUE(heading) << "the online heading";
+
+  // ann creates a public game and sets it up; bob joins it from the list.
+  a.click(button(kCreate), kButtonY);
+  ASSERT_TRUE(a.waitField("O")) << ann.err();  // the description box's OK
+  a.key("enter");
+  ASSERT_TRUE(a.waitState("\"box_kind\": \"confirm\"")) << ann.err();
+  a.key("y");
+  ASSERT_EQ(networkSettings(a, game.path(), 0, 2), "") << ann.err();
+
+  b.click(button(kJoin), kButtonY);
+  bool joined = false;
+  // Until bob's lobby has heard of the game, JOIN only asks for a pick.
+  for (int i = 0; i < 3 && !joined; ++i) {
+    b.click(300, 94);   // the first row
+    b.click(262, 332);  // JOIN
+    joined = b.waitScreen("screen 22");
+  }
+  ASSERT_TRUE(joined) << bob.err();
+
+  auto annRace = std::async(std::launch::async, [&] { return chooseRace(a, 0, 0); });
+  EXPECT_EQ(chooseRace(b, 1, -1), "") << bob.err();
+  EXPECT_EQ(annRace.get(), "") << ann.err();
+
+  const std::string hashLine = "starmantle: netcheck: stardate 35000: ";
+  auto annHash = ann.waitForLine(hashLine);
+  ASSERT_TRUE(annHash) << ann.err();
+  EXPECT_EQ(bob.waitForLine(hashLine), annHash) << bob.err();
+  for (Running* r : {&ann, &bob})
+    EXPECT_EQ(r->err().find("NET DESYNC"), std::string::npos) << r->err();
+}
+
+}  // namespace
+}  // namespace starmantle::e2e
