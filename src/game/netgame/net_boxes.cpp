@@ -261,41 +261,75 @@ Result<void> setupNetAddressBox(Game& g, netAddressBox& box,
   return {};
 }
 
+namespace {
+
+// An entry box's hold on the engine while it is open: the auto-draw
+// function, the help list and the cancel flag it replaces, given back by
+// close on every way out; the popup record is filled from the template.
+struct openBox {
+  Game& g;
+  netAddressBox& box;
+  engine::AutoFunction autoFn;
+  std::vector<engine::HelpEntry> help;
+  bool helpOn = false, cancel = false;
+  std::function<Result<void>()> backdrop;
+
+  openBox(Game& game, netAddressBox& b, std::int16_t maxChars) : g(game), box(b) {
+    engine::Engine& e = *g.e;
+    autoFn = e.f.GetAutoFunction();
+    help = e.f.HelpList();
+    helpOn = e.f.HelpActive();
+    cancel = e.f.CancelDisabled();
+    net(g).box = &box;
+    const std::string heading = box.heading;
+    backdrop = [&g = g, heading] { return drawNetAddressBack(g, heading); };
+    e.f.AssignAutoFunction(backdrop, 1);
+    e.f.SetHelpList({});
+    e.f.SetHelpActive(false);
+
+    inputBox& p = g.ub->box;
+    p = inputBox{};
+    p.titleText = box.label.substr(0, kInputBoxTitle);
+    p.titleH = 54;
+    p.remap = true;
+    p.titleY = kTitleY;
+    p.x = kBoxX;
+    p.y = kBoxY;
+    p.buttonX = kOkX;
+    p.buttonY = kOkY;
+    p.fieldX = kFieldX;
+    p.fieldY = kFieldY;
+    p.fieldW = kInputBoxFieldW;
+    p.width = kInputBoxFieldW;
+    p.fieldH = kFieldH;
+    p.maxChars = maxChars;
+    g.zelFontColorsOffset = 16;
+    p.colors = fontColors2(g, 3, 12, 24);
+    e.f.DisableCancel();
+  }
+
+  void close() {
+    engine::Engine& e = *g.e;
+    net(g).box = nullptr;
+    if (!cancel) e.f.EnableCancel();
+    engine::ClearFields(e);
+    e.f.SetHelpList(help);
+    e.f.SetHelpActive(helpOn);
+    e.f.PutAutoFunction(autoFn);
+    g.fullDrawScreen = true;
+  }
+};
+
+}  // namespace
+
 Result<bool> netAddressScreen(Game& g, netAddressBox& box) {
   engine::Engine& e = *g.e;
   netGame& n = net(g);
-  const engine::AutoFunction keptAuto = e.f.GetAutoFunction();
-  const std::vector<engine::HelpEntry> keptHelp = e.f.HelpList();
-  const bool keptHelpOn = e.f.HelpActive();
-  const bool keptCancel = e.f.CancelDisabled();
-  n.box = &box;
-  const std::string heading = box.heading;
-  auto backdrop = [&g, heading] { return drawNetAddressBack(g, heading); };
-  e.f.AssignAutoFunction(backdrop, 1);
-  e.f.SetHelpList({});
-  e.f.SetHelpActive(false);
-
-  inputBox& b = g.ub->box;
-  b = inputBox{};
-  b.titleText = box.label.substr(0, kInputBoxTitle);
-  b.titleH = 54;
-  b.remap = true;
-  b.titleY = kTitleY;
-  b.x = kBoxX;
-  b.y = kBoxY;
-  b.buttonX = kOkX;
-  b.buttonY = kOkY;
-  b.fieldX = kFieldX;
-  b.fieldY = kFieldY;
-  b.fieldW = kInputBoxFieldW;
-  b.width = kInputBoxFieldW;
-  b.fieldH = kFieldH;
   // The engine's field keeps one byte for the end of the text.
-  b.maxChars = kMaxValue + 1;
+  openBox open(g, box, kMaxValue + 1);
+  const auto& backdrop = open.backdrop;
+  inputBox& b = g.ub->box;
   std::memcpy(b.text.data(), box.value.data(), box.value.size());
-  g.zelFontColorsOffset = 16;
-  b.colors = fontColors2(g, 3, 12, 24);
-  e.f.DisableCancel();
   const bool lobby = box.heading == kLobbyHeading;
 
   auto run = [&]() -> Result<bool> {
@@ -348,49 +382,15 @@ Result<bool> netAddressScreen(Game& g, netAddressBox& box) {
     const std::string typed(b.text.data(), strnlen(b.text.data(), b.text.size()));
     box.set(trimSpaces(typed));
   }
-  n.box = nullptr;
-  if (!keptCancel) e.f.EnableCancel();
-  engine::ClearFields(e);
-  e.f.SetHelpList(keptHelp);
-  e.f.SetHelpActive(keptHelpOn);
-  e.f.PutAutoFunction(keptAuto);
-  g.fullDrawScreen = true;
+  open.close();
   return accepted;
 }
 
 Result<bool> uniAddressScreen(Game& g, netAddressBox& box) {
   engine::Engine& e = *g.e;
-  netGame& n = net(g);
-  const engine::AutoFunction keptAuto = e.f.GetAutoFunction();
-  const std::vector<engine::HelpEntry> keptHelp = e.f.HelpList();
-  const bool keptHelpOn = e.f.HelpActive();
-  const bool keptCancel = e.f.CancelDisabled();
-  n.box = &box;
-  const std::string heading = box.heading;
-  auto backdrop = [&g, heading] { return drawNetAddressBack(g, heading); };
-  e.f.AssignAutoFunction(backdrop, 1);
-  e.f.SetHelpList({});
-  e.f.SetHelpActive(false);
-
+  openBox open(g, box, 1);
+  const auto& backdrop = open.backdrop;
   inputBox& b = g.ub->box;
-  b = inputBox{};
-  b.titleText = box.label.substr(0, kInputBoxTitle);
-  b.titleH = 54;
-  b.remap = true;
-  b.titleY = kTitleY;
-  b.x = kBoxX;
-  b.y = kBoxY;
-  b.buttonX = kOkX;
-  b.buttonY = kOkY;
-  b.fieldX = kFieldX;
-  b.fieldY = kFieldY;
-  b.fieldW = kInputBoxFieldW;
-  b.width = kInputBoxFieldW;
-  b.fieldH = kFieldH;
-  b.maxChars = 1;
-  g.zelFontColorsOffset = 16;
-  b.colors = fontColors2(g, 3, 12, 24);
-  e.f.DisableCancel();
 
   auto run = [&]() -> Result<bool> {
     if (auto r = setupNetAddressBox(g, box, backdrop); !r) return fail(r.error());
@@ -422,13 +422,7 @@ Result<bool> uniAddressScreen(Game& g, netAddressBox& box) {
     }
   };
   auto accepted = run();
-  n.box = nullptr;
-  if (!keptCancel) e.f.EnableCancel();
-  engine::ClearFields(e);
-  e.f.SetHelpList(keptHelp);
-  e.f.SetHelpActive(keptHelpOn);
-  e.f.PutAutoFunction(keptAuto);
-  g.fullDrawScreen = true;
+  open.close();
   return accepted;
 }
 
