@@ -40,15 +40,6 @@ std::string collapsed(std::string_view s) {
   return out;
 }
 
-std::string trimmedUni(std::string_view s) {
-  std::vector<std::int32_t> t = uniDecode(s);
-  std::size_t a = 0, b = t.size();
-  while (a < b && uniSpace(t[a])) ++a;
-  while (b > a && uniSpace(t[b - 1])) --b;
-  return uniEncode(
-      {t.begin() + static_cast<std::ptrdiff_t>(a), t.begin() + static_cast<std::ptrdiff_t>(b)});
-}
-
 }  // namespace
 
 std::string announceText(const announce::Message& m) {
@@ -118,7 +109,7 @@ std::vector<announce::Message> announceNew(Game& g, std::set<std::string>& shown
   std::vector<announce::Message> out;
   for (announce::Message& m : active(g)) {
     if (shown.contains(m.key())) continue;
-    if (trimmedUni(text(m)).empty()) continue;  // looked at again next time
+    if (uniTrim(text(m)).empty()) continue;  // looked at again next time
     shown.insert(m.key());
     out.push_back(std::move(m));
   }

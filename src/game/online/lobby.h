@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,8 +35,15 @@ struct lobbyJoined {
 inline constexpr int kLobbyKeyHome = 74, kLobbyKeyPageUp = 75, kLobbyKeyEnd = 77,
                      kLobbyKeyPageDown = 78, kLobbyKeyDown = 81, kLobbyKeyUp = 82;
 
-// The text without Unicode white space at either end.
-std::string lobbyTrim(std::string_view s);
+// One input poll with the keys offered first to keys (by scancode), then
+// to the line: the field chosen, the field under the mouse and what the
+// line reported (uniKey).
+struct lobbyPolled {
+  std::int64_t field = 0;
+  std::int64_t hover = 0;
+  int line = 0;
+};
+Result<lobbyPolled> lobbyPoll(Game& g, uniLine& line, const std::function<bool(int)>& keys);
 
 // The player's sentence for a lobby error; where is the server's address
 // while connecting and logging in, "the lobby" once logged in.

@@ -37,6 +37,23 @@ std::array<std::string, 5> buttonLabels(lobbyHomeScr& s) {
 
 }  // namespace
 
+Result<lobbyPolled> lobbyPoll(Game& g, uniLine& line, const std::function<bool(int)>& keys) {
+  engine::Engine& e = *g.e;
+  const auto kept = e.KeyHook;
+  const auto cell = hookUniLine(g, line);
+  const auto lineHook = e.KeyHook;
+  e.KeyHook = [&keys, lineHook](const host::Key& k) {
+    if (k.Text.empty() && k.Paste.empty() && keys(k.Scancode)) return true;
+    return lineHook(k);
+  };
+  auto in = engine::getInput(e);
+  e.KeyHook = kept;
+  if (!in) return fail(in.error());
+  auto over = engine::ScanInput(e);
+  if (!over) return fail(over.error());
+  return lobbyPolled{*in, *over, *cell};
+}
+
 Result<void> addLobbyHomeFields(Game& g, lobbyHomeScr& s) {
   engine::Engine& e = *g.e;
   engine::ClearFields(e);
@@ -182,35 +199,26 @@ Result<lobbyJoined> lobbyHome(Game& g, std::shared_ptr<lobby::Conn> conn, lobby:
   if (auto r = build(); !r) return fail(r.error());
 
   for (;;) {
-    const auto cell = hookUniLine(g, s.line);
-    const auto lineHook = e.KeyHook;
-    e.KeyHook = [&s, lineHook](const host::Key& k) {
-      if (k.Text.empty() && k.Paste.empty()) {
-        switch (k.Scancode) {
-          case kLobbyKeyHome:
-            s.scroll += 1600;
-            return true;
-          case kLobbyKeyPageUp:
-            s.scroll += 20;
-            return true;
-          case kLobbyKeyEnd:
-            s.scroll -= 1600;
-            return true;
-          case kLobbyKeyPageDown:
-            s.scroll -= 20;
-            return true;
-          default:
-            break;
-        }
+    auto polled = lobbyPoll(g, s.line, [&s](int scancode) {
+      switch (scancode) {
+        case kLobbyKeyHome:
+          s.scroll += 1600;
+          return true;
+        case kLobbyKeyPageUp:
+          s.scroll += 20;
+          return true;
+        case kLobbyKeyEnd:
+          s.scroll -= 1600;
+          return true;
+        case kLobbyKeyPageDown:
+          s.scroll -= 20;
+          return true;
+        default:
+          return false;
       }
-      return lineHook(k);
-    };
-    auto in = engine::getInput(e);
-    e.KeyHook = keptHook;
-    if (!in) return fail(in.error());
-    auto over = engine::ScanInput(e);
-    if (!over) return fail(over.error());
-    s.hover = *over;
+    });
+    if (!polled) return fail(polled.error());
+    s.hover = polled->hover;
 
     if (auto p = s.conn->Poll(); p.err) return fatal(*p.err);
     announceToLobby(g, [&st](const std::string& text) { st.Note(text); });
@@ -230,13 +238,13 @@ Result<lobbyJoined> lobbyHome(Game& g, std::shared_ptr<lobby::Conn> conn, lobby:
     }
 
     bool rebuild = false;
-    const std::int64_t field = *in;
-    if (*cell == uniKeyAccept) {
-      const std::string text = lobbyTrim(s.line.String());
+    const std::int64_t field = polled->field;
+    if (polled->line == uniKeyAccept) {
+      const std::string text = uniTrim(s.line.String());
       s.line.set("");
       s.scroll = 0;
       if (!text.empty()) s.say(text);
-    } else if (*cell == uniKeyCancel) {
+    } else if (polled->line == uniKeyCancel) {
       if (s.cur != 0) {
         s.show(0);
       } else {

@@ -132,19 +132,10 @@ Result<std::optional<lobby::v1::GameJoined>> lobbyJoinBox(Game& g, lobbyHomeScr&
   const std::vector<lobby::v1::GameInfo>& games = home.state().Games;
 
   for (;;) {
-    const auto keptHook = e.KeyHook;
-    const auto cell = hookUniLine(g, box.id);
-    const auto lineHook = e.KeyHook;
-    e.KeyHook = [&box, &games, lineHook](const host::Key& k) {
-      if (k.Text.empty() && k.Paste.empty() && box.listKey(games, k.Scancode)) return true;
-      return lineHook(k);
-    };
-    auto in = engine::getInput(e);
-    e.KeyHook = keptHook;
-    if (!in) return fail(in.error());
-    auto over = engine::ScanInput(e);
-    if (!over) return fail(over.error());
-    box.hover = *over;
+    auto polled =
+        lobbyPoll(g, box.id, [&box, &games](int scancode) { return box.listKey(games, scancode); });
+    if (!polled) return fail(polled.error());
+    box.hover = polled->hover;
 
     if (auto p = home.conn->Poll(); p.err) {
       if (auto r = doTextBox(g, std::nullopt, lobbyErrorText("the lobby", *p.err), 0); !r)
@@ -154,10 +145,10 @@ Result<std::optional<lobby::v1::GameJoined>> lobbyJoinBox(Game& g, lobbyHomeScr&
     if (box.picked(games) < 0) box.sel.clear();
     box.top -= sys.Wheel();
 
-    const std::int64_t field = *in;
-    if (*cell == uniKeyCancel || field == box.cancelF) return std::nullopt;
-    if (*cell == uniKeyAccept || field == box.joinF) {
-      std::string id = lobbyTrim(box.id.String());
+    const std::int64_t field = polled->field;
+    if (polled->line == uniKeyCancel || field == box.cancelF) return std::nullopt;
+    if (polled->line == uniKeyAccept || field == box.joinF) {
+      std::string id = uniTrim(box.id.String());
       if (id.empty()) id = box.sel;
       if (id.empty()) {
         box.note = "Pick a game, or type a game's id.";

@@ -24,19 +24,6 @@ bool sameName(std::string_view a, std::string_view b) {
   return lobbynet::srp::lowerName(a) == lobbynet::srp::lowerName(b);
 }
 
-}  // namespace
-
-std::string lobbyTrim(std::string_view s) {
-  std::vector<std::int32_t> t = uniDecode(s);
-  std::size_t a = 0, b = t.size();
-  while (a < b && uniSpace(t[a])) ++a;
-  while (b > a && uniSpace(t[b - 1])) --b;
-  return uniEncode(
-      {t.begin() + static_cast<std::ptrdiff_t>(a), t.begin() + static_cast<std::ptrdiff_t>(b)});
-}
-
-namespace {
-
 // Splits at the first space: the part before it and the rest after it.
 std::pair<std::string_view, std::string_view> cut(std::string_view s) {
   const std::size_t at = s.find(' ');
@@ -49,10 +36,10 @@ std::pair<std::string_view, std::string_view> cut(std::string_view s) {
 std::optional<whisper> whisperCommand(std::string_view text) {
   auto [command, rest] = cut(text);
   if (command != "/w" && command != "/msg") return std::nullopt;
-  const std::string r = lobbyTrim(rest);
+  const std::string r = uniTrim(rest);
   auto [name, message] = cut(r);
   if (name.empty()) return std::nullopt;
-  return whisper{std::string(name), lobbyTrim(message)};
+  return whisper{std::string(name), uniTrim(message)};
 }
 
 std::vector<lobbyTab> lobbyHomeScr::tabLayout(Game& g) {

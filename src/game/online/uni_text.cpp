@@ -140,6 +140,15 @@ std::vector<std::int32_t> uniDecode(std::string_view s) {
   return out;
 }
 
+std::string uniTrim(std::string_view s) {
+  std::vector<std::int32_t> t = uniDecode(s);
+  std::size_t a = 0, b = t.size();
+  while (a < b && uniSpace(t[a])) ++a;
+  while (b > a && uniSpace(t[b - 1])) --b;
+  return uniEncode(
+      {t.begin() + static_cast<std::ptrdiff_t>(a), t.begin() + static_cast<std::ptrdiff_t>(b)});
+}
+
 std::string uniEncode(const std::vector<std::int32_t>& text) {
   std::string out;
   for (std::int32_t r : text) {

@@ -61,6 +61,8 @@ std::vector<std::int32_t> uniDecode(std::string_view text);
 std::string uniEncode(const std::vector<std::int32_t>& text);
 // Unicode white space.
 bool uniSpace(std::int32_t r);
+// The text without Unicode white space at either end.
+std::string uniTrim(std::string_view s);
 
 // The font the game prints lobby text with (the lobby font unless a test
 // set another in the game's online record).
