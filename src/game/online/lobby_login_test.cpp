@@ -190,5 +190,22 @@ TEST_F(LobbyLogin, ALobbyGameHoldsTheNetworkUntilItEnds) {
   ASSERT_TRUE(r) << r.error().text();
 }
 
+// A live session is reused without asking; leaving without a game closes
+// it.
+TEST_F(LobbyLogin, ALiveSessionGoesStraightHomeAndBackClosesIt) {
+  auto ann = login("ann");
+  auto r =
+      run({pause(), testing::click(48 + 440 + 51, 405)}, nullptr, [&](Game& g) -> Result<void> {
+        online(g).lobbyConn = ann;
+        auto chosen = lobbyScreen(g);
+        if (!chosen) return fail(chosen.error());
+        EXPECT_FALSE(chosen->joined);
+        EXPECT_EQ(online(g).lobbyConn, nullptr);
+        return {};
+      });
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_FALSE(ann->Alive());
+}
+
 }  // namespace
 }  // namespace starmantle::game

@@ -193,5 +193,28 @@ TEST_F(LobbyTabs, TabsPastTheRowsEndAreNeitherDrawnNorFielded) {
   for (int x = 453; x < 640; ++x) EXPECT_NE(at(x, 50), 126) << x;
 }
 
+TEST_F(LobbyTabs, DrawingClampsTheListsAndLightsTheOwnName) {
+  lobby::State& st = s.state();
+  s.conn->User = "AW";
+  st.Online = {"AW"};
+  for (int i = 1; i < 30; ++i) st.Online.push_back("W" + std::to_string(i));
+  for (int i = 0; i < 40; ++i) st.add({"A", "A", false});
+  s.onlineTop = 100;
+  s.scroll = 1600;  // Home
+  ASSERT_TRUE(drawLobbyHome(*g, s));
+  EXPECT_EQ(s.onlineTop, 30 - 22);
+  EXPECT_EQ(s.scroll, 40 - 21) << "the oldest line at the top";
+  s.onlineTop = 0;
+  s.scroll = -1600;  // End
+  ASSERT_TRUE(drawLobbyHome(*g, s));
+  EXPECT_EQ(s.scroll, 0);
+  // The own name lit, the next one plain; the panels edged in 126.
+  EXPECT_FALSE(columns(60 + 9, 129).empty());
+  EXPECT_TRUE(columns(74 + 9, 129).empty());
+  EXPECT_FALSE(columns(74 + 9, 128).empty());
+  EXPECT_EQ(at(464, 200), 126);
+  EXPECT_EQ(at(456, 200), 126);
+}
+
 }  // namespace
 }  // namespace starmantle::game
