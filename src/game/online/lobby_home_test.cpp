@@ -2,6 +2,7 @@
 
 #include "game/online/lobby_fixture_test.h"
 #include "game/online/record.h"
+#include "game/online/services.h"
 #include "game/online/uni_text.h"
 
 namespace starmantle::game {
@@ -51,6 +52,22 @@ TEST_F(LobbyHome, LogoutKeepsTheNameAlone) {
   ASSERT_TRUE((lobby::Remembered{"ann", "t"}.Save(dir)));
   EXPECT_FALSE(home(ann, {pause(), click(button(kLogout), kButtonY)}));
   EXPECT_EQ(session(), nlohmann::json({{"user", "ann"}}));
+}
+
+TEST_F(LobbyHome, EscapeGoesBackToThePublicChatThenLeaves) {
+  auto ann = login("ann");
+  login("bob");
+  auto scr = [&] { return online(*gp).lobbyScr; };
+  EXPECT_FALSE(home(ann, {pause(), paste("/w bob"), key("enter"), pause(), checks([&](Game&) {
+                            ASSERT_NE(scr(), nullptr);
+                            EXPECT_EQ(scr()->cur, 1);
+                            EXPECT_TRUE(scr()->line.text.empty());
+                          }),
+                          key("esc"), pause(), checks([&](Game&) {
+                            ASSERT_NE(scr(), nullptr);
+                            EXPECT_EQ(scr()->cur, 0);
+                          }),
+                          key("esc")}));
 }
 
 TEST_F(LobbyHome, APrivateGamesIdGoesToTheClipboardWithItsBox) {
