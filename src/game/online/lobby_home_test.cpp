@@ -70,6 +70,30 @@ TEST_F(LobbyHome, EscapeGoesBackToThePublicChatThenLeaves) {
                           key("esc")}));
 }
 
+// The wheel moves the online list by a row a step, up to its last full
+// page, and the chat by three lines a step.
+TEST_F(LobbyHome, TheWheelScrollsTheListUnderThePointer) {
+  auto ann = login("ann");
+  auto scr = [&] { return online(*gp).lobbyScr; };
+  auto wheel = [](int x, int y, float steps) -> Step {
+    return [=](host::System& s) {
+      s.pointerMoved(x, y);
+      s.addWheel(steps);
+    };
+  };
+  EXPECT_FALSE(home(
+      ann,
+      {pause(), checks([&](Game&) {
+         lobby::State& st = scr()->state();
+         for (int i = 0; i < 29; ++i) st.Online.push_back("user" + std::to_string(i));
+         for (int i = 0; i < 40; ++i) st.add({"cid", "line", false});
+       }),
+       wheel(500, 100, -3), pause(), checks([&](Game&) { EXPECT_EQ(scr()->onlineTop, 3); }),
+       wheel(500, 100, -20), pause(), checks([&](Game&) { EXPECT_EQ(scr()->onlineTop, 30 - 22); }),
+       wheel(200, 200, 2), pause(), checks([&](Game&) { EXPECT_EQ(scr()->scroll, 6); }),
+       click(button(kBack), kButtonY)}));
+}
+
 TEST_F(LobbyHome, APrivateGamesIdGoesToTheClipboardWithItsBox) {
   auto ann = login("ann");
   std::string clipboard, box;
