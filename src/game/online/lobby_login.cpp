@@ -251,6 +251,6 @@ void continueLobbyGame(Game& g, int slot) {
   if (auto r = n->Continue(id); !r) Logf(g, "lobby: continue {}: {}", id, r.error().text());
 }
 
-bool lobbyScreenOpen(Game& g) { return g.online && g.online->lobbyScr != nullptr; }
+bool lobbyHomeShowing(Game& g) { return g.online && g.online->lobbyScr != nullptr; }
 
 }  // namespace starmantle::game

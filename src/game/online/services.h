@@ -32,6 +32,9 @@ void announceInGame(Game& g);
 void saveLobbyLink(Game& g, int slot);
 Result<void> sendCrashReport(const std::filesystem::path& dir, const crash::CrashReport& report);
 
+// Whether the lobby's home screen is open.
+bool lobbyHomeShowing(Game& g);
+
 // The lobby's door for the multiplayer screen: the lobby game the player
 // created or joined (joined), and whether it continues a saved game
 // (loaded).
@@ -47,7 +50,5 @@ void playLobbyGame(Game& g);
 bool endLobbyGame(Game& g);
 // The lobby is asked to continue the lobby game of a saved game's slot.
 void continueLobbyGame(Game& g, int slot);
-// The lobby home screen is open (the remote control names it "lobby").
-bool lobbyScreenOpen(Game& g);
 
 }  // namespace starmantle::game

@@ -20,7 +20,7 @@ nlohmann::ordered_json agentState(Game& g) {
   if (g.mp && g.mp->agentSelecting) j["screen"] = "choose planet";
   // So has the landing the main screen's colonisation shows.
   if (g.cscr && g.cscr->usingPal) j["screen"] = "landing";
-  if (lobbyScreenOpen(g)) j["screen"] = "lobby";
+  if (lobbyHomeShowing(g)) j["screen"] = "lobby";
   agentBox(g, j);  // the open box, if any
   j["stardate"] = "";
   return j;
