@@ -181,6 +181,33 @@ TEST_F(Bombard, AnInvasionWonOrLost) {
   EXPECT_FALSE(lost.captured);
 }
 
+TEST_F(Bombard, BothSidesBeatenInOneRoundIsTheAttackersLoss) {
+  s.Colonies[0].Marines = 2;
+  warship(0, 1, 1);
+  transport(1, 1, 1);
+  // A seed whose ground battle ends with both sides' last units lost in the
+  // same round, found by fighting the rounds of the two sides.
+  std::uint32_t seed = 0;
+  for (std::uint32_t k = 1; k < 50000 && seed == 0; ++k) {
+    groundForce att, def;
+    getInvasionInfo(g, list({0, 1}), 0, att, def);
+    s.Random.Set(k);
+    while (att.cls < kNoClass && def.cls < kNoClass) groundCombatRound(g, att, def);
+    if (att.cls == kNoClass && def.cls == kNoClass) seed = k;
+  }
+  ASSERT_NE(seed, 0u);
+  s.Random.Set(seed);
+  std::array<groundForce, 2> forces;
+  std::uint32_t start = 0;
+  captureReport report;
+  invade(g, list({0, 1}), 0, forces, start, report);
+  EXPECT_EQ(s.Colonies[0].Owner, 2);
+  EXPECT_EQ(s.Colonies[0].Marines, 0) << "what the defender has left";
+  EXPECT_EQ(s.Ships[1].Status, 5) << "the transport is lost";
+  EXPECT_EQ(s.Ships[0].Status, 0);
+  EXPECT_FALSE(report.captured);
+}
+
 TEST_F(Bombard, TheWinnersMarinesReembarkInFullTransports) {
   s.Players[1].Picks[30] = 1;  // a high infantry limit
   s.Colonies[0].Owner = 1;
