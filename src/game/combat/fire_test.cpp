@@ -71,6 +71,30 @@ TEST_F(Fire, EachShotDrawsToHitDodgeReflectionThenDamage) {
   EXPECT_EQ(tsp(g, 1).i16(tsStructureDamage), 11 * reflectedShots);
 }
 
+TEST_F(Fire, AShooterKilledByItsReflectionStopsAndIsDestroyed) {
+  // A seed whose first shot is not dodged and comes back: R, R2 > 30 and
+  // E above the 11 damage.
+  std::uint32_t seed = 1;
+  for (;; ++seed) {
+    random::Source r;
+    r.Set(seed);
+    r.Random(100);
+    if (r.Random(100) > 30 && r.Random(26) > 11) break;
+  }
+  s.Random.Set(seed);
+  duel(15);
+  tship shooter = tsp(g, 1);
+  shooter.set16(tsOffenseBonus, 300);
+  shooter.set16(tsStructure, 5);
+  setWeaponMount(shooter, 1, 1, 0, 1, 1, 15);
+  fit(tsp(g, 2), 8);
+  fit(tsp(g, 2), 26);
+  fireShip(g, 1, 2, 240, 200, false);
+  EXPECT_EQ(shooter.u8(tsState), 5) << "destroyed at the end of the order";
+  EXPECT_EQ(shooter.u8(tw(1) + mountShots), 1) << "its second mount never fired";
+  EXPECT_EQ(tsp(g, 2).i16(tsStructureDamage), 0);
+}
+
 TEST_F(Fire, BeamModifiersByRangeAndMods) {
   ship(1, 1, 0, 0, 0);
   struct Case {

@@ -42,7 +42,9 @@ TEST_F(Volley, AVolleyOfMissilesPlaysNothing) {
   m.set16(tmWeapon, 15);
   m.set16(tmCount, 5);
   beamRecs recs = volleyOf({{5, 1, 0, 1, 5, 0, 0, 0}});
+  const std::uint32_t before = s.Random.Get();
   beamSFXPlay(g, 1, 200, 200, 4, 400, 210, recs, true);
+  EXPECT_EQ(s.Random.Get(), before);
   EXPECT_EQ(msl(g, 4).i16(tmCount), 5);
   EXPECT_EQ(recs[0].dmg, 5);
 }
