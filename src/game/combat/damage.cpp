@@ -31,20 +31,11 @@ constexpr std::uint32_t kHullWords = 0x180024;  // + 36 x size + word
 constexpr int kHullDrivePoints = 6;
 constexpr int kStasisBeam = 32, kBlackHoleGenerator = 37;
 
-int draw(Game& g, int n) {
-  return static_cast<int>(g.state->Random.Random(static_cast<unsigned>(n)));
-}
-
-bool shown(Game& g) {
-  const tactical& tc = tacticalOf(g);
-  return tc.onScreen == 1 && tc.superFast == 0;
-}
-
 // A weapon's damage drawn between its least and greatest.
 int rollDamage(Game& g, int weapon) {
   const int least = combatWeaponI16(g, weapon, 20), greatest = combatWeaponI16(g, weapon, 22);
   if (greatest <= least) return least;
-  return least - 1 + draw(g, greatest - least + 1);
+  return least - 1 + combatDraw(g, greatest - least + 1);
 }
 
 // The damage of `shots` shots of a sphere weapon with the side's ordnance.
@@ -54,12 +45,6 @@ int sphereDamage(Game& g, int side, int weapon, int shots) {
   const int ordnance =
       side >= 0 && side < 15 ? tacticalOf(g).ordnance[static_cast<std::size_t>(side)] : 100;
   return ordnance * sum / 100;
-}
-
-std::pair<int, int> centre(Game& g, int rec) {
-  const tship t = tsp(g, rec);
-  const int c = shipCenterOffsets(g, rec).first;
-  return {t.u8(tsGridX) * 20 + c, t.u8(tsGridY) * 20 + c};
 }
 
 }  // namespace
@@ -128,7 +113,7 @@ int applyShipDamage(Game& g, int rec, std::int16_t& damage, std::int16_t& absorb
 
 std::pair<int, int> selectInternal(Game& g, int rec, bool bypass, bool weaponFlag8, bool skipArmour,
                                    bool driveOnly) {
-  const int R = draw(g, 100);
+  const int R = combatDraw(g, 100);
   if (driveOnly) return {internalDrive, 0};
   const tship t = tsp(g, rec);
   if (!skipArmour && t.i16(tsArmorHits) > 0 && !weaponFlag8) return {internalArmour, 0};
@@ -290,7 +275,7 @@ void applyInternalDamage(Game& g, int rec, std::int16_t& d, int kind, int index,
   }
   if (crewLoss && t.u8(tsMarines) != 255) {
     for (int p = 0; p < in - left; ++p)
-      if (draw(g, 100) == 1 && t.u8(tsMarines) > 0) t.set8(tsMarines, t.u8(tsMarines) - 1);
+      if (combatDraw(g, 100) == 1 && t.u8(tsMarines) > 0) t.set8(tsMarines, t.u8(tsMarines) - 1);
   }
   d = static_cast<std::int16_t>(left);
 }
@@ -336,7 +321,7 @@ void destroyShip(Game& g, int rec, int x, int y, int kind) {
   t.set8(tsRetreat, 0);
   retargetMissilesAimedAt(g, rec);
   removeContinuingEffectSpecials(g, rec);
-  if (shown(g) && t.u8(tsState) == 0)
+  if (effectsShown(g) && t.u8(tsState) == 0)
     destroyShipFX(g, rec, x, y, kind);
   else
     t.set8(tsState, 5);
@@ -364,7 +349,7 @@ void doSphericalSFX(Game& g, int src, int x, int y, int kind, int amount) {
   } else if (kind == 3) {
     zelPlaySound(g, 47);
     zelPlaySound(g, 8);
-    if (draw(g, 10) == 1) zelPlaySound(g, 33);
+    if (combatDraw(g, 10) == 1) zelPlaySound(g, 33);
   } else {
     zelPlaySound(g, 25);
     zelPlaySound(g, 8);
@@ -392,14 +377,14 @@ void doSphericalSFX(Game& g, int src, int x, int y, int kind, int amount) {
   for (int j = 1; j < tc.n; ++j) {
     const tship o = tsp(g, j);
     if (j == src || o.u8(tsState) != 0 || o.i8(tsStasisHolder) != -1) continue;
-    const auto [jx, jy] = centre(g, j);
+    const auto [jx, jy] = recordCentre(g, j);
     const int dx = jx - cx, dy = jy - cy;
     const std::int32_t d2 = dx * dx + dy * dy;
     if (d2 > m) continue;
     hits.push_back({static_cast<std::int16_t>(j),
                     static_cast<std::int16_t>(std::max(std::abs(dx), std::abs(dy)) / 20), d2});
   }
-  if (shown(g)) sphericalSFXFrames(g, src, x, y, kind, **pic, hits);
+  if (effectsShown(g)) sphericalSFXFrames(g, src, x, y, kind, **pic, hits);
 
   auto falloff = [&](std::int32_t d2) {
     return ship && m > 0 ? static_cast<int>(d2 * 100 / m) : 0;
@@ -410,7 +395,7 @@ void doSphericalSFX(Game& g, int src, int x, int y, int kind, int amount) {
     if (w <= 0) continue;
     const int salvoClass = combatWeaponU8(g, w, 12);
     if (salvoClass == 2) continue;
-    if (salvoClass == 4 && draw(g, 2) == 1) continue;
+    if (salvoClass == 4 && combatDraw(g, 2) == 1) continue;
     const int dx = sl.i16(tmX) - cx, dy = sl.i16(tmY) - cy;
     const std::int32_t d2 = dx * dx + dy * dy;
     if (d2 > m) continue;
@@ -420,7 +405,7 @@ void doSphericalSFX(Game& g, int src, int x, int y, int kind, int amount) {
     int count = sl.i16(tmCount);
     const int missiles = count;
     for (int i = 0; i < missiles; ++i)
-      if (J >= draw(g, 100)) --count;
+      if (J >= combatDraw(g, 100)) --count;
     sl.set16(tmCount, count);
     if (count <= 0) killMissile(g, s);
   }
@@ -431,7 +416,7 @@ void doSphericalSFX(Game& g, int src, int x, int y, int kind, int amount) {
     const int B = std::max(1, u * (100 - falloff(h.d2)) / 100);
     int sum = 0;
     for (int r = 0; r <= o.u8(tsSize); ++r) {
-      sum += draw(g, B) == 1 ? 1 : draw(g, B);
+      sum += combatDraw(g, B) == 1 ? 1 : combatDraw(g, B);
     }
     if (kind == 2) {
       o.add16(tsStructureDamage, B);
@@ -440,11 +425,11 @@ void doSphericalSFX(Game& g, int src, int x, int y, int kind, int amount) {
     std::int16_t dmg = static_cast<std::int16_t>(sum), absorbed = 0;
     applyShipDamage(g, h.j, dmg, absorbed, facingShield(relativeBearing(g, h.j, src)), 0, 0, false,
                     false, false);
-    if (shown(g))
+    if (effectsShown(g))
       addDamageIndicatorForShip(g, o.u8(tsGridX) * 20, o.u8(tsGridY) * 20, h.j, true, dmg,
                                 absorbed);
   }
-  if (shown(g)) drawDamageMessageQueueUntilDone(g);
+  if (effectsShown(g)) drawDamageMessageQueueUntilDone(g);
   for (const sphereHit& h : hits) {
     const tship o = tsp(g, h.j);
     if (o.u8(tsState) != 0) continue;

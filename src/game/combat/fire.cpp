@@ -25,17 +25,7 @@ namespace {
 
 constexpr std::uint32_t kToHit = 0x17D855;        // u16 by range 0..8
 constexpr std::uint32_t kRangeDamage = 0x17D867;  // i16 by range 0..8
-constexpr std::uint32_t kArmourValue = 0x17F642;  // + 15 x armour
 constexpr int kStasisBeam = 32;
-
-int draw(Game& g, int n) {
-  return static_cast<int>(g.state->Random.Random(static_cast<unsigned>(n)));
-}
-
-bool shown(Game& g) {
-  const tactical& tc = tacticalOf(g);
-  return tc.onScreen == 1 && tc.superFast == 0;
-}
 
 int weaponFlags(Game& g, int weapon) {
   return static_cast<std::uint16_t>(combatWeaponI16(g, weapon, 18));
@@ -48,10 +38,6 @@ int effectiveMods(Game& g, int weapon, int mountMods) {
   if (flags & 0x200) eff |= 0x100;
   if (flags & 0x40) eff |= 0x10;
   return eff;
-}
-
-int ordnanceOf(Game& g, int side) {
-  return side >= 0 && side < 15 ? tacticalOf(g).ordnance[static_cast<std::size_t>(side)] : 100;
 }
 
 int rangeEntry(Game& g, std::uint32_t table, int r) {
@@ -90,7 +76,7 @@ bool fireShipAt(Game& g, int shooter, int sx, int sy, int target, int tx, int ty
   }
   const int arcMask = tc.onScreen != 0 ? getWeaponArc(bearing) : 15;
   preWeaponSpecials(g, shooter, target, isMissile);
-  const bool show = shown(g);
+  const bool show = effectsShown(g);
   bool gone = isMissile ? msl(g, target).i16(tmCount) <= 0
                         : shipInStasis(g, target) || isCombatShipDead(g, target) != 0;
   bool answer = false;
@@ -274,7 +260,7 @@ int fireBeamWeapon(Game& g, int shooter, int target, int weapon, int mountMods, 
     shots = 3;
   }
   if (eff & 0x10) diff += 25;
-  const int pct = ordnanceOf(g, s.u8(tsOwner)) + damagePercent - 100;
+  const int pct = sideOrdnance(g, s.u8(tsOwner)) + damagePercent - 100;
   const int low = std::max(1, (combatWeaponI16(g, weapon, 20) * pct + 50) / 100);
   const int high = std::max(low, (combatWeaponI16(g, weapon, 22) * pct + 50) / 100);
   const int spread = high - low;
@@ -285,9 +271,9 @@ int fireBeamWeapon(Game& g, int shooter, int target, int weapon, int mountMods, 
              bypass = combatShipHasSpecial(g, shooter, 1);
   int result = 0;
   for (int shot = 0; shot < shots; ++shot) {
-    const int R = (flags & 0x400) != 0 ? 100 : draw(g, 100);
+    const int R = (flags & 0x400) != 0 ? 100 : combatDraw(g, 100);
     int roll = R > 95 ? 100 : std::min(100, R + diff);
-    if (dodges && draw(g, 100) <= 30) roll = -1000;
+    if (dodges && combatDraw(g, 100) <= 30) roll = -1000;
     if (roll < T) continue;
     int dmg = spread < 1 ? low : std::min(high, low + (spread + 1) * (roll - T) / (100 - T));
     if (isMissile) {
@@ -303,7 +289,7 @@ int fireBeamWeapon(Game& g, int shooter, int target, int weapon, int mountMods, 
     }
     if (target == 0) dmg /= 2;
     if (reflects) {
-      const int E = draw(g, dmg + 15);
+      const int E = combatDraw(g, dmg + 15);
       if (dmg < E) {
         reflected = static_cast<std::int16_t>(reflected + dmg);
         continue;
@@ -325,10 +311,7 @@ int applyDamageToPlanet(Game& g, std::int16_t& damage, int, int weaponFlags) {
   tactical& tc = tacticalOf(g);
   tship p = tsp(g, 0);
   const int owner = p.u8(tsOwner);
-  const int armour = bestArmor(g, owner);
-  const int m = 100 + (armour >= 0 && armour <= 6
-                           ? g.exe->i16(kArmourValue + 15u * static_cast<unsigned>(armour))
-                           : 0);
+  const int m = 100 + bestArmourValue(g, owner);
   const int shielded = p.u8(tsShieldType) != 0 ? 1 : 0;
   if (weaponFlags & 0x80) {
     tc.bomb.Accident = 1;
@@ -344,7 +327,7 @@ int applyDamageToPlanet(Game& g, std::int16_t& damage, int, int weaponFlags) {
       else if (pl.AppStatus[193] == 3)
         d /= 4;
     }
-    if (d >= draw(g, 100)) {
+    if (d >= combatDraw(g, 100)) {
       ++tc.bomb.BioHits;
       damage = 1;
     } else {
@@ -393,7 +376,7 @@ void destroyColonyDefense(Game& g, int n) {
   const int times = std::min<int>(n, static_cast<int>(present.size()));
   tship p = tsp(g, 0);
   for (int i = 0; i < times; ++i) {
-    const int at = draw(g, static_cast<int>(present.size())) - 1;
+    const int at = combatDraw(g, static_cast<int>(present.size())) - 1;
     const int b = present[static_cast<std::size_t>(at)];
     removeBuilding(g, colony, b);
     present.erase(present.begin() + at);
@@ -414,13 +397,13 @@ void destroyColonyDefense(Game& g, int n) {
 std::int16_t fireBomb(Game& g, int shooter, int k) {
   const tship s = tsp(g, shooter);
   const int weapon = s.i16(tw(k) + mountWeapon);
-  const int o = ordnanceOf(g, s.u8(tsOwner));
+  const int o = sideOrdnance(g, s.u8(tsOwner));
   const int low = o * combatWeaponI16(g, weapon, 20) / 100,
             high = o * combatWeaponI16(g, weapon, 22) / 100;
   const int flags = weaponFlags(g, weapon);
   int total = 0;
   for (int b = 0; b < s.u8(tw(k) + mountShots); ++b) {
-    std::int16_t d = static_cast<std::int16_t>(low + (high - low) * draw(g, 100) / 100);
+    std::int16_t d = static_cast<std::int16_t>(low + (high - low) * combatDraw(g, 100) / 100);
     applyDamageToPlanet(g, d, 0, flags);
     total += d;
   }

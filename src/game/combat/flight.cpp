@@ -66,9 +66,7 @@ std::pair<int, int> missileTargetXY(Game& g, int slot) {
   const tmissile m = msl(g, slot);
   const int target = m.i16(tmTarget);
   if (m.u8(tmTargetIsMissile) == 1) return {msl(g, target).i16(tmX), msl(g, target).i16(tmY)};
-  const tship t = tsp(g, target);
-  const int c = shipCenterOffsets(g, target).first;
-  return {t.u8(tsGridX) * 20 + c, t.u8(tsGridY) * 20 + c};
+  return recordCentre(g, target);
 }
 
 bool didMissileHit(Game& g, int slot, int px, int py) {
@@ -123,8 +121,7 @@ bool moveMissile(Game& g, int slot, int px, int py, int step) {
         ((m.u8(tmStrikes) + 1) * missileSpeed(g, weapon, m.u16(tmMods), owner) * 20 -
          m.i16(tmMovePixels)) /
         20);
-    const int ordnance = (owner < 15 ? tacticalOf(g).ordnance[owner] : 100) +
-                         ((m.u16(tmMods) & 0x4000) != 0 ? 50 : 0);
+    const int ordnance = sideOrdnance(g, owner) + ((m.u16(tmMods) & 0x4000) != 0 ? 50 : 0);
     if (flown * (weapon == 20 ? 5 : 15) >= combatWeaponI16(g, weapon, 22) * ordnance / 100)
       killMissile(g, slot);
   }

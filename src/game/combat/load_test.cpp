@@ -107,7 +107,7 @@ TEST_F(Loading, MountsByWeaponClass) {
   w[3] = {50, 2, 2, 1, 0, 0};  // no such weapon in the table
   w[4] = {-3, 2, 2, 1, 0, 0};
   w[5] = {33, 4, 4, 1, 0, 3};  // 3 shots a weapon, times 4 weapons
-  sh.Design.Size = 9;  // no such hull
+  sh.Design.Size = 9;          // no such hull
   const tship t = loaded(0);
   EXPECT_EQ(t.u8(tw(0) + mountArc), 15);
   EXPECT_EQ(t.u8(tw(0) + mountCount), 3);

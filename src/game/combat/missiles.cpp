@@ -23,12 +23,7 @@ namespace starmantle::game {
 namespace {
 
 constexpr std::uint32_t kComputerAttack = 0x17FE00;  // + 22 x class
-constexpr std::uint32_t kArmourValue = 0x17F642;     // + 15 x armour
 constexpr std::uint32_t kCombatInit = 0x17D853;
-
-int draw(Game& g, int n) {
-  return static_cast<int>(g.state->Random.Random(static_cast<unsigned>(n)));
-}
 
 bool empire(int side) { return side >= 0 && side <= 7; }
 bool knows(Game& g, int side, int app) {
@@ -40,25 +35,10 @@ int pick(Game& g, int side, int n) {
 int weaponClass(Game& g, int weapon) { return combatWeaponU8(g, weapon, 12); }
 bool fighters(Game& g, int weapon) { return weapon > 0 && weaponClass(g, weapon) == 4; }
 
-int ordnanceOf(Game& g, int side) {
-  return side >= 0 && side < 15 ? tacticalOf(g).ordnance[static_cast<std::size_t>(side)] : 100;
-}
-
-int armourValue(Game& g, int side) {
-  const int a = bestArmor(g, side);
-  return a >= 0 && a <= 6 ? g.exe->i16(kArmourValue + 15u * static_cast<unsigned>(a)) : 0;
-}
-
 // The side's fighter beam (fighter table k 9..17) or bomb (0..8).
 int fighterWeapon(Game& g, int side, bool beam) {
   if (side < 0 || side > 8) return 0;
   return fighterTypeWord(g, side + (beam ? 9 : 0));
-}
-
-std::pair<int, int> recordCentre(Game& g, int rec) {
-  const tship t = tsp(g, rec);
-  const int c = shipCenterOffsets(g, rec).first;
-  return {t.u8(tsGridX) * 20 + c, t.u8(tsGridY) * 20 + c};
 }
 
 int combatInitValue(Game& g) { return g.combatInitSet ? g.combatInit : g.exe->i16(kCombatInit); }
@@ -105,7 +85,7 @@ void fireFighterBeam(Game& g, int slot, int arc, bool isMissile) {
   }
   const int n = m.i16(tmCount);
   for (int f = 0; f < n && isMissileTargetAlive(g, slot); ++f) {
-    const int R = draw(g, 100);
+    const int R = combatDraw(g, 100);
     const int roll = R > 95 || R + h > 100 ? 100 : R + h;
     if (roll <= 39) continue;
     int dmg = greatest - least < 1 ? least : least + (roll - 40) * (greatest - least + 1) / 60;
@@ -135,7 +115,7 @@ void fireFighterBomb(Game& g, int slot, int arc) {
   const int least = combatWeaponI16(g, weapon, 20), d = combatWeaponI16(g, weapon, 22) - least;
   const int n = m.i16(tmCount);
   for (int f = 0; f < n; ++f) {
-    const int R = draw(g, 100);
+    const int R = combatDraw(g, 100);
     std::int16_t dmg =
         static_cast<std::int16_t>(d < 1 ? least : least + d * (100 / (2 * d) + R) / 100);
     std::int16_t a = 0;
@@ -237,16 +217,16 @@ std::int16_t missileHits(Game& g, int weapon, int side, int mods) {
       h = 5;
       break;
     case 28:
-      h = (6 * armourValue(g, side) + 600) / 200;
+      h = (6 * bestArmourValue(g, side) + 600) / 200;
       break;
     case 29:
-      h = (10 * armourValue(g, side) + 1000) / 200;
+      h = (10 * bestArmourValue(g, side) + 1000) / 200;
       break;
     case 30:
-      h = 8 * (armourValue(g, side) + 100) / 200;
+      h = 8 * (bestArmourValue(g, side) + 100) / 200;
       break;
     case 31:
-      h = 4 * (armourValue(g, side) + 100) / 200;
+      h = 4 * (bestArmourValue(g, side) + 100) / 200;
       break;
     default:
       break;
@@ -425,7 +405,7 @@ void resolveMissile(Game& g, int slot, int tx, int ty) {
   if (!isMissile) {
     if (combatShipHasSpecial(g, target, 19)) {
       for (int i = 0; i < m.i16(tmCount); ++i)
-        if (draw(g, 100) < 50) m.add16(tmCount, -1);
+        if (combatDraw(g, 100) < 50) m.add16(tmCount, -1);
     }
     finalFire(g, target, tx, ty, slot);
     if (m.i16(tmWeapon) != weapon) return;
@@ -455,7 +435,7 @@ void resolveMissile(Game& g, int slot, int tx, int ty) {
       return;
     }
     const int owner = m.u8(tmOwner);
-    int v = (ordnanceOf(g, owner) + ((mods & 0x4000) != 0 ? 50 : 0)) *
+    int v = (sideOrdnance(g, owner) + ((mods & 0x4000) != 0 ? 50 : 0)) *
             combatWeaponI16(g, weapon, 22) / 100;
     if ((mods & 0x20) == 0) {
       if (weapon == 20)
@@ -471,9 +451,9 @@ void resolveMissile(Game& g, int slot, int tx, int ty) {
       const bool dodges = combatShipHasSpecial(g, target, 8);
       const int n = m.i16(tmCount);
       for (int i = 0; i < n; ++i) {
-        int R = draw(g, 100);
-        if (dodges && draw(g, 100) < 30) R = -1000;
-        if (tsp(g, target).u8(tsDeviceState) == 1 && draw(g, 100) < 50) R = -1000;
+        int R = combatDraw(g, 100);
+        if (dodges && combatDraw(g, 100) < 30) R = -1000;
+        if (tsp(g, target).u8(tsDeviceState) == 1 && combatDraw(g, 100) < 50) R = -1000;
         if (R <= h) continue;
         const int first = (mods & 0x100) != 0 ? 0 : arc, last = (mods & 0x100) != 0 ? 3 : arc;
         for (int a = first; a <= last; ++a) {

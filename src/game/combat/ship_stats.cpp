@@ -12,6 +12,7 @@
 #include "game/core/log.h"
 #include "game/core/state.h"
 #include "game/design/services.h"
+#include "game/galaxy/shipstats.h"
 
 namespace starmantle::game {
 namespace {
@@ -19,6 +20,7 @@ namespace {
 constexpr std::uint32_t kShieldStrength = 0x17F6C1;  // + 59 x class
 constexpr int kShieldClasses = 6;
 constexpr int kTractorBeam = 39;
+constexpr std::uint32_t kArmourValue = 0x17F642;  // + 15 x armour
 
 int internalSpace(tship t, int (*at)(int)) {
   int v = t.i16(at(sysComputer)) + t.i16(at(sysDrive)) / 2 + t.i16(at(sysShield));
@@ -43,6 +45,30 @@ std::uint8_t combatWeaponU8(Game& g, int weapon, int offset) {
 
 std::int16_t combatWeaponI16(Game& g, int weapon, int offset) {
   return weaponInTable(g, weapon) ? wpnI16(g, weapon, offset) : 0;
+}
+
+int combatDraw(Game& g, int n) {
+  return static_cast<int>(g.state->Random.Random(static_cast<unsigned>(n)));
+}
+
+bool effectsShown(Game& g) {
+  const tactical& tc = tacticalOf(g);
+  return tc.onScreen == 1 && tc.superFast == 0;
+}
+
+int sideOrdnance(Game& g, int side) {
+  return side >= 0 && side < 15 ? tacticalOf(g).ordnance[static_cast<std::size_t>(side)] : 100;
+}
+
+int bestArmourValue(Game& g, int side) {
+  const int a = bestArmor(g, side);
+  return a >= 0 && a <= 6 ? g.exe->i16(kArmourValue + 15u * static_cast<unsigned>(a)) : 0;
+}
+
+std::pair<int, int> recordCentre(Game& g, int rec) {
+  const tship t = tsp(g, rec);
+  const int c = shipCenterOffsets(g, rec).first;
+  return {t.u8(tsGridX) * 20 + c, t.u8(tsGridY) * 20 + c};
 }
 
 std::int16_t shieldStr(Game& g, int shieldClass) {

@@ -3,6 +3,7 @@
 // Small figures of a battle record that movement, fire and damage share.
 
 #include <cstdint>
+#include <utility>
 
 namespace starmantle::game {
 
@@ -13,6 +14,17 @@ struct Game;
 // once.
 std::uint8_t combatWeaponU8(Game& g, int weapon, int offset);
 std::int16_t combatWeaponI16(Game& g, int weapon, int offset);
+// One draw 1..n of the game's random source.
+int combatDraw(Game& g, int n);
+// Whether the battle's effects are shown: a tactical battle, not at fast
+// resolution.
+bool effectsShown(Game& g);
+// 100 plus the side's fleet ordnance bonus; 100 for a side past the table.
+int sideOrdnance(Game& g, int side);
+// The value of the side's best armour (classic armour table).
+int bestArmourValue(Game& g, int side);
+// A record's centre in battle-field pixels.
+std::pair<int, int> recordCentre(Game& g, int rec);
 // The damage a shield class stops per hit.
 std::int16_t shieldStr(Game& g, int shieldClass);
 // Internal hit points now and undamaged, the drive counting half.
