@@ -144,6 +144,23 @@ TEST_F(Missiles, NewTargets) {
   EXPECT_EQ(msl(g, 1).i16(tmWeapon), 29);
 }
 
+TEST_F(Missiles, InterceptorsWipeOutASalvoAndTurnToAShip) {
+  ship(1, 1, 3, 10, 10);
+  ship(2, 2, 1, 30, 10);
+  g.tc->fighterBeam[1] = 3;
+  s.Players[1].Picks[7] = 100;  // every fighter's roll is 100
+  tmissile interceptors = salvo(0, 31, 1, 1, 8);
+  interceptors.set16(tmTarget, 1);
+  interceptors.set8(tmTargetIsMissile, 1);
+  interceptors.set8(tmStrikes, 4);
+  salvo(1, 15, 2, 1, 1);
+  resolveMissile(g, 0, 400, 210);
+  EXPECT_EQ(msl(g, 1).i16(tmWeapon), 0) << "the missile salvo is gone";
+  EXPECT_EQ(interceptors.u8(tmTargetIsMissile), 0);
+  EXPECT_EQ(interceptors.i16(tmTarget), 2) << "the nearest enemy record";
+  EXPECT_EQ(interceptors.u8(tmStrikes), 3);
+}
+
 TEST_F(Missiles, FlightStepsAndHits) {
   ship(1, 1, 0, 0, 0);
   ship(2, 2, 1, 10, 0);  // hit radius 20
