@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "game/combat/load.h"
+#include "game/combat/strategic.h"
 #include "game/combat/tactical.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
-#include "game/galaxy/moveorders.h"
 
 namespace starmantle::game {
 namespace {
@@ -37,28 +37,17 @@ void eachFleetRecord(Game& g, int side, F f) {
   }
 }
 
-int bestOfficerBonus(Game& g, int side, int byte, int basic, int expert) {
+int bestOfficerBonus(Game& g, int side, int basicBit, int expertBit) {
   int best = 0;
   eachFleetRecord(g, side, [&](int, tship t) {
     const int officer = t.i16(tsOfficer);
     if (officer >= 0)
-      best = std::max<int>(best, combatOfficerBonus(g, officer, byte, basic, expert));
+      best = std::max<int>(best, combatOfficerBonus(g, officer, basicBit, expertBit));
   });
   return best;
 }
 
 }  // namespace
-
-std::int16_t combatOfficerBonus(Game& g, int leader, int byte, int basic, int expert) {
-  const Leader* l = g.state->leaderAt(leader);
-  if (l == nullptr) return 0;
-  const unsigned bits = (l->SpecialSkills >> (8 * byte)) & 0xFFu;
-  const int level = ownedOfficerLevel(*g.state, leader);
-  if ((bits & static_cast<unsigned>(basic)) != 0) return static_cast<std::int16_t>(5 * level + 5);
-  if ((bits & static_cast<unsigned>(expert)) != 0)
-    return static_cast<std::int16_t>((15 * level + 15) / 2);
-  return 0;
-}
 
 std::int16_t offensiveCombatBonus(Game& g, int i) {
   const tship t = tsp(g, i);
@@ -76,9 +65,8 @@ std::int16_t fleetOffensiveBonus(Game& g, int side) {
   eachFleetRecord(g, side, [&](int i, tship t) {
     const int officer = t.i16(tsOfficer);
     if (officer >= 0) {
-      attack = std::max<int>(attack, combatOfficerBonus(g, officer, 1, 64, 128));
-      if (monsters)
-        vsMonsters = std::max<int>(vsMonsters, combatOfficerBonus(g, officer, 0, 16, 32));
+      attack = std::max<int>(attack, combatOfficerBonus(g, officer, 14, 15));
+      if (monsters) vsMonsters = std::max<int>(vsMonsters, combatOfficerBonus(g, officer, 4, 5));
     }
     if (monsters && combatShipHasSpecial(g, i, 28)) device = 20;
     if (t.i16(tsShipIndex) == -1) {
@@ -142,7 +130,7 @@ std::int16_t fleetDefensiveBonus(Game& g, int side, int kind, std::int16_t& out)
   int best = 0;
   eachFleetRecord(g, side, [&](int i, tship t) {
     const int officer = t.i16(tsOfficer);
-    if (officer >= 0) best = std::max<int>(best, combatOfficerBonus(g, officer, 0, 64, 128));
+    if (officer >= 0) best = std::max<int>(best, combatOfficerBonus(g, officer, 6, 7));
     if (kind == 1 && combatShipHasSpecial(g, i, 38)) out = 70;
   });
   if (kind == 1) return static_cast<std::int16_t>(out + best / 2);
@@ -150,7 +138,7 @@ std::int16_t fleetDefensiveBonus(Game& g, int side, int kind, std::int16_t& out)
 }
 
 std::int16_t fleetOrdnanceBonus(Game& g, int side) {
-  return static_cast<std::int16_t>(bestOfficerBonus(g, side, 1, 4, 8));
+  return static_cast<std::int16_t>(bestOfficerBonus(g, side, 10, 11));
 }
 
 void setCombatOrdnanceValues(Game& g) {

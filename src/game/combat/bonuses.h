@@ -11,10 +11,6 @@ namespace starmantle::game {
 
 struct Game;
 
-// A leader's bonus from one skill: byte 0..3 of its special skills and the
-// basic and expert bits in it; 0 without the skill.
-std::int16_t combatOfficerBonus(Game& g, int leader, int byte, int basic, int expert);
-
 std::int16_t offensiveCombatBonus(Game& g, int i);
 // kind 0 against beams, 1 against missiles.
 std::int16_t defensiveCombatBonus(Game& g, int i, int kind);

@@ -11,6 +11,7 @@
 #include "game/combat/geometry.h"
 #include "game/combat/services.h"
 #include "game/combat/ship_stats.h"
+#include "game/combat/strategic.h"
 #include "game/combat/tactical.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
@@ -181,7 +182,7 @@ std::int16_t fleetPilotBonus(Game& g, int side) {
     if (t.u8(tsOwner) != side || t.u8(tsState) != 0 || t.u8(tsCaptured) != 0 ||
         t.i16(tsOfficer) < 0)
       continue;
-    best = std::max<int>(best, combatOfficerBonus(g, t.i16(tsOfficer), 0, 4, 8));
+    best = std::max<int>(best, combatOfficerBonus(g, t.i16(tsOfficer), 2, 3));
   }
   return static_cast<std::int16_t>(best);
 }
