@@ -4,7 +4,9 @@
 // code that decodes the same), as a broadcast image loaded into a State,
 // and as a message (16-bit number, 16-bit sender, the payload) carried out
 // by the receive switch on the game in progress of tools/fakegame as a
-// network game. An ending of the network game is a clean end.
+// network game; the same bytes as a control frame 0xFE00..0xFE03 (a
+// drop-out, an ending, hashes, a restart) and as the orders image the turn
+// host decodes. An ending of the network game is a clean end.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -17,9 +19,12 @@
 #include "game/core/state.h"
 #include "game/netgame/broadcast_image.h"
 #include "game/netgame/net_message.h"
+#include "game/netgame/net_turn.h"
 #include "game/netgame/record.h"
+#include "game/netgame/services.h"
 #include "game/netgame/state_transfer.h"
 #include "game/newgame/race_select.h"
+#include "game/online/record.h"
 #include "testkit/game_in_progress.h"
 #include "testkit/temp_dir.h"
 
@@ -63,8 +68,8 @@ netFixture& fixture() {
   return f;
 }
 
-void receive(const std::uint8_t* data, std::size_t size) {
-  if (size < 4) return;
+// Every run starts from the fixture's state.
+game::Game& fresh() {
   netFixture& f = fixture();
   game::Game& g = *f.g;
   game::netGame& n = game::net(g);
@@ -74,14 +79,39 @@ void receive(const std::uint8_t* data, std::size_t size) {
   game::raceSelect(g).raceFlag = {};
   n.reset = false;
   n.recv.clear();
+  n.dropped = {};
+  n.restart = false;
+  n.upDropped = false;
+  game::online(g).netNotices.clear();
+  return g;
+}
+
+void check(game::Game& g) {
+  game::netGame& n = game::net(g);
+  if (n.inReceive() != 0 || n.recvBytes() > game::kNetBufferSize || n.dropping != 0) std::abort();
+}
+
+void receive(const std::uint8_t* data, std::size_t size) {
+  if (size < 4) return;
   const auto number = static_cast<std::uint16_t>(data[0] | data[1] << 8);
   const auto from = static_cast<std::uint16_t>(data[2] | data[3] << 8);
+  const ByteSpan payload{data + 4, size - 4};
+  game::Game& g = fresh();
   try {
-    game::receiveMessage(g, from, number, {data + 4, size - 4});
+    game::receiveMessage(g, from, number, payload);
   } catch (const game::ExitError&) {
     return;
   }
-  if (n.inReceive() != 0 || n.recvBytes() > game::kNetBufferSize) std::abort();
+  check(g);
+  game::Game& h = fresh();
+  try {
+    game::netPortFrame(h, static_cast<std::uint16_t>(0xFE00 + (number & 3)), from, payload);
+  } catch (const game::ExitError&) {
+  }
+  check(h);
+  game::Game& o = fresh();
+  game::net(o).ordersFrom() = static_cast<std::uint8_t>(number & 7);
+  game::decodeGameOrders(o, {data, size});
 }
 
 }  // namespace

@@ -196,9 +196,12 @@ void netPortFrame(Game& g, std::uint16_t number, std::uint16_t from, ByteSpan pa
           return;
         }
       }
+      struct dropScope {
+        netGame& n;
+        ~dropScope() { n.dropping = 0; }
+      } scope{n};
       n.dropping = static_cast<std::int16_t>(d);
       receiveMessage(g, d, m, payload.subspan(4));
-      n.dropping = 0;
       return;
     }
     case 0xFE01:
