@@ -95,30 +95,28 @@ void receiveChatMsg(Game& g, int sender, ByteSpan text) {
   ++c.count;
 }
 
-void sendChatMsg(Game& g, const std::string& text) {
+namespace {
+
+// A text up to its first zero byte, cut to max bytes, as message number
+// to the machine of every human from the last player to the first.
+void sendToHumans(Game& g, std::uint16_t number, const std::string& text, std::size_t max) {
   const State& s = *g.state;
   Bytes b(text.begin(), std::find(text.begin(), text.end(), '\0'));
+  if (b.size() > max) b.resize(max);
   b.push_back(0);
   for (int p = players(s) - 1; p >= 0; --p) {
     const Player& pl = s.Players[u(p)];
     if (pl.Objective != kHuman || pl.NetID == -1) continue;
-    zelSendMessageStale(g, member(pl.NetID), 39, b);
+    zelSendMessageStale(g, member(pl.NetID), number, b);
     if (g.e) engine::ZelUpdate(*g.e);
   }
 }
 
-void sendGNNChatMsg(Game& g, const std::string& text) {
-  const State& s = *g.state;
-  Bytes b(text.begin(), std::find(text.begin(), text.end(), '\0'));
-  if (b.size() > kChatLineMax) b.resize(kChatLineMax);
-  b.push_back(0);
-  for (int p = players(s) - 1; p >= 0; --p) {
-    const Player& pl = s.Players[u(p)];
-    if (pl.Objective != kHuman || pl.NetID == -1) continue;
-    zelSendMessageStale(g, member(pl.NetID), 45, b);
-    if (g.e) engine::ZelUpdate(*g.e);
-  }
-}
+}  // namespace
+
+void sendChatMsg(Game& g, const std::string& text) { sendToHumans(g, 39, text, std::string::npos); }
+
+void sendGNNChatMsg(Game& g, const std::string& text) { sendToHumans(g, 45, text, kChatLineMax); }
 
 Result<void> loadNetNextTurnScreen(Game& g, bool fade) {
   netGame& n = net(g);
