@@ -234,5 +234,34 @@ TEST_F(LostTest, APeersEndingTextIsCutAndBlanked) {
   EXPECT_EQ(got, "a " + std::string(198, 'a'));
 }
 
+// Quitting: the leaving player's empire goes to the computer here and his
+// record to every machine that has announced itself; the receiver applies
+// it with the surrender entries of his stars.
+TEST_F(LostTest, ALeavingPlayersRecordReachesTheOthersAndApplies) {
+  State& s = *g().state;
+  for (int i = 0; i < 4; ++i) n().announced(i) = 1;
+  s.Players[0].BC = 777;
+  s.Stars[1].SurrenderTo[0] = 3;
+  ASSERT_TRUE(sendDropOutInfo(g(), 0, 55));
+  EXPECT_NE(s.Players[0].Objective, 100);
+  EXPECT_EQ(s.Players[0].NetID, -1);
+  ASSERT_EQ(ep->sent.size(), 3u);
+  EXPECT_EQ(ep->sent[0].To, 4) << "from the last player down";
+  EXPECT_EQ(ep->sent[0].ID, 55);
+  const Bytes rec = ep->sent[0].Payload;
+  ASSERT_EQ(rec.size(), 3825u);
+
+  s.Players[0] = {};
+  s.Players[0].NetID = 1;
+  s.Players[0].Objective = 100;
+  s.Stars[1].SurrenderTo[0] = -1;
+  n().stateSenderID() = 1;
+  decodeDropOutInfo(g(), 0, rec);
+  EXPECT_EQ(s.Players[0].BC, 777);
+  EXPECT_EQ(s.Stars[1].SurrenderTo[0], 3);
+  EXPECT_EQ(n().stateSenderID(), -1);
+  EXPECT_EQ(n().turnEnded(0), 1);
+}
+
 }  // namespace
 }  // namespace starmantle::game
