@@ -44,6 +44,9 @@ struct GameSaveOptions {
   // Star 0's second planet a free habitable one (type 3) and star 0 due
   // for the first empire's colonisation.
   bool freeHomePlanet = false;
+  // Star 2 visited by the first empire, so that its second planet
+  // (habitable with the body types) is one the first empire could settle.
+  bool visitedNeighbour = false;
 };
 
 Bytes gameSave(const GameSaveOptions& o = {});

@@ -58,6 +58,8 @@ constexpr std::uint32_t kSecurityBase = 0x100000;
 // The tactical battle's classic beam records and blast radii.
 constexpr std::uint32_t kBeamRecordsBase = 0xA6000;
 constexpr std::uint32_t kBlastBase = 0xAB000;
+// The planet summary's ship marker and line colours.
+constexpr std::uint32_t kMarkerBase = 0x99000;
 // The star distances' label colours.
 constexpr std::uint32_t kDistanceBase = 0x8A000;
 constexpr std::uint32_t kDistanceSize = 0x1000;
@@ -223,6 +225,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : raceSelValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : empireValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : colonyValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : planetSummaryValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : newGameValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : netSetupValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : combatValues()) rows.push_back(std::move(v));
@@ -253,7 +256,8 @@ Bytes fakeExecutable() {
                             std::pair{kColsumCodeBase, kPage},
                             std::pair{kSecurityBase, kPage},
                             std::pair{kBeamRecordsBase, kPage},
-                            std::pair{kBlastBase, kPage}}) {
+                            std::pair{kBlastBase, kPage},
+                            std::pair{kMarkerBase, kPage}}) {
     Bytes data(size, 0);
     for (const ClassicValue& v : classicTable()) {
       if (v.address >= base && v.address + v.bytes.size() <= base + size)

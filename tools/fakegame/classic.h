@@ -68,6 +68,7 @@ std::vector<ClassicValue> empireValues();
 
 // The rows of the colony screens (colony.cpp), part of classicTable().
 std::vector<ClassicValue> colonyValues();
+std::vector<ClassicValue> planetSummaryValues();
 
 // The rows of the new-game settings screen and the new game's closing
 // grants (newgame.cpp), part of classicTable().

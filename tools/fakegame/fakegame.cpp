@@ -260,6 +260,7 @@ Result<void> write(const std::filesystem::path& dir) {
   fleetBoxTexts(hStrings);
   mainPupsTexts(hStrings);
   netSetupTexts(hStrings);
+  planetSummaryTexts(hStrings);
   specialPopupsEStrings(eStrings);
   colonyEStrings(eStrings);
 
@@ -301,6 +302,7 @@ Result<void> write(const std::filesystem::path& dir) {
   if (auto r = writeSaves(dir); !r) return r;
   if (auto r = writeColonyFiles(dir); !r) return r;
   if (auto r = writeCombatFiles(dir); !r) return r;
+  if (auto r = writePlanetSummaryFiles(dir); !r) return r;
   return writeMenuFiles(dir, **face);
 }
 

@@ -41,6 +41,9 @@ Result<void> writeSaves(const std::filesystem::path& dir);
 // human due to colonise there, so its colony ship can found a colony; the
 // colonisation tests write it where they need it.
 Bytes firstSaveWithAFreeHomePlanet();
+// SAVE1.GAM's game with star 2 visited by the human: its habitable second
+// planet is the planet summary's one row.
+Bytes firstSaveWithAVisitedNeighbour();
 // The game popup's archives GAME.LBX and MAINPUPS.LBX into dir.
 Result<void> writePopup(const std::filesystem::path& dir, const Typeface& face);
 // The popup's texts over the invented HESTRNGS texts.
@@ -124,6 +127,9 @@ void fleetBoxTexts(std::vector<std::string>& hStrings);
 // The colony screens' E strings and archives (colony.cpp).
 void colonyEStrings(std::vector<std::string>& eStrings);
 Result<void> writeColonyFiles(const std::filesystem::path& dir);
+// The planet summary's archive and its texts in hStrings.
+Result<void> writePlanetSummaryFiles(const std::filesystem::path& dir);
+void planetSummaryTexts(std::vector<std::string>& hStrings);
 
 // The tactical battle's effects archives (combat.cpp).
 Result<void> writeCombatFiles(const std::filesystem::path& dir);

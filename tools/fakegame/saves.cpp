@@ -39,6 +39,12 @@ Bytes firstSaveWithAFreeHomePlanet() {
   return testkit::gameSave(o);
 }
 
+Bytes firstSaveWithAVisitedNeighbour() {
+  testkit::GameSaveOptions o = firstOptions();
+  o.visitedNeighbour = true;
+  return testkit::gameSave(o);
+}
+
 Result<void> writeSaves(const std::filesystem::path& dir) {
   if (auto r = base::writeFileAtomic(dir / "SAVE1.GAM", testkit::gameSave(firstOptions())); !r)
     return r;
