@@ -29,6 +29,11 @@ int starIDForOfficersScreen(Game& g);
 Result<void> officerGainsLevelPopup(Game& g, int star, int leader);
 Result<void> addOfficerGainsLevelFields(Game& g);
 
+// The owner (above 7: a monster or another non-player side) of the first
+// ship standing at the star (status 0) over the map's stacks in order;
+// false when no such ship is there.
+bool starGuardedByMonster(Game& g, int star, int& owner);
+
 // One hidden field per star of a small galaxy map box at (x, y), width x
 // height, moved by dx, dy; the numbers go to the galaxy map state's star
 // fields. The small form's fields are larger than the markers.
