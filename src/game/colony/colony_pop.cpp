@@ -106,6 +106,13 @@ Result<bool> colonyAsk(Game& g, const std::string& text) {
   return confirmationBox(g, text);
 }
 
+Result<void> colonyWarning(Game& g, const std::string& text) {
+  if (popHooks(g).warning) return popHooks(g).warning(g, text);
+  if (!g.e) return {};
+  g.ub->warningBox = true;
+  return messageBoxExploding(g, text);
+}
+
 colonyPopHooks& popHooks(Game& g) {
   static colonyPopHooks none;
   return g.col ? g.col->hooks : none;

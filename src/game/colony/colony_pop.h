@@ -94,5 +94,7 @@ colonyPopHooks& popHooks(Game& g);
 // the answer is no.
 Result<void> colonyMessage(Game& g, const std::string& title, const std::string& text);
 Result<bool> colonyAsk(Game& g, const std::string& text);
+// A warning box, through the hooks likewise.
+Result<void> colonyWarning(Game& g, const std::string& text);
 
 }  // namespace starmantle::game

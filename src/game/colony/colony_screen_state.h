@@ -107,6 +107,7 @@ struct colonyScreenState {
 struct colonyPopHooks {
   std::function<Result<void>(Game&, const std::string& title, const std::string& text)> message;
   std::function<Result<bool>(Game&, const std::string& text)> ask;
+  std::function<Result<void>(Game&, const std::string& text)> warning;
   // The colonisation prompt's planet choice (else the selection popups).
   std::function<Result<int>(Game&, int star, bool outpost, bool usingShip)> choosePlanet;
 };

@@ -47,6 +47,8 @@ Result<int> colonyRefit2Popup(Game& g, int ship);
 void colonyBombingScreen(Game& g, const bombHits& hits);
 // Screen 20: the colony summary.
 Result<void> colonySummaryScreen(Game& g);
+// Screen 32: the planet summary.
+Result<void> planetSummaryScreen(Game& g);
 // Screen 25: the production popup of the colony in screenData 0 and 1.
 Result<void> buildQueuePopup(Game& g);
 

@@ -122,6 +122,9 @@ void makeRecord(recordPtr<colonyGlobals>& r);
 struct colonySummaryState;
 struct colonySummaryStatics;
 struct refitState;
+// The planet summary's (colony/plntsum_state.h), made on first use.
+struct planetSummaryState;
+struct planetSummaryStatics;
 
 // The galaxy map's: its ship stacks (galaxy/ships.h), the map mouse
 // (galaxy/hittest.h) and the highlighted name's tint (galaxy/stars.h).
@@ -304,6 +307,8 @@ struct Game {
   recordPtr<colonyGlobals> col;            // the colonists the colony screens share
   recordPtr<colonySummaryState> cs;        // the colony summary
   recordPtr<colonySummaryStatics> csStat;  // its list window and sort key
+  recordPtr<planetSummaryState> ps;        // the planet summary
+  recordPtr<planetSummaryStatics> psStat;  // its sort order and filters
   recordPtr<refitState> rf;                // the refit popups
   recordPtr<dragonPopup> drag;             // the dragon's bribe popup
   recordPtr<veydranRoomState> ar;          // the Veydran room

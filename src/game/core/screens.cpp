@@ -50,7 +50,7 @@ constexpr std::array kScreens{
     ScreenEntry{29, nullptr},  // officersScreen
     ScreenEntry{30, &planetColonizationInMainScreen},
     ScreenEntry{31, &buildingOutpostsInMainScreen},
-    ScreenEntry{32, nullptr},  // planetSummaryScreen
+    ScreenEntry{32, &planetSummaryScreen},
     ScreenEntry{33, &colonyLandingScreen},
     ScreenEntry{34, &unloadingTransportsInMainScreen},
     ScreenEntry{35, &scrapFreighters},
