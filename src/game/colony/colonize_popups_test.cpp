@@ -194,21 +194,7 @@ class SelectionPopup : public testing::PopupTest {
         script,
         [&](Game& g) {
           State& s = *g.state;
-          s.NumPlayers = 2;
-          s.PlayerNum = 0;
-          s.MaxMapScale = s.CurMapScale = 10;
-          s.MapMaxX = 1000;
-          s.MapMaxY = 800;
-          s.NumStars = 2;
-          for (int i = 0; i < 2; ++i) {
-            save::Star& st = s.Stars[static_cast<std::size_t>(i)];
-            st.X = static_cast<std::int16_t>(100 + 200 * i);
-            st.Y = 100;
-            st.Owner = -1;
-            st.WormholeTo = -1;
-            st.Visited = 1;
-            st.Planets.fill(-1);
-          }
+          testing::twoVisitedStars(s, 2);
           s.Stars[1].Special = special;
           s.Stars[1].SpecialPopup = 0b01;
           for (auto& l : s.Leaders) l.Owner = -1, l.Status = -1, l.Location = -1;

@@ -52,6 +52,26 @@ inline Step paste(std::string text) {
   };
 }
 
+// A map at scale 10 of two visited stars without planets, 200 apart, and
+// the players' count with player 0 at this machine.
+inline void twoVisitedStars(State& s, int players) {
+  s.NumPlayers = static_cast<std::int16_t>(players);
+  s.PlayerNum = 0;
+  s.MaxMapScale = s.CurMapScale = 10;
+  s.MapMaxX = 1000;
+  s.MapMaxY = 800;
+  s.NumStars = 2;
+  for (int i = 0; i < 2; ++i) {
+    save::Star& st = s.Stars[static_cast<std::size_t>(i)];
+    st.X = static_cast<std::int16_t>(100 + 200 * i);
+    st.Y = 100;
+    st.Owner = -1;
+    st.WormholeTo = -1;
+    st.Visited = 1;
+    st.Planets.fill(-1);
+  }
+}
+
 // Nothing for one step: lets a page draw before the next input.
 inline Step pause() {
   return [](host::System&) {};

@@ -187,22 +187,7 @@ class Discovery : public testing::PopupTest {
     return run(
         script,
         [](Game& g) {
-          State& s = *g.state;
-          s.NumPlayers = 1;
-          s.PlayerNum = 0;
-          s.MaxMapScale = s.CurMapScale = 10;
-          s.MapMaxX = 1000;
-          s.MapMaxY = 800;
-          s.NumStars = 2;
-          for (int i = 0; i < 2; ++i) {
-            save::Star& st = s.Stars[static_cast<std::size_t>(i)];
-            st.X = static_cast<std::int16_t>(100 + 200 * i);
-            st.Y = 100;
-            st.Owner = -1;
-            st.WormholeTo = -1;
-            st.Visited = 1;
-            st.Planets.fill(-1);
-          }
+          testing::twoVisitedStars(*g.state, 1);
           g.currentScreen = kScreenMain;
         },
         [special](Game& g) { return newSystemDiscoveryPopup(g, 1, special); },
