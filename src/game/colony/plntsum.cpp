@@ -293,12 +293,14 @@ int planetSummaryID(Game& g, int planet) {
   return -1;
 }
 
+int summaryRowStar(Game& g, int row) {
+  const int p = summaryPlanetIndex(g, row);
+  return p >= 0 && p < kMaxPlanets ? g.state->planet(p).Star : -1;
+}
+
 int firstPlanetInSummaryList(Game& g, int star) {
-  const State& s = *g.state;
-  const planetSummaryState& ps = plntsumState(g);
-  for (int r = 0; r < listed(ps); ++r) {
-    const int p = ps.rec16(r, kPsPlanet);
-    if (p >= 0 && p < kMaxPlanets && s.planet(p).Star == star) return r;
+  for (int r = 0; r < listed(plntsumState(g)); ++r) {
+    if (summaryRowStar(g, r) == star) return r;
   }
   return -1;
 }

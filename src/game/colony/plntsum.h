@@ -38,6 +38,8 @@ void sortPlanetSummary(Game& g);
 int summaryPlanetIndex(Game& g, int row);
 int planetSummaryID(Game& g, int planet);
 int firstPlanetInSummaryList(Game& g, int star);
+// The star of the row's planet, -1 for none.
+int summaryRowStar(Game& g, int row);
 
 // A filter press (its switch already flipped): the list rebuilt, the
 // window kept inside it.

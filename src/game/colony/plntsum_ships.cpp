@@ -78,6 +78,20 @@ void eachStack(Game& g, F&& visit) {
 
 bool validShip(int ship) { return ship >= 0 && ship < kMaxShips; }
 
+// A kind of ship the summary offers: its design type, its entry's columns,
+// its flag and its columns of the planet records.
+struct shipKind {
+  int type, entry, usable;
+  std::uint8_t planetSummaryState::*found;
+  int cost, nearest;
+};
+constexpr std::array<shipKind, 2> kKinds{{
+    {kColonyShip, kPsEntryColony, kPsEntryColonyUsable, &planetSummaryState::foundColony,
+     kPsColonyCost, kPsColonyShip},
+    {kOutpostShip, kPsEntryOutpost, kPsEntryOutpostUsable, &planetSummaryState::foundOutpost,
+     kPsOutpostCost, kPsOutpostShip},
+}};
+
 }  // namespace
 
 bool shipIsNotColonizing(Game& g, int ship) {
@@ -130,23 +144,15 @@ void buildShipSummary(Game& g) {
       const int ship = k.node[u(n)].ship;
       if (!validShip(ship)) break;
       ps.setShip16(e, kPsEntryIcon, static_cast<std::int16_t>(shipIconIDFromNodePtr(g, n)));
-      const Ship& sh = s.ship(ship);
-      const bool own = mine(s, ship) && sh.Status < 3;
-      if (own && designType(s, ship) == kColonyShip) {
-        ps.setShip16(e, kPsEntryColony, static_cast<std::int16_t>(ship));
-        ps.setShip8(e, kPsEntryColonyUsable, 0);
+      const bool own = mine(s, ship) && s.ship(ship).Status < 3;
+      for (const shipKind& kind : kKinds) {
+        if (!own || designType(s, ship) != kind.type) continue;
+        ps.setShip16(e, kind.entry, static_cast<std::int16_t>(ship));
+        ps.setShip8(e, kind.usable, 0);
         if (shipIsNotColonizing(g, ship)) {
-          ps.foundColony = 1;
-          setShipToStarDistances(g, e, ship, kPsColonyCost, kPsColonyShip);
-          ps.setShip8(e, kPsEntryColonyUsable, 1);
-        }
-      } else if (own && designType(s, ship) == kOutpostShip) {
-        ps.setShip16(e, kPsEntryOutpost, static_cast<std::int16_t>(ship));
-        ps.setShip8(e, kPsEntryOutpostUsable, 0);
-        if (shipIsNotColonizing(g, ship)) {
-          ps.foundOutpost = 1;
-          setShipToStarDistances(g, e, ship, kPsOutpostCost, kPsOutpostShip);
-          ps.setShip8(e, kPsEntryOutpostUsable, 1);
+          ps.*kind.found = 1;
+          setShipToStarDistances(g, e, ship, kind.cost, kind.nearest);
+          ps.setShip8(e, kind.usable, 1);
         }
       }
       ++ps.nShips;
@@ -437,11 +443,9 @@ int xyToStarID(Game& g, int x, int y) {
 }
 
 int getETAToStar(Game& g, int star) {
-  const State& s = *g.state;
   const planetSummaryState& ps = plntsumState(g);
   for (int r = 0; r < listedRows(g); ++r) {
-    const int p = ps.rec16(r, kPsPlanet);
-    if (p < 0 || p >= kMaxPlanets || s.planet(p).Star != star) continue;
+    if (summaryRowStar(g, r) != star) continue;
     const int ship = std::max(ps.rec16(r, kPsColonyShip), ps.rec16(r, kPsOutpostShip));
     if (ship == -1) continue;
     if (!validShip(ship)) return -1;
