@@ -399,6 +399,22 @@ TEST_F(PlanetSummary, TakingAShipBack) {
   ASSERT_TRUE(undoSendOrder(g, 1, 1));
   EXPECT_EQ(sh.Location, 500) << "in flight to star 0";
   EXPECT_EQ(sh.Status, 1);
+
+  // In flight without the means to turn: warning 329. With the means but no
+  // own colony and no home planet: nothing is sent.
+  for (const bool turns : {false, true}) {
+    sh.Location = 501;
+    me().AppStatus[91] = static_cast<std::uint8_t>(turns ? 3 : 0);
+    s.Colonies[0].Owner = static_cast<std::int8_t>(turns ? 1 : 0);
+    s.Stars[0].ColonyOwners = static_cast<std::uint8_t>(turns ? 2 : 1);
+    said.clear();
+    ps().refields = false;
+    ASSERT_TRUE(undoSendOrder(g, 1, 1));
+    EXPECT_EQ(said, turns ? std::vector<std::string>{}
+                          : std::vector<std::string>{"!" + h(329, {planetNameNoPrime(g, 1)})});
+    EXPECT_EQ(sh.Location, 501);
+    EXPECT_EQ(ps().refields, turns);
+  }
 }
 
 TEST_F(PlanetSummary, MarkerPulse) {
