@@ -153,6 +153,15 @@ std::vector<ClassicValue> withStringTables(std::vector<ClassicValue> t) {
         return std::string(kNames[k]);
       },
       "government names by code", at);
+  stringTable(
+      t, 0x17D5E0, 21,
+      [](int k) {
+        static constexpr const char* kNumerals[] = {
+            "0",  "I",   "II",   "III", "IV", "V",   "VI",   "VII",   "VIII", "IX", "X",
+            "XI", "XII", "XIII", "XIV", "XV", "XVI", "XVII", "XVIII", "XIX",  "XX"};
+        return std::string(kNumerals[k]);
+      },
+      "the numerals of the hyper-advanced levels", at);
   return t;
 }
 
@@ -221,6 +230,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : systemDisplayValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : mainPupsValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : specialPopupsValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : diplomacyValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : designerValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : raceSelValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : empireValues()) rows.push_back(std::move(v));

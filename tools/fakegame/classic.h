@@ -54,6 +54,8 @@ std::vector<ClassicValue> mainPupsValues();
 // The rows of the special popups (specialpopups.cpp), part of
 // classicTable().
 std::vector<ClassicValue> specialPopupsValues();
+// The rows of the audiences (diplomacy.cpp), part of classicTable().
+std::vector<ClassicValue> diplomacyValues();
 
 // The rows of the automatic ship designer (designer.cpp), part of
 // classicTable().

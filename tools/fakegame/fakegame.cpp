@@ -263,6 +263,7 @@ Result<void> write(const std::filesystem::path& dir) {
   planetSummaryTexts(hStrings);
   specialPopupsEStrings(eStrings);
   colonyEStrings(eStrings);
+  diplomacyEStrings(eStrings);
 
   const std::pair<const char*, Bytes> files[] = {
       {"FONTS.LBX", testkit::lbxArchive(fonts)},
@@ -298,6 +299,7 @@ Result<void> write(const std::filesystem::path& dir) {
   }
   if (auto r = writePopup(dir, **face); !r) return r;
   if (auto r = writeSpecialPopups(dir); !r) return r;
+  if (auto r = writeDiplomacy(dir); !r) return r;
   if (auto r = writeBoxes(dir, **face); !r) return r;
   if (auto r = writeSaves(dir); !r) return r;
   if (auto r = writeColonyFiles(dir); !r) return r;

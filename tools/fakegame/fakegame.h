@@ -63,6 +63,11 @@ Bytes specialDescriptions();
 void specialPopupsPictures(const Typeface& face, std::vector<Bytes>& entries);
 void specialPopupsEStrings(std::vector<std::string>& eStrings);
 Result<void> writeSpecialPopups(const std::filesystem::path& dir);
+// The audiences' archives: statements, ambassadors, star pictures and the
+// message archives zavtext.lbx and zavtext2.lbx.
+Result<void> writeDiplomacy(const std::filesystem::path& dir);
+// The treaty labels and the hyper-advanced fields' name among the E strings.
+void diplomacyEStrings(std::vector<std::string>& e);
 
 // STARBG.LBX: backgrounds, and at entries 4p + 9 the shapes of nebula
 // pictures p = 0..11.

@@ -28,6 +28,7 @@ testkit::GameSaveOptions firstOptions() {
   // The home's surface: a capitol, two more ground buildings and two
   // satellites.
   first.homeBuildings = {4, 9, 10, 14, 40};
+  first.humanIgnoring = testkit::kIgnoreAll;
   return first;
 }
 
