@@ -139,6 +139,7 @@ void makeRecord(recordPtr<starNameHighlight>& r);
 struct diplomacyProposal;
 // The espionage's spy bonuses (diplomacy/spies.h), made on first use.
 struct spyRecord;
+struct diplomacyScreenState;  // diplomacy/audience_record.h, made on first use
 // The report strings (report/report_text.h), made on first use.
 struct reportRecord;
 
@@ -290,6 +291,8 @@ struct Game {
   recordPtr<diplomacyProposal> proposal;
   recordPtr<spyRecord> spy;     // each empire's spy and agent bonus
   recordPtr<reportRecord> rep;  // the report strings of the language
+  // The audience's working record.
+  recordPtr<diplomacyScreenState> dip;
   // A harness's hook asked before each turn step (number 0..49, name, the
   // step's operation); true skips the step. Absent in play.
   std::function<bool(int step, std::string_view name, void (*run)(Game&))> stepOverride;

@@ -21,6 +21,9 @@ void fixSpareDesigns(Game& g);
 // current language, cut at 100 bytes; a text of maximum - 1 bytes or more,
 // or of 99 or more, is an error.
 Result<std::string> rulTextMax(Game& g, int n, int maximum);
+// The name of technology field f: its technology name below the
+// hyper-advanced fields, E-string 644 from them on.
+Result<std::string> technologyFieldsName(Game& g, int field);
 
 // Prints a text aligned in a box of the given width (0 left, 1 right, 2
 // centred); nothing for a box or position off the screen.

@@ -3,6 +3,11 @@
 // What the other areas call of diplomacy and races. Until the area is
 // built, standin.cpp does the least each caller needs.
 
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
 #include "base/error.h"
 
 namespace starmantle::game {
@@ -35,5 +40,21 @@ void checkForCouncilMeetingStep(Game& g);
 // The audience the computer empire asks of the human (fromCombat 1: before
 // its attack, with the statement kept for its sneak attack).
 Result<void> npcDiplomacyScreen(Game& g, int empire, int fromCombat);
+// The audience on screen for the remote control: "screen" "audience", the
+// ambassador, the statement and the lines of an open list; nothing when
+// no audience is shown.
+void agentAudience(const Game& g, nlohmann::ordered_json& out);
+
+// Message n of a message archive ("zavtext.lbx", ...) in the settings'
+// language; a text of limit - 1 bytes or more, or of 99 or more, is an
+// error.
+Result<std::string> textMessage(Game& g, std::string_view archive, int n, int limit);
+// The message with its bytes 0x80..0x8A filled: emperor a, star or planet
+// s, application b, number c, emperor d, application e, field f (-1 none).
+// A result of limit - 1 bytes or more is an error.
+Result<std::string> decodeTextMessage(Game& g, std::string_view text, int a, int s, int b, int c,
+                                      int d, int e, int f, int limit);
+// An application's name; the hyper-advanced ones with the player's level.
+Result<std::string> technologyApplicationsName(Game& g, int app, int player);
 
 }  // namespace starmantle::game
