@@ -19,6 +19,7 @@ Bytes gameInProgress() {
   o.seed = 35100;
   o.stardate = 35100;
   o.stars = 8;
+  o.humanIgnoring = kIgnoreAll;
   const Bytes base = gameSave(o);
   const auto file = save::File::Parse(base);
   if (!file) std::abort();

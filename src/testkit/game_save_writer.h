@@ -47,7 +47,16 @@ struct GameSaveOptions {
   // Star 2 visited by the first empire, so that its second planet
   // (habitable with the body types) is one the first empire could settle.
   bool visitedNeighbour = false;
+  // The human's Ignoring: a bit per empire whose statements it does not
+  // receive (the fixtures whose turns must open no audience set them).
+  std::uint8_t humanIgnoring = 0;
+  // A statement code that empire 1 holds for the human (MessageFlags), 0
+  // none.
+  std::uint8_t statementForHuman = 0;
 };
+
+// The human ignores every other empire: its turns open no audience.
+inline constexpr std::uint8_t kIgnoreAll = 0xFE;
 
 Bytes gameSave(const GameSaveOptions& o = {});
 

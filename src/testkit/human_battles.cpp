@@ -18,6 +18,7 @@ Bytes humanBattles() {
   o.bodyTypes = true;
   o.homeSystem = true;
   o.homeFleet = true;
+  o.humanIgnoring = kIgnoreAll;
   const Bytes base = gameSave(o);
   const auto file = save::File::Parse(base);
   if (!file) std::abort();

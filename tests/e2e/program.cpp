@@ -239,6 +239,16 @@ std::optional<std::vector<Player::Field>> Player::waitFieldList(
 
 void Player::click(const Field& f) { click((f.x1 + f.x2) / 2, (f.y1 + f.y2) / 2); }
 
+std::string Player::state() {
+  auto r = c_->http.Get("/state");
+  return r && r->status == 200 ? r->body : std::string();
+}
+
+std::string Player::screenshot() {
+  auto r = c_->http.Get("/screen.png");
+  return r && r->status == 200 ? r->body : std::string();
+}
+
 void Player::post(const std::string& path) {
   auto r = c_->http.Post(path, "", "application/x-www-form-urlencoded");
   ASSERT_TRUE(r) << path;
@@ -262,9 +272,40 @@ std::string playTurnsAndQuit(const std::filesystem::path& game, const std::strin
     if (!program.waitForLine("starmantle: main screen: stardate " +
                              std::to_string(nextStardate + static_cast<std::uint32_t>(t))))
       return "the turn did not end: " + withoutExeDataLines(program.err());
-    if (!p.waitScreen("main")) return "no main screen after the turn: " + program.err();
+    if (!untilMainScreen(p)) return "no main screen after the turn: " + program.err();
   }
   return quitThroughGameMenu(p, program);
+}
+
+bool untilMainScreen(Player& p) {
+  constexpr int kListRow = 10;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string before = p.state();
+    auto json = nlohmann::json::parse(before, nullptr, false);
+    const std::string screen = json.is_object() ? json.value("screen", "") : "";
+    if (screen == "main") return true;
+    if (screen != "audience") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    if (json.contains("lines")) {
+      auto rows = p.waitFieldList([](const auto& l) {
+        return std::any_of(l.begin(), l.end(), [](const auto& f) { return f.type == kListRow; });
+      });
+      if (!rows) return false;
+      const Player::Field* last = nullptr;
+      for (const auto& f : *rows) {
+        if (f.type == kListRow && (last == nullptr || f.y1 > last->y1)) last = &f;
+      }
+      p.click(*last);
+    } else {
+      p.click(320, 240);
+    }
+    // The next answer waits for what this one changed.
+    for (int k = 0; k < 200 && p.state() == before; ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 std::string quitThroughGameMenu(Player& p, Running& program) {

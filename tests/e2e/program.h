@@ -119,6 +119,12 @@ class Player {
       const std::function<bool(const std::vector<Field>&)>& test);
   // Clicks the middle of the field.
   void click(const Field& f);
+  // The screen as the remote control shows it (a PNG); empty when it
+  // cannot.
+  std::string screenshot();
+  // The game's state as the remote control describes it; empty when it
+  // cannot.
+  std::string state();
 
  private:
   void post(const std::string& path);
@@ -129,6 +135,12 @@ class Player {
 // Standard error without the lines that report classic data read from the
 // fake KYRSE2.EXE (the built-in extract of a test build is empty).
 std::string withoutExeDataLines(const std::string& err);
+
+// After a turn: answers what the reports opened until the main screen is
+// back: a computer empire's audience is clicked through and each of its
+// lists answered on its last line (a refusal or the closing line). False
+// when the main screen does not come back.
+bool untilMainScreen(Player& p);
 
 // From the main screen: G, Q and Y quit through the game menu (writing the
 // autosave), then waits for the run to end. Empty when it ended with 0,

@@ -87,7 +87,7 @@ Soaked soak(const fs::path& game, int turns) {
     p.key("t");
     if (!program.waitForLine(kStardateLine + std::to_string(stardate + t) + ","))
       return fail("turn " + std::to_string(t) + " did not end", program);
-    if (!p.waitScreen("main") || !p.waitField("T"))
+    if (!untilMainScreen(p) || !p.waitField("T"))
       return fail("no main screen after turn " + std::to_string(t), program);
   }
   if (const std::string e = quitThroughGameMenu(p, program); !e.empty()) {

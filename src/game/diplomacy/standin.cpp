@@ -11,10 +11,4 @@ namespace starmantle::game {
 // Stand-in: the council's turn step is logged as not built.
 void checkForCouncilMeetingStep(Game& g) { stepNotPorted(g, "Check_For_Council_Meeting_"); }
 
-// Stand-in: the audience is not held; logged once.
-Result<void> npcDiplomacyScreen(Game& g, int, int) {
-  logOnce(g, "NPC_Diplomacy_Screen_ is not ported: no audience");
-  return {};
-}
-
 }  // namespace starmantle::game

@@ -110,9 +110,13 @@ Result<void> drawGalaxyMapBox(Game& g, const std::shared_ptr<gfx::Picture>& boxP
           pic = m.colsumStarSeg[static_cast<std::size_t>(c)];
           if (pic && i == g.ms->galaxyMapScannedStar) frame = pic->CurrentFrame;
           break;
+        case 1:
+        case 4:
+          // The star pictures the fleet screens or an audience loaded.
+          pic = m.fleetStarSeg[static_cast<std::size_t>(c)];
+          if (pic && i == g.ms->galaxyMapScannedStar) frame = pic->CurrentFrame;
+          break;
         default:
-          // Modes 1 and 4 draw the fleet screen's star pictures, which come
-          // with that screen.
           logOnce(g, fmt::format("Draw_Galaxy_Map_Box_ mode {} is not ported", mode));
           return {};
       }

@@ -55,6 +55,7 @@ struct galaxyMapState {
   std::array<picturePtr, 11> starSeg;         // GSTAR.LBX 1..11, by dot colour
   std::array<picturePtr, 11> summaryStarSeg;  // loaded by the planet summary
   std::array<picturePtr, 11> colsumStarSeg;   // loaded by the colony screens
+  std::array<picturePtr, 11> fleetStarSeg;    // loaded by the fleet screens and the audiences
   std::uint8_t starAnimCount = 0;
   picturePtr boxPict;
   bool colonyPalette = false;  // a colony screen's palette is up

@@ -6,6 +6,7 @@
 #include "game/core/screens.h"
 #include "game/core/state.h"
 #include "game/core/user_box.h"
+#include "game/diplomacy/services.h"
 #include "game/galaxy/popup_frame.h"
 #include "game/online/services.h"
 #include "game/remote/services.h"
@@ -21,7 +22,8 @@ nlohmann::ordered_json agentState(Game& g) {
   // So has the landing the main screen's colonisation shows.
   if (g.cscr && g.cscr->usingPal) j["screen"] = "landing";
   if (lobbyHomeShowing(g)) j["screen"] = "lobby";
-  agentBox(g, j);  // the open box, if any
+  agentAudience(g, j);  // an audience on screen, if any
+  agentBox(g, j);       // the open box, if any
   j["stardate"] = "";
   return j;
 }

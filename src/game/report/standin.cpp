@@ -1,12 +1,14 @@
 // Stand-ins for information, reports and score until that area is built,
 // each doing the least its callers need. The area's issue deletes this
 // file.
+#include <algorithm>
 #include <array>
 
 #include "game/core/game.h"
 #include "game/core/game_popup.h"
 #include "game/core/state.h"
 #include "game/core/text_tables.h"
+#include "game/diplomacy/services.h"
 #include "game/galaxy/main_screen_state.h"
 #include "game/galaxy/mainscreen_loop.h"
 #include "game/galaxy/services.h"
@@ -16,9 +18,22 @@
 
 namespace starmantle::game {
 
-// Stand-in: with no reports to show, the main screen follows as it does
-// after the last one.
+// Stand-in: of the reports only the audiences that computer empires ask
+// for (each empire's pending statement, unless the player ignores it),
+// then the main screen as after the last report.
 Result<void> reportsScreen(Game& g) {
+  State& s = *g.state;
+  const int player = s.PlayerNum;
+  if (g.e && g.gameType < 2 && player >= 0 && player < 8) {
+    for (int i = 0; i < std::min<int>(s.NumPlayers, 8); ++i) {
+      save::Player& other = s.Players[static_cast<std::size_t>(i)];
+      const std::uint8_t statement = other.MessageFlags[static_cast<std::size_t>(player)];
+      if (i == player || statement == 0) continue;
+      if ((s.Players[static_cast<std::size_t>(player)].Ignoring >> i) & 1) continue;
+      if (auto r = npcDiplomacyScreen(g, i, 0); !r) return r;
+      other.MessageFlags[static_cast<std::size_t>(player)] = 0;
+    }
+  }
   g.currentScreen = kScreenMain;
   return {};
 }
