@@ -129,4 +129,15 @@ std::int16_t feskNetTactical(Game& g, int attacker, int defender,
                              std::span<const std::int16_t> attackers,
                              std::span<const std::int16_t> defenders, std::int64_t place);
 
+// The talk between two human machines in an audience: a question posted
+// to the listener's machine and its answer word (0 when Escape was
+// pressed); the audience packet posted without waiting; the network form
+// of the better offer (the chosen line, the system, technology and money
+// lines, the first applications offered).
+Result<int> netAsk(Game& g, int talker, int listener, int code, int argument, int response);
+void netDipPost(Game& g, int listener);
+Result<bool> netHumanNeedBetterOffer(Game& g, int talker, int listener, int chosen, int systemLine,
+                                     int techLine, int moneyLine,
+                                     std::span<const std::uint8_t> apps);
+
 }  // namespace starmantle::game

@@ -110,4 +110,17 @@ std::int16_t feskNetTactical(Game& g, int, int, std::span<const std::int16_t>,
   return 0;
 }
 
+// Stand-ins: the network talk of two humans is logged; the other side
+// answers 0 (refused).
+Result<int> netAsk(Game& g, int, int, int code, int, int) {
+  logOnce(g, fmt::format("netgame: the network audience question {} is not ported", code));
+  return 0;
+}
+void netDipPost(Game& g, int) { logOnce(g, "netgame: the network audience packet is not ported"); }
+Result<bool> netHumanNeedBetterOffer(Game& g, int, int, int, int, int, int,
+                                     std::span<const std::uint8_t>) {
+  logOnce(g, "netgame: the network better offer is not ported");
+  return false;
+}
+
 }  // namespace starmantle::game
