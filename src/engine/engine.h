@@ -82,7 +82,7 @@ class Engine {
   std::function<void()> OnToggle;
   // The remote control's description of the current screen, and its actions.
   std::function<nlohmann::ordered_json()> ControlState;
-  std::function<std::string(const std::string& request)> ControlAct;
+  std::function<host::ActAnswer(const std::string& request)> ControlAct;
 };
 
 // Makes the engine on the host and the font archive "FONTS.LBX" (palettes,

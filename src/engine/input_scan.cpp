@@ -70,7 +70,7 @@ Result<std::int64_t> getInput(Engine& e) {
     publishFields(e);
     if (e.ControlState && sys.StateWanted()) sys.PublishState(e.ControlState());
     if (auto act = sys.TakeAct())
-      sys.ActDone(e.ControlAct ? e.ControlAct(*act) : "no actions here");
+      sys.ActDone(e.ControlAct ? e.ControlAct(*act) : host::ActAnswer("no actions here"));
   }
   if (e.InputHook) {
     if (auto r = e.InputHook(); !r) return fail(r.error());

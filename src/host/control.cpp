@@ -433,9 +433,9 @@ struct ControlServer {
       lock.unlock();
       return answer(res, 503, BusyAct);
     }
-    std::string text = std::move(*slot->answer);
+    ActAnswer done = std::move(*slot->answer);
     lock.unlock();
-    answer(res, 200, text);
+    answer(res, done.status, done.text);
   }
 
   void fields(httplib::Response& res) {

@@ -32,7 +32,7 @@ struct Signal {
 
 // The one-place answer queue of one act request.
 struct ActSlot {
-  std::optional<std::string> answer;
+  std::optional<ActAnswer> answer;
 };
 
 struct ControlServer;

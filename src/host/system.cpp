@@ -235,10 +235,10 @@ std::optional<std::string> System::TakeAct() {
   return body;
 }
 
-void System::ActDone(std::string text) {
+void System::ActDone(ActAnswer answer) {
   Lock lock(mu_);
   if (!control_ || !control_->actDone || control_->actDone->answer) return;
-  control_->actDone->answer = std::move(text);
+  control_->actDone->answer = std::move(answer);
   control_->wake.notify_all();
 }
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/mixer.h"
@@ -60,6 +61,13 @@ struct ControlField {
   int Type = 0;
   std::uint8_t Hotkey = 0;  // 0: none
   std::string Label;        // classic bytes
+};
+
+// The game's answer to an act request: the HTTP status and the text.
+struct ActAnswer {
+  ActAnswer(std::string answer, int code = 200) : text(std::move(answer)), status(code) {}
+  std::string text;
+  int status = 200;
 };
 
 // The host's options for one run.
@@ -136,7 +144,7 @@ class System {
   bool StateWanted();
   void PublishState(nlohmann::ordered_json value);
   std::optional<std::string> TakeAct();
-  void ActDone(std::string text);
+  void ActDone(ActAnswer answer);
 
   // ---- main thread ----
 

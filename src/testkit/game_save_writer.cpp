@@ -159,7 +159,8 @@ Bytes gameSave(const GameSaveOptions& o) {
   }
   constexpr int kShips = 4;
   const int homeFleet = o.homeFleet ? 10 : 0;
-  b.u16("NUM_SHIPS", static_cast<std::uint16_t>(kShips + homeFleet));
+  const int inFlight = o.fleetsInFlight ? 3 : 0;
+  b.u16("NUM_SHIPS", static_cast<std::uint16_t>(kShips + homeFleet + inFlight));
   for (int i = 0; i < kShips; ++i) {
     save::Ship sh;
     setText(sh.Design.Name, i % 2 ? "Frigate" : "Scout");
@@ -190,6 +191,23 @@ Bytes gameSave(const GameSaveOptions& o) {
     sh.Officer = -1;
     if (i == 3) sh.StructureDamage = 4;
     b.record("ship", static_cast<std::size_t>(kShips + i), sh);
+  }
+  for (int i = 0; i < inFlight; ++i) {
+    save::Ship sh;
+    setText(sh.Design.Name, i == 0 ? "Outpost Ship" : "Courier " + std::to_string(i));
+    sh.Design.Type = static_cast<std::uint8_t>(i == 0 ? 4 : 0);
+    sh.Design.Size = 1;
+    sh.Design.Cost = 30;
+    sh.Owner = 0;
+    sh.Officer = -1;
+    sh.X = static_cast<std::int16_t>(40 + 30 * i);
+    sh.Y = 40;
+    if (i > 0) {
+      sh.Status = 2;  // left a star
+      sh.Location = static_cast<std::int16_t>(1000 + 1 + i);
+      sh.ETA = static_cast<std::uint8_t>(i);
+    }
+    b.record("ship", static_cast<std::size_t>(kShips + homeFleet + i), sh);
   }
   for (int i = 0; i < 67; ++i) {
     save::Leader l;

@@ -53,6 +53,10 @@ struct GameSaveOptions {
   // A statement code that empire 1 holds for the human (MessageFlags), 0
   // none.
   std::uint8_t statementForHuman = 0;
+  // Three more ships of the first empire after all others: an outpost ship
+  // at star 0, and two warships on their way from star 0, one to star 2
+  // arriving in 1 turn and one to star 3 in 2.
+  bool fleetsInFlight = false;
 };
 
 // The human ignores every other empire: its turns open no audience.

@@ -148,7 +148,7 @@ TEST_F(ColonyScreen, ProductionPopupBuildListAndASale) {
   p.click(kStar0X, kStar0Y);
   ASSERT_TRUE(p.waitScreen("colony")) << withoutExeDataLines(program.err());
   p.click(519 + 4, 123 + 4);  // the production button
-  ASSERT_TRUE(p.waitScreen("production")) << withoutExeDataLines(program.err());
+  ASSERT_TRUE(p.waitScreen("build queue")) << withoutExeDataLines(program.err());
   ASSERT_FALSE(fs::exists(game.path() / "buildlists"));
   p.key("5");
   const fs::path list = game.path() / "buildlists" / "BUILD5.CFG";

@@ -46,6 +46,12 @@ Bytes firstSaveWithAVisitedNeighbour() {
   return testkit::gameSave(o);
 }
 
+Bytes firstSaveWithFleetsInFlight() {
+  testkit::GameSaveOptions o = firstOptions();
+  o.fleetsInFlight = true;
+  return testkit::gameSave(o);
+}
+
 Result<void> writeSaves(const std::filesystem::path& dir) {
   if (auto r = base::writeFileAtomic(dir / "SAVE1.GAM", testkit::gameSave(firstOptions())); !r)
     return r;

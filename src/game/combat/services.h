@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -126,5 +127,9 @@ bool safeToFireSphereWeapon(Game& g, int rec);
 void energyAbsorberAttack(Game& g, int shooter, int target);
 // A boarding shuttle salvo of n shuttles reaches the target.
 void resolveCapture(Game& g, int carrier, int target, int n, int tx, int ty);
+
+// While a tactical battle's screen takes a human's input: the field of its
+// automatic-combat button; none otherwise.
+std::optional<std::int64_t> humanTacticalAutoField(Game& g);
 
 }  // namespace starmantle::game

@@ -89,4 +89,7 @@ void resolveCapture(Game& g, int, int, int, int, int) {
   logOnce(g, "Resolve_Capture_ is not ported: the shuttles do nothing");
 }
 
+// Stand-in: the tactical battle screen takes no human input yet.
+std::optional<std::int64_t> humanTacticalAutoField(Game&) { return std::nullopt; }
+
 }  // namespace starmantle::game

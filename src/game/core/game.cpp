@@ -256,7 +256,11 @@ Result<void> Run(host::System& sys, const fs::path& dir, const Options& options)
     playBackgroundMusic(g);
     startOnline(g, options);
     g.e->ControlState = [&g] { return agentState(g); };
-    g.e->ControlAct = [&g](const std::string& request) { return agentAct(g, request); };
+    g.e->ControlAct = [&g](const std::string& request) {
+      std::string answer = agentAct(g, request);
+      const int status = agentActStatus(answer);
+      return host::ActAnswer(std::move(answer), status);
+    };
     if (options.testHook) options.testHook(g);
     if (options.Load >= 1 && options.Load <= 10) {
       if (auto r = continueSave(g, options.Load); !r) return r;

@@ -4,9 +4,11 @@
 // built, standin.cpp does the least each caller needs.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 #include "save/records.h"
@@ -81,6 +83,19 @@ Result<void> showOffCapturedTech(Game& g, std::span<const std::int16_t> apps, in
 int bestComputer(Game& g, int owner);
 // The travel speed a drive gives an owner (monsters: 1).
 int ftlSpeed(Game& g, int owner, int drive);
+
+// A technology field's name, or an error.
+Result<std::string> technologyFieldsName(Game& g, int field);
+// One application the research selection offers: its group's name, its own
+// name and its field.
+struct researchChoiceEntry {
+  std::string group, application;
+  std::int64_t field = 0;
+};
+// While the research selection shows: its applications; none otherwise.
+std::optional<std::vector<researchChoiceEntry>> researchChoiceShowing(Game& g);
+// Whether the science room shows.
+bool scienceRoomShowing(Game& g);
 
 // The weapons and specials of a strategic-combat design for empire 0..7
 // and a hull size.

@@ -33,6 +33,17 @@ Result<void> showOffCapturedTech(Game& g, std::span<const std::int16_t>, int, in
   return {};
 }
 
+// Stand-in: the field names come with the research screens.
+Result<std::string> technologyFieldsName(Game&, int field) {
+  return failf("technology field {}: names are not ported", field);
+}
+
+// Stand-in: the research selection and the science room never show yet.
+std::optional<std::vector<researchChoiceEntry>> researchChoiceShowing(Game&) {
+  return std::nullopt;
+}
+bool scienceRoomShowing(Game&) { return false; }
+
 // Stand-in: the ship view comes with the design area.
 Result<void> detailedViewShipRec(Game& g, int ship) {
   Logf(g, "ship view of ship {} is not ported", ship);

@@ -25,6 +25,8 @@ void initEvents(Game& g);
 Result<void> endOfGameHiScore(Game& g, int player);
 // A planet's star name and its Roman numeral among the star's planets.
 std::string planetName(Game& g, int planet);
+// The current stardate as the game prints it.
+std::string stardateString(Game& g);
 // The report strings of the chosen language, loaded once.
 Result<const std::vector<std::string>*> rStrings(Game& g);
 // Fades into the main screen after a battle or a report; adds the main

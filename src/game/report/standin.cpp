@@ -1,6 +1,8 @@
 // Stand-ins for information, reports and score until that area is built,
 // each doing the least its callers need. The area's issue deletes this
 // file.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 
@@ -64,6 +66,11 @@ void restoreBoxes(Game& g) {
   for (std::size_t i = 0; i < g.ms->savedBoxes.size(); ++i) {
     if (g.ms->savedBoxes[i] != -1000) g.state->MoveableBoxes[i].Content = g.ms->savedBoxes[i];
   }
+}
+
+// Stand-in: the stardate as the side panel prints it.
+std::string stardateString(Game& g) {
+  return fmt::format("{}.{}", g.state->Stardate / 10, g.state->Stardate % 10);
 }
 
 namespace {

@@ -1,0 +1,407 @@
+// The remote control's description of the current screen: its name, the
+// open box, the stardate, the current player's empire, colonies, fleets and
+// stars, and the options a program may click.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <tuple>
+
+#include "engine/engine.h"
+#include "game/colony/buildq_queue.h"
+#include "game/colony/buildq_state.h"
+#include "game/colony/colony_helpers.h"
+#include "game/colony/colony_screen.h"
+#include "game/colony/colony_screen_state.h"
+#include "game/colony/colsum_state.h"
+#include "game/combat/services.h"
+#include "game/core/game.h"
+#include "game/core/screens.h"
+#include "game/core/state.h"
+#include "game/core/user_box.h"
+#include "game/design/services.h"
+#include "game/galaxy/main_screen_state.h"
+#include "game/galaxy/popup_frame.h"
+#include "game/galaxy/system_display.h"
+#include "game/online/services.h"
+#include "game/remote/remote.h"
+#include "game/remote/services.h"
+#include "game/report/services.h"
+#include "save/file.h"
+
+namespace starmantle::game {
+
+namespace {
+
+constexpr int kBuildQueueScreen = 25;
+constexpr int kColonyScreen = 1;
+constexpr int kColonySummary = 20;
+
+using json = nlohmann::ordered_json;
+
+std::string text(std::string_view classic) { return classicUtf8(classic); }
+
+template <std::size_t N>
+std::string text(const std::array<std::uint8_t, N>& field) {
+  return classicUtf8(save::CString(field));
+}
+
+std::string starName(const State& s, int star) { return text(s.star(star).Name); }
+
+// A field that may be offered: a real slot of the table that starts on the
+// screen.
+const engine::Field* offerable(const Game& g, std::int64_t f) {
+  if (!g.e || f <= 0 || f >= g.e->f.FieldsCount()) return nullptr;
+  const engine::Field* field = g.e->f.slot(f);
+  if (field == nullptr || field->X1 < 0 || field->X1 > 639 || field->Y1 < 0 || field->Y1 > 479)
+    return nullptr;
+  return field;
+}
+
+void offer(const Game& g, json& out, const std::string& label, std::int64_t f) {
+  const engine::Field* field = offerable(g, f);
+  if (field == nullptr || label.empty()) return;
+  out.push_back(json{
+      {"label", label}, {"x", (field->X1 + field->X2) / 2}, {"y", (field->Y1 + field->Y2) / 2}});
+}
+
+// The main screen's own fields are in the table when its turn button is,
+// down in the bottom right corner where only it stands.
+bool mainFieldsUp(const Game& g) {
+  if (!g.e || !g.ms) return false;
+  const std::int64_t next = g.ms->fields.next;
+  if (next < 1 || next >= g.e->f.FieldsCount()) return false;
+  const engine::Field* f = g.e->f.slot(next);
+  return f != nullptr && f->X1 > 500 && f->Y1 > 400;
+}
+
+json planetPickerOptions(Game& g) {
+  json out = json::array();
+  const State& s = *g.state;
+  for (std::size_t k = 0; k < g.sd->disp.size(); ++k) {
+    const int p = g.sd->disp[k].planet;
+    if (p < 0 || p >= kMaxPlanets) continue;
+    std::string label = text(planetName(g, p));
+    if (s.planet(p).Colony >= 0) label += " (taken)";
+    offer(g, out, label, g.sd->planetButtons[k]);
+  }
+  offer(g, out, "CLOSE", g.mp->closeField);
+  return out;
+}
+
+json buildQueueOptions(Game& g) {
+  json out = json::array();
+  const buildQueueState& q = *g.bq;
+  auto list = [&](const std::vector<std::int16_t>& codes, const std::vector<std::int64_t>& fields) {
+    for (std::size_t i = 0; i < codes.size() && i < fields.size(); ++i)
+      offer(g, out, text(selectionName(g, codes[i])), fields[i]);
+  };
+  list(q.bldg, q.bldgF);
+  list(q.mil, q.milF);
+  for (std::size_t k = 0; k < q.cur.size(); ++k) {
+    if (q.cur[k] == -1) continue;
+    offer(g, out, fmt::format("queue {}: {}", k + 1, text(selectionName(g, q.cur[k]))), q.qF[k]);
+  }
+  offer(g, out, "OK", q.fOK);
+  offer(g, out, "CANCEL", q.fCancel);
+  return out;
+}
+
+json colonySummaryOptions(Game& g) {
+  json out = json::array();
+  if (!g.cs) return out;
+  const colonySummaryState& cs = *g.cs;
+  static constexpr std::array<const char*, 3> kJobs = {" farmers", " workers", " scientists"};
+  for (int r = 0; r < kColsumRows; ++r) {
+    const int c = cs.listCol[static_cast<std::size_t>(r)];
+    if (c < 0 || c >= g.state->NumColonies) continue;
+    const std::string name = text(planetName(g, g.state->colony(c).Planet));
+    offer(g, out, name, cs.listF[static_cast<std::size_t>(r)]);
+    for (std::size_t j = 0; j < kJobs.size(); ++j)
+      offer(g, out, name + kJobs[j], cs.jobF[static_cast<std::size_t>(3 * r) + j]);
+  }
+  offer(g, out, "RETURN", cs.ret);
+  return out;
+}
+
+json mainOptions(Game& g) {
+  json out = json::array();
+  const mainScreenFields& f = g.ms->fields;
+  const std::array<std::pair<const char*, std::int64_t>, 7> kButtons = {{
+      {"COLONIES", f.colonies},
+      {"PLANETS", f.planets},
+      {"FLEETS", f.fleets},
+      {"LEADERS", f.leaders},
+      {"RACES", f.races},
+      {"INFO", f.info},
+      {"TURN", f.next},
+  }};
+  for (const auto& [label, field] : kButtons) offer(g, out, label, field);
+  return out;
+}
+
+json rivals(const State& s, int p) {
+  json out = json::array();
+  const Player& me = s.player(p);
+  for (int i = 0; i < s.NumPlayers; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    if (i == p || me.Contact[u] == 0 || s.player(i).Eliminated != 0) continue;
+    static constexpr std::array<const char*, 7> kTreaties = {
+        "none", "non-aggression pact", "alliance", "peace", "war", "war", "war"};
+    const int t = me.TreatyStatus[u];
+    json r{{"race", text(s.player(i).RaceName)},
+           {"human", s.player(i).Objective == 100},
+           {"relations", me.Relations[u]},
+           {"treaty",
+            t < static_cast<int>(kTreaties.size()) ? kTreaties[static_cast<std::size_t>(t)] : "?"}};
+    if (me.TradeTreaty[u] != 0) r["trade_treaty"] = true;
+    if (me.ResearchTreaty[u] != 0) r["research_treaty"] = true;
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+json player(Game& g, int p) {
+  const State& s = *g.state;
+  const Player& me = s.player(p);
+  json out{{"race", text(me.RaceName)}, {"bc", me.BC}};
+  if (auto field = technologyFieldsName(g, me.ResearchField); field && !field->empty())
+    out["research"] = text(*field);
+  out["research_rp"] = me.ResearchProduced;
+  out["food"] = me.FoodSurplus;
+  json designs = json::array();
+  for (const save::Design& d : me.Designs) {
+    if (const std::string name = text(d.Name); !name.empty()) designs.push_back(name);
+  }
+  out["designs"] = designs.empty() ? json(nullptr) : designs;
+  if (json others = rivals(s, p); !others.empty()) out["others"] = std::move(others);
+  return out;
+}
+
+json colony(Game& g, int c) {
+  const State& s = *g.state;
+  const Colony& col = s.colony(c);
+  std::array<int, 4> jobs{};
+  for (int k = 0; k < col.PopCount && k < static_cast<int>(col.Colonists.size()); ++k)
+    ++jobs[static_cast<std::size_t>(col.Colonists[static_cast<std::size_t>(k)].Job())];
+  json out{{"name", text(planetName(g, col.Planet))},
+           {"star", starName(s, s.planet(col.Planet).Star)}};
+  if (col.IsOutpost != 0) out["outpost"] = true;
+  out["pop"] = col.PopCount;
+  out["farmers"] = jobs[0];
+  out["workers"] = jobs[1];
+  out["scientists"] = jobs[2];
+  out["output"] = col.Output;
+  json queue = json::array();
+  for (std::int16_t code : col.Queue) {
+    if (code != -1 && code != 0) queue.push_back(text(selectionName(g, code)));
+  }
+  out["queue"] = queue.empty() ? json(nullptr) : queue;
+  json canBuild = json::array();
+  for (std::string& name : agentCanBuild(g, c)) canBuild.push_back(text(name));
+  out["can_build"] = canBuild.empty() ? json(nullptr) : canBuild;
+  return out;
+}
+
+std::string shipKind(const save::Design& d) {
+  switch (d.Type) {
+    case 0: {
+      std::string name = save::CString(d.Name);
+      std::ranges::transform(name, name.begin(), [](char ch) {
+        return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+      });
+      return name.find("scout") != std::string::npos ? "scout" : "warship";
+    }
+    case 1:
+      return "colony";
+    case 2:
+      return "transport";
+    case 4:
+      return "outpost";
+    default:
+      return "other";
+  }
+}
+
+json fleets(const State& s, int p) {
+  struct group {
+    std::tuple<int, int, int> key;
+    json record;
+  };
+  std::vector<group> groups;
+  for (int i = 0; i < s.NumShips; ++i) {
+    const Ship& sh = s.ship(i);
+    if (sh.Owner != p || (sh.Status >= 5 && sh.Status <= 8)) continue;
+    const std::tuple<int, int, int> key{sh.Status, sh.Location, sh.ETA};
+    auto it = std::ranges::find(groups, key, &group::key);
+    if (it == groups.end()) {
+      json record = json::object();
+      const int l = sh.Location;
+      if (l < 500) {
+        if (l >= 0 && l < s.NumStars) record["at"] = starName(s, l);
+      } else {
+        const int to = l < 1000 ? l - 500 : l - 1000;
+        if (to < s.NumStars) {
+          record["to"] = starName(s, to);
+          if (sh.ETA != 0) record["eta"] = sh.ETA;
+        }
+      }
+      record["ships"] = json::array();
+      groups.push_back({key, std::move(record)});
+      it = groups.end() - 1;
+    }
+    it->record["ships"].push_back(
+        fmt::format("{} ({})", text(sh.Design.Name), shipKind(sh.Design)));
+  }
+  json out = json::array();
+  for (group& gr : groups) out.push_back(std::move(gr.record));
+  return out;
+}
+
+json stars(Game& g, int p) {
+  const State& s = *g.state;
+  json out = json::array();
+  for (int i = 0; i < s.NumStars; ++i) {
+    const Star& st = s.star(i);
+    json r{{"name", starName(s, i)}, {"x", st.X}, {"y", st.Y}};
+    if (std::string owner = agentRace(g, st.Owner); !owner.empty()) r["owner"] = owner;
+    json planets = json::array();
+    if ((st.Visited >> p & 1) != 0) {
+      for (std::int16_t n : st.Planets) {
+        if (n < 0 || n >= s.PlanetCount) continue;
+        const Planet& pl = s.planet(n);
+        static constexpr std::array<const char*, 4> kKinds = {"", "asteroids", "gas giant",
+                                                              "planet"};
+        json q{{"name", text(planetName(g, n))},
+               {"kind", pl.Type < kKinds.size() ? kKinds[pl.Type] : ""},
+               {"size", pl.Size},
+               {"climate", pl.Climate},
+               {"minerals", pl.Minerals}};
+        if (pl.Colony >= 0) {
+          if (std::string owner = agentRace(g, s.colony(pl.Colony).Owner); !owner.empty())
+            q["owner"] = owner;
+        }
+        planets.push_back(std::move(q));
+      }
+    }
+    if (!planets.empty()) r["planets"] = std::move(planets);
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+void putIfAny(json& out, const char* key, json value) {
+  if (!value.empty()) out[key] = std::move(value);
+}
+
+}  // namespace
+
+std::string agentRace(Game& g, int player) {
+  const State& s = *g.state;
+  if (player < 0 || player >= s.NumPlayers) return {};
+  return text(s.player(player).RaceName);
+}
+
+std::string agentScreenName(Game& g) {
+  if (g.currentScreen == kBuildQueueScreen) return "build queue";
+  if (researchChoiceShowing(g)) return "research choice";
+  if (humanTacticalAutoField(g)) return "tactical combat";
+  if (lobbyHomeShowing(g)) return "lobby";
+  if (g.mp && g.mp->agentSelecting) return "choose planet";
+  // The landing that the main screen's colonisation shows.
+  if (g.cscr && g.cscr->usingPal) return "landing";
+  if (scienceRoomShowing(g)) return "science room";
+  if (g.currentScreen == kScreenMain && !mainFieldsUp(g)) return "over main";
+  return screenName(g.currentScreen);
+}
+
+json agentOptions(Game& g) {
+  if (boxOpen(g)) return json::array();
+  if (auto research = researchChoiceShowing(g)) {
+    json out = json::array();
+    for (const researchChoiceEntry& e : *research)
+      offer(g, out, text(e.group) + ": " + text(e.application), e.field);
+    return out;
+  }
+  if (auto autoField = humanTacticalAutoField(g)) {
+    json out = json::array();
+    offer(g, out, "AUTO", *autoField);
+    return out;
+  }
+  if (g.mp && g.mp->agentSelecting) return planetPickerOptions(g);
+  switch (g.currentScreen) {
+    case kBuildQueueScreen:
+      return buildQueueOptions(g);
+    case kColonyScreen: {
+      json out = json::array();
+      const auto& f = g.cscr->fields;
+      offer(g, out, "CHANGE", f[kCfProduction]);
+      offer(g, out, "BUY", f[kCfBuy]);
+      offer(g, out, "RETURN", f[kCfReturn]);
+      return out;
+    }
+    case kColonySummary:
+      return colonySummaryOptions(g);
+    case kScreenMain:
+      return mainOptions(g);
+    default:
+      return json::array();
+  }
+}
+
+std::vector<std::string> agentCanBuild(Game& g, int colony) {
+  buildQueueState& q = *g.bq;
+  // Whatever happens below, the popup's lists and the colony handle are put
+  // back: the production popup may be open under this request.
+  struct restore {
+    Game& g;
+    std::vector<std::int16_t> bldg, mil;
+    int handle;
+    ~restore() {
+      g.bq->bldg = std::move(bldg);
+      g.bq->mil = std::move(mil);
+      g.colonyHandle = handle;
+    }
+  } kept{g, q.bldg, q.mil, g.colonyHandle};
+  g.colonyHandle = colony;
+  calculateBuildingArray(g);
+  calculateMilitaryArray(g);
+  std::vector<std::string> names;
+  for (const auto* list : {&q.bldg, &q.mil}) {
+    for (std::int16_t code : *list) {
+      if (std::string name = selectionName(g, code); !name.empty()) names.push_back(name);
+    }
+  }
+  return names;
+}
+
+json agentState(Game& g) {
+  const State& s = *g.state;
+  json out{{"screen", agentScreenName(g)}};
+  json box = json::object();
+  agentBox(g, box);
+  if (box.contains("box_kind")) {
+    out["box"] = box["box"];
+    out["box_kind"] = box["box_kind"];
+  }
+  out["stardate"] = "";
+  const bool inGame = s.NumPlayers != 0 && g.currentScreen != kScreenMainMenu &&
+                      g.currentScreen != kScreenMultiplayer;
+  if (!inGame) return out;
+  out["stardate"] = stardateString(g);
+  const int p = s.PlayerNum;
+  if (p >= 0 && p < s.NumPlayers) {
+    out["player"] = player(g, p);
+    json colonies = json::array();
+    for (int c = 0; c < s.NumColonies; ++c) {
+      if (s.colony(c).Owner == p) colonies.push_back(colony(g, c));
+    }
+    putIfAny(out, "colonies", std::move(colonies));
+    putIfAny(out, "fleets", fleets(s, p));
+    putIfAny(out, "stars", stars(g, p));
+  }
+  putIfAny(out, "options", agentOptions(g));
+  return out;
+}
+
+}  // namespace starmantle::game
