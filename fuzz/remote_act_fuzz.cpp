@@ -1,0 +1,68 @@
+// Arbitrary act bodies at the remote control on the main screen of a loaded
+// game (the fakegame's SAVE1.GAM with fleets in flight). Every body gets an
+// answer of a known kind; a refused act leaves the state as it was; the
+// state that follows can be written as JSON.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "base/files.h"
+#include "fakegame/fakegame.h"
+#include "game/core/game.h"
+#include "game/core/state.h"
+#include "game/remote/services.h"
+#include "testkit/temp_dir.h"
+
+using namespace starmantle;
+using namespace starmantle::game;
+
+namespace {
+
+struct Fixture {
+  testkit::TempDir dir{"starmantle_remote_fuzz"};
+  std::unique_ptr<Game> g;
+  std::unique_ptr<State> loaded;
+};
+
+Fixture& fixture() {
+  static Fixture f = [] {
+    Fixture f;
+    if (!fakegame::write(f.dir.path())) std::abort();
+    if (!base::writeFileAtomic(f.dir.path() / "SAVE1.GAM", fakegame::firstSaveWithFleetsInFlight()))
+      std::abort();
+    auto made = rulesGameFromSave(f.dir.path(), 0);
+    if (!made) std::abort();
+    f.g = std::move(*made);
+    f.loaded = std::make_unique<State>(*f.g->state);
+    return f;
+  }();
+  return f;
+}
+
+}  // namespace
+
+// Writing the fake game takes seconds under a sanitizer: done before the
+// first unit so that it never counts against a unit's timeout.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fixture();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Fixture& f = fixture();
+  Game& g = *f.g;
+  *g.state = *f.loaded;
+  g.currentScreen = kScreenMain;
+  const std::string body(reinterpret_cast<const char*>(data), size);
+  const std::string answer = agentAct(g, body);
+  const int status = agentActStatus(answer);
+  const bool known = answer.starts_with("ok: ") || status != 200;
+  if (!known) std::abort();
+  if (status != 200) {
+    const Bytes now = encodeSave(*g.state, 0, 0, g.settings);
+    if (now != encodeSave(*f.loaded, 0, 0, g.settings)) std::abort();
+  }
+  (void)agentState(g).dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return 0;
+}
