@@ -20,22 +20,22 @@ using namespace starmantle::game;
 namespace {
 
 struct Fixture {
-  testkit::TempDir dir{"starmantle_remote_fuzz"};
   std::unique_ptr<Game> g;
   std::unique_ptr<State> loaded;
 };
 
 Fixture& fixture() {
+  static testkit::TempDir dir{"starmantle_remote_fuzz"};
   static Fixture f = [] {
-    Fixture f;
-    if (!fakegame::write(f.dir.path())) std::abort();
-    if (!base::writeFileAtomic(f.dir.path() / "SAVE1.GAM", fakegame::firstSaveWithFleetsInFlight()))
+    if (!fakegame::write(dir.path())) std::abort();
+    if (!base::writeFileAtomic(dir.path() / "SAVE1.GAM", fakegame::firstSaveWithFleetsInFlight()))
       std::abort();
-    auto made = rulesGameFromSave(f.dir.path(), 0);
+    auto made = rulesGameFromSave(dir.path(), 0);
     if (!made) std::abort();
-    f.g = std::move(*made);
-    f.loaded = std::make_unique<State>(*f.g->state);
-    return f;
+    Fixture out;
+    out.g = std::move(*made);
+    out.loaded = std::make_unique<State>(*out.g->state);
+    return out;
   }();
   return f;
 }

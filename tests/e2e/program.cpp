@@ -201,6 +201,18 @@ bool Player::waitScreen(const std::string& name) {
   return waitState("\"screen\": \"" + name + "\"");
 }
 
+bool Player::waitMainScreen() {
+  for (int i = 0; i < 2000; ++i) {
+    auto r = c_->http.Get("/state");
+    if (r && r->status == 200 &&
+        (r->body.find("\"screen\": \"main\"") != std::string::npos ||
+         r->body.find("\"screen\": \"over main\"") != std::string::npos))
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 bool Player::waitFields(const std::string& text) {
   for (int i = 0; i < 2000; ++i) {
     auto r = c_->http.Get("/fields");
@@ -387,7 +399,8 @@ std::string nameEmperorAndBanner(Player& p, const NewGameChoice& c) {
   if (c.colour < 0 || c.colour + 1 >= static_cast<int>(banners->size()))
     return "banner " + std::to_string(c.colour) + " is not offered";
   p.click((*banners)[static_cast<std::size_t>(c.colour)]);
-  if (!p.waitScreen("main")) return "no main screen after the banner";
+  // The first turn may greet the player with a popup over the map.
+  if (!p.waitMainScreen()) return "no main screen after the banner";
   return {};
 }
 

@@ -102,6 +102,8 @@ class Player {
   bool waitState(const std::string& text);
   // Waits until the game reports the screen.
   bool waitScreen(const std::string& name);
+  // Waits for the main screen, its own fields up or a popup's over them.
+  bool waitMainScreen();
   // Waits until the field list, written without blanks, holds the text.
   bool waitFields(const std::string& text);
   // Waits until the screen's fields include one with the hot key.
