@@ -34,6 +34,7 @@ Reply curl(const std::string& args) {
   if (nl == std::string::npos) return r;
   r.status = std::atoi(out.c_str() + nl + 1);
   r.body = out.substr(0, nl);
+  if (r.body.ends_with('\n')) r.body.pop_back();  // every answer ends with one
   return r;
 }
 
@@ -49,12 +50,12 @@ TEST(Remote, ACurlSessionReadsTheStateMovesShipsAndSetsJobs) {
   Player p(*port);
   ASSERT_TRUE(p.waitScreen("main")) << withoutExeDataLines(program.err());
   const std::string at = "http://127.0.0.1:" + std::to_string(*port);
-  auto state = [&] { return nlohmann::json::parse(curl(at + "/state").body, nullptr, false); };
+  auto state = [&] { return nlohmann::ordered_json::parse(curl(at + "/state").body, nullptr, false); };
   auto act = [&](const std::string& body) {
     return curl("-H 'Content-Type: application/json' --data-binary '" + body + "' " + at + "/act");
   };
 
-  const nlohmann::json first = state();
+  const nlohmann::ordered_json first = state();
   EXPECT_EQ(first["screen"], "main") << first.dump();
   EXPECT_EQ(first["stardate"], "3501.7");
   EXPECT_EQ(first["stars"][5]["name"], "Fallow");
@@ -66,7 +67,7 @@ TEST(Remote, ACurlSessionReadsTheStateMovesShipsAndSetsJobs) {
 
   // The colonies button's help.
   ASSERT_EQ(curl("-d x=40 -d y=450 -d button=right " + at + "/click").status, 200);
-  const nlohmann::json help = state();
+  const nlohmann::ordered_json help = state();
   EXPECT_EQ(help["box_kind"], "message") << help.dump();
   EXPECT_FALSE(help.contains("options"));
   EXPECT_EQ(act("{}").body, "not on the main screen");
@@ -100,14 +101,15 @@ TEST(Remote, ACurlSessionReadsTheStateMovesShipsAndSetsJobs) {
   const Reply moved = act(R"({"move":{"from":"aldera","to":"Evrin","kind":"Scouts"}})");
   EXPECT_EQ(moved.status, 200);
   EXPECT_EQ(moved.body, "ok: 1 ship(s) to Evrin in 4 turn(s)");
-  const nlohmann::json after = state();
+  const nlohmann::ordered_json after = state();
+  // The scout, ship 0, now leads the list.
   ASSERT_EQ(after["fleets"].size(), 4u) << after.dump();
-  EXPECT_EQ(after["fleets"][3].dump(), R"j({"to":"Evrin","eta":4,"ships":["Scout (scout)"]})j");
+  EXPECT_EQ(after["fleets"][0].dump(), R"j({"to":"Evrin","eta":4,"ships":["Scout (scout)"]})j");
 
   const Reply jobs = act(R"({"jobs":{"Colony":"Aldera Prime","Focus":"research"}})");
   EXPECT_EQ(jobs.status, 200);
   EXPECT_TRUE(jobs.body.starts_with("ok: ")) << jobs.body;
-  const nlohmann::json home = state()["colonies"][0];
+  const nlohmann::ordered_json home = state()["colonies"][0];
   EXPECT_EQ(home["workers"], 0) << home.dump();
   EXPECT_GT(home["scientists"].get<int>(), 2) << home.dump();
 
