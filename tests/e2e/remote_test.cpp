@@ -50,7 +50,9 @@ TEST(Remote, ACurlSessionReadsTheStateMovesShipsAndSetsJobs) {
   Player p(*port);
   ASSERT_TRUE(p.waitScreen("main")) << withoutExeDataLines(program.err());
   const std::string at = "http://127.0.0.1:" + std::to_string(*port);
-  auto state = [&] { return nlohmann::ordered_json::parse(curl(at + "/state").body, nullptr, false); };
+  auto state = [&] {
+    return nlohmann::ordered_json::parse(curl(at + "/state").body, nullptr, false);
+  };
   auto act = [&](const std::string& body) {
     return curl("-H 'Content-Type: application/json' --data-binary '" + body + "' " + at + "/act");
   };
