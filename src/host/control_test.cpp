@@ -172,7 +172,14 @@ class LiveRun {
             for (;;) {
               Seen seen{s.Mouse(), s.MouseBuffer(), s.PopKey()};
               if (s.StateWanted()) s.PublishState({{"screen", "test"}, {"frame", frames()}});
-              if (auto act = s.TakeAct()) s.ActDone(fmt::format("{} bytes", act->size()));
+              if (auto act = s.TakeAct()) {
+                // The game's answer carries its status.
+                if (*act == "refuse") {
+                  s.ActDone(ActAnswer("refused", 409));
+                } else {
+                  s.ActDone(fmt::format("{} bytes", act->size()));
+                }
+              }
               {
                 std::lock_guard lock(mu_);
                 log_.push_back(seen);
@@ -330,6 +337,10 @@ TEST(Control, StateAndActGoThroughTheGame) {
   ASSERT_TRUE(act);
   EXPECT_EQ(act->status, 200);
   EXPECT_EQ(act->body, "65536 bytes\n");
+  act = c.Post("/act", "refuse", "application/json");
+  ASSERT_TRUE(act);
+  EXPECT_EQ(act->status, 409);
+  EXPECT_EQ(act->body, "refused\n");
   act = c.Post("/act", std::string(70000, 'x'), "application/json");
   ASSERT_TRUE(act);
   EXPECT_EQ(act->status, 413);
