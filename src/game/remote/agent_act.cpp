@@ -90,7 +90,7 @@ struct lenient {
     }
     return v->get<std::string>();
   }
-  const json* object_(std::string_view name) {
+  const json* child(std::string_view name) {
     const json* v = find(name);
     if (v != nullptr && !v->is_object()) {
       wrongType(name, "an object");
@@ -119,18 +119,18 @@ std::optional<actObject> readAct(const std::string& body, std::string& error) {
     return std::nullopt;
   }
   lenient top{doc, std::nullopt};
-  if (const json* m = top.object_("move")) {
+  if (const json* m = top.child("move")) {
     lenient r{*m, std::nullopt};
     act.move = moveAct{r.string("From"), r.string("To"), r.string("Kind")};
     if (r.error) top.error = r.error;
   }
-  if (const json* j = top.object_("jobs")) {
+  if (const json* j = top.child("jobs")) {
     lenient r{*j, std::nullopt};
     act.jobs = jobsAct{r.string("Colony"), r.string("Focus")};
     if (r.error && !top.error) top.error = r.error;
   }
-  act.view = top.object_("view") != nullptr;
-  act.orders = top.object_("orders") != nullptr;
+  act.view = top.child("view") != nullptr;
+  act.orders = top.child("orders") != nullptr;
   if (top.error) {
     error = *top.error;
     return std::nullopt;
