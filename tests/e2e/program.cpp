@@ -198,10 +198,7 @@ bool Player::waitState(const std::string& text) {
 }
 
 bool Player::waitScreen(const std::string& name) {
-  return waitState("\"screen\": \"" + name + "\"");
-}
-
-bool Player::waitMainScreen() {
+  if (name != "main") return waitState("\"screen\": \"" + name + "\"");
   for (int i = 0; i < 2000; ++i) {
     auto r = c_->http.Get("/state");
     if (r && r->status == 200 &&
@@ -399,8 +396,7 @@ std::string nameEmperorAndBanner(Player& p, const NewGameChoice& c) {
   if (c.colour < 0 || c.colour + 1 >= static_cast<int>(banners->size()))
     return "banner " + std::to_string(c.colour) + " is not offered";
   p.click((*banners)[static_cast<std::size_t>(c.colour)]);
-  // The first turn may greet the player with a popup over the map.
-  if (!p.waitMainScreen()) return "no main screen after the banner";
+  if (!p.waitScreen("main")) return "no main screen after the banner";
   return {};
 }
 

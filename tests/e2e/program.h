@@ -100,10 +100,10 @@ class Player {
   Bytes screen();
   // Waits until the game's state holds the text; false when it never does.
   bool waitState(const std::string& text);
-  // Waits until the game reports the screen.
+  // Waits until the game reports the screen; "main" also takes the main
+  // screen under a popup ("over main"): a test that needs the map's own
+  // fields waits for them too.
   bool waitScreen(const std::string& name);
-  // Waits for the main screen, its own fields up or a popup's over them.
-  bool waitMainScreen();
   // Waits until the field list, written without blanks, holds the text.
   bool waitFields(const std::string& text);
   // Waits until the screen's fields include one with the hot key.

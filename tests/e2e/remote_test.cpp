@@ -48,7 +48,7 @@ TEST(Remote, ACurlSessionReadsTheStateMovesShipsAndSetsJobs) {
   auto port = controlPort(program);
   ASSERT_TRUE(port) << program.err();
   Player p(*port);
-  ASSERT_TRUE(p.waitScreen("main")) << withoutExeDataLines(program.err());
+  ASSERT_TRUE(p.waitState("\"screen\": \"main\"")) << withoutExeDataLines(program.err());
   const std::string at = "http://127.0.0.1:" + std::to_string(*port);
   auto state = [&] {
     return nlohmann::ordered_json::parse(curl(at + "/state").body, nullptr, false);
@@ -74,7 +74,7 @@ TEST(Remote, ACurlSessionReadsTheStateMovesShipsAndSetsJobs) {
   EXPECT_FALSE(help.contains("options"));
   EXPECT_EQ(act("{}").body, "not on the main screen");
   ASSERT_EQ(curl("-d x=320 -d y=240 " + at + "/click").status, 200);
-  ASSERT_TRUE(p.waitScreen("main"));
+  ASSERT_TRUE(p.waitState("\"screen\": \"main\""));
 
   // Refusals: each its status, and the state as it was.
   const std::string before = curl(at + "/state").body;

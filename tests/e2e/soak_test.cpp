@@ -75,7 +75,7 @@ Soaked soak(const fs::path& game, int turns) {
   if (!p.waitFields("\"rect\":[96,144,179,242]")) return fail("no banners", program);
   p.click(137, 190);
   // The home star keeps its name.
-  if (!p.waitScreen("over main") || !p.waitFields("\"rect\":[227,246,306,267]"))
+  if (!p.waitScreen("main") || !p.waitFields("\"rect\":[227,246,306,267]"))
     return fail("no home star name", program);
   p.click(266, 256);
   if (!p.waitField("T")) return fail("no main screen", program);
