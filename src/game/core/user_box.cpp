@@ -554,19 +554,23 @@ void agentBox(const Game& g, nlohmann::ordered_json& out) {
   } else {
     return;
   }
-  // Classic bytes above 127 are written as the characters of those codes,
-  // as the remote control writes hot keys.
-  std::string text;
-  for (char ch : ub.agentText) {
+  out["box"] = classicUtf8(ub.agentText);
+}
+
+// Classic bytes above 127 are written as the characters of those codes, as
+// the remote control writes hot keys.
+std::string classicUtf8(std::string_view bytes) {
+  std::string out;
+  for (char ch : bytes) {
     const auto b = static_cast<std::uint8_t>(ch);
     if (b < 0x80) {
-      text.push_back(ch);
+      out.push_back(ch);
     } else {
-      text.push_back(static_cast<char>(0xC0 | (b >> 6)));
-      text.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+      out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+      out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
     }
   }
-  out["box"] = text;
+  return out;
 }
 
 }  // namespace starmantle::game

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -114,6 +115,9 @@ Result<void> print1OrMoreFormattedLinesCentered(Game& g, int x, int y, int width
 // The open box as the remote control reports it: "box_kind" ("confirm" or
 // "message") and "box" (its text), nothing when no box is open.
 void agentBox(const Game& g, nlohmann::ordered_json& out);
+// Classic text bytes as UTF-8 for the remote control, each byte taken as
+// the character of its code.
+std::string classicUtf8(std::string_view bytes);
 // Whether any box is waiting for the player.
 bool boxOpen(const Game& g);
 

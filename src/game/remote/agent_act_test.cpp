@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "game/colony/colony_pop.h"
+#include "game/core/user_box.h"
 #include "game/remote/remote.h"
 #include "game/remote/remote_fixture_test.h"
 #include "game/remote/services.h"

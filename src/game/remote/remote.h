@@ -28,8 +28,6 @@ std::vector<std::string> agentCanBuild(Game& g, int colony);
 // focus ("food", "industry", "research"); the answer text.
 std::string agentJobs(Game& g, std::string_view colony, std::string_view focus);
 
-// Classic text bytes as UTF-8, each byte taken as the character of its code.
-std::string classicUtf8(std::string_view bytes);
 // Whether two UTF-8 texts are equal under Unicode simple case folding.
 bool sameFolded(std::string_view a, std::string_view b);
 
