@@ -84,8 +84,6 @@ int bestComputer(Game& g, int owner);
 // The travel speed a drive gives an owner (monsters: 1).
 int ftlSpeed(Game& g, int owner, int drive);
 
-// A technology field's name, or an error.
-Result<std::string> technologyFieldsName(Game& g, int field);
 // One application the research selection offers: its group's name, its own
 // name and its field.
 struct researchChoiceEntry {

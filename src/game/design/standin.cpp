@@ -33,11 +33,6 @@ Result<void> showOffCapturedTech(Game& g, std::span<const std::int16_t>, int, in
   return {};
 }
 
-// Stand-in: the field names come with the research screens.
-Result<std::string> technologyFieldsName(Game&, int field) {
-  return failf("technology field {}: names are not ported", field);
-}
-
 // Stand-in: the research selection and the science room never show yet.
 std::optional<std::vector<researchChoiceEntry>> researchChoiceShowing(Game&) {
   return std::nullopt;

@@ -20,6 +20,7 @@
 #include "game/core/state.h"
 #include "game/core/user_box.h"
 #include "game/design/services.h"
+#include "game/diplomacy/services.h"
 #include "game/galaxy/main_screen_state.h"
 #include "game/galaxy/popup_frame.h"
 #include "game/galaxy/system_display.h"
@@ -378,6 +379,7 @@ std::vector<std::string> agentCanBuild(Game& g, int colony) {
 json agentState(Game& g) {
   const State& s = *g.state;
   json out{{"screen", agentScreenName(g)}};
+  agentAudience(g, out);  // an audience on screen names itself and its lines
   json box = json::object();
   agentBox(g, box);
   if (box.contains("box_kind")) {
