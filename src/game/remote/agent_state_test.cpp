@@ -53,10 +53,11 @@ TEST_F(RemoteTest, TheLoadedGameInItsKeyOrder) {
             (Keys{"screen", "stardate", "player", "colonies", "fleets", "stars", "options"}));
   EXPECT_EQ(j["screen"], "main");
   EXPECT_EQ(j["stardate"], "3501.7");
-  // No field names yet: "research" is left out.
-  EXPECT_EQ(j["player"].dump(),
-            R"j({"race":"Velari","bc":100,"research_rp":0,"food":0,"designs":["Scout","Lancer"],)j"
-            R"j("others":[{"race":"Ormish","human":false,"relations":0,"treaty":"none"}]})j");
+  // "research" names the field being researched.
+  EXPECT_EQ(
+      j["player"].dump(),
+      R"j({"race":"Velari","bc":100,"research":"Tech 0","research_rp":0,"food":0,"designs":["Scout","Lancer"],)j"
+      R"j("others":[{"race":"Ormish","human":false,"relations":0,"treaty":"none"}]})j");
   const json& home = j["colonies"][0];
   EXPECT_EQ(keys(home), (Keys{"name", "star", "pop", "farmers", "workers", "scientists", "output",
                               "queue", "can_build"}));
