@@ -63,7 +63,7 @@ class Texts : public TalkTest {
     g.settings.Data.fill(0);
     for (int p = 0; p < 2; ++p) {
       std::memcpy(P(p).EmperorName.data(), p == 0 ? "Ama" : "Bren", p == 0 ? 3 : 4);
-      std::memcpy(P(p).RaceName.data(), p == 0 ? "Elerians" : "Yrrs", p == 0 ? 8 : 4);
+      std::memcpy(P(p).RaceName.data(), p == 0 ? "Ulvani" : "Yrrs", p == 0 ? 6 : 4);
     }
     auto loaded = loadDiplomacyTextMessages(g);
     ASSERT_TRUE(loaded) << loaded.error().text();
@@ -202,7 +202,7 @@ TEST_F(Texts, MessageSubstitutions) {
   auto r = decodeTextMessage(g, "\x80|\x81|\x82|\x83|\x84|\x85|\x86|\x87|\x88|\x89", 0, 0, 17, -3,
                              1, 18, 76, 250);
   ASSERT_TRUE(r) << r.error().text();
-  EXPECT_EQ(*r, "Ama|Sol|-3|Application 17|Bren|Application 18|Elerians|Yrrs|3512.3|Hyper fields");
+  EXPECT_EQ(*r, "Ama|Sol|-3|Application 17|Bren|Application 18|Ulvani|Yrrs|3512.3|Hyper fields");
   // Arguments the caller did not give insert nothing.
   EXPECT_EQ(decodeTextMessage(g, "<\x80\x81\x84\x89\x8A>", -1, -1, -1, -1, -1, -1, -1, 250).value(),
             "<>");
