@@ -11,13 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "base/log.h"
-#include "fakegame/fakegame.h"
+#include "fake_rules_game.h"
 #include "game/core/game.h"
 #include "game/core/saved_game.h"
 #include "game/core/state.h"
 #include "game/diplomacy/texts.h"
-#include "testkit/temp_dir.h"
 
 using namespace starmantle;
 using namespace starmantle::game;
@@ -25,14 +23,7 @@ using namespace starmantle::game;
 namespace {
 
 Game& textGame() {
-  static testkit::TempDir dir{"starmantle_diplomacy_text_fuzz"};
-  static std::unique_ptr<Game> g = [] {
-    if (!fakegame::write(dir.path())) std::abort();
-    auto made = rulesGameFromSave(dir.path(), 2);
-    if (!made) std::abort();
-    base::setLogWriter([](std::string_view) {});
-    return std::move(*made);
-  }();
+  static std::unique_ptr<Game> g = fakeRulesGame("starmantle_diplomacy_text_fuzz", 2);
   return *g;
 }
 

@@ -12,9 +12,7 @@
 #include <memory>
 #include <string_view>
 
-#include "base/files.h"
-#include "base/log.h"
-#include "fakegame/fakegame.h"
+#include "fake_rules_game.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
 #include "game/netgame/broadcast_image.h"
@@ -26,7 +24,6 @@
 #include "game/newgame/race_select.h"
 #include "game/online/record.h"
 #include "testkit/game_in_progress.h"
-#include "testkit/temp_dir.h"
 
 using namespace starmantle;
 
@@ -41,16 +38,9 @@ struct netFixture {
 // The game in progress as machine 1 of three, set aside to start each run
 // from.
 netFixture& fixture() {
-  static testkit::TempDir dir{"starmantle_netgame_recv_fuzz"};
   static netFixture f = [] {
-    base::setLogWriter([](std::string_view) {});
-    if (!fakegame::write(dir.path())) std::abort();
-    const Bytes save = testkit::gameInProgress();
-    if (!base::writeFileAtomic(dir.path() / "SAVE2.GAM", save)) std::abort();
-    auto made = game::rulesGameFromSave(dir.path(), 1);
-    if (!made) std::abort();
     netFixture out;
-    out.g = std::move(*made);
+    out.g = fakeRulesGame("starmantle_netgame_recv_fuzz", 1, testkit::gameInProgress());
     game::Game& g = *out.g;
     g.gameType = 2;
     game::netGame& n = game::net(g);

@@ -7,12 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "base/files.h"
+#include "fake_rules_game.h"
 #include "fakegame/fakegame.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
 #include "game/remote/services.h"
-#include "testkit/temp_dir.h"
 
 using namespace starmantle;
 using namespace starmantle::game;
@@ -25,15 +24,9 @@ struct Fixture {
 };
 
 Fixture& fixture() {
-  static testkit::TempDir dir{"starmantle_remote_fuzz"};
   static Fixture f = [] {
-    if (!fakegame::write(dir.path())) std::abort();
-    if (!base::writeFileAtomic(dir.path() / "SAVE1.GAM", fakegame::firstSaveWithFleetsInFlight()))
-      std::abort();
-    auto made = rulesGameFromSave(dir.path(), 0);
-    if (!made) std::abort();
     Fixture out;
-    out.g = std::move(*made);
+    out.g = fakeRulesGame("starmantle_remote_fuzz", 0, fakegame::firstSaveWithFleetsInFlight());
     out.loaded = std::make_unique<State>(*out.g->state);
     return out;
   }();

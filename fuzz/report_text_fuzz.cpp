@@ -10,13 +10,11 @@
 #include <memory>
 #include <span>
 
-#include "base/log.h"
-#include "fakegame/fakegame.h"
+#include "fake_rules_game.h"
 #include "game/core/game.h"
 #include "game/core/saved_game.h"
 #include "game/core/state.h"
 #include "game/report/report_text.h"
-#include "testkit/temp_dir.h"
 
 using namespace starmantle;
 using namespace starmantle::game;
@@ -24,14 +22,7 @@ using namespace starmantle::game;
 namespace {
 
 Game& reportGame() {
-  static testkit::TempDir dir{"starmantle_report_text_fuzz"};
-  static std::unique_ptr<Game> g = [] {
-    if (!fakegame::write(dir.path())) std::abort();
-    auto made = rulesGameFromSave(dir.path(), 1);
-    if (!made) std::abort();
-    base::setLogWriter([](std::string_view) {});
-    return std::move(*made);
-  }();
+  static std::unique_ptr<Game> g = fakeRulesGame("starmantle_report_text_fuzz", 1);
   return *g;
 }
 
