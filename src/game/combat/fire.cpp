@@ -10,6 +10,7 @@
 #include "game/combat/missiles.h"
 #include "game/combat/services.h"
 #include "game/combat/ship_stats.h"
+#include "game/combat/specials.h"
 #include "game/combat/tactical.h"
 #include "game/combatview/volley.h"
 #include "game/core/exe_image.h"

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "game/combat/bonuses.h"
+#include "game/combat/boarding.h"
 #include "game/combat/damage.h"
 #include "game/combat/fire.h"
 #include "game/combat/geometry.h"

@@ -118,16 +118,6 @@ Result<std::string> attackConfirmationText(Game& g, int a, int b);
 // fleet).
 Result<void> playerAttackedPopup(Game& g, int attacker, int defender, int star, int colony);
 
-// The special weapons and devices of a tactical battle, and boarding.
-// Mount k of the shooter fires its special weapon at the target.
-void fireSpecialWeapon(Game& g, int shooter, int target, int k, bool isMissile);
-// Whether a sphere weapon fired by the record spares its own side.
-bool safeToFireSphereWeapon(Game& g, int rec);
-// The energy absorber's discharge at the target.
-void energyAbsorberAttack(Game& g, int shooter, int target);
-// A boarding shuttle salvo of n shuttles reaches the target.
-void resolveCapture(Game& g, int carrier, int target, int n, int tx, int ty);
-
 // While a tactical battle's screen takes a human's input: the field of its
 // automatic-combat button; none otherwise.
 std::optional<std::int64_t> humanTacticalAutoField(Game& g);

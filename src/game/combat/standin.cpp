@@ -68,27 +68,6 @@ Result<void> playerAttackedPopup(Game& g, int, int, int, int) {
   return {};
 }
 
-// Stand-in: the special weapon does nothing.
-void fireSpecialWeapon(Game& g, int, int, int, bool) {
-  logOnce(g, "Fire_Special_Weapon_ is not ported: the special weapon does nothing");
-}
-
-// Stand-in: a sphere weapon is never taken as safe.
-bool safeToFireSphereWeapon(Game& g, int) {
-  logOnce(g, "Safe_To_Fire_Sphere_Weapon_ is not ported: not safe");
-  return false;
-}
-
-// Stand-in: the absorber keeps its charge.
-void energyAbsorberAttack(Game& g, int, int) {
-  logOnce(g, "Energy_Absorber_Attack_ is not ported: the charge is kept");
-}
-
-// Stand-in: the shuttles do nothing.
-void resolveCapture(Game& g, int, int, int, int, int) {
-  logOnce(g, "Resolve_Capture_ is not ported: the shuttles do nothing");
-}
-
 // Stand-in: the tactical battle screen takes no human input yet.
 std::optional<std::int64_t> humanTacticalAutoField(Game&) { return std::nullopt; }
 
