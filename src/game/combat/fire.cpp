@@ -138,10 +138,14 @@ bool fireShipAt(Game& g, int shooter, int sx, int sy, int target, int tx, int ty
           s.set8(m + mountShots, 0);
           s.add16(m + mountAmmo, -1);
           break;
-        case 5:
+        case 5: {
+          // A rule that leaves the shots (a target it does not take) ends
+          // this mount's fire at the target; they stay for another.
+          const int before = s.u8(m + mountShots);
           fireSpecialWeapon(g, shooter, target, k, isMissile);
-          if (weapon == kStasisBeam) once = true;
+          if (weapon == kStasisBeam || s.u8(m + mountShots) == before) once = true;
           break;
+        }
         case 1:
         case 2:
         case 4:

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "game/combat/battle_fixture_test.h"
+#include "game/combat/fire.h"
 #include "game/combat/ship_stats.h"
 #include "game/combatview/special_fx.h"
 
@@ -233,6 +234,17 @@ TEST_F(Specials, TheStellarConverterHitsAllFourArcs) {
   fireSpecialWeapon(g, 1, 2, 0, false);
   for (int arc = 0; arc < 4; ++arc) EXPECT_EQ(t.i16(tsShields + 2 * arc), 82) << arc;
   EXPECT_EQ(shotsLeft(), 0);
+}
+
+TEST_F(Specials, AFireOrderEndsWhenTheRuleLeavesTheShots) {
+  // Rockets at a salvo of their own side keep their shots; the firing walk
+  // goes on past them instead of firing them forever.
+  duel(kAntiMissileRockets, 2);
+  const auto [cx, cy] = recordCentre(g, 1);
+  salvo(0, 5, 1, cx + 20, cy, 2);
+  fireShip(g, 1, 0, cx + 20, cy, true);
+  EXPECT_EQ(shotsLeft(), 2);
+  EXPECT_EQ(msl(g, 0).i16(tmCount), 2);
 }
 
 TEST_F(Specials, TheEnergyAbsorbersDischarge) {
