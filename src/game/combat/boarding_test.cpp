@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "game/combat/battle_fixture_test.h"
@@ -24,6 +25,7 @@ class Boarding : public BattleTest {
     pair();
   }
   void pair(int column = 11) {
+    for (int i = 1; i <= 2; ++i) std::ranges::fill(tsp(g, i).bytes(), 0);
     ship(1, 1, 0, 10, 10).set8(tsMarines, 4);
     ship(2, 2, 0, column, 10).set8(tsMarines, 2);
     g.tc->cur = 1;

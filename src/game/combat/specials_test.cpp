@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "game/combat/battle_fixture_test.h"
@@ -32,6 +33,7 @@ class Specials : public BattleTest {
   // Record 1 with mount 0 of the weapon and `shots` shots; record 2 at the
   // column given.
   void duel(int weapon, int shots, int column = 11) {
+    for (int i = 1; i <= 3; ++i) std::ranges::fill(tsp(g, i).bytes(), 0);
     ship(1, 1, 0, 10, 10);
     ship(2, 2, 0, column, 10);
     setWeaponMount(tsp(g, 1), 0, weapon, 0, 10, shots, 15);
@@ -289,7 +291,7 @@ TEST_F(Specials, SphereSafetyWeighsTheNeighbourhood) {
                        Case{11, 14, 5, true},     // 15 + 5 - 20 = 0
                        Case{11, 30, 19, false},   // 19 - 20
                        Case{30, 30, 0, true}}) {  // nobody near
-    ship(1, 1, 0, 10, 10);
+    duel(0, 0);
     ship(2, 1, 0, c.ownColumn, 10);
     ship(3, 2, 0, c.enemyColumn, 10);
     for (int slot = 0; slot < kTmissiles; ++slot) msl(g, slot).set16(tmWeapon, 0);
@@ -297,8 +299,8 @@ TEST_F(Specials, SphereSafetyWeighsTheNeighbourhood) {
     if (c.enemyMissiles > 0) salvo(0, 5, 2, cx, cy, c.enemyMissiles);
     EXPECT_EQ(safeToFireSphereWeapon(g, 1), c.safe) << c.ownColumn << " " << c.enemyColumn;
   }
-  // Records in stasis or out of the battle do not count.
-  ship(1, 1, 0, 10, 10);
+  // Records in stasis do not count.
+  duel(0, 0);
   ship(2, 1, 0, 11, 10);
   ship(3, 2, 0, 40, 10);
   EXPECT_FALSE(safeToFireSphereWeapon(g, 1));
