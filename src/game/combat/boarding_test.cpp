@@ -139,13 +139,29 @@ TEST_F(Boarding, WhenNoBoardingIsPossible) {
 }
 
 TEST_F(Boarding, SendingTheMarines) {
-  // One marine is sent whole; the raid's survivors come back.
+  // One marine is sent whole and takes an empty ship.
+  g.tc->order[0] = -10;
+  g.tc->board = 1;
   tsp(g, 1).set8(tsMarines, 1);
   tsp(g, 2).set8(tsMarines, 0);
-  resolveAiBoarding(g, 1, 2, kBoardRaid);
-  EXPECT_LE(tsp(g, 1).u8(tsMarines), 1);
+  resolveAiBoarding(g, 1, 2, kBoardCapture);
+  EXPECT_EQ(tsp(g, 1).u8(tsMarines), 0);
+  EXPECT_EQ(tsp(g, 2).u8(tsMarines), 1);
+  EXPECT_EQ(tsp(g, 2).u8(tsOwner), 1);
   EXPECT_TRUE(alreadyBoarded(g, 1));
   EXPECT_EQ(g.tc->board, 0);
+
+  // Half of 4 raid; the survivors come back.
+  pair();
+  tsp(g, 2).set8(tsMarines, 0);
+  random::Source r = s.Random;
+  int lost = 0;
+  for (int i = 0; i < 2; ++i) {
+    const int r1 = static_cast<int>(r.Random(100));
+    lost += r1 - static_cast<int>(r.Random(100)) < -50 ? 1 : 0;  // equal strengths
+  }
+  resolveAiBoarding(g, 1, 2, kBoardRaid);
+  EXPECT_EQ(tsp(g, 1).u8(tsMarines), 4 - lost);
 
   // From afar against a hardened hull a third of 2 arrive: none, and the
   // boarding is off with the boarders lost.

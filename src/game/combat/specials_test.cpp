@@ -177,9 +177,10 @@ TEST_F(Specials, ThePlasmaWebAddsDrawnDamageForTheTurnsEnd) {
 }
 
 TEST_F(Specials, HoldsAndTheirShots) {
-  // Stasis: one shot a fire order; the target is held by the shooter.
+  // Stasis: one shot a fire order, however many it has; the target is
+  // held by the shooter.
   duel(kStasisField, 3);
-  fireSpecialWeapon(g, 1, 2, 0, false);
+  fireShip(g, 1, 2, 220, 200, false);
   EXPECT_EQ(tsp(g, 2).u8(tsStasisHolder), 1);
   EXPECT_EQ(shotsLeft(), 2);
 
