@@ -163,6 +163,13 @@ TEST_F(Boarding, SendingTheMarines) {
   resolveAiBoarding(g, 1, 2, kBoardRaid);
   EXPECT_EQ(tsp(g, 1).u8(tsMarines), 4 - lost);
 
+  // Without marines nothing is sent (the count does not wrap).
+  pair();
+  tsp(g, 1).set8(tsMarines, 0);
+  resolveAiBoarding(g, 1, 2, kBoardRaid);
+  EXPECT_EQ(tsp(g, 1).u8(tsMarines), 0);
+  EXPECT_FALSE(alreadyBoarded(g, 1));
+
   // From afar against a hardened hull a third of 2 arrive: none, and the
   // boarding is off with the boarders lost.
   pair(14);
