@@ -163,7 +163,7 @@ Bytes skills() {
 }
 
 // Crew levels 0..4: +0 the experience of the level, +2 and +4 the attack
-// and defence bonuses.
+// and defence bonuses, +6 the boarding bonus.
 Bytes crewLevels() {
   Bytes b(5 * 8);
   const int xp[] = {0, 50, 150, 500, 1000};
@@ -171,6 +171,7 @@ Bytes crewLevels() {
     put16(b, 8 * i, xp[i]);
     put16(b, 8 * i + 2, 5 * static_cast<int>(i));
     put16(b, 8 * i + 4, 5 * static_cast<int>(i));
+    put16(b, 8 * i + 6, 4 * static_cast<int>(i));
   }
   return b;
 }
@@ -243,7 +244,7 @@ std::vector<ClassicValue> rulesValues() {
       {0x14A9A, groundItems({0, 50}, {0, 10}), "hand weapons 0..1: application and bonus"},
       {0x17D7FC, Bytes{2, 3, 4, 5, 6},      "farms of an artificial planet by size"},
       {0x17D218, skills(),                  "officer skills: bit, kind, value, level divisor, points"},
-      {0x17D16E, crewLevels(),              "crew levels: experience, attack and defence bonus"},
+      {0x17D16E, crewLevels(),              "crew levels: experience, attack, defence and boarding bonus"},
       {0x17A006, text("%s\n"),              "command points within the limit"},
       {0x17A011, text("%s %d/%d: %d x %d = %d\n"), "command points over the limit"},
       {0x180E84, goodEvents(),              "random events: good (1) or bad (0) by kind"},
