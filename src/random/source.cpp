@@ -3,6 +3,19 @@
 #include <ctime>
 
 namespace starmantle::random {
+namespace {
+thread_local DrawLog* activeLog = nullptr;
+}  // namespace
+
+DrawLog::DrawLog() : outer_(activeLog) { activeLog = this; }
+DrawLog::~DrawLog() { activeLog = outer_; }
+
+std::vector<std::uint32_t> DrawLog::ranges() const {
+  std::vector<std::uint32_t> v;
+  v.reserve(draws_.size());
+  for (const Draw& d : draws_) v.push_back(d.n);
+  return v;
+}
 
 void Source::Randomize() { Seed = static_cast<std::uint32_t>(std::time(nullptr)); }
 
@@ -13,7 +26,9 @@ std::uint32_t Source::Random(std::uint32_t n) {
   do {
     step();
   } while (Seed >= bound);
-  return Seed / limit + 1;
+  const std::uint32_t v = Seed / limit + 1;
+  if (activeLog != nullptr) activeLog->draws_.push_back({n, v});
+  return v;
 }
 
 }  // namespace starmantle::random

@@ -65,3 +65,26 @@ TEST(Source, RandomizeUsesTheClockInSeconds) {
 
 }  // namespace
 }  // namespace starmantle::random
+
+namespace starmantle::random {
+namespace {
+
+TEST(DrawLog, RecordsEachDrawOnceInOrderAndNests) {
+  Source s{5};
+  Source same{5};
+  DrawLog outer;
+  const std::uint32_t a = s.Random(10);
+  {
+    DrawLog inner;
+    s.Random(0);  // steps nothing, so no draw
+    const std::uint32_t b = s.Random(3);
+    EXPECT_EQ(inner.draws(), (std::vector<Draw>{{3, b}}));
+  }
+  const std::uint32_t c = s.Random(100);
+  EXPECT_EQ(outer.draws(), (std::vector<Draw>{{10, a}, {100, c}}));
+  EXPECT_EQ(outer.ranges(), (std::vector<std::uint32_t>{10, 100}));
+  EXPECT_EQ(a, same.Random(10)) << "logging leaves the sequence alone";
+}
+
+}  // namespace
+}  // namespace starmantle::random
