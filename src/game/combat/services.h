@@ -98,6 +98,9 @@ void doAttackerBeatColonyStuff(Game& g, std::span<const std::int16_t> ships, int
 // The bombardment of the tactical engine: hits, kind, accident and
 // biological hits of the listed warships.
 void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits& hits);
+// A record with a retreat order leaves the battle unless it cannot move;
+// then its order is cancelled.
+void retreatShip(Game& g, int i);
 // The colony combat popup: the human attacker's choice (1 convert, 2 bomb,
 // 3 invade, 4 mind control, -1 leave) with the invasion forces, the random
 // state, the bombardment's estimate (-1: not offered) and the converter.

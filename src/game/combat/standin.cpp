@@ -3,8 +3,12 @@
 // stand-ins here; the last deletes the file.
 #include <cstdlib>
 
+#include "game/combat/damage.h"
+#include "game/combat/geometry.h"
 #include "game/combat/record.h"
 #include "game/combat/services.h"
+#include "game/combat/ship_stats.h"
+#include "game/combat/tactical.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
@@ -27,6 +31,23 @@ std::int16_t tacticalCombat(Game& g, std::span<const std::int16_t>, std::span<co
 // Stand-in: the tactical bombardment scores no hits.
 void tacticalBombardment(Game& g, std::span<const std::int16_t>, bombHits&) {
   logOnce(g, "Tactical_Bombardment_ is not ported: no hits");
+}
+
+// Stand-in: the record warps out without its animation: a dead record or
+// one that cannot move keeps its place and loses the order, any other
+// leaves the battle and lets go of what it holds.
+void retreatShip(Game& g, int i) {
+  logOnce(g, "Retreat_Ship_ is not ported: the ship leaves without turning or warping out");
+  tship t = tsp(g, i);
+  if (isCombatShipDead(g, i) != 0 || calcCurrentSpeed(g, i) <= 0 || t.u8(tsRetreat) != 1) {
+    t.set8(tsMovesLeft, 0);
+    t.set8(tsRetreat, 0);
+    return;
+  }
+  t.set8(tsState, 5);
+  t.set8(tsRetreat, 2);
+  retargetMissilesAimedAt(g, i);
+  removeContinuingEffectSpecials(g, i);
 }
 
 // Stand-in: the popup is not built; the colony is left alone.

@@ -77,6 +77,9 @@ void diplomacyReceiveMessage(Game& g, int player, std::uint16_t from, int number
 Bytes netTalkRecord(Game& g, int c, std::vector<netSpan>& stale);
 // The turn host's battle driver.
 void doNetCombatUpdate(Game& g);
+// In a network tactical battle, waits until the opponent has carried out
+// what this machine sent (wait 1: its turn's actions).
+void waitUntilNetOpponentFinished(Game& g, int wait);
 // Frames 0xFE00..0xFE03 (lost machines and the desync check) and 0xFE04,
 // 0xFE05 (the resume).
 void netPortFrame(Game& g, std::uint16_t number, std::uint16_t from, ByteSpan payload);

@@ -75,6 +75,11 @@ Bytes netTalkRecord(Game& g, int c, std::vector<netSpan>& stale) {
 // Stand-in: the turn host's battle driver fights no battle and ends the
 // battle phase at once.
 void doNetCombatUpdate(Game& g) { net(g).netState() = kNetBattleLast; }
+// Stand-in: no network battle is fought yet, so there is no opponent to
+// wait for.
+void waitUntilNetOpponentFinished(Game& g, int) {
+  logOnce(g, "Wait_Until_Net_Opponent_Finished_ is not ported: no wait");
+}
 // Stand-in: nothing to resume until lost players can be waited for.
 void netResumeFrame(Game&, std::uint16_t, std::uint16_t, ByteSpan) {}
 bool netResumeTakes(Game&, std::uint16_t) { return true; }
