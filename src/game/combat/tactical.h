@@ -193,6 +193,21 @@ class tmissile : public byteRecord {
 using tshipBytes = std::array<std::uint8_t, kTshipSize>;
 using tmissileBytes = std::array<std::uint8_t, kTmissileSize>;
 
+// The seam through which a battle without a combat screen asks for the
+// human's input. AutoPressed: whether the player asked to stop automatic
+// combat. HumanInput: 1 switch this side to automatic combat, 2 the current
+// ship's turn is over, anything else nothing happened.
+struct tacticalUI {
+  virtual ~tacticalUI() = default;
+  virtual bool AutoPressed(Game& g) = 0;
+  virtual int HumanInput(Game& g) = 0;
+};
+// The built-in answer: a human side hands itself to the computer at once.
+struct autoUI : tacticalUI {
+  bool AutoPressed(Game&) override { return false; }
+  int HumanInput(Game&) override { return 1; }
+};
+
 // One tactical battle's record.
 struct tactical {
   std::vector<std::uint8_t> mem;  // the combat memory
@@ -233,6 +248,7 @@ struct tactical {
   std::int16_t curX = 0, curY = 0;
   std::int16_t netFlag = 0, netDest = 0;
   std::shared_ptr<beamState> beam;  // the weapon-fire effects, made on first use
+  std::shared_ptr<tacticalUI> ui;   // the human's input without a screen; none: autoUI
 };
 
 // A new battle's record (tc of Game) with a fresh combat memory; the
