@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "random/draw_log.h"
+
 namespace starmantle::random {
 namespace {
 thread_local DrawLog* activeLog = nullptr;
@@ -9,6 +11,10 @@ thread_local DrawLog* activeLog = nullptr;
 
 DrawLog::DrawLog() : outer_(activeLog) { activeLog = this; }
 DrawLog::~DrawLog() { activeLog = outer_; }
+
+void DrawLog::record(std::uint32_t n, std::uint32_t value) {
+  if (activeLog != nullptr) activeLog->draws_.push_back({n, value});
+}
 
 std::vector<std::uint32_t> DrawLog::ranges() const {
   std::vector<std::uint32_t> v;
@@ -27,7 +33,7 @@ std::uint32_t Source::Random(std::uint32_t n) {
     step();
   } while (Seed >= bound);
   const std::uint32_t v = Seed / limit + 1;
-  if (activeLog != nullptr) activeLog->draws_.push_back({n, v});
+  DrawLog::record(n, v);
   return v;
 }
 

@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+#include "random/draw_log.h"
+
 namespace starmantle::random {
 namespace {
 
