@@ -437,9 +437,8 @@ std::int16_t getCurrentShipTarget(Game& g, int a, int preferred, std::int32_t& v
       continue;
     }
     if (!canHit(i)) continue;
-    std::int32_t v = targetShipValue(g, a, i, true);
-    if (i == preferred && v > 0) v = v >= 6001 ? 60000 : v * 10;
-    if (i == tc.fleetTarget && v > 0) v = v >= 12001 ? 60000 : v * 5;
+    const std::int32_t v =
+        favouredTargetValue(targetShipValue(g, a, i, true), i == preferred, i == tc.fleetTarget);
     if (v > best) {
       best = v;
       found = i;
@@ -447,6 +446,12 @@ std::int16_t getCurrentShipTarget(Game& g, int a, int preferred, std::int32_t& v
   }
   value = found == -1 ? -20000 : best;
   return static_cast<std::int16_t>(found);
+}
+
+std::int32_t favouredTargetValue(std::int32_t value, bool preferred, bool fleetTarget) {
+  if (preferred && value > 0) value = value >= 6001 ? 60000 : value * 10;
+  if (fleetTarget && value > 0) value = value >= 12001 ? 60000 : value * 5;
+  return value;
 }
 
 std::int16_t getCurrentMissileTarget(Game& g, int a, std::int32_t& value) {

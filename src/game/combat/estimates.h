@@ -44,6 +44,9 @@ std::int16_t combatShipClass(Game& g, int a, int b);
 // when there is none (-1).
 std::int16_t getCurrentShipTarget(Game& g, int a, int preferred, std::int32_t& value);
 std::int16_t getCurrentMissileTarget(Game& g, int a, std::int32_t& value);
+// A ship target's worth raised for the ship's last target (x10) and then
+// for the fleet's target (x5), each capped at 60,000.
+std::int32_t favouredTargetValue(std::int32_t value, bool preferred, bool fleetTarget);
 // Either of them by the side's mode; targetIsMissile of a tells which.
 std::int16_t getCurrentTarget(Game& g, int a, int preferred);
 

@@ -387,13 +387,12 @@ void defensiveFireCheck(Game& g, int ship, int x, int y, int dx, int dy) {
     const int r1 = std::max<int>(rangeToXY(g, i, x + offset, y + offset), 1);
     const int r2 = rangeToXY(g, i, dx + offset, dy + offset);
     if (r1 >= 9 || r2 < r1) continue;
-    const int divisor = 9 - (e.u8(tsDefFireRange) + 2) / 3;
-    if (divisor == 0) {
+    const std::optional<int> chance = defensiveFireChance(r1, e.u8(tsDefFireRange));
+    if (!chance) {
       logOnce(g, fmt::format("Defensive_Fire_Check_: record {} has a reach without a chance", i));
       continue;
     }
-    const int chance = (900 - 100 * r1) / divisor;
-    if (chance < combatDraw(g, 100)) continue;
+    if (*chance < combatDraw(g, 100)) continue;
     std::int8_t saved[8];
     for (int k = 0; k < 8; ++k) saved[k] = e.i8(tw(k) + mountOn);
     for (int k = 0; k < 8; ++k) {
@@ -408,6 +407,12 @@ void defensiveFireCheck(Game& g, int ship, int x, int y, int dx, int dy) {
     e.set8(tsDefFireRange, maxDefensiveFireRange(g, i));
     for (int k = 0; k < 8; ++k) e.set8(tw(k) + mountOn, saved[k]);
   }
+}
+
+std::optional<int> defensiveFireChance(int range, int reach) {
+  const int divisor = 9 - (reach + 2) / 3;
+  if (divisor == 0) return std::nullopt;
+  return (900 - 100 * range) / divisor;
 }
 
 void drawTeleportingShip(Game& g, int, int, int) {

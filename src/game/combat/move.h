@@ -8,6 +8,7 @@
 // rule itself is getFacing (geometry.h).
 
 #include <cstdint>
+#include <optional>
 
 namespace starmantle::game {
 
@@ -45,6 +46,10 @@ std::int16_t moveShip(Game& g, int ship, int x, int y);
 // Enemy records fire at the ship passing the pixel point (x, y) on its way
 // to (dx, dy).
 void defensiveFireCheck(Game& g, int ship, int x, int y, int dx, int dy);
+// The chance in percent that a record with the defensive-fire reach fires
+// at a ship passing at the range (1..8); none for the reaches 25..27,
+// which no record keeps.
+std::optional<int> defensiveFireChance(int range, int reach);
 void drawTeleportingShip(Game& g, int ship, int x, int y);
 
 }  // namespace starmantle::game
