@@ -29,7 +29,7 @@ class Deploy : public BattleTest {
 TEST_F(Deploy, AttackersAlternateAroundRow34AndOpenNewColumnsAwayFromTheEnemy) {
   s.PlayerNum = 1;  // the attacker: the planet stands right, at column 65
   for (int i = 1; i <= 22; ++i) ship(i, 1, 1, 0, 0);
-  ship(23, 2, 1, 0, 0);
+  ship(23, 2, 0, 0, 0);  // smaller: sorted last
   deployShips(g);
   EXPECT_EQ(cellOf(0), std::pair(65, 34));
   const std::vector<std::pair<int, int>> first = {{25, 34}, {25, 31}, {25, 37}, {25, 28}, {25, 40}};
@@ -83,7 +83,7 @@ TEST_F(Deploy, RecordsAreSortedBySizeAndTheSatelliteStandsBesideThePlanet) {
 TEST_F(Deploy, DefendersSkipThePlanetsBoxAttackersAreNotTested) {
   s.PlayerNum = 1;
   colony(2);  // the box reaches 6 cells from the planet's corner at (65, 34)
-  ship(1, 1, 0, 0, 0);
+  ship(1, 1, 1, 0, 0);  // larger: sorted first
   for (int i = 2; i <= 110; ++i) ship(i, 2, 0, 0, 0);
   deployShips(g);
   int inColumn64 = 0;
@@ -105,8 +105,8 @@ TEST_F(Deploy, DefendersSkipThePlanetsBoxAttackersAreNotTested) {
   }
   // Beside a satellite at (61, 35) only the cells above it are free.
   ship(111, 2, 4, 61, 35);
-  EXPECT_FALSE(shipCanDeployAt(g, 59, 20, 111) && shipCanDeployAt(g, 59, 38, 111));
   EXPECT_TRUE(shipCanDeployAt(g, 59, 32, 111));
+  EXPECT_TRUE(shipCanDeployAt(g, 59, 39, 111));
   EXPECT_FALSE(shipCanDeployAt(g, 59, 33, 111));
   EXPECT_TRUE(shipCanDeployAt(g, 58, 38, 111));
 }
@@ -136,6 +136,9 @@ TEST_F(Deploy, SpeedByDriveSideAndTractorBeams) {
     EXPECT_EQ(calcCurrentSpeed(g, 1), r.want) << r.side << " " << r.hits << " " << r.held;
     EXPECT_EQ(t.u8(tsRetreat), r.want == 0 ? 0 : 1) << "a ship that cannot move stays";
   }
+  tsp(g, 1).set16(systemMax(sysDrive), 0);
+  EXPECT_EQ(calcCurrentSpeed(g, 1), 0) << "a drive without points";
+  EXPECT_EQ(count("Calc_Current_Speed_: record 1 has no drive points; speed 0"), 1);
 }
 
 TEST_F(Deploy, StartOfTurnShotsAndTheStasisMountsShare) {

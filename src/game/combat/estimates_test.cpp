@@ -66,7 +66,7 @@ TEST_F(Estimates, WithoutShipsOnlyTheAttackerTurnsToThePlanet) {
   ship(1, 1, 0, 10, 10);
   ship(2, 2, 0, 30, 10);
   tsp(g, 0).set8(tsState, 0);
-  EXPECT_EQ(chooseTarget(g, 1), 0) << "no armed target, the attacker takes the planet";
+  EXPECT_EQ(chooseTarget(g, 1), 0) << "no ship to target: the attacker takes the planet";
   EXPECT_EQ(chooseTarget(g, 2), -1) << "the defender has none";
   EXPECT_EQ(tsp(g, 2).u8(tsTargetIsMissile), 0);
 }

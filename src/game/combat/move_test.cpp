@@ -15,6 +15,7 @@ class Move : public BattleTest {
     tship t = ship(1, 1, size, x, y, facing);
     t.set16(tsMovesLeft, moves);
     t.set16(tsSpeed, moves);
+    t.set8(tsTurnFlags, 0);
     g.tc->cur = 1;
     return t;
   }
@@ -141,7 +142,7 @@ TEST_F(Move, DefensiveFireDrawsEvenWithoutAChance) {
   // A ship closing in is not fired at.
   setWeaponMount(e, 0, 1, 0, 1, 1, 15);
   random::DrawLog log;
-  defensiveFireCheck(g, 1, 200, 200, 220, 200);
+  defensiveFireCheck(g, 1, 80, 200, 160, 200);
   EXPECT_TRUE(log.draws().empty());
 }
 

@@ -51,9 +51,10 @@ TEST_F(ShipAI, AShipHeldInStasisDoesNothing) {
 }
 
 TEST_F(ShipAI, MovesToItsClassDistanceThenFacesTheTarget) {
-  // Class 0 keeps 3 cells: a target 3 cells up and right is only turned to.
+  // Class 0 keeps 3 cells: a target 2 up and 2 right (2 + 2 div 2) is only
+  // turned to.
   tship t = current(10, 10, 8);
-  ship(2, 2, 0, 13, 7);
+  ship(2, 2, 0, 12, 8);
   t.set8(tsDefFireRange, 0);
   assignCombatGrids(g, 1);
   EXPECT_FALSE(autoMoveShip(g, 1, 2));
@@ -69,7 +70,7 @@ TEST_F(ShipAI, MovesToItsClassDistanceThenFacesTheTarget) {
   random::DrawLog log;
   EXPECT_TRUE(autoMoveShip(g, 1, 2));
   ASSERT_FALSE(log.draws().empty());
-  EXPECT_EQ(log.draws()[0].n, 20u) << "twenty equally good cells";
+  EXPECT_EQ(log.draws()[0].n, 16u) << "the sixteen cells 3 away";
   const auto [x, y] = cellOf(1);
   EXPECT_EQ(std::max(std::abs(x - 20), std::abs(y - 10)) +
                 std::min(std::abs(x - 20), std::abs(y - 10)) / 2,
@@ -132,8 +133,8 @@ TEST_F(ShipAI, SelfDestructionWeighsEnemiesAlliesAndSalvosNearby) {
     std::size_t draws;
   };
   for (const row& r : {
-           row{1, 2, 0, 0, 0, 1},  // 2 x 20: one draw
-           row{1, 1, 3, 0, 0, 0},  // 20 - 60: no draw
+           row{1, 2, 0, 0, 0, 1},  // two adjacent: 2 x 2 x 20, one draw
+           row{1, 1, 3, 0, 0, 0},  // 40 - 3 x 2 x 10: no draw
            row{1, 0, 0, 0, 5, 1},  // five enemy missiles within 2
            row{9, 2, 0, 0, 0, 0},  // the guardian never
        }) {
@@ -158,7 +159,7 @@ TEST_F(ShipAI, SelfDestructionWeighsEnemiesAlliesAndSalvosNearby) {
     const bool boom = aiSelfDestructCheck(g, 1);
     ASSERT_EQ(log.draws().size(), r.draws) << r.enemies << " " << r.allies << " " << r.salvo;
     if (r.draws > 0) {
-      const int T = 20 * (r.enemies == 2 ? 2 : 0) + r.salvo;
+      const int T = 40 * r.enemies + r.salvo;
       EXPECT_EQ(boom, static_cast<int>(log.draws()[0].value) < T);
     }
   }
