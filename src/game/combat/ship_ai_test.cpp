@@ -180,7 +180,7 @@ TEST(AutoShipTurnsOnASave, ThreeTurnsTheSameFromTheSameState) {
     auto& w = sh.Design.Weapons;
     if (w[0].Weapon == 0) w[0] = {3, 2, 2, 16, 0, 0};
     for (auto& m : w) {
-      m.Arc = 15;
+      m.Arc = 16;
       if (m.Weapon == 10) m.Ammo = 3;
     }
   }
