@@ -51,4 +51,20 @@ class BattleTest : public CombatTest {
   std::vector<std::uint8_t> memory() { return g.tc->mem; }
 };
 
+// SAVE3.GAM's fleets made ready for a tactical battle: the save's designs
+// carry no firing arcs and its missiles no ammunition, and the human's
+// warships no weapons, so every arc opens, the missiles are loaded and the
+// warships get two beams each.
+inline void armHumanBattles(Game& g) {
+  for (Ship& sh : g.state->Ships) {
+    if (sh.Status != 0 || sh.Design.Type != 0) continue;
+    auto& w = sh.Design.Weapons;
+    if (w[0].Weapon == 0) w[0] = {3, 2, 2, 16, 0, 0};
+    for (auto& m : w) {
+      m.Arc = 16;
+      if (m.Weapon == 10) m.Ammo = 3;
+    }
+  }
+}
+
 }  // namespace starmantle::game

@@ -172,18 +172,7 @@ TEST(AutoShipTurnsOnASave, ThreeTurnsTheSameFromTheSameState) {
   testkit::RulesGame rg(testkit::humanBattles(), 2);
   ASSERT_TRUE(rg.ok()) << rg.error();
   Game& g = rg.game();
-  // The save's designs carry no firing arcs and its missiles no
-  // ammunition, and the human's warships no weapons: the battle opens the
-  // arcs, loads the missiles and gives the warships two beams each.
-  for (Ship& sh : g.state->Ships) {
-    if (sh.Status != 0 || sh.Design.Type != 0) continue;
-    auto& w = sh.Design.Weapons;
-    if (w[0].Weapon == 0) w[0] = {3, 2, 2, 16, 0, 0};
-    for (auto& m : w) {
-      m.Arc = 16;
-      if (m.Weapon == 10) m.Ammo = 3;
-    }
-  }
+  armHumanBattles(g);
   const State start = *g.state;
   const auto battle = [&](std::vector<random::Draw>& draws) {
     *g.state = start;
