@@ -43,14 +43,8 @@ bool mountReady(Game& g, int ship, int k, int target, bool isMissile) {
   const int m = tw(k);
   const int weapon = s.i16(m + mountWeapon);
   if (!weaponIsOn(g, ship, k)) return false;
-  int bearing = 0;
-  if (isMissile) {
-    const tmissile salvo = msl(g, target);
-    bearing = relativeBearingXY(g, ship, salvo.i16(tmX), salvo.i16(tmY));
-  } else {
-    bearing = relativeBearing(g, ship, target);
-  }
-  if ((getWeaponArc(bearing) & s.u8(m + mountArc)) == 0) return false;
+  if ((getWeaponArc(bearingToTarget(g, ship, target, isMissile)) & s.u8(m + mountArc)) == 0)
+    return false;
   const int ammo = s.i16(m + mountAmmo);
   return wtype(g, weapon) == 2 ? ammo == 0 : ammo != 0;
 }

@@ -68,14 +68,8 @@ bool fireShip(Game& g, int shooter, int target, int tx, int ty, bool isMissile) 
 bool fireShipAt(Game& g, int shooter, int sx, int sy, int target, int tx, int ty, bool isMissile) {
   tactical& tc = tacticalOf(g);
   tship s = tsp(g, shooter);
-  int bearing = 0;
-  if (isMissile) {
-    const tmissile m = msl(g, target);
-    bearing = relativeBearingXY(g, shooter, m.i16(tmX), m.i16(tmY));
-  } else {
-    bearing = relativeBearing(g, shooter, target);
-  }
-  const int arcMask = tc.onScreen != 0 ? getWeaponArc(bearing) : 15;
+  const int arcMask =
+      tc.onScreen != 0 ? getWeaponArc(bearingToTarget(g, shooter, target, isMissile)) : 15;
   preWeaponSpecials(g, shooter, target, isMissile);
   const bool show = effectsShown(g);
   bool gone = isMissile ? msl(g, target).i16(tmCount) <= 0

@@ -109,6 +109,12 @@ std::int16_t relativeBearing(Game& g, int a, int b) {
   return relativeBearingXY(g, a, B.u8(tsGridX) * 20 + cb, B.u8(tsGridY) * 20 + cb);
 }
 
+std::int16_t bearingToTarget(Game& g, int a, int target, bool isMissile) {
+  if (!isMissile) return relativeBearing(g, a, target);
+  const tmissile m = msl(g, target);
+  return relativeBearingXY(g, a, m.i16(tmX), m.i16(tmY));
+}
+
 int facingShield(int bearing) {
   if (bearing >= 316 || bearing <= 45) return 0;
   if (bearing <= 135) return 3;

@@ -24,6 +24,8 @@ std::int16_t rangeToMissile(Game& g, int a, int m);
 // relative to a's facing.
 std::int16_t relativeBearing(Game& g, int a, int b);
 std::int16_t relativeBearingXY(Game& g, int a, int x, int y);
+// The bearing of a target record, or of a salvo's position when isMissile.
+std::int16_t bearingToTarget(Game& g, int a, int target, bool isMissile);
 // The shield arc 0..3 that a bearing strikes, and the firing-arc bits that
 // hold it.
 int facingShield(int bearing);
