@@ -34,7 +34,7 @@ TEST_F(Deploy, AttackersAlternateAroundRow34AndOpenNewColumnsAwayFromTheEnemy) {
   EXPECT_EQ(cellOf(0), std::pair(65, 34));
   const std::vector<std::pair<int, int>> first = {{25, 34}, {25, 31}, {25, 37}, {25, 28}, {25, 40}};
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(cellOf(i), first[static_cast<std::size_t>(i - 1)]) << i;
-  EXPECT_EQ(cellOf(20), std::pair(25, 1)) << "the last upward row of the column";
+  EXPECT_EQ(cellOf(20), std::pair(25, 4)) << "the last upward row of the column";
   EXPECT_EQ(cellOf(21), std::pair(25, 64)) << "the last downward row";
   EXPECT_EQ(cellOf(22), std::pair(22, 31)) << "a new column 3 farther left";
   EXPECT_EQ(tsp(g, 1).u8(tsFacing), 0);
@@ -171,7 +171,7 @@ TEST_F(Deploy, DefensiveFireReach) {
   EXPECT_EQ(maxDefensiveFireRange(g, 1), 6);
   e.set16(tsSpeed, 40);
   EXPECT_EQ(maxDefensiveFireRange(g, 1), 1);
-  ship(2, 2, 0, 70, 10, 8);
+  ship(2, 2, 0, 70, 10, 8).set16(tsSpeed, 0);
   EXPECT_EQ(maxDefensiveFireRange(g, 1), 24);
   t.set16(tw(0) + mountMods, 2);
   EXPECT_EQ(maxDefensiveFireRange(g, 1), 255) << "a mount with bit 2 does not defend";

@@ -173,6 +173,12 @@ TEST(AutoShipTurnsOnASave, ThreeTurnsTheSameFromTheSameState) {
   ASSERT_TRUE(rg.ok()) << rg.error();
   Game& g = rg.game();
   armHumanBattles(g);
+  // The save's designs have no drive: they get one, to move by.
+  for (Ship& sh : g.state->Ships) {
+    if (sh.Status != 0 || sh.Design.Type != 0) continue;
+    sh.Design.Drive = 1;
+    sh.Design.CombatSpeed = 6;
+  }
   const State start = *g.state;
   const auto battle = [&](std::vector<random::Draw>& draws) {
     *g.state = start;
