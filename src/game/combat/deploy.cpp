@@ -202,7 +202,8 @@ void initShipForStartOfTurn(Game& g, int i) {
   t.set16(tsMovesLeft, speed);
   if (t.u8(tsDeviceState) == 2) t.set8(tsDeviceState, 3);
   if (t.u8(tsDeviceState) == 6) t.set8(tsDeviceState, 7);
-  const bool beamMode = combatShipHasSpecial(g, i, 16), missileMode = combatShipHasSpecial(g, i, 12);
+  const bool beamMode = combatShipHasSpecial(g, i, 16),
+             missileMode = combatShipHasSpecial(g, i, 12);
   for (int k = 0; k < 8; ++k) {
     const int m = tw(k);
     const int weapon = t.i16(m + mountWeapon);
@@ -240,7 +241,8 @@ std::uint8_t maxDefensiveFireRange(Game& g, int i) {
   for (int j = 1; j < tc.n; ++j) {
     const tship e = tsp(g, j);
     if (e.u8(tsOwner) == t.u8(tsOwner) || e.u8(tsState) != 0 || e.u8(tsCaptured) != 0) continue;
-    best = std::min(best, std::max(moveCost(g, j, t.u8(tsGridX), t.u8(tsGridY)) - e.i16(tsSpeed), 1));
+    best =
+        std::min(best, std::max(moveCost(g, j, t.u8(tsGridX), t.u8(tsGridY)) - e.i16(tsSpeed), 1));
   }
   return static_cast<std::uint8_t>(best);
 }

@@ -82,7 +82,7 @@ TEST_F(Deploy, RecordsAreSortedBySizeAndTheSatelliteStandsBesideThePlanet) {
 
 TEST_F(Deploy, DefendersSkipThePlanetsBoxAttackersAreNotTested) {
   s.PlayerNum = 1;
-  colony(2);  // the box reaches 6 cells from the planet's corner at (65, 34)
+  colony(2);            // the box reaches 6 cells from the planet's corner at (65, 34)
   ship(1, 1, 1, 0, 0);  // larger: sorted first
   for (int i = 2; i <= 110; ++i) ship(i, 2, 0, 0, 0);
   deployShips(g);
@@ -98,9 +98,8 @@ TEST_F(Deploy, DefendersSkipThePlanetsBoxAttackersAreNotTested) {
     int x, y;
     bool ok;
   };
-  for (const row& r : {row{62, 34, true}, row{63, 34, false}, row{71, 40, false},
-                       row{72, 40, true}, row{66, 41, true}, row{66, 31, true},
-                       row{66, 32, false}}) {
+  for (const row& r : {row{62, 34, true}, row{63, 34, false}, row{71, 40, false}, row{72, 40, true},
+                       row{66, 41, true}, row{66, 31, true}, row{66, 32, false}}) {
     EXPECT_EQ(shipCanDeployAt(g, r.x, r.y, -1), r.ok) << r.x << "," << r.y;
   }
   // Beside a satellite at (61, 35) only the cells above it are free.
@@ -118,11 +117,10 @@ TEST_F(Deploy, SpeedByDriveSideAndTractorBeams) {
   };
   // Combat speed 8 on a drive of 10 points.
   for (const row& r : {
-           row{1, 1, 5, 0, 0},   // an empire at half drive
-           row{10, 1, 5, 0, 4},  // a monster: speed x hits / max
-           row{1, 1, 10, 0, 8},
-           row{1, 2, 10, 3, 0},  // three tractor beams on a size-2 ship
-           row{1, 2, 10, 1, 6},  // one: 8 - 8 / 3
+           row{1, 1, 5, 0, 0},                        // an empire at half drive
+           row{10, 1, 5, 0, 4},                       // a monster: speed x hits / max
+           row{1, 1, 10, 0, 8}, row{1, 2, 10, 3, 0},  // three tractor beams on a size-2 ship
+           row{1, 2, 10, 1, 6},                       // one: 8 - 8 / 3
        }) {
     tship t = ship(1, r.side, r.size, 10, 10);
     t.set8(tsDrive, 1);
@@ -145,10 +143,12 @@ TEST_F(Deploy, StartOfTurnShotsAndTheStasisMountsShare) {
   tship t = ship(1, 1, 1, 10, 10);
   setWeaponMount(t, 0, 32, 0, 1, 3, 15);
   setWeaponMount(t, 1, 32, 0, 1, 3, 15);
-  for (int held = 0; held < 2; ++held) ship(2 + held, 2, 1, 20, 10 + 3 * held).set8(tsStasisHolder, 1);
+  for (int held = 0; held < 2; ++held)
+    ship(2 + held, 2, 1, 20, 10 + 3 * held).set8(tsStasisHolder, 1);
   initShipForStartOfTurn(g, 1);
   EXPECT_EQ(t.u8(tw(0) + mountShots), 3) << "two held: the first mount keeps its three shots";
-  for (int held = 2; held < 4; ++held) ship(2 + held, 2, 1, 20, 10 + 3 * held).set8(tsStasisHolder, 1);
+  for (int held = 2; held < 4; ++held)
+    ship(2 + held, 2, 1, 20, 10 + 3 * held).set8(tsStasisHolder, 1);
   initShipForStartOfTurn(g, 1);
   EXPECT_EQ(t.u8(tw(0) + mountShots), 0) << "four held take all three";
   EXPECT_EQ(t.u8(tw(1) + mountShots), 3) << "the one left over spills to the next mount";

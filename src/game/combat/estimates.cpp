@@ -414,8 +414,8 @@ std::int16_t getCurrentShipTarget(Game& g, int a, int preferred, std::int32_t& v
   const auto canHit = [&](int i) {
     for (int k = 0; k < 8; ++k) {
       const int m = tw(k);
-      if (s.i16(m + mountWeapon) > 0 && s.u8(m + mountShots) > 0 &&
-          mountReady(g, a, k, i, false) && weaponInRange(g, k, a, i, false, 0))
+      if (s.i16(m + mountWeapon) > 0 && s.u8(m + mountShots) > 0 && mountReady(g, a, k, i, false) &&
+          weaponInRange(g, k, a, i, false, 0))
         return true;
     }
     return false;

@@ -87,8 +87,12 @@ TEST(FavouredTargetValue, LastTargetThenFleetTargetCappedAt60000) {
     std::int32_t want;
   };
   for (const row& r : {
-           row{7000, true, false, 60000}, row{7000, true, true, 60000}, row{600, true, false, 6000},
-           row{600, true, true, 30000}, row{3000, false, true, 15000}, row{-50, true, true, -50},
+           row{7000, true, false, 60000},
+           row{7000, true, true, 60000},
+           row{600, true, false, 6000},
+           row{600, true, true, 30000},
+           row{3000, false, true, 15000},
+           row{-50, true, true, -50},
        }) {
     EXPECT_EQ(favouredTargetValue(r.v, r.preferred, r.fleet), r.want) << r.v;
   }

@@ -78,8 +78,7 @@ std::int16_t getLongRangeBeamStrength(Game& g, int side) {
     const int mods = t.u16(tw(k) + mountMods);
     const bool keeps = (combatWeaponI16(g, weapon, 18) & 4) != 0 ||
                        combatShipHasSpecial(g, i, 15) || (mods & 0x20) != 0;
-    const bool counts =
-        keeps ? combatShipHasSpecial(g, i, 25) : (mods & 2) != 0 || weapon == 19;
+    const bool counts = keeps ? combatShipHasSpecial(g, i, 25) : (mods & 2) != 0 || weapon == 19;
     if (counts) n += t.u8(tw(k) + mountCount);
   });
   return static_cast<std::int16_t>(n);
@@ -168,8 +167,9 @@ std::int16_t getEffectiveMissileStrength(Game& g, int side, std::int16_t& left) 
           shots = t.u8(tw(k) + mountCount);
           for (int kind = 0; kind < kShotDown && shots > 0; ++kind) {
             int& c = count[static_cast<std::size_t>(kind)];
-            if (c > 0) c -= averageMissileKills(g, i, k, c, kKinds[static_cast<std::size_t>(kind)],
-                                                shots, -1);
+            if (c > 0)
+              c -= averageMissileKills(g, i, k, c, kKinds[static_cast<std::size_t>(kind)], shots,
+                                       -1);
           }
         }
         left = static_cast<std::int16_t>(left + combatWeaponI16(g, weapon, 22) * shots);
@@ -200,9 +200,7 @@ bool retreatCheck(Game& g, int side) {
       enemyDissipatorExists(g, side))
     return false;
   const bool defended = doesCombatPlanetHaveDefenses(g) != 0;
-  const auto inBattle = [&](int i) {
-    return fighting(tsp(g, i)) && (i != 0 || defended);
-  };
+  const auto inBattle = [&](int i) { return fighting(tsp(g, i)) && (i != 0 || defended); };
   std::vector<int> hits(static_cast<std::size_t>(tc.n), 0);
   std::int32_t own = 0, enemy = 0;
   for (int i = 0; i < tc.n; ++i) {
@@ -230,8 +228,8 @@ bool retreatCheck(Game& g, int side) {
     hits[static_cast<std::size_t>(target)] -= best;
     (owner == side ? ownDamage : enemyDamage) += best;
   }
-  const std::uint32_t ownPct = enemy == 0 ? 3000000000u
-                                          : static_cast<std::uint32_t>(ownDamage * 100 / enemy);
+  const std::uint32_t ownPct =
+      enemy == 0 ? 3000000000u : static_cast<std::uint32_t>(ownDamage * 100 / enemy);
   const std::uint32_t enemyPct =
       own == 0 ? 3000000000u : static_cast<std::uint32_t>(enemyDamage * 100 / own);
   return enemyPct > 5u * ownPct;

@@ -50,10 +50,13 @@ TEST_F(Mode, TheRetreatPercentagesWrapAtTwoToThe32) {
 
 TEST_F(Mode, MissileStrengthAfterTheEnemysShields) {
   armed(1, 1, 15, 2);
-  EXPECT_EQ([&] {
-    std::int16_t left = 0;
-    return getEffectiveMissileStrength(g, 1, left);
-  }(), 300) << "side 2 has no shield";
+  EXPECT_EQ(
+      [&] {
+        std::int16_t left = 0;
+        return getEffectiveMissileStrength(g, 1, left);
+      }(),
+      300)
+      << "side 2 has no shield";
   s.Players[2].AppStatus[31] = 3;  // shield class 2
   std::int16_t left = -1;
   EXPECT_EQ(getEffectiveMissileStrength(g, 1, left), 2 * (150 - 4));

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "game/combat/estimates.h"
 #include "game/combat/deploy.h"
+#include "game/combat/estimates.h"
 #include "game/combat/fire.h"
 #include "game/combat/geometry.h"
 #include "game/combat/missiles.h"

@@ -14,8 +14,8 @@
 #include "game/combat/missiles.h"
 #include "game/combat/mode.h"
 #include "game/combat/move.h"
-#include "game/combat/specials.h"
 #include "game/combat/ship_stats.h"
+#include "game/combat/specials.h"
 #include "game/combat/tactical.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
@@ -179,8 +179,7 @@ bool autoMoveShip(Game& g, int ship, int target) {
   }
   const int rangeClass = t.u8(tsDefFireRange);
   const int preferred = preferredDistance(rangeClass);
-  const int e =
-      preferred < 0 ? 0 : cellDistance(t.u8(tsGridX), t.u8(tsGridY), px, py) - preferred;
+  const int e = preferred < 0 ? 0 : cellDistance(t.u8(tsGridX), t.u8(tsGridY), px, py) - preferred;
   bool moved = false;
   if (e > 0) {
     moveCandidates xs{}, ys{};
@@ -192,8 +191,8 @@ bool autoMoveShip(Game& g, int ship, int target) {
                                       best);
     if (count > 0) {
       const int pick = combatDraw(g, count) - 1;
-      const int cost = moveShip(g, ship, xs[static_cast<std::size_t>(pick)],
-                                ys[static_cast<std::size_t>(pick)]);
+      const int cost =
+          moveShip(g, ship, xs[static_cast<std::size_t>(pick)], ys[static_cast<std::size_t>(pick)]);
       if (cost > 0) t.set16(tsMovesLeft, t.i16(tsMovesLeft) - cost);
       moved = cost > 0;
     }
@@ -287,8 +286,7 @@ void releaseSmallestShipFromStasis(Game& g, int side) {
   int found = -1, size = 0;
   for (int i = 1; i < tc.n; ++i) {
     const tship t = tsp(g, i);
-    if (t.u8(tsOwner) != side || t.u8(tsState) != 0 || t.u8(tsCaptured) != 0 ||
-        !shipInStasis(g, i))
+    if (t.u8(tsOwner) != side || t.u8(tsState) != 0 || t.u8(tsCaptured) != 0 || !shipInStasis(g, i))
       continue;
     if (found == -1 || t.u8(tsSize) < size) {
       found = i;
@@ -385,13 +383,17 @@ void toggleAutoCombatFlags(Game& g) {
   const bool attacker = s == tc.att;
   int to = 0, value = 0;
   if (attacker) {
-    if (local) tc.autoCombat = tc.autoAtt = 0;
-    else tc.autoDef = 0;
+    if (local)
+      tc.autoCombat = tc.autoAtt = 0;
+    else
+      tc.autoDef = 0;
     to = local ? tc.def : s;
     value = local ? 0 : 1;
   } else {
-    if (local) tc.autoCombat = tc.autoDef = 0;
-    else tc.autoAtt = 0;
+    if (local)
+      tc.autoCombat = tc.autoDef = 0;
+    else
+      tc.autoAtt = 0;
     to = local ? tc.att : s;
     value = local ? 1 : 0;
   }
