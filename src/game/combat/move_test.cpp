@@ -76,6 +76,28 @@ TEST_F(Move, AShipsOwnCellsDoNotBlockItsNewFootprint) {
   EXPECT_EQ(g.tc->shieldsFlag, 0);
 }
 
+TEST_F(Move, AShipDestroyedOnTheWayStillEndsAtItsDestination) {
+  tship t = current(0, 10, 10, 0, 5);
+  t.set16(tsStructure, 5);
+  // A salvo of ten missiles waits on the path, aimed at the ship.
+  tmissile m = msl(g, 0);
+  m.set16(tmWeapon, 5);
+  m.set8(tmOwner, 2);
+  m.set16(tmShooter, 0);
+  m.set16(tmTarget, 1);
+  m.set16(tmX, 270);
+  m.set16(tmY, 210);
+  m.set16(tmCount, 10);
+  m.set8(tmSpeed, 10);
+  m.set16(tmMovePixels, 200);
+  m.set8(tmActive, 1);
+  assignCombatGrids(g, 1);
+  EXPECT_EQ(moveShip(g, 1, 15, 10), 5);
+  EXPECT_NE(t.u8(tsState), 0) << "the salvo struck on the way";
+  EXPECT_EQ(t.u8(tsGridX), 15);
+  EXPECT_EQ(t.u8(tsGridY), 10);
+}
+
 TEST_F(Move, TeleportersJumpFree) {
   tship t = current(0, 30, 30, 0, 0);
   fit(t, 33);
