@@ -77,6 +77,26 @@ TEST_F(ShipAI, MovesToItsClassDistanceThenFacesTheTarget) {
             3);
 }
 
+TEST_F(ShipAI, Side11TakesOverTheShipItHitsWhenItCarriesNoMarines) {
+  g.tc->att = 11;
+  g.tc->order[0] = -10;
+  tship crystal = current(10, 10, 0);
+  crystal.set8(tsOwner, 11);
+  tship prey = ship(2, 2, 0, 12, 10);
+  prey.set8(tsMarines, 0);
+  doAutoShipTurn(g);
+  EXPECT_EQ(prey.u8(tsOwner), 11);
+  EXPECT_EQ(prey.u8(tsCaptured), 0) << "it fights for side 11 at once";
+
+  // One with marines aboard keeps its side.
+  crystal = current(10, 10, 0);
+  crystal.set8(tsOwner, 11);
+  prey = ship(2, 2, 0, 12, 10);
+  prey.set8(tsMarines, 4);
+  doAutoShipTurn(g);
+  EXPECT_EQ(prey.u8(tsOwner), 2);
+}
+
 TEST(EvaluatePossibleMove, TwentyEqualCellsThenABetterOneRestarts) {
   moveCandidates xs{}, ys{};
   int count = 0, best = 10;
