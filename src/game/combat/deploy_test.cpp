@@ -11,7 +11,7 @@
 namespace starmantle::game {
 namespace {
 
-class Deploy : public BattleTest {
+class Deployment : public BattleTest {
  protected:
   std::pair<int, int> cellOf(int i) {
     const tship t = tsp(g, i);
@@ -26,7 +26,7 @@ class Deploy : public BattleTest {
   }
 };
 
-TEST_F(Deploy, AttackersAlternateAroundRow34AndOpenNewColumnsAwayFromTheEnemy) {
+TEST_F(Deployment, AttackersAlternateAroundRow34AndOpenNewColumnsAwayFromTheEnemy) {
   s.PlayerNum = 1;  // the attacker: the planet stands right, at column 65
   for (int i = 1; i <= 22; ++i) ship(i, 1, 1, 0, 0);
   ship(23, 2, 0, 0, 0);  // smaller: sorted last
@@ -55,7 +55,7 @@ TEST_F(Deploy, AttackersAlternateAroundRow34AndOpenNewColumnsAwayFromTheEnemy) {
   EXPECT_EQ(cellOf(2), std::pair(25, 34));
 }
 
-TEST_F(Deploy, RecordsAreSortedBySizeAndTheSatelliteStandsBesideThePlanet) {
+TEST_F(Deployment, RecordsAreSortedBySizeAndTheSatelliteStandsBesideThePlanet) {
   s.PlayerNum = 2;  // planet left at 10, defenders at 25 (< 40): satellite at 21
   tsp(g, 0).set8(tsSize, 2);
   ship(1, 1, 1, 0, 0);
@@ -80,7 +80,7 @@ TEST_F(Deploy, RecordsAreSortedBySizeAndTheSatelliteStandsBesideThePlanet) {
   EXPECT_EQ(cellOf(1), std::pair(61, 35));
 }
 
-TEST_F(Deploy, DefendersSkipThePlanetsBoxAttackersAreNotTested) {
+TEST_F(Deployment, DefendersSkipThePlanetsBoxAttackersAreNotTested) {
   s.PlayerNum = 1;
   colony(2);            // the box reaches 6 cells from the planet's corner at (65, 34)
   ship(1, 1, 1, 0, 0);  // larger: sorted first
@@ -110,7 +110,7 @@ TEST_F(Deploy, DefendersSkipThePlanetsBoxAttackersAreNotTested) {
   EXPECT_TRUE(shipCanDeployAt(g, 58, 38, 111));
 }
 
-TEST_F(Deploy, SpeedByDriveSideAndTractorBeams) {
+TEST_F(Deployment, SpeedByDriveSideAndTractorBeams) {
   struct row {
     int side, size, hits, held;
     int want;
@@ -139,7 +139,7 @@ TEST_F(Deploy, SpeedByDriveSideAndTractorBeams) {
   EXPECT_EQ(count("Calc_Current_Speed_: record 1 has no drive points; speed 0"), 1);
 }
 
-TEST_F(Deploy, StartOfTurnShotsAndTheStasisMountsShare) {
+TEST_F(Deployment, StartOfTurnShotsAndTheStasisMountsShare) {
   tship t = ship(1, 1, 1, 10, 10);
   setWeaponMount(t, 0, 32, 0, 1, 3, 15);
   setWeaponMount(t, 1, 32, 0, 1, 3, 15);
@@ -161,7 +161,7 @@ TEST_F(Deploy, StartOfTurnShotsAndTheStasisMountsShare) {
   EXPECT_EQ(t.u8(tsDeviceState), 2);
 }
 
-TEST_F(Deploy, DefensiveFireReach) {
+TEST_F(Deployment, DefensiveFireReach) {
   tship t = ship(1, 1, 0, 10, 10);
   EXPECT_EQ(maxDefensiveFireRange(g, 1), 255) << "no beam";
   setWeaponMount(t, 0, 1, 0, 1, 1, 15);

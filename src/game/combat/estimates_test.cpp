@@ -9,7 +9,7 @@ namespace {
 
 // The fake weapon table: weapon 1 a beam of 0..10 damage, 39 a torpedo of
 // 390; at range 1 beams get 25 to hit and 105 % damage.
-class Estimates : public BattleTest {
+class AIEstimates : public BattleTest {
  protected:
   // Record 1 of side 1 at (10, 10) facing right with a mount of two beams;
   // record 2 of side 2 two cells to its right.
@@ -36,7 +36,7 @@ TEST(ActualExpectedDamage, HundredRollsInHundredths) {
   }
 }
 
-TEST_F(Estimates, AMountCountsOnlyWhenItCouldFireWithARangeGiven) {
+TEST_F(AIEstimates, AMountCountsOnlyWhenItCouldFireWithARangeGiven) {
   duel();
   tship a = tsp(g, 1);
   const int full = (beamsRaw() + 99) / 100;
@@ -56,13 +56,13 @@ TEST_F(Estimates, AMountCountsOnlyWhenItCouldFireWithARangeGiven) {
   EXPECT_EQ(expectedWeaponDamage(g, 1, 0, 2, false, 1), 390);
 }
 
-TEST_F(Estimates, Special7QuartersTheRawEstimateBeforeRoundingUp) {
+TEST_F(AIEstimates, Special7QuartersTheRawEstimateBeforeRoundingUp) {
   duel();
   fit(tsp(g, 2), 7);
   EXPECT_EQ(expectedWeaponDamage(g, 1, 0, 2, false, 1), ((beamsRaw() >> 2) + 99) / 100);
 }
 
-TEST_F(Estimates, WithoutShipsOnlyTheAttackerTurnsToThePlanet) {
+TEST_F(AIEstimates, WithoutShipsOnlyTheAttackerTurnsToThePlanet) {
   ship(1, 1, 0, 10, 10);
   ship(2, 2, 0, 30, 10);
   tsp(g, 0).set8(tsState, 0);
@@ -71,7 +71,7 @@ TEST_F(Estimates, WithoutShipsOnlyTheAttackerTurnsToThePlanet) {
   EXPECT_EQ(tsp(g, 2).u8(tsTargetIsMissile), 0);
 }
 
-TEST_F(Estimates, NothingToTargetLeavesTheModesChoiceOfKind) {
+TEST_F(AIEstimates, NothingToTargetLeavesTheModesChoiceOfKind) {
   ship(1, 1, 0, 10, 10);
   for (const auto& [mode, salvo] : {std::pair{0, 0}, {1, 1}, {2, 0}, {3, 1}}) {
     g.tc->playerMode[1] = static_cast<std::int8_t>(mode);
@@ -98,7 +98,7 @@ TEST(FavouredTargetValue, LastTargetThenFleetTargetCappedAt60000) {
   }
 }
 
-TEST_F(Estimates, TargetValues) {
+TEST_F(AIEstimates, TargetValues) {
   duel();
   setWeaponMount(tsp(g, 2), 0, 1, 0, 1, 2, 15);
   const std::int32_t armed = targetShipValue(g, 1, 2, true);

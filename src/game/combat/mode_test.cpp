@@ -9,7 +9,7 @@ namespace {
 
 // The fake weapon table: 1 a beam of 0..10, 15 and 20 missiles of 150 and
 // 200, 29 fighters of 290; shield class 2 stops 4 per hit.
-class Mode : public BattleTest {
+class BattleMode : public BattleTest {
  protected:
   void SetUp() override {
     BattleTest::SetUp();
@@ -23,7 +23,7 @@ class Mode : public BattleTest {
   }
 };
 
-TEST_F(Mode, OnlyComputerEmpiresRetreat) {
+TEST_F(BattleMode, OnlyComputerEmpiresRetreat) {
   ship(1, 1, 1, 10, 10).set16(tsStructure, 5);
   armed(2, 2, 1, 10, 12);
   EXPECT_TRUE(retreatCheck(g, 1)) << "outgunned";
@@ -41,14 +41,14 @@ TEST_F(Mode, OnlyComputerEmpiresRetreat) {
   EXPECT_FALSE(retreatCheck(g, 8));
 }
 
-TEST_F(Mode, TheRetreatPercentagesWrapAtTwoToThe32) {
+TEST_F(BattleMode, TheRetreatPercentagesWrapAtTwoToThe32) {
   ship(1, 1, 1, 10, 10);
   EXPECT_FALSE(retreatCheck(g, 1)) << "no enemy: 0 against 5 x 3,000,000,000 wrapped";
   tsp(g, 1).set8(tsState, 5);
   EXPECT_TRUE(retreatCheck(g, 1)) << "nobody at all: 3,000,000,000 above the wrapped product";
 }
 
-TEST_F(Mode, MissileStrengthAfterTheEnemysShields) {
+TEST_F(BattleMode, MissileStrengthAfterTheEnemysShields) {
   armed(1, 1, 15, 2);
   EXPECT_EQ(
       [&] {
@@ -75,7 +75,7 @@ TEST_F(Mode, MissileStrengthAfterTheEnemysShields) {
   EXPECT_EQ(getEffectiveMissileStrength(g, 1, left), (4 * 2 + 3) * 290);
 }
 
-TEST_F(Mode, PointDefenceUsesItsShotsAndTheScanStopsWithTheLastMissile) {
+TEST_F(BattleMode, PointDefenceUsesItsShotsAndTheScanStopsWithTheLastMissile) {
   armed(1, 1, 15, 2);
   armed(2, 2, 1, 5, 20).set16(tsOffenseBonus, 300);  // every shot kills
   armed(3, 2, 1, 4, 20);
@@ -88,7 +88,7 @@ TEST_F(Mode, PointDefenceUsesItsShotsAndTheScanStopsWithTheLastMissile) {
   EXPECT_EQ(left, 9);
 }
 
-TEST_F(Mode, StandOffFollowsOnlyARetreatTurn) {
+TEST_F(BattleMode, StandOffFollowsOnlyARetreatTurn) {
   g.tc->aiRetreat = 0;
   armed(1, 1, 15, 2);
   tship pd = armed(2, 2, 1, 1, 20);

@@ -8,7 +8,7 @@
 namespace starmantle::game {
 namespace {
 
-class Move : public BattleTest {
+class TacticalMove : public BattleTest {
  protected:
   // The current ship: record 1 of side 1, hull size `size`, at (x, y).
   tship current(int size, int x, int y, int facing, int moves) {
@@ -27,7 +27,7 @@ class Move : public BattleTest {
   }
 };
 
-TEST_F(Move, CostIsDistancePlusTheTurn) {
+TEST_F(TacticalMove, CostIsDistancePlusTheTurn) {
   current(0, 10, 10, 0, 20);
   EXPECT_EQ(moveCost(g, 1, 10, 10), 0);
   EXPECT_EQ(moveCost(g, 1, 13, 6), 9) << "5 cells and 2 facing steps at 2 points";
@@ -38,7 +38,7 @@ TEST_F(Move, CostIsDistancePlusTheTurn) {
   EXPECT_EQ(moveCost(g, 1, 13, 6), 5);
 }
 
-TEST_F(Move, TurnsGoTheShortWayAndStopWhenThePointsRunOut) {
+TEST_F(TacticalMove, TurnsGoTheShortWayAndStopWhenThePointsRunOut) {
   struct row {
     int facing, x, y, points;
     int wantFacing, wantPoints;
@@ -59,7 +59,7 @@ TEST_F(Move, TurnsGoTheShortWayAndStopWhenThePointsRunOut) {
   }
 }
 
-TEST_F(Move, AShipsOwnCellsDoNotBlockItsNewFootprint) {
+TEST_F(TacticalMove, AShipsOwnCellsDoNotBlockItsNewFootprint) {
   current(1, 10, 10, 0, 3);  // 2 x 2
   ship(2, 2, 1, 14, 10);     // covers 14..15
   assignCombatGrids(g, 1);
@@ -76,7 +76,7 @@ TEST_F(Move, AShipsOwnCellsDoNotBlockItsNewFootprint) {
   EXPECT_EQ(g.tc->shieldsFlag, 0);
 }
 
-TEST_F(Move, AShipDestroyedOnTheWayStillEndsAtItsDestination) {
+TEST_F(TacticalMove, AShipDestroyedOnTheWayStillEndsAtItsDestination) {
   tship t = current(0, 10, 10, 0, 5);
   t.set16(tsStructure, 5);
   // A salvo of ten missiles waits on the path, aimed at the ship.
@@ -98,7 +98,7 @@ TEST_F(Move, AShipDestroyedOnTheWayStillEndsAtItsDestination) {
   EXPECT_EQ(t.u8(tsGridY), 10);
 }
 
-TEST_F(Move, TeleportersJumpFree) {
+TEST_F(TacticalMove, TeleportersJumpFree) {
   tship t = current(0, 30, 30, 0, 0);
   fit(t, 33);
   t.set8(tsSpecialOn, 1);  // special 33 is the first fitted
@@ -120,7 +120,7 @@ TEST_F(Move, TeleportersJumpFree) {
   EXPECT_EQ(moveShip(g, 1, 34, 30), 1) << "then the ship moves as any other";
 }
 
-TEST_F(Move, ATeleportDrawsForEachDissolveFrame) {
+TEST_F(TacticalMove, ATeleportDrawsForEachDissolveFrame) {
   for (const auto& [fast, superFast, draws] : {std::tuple{0, 0, 18}, {1, 0, 8}, {0, 1, 0}}) {
     g.tc->speedx2 = static_cast<std::int16_t>(fast);
     g.tc->superFast = static_cast<std::int16_t>(superFast);
@@ -144,7 +144,7 @@ TEST(DefensiveFireChance, ByRangeAndReach) {
   EXPECT_FALSE(defensiveFireChance(1, 25).has_value());
 }
 
-TEST_F(Move, DefensiveFireDrawsEvenWithoutAChance) {
+TEST_F(TacticalMove, DefensiveFireDrawsEvenWithoutAChance) {
   current(0, 10, 10, 0, 5);
   tship e = ship(2, 2, 0, 12, 10, 8);
   setWeaponMount(e, 0, 1, 0, 1, 1, 15);
