@@ -295,6 +295,8 @@ Bytes gameInProgress() {
     players[static_cast<std::size_t>(x)].TreatyTimer[static_cast<std::size_t>(y)] = 1;
   }
   players[0].WarDeclared = {0, 0, 1, 1};
+  // Enough for a gift of money, whose first sum is then 20 BC.
+  players[0].BC = kHumanBC;
   players[0].InNormalRange[kFirstContactEmpire] = 1;
   players[kFirstContactEmpire].InNormalRange[0] = 1;
   players[kFirstContactEmpire].ThreatTurn[0] = 0;

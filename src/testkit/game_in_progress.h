@@ -94,6 +94,9 @@ inline constexpr int kEelStar = 5;
 inline constexpr int kDelayedWarTarget = 2;
 inline constexpr int kPeaceEmpire = 2;
 inline constexpr int kFirstContactEmpire = 1;
+// The human holds 150 BC and no treaty with empire 1, which it may give
+// money to or go to war with in an audience.
+inline constexpr int kHumanBC = 150;
 
 Bytes gameInProgress();
 

@@ -127,9 +127,9 @@ Bytes inputBoxArchive(const Typeface& face) {
 }
 
 // The main menu's choices have help records 645 to 650; record 1 starts a
-// chain of three.
+// chain of three; the audience's lists have 612 to 615, 651 to 683 and 694.
 Bytes helpArchive() {
-  std::vector<testkit::HelpSpec> records(651, testkit::HelpSpec{.title = "\x14"});
+  std::vector<testkit::HelpSpec> records(695, testkit::HelpSpec{.title = "\x14"});
   records[1] = {.title = "Fake help", .next = -1, .text = "The first page of a chain."};
   records[2] = {.title = "\x14", .next = 3, .text = "It goes on here."};
   records[3] = {.title = "End", .next = 0, .text = "And ends here."};
@@ -144,6 +144,14 @@ Bytes helpArchive() {
         .title = choices[i],
         .next = 0,
         .text = std::string("Help for the choice ") + choices[i] + "."};
+  }
+  for (int r : {612, 613, 614, 615, 694}) {
+    records[static_cast<std::size_t>(r)] = {
+        .title = "Audience", .next = 0, .text = "Audience help " + std::to_string(r) + "."};
+  }
+  for (int r = 651; r <= 683; ++r) {
+    records[static_cast<std::size_t>(r)] = {
+        .title = "\x14", .next = 0, .text = "Audience line help " + std::to_string(r) + "."};
   }
   return testkit::helpArchive(records);
 }

@@ -176,6 +176,17 @@ Bytes zavtext2() {
                        });
 }
 
+// A help identifier table: 16-bit help records, one per line of a list and
+// a last entry that is not read.
+Bytes helpIds(std::initializer_list<int> ids) {
+  Bytes b;
+  for (int id : ids) {
+    b.push_back(static_cast<std::uint8_t>(id & 0xFF));
+    b.push_back(static_cast<std::uint8_t>((id >> 8) & 0xFF));
+  }
+  return b;
+}
+
 }  // namespace
 
 Result<void> writeDiplomacy(const std::filesystem::path& dir) {
@@ -202,6 +213,16 @@ void diplomacyEStrings(std::vector<std::string>& e) {
 
 std::vector<ClassicValue> diplomacyValues() {
   return {
+      {0x180DE4, helpIds({651, 652, 653, 654, 655, 656, 657, 658, 0}),
+       "help of the audience's main menu"},
+      {0x180E0C, helpIds({659, 656, 657, 658, 0}), "help of the audience's reduced menu"},
+      {0x180E16, helpIds({659, 656, 657, -1, 658, 0}),
+       "help of the reduced menu of a network talk"},
+      {0x180E22, helpIds({660, 661, 662, 663, 664, 613, 0}), "help of the audience's treaty menu"},
+      {0x180E30, helpIds({665, 666, 667, 668, 669, 613, 0}), "help of the audience's breach menu"},
+      {0x180E3E, helpIds({670, 671, 672, 673, 674, 675, 676, 677, 678, 613, 0}),
+       "help of the audience's demand menu"},
+      {0x180E54, helpIds({679, 680, 681, 682, 683, 613, 0}), "help of the audience's gift menu"},
       {0x180DCC, Bytes{0, 152, 152, 153, 153, 154, 154, 155}, "colours of the audience's texts"},
       {0x180DD4, Bytes{0, 240, 240, 241, 241, 242, 242, 243}, "highlight colours of its lists"},
       {0x180DDC, Bytes{0, 100, 100, 101, 101, 102, 102, 103}, "special colours of its lists"},

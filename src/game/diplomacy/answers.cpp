@@ -433,11 +433,7 @@ void getDemandResponse(Game& g, int a, int b, int kind, int x, bool& givenIn,
   const int p = populationComparison(g, a, b);
   const int t = techComparison(g, a, b);
   const int d = draw(s, 200);
-  int m = 0;
-  if (s.CouncilFlag != 3) {
-    m = pa.Modifiers[0][ux(b)];
-    for (const auto& track : pa.Modifiers) m = std::min<int>(m, track[ux(b)]);
-  }
+  const int m = lowestTrack(s, a, b);
   const int pm = personalityRelationMod(g, b, pa.Diplo727[ux(b)] == 1);
   int T = (p + st + t) / 3 + d + m + 2 * pm;
   switch (kind) {

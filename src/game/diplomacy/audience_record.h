@@ -74,6 +74,12 @@ struct diplomacyNet {
   std::uint8_t listener = 0;
   // talker, listener, argument, code, response
   std::array<std::uint8_t, 8> pkt{};
+  void setPacket(int talker, int listener, int argument, int code, int response) {
+    auto lo = [](int v) { return static_cast<std::uint8_t>(v & 0xFF); };
+    auto hi = [](int v) { return static_cast<std::uint8_t>((v >> 8) & 0xFF); };
+    pkt = {lo(talker), lo(listener), lo(argument), hi(argument),
+           lo(code),   hi(code),     lo(response), hi(response)};
+  }
 };
 
 // The audience record. Named apart from diplomacyScreen, the human's

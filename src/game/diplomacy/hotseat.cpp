@@ -21,6 +21,7 @@
 #include "game/diplomacy/audience.h"
 #include "game/diplomacy/audience_record.h"
 #include "game/diplomacy/demands.h"
+#include "game/diplomacy/menus.h"
 #include "game/diplomacy/relations.h"
 #include "game/diplomacy/system_chooser.h"
 #include "game/diplomacy/talk.h"
@@ -36,7 +37,6 @@ namespace {
 
 constexpr std::uint32_t kAppLine = 0x178A8A;    // "  %s"
 constexpr std::uint32_t kMoneyLine = 0x178AA8;  // "  %d BC"
-constexpr std::uint32_t kNoUpperWorth = 3276000000u;
 constexpr int kDiplomatChamber = 13;
 
 bool hotSeat(Game& g) { return g.gameType == 1; }
@@ -79,12 +79,6 @@ Result<std::vector<std::string>> answerLines(Game& g, int limit) {
     lines.push_back(*l);
   }
   return lines;
-}
-
-std::vector<std::uint8_t> appsOf(const std::vector<techWorth>& list) {
-  std::vector<std::uint8_t> apps;
-  for (const techWorth& t : list) apps.push_back(t.app);
-  return apps;
 }
 
 // A single line "  %s" or "  %d BC" offered to B with the closing line;
@@ -179,8 +173,7 @@ Result<int> getHumanTreatyChoice(Game& g, int P, int B, int kind) {
 }
 
 bool checkBetterOfferAvailable(Game& g, int P, int B) {
-  return checkSurrenderSystem(g, P, B) ||
-         !getDifferentialTechList(g, B, P, 0, kNoUpperWorth, true).empty() ||
+  return checkSurrenderSystem(g, P, B) || !tradableApps(g, B, P).empty() ||
          g.state->Players[P & 7].BC > 100;
 }
 
@@ -265,15 +258,7 @@ Result<void> getHumanGiftResponse(Game& g, int P, int B, int kind, int value) {
     if (auto r = diplomacyDisplayResponse(g); !r) return r;
     if (auto r = diplomacyLoadNewAmbassador(g, B); !r) return r;
   } else {
-    auto& pkt = d.net.pkt;
-    pkt = {static_cast<std::uint8_t>(P),
-           static_cast<std::uint8_t>(B),
-           static_cast<std::uint8_t>(kind & 0xFF),
-           static_cast<std::uint8_t>((kind >> 8) & 0xFF),
-           static_cast<std::uint8_t>(1004 & 0xFF),
-           static_cast<std::uint8_t>(1004 >> 8),
-           static_cast<std::uint8_t>(value & 0xFF),
-           static_cast<std::uint8_t>((value >> 8) & 0xFF)};
+    d.net.setPacket(P, B, kind, 1004, value);
     netDipPost(g, B);
   }
   static constexpr std::array<int, 4> kStatements{163, 162, 161, 164};
@@ -363,8 +348,7 @@ Result<bool> diplomacyHumanNeedBetterOffer(Game& g, int P, int B) {
     systemLine = static_cast<int>(lines.size());
     lines.push_back(*t);
   }
-  const std::vector<std::uint8_t> T =
-      appsOf(getDifferentialTechList(g, B, P, 0, kNoUpperWorth, true));
+  const std::vector<std::uint8_t> T = tradableApps(g, B, P);
   if (!T.empty()) {
     auto t = textMessage(g, kZavtext2, 53, 40);
     if (!t) return fail(t.error());
@@ -442,7 +426,7 @@ Result<void> humanTechExchange(Game& g, int P, int B, int X) {
   diplomacyScreenState& d = dipScreen(g);
   if (auto r = diplomacyLoadNewAmbassador(g, P); !r) return r;
   if (auto r = setMessage(g, 48, P, -1, -1, -1, B, X); !r) return r;
-  d.targetTech = appsOf(getDifferentialTechList(g, B, P, 0, kNoUpperWorth, true));
+  d.targetTech = tradableApps(g, B, P);
   auto title = textMessage(g, kZavtext2, 4, 40);
   if (!title) return fail(title.error());
   auto picked = diplomacyGenericExchangeTechList(g, B, *title, d.targetTech, false);
@@ -483,62 +467,6 @@ Result<void> humanResponseMessage(Game& g, int P, int B, int N, int n, bool keep
   }
   if (auto r = diplomacyDisplayResponse(g); !r) return r;
   return diplomacyLoadNewAmbassador(g, B);
-}
-
-std::vector<int> moneySums(std::int32_t bc) {
-  const int T = std::min(bc, 32000) / 20 * 20;
-  std::vector<int> sums;
-  if (T >= 100) {
-    for (int k = 1; k <= 5; ++k) sums.push_back(T * k / 5 / 20 * 20);
-  } else {
-    for (int k = 1; k <= std::max(T / 20, 0); ++k) sums.push_back(20 * k);
-  }
-  return sums;
-}
-
-Result<int> diplomacyOfferMoney(Game& g, int giver, int receiver, bool pay) {
-  engine::Engine& e = *g.e;
-  State& s = *g.state;
-  diplomacyScreenState& d = dipScreen(g);
-  e.f.DeactivateHelpList();
-  if (!(g.gameType > 1 && isHuman(s, d.ambassador))) e.f.SetHelpList({{615, 0, 0, 639, 479}});
-  save::Player& from = s.Players[giver & 7];
-  const std::vector<int> sums = moneySums(from.BC);
-  const std::string format = g.exe->cstring(kMoneyLine);
-  std::vector<std::string> lines;
-  std::vector<std::uint8_t> enables;
-  for (int sum : sums) {
-    lines.push_back(cSprintf(format, {std::int64_t{sum}}));
-    enables.push_back(sum > from.BC ? 0 : 1);
-  }
-  auto closing = textMessage(g, kZavtext, 46, 40);
-  if (!closing) return fail(closing.error());
-  lines.push_back(*closing);
-  enables.push_back(1);
-  auto title = textMessage(g, kZavtext2, 8, 40);
-  if (!title) return fail(title.error());
-  diplomacyListStyle(g, false);
-  auto r = diplomacyList(g, *title, lines, enables);
-  if (!r) return r;
-  if (*r < 0 || *r >= static_cast<int>(sums.size())) return -1;
-  const int sum = sums[static_cast<std::size_t>(*r)];
-  if (!pay) return sum;
-  from.BC -= sum;
-  s.Players[receiver & 7].BC += sum;
-  d.oldResponse = -1;
-  if (isHuman(s, receiver)) {
-    if (auto gift = getHumanGiftResponse(g, giver, receiver, 1, sum); !gift)
-      return fail(gift.error());
-    return sum;
-  }
-  d.response = static_cast<std::int16_t>(getGiftResponse(g, giver, receiver, 1, sum));
-  if (sum >= 5 * static_cast<std::int64_t>(s.Stardate) - 175000)
-    npcProposalRejectionAccept(g, receiver, giver, true);
-  return sum;
-}
-
-Result<void> getHumanTechExchangeMessage(Game& g, int A, int P, int appForP, int appForA) {
-  return setMessage(g, 47, A, -1, appForA, -1, P, appForP);
 }
 
 }  // namespace starmantle::game

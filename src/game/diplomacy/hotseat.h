@@ -3,9 +3,7 @@
 // The audience between two humans at one machine: whenever the other human
 // B must answer or take note, the audience changes to P's ambassador so
 // that B, now at the machine, faces P's envoy, and back afterwards. In a
-// network game the same entry points ask the other machine. And the money
-// offer and the exchange offer's text, which these talks share with the
-// human's menus.
+// network game the same entry points ask the other machine.
 
 #include <cstdint>
 
@@ -41,13 +39,5 @@ Result<bool> diplomacyHumanNeedBetterOffer(Game& g, int P, int B);
 Result<void> humanTechExchange(Game& g, int P, int B, int X);
 // Shows B message n of P's ambassador, naming empire N.
 Result<void> humanResponseMessage(Game& g, int P, int B, int N, int n, bool keep);
-
-// The five sums of the giver's treasury (fewer below 100 BC).
-std::vector<int> moneySums(std::int32_t bc);
-// The money offer: the chosen sum (-1 none); with pay, pays it and takes
-// the receiver's reply.
-Result<int> diplomacyOfferMoney(Game& g, int giver, int receiver, bool pay);
-// The exchange offer: A gives appForP to P for appForA.
-Result<void> getHumanTechExchangeMessage(Game& g, int A, int P, int appForP, int appForA);
 
 }  // namespace starmantle::game

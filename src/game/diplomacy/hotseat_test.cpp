@@ -1,4 +1,5 @@
 #include "game/diplomacy/hotseat.h"
+#include "game/diplomacy/menus.h"
 
 #include <gtest/gtest.h>
 

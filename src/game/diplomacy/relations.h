@@ -5,6 +5,7 @@
 // relation change, treaties, agreements, tribute, war and peace. Relations,
 // statuses and agreements are always written both ways.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "game/core/state.h"
@@ -47,6 +48,14 @@ inline bool hasContact(const State& s, int x, int y) {
 }
 inline bool inNormalRange(const State& s, int x, int y) {
   return s.Players[ux(x)].InNormalRange[ux(y)] == 1;
+}
+// The lowest of x's four tracks toward y; 0 while the council has elected
+// another empire than the human.
+inline int lowestTrack(const State& s, int x, int y) {
+  if (s.CouncilFlag == 3) return 0;
+  int m = s.Players[ux(x)].Modifiers[0][ux(y)];
+  for (const auto& track : s.Players[ux(x)].Modifiers) m = std::min<int>(m, track[ux(y)]);
+  return m;
 }
 inline bool isRepulsive(const State& s, int p) { return s.Players[ux(p)].Picks[19] != 0; }
 inline bool knowsApp(const State& s, int p, int app) {

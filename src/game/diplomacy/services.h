@@ -37,6 +37,11 @@ void endOfTurnDiplomacyAdjustments(Game& g);
 // its error is logged ("Check_For_Council_Meeting_: ...").
 void checkForCouncilMeetingStep(Game& g);
 
+// The human's audience with the ambassador of empire A.
+Result<void> diplomacyScreen(Game& g, int A);
+// Screen 6, the races screen.
+Result<void> raceScreen(Game& g);
+
 // The audience the computer empire asks of the human (fromCombat 1: before
 // its attack, with the statement kept for its sneak attack).
 Result<void> npcDiplomacyScreen(Game& g, int empire, int fromCombat);

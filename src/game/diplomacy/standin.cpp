@@ -3,6 +3,7 @@
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
+#include "game/diplomacy/relations.h"
 #include "game/diplomacy/services.h"
 #include "game/turn/services.h"
 
@@ -10,5 +11,18 @@ namespace starmantle::game {
 
 // Stand-in: the council's turn step is logged as not built.
 void checkForCouncilMeetingStep(Game& g) { stepNotPorted(g, "Check_For_Council_Meeting_"); }
+
+// Stand-in until the races screen is built: the audience with the
+// lowest-numbered empire the human has met, then the main screen.
+Result<void> raceScreen(Game& g) {
+  const State& s = *g.state;
+  const int P = s.PlayerNum;
+  logOnce(g, "Race_Screen_ is not ported: the audience with the first empire met");
+  g.currentScreen = kScreenMain;
+  for (int i = 0; i < numPlayersOf(s); ++i) {
+    if (i != P && hasContact(s, P, i) && !isOut(s, i)) return diplomacyScreen(g, i);
+  }
+  return {};
+}
 
 }  // namespace starmantle::game

@@ -150,6 +150,8 @@ struct netGame {
   std::uint8_t& aiTarget(int p) { return sideRecord(p)[11]; }
   std::uint8_t& netState() { return mem[379]; }
   std::uint8_t& dipPartner() { return mem[390]; }
+  // 1 when this machine asked for the audience under way.
+  std::uint8_t& dipAsked() { return mem[418]; }
   std::uint8_t& aiWaitDue() { return mem[396]; }
   std::uint8_t& aiGrantDue() { return mem[397]; }
   std::uint8_t& aiDoneDue() { return mem[398]; }

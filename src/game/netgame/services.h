@@ -139,6 +139,14 @@ std::int16_t feskNetTactical(Game& g, int attacker, int defender,
 // lines, the first applications offered).
 Result<int> netAsk(Game& g, int talker, int listener, int code, int argument, int response);
 void netDipPost(Game& g, int listener);
+// The packet of code and argument, with the current statement as its
+// response, posted to the listener's machine without waiting.
+void netTell(Game& g, int talker, int listener, int code, int argument);
+// A talk between two human machines until it ends; its chat phase; the
+// technology exchange with the other human.
+Result<void> getNetDiplomacyChoices(Game& g);
+Result<void> diplomacyMainNetChat(Game& g, int listener, int talker);
+Result<void> netTechExchange(Game& g, int talker, int listener, int app);
 Result<bool> netHumanNeedBetterOffer(Game& g, int talker, int listener, int chosen, int systemLine,
                                      int techLine, int moneyLine,
                                      std::span<const std::uint8_t> apps);

@@ -6,6 +6,7 @@
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
+#include "game/diplomacy/audience_record.h"
 #include "game/diplomacy/services.h"
 #include "game/netgame/desync_check.h"
 #include "game/netgame/net_message.h"
@@ -122,6 +123,26 @@ Result<int> netAsk(Game& g, int, int, int code, int, int) {
   return 0;
 }
 void netDipPost(Game& g, int) { logOnce(g, "netgame: the network audience packet is not ported"); }
+// Stand-in: the packet is filled but not sent.
+void netTell(Game& g, int talker, int listener, int code, int argument) {
+  diplomacyScreenState& d = dipScreen(g);
+  d.net.setPacket(talker, listener, argument, code, d.response);
+  logOnce(g, fmt::format("netgame: the network audience packet {} is not ported", code));
+}
+// Stand-ins: a talk between two human machines ends at once.
+Result<void> getNetDiplomacyChoices(Game& g) {
+  logOnce(g, "netgame: the network talk between humans is not ported");
+  return {};
+}
+Result<void> diplomacyMainNetChat(Game& g, int, int) {
+  logOnce(g, "netgame: the network audience chat is not ported");
+  dipScreen(g).net.escPressed = 1;
+  return {};
+}
+Result<void> netTechExchange(Game& g, int, int, int) {
+  logOnce(g, "netgame: the network technology exchange is not ported");
+  return {};
+}
 Result<bool> netHumanNeedBetterOffer(Game& g, int, int, int, int, int, int,
                                      std::span<const std::uint8_t>) {
   logOnce(g, "netgame: the network better offer is not ported");
