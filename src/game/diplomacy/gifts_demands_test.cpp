@@ -126,7 +126,7 @@ TEST_F(HumanAudience, Surrendering) {
           return {};
         });
     ASSERT_TRUE(r) << r.error().text();
-    EXPECT_EQ(game->state->Players[kHuman].SurrenderTo, ambTo == -1 ? kAmb : -1) << ambTo;
+    EXPECT_EQ(endState->Players[kHuman].SurrenderTo, ambTo == -1 ? kAmb : -1) << ambTo;
     EXPECT_EQ(lists.back(), (std::vector<std::string>{"Y 6", "Never mind"}));
   }
 }
@@ -157,7 +157,7 @@ TEST_F(HumanAudience, TheMoneyLines) {
     want.push_back("Never mind");
     EXPECT_EQ(lists.back(), want) << c.bc;
     EXPECT_EQ(sum, -1);
-    EXPECT_EQ(game->state->Players[kHuman].BC, c.bc);
+    EXPECT_EQ(endState->Players[kHuman].BC, c.bc);
   }
 }
 
@@ -177,10 +177,10 @@ TEST_F(HumanAudience, AGiftOfMoneyCountsFromFiveBCATurn) {
           return {};
         });
     ASSERT_TRUE(r) << r.error().text();
-    const State& s = *game->state;
+    const State& s = *endState;
     EXPECT_EQ(s.Players[kHuman].BC, 2000);
     EXPECT_EQ(s.Players[kAmb].BC, 600);
-    EXPECT_EQ(game->dip->response, 163);
+    EXPECT_EQ(endResponse, 163);
     EXPECT_EQ(s.Players[kAmb].HumanBias[kHuman], bias) << stardate;
   }
 }
@@ -203,7 +203,7 @@ TEST_F(HumanAudience, TheGiftMenu) {
   ASSERT_EQ(lists.size(), 3u);
   EXPECT_EQ(lists[0].size(), 6u);
   EXPECT_EQ(lists[2].back(), "Never mind");
-  EXPECT_EQ(game->state->Players[kAmb].HumanBias[kHuman], 2);
+  EXPECT_EQ(endState->Players[kAmb].HumanBias[kHuman], 2);
 }
 
 TEST_F(HumanAudience, AnExchangeWithAComputer) {
@@ -216,8 +216,8 @@ TEST_F(HumanAudience, AnExchangeWithAComputer) {
         return diplomacyExchangeTechnology(g, kHuman, kAmb);
       });
   ASSERT_TRUE(r) << r.error().text();
-  EXPECT_EQ(game->dip->response, 174);
-  EXPECT_EQ(game->state->Players[kHuman].AppStatus[40], 0);
+  EXPECT_EQ(endResponse, 174);
+  EXPECT_EQ(endState->Players[kHuman].AppStatus[40], 0);
   EXPECT_EQ(track(0), 0);
 
   // Application 30 wanted for 40, agreed.
@@ -233,13 +233,14 @@ TEST_F(HumanAudience, AnExchangeWithAComputer) {
         return diplomacyExchangeTechnology(g, kHuman, kAmb);
       });
   ASSERT_TRUE(r) << r.error().text();
-  const State& s = *game->state;
+  const State& s = *endState;
   EXPECT_EQ(s.Players[kHuman].AppStatus[40], 3);
   EXPECT_EQ(s.Players[kAmb].AppStatus[30], 3);
   EXPECT_EQ(s.Players[kAmb].Relations[kHuman], 12);
   EXPECT_EQ((std::array{track(0), track(1), track(2), track(3)}),
-            (std::array<std::int16_t, 4>{-10, -10, -30, -10}));
-  EXPECT_EQ(game->dip->message, "Y 49");
+            (std::array<std::int16_t, 4>{2, 2, -18, -10}))
+      << "the relation's 12 on tracks 0 to 2, then 10 on each and 20 more on track 2";
+  EXPECT_EQ(endMessage, "Y 49");
   ASSERT_FALSE(seen.empty());
   EXPECT_NE(seen.back().find("Emperor1 offers"), std::string::npos) << seen.back();
   EXPECT_EQ(lists.back(), (std::vector<std::string>{"Yes", "No"}));
@@ -257,8 +258,8 @@ TEST_F(HumanAudience, DemandsChargeOnlyWhenAsked) {
   r = play({pause(), key("6")}, nullptr, [](Game& g) { return diplomacyDemand(g, kHuman, kAmb); });
   ASSERT_TRUE(r) << r.error().text();
   for (int t = 0; t < 4; ++t) EXPECT_EQ(track(t), -60);
-  EXPECT_GE(game->dip->response, 165);
-  EXPECT_LE(game->dip->response, 169);
+  EXPECT_GE(endResponse, 165);
+  EXPECT_LE(endResponse, 169);
 }
 
 }  // namespace

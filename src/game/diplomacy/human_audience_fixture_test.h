@@ -7,6 +7,7 @@
 // colony at star 1, empire 1's capital at star 2.
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "game/diplomacy/audience_record.h"
 #include "game/diplomacy/relations.h"
 #include "game/diplomacy/services.h"
+#include "game/diplomacy/texts.h"
 
 namespace starmantle::game {
 
@@ -104,7 +106,19 @@ class HumanAudience : public testing::PopupTest {
           dipScreen(g).ambassador = kAmb;
           dipScreen(g).option = 1;
         },
-        body, check);
+        [&](Game& g) -> Result<void> {
+          // The menu texts, as the audience's start loads them.
+          if (auto t = loadDiplomacyTextMessages(g); !t) return t;
+          return body(g);
+        },
+        [&](Game& g) {
+          if (check) check(g);
+          // What the run left, kept past the Game.
+          endState = std::make_unique<State>(*g.state);
+          endResponse = g.dip->response;
+          endMessage = g.dip->message;
+          endShowing = g.dip->showing;
+        });
   }
   // The whole audience the human asks of empire 1.
   Result<void> audience(const std::vector<testing::Step>& script,
@@ -120,13 +134,18 @@ class HumanAudience : public testing::PopupTest {
       codes.push_back(game->dip->response);
     };
   }
+  // The human's track t toward the ambassador when the run ended.
   std::int16_t track(int t) const {
-    return game->state->Players[kHuman].Modifiers[static_cast<std::size_t>(t)][kAmb];
+    return endState->Players[kHuman].Modifiers[static_cast<std::size_t>(t)][kAmb];
   }
   Game* game = nullptr;
   std::vector<std::string> seen;
   std::vector<std::vector<std::string>> lists;
   std::vector<int> codes;
+  std::unique_ptr<State> endState;
+  int endResponse = 0;
+  std::string endMessage;
+  bool endShowing = false;
 };
 
 }  // namespace starmantle::game

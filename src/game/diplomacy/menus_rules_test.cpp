@@ -33,55 +33,55 @@ TEST_F(MenuRules, MainMenuEnables) {
   // exchange list is empty unless the case fills it.
   const struct {
     const char* name;
-    std::function<void(MenuRules&)> setup;
+    std::function<void()> setup;
     std::array<std::uint8_t, 9> want;
   } cases[] = {
-      {"no treaty", [](MenuRules&) {}, {1, 0, 1, 1, 0, 1, 1, 1, 1}},
-      {"at war", [](MenuRules& t) { t.treaty(H, A, 5); }, {1, 0, 0, 1, 0, 0, 1, 1, 1}},
+      {"no treaty", [] {}, {1, 0, 1, 1, 0, 1, 1, 1, 1}},
+      {"at war", [this] { treaty(H, A, 5); }, {1, 0, 0, 1, 0, 0, 1, 1, 1}},
       {"at war with tribute still recorded",
-       [](MenuRules& t) {
-         t.treaty(H, A, 4);
-         t.P(H).Tribute[A] = 1;
+       [this] {
+         treaty(H, A, 4);
+         P(H).Tribute[A] = 1;
        },
        {1, 1, 0, 1, 0, 0, 1, 1, 1}},
       {"allies with both agreements",
-       [](MenuRules& t) {
-         t.treaty(H, A, 2);
-         t.agreements(1, 1);
+       [this] {
+         treaty(H, A, 2);
+         agreements(1, 1);
        },
        {0, 1, 1, 1, 0, 1, 1, 1, 1}},
       {"allies without research",
-       [](MenuRules& t) {
-         t.treaty(H, A, 2);
-         t.agreements(1, 0);
+       [this] {
+         treaty(H, A, 2);
+         agreements(1, 0);
        },
        {1, 1, 1, 1, 0, 1, 1, 1, 1}},
       {"the ambassador surrenders to the human",
-       [](MenuRules& t) { t.P(A).SurrenderTo = H; },
+       [this] { P(A).SurrenderTo = H; },
        {1, 0, 1, 1, 0, 1, 0, 1, 1}},
       {"the human surrenders to empire 2",
-       [](MenuRules& t) { t.P(H).SurrenderTo = 2; },
+       [this] { P(H).SurrenderTo = 2; },
        {1, 0, 1, 1, 0, 1, 0, 1, 1}},
       {"a computer's exchange list",
-       [](MenuRules& t) { dipScreen(t.g).targetTech = {40}; },
+       [this] { dipScreen(g).targetTech = {40}; },
        {1, 0, 1, 1, 1, 1, 1, 1, 1}},
       {"a computer's exchange list under the option bit 4",
-       [](MenuRules& t) {
-         dipScreen(t.g).targetTech = {40};
-         t.s.Stars[0].Name[14] = 4;
+       [this] {
+         dipScreen(g).targetTech = {40};
+         s.Stars[0].Name[14] = 4;
        },
        {1, 0, 1, 1, 0, 1, 1, 1, 1}},
       {"a human who knows what the other lacks, both ways",
-       [](MenuRules& t) {
-         t.human(A);
-         t.P(A).AppStatus[40] = 3;
-         t.P(H).AppStatus[30] = 3;
+       [this] {
+         human(A);
+         P(A).AppStatus[40] = 3;
+         P(H).AppStatus[30] = 3;
        },
        {1, 0, 1, 1, 1, 1, 1, 1, 1}},
       {"a human with nothing the human lacks in return",
-       [](MenuRules& t) {
-         t.human(A);
-         t.P(A).AppStatus[40] = 3;
+       [this] {
+         human(A);
+         P(A).AppStatus[40] = 3;
        },
        {1, 0, 1, 1, 0, 1, 1, 1, 1}},
   };
@@ -94,7 +94,7 @@ TEST_F(MenuRules, MainMenuEnables) {
     P(A).AppStatus[40] = P(H).AppStatus[30] = 0;
     s.Stars[0].Name[14] = 0;
     dipScreen(g).targetTech.clear();
-    c.setup(*this);
+    c.setup();
     EXPECT_EQ(mainMenuEnables(g, H, A), c.want) << c.name;
   }
   // A human ambassador's list is what he knows and the human could get.

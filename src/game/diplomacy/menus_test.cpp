@@ -65,7 +65,7 @@ TEST_F(HumanAudience, GreetingOrRefusal) {
     ASSERT_FALSE(lists.empty());
     EXPECT_EQ(!lists.back().empty(), c.menu) << c.name;
     if (c.menu) EXPECT_EQ(lists.back().front(), "Propose treaty") << c.name;
-    EXPECT_FALSE(game->dip->showing);
+    EXPECT_FALSE(endShowing);
   }
 }
 
@@ -109,8 +109,8 @@ TEST_F(HumanAudience, AProposalCostsTheAskerWhateverTheAnswer) {
     ASSERT_TRUE(r) << c.name << ": " << r.error().text();
     for (int t = 0; t < 4; ++t)
       EXPECT_EQ(track(t), c.tracks[static_cast<std::size_t>(t)]) << c.name;
-    EXPECT_EQ(game->state->Players[kHuman].TreatyStatus[kAmb], c.status) << c.name;
-    EXPECT_EQ(game->state->Players[kAmb].TreatyStatus[kHuman], c.status) << c.name;
+    EXPECT_EQ(endState->Players[kHuman].TreatyStatus[kAmb], c.status) << c.name;
+    EXPECT_EQ(endState->Players[kAmb].TreatyStatus[kHuman], c.status) << c.name;
     ASSERT_FALSE(lists.empty());
     if (reduced) EXPECT_EQ(lists.back().size(), 4u) << "peace, war, surrender, good-bye";
   }
