@@ -224,6 +224,16 @@ Result<void> getHumanTechExchangeMessage(Game& g, int A, int P, int appForP, int
   return {};
 }
 
+Result<bool> exchangeAgreed(Game& g, int A, int P, int appForP, int appForA) {
+  const diplomacyScreenState& d = dipScreen(g);
+  if (auto r = getHumanTechExchangeMessage(g, A, P, appForP, appForA); !r) return fail(r.error());
+  auto question = textMessage(g, kZavtext2, 5, 40);
+  if (!question) return fail(question.error());
+  auto answer = diplomacyGenericList(g, {d.texts.agree[0], d.texts.agree[1]}, false, *question);
+  if (!answer) return fail(answer.error());
+  return *answer == 0;
+}
+
 Result<void> diplomacyExchangeTechnology(Game& g, int P, int A) {
   State& s = *g.state;
   diplomacyScreenState& d = dipScreen(g);
@@ -248,12 +258,9 @@ Result<void> diplomacyExchangeTechnology(Game& g, int P, int A) {
     npcMessageRejectionCheck(g, A, P, d.response);
     return {};
   }
-  if (auto r = getHumanTechExchangeMessage(g, A, P, app, W); !r) return r;
-  auto question = textMessage(g, kZavtext2, 5, 40);
-  if (!question) return fail(question.error());
-  auto answer = diplomacyGenericList(g, {d.texts.agree[0], d.texts.agree[1]}, false, *question);
-  if (!answer) return fail(answer.error());
-  if (*answer != 0) {
+  auto agreedTo = exchangeAgreed(g, A, P, app, W);
+  if (!agreedTo) return fail(agreedTo.error());
+  if (!*agreedTo) {
     d.message.clear();
     return {};
   }

@@ -434,12 +434,9 @@ Result<void> humanTechExchange(Game& g, int P, int B, int X) {
   if (auto r = diplomacyLoadNewAmbassador(g, B); !r) return r;
   if (*picked < 0) return {};
   const int Y = d.targetTech[static_cast<std::size_t>(*picked)];
-  if (auto r = getHumanTechExchangeMessage(g, B, P, X, Y); !r) return r;
-  auto question = textMessage(g, kZavtext2, 5, 40);
-  if (!question) return fail(question.error());
-  auto answer = diplomacyGenericList(g, {d.texts.agree[0], d.texts.agree[1]}, false, *question);
-  if (!answer) return fail(answer.error());
-  if (*answer != 0) {
+  auto agreed = exchangeAgreed(g, B, P, X, Y);
+  if (!agreed) return fail(agreed.error());
+  if (!*agreed) {
     auto t = textMessage(g, kZavtext2, 50, 250);
     if (!t) return fail(t.error());
     d.message = *t;

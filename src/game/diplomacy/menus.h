@@ -62,6 +62,9 @@ Result<int> diplomacyOfferMoney(Game& g, int giver, int receiver, bool pay);
 Result<void> diplomacyExchangeTechnology(Game& g, int P, int A);
 // The exchange offer: A gives appForP to P for appForA.
 Result<void> getHumanTechExchangeMessage(Game& g, int A, int P, int appForP, int appForA);
+// The exchange offer shown and put to P as a yes-or-no question; true when
+// P agreed.
+Result<bool> exchangeAgreed(Game& g, int A, int P, int appForP, int appForA);
 // The demand menu's third-empire lists (war on, peace with, alliance
 // broken with), the applications P may ask for and the lines' enables.
 struct demandChoices {
