@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -344,21 +345,30 @@ Bytes gameInProgressWithSpies() {
   return b.bytes();
 }
 
-Bytes hotSeatGame() {
+namespace {
+
+// The game in progress with the given humans, of a multiplayer game type.
+Bytes multiplayerGame(std::span<const int> humans, std::uint8_t type, std::string_view name) {
   const Bytes base = gameInProgress();
   const auto file = save::File::Parse(base);
   if (!file) std::abort();
   auto players = decodedBlock<std::array<save::Player, 8>>(*file, "player");
-  for (int p : kHotSeatHumans) {
+  for (int p : humans) {
     players[static_cast<std::size_t>(p)].Objective = 100;
     players[static_cast<std::size_t>(p)].TurnDone = 0;
   }
   SaveBuilder b;
   b.mutableBytes() = base;
-  b.u8("game_type", 1);
-  b.description("Fakegame hot seat");
+  b.u8("game_type", type);
+  b.description(name);
   for (std::size_t i = 0; i < 4; ++i) b.record("player", i, players[i]);
   return b.bytes();
 }
+
+}  // namespace
+
+Bytes networkGame() { return multiplayerGame(kNetworkHumans, 2, "Fakegame network"); }
+
+Bytes hotSeatGame() { return multiplayerGame(kHotSeatHumans, 1, "Fakegame hot seat"); }
 
 }  // namespace starmantle::testkit

@@ -114,4 +114,10 @@ Bytes gameInProgressWithSpies();
 inline constexpr std::array<int, 2> kHotSeatHumans = {0, 1};
 Bytes hotSeatGame();
 
+// The game in progress as a network game (game type 2, tools/fakegame's
+// SAVE8.GAM): empires 0, 1 and 2 are humans, each at a machine of his
+// own, 3 a computer empire; all four have met.
+inline constexpr std::array<int, 3> kNetworkHumans = {0, 1, 2};
+Bytes networkGame();
+
 }  // namespace starmantle::testkit

@@ -57,7 +57,7 @@ Bytes listButton(const Typeface& face) {
 }  // namespace
 
 Bytes multiGmPictures(const Typeface& face) {
-  std::vector<Bytes> e(258, testkit::spritePicture(1, 1, {Bytes{0}}));
+  std::vector<Bytes> e(261, testkit::spritePicture(1, 1, {Bytes{0}}));
   // The backdrop: a ruled band at the top with the heading; the rest is
   // left transparent over the black that the screens fill first.
   Bytes back(640 * 480);
@@ -83,6 +83,25 @@ Bytes multiGmPictures(const Typeface& face) {
   for (const auto& [n, label] : anims)
     e[static_cast<std::size_t>(n)] = plate(face, 260, 140, 64, label, 3, true);
   e[16] = plate(face, 80, 24, 88, "Start", 2);
+  // The hot-seat set-up: its box with the slot numbers down the left, and
+  // its Add, Start and Cancel buttons.
+  e[11] = plate(face, 360, 240, 100, "Hot seat", 1, true);
+  e[12] = plate(face, 100, 26, 56, "Add", 3);
+  e[13] = plate(face, 100, 26, 56, "Start", 3);
+  e[14] = plate(face, 100, 26, 56, "Cancel", 3);
+  // The saved-game lists of a network, linked and hot-seat game, and the
+  // icons of a slot's kind: none, hot seat, network.
+  e[18] = plate(face, 460, 380, 72, "", 1, true);
+  e[254] = plate(face, 460, 380, 72, "", 1, true);
+  e[255] = plate(face, 460, 380, 72, "", 1, true);
+  e[258] = plate(face, 16, 16, 40, "", 1);
+  e[259] = plate(face, 16, 16, 56, "", 1);
+  e[260] = plate(face, 16, 16, 88, "", 1);
+  // The choice among a saved game's empires: an animated top, one middle
+  // piece per row, bottom.
+  e[27] = plate(face, 440, 64, 100, "Which empire", 3, true);
+  e[28] = plate(face, 440, 36, 100, "", 1, true);
+  e[29] = plate(face, 440, 20, 100, "", 1, true);
   // The hot-seat player list: its top, one middle piece per row, bottom.
   e[19] = plate(face, 440, 64, 100, "Who plays next", 1, true);
   e[20] = plate(face, 440, 36, 100, "", 1, true);
@@ -113,6 +132,14 @@ void netSetupTexts(std::vector<std::string>& h) {
   h[250] = "%d players connected";
   h[251] = "%d of %d races chosen";
   h[252] = "%s of the %s: %s";
+  h[162] = "Start the game with one human player?";
+  h[163] = "Start with %d human %s and %d computer %s?";
+  h[164] = "player";
+  h[165] = "players";
+  h[244] = "No saved game holds a multiplayer game.";
+  h[253] = "Slot %d holds no multiplayer game.";
+  h[254] = "Name of the game";
+  h[255] = "A game named %s is listed already.";
 }
 
 // clang-format off
@@ -121,6 +148,11 @@ std::vector<ClassicValue> netSetupValues() {
   for (int i = 0; i < 10; ++i) {
     const Bytes r = le16s({700 + i, 160 + 10 * i, 80, 170 + 10 * i, 90});
     helpList.insert(helpList.end(), r.begin(), r.end());
+  }
+  Bytes hotseatHelp;
+  for (int i = 0; i < 4; ++i) {
+    const Bytes r = le16s({720 + i, 125, 99 + 37 * i, 225, 125 + 37 * i});
+    hotseatHelp.insert(hotseatHelp.end(), r.begin(), r.end());
   }
   Bytes greens;
   for (int i = 0; i < 16; ++i) {
@@ -136,6 +168,9 @@ std::vector<ClassicValue> netSetupValues() {
       {0x17A079, text("L"),      "the Load key"},
       {0x17A07B, text("J"),      "the Join key"},
       {0x17A0E7, Bytes{'F', 'a', 'k', 'e', 'N', 'e', 'x', 0}, "the default network game name"},
+      {0x17A0E0, Bytes{'L', 'o', 'a', 'd', 'e', 'x', 0}, "the default name of a loaded game"},
+      {0x178FD9, text("\x1b"),   "the hot-seat set-up's Escape"},
+      {0x181FBA, hotseatHelp,    "help list of the hot-seat set-up"},
       {0x181EA2, helpList,       "help list of the multiplayer screen"},
       {0x183580, greens,         "the game list's green ramp"},
       {0xEFA52,  Bytes{0, 1, 2, 3, 4, 5, 5, 5}, "the hot-seat rows' colour offsets"},

@@ -2,7 +2,9 @@
 // of two invented empires with the human's fleet at home; SAVE2.GAM, four
 // empires in the middle of a game for the turn rules; SAVE3.GAM, the
 // human's battles; SAVE7.GAM, that game played by two humans at one
-// machine; and the leaders' title archive that a load reads.
+// machine; SAVE8.GAM, that game played over the network by three humans
+// against a computer empire; and the leaders' title archive that a load
+// reads.
 #include "base/files.h"
 #include "fakegame/fakegame.h"
 #include "testkit/game_in_progress.h"
@@ -58,6 +60,7 @@ Result<void> writeSaves(const std::filesystem::path& dir) {
   if (auto r = base::writeFileAtomic(dir / "SAVE2.GAM", testkit::gameInProgress()); !r) return r;
   if (auto r = base::writeFileAtomic(dir / "SAVE3.GAM", testkit::humanBattles()); !r) return r;
   if (auto r = base::writeFileAtomic(dir / "SAVE7.GAM", testkit::hotSeatGame()); !r) return r;
+  if (auto r = base::writeFileAtomic(dir / "SAVE8.GAM", testkit::networkGame()); !r) return r;
   return base::writeFileAtomic(dir / "HERODATA.LBX", testkit::leaderTitleArchive());
 }
 
