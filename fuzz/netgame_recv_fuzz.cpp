@@ -5,8 +5,10 @@
 // and as a message (16-bit number, 16-bit sender, the payload) carried out
 // by the receive switch on the game in progress of tools/fakegame as a
 // network game; the same bytes as a control frame 0xFE00..0xFE03 (a
-// drop-out, an ending, hashes, a restart) and as the orders image the turn
-// host decodes. An ending of the network game is a clean end.
+// drop-out, an ending, hashes, a restart) or 0xFE04, 0xFE05 (a resume
+// announced, going on without the lost players), and as the orders image
+// the turn host decodes. An ending of the network game and the start of a
+// resume are clean ends.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -72,6 +74,8 @@ game::Game& fresh() {
   n.dropped = {};
   n.restart = false;
   n.upDropped = false;
+  n.resume = {};
+  n.offered = 0;
   game::online(g).netNotices.clear();
   return g;
 }
@@ -99,6 +103,15 @@ void receive(const std::uint8_t* data, std::size_t size) {
   } catch (const game::ExitError&) {
   }
   check(h);
+  for (bool active : {false, true}) {
+    game::Game& r = fresh();
+    game::net(r).resume.active = active;
+    try {
+      game::netResumeFrame(r, static_cast<std::uint16_t>(0xFE04 + (number & 1)), from, payload);
+    } catch (const game::netResume&) {
+    }
+    check(r);
+  }
   game::Game& o = fresh();
   game::net(o).ordersFrom() = static_cast<std::uint8_t>(number & 7);
   game::decodeGameOrders(o, {data, size});

@@ -35,7 +35,7 @@ class endpoint : public netplay::Endpoint {
   std::optional<Error> Err() const override;
   Result<void> Close() override;
   // The member's name in the own game; empty when unknown.
-  std::string UserName(std::uint16_t id) const;
+  std::string UserName(std::uint16_t id) const override;
 
   // One push of the own game's room.
   void handle(const Envelope& e);

@@ -42,6 +42,9 @@ class Endpoint {
   // Nothing while healthy, afterwards the first failure.
   virtual std::optional<Error> Err() const = 0;
   virtual Result<void> Close() = 0;
+  // The user name of a member, where the transport knows names (the
+  // lobby's); empty otherwise.
+  virtual std::string UserName(std::uint16_t) const { return {}; }
 };
 
 class Network {

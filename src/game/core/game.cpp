@@ -205,9 +205,7 @@ Result<void> continueSave(Game& g, int slot) {
 }
 
 Result<void> screenControl(Game& g) {
-  // Network games, whose resume unwinds the loop, are not here yet: the
-  // loop runs once.
-  return screenLoop(g);
+  return netScreenControl(g, [&g] { return screenLoop(g); });
 }
 
 Result<void> screenLoop(Game& g) {

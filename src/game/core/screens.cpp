@@ -41,7 +41,7 @@ constexpr std::array kScreens{
     ScreenEntry{13, &newGameScreenControl},
     ScreenEntry{14, nullptr},  // hallOfFameScreen(-1)
     ScreenEntry{15, &multiPlayerScreen},
-    ScreenEntry{16, nullptr},  // hotseatScreen
+    ScreenEntry{16, &hotseatScreen},
     ScreenEntry{17, &hotseatSelectPlayer},
     ScreenEntry{20, &colonySummaryScreen},
     ScreenEntry{21, nullptr, &startNetScreen},
@@ -59,7 +59,7 @@ constexpr std::array kScreens{
     ScreenEntry{37, &netNextTurn},
     ScreenEntry{39, &reportsScreen},
     ScreenEntry{40, nullptr},  // turnSummaryPopup
-    ScreenEntry{41, nullptr},  // loadNetScreen (as start)
+    ScreenEntry{41, nullptr, &loadNetScreen},
     ScreenEntry{43, &showCommandPointsScreen},
 };
 

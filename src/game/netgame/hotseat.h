@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "base/error.h"
 
@@ -39,12 +40,23 @@ struct mpScreen {
   int nValid = 0, nHumans = 0, lastHuman = 0;
   bool allDone = false;
 
+  // The choice among a saved game's empires: the players that can't be
+  // picked.
+  std::array<bool, 8> chosen{};
+
   // The network next-turn screen.
   int boxH = 0;
   bool first = true;
   int frame = 0;
   std::int64_t chatField = kNoBannerField, hiddenField = kNoBannerField;
   bool chatOn = false;
+};
+
+// The hot-seat set-up's pictures and fields (screen 16).
+struct hotseatSetup {
+  std::shared_ptr<gfx::Picture> back, box, add, start, cancel;
+  std::int64_t addF = kNoBannerField, startF = kNoBannerField, cancelF = kNoBannerField;
+  int bx = 0, by = 0;
 };
 
 struct hotSeatState {
@@ -56,6 +68,7 @@ struct hotSeatState {
   std::array<std::int16_t, 8> mapScale{};
   std::int16_t humans = 0;
   std::shared_ptr<mpScreen> mp;
+  std::shared_ptr<hotseatSetup> setup;
 };
 
 // Screen 17's parts (the screen is in services.h).
@@ -70,6 +83,17 @@ void hotseatCycleColors(Game& g, int colour);
 Result<void> hotseatPrintPlayerData(Game& g, int player, int row);
 // The zoom count of a map scale: 0 for 10, 1 for 15, 2 for 20, else 3.
 int hotseatZoomCount(int scale);
+
+// Screen 16's parts (the screen is in services.h).
+Result<void> initHotseatScreen(Game& g);
+Result<void> reloadHotseatScreen(Game& g);
+Result<void> fadeIntoHotseatScreen(Game& g);
+Result<void> drawHotseatScreen(Game& g);
+void setHotseatSetupScreenHelpList(Game& g, int x, int y);
+// 2 to start with the humans entered, 0 to go on entering.
+Result<int> hotseatConfirmStart(Game& g);
+// The confirmation's question for the humans entered and the player count.
+std::string hotseatStartQuestion(Game& g, int humans, int players);
 
 // The banner helpers of the banner screens (the record is hs.mp).
 Result<void> addBannerField(Game& g, int player, int row);

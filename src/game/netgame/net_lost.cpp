@@ -16,6 +16,7 @@
 #include "game/netgame/net_lost.h"
 #include "game/netgame/net_message.h"
 #include "game/netgame/net_record.h"
+#include "game/netgame/net_resume.h"
 #include "game/netgame/net_turn.h"
 #include "game/netgame/record.h"
 #include "game/netgame/services.h"
@@ -54,9 +55,13 @@ std::string linkText(Game& g, const char* format) {
   return fmt::format(fmt::runtime(format), c.empty() ? "the game's creator" : c);
 }
 
-// Resuming after a lost player needs the resume, which is not here: the
-// lost player always goes to the computer.
-bool resumeApplies(Game&) { return false; }
+// A started game goes back to its turn's start and waits for a lost
+// player; before the first start-of-turn image there is nothing to go
+// back to.
+bool resumeApplies(Game& g) {
+  netGame& n = net(g);
+  return n.inGame && !n.resume.start.empty() && n.ep;
+}
 
 }  // namespace
 
@@ -142,6 +147,10 @@ void netCheckLost(Game& g) {
     if (k == -1 || k == me) continue;
     if (n.dropEnd) netEndWith(g, netWho(g, k) + " has lost the connection. The game ends.");
     if (!n.inGame) netAbort(g, netWho(g, k) + " left before the game started. The game ends.");
+    if (resuming) {
+      netLose(g, k);
+      continue;
+    }
     if (!n.ep) return;
     if (netInjector(g)) netSendDropOut(g, k, id);
   }

@@ -11,6 +11,7 @@
 #include "game/core/log.h"
 #include "game/core/state.h"
 #include "game/netgame/net_record.h"
+#include "game/netgame/net_setup.h"
 #include "game/netgame/services.h"
 #include "game/netgame/state_transfer.h"
 #include "game/newgame/race_select.h"
@@ -214,7 +215,7 @@ void netUpdate(Game& g) {
       netPortFrame(g, f->ID, f->From, f->Payload);
     } else if (f->ID == 0xFE04 || f->ID == 0xFE05) {
       netResumeFrame(g, f->ID, f->From, f->Payload);
-    } else if (n.resume.active && !netResumeTakes(g, f->ID)) {
+    } else if (n.resume.active && !netResumeTakes(g, f->From, f->ID)) {
       continue;
     } else if (n.receive) {
       n.receive(g, f->From, f->ID, f->Payload);
@@ -355,12 +356,9 @@ bool mainReceiveCase(Game& g, int number, int player, std::uint16_t from, ByteSp
       }
       return true;
     }
-    case 33: {
-      const std::int32_t v = i32(p, 0);
-      if (v >= 0 && v < kMaxPlayers) s.Players[v].NetID = static_cast<std::int16_t>(from);
-      n.pickingJoiner() = -1;
+    case 33:
+      takePickedPosition(g, from, i32(p, 0));
       return true;
-    }
     case 39:
       if (n.chat) receiveChatMsg(g, player, own);
       return true;

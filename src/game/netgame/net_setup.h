@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 
@@ -22,6 +23,7 @@ namespace starmantle::game {
 
 struct Game;
 struct uniLine;
+struct netSpan;
 
 inline constexpr std::int64_t kNetNoField = -1000;
 inline constexpr const char* kNetArchive = "MULTIGM.LBX";
@@ -66,6 +68,7 @@ struct netScreen {
   std::int64_t scanned = 0;
   std::int8_t hl = 0, hlStep = 1;
   int listRefresh = 0;
+  std::array<std::uint8_t, 10> valid{};  // the saved-game list: each slot's multiplayer type, 0 none
 };
 
 // One entry box.
@@ -133,6 +136,18 @@ Result<void> drawNetJoinersList(Game& g);
 Result<void> drawNetButton(Game& g, const netButtonStyle& style, int x, int y, int state,
                            const std::string& label);
 
+// Ends a set-up screen without a game: back to the multiplayer screen
+// (closing the network when asked), with a text when there is one.
+Result<bool> abandon(Game& g, const std::string& text, bool closeNetwork);
+// abandon with "Comm failure".
+Result<bool> commFailure(Game& g, bool closeNetwork);
+// Makes the configured network the game's; false when there is none.
+Result<bool> prepareNetwork(Game& g);
+// The player name a game is created or joined under.
+std::string playerName(Game& g);
+// A waiting loop's pass: input polled, the screen drawn, pages toggled.
+Result<std::int64_t> netPass(Game& g, const std::function<Result<void>()>& draw);
+
 // The start and join.
 Result<bool> startNetScreen(Game& g);
 Result<bool> joinNetScreen(Game& g);
@@ -148,8 +163,51 @@ std::array<std::uint8_t, 96> netGameHeader(Game& g, std::span<const std::uint16_
 // Banner colours for players without one (8), drawn in player order.
 void netDrawBannerColors(Game& g);
 
+// Loading a saved multiplayer game (screen 41) and the joiner's part.
+// A net id that keeps a place from being offered while a lost player's own
+// place is offered to him.
+inline constexpr std::int16_t kNetReserved = 32765;
+inline constexpr std::uint32_t kLoadDefaultName = 0x17A0E0;
+// Fills each slot's multiplayer game type (1..3, else 0); whether any slot
+// holds one.
+bool getValidMPSaveGames(Game& g, std::array<std::uint8_t, 10>& valid);
+// The saved-game list: the slot loaded, or -1.
+Result<int> loadMultiPlayerGameScreen(Game& g);
+Result<void> changeMPGameName(Game& g);
+// The loaded network game's name when none was given: the classic default
+// with its sixth letter from the clock's hundredths.
+std::string loadedGameName(Game& g, std::int64_t hundredths);
+// The list box's picture for a game type; -1 none.
+int loadMPGameBox(int gameType);
+Result<void> loadLoadMPGameScreen(Game& g);
+Result<bool> addLoadMPGameScreenFields(Game& g);
+Result<void> drawLoadMPGameScreen(Game& g);
+void setGreenPalColors(Game& g);
+// One step of the list's pulse: the highlight offset moves within -2..4.
+void loadListPulse(std::int8_t& hl, std::int8_t& step);
+// The choice among a saved game's empires; the player picked.
+Result<int> chooseNetworkPlyrsScreen(Game& g, const std::array<bool, 8>& taken);
+Result<void> loadChooseNetPlyrsScreen(Game& g);
+Result<void> addChooseNetPlyrsFields(Game& g);
+Result<void> drawChooseNetPlyrsScreen(Game& g);
+Result<bool> loadNetScreen(Game& g);
+// Message 32 to the member: the players and their records; the players it
+// offers (human, no machine) are noted.
+void sendPickYourPosition(Game& g, std::uint16_t member);
+// Message 33 from a member: taken only from the member picking, for a
+// place offered to it.
+void takePickedPosition(Game& g, std::uint16_t from, std::int32_t picked);
+Result<void> netStartLoadedGame(Game& g);
+Result<bool> netPickPosition(Game& g);
+Result<void> netTakeLoadedGame(Game& g);
+// The loaded game's header (message 42) and its stale spans.
+std::array<std::uint8_t, 96> loadedGameHeader(Game& g, std::vector<netSpan>& stale);
+
 // The set-up screens.
 Result<void> reloadGenericNetInfo(Game& g, int entry);
+// The waiting-for-joiners screen with its Start button as the auto-draw
+// screen.
+Result<void> reloadWaitingForJoinersScreen(Game& g);
 Result<void> drawNetBack(Game& g);
 Result<void> drawNetFrame(Game& g);
 Result<void> drawNetAnimation(Game& g);

@@ -66,8 +66,8 @@ void noMachines(Game& g) {
   net(g).netLive() = 0;
 }
 
-// Ends a set-up screen without a game: back to the multiplayer screen, with
-// a text when there is one.
+}  // namespace
+
 Result<bool> abandon(Game& g, const std::string& text, bool closeNetwork) {
   netGame& n = net(g);
   n.netState() = kNetNone;
@@ -86,6 +86,8 @@ Result<bool> commFailure(Game& g, bool closeNetwork) {
   return abandon(g, netRString(g, 159, "Comm failure"), closeNetwork);
 }
 
+namespace {
+
 Result<void> reloadInitializingNetInfo(Game& g) {
   engine::Engine& e = *g.e;
   netGame& n = net(g);
@@ -103,7 +105,8 @@ Result<void> reloadInitializingNetInfo(Game& g) {
   return {};
 }
 
-// Makes the configured network the game's; false when there is none.
+}  // namespace
+
 Result<bool> prepareNetwork(Game& g) {
   netGame& n = net(g);
   if (auto r = reloadInitializingNetInfo(g); !r) return fail(r.error());
@@ -122,8 +125,7 @@ std::string playerName(Game& g) {
   return p.empty() ? "myname" : p;
 }
 
-// A waiting loop's pass: input polled, the screen drawn, pages toggled.
-Result<std::int64_t> pass(Game& g, const std::function<Result<void>()>& draw) {
+Result<std::int64_t> netPass(Game& g, const std::function<Result<void>()>& draw) {
   engine::Engine& e = *g.e;
   auto in = engine::getInput(e);
   if (!in) return in;
@@ -132,6 +134,8 @@ Result<std::int64_t> pass(Game& g, const std::function<Result<void>()>& draw) {
   if (auto r = engine::TogglePages(e); !r) return fail(r.error());
   return in;
 }
+
+namespace {
 
 void clearClaims(Game& g) {
   raceSelect(g).colorFlag.fill(0);
@@ -194,6 +198,21 @@ Result<void> reloadGenericNetInfo(Game& g, int entry) {
   s.height = s.anim->Height;
   s.style = 4;
   s.first = true;
+  return {};
+}
+
+Result<void> reloadWaitingForJoinersScreen(Game& g) {
+  engine::Engine& e = *g.e;
+  if (auto r = reloadGenericNetInfo(g, 15); !r) return r;
+  auto startPic = cached(g, kNetArchive, 16);
+  if (!startPic) return fail(startPic.error());
+  scr(g).startPic = *startPic;
+  engine::ClearFields(e);
+  auto start = engine::AddButtonField(e, scr(g).x + 158, scr(g).y + 106, "", scr(g).startPic.get(),
+                                      g.exe->cstring(kMpKeyStart).substr(0, 1), 40);
+  if (!start) return fail(start.error());
+  scr(g).startF = *start;
+  e.f.AssignAutoFunction([&g] { return drawWaitForNewJoinersScreen(g); }, 2);
   return {};
 }
 
@@ -420,17 +439,8 @@ Result<bool> startNetScreen(Game& g) {
   n.gameHostID() = n.ownID();
 
   // Waiting for joiners.
-  if (auto r = reloadGenericNetInfo(g, 15); !r) return fail(r.error());
-  auto startPic = cached(g, kNetArchive, 16);
-  if (!startPic) return fail(startPic.error());
-  scr(g).startPic = *startPic;
-  engine::ClearFields(e);
-  auto start = engine::AddButtonField(e, scr(g).x + 158, scr(g).y + 106, "", scr(g).startPic.get(),
-                                      g.exe->cstring(kMpKeyStart).substr(0, 1), 40);
-  if (!start) return fail(start.error());
-  scr(g).startF = *start;
+  if (auto r = reloadWaitingForJoinersScreen(g); !r) return fail(r.error());
   auto draw = [&g] { return drawWaitForNewJoinersScreen(g); };
-  e.f.AssignAutoFunction(draw, 2);
   if (n.fadeIn) {
     if (auto r = netFadeInto(g, draw); !r) return fail(r.error());
   } else {
@@ -440,7 +450,7 @@ Result<bool> startNetScreen(Game& g) {
   }
   const int wanted = g.settings.Data[kSettingsPlayers];
   for (;;) {
-    auto in = pass(g, draw);
+    auto in = netPass(g, draw);
     if (!in) return fail(in.error());
     const int members = n.ep ? static_cast<int>(n.ep->Users().size()) : 0;
     std::int64_t got = *in;
@@ -492,7 +502,7 @@ Result<bool> startNetScreen(Game& g) {
     for (int i = 0; i < std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); ++i)
       in += n.recordIn(i) ? 1 : 0;
     if (in >= n.netPlayerCount()) break;
-    auto r = pass(g, drawRecords);
+    auto r = netPass(g, drawRecords);
     if (!r) return fail(r.error());
   }
 
@@ -547,7 +557,7 @@ Result<bool> netSelectRace(Game& g) {
   n.netState() = kNetAwaitState;
   zelSendMessageStale(g, hostID(g), 1, playerRecord(g, s.PlayerNum));
   while (n.chunksDue() == 0) {
-    auto r = pass(g, drawWait);
+    auto r = netPass(g, drawWait);
     if (!r) return fail(r.error());
   }
 
@@ -611,17 +621,19 @@ Result<bool> joinNetScreen(Game& g) {
   for (;;) {
     switch (n.netState()) {
       case kNetJoined: {
-        auto r = pass(g, draw);
+        auto r = netPass(g, draw);
         if (!r) return fail(r.error());
         break;
       }
       case kNetGotHeader:
         zelSendMessageStale(g, hostID(g), 66, nebulas);
         return netSelectRace(g);
-      case kNetPicking:
+      case kNetPicking: {
         zelSendMessageStale(g, hostID(g), 66, nebulas);
-        logOnce(g, "netgame: joining a loaded network game is not ported");
+        auto entered = netPickPosition(g);
+        if (!entered || *entered) return entered;
         return abandon(g, "", true);
+      }
       case kNetNoPlayer:
         return abandon(g, netRString(g, 163, "Sorry, no more player slots available in that game!"),
                        true);

@@ -109,10 +109,19 @@ struct netCheckHashes {
   bool told = false;  // the player was told of a desync in this run
 };
 
+// The resume after a lost player (net_resume.h).
 struct netResumeState {
-  bool active = false;
-  Bytes start;  // the image of the current turn's start
+  Bytes start;                       // the image of the current turn's start
+  std::array<std::string, 8> owner;  // the user name that held a freed player
+  bool active = false;               // a resume screen runs here
+  std::uint16_t from = 0;            // the machine that announced the resume; 0 none
+  bool goOn = false;                 // acting machine: a waiting one asked to go on
+  std::vector<std::string> lost;     // the lost players' names
 };
+
+// Raised where a resume starts: unwinds the running screen to
+// netResumable, which runs the resume screen.
+struct netResume {};
 
 // The next-turn screen's chat, made while that screen runs.
 struct netChat;
@@ -226,6 +235,8 @@ struct netGame {
   std::string checkDir;
   netCheckHashes checks;
   netResumeState resume;
+  // Game host of a loaded game: the players offered in the last message 32.
+  std::uint8_t offered = 0;
   std::function<void(const NetRecord&)> log;
 
  private:

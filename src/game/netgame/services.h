@@ -45,6 +45,8 @@ void saveHotseatMapInfo(Game& g);
 // Screen 17, the hot-seat player choice, and screen 37, the network end of
 // turn.
 Result<void> hotseatSelectPlayer(Game& g);
+// Screen 16, the hot-seat set-up.
+Result<void> hotseatScreen(Game& g);
 Result<void> netNextTurn(Game& g);
 // Queues a notice that the main screen shows in its warning box.
 void netNotice(Game& g, const std::string& text);
@@ -62,6 +64,10 @@ bool netPlayerDone(Game& g, int player);
 // requests, and the queued notices shown in the warning box.
 Result<void> mainScreenDiplomacyRequests(Game& g);
 Result<void> netShowNotices(Game& g);
+
+// The screen loop under the resume after a lost player: an interrupted
+// loop runs the resume and starts again.
+Result<void> netScreenControl(Game& g, const std::function<Result<void>()>& loop);
 
 // Network-game routines of later issues.
 
@@ -85,7 +91,7 @@ void waitUntilNetOpponentFinished(Game& g, int wait);
 void netPortFrame(Game& g, std::uint16_t number, std::uint16_t from, ByteSpan payload);
 void netResumeFrame(Game& g, std::uint16_t number, std::uint16_t from, ByteSpan payload);
 // Whether a message may be carried out while a resume is active.
-bool netResumeTakes(Game& g, std::uint16_t number);
+bool netResumeTakes(Game& g, std::uint16_t from, std::uint16_t number);
 // The check for machines lost since the last drain.
 void netCheckLost(Game& g);
 // A player's name as a notice gives it: the emperor and, in brackets, the
@@ -109,6 +115,9 @@ Result<void> drawResumeText(Game& g);
 Result<void> multiPlayerScreen(Game& g);
 Result<bool> startNetScreen(Game& g);
 Result<bool> joinNetScreen(Game& g);
+// Screen 41, the host of a loaded network game: whether the game was
+// entered.
+Result<bool> loadNetScreen(Game& g);
 
 // The race selection's claims during a network game's set-up: a race or
 // banner colour asked of the game's host, true when this player got it;

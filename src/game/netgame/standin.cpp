@@ -1,6 +1,6 @@
 // Stand-ins for the network game's routines that later issues build (the
-// resume, battles, diplomacy, loading a network game). Each issue deletes its stand-ins here; the
-// last deletes the file.
+// battles and diplomacy). Each issue deletes its stand-ins here; the last
+// deletes the file.
 #include <fmt/format.h>
 
 #include "game/core/game.h"
@@ -81,20 +81,10 @@ void doNetCombatUpdate(Game& g) { net(g).netState() = kNetBattleLast; }
 void waitUntilNetOpponentFinished(Game& g, int) {
   logOnce(g, "Wait_Until_Net_Opponent_Finished_ is not ported: no wait");
 }
-// Stand-in: nothing to resume until lost players can be waited for.
-void netResumeFrame(Game&, std::uint16_t, std::uint16_t, ByteSpan) {}
-bool netResumeTakes(Game&, std::uint16_t) { return true; }
 
 // Stand-in: no other human asks for an audience.
 Result<void> mainScreenDiplomacyRequests(Game&) { return {}; }
 
-// Stand-in: loading a saved network game comes with its own screens.
-Result<bool> multiPlayerLoad(Game& g) {
-  logOnce(g, "netgame: loading a network game is not ported");
-  return false;
-}
-// Stand-in: nothing is resumed, so there is no text to show.
-Result<void> drawResumeText(Game&) { return {}; }
 
 // Stand-ins: network battles come with their issue. Every machine waits in
 // the battle phase until the turn host's driver ends it, nothing is shown,
