@@ -187,29 +187,6 @@ TEST_F(NetGame, AJoinerLostUnderTheEndPolicyEndsTheGameForTheOthers) {
             std::string::npos);
 }
 
-// Under "ai", the default, the computer takes the lost joiner's empire on
-// both other machines, which then play a turn with one state hash.
-TEST_F(NetGame, AJoinerLostUnderTheComputerPolicyGoesToTheComputer) {
-  ThreeMachines m;
-  ASSERT_EQ(m.start(args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"}), {}),
-            "");
-  m.joiners[1].reset();
-  const std::string notice = " has lost the connection. The computer plays the empire from now on.";
-  for (int i = 0; i < 2; ++i) {
-    Player& p = *m.players[static_cast<std::size_t>(i)];
-    ASSERT_TRUE(p.waitFields("\"rect\":[227,246,306,267]")) << m.machine(i).err();
-    p.click(266, 256);
-    ASSERT_TRUE(p.waitState(notice)) << m.machine(i).err();
-    p.key("enter");
-    ASSERT_TRUE(p.waitScreen("main") && p.waitField("T")) << m.machine(i).err();
-    p.key("t");
-  }
-  const std::string line = "starmantle: netcheck: stardate 35001: ";
-  auto hostHash = m.host->waitForLine(line);
-  ASSERT_TRUE(hostHash) << m.host->err();
-  EXPECT_EQ(m.joiners[0]->waitForLine(line), hostHash) << m.joiners[0]->err();
-}
-
 // The host relays the game: when it dies, each joiner ends naming it.
 TEST_F(NetGame, TheHostLostEndsTheGameForTheJoiners) {
   ThreeMachines m;

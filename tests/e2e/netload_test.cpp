@@ -1,0 +1,213 @@
+// Saved network games carried on over the host's relay (SAVE8.GAM: three
+// humans and a computer empire, all met), and the resume after a lost
+// player, by programs driven through the remote control.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "fakegame/fakegame.h"
+#include "program.h"
+
+namespace starmantle::e2e {
+namespace {
+
+using nlohmann::json;
+
+// The fake list boxes are 460 x 380: the saved-game list's rows start at
+// (90 + 38, 46 + 64), 27 apart; the choice of an empire (three humans in
+// play) has its rows at (206, 208), 36 apart.
+constexpr int kListX = 90 + 38, kListY = 46 + 64;
+constexpr int kChoiceX = 206, kChoiceY = 208;
+const std::string kCera = "Cera (Quessar)";
+
+std::string rectAt(int x, int y) {
+  return "\"rect\":[" + std::to_string(x) + "," + std::to_string(y) + ",";
+}
+
+// Whether the player's /state lists the race among the empires met with
+// "human": false, polled for a while.
+bool playedByComputer(Player& p, const std::string& race) {
+  for (int i = 0; i < 200; ++i) {
+    const json s = json::parse(p.state(), nullptr, false);
+    if (s.is_object() && s.contains("player") && s["player"].contains("others")) {
+      for (const auto& o : s["player"]["others"])
+        if (o.value("race", "") == race) return o.value("human", true) == false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// One program of the game, on a game directory of its own.
+struct Machine {
+  std::unique_ptr<Running> run;
+  std::unique_ptr<Player> p;
+};
+
+struct LoadedGame {
+  std::vector<std::unique_ptr<TempDir>> dirs;
+  std::vector<Machine> m;
+  std::string relay;
+
+  // The host on the test's game directory loads SAVE8.GAM: M, L, the name
+  // asked (kept), its row, then empire 0. Empty when its relay is up.
+  std::string host(const std::vector<std::string>& args) {
+    m.push_back({std::make_unique<Running>(args), nullptr});
+    Running& r = *m.back().run;
+    auto port = controlPort(r);
+    if (!port) return "no host: " + r.err();
+    m.back().p = std::make_unique<Player>(*port);
+    Player& h = *m.back().p;
+    if (!h.waitScreen("main menu")) return "no host menu: " + r.err();
+    h.key("m");
+    if (!h.waitScreen("multiplayer") || !h.waitField("L")) return "no multiplayer: " + r.err();
+    h.key("l");
+    auto popup = h.waitFieldList([](const auto& l) {
+      return std::any_of(l.begin(), l.end(), [](const auto& f) { return f.type == 11; });
+    });
+    if (!popup) return "no name asked: " + r.err();
+    h.key("enter");
+    if (!h.waitFields(rectAt(kListX, kListY + 27 * 7))) return "no saved games: " + r.err();
+    h.click(kListX + 100, kListY + 27 * 7 + 10);
+    if (!pick(h, 0)) return "no empire chosen: " + r.err();
+    auto line = r.waitForLine("starmantle: network game: relay on ");
+    if (!line) return "no relay: " + r.err();
+    relay = *line;
+    return {};
+  }
+
+  // A joiner on a directory of its own (the one of an earlier machine when
+  // given) joins the relay's game and picks the empire of the row.
+  std::string join(int row, std::size_t sameDirAs = 0) {
+    if (sameDirAs == 0) {
+      dirs.push_back(std::make_unique<TempDir>());
+      if (!fakegame::write(dirs.back()->path())) return "no fake game";
+    }
+    const TempDir& dir = sameDirAs == 0 ? *dirs.back() : *dirs[sameDirAs - 1];
+    std::vector<std::string> args{"-headless", "-game",       dir.path().string(),
+                                  "-control",  "127.0.0.1:0", "-join",
+                                  relay,       "-netcheck"};
+    Machine machine{std::make_unique<Running>(args), nullptr};
+    Running& r = *machine.run;
+    auto port = controlPort(r);
+    if (!port) return "no joiner: " + r.err();
+    machine.p = std::make_unique<Player>(*port);
+    Player& p = *machine.p;
+    if (!p.waitScreen("main menu")) return "no joiner menu: " + r.err();
+    p.key("m");
+    if (!p.waitScreen("multiplayer") || !p.waitField("J")) return "no join: " + r.err();
+    p.key("j");
+    if (!p.waitFields(rectAt(90 + 38, 46 + 64))) return "no game listed: " + r.err();
+    p.click(90 + 200, 46 + 64 + 10);
+    if (!pick(p, row)) return "no empire chosen: " + r.err();
+    if (sameDirAs == 0) {
+      m.push_back(std::move(machine));
+    } else {
+      m[sameDirAs] = std::move(machine);
+    }
+    return {};
+  }
+
+  static bool pick(Player& p, int row) {
+    const int y = kChoiceY + 36 * row;
+    if (!p.waitFields(rectAt(kChoiceX, y))) return false;
+    p.click(kChoiceX + 100, y + 10);
+    return true;
+  }
+
+  Running& run(std::size_t i) { return *m[i].run; }
+  Player& player(std::size_t i) { return *m[i].p; }
+
+  // Every machine given ends the turn with T; empty when all log one hash
+  // of the next stardate, else what went wrong.
+  std::string turn(const std::vector<std::size_t>& machines, int stardate) {
+    for (std::size_t i : machines) {
+      Player& p = player(i);
+      if (!untilMainScreen(p) || !p.waitField("T")) return "no main screen: " + run(i).err();
+      p.key("t");
+    }
+    const std::string line = "starmantle: netcheck: stardate " + std::to_string(stardate) + ": ";
+    auto first = run(machines[0]).waitForLine(line);
+    if (!first) return "no hash: " + run(machines[0]).err();
+    for (std::size_t i : machines) {
+      if (run(i).waitForLine(line) != first) return "another hash: " + run(i).err();
+      if (run(i).err().find("NET DESYNC") != std::string::npos) return "desync: " + run(i).err();
+    }
+    return {};
+  }
+};
+
+class NetLoad : public OnFakegame {
+ protected:
+  std::vector<std::string> hosting() {
+    return args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"});
+  }
+};
+
+// The host loads the three humans' game, one joiner picks an empire; the
+// host's START and Y hand the third human's empire to the computer, and a
+// turn gives both the same state.
+TEST_F(NetLoad, AHostAndAJoinerCarryOnTheSavedGame) {
+  LoadedGame lg;
+  ASSERT_EQ(lg.host(hosting()), "");
+  ASSERT_EQ(lg.join(1), "");
+  Player& h = lg.player(0);
+  ASSERT_TRUE(h.waitField("S")) << lg.run(0).err();
+  h.key("s");
+  ASSERT_TRUE(h.waitField("Y")) << lg.run(0).err();
+  h.key("y");
+  for (std::size_t i = 0; i < 2; ++i)
+    ASSERT_TRUE(untilMainScreen(lg.player(i))) << lg.run(i).err();
+  EXPECT_TRUE(playedByComputer(h, "Quessar")) << h.state();
+  EXPECT_EQ(lg.turn({0, 1}, 35101), "");
+}
+
+// Three machines carry the game on; one is lost. The others go back to the
+// turn's start and wait; the program started again joins, takes its place
+// and all three play on with one state.
+TEST_F(NetLoad, ALostPlayerJoinsAgainAndAllPlayOn) {
+  LoadedGame lg;
+  ASSERT_EQ(lg.host(hosting()), "");
+  ASSERT_EQ(lg.join(1), "");
+  ASSERT_EQ(lg.join(2), "");
+  for (std::size_t i = 0; i < 3; ++i)
+    ASSERT_TRUE(lg.run(i).waitForLine("starmantle: netcheck: stardate 35100: ")) << lg.run(i).err();
+  lg.m[2].run.reset();
+  const std::string lost = "starmantle: network game: " + kCera + " lost at stardate 35100";
+  for (std::size_t i = 0; i < 2; ++i)
+    ASSERT_TRUE(lg.run(i).waitForLine(lost)) << lg.run(i).err();
+  ASSERT_EQ(lg.join(2, 2), "");
+  EXPECT_EQ(lg.turn({0, 1, 2}, 35101), "");
+}
+
+// The same loss, but a waiting machine's START and Y go on without the lost
+// player, whose empire the computer then plays.
+TEST_F(NetLoad, AWaitingMachineGoesOnWithoutTheLostPlayer) {
+  LoadedGame lg;
+  ASSERT_EQ(lg.host(hosting()), "");
+  ASSERT_EQ(lg.join(1), "");
+  ASSERT_EQ(lg.join(2), "");
+  for (std::size_t i = 0; i < 3; ++i)
+    ASSERT_TRUE(lg.run(i).waitForLine("starmantle: netcheck: stardate 35100: ")) << lg.run(i).err();
+  lg.m[2].run.reset();
+  ASSERT_TRUE(lg.run(1).waitForLine("starmantle: network game: resuming (")) << lg.run(1).err();
+  Player& waiting = lg.player(1);
+  ASSERT_TRUE(waiting.waitField("S")) << lg.run(1).err();
+  waiting.key("s");
+  ASSERT_TRUE(waiting.waitState("Go on without " + kCera + "?")) << lg.run(1).err();
+  waiting.key("y");
+  for (std::size_t i = 0; i < 2; ++i)
+    ASSERT_TRUE(untilMainScreen(lg.player(i))) << lg.run(i).err();
+  EXPECT_TRUE(playedByComputer(lg.player(0), "Quessar")) << lg.player(0).state();
+  EXPECT_TRUE(playedByComputer(lg.player(1), "Quessar")) << lg.player(1).state();
+  EXPECT_EQ(lg.turn({0, 1}, 35101), "");
+}
+
+}  // namespace
+}  // namespace starmantle::e2e
