@@ -4,6 +4,7 @@
 // the frames the test queues (or a reply to a sent frame).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
