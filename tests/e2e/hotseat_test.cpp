@@ -59,27 +59,19 @@ TEST_F(HotSeat, BothHumansPlayTheStardateBeforeTheNextOne) {
       << program.err();
 }
 
-// A race picked on the race selection (its Escape, then the race buttons),
-// the emperor's suggested name kept and the first banner offered taken.
-std::string chooseRace(Player& p, int race) {
-  auto races = p.waitFieldList([](const auto& l) {
-    return l.size() == 15 && l.front().hotkey == "\x1b" &&
-           std::all_of(l.begin() + 1, l.end(), [](const auto& f) { return f.type == 1; });
-  });
+// The race selection: its Escape, then the race buttons.
+bool raceSelection(const std::vector<Player::Field>& l) {
+  return l.size() == 15 && l.front().hotkey == "\x1b" &&
+         std::all_of(l.begin() + 1, l.end(), [](const auto& f) { return f.type == 1; });
+}
+
+// A race picked, the emperor's suggested name kept and the first banner
+// offered taken.
+std::string chooseHotSeatRace(Player& p, int race) {
+  auto races = p.waitFieldList(raceSelection);
   if (!races) return "no race selection";
   p.click((*races)[static_cast<std::size_t>(1 + race)]);
-  auto popup = p.waitFieldList([](const auto& l) {
-    return std::any_of(l.begin(), l.end(), [](const auto& f) { return f.type == 11; });
-  });
-  if (!popup) return "no emperor-name popup";
-  p.key("enter");
-  auto banners = p.waitFieldList([](const auto& l) {
-    return l.size() > 1 && l.back().hotkey == "\x1b" &&
-           std::all_of(l.begin(), l.end() - 1, [](const auto& f) { return f.type == 7; });
-  });
-  if (!banners) return "no banner colours";
-  p.click(banners->front());
-  return {};
+  return keepEmperorTakeBanner(p, 0);
 }
 
 // The set-up's buttons on the fake box (360 x 240 in the middle): Add at
@@ -102,10 +94,6 @@ TEST_F(HotSeat, TwoHumansSetUpAGameOfFourEmpires) {
     };
     return has("S") && has("L") && !has("J");
   })) << program.err();
-  auto raceSelection = [](const auto& l) {
-    return l.size() == 15 && l.front().hotkey == "\x1b" &&
-           std::all_of(l.begin() + 1, l.end(), [](const auto& f) { return f.type == 1; });
-  };
   // The first race selection follows the settings at once; cancelling it
   // goes back to the multiplayer screen.
   p.key("s");
@@ -124,11 +112,11 @@ TEST_F(HotSeat, TwoHumansSetUpAGameOfFourEmpires) {
   ASSERT_TRUE(fields && p.waitScreen("new game")) << program.err();
   for (int i = 0; i < (4 - (*settings)[213] + 7) % 7; ++i) p.click((*fields)[6]);
   p.click((*fields)[14]);
-  ASSERT_EQ(chooseRace(p, 0), "") << program.err();
+  ASSERT_EQ(chooseHotSeatRace(p, 0), "") << program.err();
   ASSERT_TRUE(p.waitFields("\"rect\":[" + std::to_string(kButtonX) + "," + std::to_string(kAddY)))
       << program.err();
   p.click(kButtonX + 50, kAddY + 13);
-  ASSERT_EQ(chooseRace(p, 1), "") << program.err();
+  ASSERT_EQ(chooseHotSeatRace(p, 1), "") << program.err();
   ASSERT_TRUE(
       p.waitFields("\"rect\":[" + std::to_string(kButtonX) + "," + std::to_string(kStartY)))
       << program.err();

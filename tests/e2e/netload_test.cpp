@@ -121,6 +121,17 @@ struct LoadedGame {
     return true;
   }
 
+  // The host and two joiners, which take the other humans' empires: the
+  // game starts at once; empty when all three have it, else why not.
+  std::string allThree(const std::vector<std::string>& args) {
+    if (auto why = host(args); !why.empty()) return why;
+    if (auto why = join(1); !why.empty()) return why;
+    if (auto why = join(2); !why.empty()) return why;
+    for (std::size_t i = 0; i < 3; ++i)
+      if (!run(i).waitForLine("starmantle: netcheck: stardate 35100: ")) return run(i).err();
+    return {};
+  }
+
   Running& run(std::size_t i) { return *m[i].run; }
   Player& player(std::size_t i) { return *m[i].p; }
 
@@ -173,11 +184,7 @@ TEST_F(NetLoad, AHostAndAJoinerCarryOnTheSavedGame) {
 // and all three play on with one state.
 TEST_F(NetLoad, ALostPlayerJoinsAgainAndAllPlayOn) {
   LoadedGame lg;
-  ASSERT_EQ(lg.host(hosting()), "");
-  ASSERT_EQ(lg.join(1), "");
-  ASSERT_EQ(lg.join(2), "");
-  for (std::size_t i = 0; i < 3; ++i)
-    ASSERT_TRUE(lg.run(i).waitForLine("starmantle: netcheck: stardate 35100: ")) << lg.run(i).err();
+  ASSERT_EQ(lg.allThree(hosting()), "");
   lg.m[2].run.reset();
   const std::string lost = "starmantle: network game: " + kCera + " lost at stardate 35100";
   for (std::size_t i = 0; i < 2; ++i)
@@ -190,11 +197,7 @@ TEST_F(NetLoad, ALostPlayerJoinsAgainAndAllPlayOn) {
 // player, whose empire the computer then plays.
 TEST_F(NetLoad, AWaitingMachineGoesOnWithoutTheLostPlayer) {
   LoadedGame lg;
-  ASSERT_EQ(lg.host(hosting()), "");
-  ASSERT_EQ(lg.join(1), "");
-  ASSERT_EQ(lg.join(2), "");
-  for (std::size_t i = 0; i < 3; ++i)
-    ASSERT_TRUE(lg.run(i).waitForLine("starmantle: netcheck: stardate 35100: ")) << lg.run(i).err();
+  ASSERT_EQ(lg.allThree(hosting()), "");
   lg.m[2].run.reset();
   ASSERT_TRUE(lg.run(1).waitForLine("starmantle: network game: resuming (")) << lg.run(1).err();
   Player& waiting = lg.player(1);

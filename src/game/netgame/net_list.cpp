@@ -32,14 +32,7 @@ int shown(Game& g) { return std::min<int>(static_cast<int>(net(g).games.size()),
 
 Result<void> backdropStep(Game& g, bool drawNow) {
   engine::Engine& e = *g.e;
-  e.V.SetPageBack();
-  e.V.Fill(0, 0, 639, 479, 0);
-  auto back = cached(g, kNetArchive, 0);
-  if (!back) return fail(back.error());
-  if (auto r = engine::Draw(e, 0, 0, **back); !r) return r;
-  e.V.CopyBackToOff();
-  e.V.SetPageOff();
-  if (auto r = engine::TogglePages(e); !r) return r;
+  if (auto r = netBackdropToPages(g); !r) return r;
   e.f.AssignAutoFunction([&g] { return drawChooseMultiNetGameScreen(g); }, 1);
   if (drawNow && net(g).netScr) return drawChooseMultiNetGameScreen(g);
   return {};

@@ -70,6 +70,19 @@ void put32(std::uint8_t* at, std::uint32_t v) {
 
 Result<void> noDraw() { return {}; }
 
+// A pass's input: what was chosen and the field under the mouse.
+struct polled {
+  std::int64_t in = 0, under = 0;
+};
+Result<polled> pollUnder(engine::Engine& e) {
+  engine::MarkTime(e);
+  auto in = engine::getInput(e);
+  if (!in) return fail(in.error());
+  auto under = engine::ScanInput(e);
+  if (!under) return fail(under.error());
+  return polled{*in, *under};
+}
+
 }  // namespace
 
 bool getValidMPSaveGames(Game& g, std::array<std::uint8_t, 10>& valid) {
@@ -121,13 +134,7 @@ Result<void> changeMPGameName(Game& g) {
   engine::Engine& e = *g.e;
   const auto listed = net(g).games;
   for (;;) {
-    e.V.SetPageBack();
-    e.V.Fill(0, 0, 639, 479, 0);
-    auto back = cached(g, kNetArchive, 0);
-    if (!back) return fail(back.error());
-    if (auto r = engine::Draw(e, 0, 0, **back); !r) return r;
-    e.V.CopyBackToOff();
-    if (auto r = engine::TogglePages(e); !r) return r;
+    if (auto r = netBackdropToPages(g); !r) return r;
     e.f.AssignAutoFunction(noDraw, 1);
     std::string name = settingsName(g, 8);
     auto accepted = inputBoxPopup(g, name, 8, 102, hMessage(g, 254), 177, 125, true);
@@ -307,18 +314,15 @@ Result<int> loadMultiPlayerGameScreen(Game& g) {
     s.first = true;
     if (auto r = fadeIntoScreen(g, draw, 11); !r) return fail(r.error());
     for (;;) {
-      engine::MarkTime(e);
-      auto in = engine::getInput(e);
+      auto in = pollUnder(e);
       if (!in) return fail(in.error());
-      auto under = engine::ScanInput(e);
-      if (!under) return fail(under.error());
-      s.scanned = *under;
-      if (*in != 0 && *in == s.cancelF) {
+      s.scanned = in->under;
+      if (in->in != 0 && in->in == s.cancelF) {
         g.currentScreen = kScreenMultiplayer;
         return -1;
       }
-      for (int i = 0; i < kSlots && *in != 0; ++i) {
-        if (*in != s.rows[u(i)]) continue;
+      for (int i = 0; i < kSlots && in->in != 0; ++i) {
+        if (in->in != s.rows[u(i)]) continue;
         if (s.valid[u(i)] == 0) {
           g.ub->warningBox = true;
           if (auto r = messageBoxExploding(g, cSprintf(cFormat(hMessage(g, 253)), {i})); !r)
@@ -465,15 +469,12 @@ Result<int> chooseNetworkPlyrsScreen(Game& g, const std::array<bool, 8>& taken) 
     m.chosen = taken;
     if (auto r = fadeIntoScreen(g, draw, 11); !r) return fail(r.error());
     for (;;) {
-      engine::MarkTime(e);
-      auto in = engine::getInput(e);
+      auto in = pollUnder(e);
       if (!in) return fail(in.error());
-      auto under = engine::ScanInput(e);
-      if (!under) return fail(under.error());
-      m.input = *under;
-      for (int p = 0; p < players(s) && *in != 0; ++p) {
+      m.input = in->under;
+      for (int p = 0; p < players(s) && in->in != 0; ++p) {
         if (m.chosen[u(p)]) continue;
-        if (*in == m.nameField[u(p)] || *in == m.bannerField[u(p)]) return p;
+        if (in->in == m.nameField[u(p)] || in->in == m.bannerField[u(p)]) return p;
       }
       e.V.SetPageOff();
       if (auto r = draw(); !r) return fail(r.error());
@@ -521,27 +522,10 @@ Result<bool> loadNetScreen(Game& g) {
   engine::Engine& e = *g.e;
   netGame& n = net(g);
   State& s = *g.state;
-  struct fadeOff {
-    netGame& n;
-    ~fadeOff() { n.fadeIn = false; }
-  } off{n};
-  n.netState() = kNetHostSetup;
-  netInitHostElection(g);
-  auto prepared = prepareNetwork(g);
-  if (!prepared) return fail(prepared.error());
-  if (!*prepared) return commFailure(g, false);
-  auto accepted = netCreateGameScreen(g);
-  if (!accepted) return fail(accepted.error());
-  if (!*accepted) {
-    n.netState() = kNetNone;
-    g.currentScreen = kScreenMultiplayer;
-    netUninit(g);
-    return false;
-  }
-  if (!feskNetCreateGame(g, n.name, playerName(g))) {
-    for (auto& p : s.Players) p.NetID = -1;
-    return commFailure(g, true);
-  }
+  const netFadeOff off{n};
+  auto opened = netHostOpen(g, kNetHostSetup);
+  if (!opened) return fail(opened.error());
+  if (*opened) return **opened;
   engine::ClearFields(e);
   auto whole = [&]() -> Result<void> {
     auto f = engine::AddHiddenField(e, 0, 0, 639, 479, "", 0);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ namespace starmantle::game {
 struct Game;
 struct uniLine;
 struct netSpan;
+struct netGame;
 
 inline constexpr std::int64_t kNetNoField = -1000;
 inline constexpr const char* kNetArchive = "MULTIGM.LBX";
@@ -147,6 +149,19 @@ Result<bool> prepareNetwork(Game& g);
 std::string playerName(Game& g);
 // A waiting loop's pass: input polled, the screen drawn, pages toggled.
 Result<std::int64_t> netPass(Game& g, const std::function<Result<void>()>& draw);
+
+// Drops a pending fade-in when a set-up screen ends, however it ends.
+struct netFadeOff {
+  netGame& n;
+  ~netFadeOff();
+};
+
+// The host's opening of a game in the network state: the network
+// prepared, the create box and the game created. Empty when created, else
+// the screen's result.
+Result<std::optional<bool>> netHostOpen(Game& g, std::uint8_t state);
+// The network backdrop on the back page, copied to the off page and shown.
+Result<void> netBackdropToPages(Game& g);
 
 // The start and join.
 Result<bool> startNetScreen(Game& g);

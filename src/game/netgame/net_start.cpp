@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/engine.h"
 #include "engine/field_add.h"
@@ -410,29 +411,51 @@ Result<void> netEnterMainScreen(Game& g) {
   return {};
 }
 
-Result<bool> startNetScreen(Game& g) {
-  engine::Engine& e = *g.e;
+netFadeOff::~netFadeOff() { n.fadeIn = false; }
+
+Result<std::optional<bool>> netHostOpen(Game& g, std::uint8_t state) {
   netGame& n = net(g);
-  State& s = *g.state;
-  struct fadeOff {
-    netGame& n;
-    ~fadeOff() { n.fadeIn = false; }
-  } off{n};
-  n.netState() = kNetHostWaiting;
+  auto ended = [](Result<bool> r) -> Result<std::optional<bool>> {
+    if (!r) return fail(r.error());
+    return std::optional<bool>(*r);
+  };
+  n.netState() = state;
   netInitHostElection(g);
   auto prepared = prepareNetwork(g);
   if (!prepared) return fail(prepared.error());
-  if (!*prepared) return commFailure(g, false);
-
+  if (!*prepared) return ended(commFailure(g, false));
   auto accepted = netCreateGameScreen(g);
   if (!accepted) return fail(accepted.error());
   if (!*accepted) {
     n.netState() = kNetNone;
     g.currentScreen = kScreenMultiplayer;
     netUninit(g);
-    return false;
+    return std::optional<bool>(false);
   }
-  if (!feskNetCreateGame(g, n.name, playerName(g))) return commFailure(g, true);
+  if (!feskNetCreateGame(g, n.name, playerName(g))) return ended(commFailure(g, true));
+  return std::optional<bool>();
+}
+
+Result<void> netBackdropToPages(Game& g) {
+  engine::Engine& e = *g.e;
+  e.V.SetPageBack();
+  e.V.Fill(0, 0, 639, 479, 0);
+  auto back = cached(g, kNetArchive, 0);
+  if (!back) return fail(back.error());
+  if (auto r = engine::Draw(e, 0, 0, **back); !r) return r;
+  e.V.CopyBackToOff();
+  e.V.SetPageOff();
+  return engine::TogglePages(e);
+}
+
+Result<bool> startNetScreen(Game& g) {
+  engine::Engine& e = *g.e;
+  netGame& n = net(g);
+  State& s = *g.state;
+  const netFadeOff off{n};
+  auto opened = netHostOpen(g, kNetHostWaiting);
+  if (!opened) return fail(opened.error());
+  if (*opened) return **opened;
   n.netLive() = 1;
   n.ownID() = static_cast<std::int16_t>(n.ep ? n.ep->ID() : 0);
   n.nebulasAllowed() = 1;
@@ -590,10 +613,7 @@ Result<bool> netSelectRace(Game& g) {
 Result<bool> joinNetScreen(Game& g) {
   engine::Engine& e = *g.e;
   netGame& n = net(g);
-  struct fadeOff {
-    netGame& n;
-    ~fadeOff() { n.fadeIn = false; }
-  } off{n};
+  const netFadeOff off{n};
   n.netState() = kNetJoined;
   netInitHostElection(g);
   auto prepared = prepareNetwork(g);
