@@ -203,7 +203,7 @@ TEST_F(NetLoad, AWaitingMachineGoesOnWithoutTheLostPlayer) {
   Player& waiting = lg.player(1);
   ASSERT_TRUE(waiting.waitField("S")) << lg.run(1).err();
   waiting.key("s");
-  ASSERT_TRUE(waiting.waitState("Go on without " + kCera + "?")) << lg.run(1).err();
+  ASSERT_TRUE(waiting.waitState("? The computer will play the empire.")) << lg.run(1).err();
   waiting.key("y");
   for (std::size_t i = 0; i < 2; ++i)
     ASSERT_TRUE(untilMainScreen(lg.player(i))) << lg.run(i).err();

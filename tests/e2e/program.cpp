@@ -465,12 +465,6 @@ std::string chooseRace(Player& p, int race, int banner) {
   });
   if (!races) return "no race selection";
   p.click((*races)[static_cast<std::size_t>(race)]);
-  if (auto why = keepEmperorTakeBanner(p, banner); !why.empty()) return why;
-  if (!p.waitScreen("main")) return "no main screen after the banner";
-  return {};
-}
-
-std::string keepEmperorTakeBanner(Player& p, int banner) {
   auto popup = p.waitFieldList([](const auto& l) {
     return std::any_of(l.begin(), l.end(), [](const auto& f) { return f.type == 11; });
   });
@@ -485,6 +479,7 @@ std::string keepEmperorTakeBanner(Player& p, int banner) {
   const int at = banner >= 0 ? banner : offered + banner;
   if (at < 0 || at >= offered) return "banner " + std::to_string(banner) + " is not offered";
   p.click((*banners)[static_cast<std::size_t>(at)]);
+  if (!p.waitScreen("main")) return "no main screen after the banner";
   return {};
 }
 

@@ -189,9 +189,6 @@ std::string networkSettings(Player& p, const fs::path& game, int galaxySize, int
 // (the offered one at the index; negative: from the end) up to the main
 // screen; empty when it got there, else what went wrong.
 std::string chooseRace(Player& p, int race, int banner);
-// The emperor-name popup answered with the suggested name, then the banner
-// offered at the index (negative: from the end) taken; empty when done.
-std::string keepEmperorTakeBanner(Player& p, int banner);
 
 // The records of a saved game that the end-to-end tests look at.
 struct SavedGame {
