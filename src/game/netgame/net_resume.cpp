@@ -109,10 +109,11 @@ Result<void> netScreenControl(Game& g, const std::function<Result<void>()>& loop
 void netLose(Game& g, int p) {
   netGame& n = net(g);
   const std::string who = netWho(g, p);
-  if (std::ranges::find(n.resume.lost, who) != n.resume.lost.end()) return;
-  n.resume.lost.push_back(who);
-  Logf(g, "network game: {} lost at stardate {}, back to the turn's start", who,
-       g.state->Stardate);
+  if (std::ranges::find(n.resume.lost, who) == n.resume.lost.end()) {
+    n.resume.lost.push_back(who);
+    Logf(g, "network game: {} lost at stardate {}, back to the turn's start", who,
+         g.state->Stardate);
+  }
   // A resume that runs frees the lost places itself.
   if (!n.resume.active) throw netResume{};
 }
