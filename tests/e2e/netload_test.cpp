@@ -133,6 +133,13 @@ struct LoadedGame {
   }
 
   Running& run(std::size_t i) { return *m[i].run; }
+  // Every machine's log, for a failure's message.
+  std::string errs() {
+    std::string out;
+    for (std::size_t i = 0; i < m.size(); ++i)
+      if (m[i].run) out += "\n== machine " + std::to_string(i) + "\n" + run(i).err();
+    return out;
+  }
   Player& player(std::size_t i) { return *m[i].p; }
 
   // Every machine given ends the turn with T; empty when all log one hash
@@ -190,7 +197,7 @@ TEST_F(NetLoad, ALostPlayerJoinsAgainAndAllPlayOn) {
   for (std::size_t i = 0; i < 2; ++i)
     ASSERT_TRUE(lg.run(i).waitForLine(lost)) << lg.run(i).err();
   ASSERT_EQ(lg.join(2, 2), "");
-  EXPECT_EQ(lg.turn({0, 1, 2}, 35101), "");
+  EXPECT_EQ(lg.turn({0, 1, 2}, 35101), "") << lg.errs();
 }
 
 // The same loss, but a waiting machine's START and Y go on without the lost

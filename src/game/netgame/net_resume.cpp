@@ -240,6 +240,11 @@ Result<void> netResumeScreen(Game& g) {
   online(g).netNotices.clear();
   n.inBattle = false;
   resetTransfer(n);
+  // The turn is played again: the hashes of its first playing would report
+  // a desync that is none.
+  n.checks.own.clear();
+  n.checks.theirs.clear();
+  n.checks.saves.clear();
   if (g.e) {
     engine::ClearFields(*g.e);
     g.e->f.DeactivateAutoFunction();

@@ -131,7 +131,7 @@ struct ResumeTest : ::testing::Test {
     }
   }
   bool logged(const std::string& line) const {
-    return std::ranges::find(lines, "starmantle: " + line) != lines.end();
+    return std::ranges::find(lines, "starmantle: " + line + "\n") != lines.end();
   }
   resumableResult run(const std::function<void()>& f) {
     return netResumable(g(), [&]() -> Result<void> {
@@ -288,6 +288,7 @@ TEST_F(ResumeTest, TwoNewcomersAreOfferedThePlacesOneAtATime) {
   };
   n().resume.lost = {netWho(g(), 2), netWho(g(), 3)};
   n().receive = receiveMessage;
+  n().checks.own[35100] = {};
   auto r = netResumable(g(), [&] { return netResumeScreen(g()); });
   ASSERT_FALSE(r.interrupted);
   ASSERT_TRUE(r.result) << r.result.error().text();
@@ -296,7 +297,11 @@ TEST_F(ResumeTest, TwoNewcomersAreOfferedThePlacesOneAtATime) {
   EXPECT_EQ(s().Players[3].NetID, 5);
   EXPECT_EQ(s().Players[3].Objective, 100);
   EXPECT_FALSE(ep->open) << "closed again to newcomers";
-  ASSERT_EQ(ep->sentAs(42).size(), 1u) << "all matched: the game starts";
+  std::vector<std::uint16_t> headers;
+  for (const auto& f : ep->sentAs(42)) headers.push_back(f.To);
+  std::ranges::sort(headers);
+  EXPECT_EQ(headers, (std::vector<std::uint16_t>{2, 5, 6})) << "all matched: the game starts";
+  EXPECT_TRUE(n().checks.own.empty()) << "the first playing's hashes are dropped";
   EXPECT_EQ(ep->sentAs(0xFE04).front().Payload, le32(35100));
   EXPECT_TRUE(logged("network game: resuming (" + netWho(g(), 2) + ", " + netWho(g(), 3) + ")"));
   EXPECT_EQ(g().currentScreen, kScreenReports);
