@@ -298,11 +298,16 @@ TEST_F(NetMessage, ReceivedMessagesAndTheirEffects) {
          EXPECT_EQ(g.state->Players[0].Race, 4);
          EXPECT_EQ(g.state->Players[1].Race, 7);
        }},
-      {"33: a joiner picks player 3",
+      {"33: the joiner asked picks player 3, which was offered",
        3,
        33,
        {3, 0, 0, 0},
-       [](Game& g) { net(g).pickingJoiner() = 5; },
+       [](Game& g) {
+         net(g).pickingJoiner() = 3;
+         net(g).offered = 1 << 3;
+         g.state->Players[3].NetID = -1;
+         g.state->Players[3].Objective = 100;
+       },
        [](Game& g) {
          EXPECT_EQ(g.state->Players[3].NetID, 3);
          EXPECT_EQ(net(g).pickingJoiner(), -1);
