@@ -187,13 +187,17 @@ TEST_F(NetGame, AJoinerLostUnderTheEndPolicyEndsTheGameForTheOthers) {
             std::string::npos);
 }
 
-// The host relays the game: when it dies, each joiner ends naming it.
+// The host relays the game: when it dies, each joiner ends naming it. A
+// started game could go back to its turn's start, so each is told how to
+// join again should only its own link have gone.
 TEST_F(NetGame, TheHostLostEndsTheGameForTheJoiners) {
   ThreeMachines m;
   ASSERT_EQ(m.start(args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"}), {}),
             "");
   m.host.reset();
-  const std::string text = ", who relays the game, is lost. The game ends.";
+  const std::string text =
+      ", who relays the game, is lost. If only your own link went, the others wait for you at "
+      "the start of the turn: join the game again to go on.";
   EXPECT_EQ(endsWith(*m.players[1], *m.joiners[0], text), "");
   EXPECT_EQ(endsWith(*m.players[2], *m.joiners[1], text), "");
   EXPECT_NE(m.joiners[0]->err().find("starmantle: The connection to "), std::string::npos);
