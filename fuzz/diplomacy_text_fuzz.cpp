@@ -29,6 +29,13 @@ Game& textGame() {
 
 }  // namespace
 
+// Writing the fake game takes seconds under a sanitizer: done before the
+// first unit so that it never counts against a unit's timeout.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  (void)textGame();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3 + 64) return 0;
   Game& g = textGame();
