@@ -39,6 +39,16 @@ std::optional<std::vector<researchChoiceEntry>> researchChoiceShowing(Game&) {
 }
 bool scienceRoomShowing(Game&) { return false; }
 
+// Stand-ins: the research screens are logged and change nothing.
+Result<void> techSelect(Game& g) {
+  Logf(g, "Tech_Select_ is not ported");
+  return {};
+}
+Result<void> showOffStolenTech(Game& g, int app, int robbed) {
+  Logf(g, "Show_Off_Stolen_Tech_ (application {} of player {}) is not ported", app, robbed);
+  return {};
+}
+
 // Stand-in: the ship view comes with the design area.
 Result<void> detailedViewShipRec(Game& g, int ship) {
   Logf(g, "ship view of ship {} is not ported", ship);

@@ -5,12 +5,8 @@
 #include "game/core/state.h"
 #include "game/diplomacy/relations.h"
 #include "game/diplomacy/services.h"
-#include "game/turn/services.h"
 
 namespace starmantle::game {
-
-// Stand-in: the council's turn step is logged as not built.
-void checkForCouncilMeetingStep(Game& g) { stepNotPorted(g, "Check_For_Council_Meeting_"); }
 
 // Stand-in until the races screen is built: the audience with the
 // lowest-numbered empire the human has met, then the main screen.

@@ -18,6 +18,12 @@ Result<void> officerGainsLevelPopup(Game& g, int star, int leader) {
   return {};
 }
 
+// Stand-in: the offer is logged and the leader not hired.
+Result<bool> randomNewOfficerPopup(Game& g, int player, int leader) {
+  Logf(g, "Random_New_Officer_Popup_ (leader {} for player {}) is not ported", leader, player);
+  return false;
+}
+
 Result<void> addOfficerGainsLevelFields(Game& g) {
   auto f = engine::AddHiddenField(*g.e, 0, 0, 639, 479, eStr(g, 12), -1);
   if (!f) return fail(f.error());

@@ -133,6 +133,16 @@ Result<void> netTechExchange(Game& g, int, int, int) {
   logOnce(g, "netgame: the network technology exchange is not ported");
   return {};
 }
+// Stand-ins: leave to talk with a computer empire is given at once and the
+// outcome stays on this machine.
+void netRequestAIDiplomacy(Game& g, int) {
+  logOnce(g, "netgame: asking leave for a computer empire's audience is not ported");
+  net(g).netState() = 40;
+}
+void netEndAIDiplomacy(Game& g) {
+  logOnce(g, "netgame: sending a computer empire's audience is not ported");
+  net(g).netState() = 4;
+}
 Result<bool> netHumanNeedBetterOffer(Game& g, int, int, int, int, int, int,
                                      std::span<const std::uint8_t>) {
   logOnce(g, "netgame: the network better offer is not ported");
