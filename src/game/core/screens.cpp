@@ -58,7 +58,7 @@ constexpr std::array kScreens{
     ScreenEntry{36, nullptr},  // techChange
     ScreenEntry{37, &netNextTurn},
     ScreenEntry{39, &reportsScreen},
-    ScreenEntry{40, nullptr},  // turnSummaryPopup
+    ScreenEntry{40, &turnSummaryPopup},
     ScreenEntry{41, nullptr, &loadNetScreen},
     ScreenEntry{43, &showCommandPointsScreen},
 };

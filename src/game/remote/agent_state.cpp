@@ -312,6 +312,11 @@ std::string agentScreenName(Game& g) {
   // The landing that the main screen's colonisation shows.
   if (g.cscr && g.cscr->usingPal) return "landing";
   if (scienceRoomShowing(g)) return "science room";
+  if (turnSummaryShowing(g)) return "turn summary";
+  if (newsShowing(g)) return "news";
+  // The map shows between the reports, which are not over until screen 39
+  // ends.
+  if (reportsShowing(g)) return "reports";
   if (g.currentScreen == kScreenMain && !mainFieldsUp(g)) return "over main";
   return screenName(g.currentScreen);
 }

@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -17,9 +19,17 @@ namespace starmantle::game {
 
 struct Game;
 
-// The report strings, loaded on first use and kept for the run.
+// The report strings, loaded on first use and kept for the run, and the
+// state of the start-of-turn reports.
 struct reportRecord {
   std::vector<std::string> rstrings;
+  // A harness's stand-in for the popups and screens the report checks open
+  // (given the routine's name and arguments, its result); absent in play.
+  std::function<Result<int>(std::string_view what, std::span<const int> args)> opens;
+  bool showing = false;  // screen 39 runs
+  // The stardate whose research choice the reports opened: the choice is
+  // offered once a turn even when it leaves no field chosen.
+  std::uint32_t researchAskedAt = 0;
 };
 reportRecord& reportRec(Game& g);
 

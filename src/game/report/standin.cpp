@@ -20,52 +20,9 @@
 
 namespace starmantle::game {
 
-// Stand-in: of the reports only the audiences that computer empires ask
-// for (each empire's pending statement, unless the player ignores it),
-// then the main screen as after the last report.
-Result<void> reportsScreen(Game& g) {
-  State& s = *g.state;
-  const int player = s.PlayerNum;
-  if (g.e && g.gameType < 2 && player >= 0 && player < 8) {
-    for (int i = 0; i < std::min<int>(s.NumPlayers, 8); ++i) {
-      save::Player& other = s.Players[static_cast<std::size_t>(i)];
-      const std::uint8_t statement = other.MessageFlags[static_cast<std::size_t>(player)];
-      if (i == player || statement == 0) continue;
-      if ((s.Players[static_cast<std::size_t>(player)].Ignoring >> i) & 1) continue;
-      if (auto r = npcDiplomacyScreen(g, i, 0); !r) return r;
-      other.MessageFlags[static_cast<std::size_t>(player)] = 0;
-    }
-  }
-  g.currentScreen = kScreenMain;
-  return {};
-}
-
-// Stand-in: the reset itself; the news step that calls it comes with the
-// reports.
-void initEvents(Game& g) {
-  State& s = *g.state;
-  for (auto& e : s.EventData) e = {255, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  s.LastEventYear = s.Stardate;
-  s.EventDelayCount = 0;
-}
-
 Result<void> endOfGameHiScore(Game& g, int player) {
   Logf(g, "end-of-game score of player {} is not ported", player);
   return {};
-}
-
-// Stand-in: palette 0, the main screen's fields, and the map faded in.
-Result<void> fadeIntoMainScreen(Game& g) {
-  if (auto r = addMapFields(g); !r) return r;
-  return fadeIntoScreen(
-      g, [&g] { return drawMiniMainScreen(g); }, 0);
-}
-
-// Stand-in: each box's saved content back.
-void restoreBoxes(Game& g) {
-  for (std::size_t i = 0; i < g.ms->savedBoxes.size(); ++i) {
-    if (g.ms->savedBoxes[i] != -1000) g.state->MoveableBoxes[i].Content = g.ms->savedBoxes[i];
-  }
 }
 
 // Stand-in: the stardate as the side panel prints it.
