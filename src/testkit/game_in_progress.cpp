@@ -309,6 +309,9 @@ Bytes gameInProgress() {
   b.u16("NUM_PLAYERS", 4);
   b.u16("NUM_COLONIES", 7);
   b.u16("NUM_SHIPS", static_cast<std::uint16_t>(kEelShips[1] + 1));
+  // The council met at turn 100 and is not due before turn 125.
+  b.u16("COUNCIL_FLAG", 1);
+  b.u16("next_council_meeting_turn", 125);
   b.description("Fakegame in progress");
   for (std::size_t i = 0; i < 8; ++i) b.record("star", i, stars[i]);
   for (std::size_t i : {0, 3, 4, 6, 8, 9, 14}) b.record("planet", i, planets[i]);
@@ -345,21 +348,49 @@ Bytes gameInProgressWithSpies() {
   return b.bytes();
 }
 
+Bytes councilDue() {
+  const Bytes base = gameInProgress();
+  const auto file = save::File::Parse(base);
+  if (!file) std::abort();
+  auto colonies = decodedBlock<std::array<save::Colony, 250>>(*file, "colony");
+  for (std::size_t c = 0; c < 8; ++c) {
+    save::Colony& col = colonies[c];
+    if (c == 0) {
+      for (std::size_t k = col.PopCount; k < kCouncilHomeColonists; ++k)
+        col.Colonists[k] = col.Colonists[0];
+      col.PopCount = kCouncilHomeColonists;
+    } else if (col.PopCount > 1) {
+      col.PopCount = 1;
+    }
+  }
+  SaveBuilder b;
+  b.mutableBytes() = base;
+  b.u16("COUNCIL_FLAG", 0);
+  b.u16("next_council_meeting_turn", 25);
+  b.description("Fakegame council due");
+  for (std::size_t i = 0; i < 8; ++i) b.record("colony", i, colonies[i]);
+  return b.bytes();
+}
+
 namespace {
 
-// The game in progress with the given humans, of a multiplayer game type.
+// The game in progress with the given humans, of a multiplayer game type,
+// saved after the humans' start-of-turn reports.
 Bytes multiplayerGame(std::span<const int> humans, std::uint8_t type, std::string_view name) {
   const Bytes base = gameInProgress();
   const auto file = save::File::Parse(base);
   if (!file) std::abort();
   auto players = decodedBlock<std::array<save::Player, 8>>(*file, "player");
+  std::uint8_t reportsDone = 0;
   for (int p : humans) {
     players[static_cast<std::size_t>(p)].Objective = 100;
     players[static_cast<std::size_t>(p)].TurnDone = 0;
+    reportsDone = static_cast<std::uint8_t>(reportsDone | 1 << p);
   }
   SaveBuilder b;
   b.mutableBytes() = base;
   b.u8("game_type", type);
+  b.u8("done_player_reports", reportsDone);
   b.description(name);
   for (std::size_t i = 0; i < 4; ++i) b.record("player", i, players[i]);
   return b.bytes();

@@ -108,6 +108,13 @@ inline constexpr int kSpiedEmpire = 2;
 inline constexpr int kSpiesPosted = 5;
 Bytes gameInProgressWithSpies();
 
+// The game in progress with the council due (tools/fakegame's SAVE4.GAM
+// role): never met, the human's home grown to 42 colonists and every
+// other colony cut to 1, so that the human holds two thirds of the votes
+// after the turn's growth.
+inline constexpr std::size_t kCouncilHomeColonists = 42;
+Bytes councilDue();
+
 // The game in progress as a hot-seat game (game type 1, tools/fakegame's
 // SAVE7.GAM): empires 0 and 1 are humans sharing the machine, 2 and 3
 // computer empires; nobody has played the turn yet.

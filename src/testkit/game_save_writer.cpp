@@ -223,6 +223,7 @@ Bytes gameSave(const GameSaveOptions& o) {
   b.u16("max_zoom_count", 2);
   b.u16("cur_map_scale", 20);
   b.u16("next_council_meeting_turn", 25);
+  b.u8("done_player_reports", o.donePlayerReports);
   return b.bytes();
 }
 

@@ -50,6 +50,9 @@ struct GameSaveOptions {
   // The human's Ignoring: a bit per empire whose statements it does not
   // receive (the fixtures whose turns must open no audience set them).
   std::uint8_t humanIgnoring = 0;
+  // DonePlayerReports: a bit per empire whose start-of-turn reports are
+  // over; a game saved from the map has the human's set.
+  std::uint8_t donePlayerReports = 1;
   // A statement code that empire 1 holds for the human (MessageFlags), 0
   // none.
   std::uint8_t statementForHuman = 0;

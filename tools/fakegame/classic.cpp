@@ -231,6 +231,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : mainPupsValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : specialPopupsValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : diplomacyValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : reportsValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : designerValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : raceSelValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : empireValues()) rows.push_back(std::move(v));

@@ -56,6 +56,9 @@ std::vector<ClassicValue> mainPupsValues();
 std::vector<ClassicValue> specialPopupsValues();
 // The rows of the audiences (diplomacy.cpp), part of classicTable().
 std::vector<ClassicValue> diplomacyValues();
+// The rows of the start-of-turn reports, the news, the council and the
+// turn summary (reports.cpp), part of classicTable().
+std::vector<ClassicValue> reportsValues();
 
 // The rows of the automatic ship designer (designer.cpp), part of
 // classicTable().

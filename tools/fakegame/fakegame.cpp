@@ -261,6 +261,7 @@ Result<void> write(const std::filesystem::path& dir) {
   mainPupsTexts(hStrings);
   netSetupTexts(hStrings);
   planetSummaryTexts(hStrings);
+  reportsTexts(hStrings);
   specialPopupsEStrings(eStrings);
   colonyEStrings(eStrings);
   diplomacyEStrings(eStrings);
@@ -300,6 +301,7 @@ Result<void> write(const std::filesystem::path& dir) {
   if (auto r = writePopup(dir, **face); !r) return r;
   if (auto r = writeSpecialPopups(dir); !r) return r;
   if (auto r = writeDiplomacy(dir); !r) return r;
+  if (auto r = writeReports(dir); !r) return r;
   if (auto r = writeBoxes(dir, **face); !r) return r;
   if (auto r = writeSaves(dir); !r) return r;
   if (auto r = writeColonyFiles(dir); !r) return r;

@@ -70,6 +70,11 @@ Result<void> writeSpecialPopups(const std::filesystem::path& dir);
 // The audiences' archives: statements, ambassadors, star pictures and the
 // message archives zavtext.lbx and zavtext2.lbx.
 Result<void> writeDiplomacy(const std::filesystem::path& dir);
+// The start-of-turn reports' archives: the news (EVENTS.LBX, GNNTEXT0..5.LBX),
+// the council (council.LBX, councmsg.lbx) and the turn summary (turnsum.lbx);
+// the automatic turn's text over the HESTRNGS texts.
+Result<void> writeReports(const std::filesystem::path& dir);
+void reportsTexts(std::vector<std::string>& hStrings);
 // The treaty labels and the hyper-advanced fields' name among the E strings.
 void diplomacyEStrings(std::vector<std::string>& e);
 
