@@ -43,6 +43,7 @@ TEST(Audience, AComputersPactIsAcceptedInTheReports) {
   ASSERT_TRUE(base::writeFileAtomic(game.path() / "ZEL.SET", *set));
   testkit::GameSaveOptions o;
   o.statementForHuman = 97;  // empire 1 proposes a pact
+  o.donePlayerReports = 0;   // loaded before its reports
   const Bytes save = testkit::gameSave(o);
   ASSERT_TRUE(base::writeFileAtomic(game.path() / "SAVE3.GAM", save));
   SavedGame before;

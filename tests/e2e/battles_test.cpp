@@ -34,6 +34,7 @@ OneTurn playOneTurn(const fs::path& game, const std::string& slot, std::uint32_t
   Player p(*port);
   if (!p.waitScreen("main")) return {"no main screen", program.err()};
   p.key("t");
+  if (!untilTurnEnds(p, next)) return {"no main screen after the turn", program.err()};
   if (!program.waitForLine("starmantle: main screen: stardate " + std::to_string(next)))
     return {"the turn did not end", program.err()};
   if (!p.waitScreen("main")) return {"no main screen after the turn", program.err()};

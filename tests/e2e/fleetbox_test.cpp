@@ -40,6 +40,7 @@ TEST_F(FleetBox, TheHomeFleetIsSentToStarThree) {
   p.click(kAllX, kAllY);
   p.click(kStar3X, kStar3Y);
   p.key("t");
+  ASSERT_TRUE(untilTurnEnds(p, 35018)) << withoutExeDataLines(program.err());
   ASSERT_TRUE(program.waitForLine("starmantle: main screen: stardate 35018"))
       << withoutExeDataLines(program.err());
 

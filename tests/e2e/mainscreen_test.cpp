@@ -49,6 +49,7 @@ TEST_F(MainScreen, FleetTaxTurnAndQuit) {
   // The main screen starts again with the map's fields.
   ASSERT_TRUE(p.waitFields(rectAt(544, 441))) << withoutExeDataLines(program.err());
   p.key("t");
+  ASSERT_TRUE(untilTurnEnds(p, 35018)) << withoutExeDataLines(program.err());
   ASSERT_TRUE(program.waitForLine("starmantle: main screen: stardate 35018"))
       << withoutExeDataLines(program.err());
   ASSERT_TRUE(p.waitScreen("main")) << program.err();

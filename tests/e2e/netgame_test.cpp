@@ -145,7 +145,7 @@ TEST_F(NetGame, ThreeMachinesPlayTwoTurnsWithOneStateHash) {
         ASSERT_TRUE(p.waitFields("\"rect\":[227,246,306,267]")) << m.machine(i).err();
         p.click(266, 256);
       }
-      ASSERT_TRUE(p.waitScreen("main") && p.waitField("T")) << m.machine(i).err();
+      ASSERT_TRUE(untilMainScreen(p) && p.waitField("T")) << m.machine(i).err();
       p.key("t");
     }
     const std::string line =
@@ -153,10 +153,14 @@ TEST_F(NetGame, ThreeMachinesPlayTwoTurnsWithOneStateHash) {
     auto hostHash = m.host->waitForLine(line);
     ASSERT_TRUE(hostHash) << m.host->err();
     for (auto& j : m.joiners) EXPECT_EQ(j->waitForLine(line), hostHash) << j->err();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(untilTurnEnds(*m.players[static_cast<std::size_t>(i)],
+                                static_cast<std::uint32_t>(35000 + turn)))
+          << m.machine(i).err();
       ASSERT_TRUE(m.machine(i).waitForLine("starmantle: main screen: stardate " +
                                            std::to_string(35000 + turn)))
           << m.machine(i).err();
+    }
   }
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(m.machine(i).err().find("NET DESYNC"), std::string::npos) << m.machine(i).err();

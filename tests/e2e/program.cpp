@@ -278,6 +278,8 @@ std::string playTurnsAndQuit(const std::filesystem::path& game, const std::strin
   if (!p.waitScreen("main")) return "no main screen: " + program.err();
   for (int t = 0; t < turns; ++t) {
     p.key("t");
+    if (!untilTurnEnds(p, nextStardate + static_cast<std::uint32_t>(t)))
+      return "no main screen after the turn: " + withoutExeDataLines(program.err());
     if (!program.waitForLine("starmantle: main screen: stardate " +
                              std::to_string(nextStardate + static_cast<std::uint32_t>(t))))
       return "the turn did not end: " + withoutExeDataLines(program.err());
@@ -286,29 +288,50 @@ std::string playTurnsAndQuit(const std::filesystem::path& game, const std::strin
   return quitThroughGameMenu(p, program);
 }
 
-bool untilMainScreen(Player& p) {
+bool untilMainScreen(Player& p) { return answerReportsUntil(p, "main"); }
+
+bool untilTurnEnds(Player& p, std::uint32_t stardate) {
+  const std::string want = std::to_string(stardate / 10) + "." + std::to_string(stardate % 10);
+  for (int i = 0; i < 6000; ++i) {
+    auto json = nlohmann::json::parse(p.state(), nullptr, false);
+    if (json.is_object() && json.value("stardate", "") == want) return untilMainScreen(p);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+bool answerReportsUntil(Player& p, const std::string& wanted) {
   constexpr int kListRow = 10;
-  for (int i = 0; i < 2000; ++i) {
+  std::string last;
+  int same = 0;
+  for (int i = 0; i < 3000; ++i) {
     const std::string before = p.state();
     auto json = nlohmann::json::parse(before, nullptr, false);
     const std::string screen = json.is_object() ? json.value("screen", "") : "";
-    if (screen == "main") return true;
-    if (screen != "audience") {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      continue;
-    }
-    if (json.contains("lines")) {
+    if (screen == wanted) return true;
+    same = before == last ? same + 1 : 0;
+    last = before;
+    if (screen == "audience" && json.contains("lines")) {
       auto rows = p.waitFieldList([](const auto& l) {
         return std::any_of(l.begin(), l.end(), [](const auto& f) { return f.type == kListRow; });
       });
       if (!rows) return false;
-      const Player::Field* last = nullptr;
+      const Player::Field* bottom = nullptr;
       for (const auto& f : *rows) {
-        if (f.type == kListRow && (last == nullptr || f.y1 > last->y1)) last = &f;
+        if (f.type == kListRow && (bottom == nullptr || f.y1 > bottom->y1)) bottom = &f;
       }
-      p.click(*last);
-    } else {
+      p.click(*bottom);
+    } else if (screen == "audience" || screen == "news" ||
+               (json.is_object() && json.contains("box"))) {
       p.click(320, 240);
+    } else if (screen == "turn summary" || screen == "colony") {
+      p.key("esc");
+    } else {
+      // A popup of the reports that the state does not name waits for a
+      // click once the screen has settled.
+      if ((screen == "reports" || screen == "over main") && same == 30) p.click(320, 240);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
     }
     // The next answer waits for what this one changed.
     for (int k = 0; k < 200 && p.state() == before; ++k)

@@ -85,6 +85,8 @@ Soaked soak(const fs::path& game, int turns) {
 
   for (int t = 1; t <= turns; ++t) {
     p.key("t");
+    if (!untilTurnEnds(p, static_cast<std::uint32_t>(stardate + t)))
+      return fail("no main screen after turn " + std::to_string(t), program);
     if (!program.waitForLine(kStardateLine + std::to_string(stardate + t) + ","))
       return fail("turn " + std::to_string(t) + " did not end", program);
     if (!untilMainScreen(p) || !p.waitField("T"))

@@ -75,6 +75,8 @@ TEST(Turns, ThreeTurnsOfTheLoadedGameAutosaveAndLogWhatIsNotBuilt) {
   ASSERT_TRUE(p.waitScreen("main")) << program.err();
   for (int stardate : {35018, 35019, 35020}) {
     p.key("t");
+    ASSERT_TRUE(untilTurnEnds(p, static_cast<std::uint32_t>(stardate)))
+        << withoutExeDataLines(program.err());
     ASSERT_TRUE(
         program.waitForLine("starmantle: main screen: stardate " + std::to_string(stardate)))
         << withoutExeDataLines(program.err());
