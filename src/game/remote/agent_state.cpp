@@ -315,8 +315,8 @@ std::string agentScreenName(Game& g) {
   if (turnSummaryShowing(g)) return "turn summary";
   if (newsShowing(g)) return "news";
   // The map shows between the reports, which are not over until screen 39
-  // ends.
-  if (reportsShowing(g)) return "reports";
+  // ends; a colony screen a report opens names itself.
+  if (reportsShowing(g) && g.currentScreen == kScreenMain) return "reports";
   if (g.currentScreen == kScreenMain && !mainFieldsUp(g)) return "over main";
   return screenName(g.currentScreen);
 }
