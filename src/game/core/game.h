@@ -137,12 +137,6 @@ void makeRecord(recordPtr<starNameHighlight>& r);
 
 // The diplomacy's exchange record (diplomacy/demands.h), made on first use.
 struct diplomacyProposal;
-// The council's record (diplomacy/council.h), the news screen's
-// (report/news.h) and the turn summary's (report/turn_summary.h), made on
-// first use.
-struct councilState;
-struct gnnState;
-struct turnSummaryState;
 // The espionage's spy bonuses (diplomacy/spies.h), made on first use.
 struct spyRecord;
 struct diplomacyScreenState;  // diplomacy/audience_record.h, made on first use
@@ -297,9 +291,6 @@ struct Game {
   recordPtr<diplomacyProposal> proposal;
   recordPtr<spyRecord> spy;     // each empire's spy and agent bonus
   recordPtr<reportRecord> rep;  // the report strings of the language
-  recordPtr<councilState> council;
-  recordPtr<gnnState> gnn;
-  recordPtr<turnSummaryState> tsum;
   // The audience's working record.
   recordPtr<diplomacyScreenState> dip;
   // A harness's hook asked before each turn step (number 0..49, name, the

@@ -26,6 +26,7 @@
 #include "game/galaxy/main_screen_state.h"
 #include "game/galaxy/mainscreen_draw.h"
 #include "game/report/news.h"
+#include "game/report/report_text.h"
 #include "game/turn/services.h"
 #include "gfx/picture.h"
 #include "lbx/archive.h"
@@ -141,8 +142,9 @@ Result<void> waitForClick(Game& g, Result<void> (*draw)(Game&)) {
 }  // namespace
 
 councilState& councilRec(Game& g) {
-  if (!g.council) g.council = newRecord<councilState>();
-  return *g.council;
+  reportRecord& rep = reportRec(g);
+  if (!rep.council) rep.council = std::make_shared<councilState>();
+  return *rep.council;
 }
 
 std::int16_t councilVotesOf(int population) {

@@ -23,6 +23,7 @@
 #include "game/galaxy/services.h"
 #include "game/galaxy/stars.h"
 #include "game/galaxy/veydran_room.h"
+#include "game/report/report_text.h"
 #include "game/report/services.h"
 #include "game/turn/turn_events.h"
 #include "game/turn/turn_history.h"
@@ -210,11 +211,12 @@ Result<void> substitute(Game& g, std::uint8_t code, const std::array<std::int16_
 }  // namespace
 
 gnnState& gnnRec(Game& g) {
-  if (!g.gnn) g.gnn = newRecord<gnnState>();
-  return *g.gnn;
+  reportRecord& rep = reportRec(g);
+  if (!rep.gnn) rep.gnn = std::make_shared<gnnState>();
+  return *rep.gnn;
 }
 
-bool newsShowing(const Game& g) { return g.gnn && g.gnn->showing; }
+bool newsShowing(const Game& g) { return g.rep && g.rep->gnn && g.rep->gnn->showing; }
 
 void initEvents(Game& g) {
   State& s = *g.state;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@
 namespace starmantle::game {
 
 struct Game;
+struct gnnState;          // news.h
+struct turnSummaryState;  // turn_summary.h
+struct councilState;      // diplomacy/council.h
 
 // The report strings, loaded on first use and kept for the run, and the
 // state of the start-of-turn reports.
@@ -30,6 +34,12 @@ struct reportRecord {
   // The stardate whose research choice the reports opened: the choice is
   // offered once a turn even when it leaves no field chosen.
   std::uint32_t researchAskedAt = 0;
+  // The news screen's and the turn summary's records, and the galactic
+  // council's, which the news screen's parked redraw serves too; made on
+  // first use.
+  std::shared_ptr<gnnState> gnn;
+  std::shared_ptr<turnSummaryState> tsum;
+  std::shared_ptr<councilState> council;
 };
 reportRecord& reportRec(Game& g);
 

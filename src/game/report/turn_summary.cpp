@@ -17,6 +17,7 @@
 #include "game/core/screens.h"
 #include "game/core/state.h"
 #include "game/galaxy/services.h"
+#include "game/report/report_text.h"
 #include "gfx/picture.h"
 #include "host/system.h"
 
@@ -74,11 +75,12 @@ std::pair<std::size_t, std::size_t> pageRange(listHeader& h) {
 }  // namespace
 
 turnSummaryState& turnSummaryRec(Game& g) {
-  if (!g.tsum) g.tsum = newRecord<turnSummaryState>();
-  return *g.tsum;
+  reportRecord& rep = reportRec(g);
+  if (!rep.tsum) rep.tsum = std::make_shared<turnSummaryState>();
+  return *rep.tsum;
 }
 
-bool turnSummaryShowing(const Game& g) { return g.tsum && g.tsum->showing; }
+bool turnSummaryShowing(const Game& g) { return g.rep && g.rep->tsum && g.rep->tsum->showing; }
 
 Result<void> turnSummaryPopup(Game& g) {
   g.currentScreen = 0;

@@ -41,8 +41,8 @@ TEST_F(TurnSummaryTest, ArrowsFollowThePageAndEscapeLeavesForTheReports) {
       [](Game& g) {
         EXPECT_EQ(g.currentScreen, 39);
         EXPECT_FALSE(turnSummaryShowing(g));
-        EXPECT_EQ(g.tsum->header.pages, 2);
-        EXPECT_EQ(g.tsum->header.cur, 2);
+        EXPECT_EQ(turnSummaryRec(g).header.pages, 2);
+        EXPECT_EQ(turnSummaryRec(g).header.cur, 2);
       }));
   ASSERT_EQ(arrows.size(), 2u);
   EXPECT_EQ(arrows[0], std::make_pair(false, true));
