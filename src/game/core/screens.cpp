@@ -10,6 +10,7 @@
 #include "game/galaxy/services.h"
 #include "game/netgame/services.h"
 #include "game/newgame/services.h"
+#include "game/report/reports.h"
 #include "game/report/services.h"
 #include "game/turn/services.h"
 

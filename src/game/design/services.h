@@ -79,11 +79,6 @@ int bestStratSpecialWeapon(Game& g, int empire, int size);
 // on the planet.
 Result<void> showOffCapturedTech(Game& g, std::span<const std::int16_t> apps, int n, int planet);
 
-// The science room for newly researched applications, then the research
-// selection; the science room for one application stolen from an empire.
-Result<void> techSelect(Game& g);
-Result<void> showOffStolenTech(Game& g, int app, int robbed);
-
 // The best battle computer 1..5 an empire knows (0 none; monsters 5).
 int bestComputer(Game& g, int owner);
 // The travel speed a drive gives an owner (monsters: 1).

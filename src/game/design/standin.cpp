@@ -8,6 +8,7 @@
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
+#include "game/design/research.h"
 #include "game/design/services.h"
 
 namespace starmantle::game {

@@ -7,6 +7,7 @@
 #include "game/core/log.h"
 #include "game/core/state.h"
 #include "game/core/text_tables.h"
+#include "game/fleet/officer_popups.h"
 #include "game/fleet/services.h"
 #include "game/turn/tech.h"
 

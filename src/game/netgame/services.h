@@ -156,11 +156,6 @@ void netTell(Game& g, int talker, int listener, int code, int argument);
 Result<void> getNetDiplomacyChoices(Game& g);
 Result<void> diplomacyMainNetChat(Game& g, int listener, int talker);
 Result<void> netTechExchange(Game& g, int talker, int listener, int app);
-// Asks the machine that sent the state for leave to talk with a computer
-// empire (network state 37; leave is state 40); afterwards sends the talk's
-// outcome back (state 4).
-void netRequestAIDiplomacy(Game& g, int empire);
-void netEndAIDiplomacy(Game& g);
 Result<bool> netHumanNeedBetterOffer(Game& g, int talker, int listener, int chosen, int systemLine,
                                      int techLine, int moneyLine,
                                      std::span<const std::uint8_t> apps);

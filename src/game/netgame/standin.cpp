@@ -8,6 +8,7 @@
 #include "game/core/state.h"
 #include "game/diplomacy/audience_record.h"
 #include "game/diplomacy/services.h"
+#include "game/netgame/ai_audience.h"
 #include "game/netgame/desync_check.h"
 #include "game/netgame/net_message.h"
 #include "game/netgame/record.h"

@@ -27,6 +27,7 @@
 #include "game/online/services.h"
 #include "game/remote/remote.h"
 #include "game/remote/services.h"
+#include "game/report/reports.h"
 #include "game/report/services.h"
 #include "save/file.h"
 

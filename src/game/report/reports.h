@@ -38,6 +38,14 @@ Result<void> autoNextTurn(Game& g);
 bool enemyShipGoingToMyColony(Game& g);
 void redirectNewlyBuiltShips(Game& g, int player);
 
+// Screen 40, the turn summary (turn_summary.h).
+Result<void> turnSummaryPopup(Game& g);
+// What the remote control names: screen 39 runs, the full-screen news is
+// up, the turn summary's popup is up.
+bool reportsShowing(const Game& g);
+bool newsShowing(const Game& g);
+bool turnSummaryShowing(const Game& g);
+
 // The checks.
 Result<int> veydransReport(Game& g, bool show);
 Result<int> setInitialTech(Game& g, int player, bool show);

@@ -14,14 +14,8 @@ namespace starmantle::game {
 
 struct Game;
 
-// Screen 39, the start-of-turn reports; screen 40, the turn summary.
+// Screen 39, the start-of-turn reports.
 Result<void> reportsScreen(Game& g);
-Result<void> turnSummaryPopup(Game& g);
-// What the remote control names: screen 39 runs, the full-screen news is
-// up, the turn summary's popup is up.
-bool reportsShowing(const Game& g);
-bool newsShowing(const Game& g);
-bool turnSummaryShowing(const Game& g);
 // The score cheat: the human player's score in a box.
 Result<void> scoreCheat(Game& g);
 // Every event slot freed (player 255, status 0, counter 0, words -1) and
