@@ -50,13 +50,6 @@ constexpr int kCouncilApp = 200;
 constexpr std::array<int, 6> kSeatX = {44, 520, 143, 444, 215, 377};
 constexpr std::array<int, 6> kSeatY = {96, 100, 148, 149, 169, 168};
 
-engine::ColorSet colours(Game& g, std::uint32_t address) {
-  engine::ColorSet c{};
-  auto b = g.exe->bytes(address, 8);
-  std::copy_n(b.begin(), std::min<std::size_t>(b.size(), c.size()), c.begin());
-  return c;
-}
-
 std::string texts(Game& g) { return g.exe->cstring(kTexts); }
 
 Result<std::string> message(Game& g, int n, int limit, int a = -1, int c = -1, int d = -1) {
@@ -92,7 +85,7 @@ void redrawOff(Game& g) {
 // The message at the bottom of the scene, its bottom at y 470.
 Result<void> printMessage(Game& g) {
   engine::Text& t = *g.e->text;
-  t.P.SetStyleShadow(4, colours(g, kColours), 4);
+  t.P.SetStyleShadow(4, colourSetAt(g, kColours), 4);
   const std::string& m = councilRec(g).message;
   if (m.empty()) return {};
   auto h = t.ParagraphMaxHeight(550, m);
@@ -117,26 +110,12 @@ Result<void> drawBackground(Game& g, int slots) {
 
 // A click anywhere ends the wait.
 Result<void> waitForClick(Game& g, Result<void> (*draw)(Game&)) {
-  engine::Engine& e = *g.e;
   councilState& c = councilRec(g);
   c.showing = true;
   ++c.waits;
-  struct Leave {
-    councilState& c;
-    ~Leave() { c.showing = false; }
-  } leave{c};
-  for (;;) {
-    engine::MarkTime(e);
-    engine::ClearFields(e);
-    auto whole = engine::AddHiddenField(e, 0, 0, 639, 479, "", -1);
-    if (!whole) return fail(whole.error());
-    auto in = engine::getInput(e);
-    if (!in) return fail(in.error());
-    if (*in == *whole) return {};
-    if (auto r = draw(g); !r) return r;
-    if (auto r = engine::TogglePages(e); !r) return r;
-    if (auto r = engine::ReleaseTime(e, 2); !r) return r;
-  }
+  auto r = waitForClick(g, [&g, draw] { return draw(g); });
+  c.showing = false;
+  return r;
 }
 
 }  // namespace
@@ -537,8 +516,8 @@ Result<int> councilList(Game& g, int kind, const std::string& title,
   }
   engine::Engine& e = *g.e;
   engine::Text& t = *e.text;
-  t.P.SetStyleShadow(4, colours(g, kColours), 0);
-  t.P.Highlight = colours(g, kHighlight);
+  t.P.SetStyleShadow(4, colourSetAt(g, kColours), 0);
+  t.P.Highlight = colourSetAt(g, kHighlight);
   t.P.OutlineColor = 0;
   t.P.SetLF(4);
   std::int16_t highlighted = 0;
@@ -714,7 +693,7 @@ Result<void> drawMainCouncilScreen(Game& g) {
   engine::Text& t = *e.text;
   t.P.OutlineColor = 0;
   if (auto r = drawBackground(g, 1); !r) return r;
-  t.P.SetStyleShadow(2, colours(g, kColours), 4);
+  t.P.SetStyleShadow(2, colourSetAt(g, kColours), 4);
   for (int k = 0; k < 2; ++k) {
     const int n = c.nominees[static_cast<std::size_t>(k)];
     const int tally = c.tally[static_cast<std::size_t>(k)];

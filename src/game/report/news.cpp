@@ -70,13 +70,6 @@ std::int16_t mineralsOf(const State& s, int t) {
 
 int drawVariant(Game& g) { return static_cast<int>(g.state->Random.Random(4)) - 1; }
 
-engine::ColorSet colours(Game& g, std::uint32_t address) {
-  engine::ColorSet c{};
-  auto b = g.exe->bytes(address, 8);
-  std::copy_n(b.begin(), std::min<std::size_t>(b.size(), c.size()), c.begin());
-  return c;
-}
-
 std::string eventsArchive(Game& g) { return g.exe->cstring(kEventsArchive); }
 
 // A substitution whose parameter names no record inserts nothing.
@@ -599,7 +592,7 @@ Result<void> startMainEvent(Game& g) {
   if (e.text) {
     // The classic outline colour 0xF800 is kept as its low byte.
     e.text->P.OutlineColor = 0;
-    e.text->P.SetStyleShadow(4, colours(g, kNewsColours), 4);
+    e.text->P.SetStyleShadow(4, colourSetAt(g, kNewsColours), 4);
   }
   return {};
 }
@@ -632,8 +625,14 @@ Result<void> eventFadeIn(Game& g) {
   return {};
 }
 
-Result<void> driveEventScreen(Game& g) {
-  if (!g.e) return {};
+engine::ColorSet colourSetAt(Game& g, std::uint32_t address) {
+  engine::ColorSet c{};
+  auto b = g.exe->bytes(address, 8);
+  std::copy_n(b.begin(), std::min<std::size_t>(b.size(), c.size()), c.begin());
+  return c;
+}
+
+Result<void> waitForClick(Game& g, const std::function<Result<void>()>& draw) {
   engine::Engine& e = *g.e;
   for (;;) {
     engine::MarkTime(e);
@@ -643,10 +642,15 @@ Result<void> driveEventScreen(Game& g) {
     auto in = engine::getInput(e);
     if (!in) return fail(in.error());
     if (*in == *whole) return {};
-    if (auto r = drawEventScreen(g); !r) return r;
+    if (auto r = draw(); !r) return r;
     if (auto r = engine::TogglePages(e); !r) return r;
     if (auto r = engine::ReleaseTime(e, 2); !r) return r;
   }
+}
+
+Result<void> driveEventScreen(Game& g) {
+  if (!g.e) return {};
+  return waitForClick(g, [&g] { return drawEventScreen(g); });
 }
 
 Result<void> drawEventScreen(Game& g) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -63,5 +64,11 @@ Result<void> eventFadeIn(Game& g);
 Result<void> driveEventScreen(Game& g);
 Result<void> drawEventScreen(Game& g);
 Result<void> miniMainScreenTextBox(Game& g, const std::string& title, const std::string& text);
+
+// Shared by the full-screen scenes of the news and the council: a colour
+// set of 8 bytes of the classic data, and the wait for a click anywhere,
+// drawing a frame every 2 ticks meanwhile.
+engine::ColorSet colourSetAt(Game& g, std::uint32_t address);
+Result<void> waitForClick(Game& g, const std::function<Result<void>()>& draw);
 
 }  // namespace starmantle::game

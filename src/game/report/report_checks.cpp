@@ -79,6 +79,15 @@ int lastShipOfType(const State& s, int type, int player, int star) {
   return -1;
 }
 
+// The colony screen of the colony's planet, back to the reports.
+void toColonyScreen(Game& g, const Colony& col) {
+  const Planet& pl = g.state->planet(col.Planet);
+  g.currentScreen = 1;
+  g.returnScreen = 39;
+  g.screenData[0] = pl.Star;
+  g.screenData[1] = pl.Orbit;
+}
+
 bool networkGame(const Game& g) { return g.gameType == 2 || g.gameType == 3; }
 
 bool askLeaveFor(int code) {
@@ -398,11 +407,7 @@ Result<int> emptyColonyQueue(Game& g, int player, bool show) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     if (col.Owner != player || col.IsOutpost != 0 || col.Queue[0] != -1) continue;
     if (show) {
-      const Planet& pl = s.planet(col.Planet);
-      g.currentScreen = 1;
-      g.returnScreen = 39;
-      g.screenData[0] = pl.Star;
-      g.screenData[1] = pl.Orbit;
+      toColonyScreen(g, col);
       g.globalEsc = true;
     }
     return 3;
@@ -420,12 +425,9 @@ Result<int> needToSetOccupationPolicy(Game& g, int player, bool show) {
       captured = (col.Colonists[static_cast<std::size_t>(k)].Word & 0x400) != 0;
     if (!captured) continue;
     if (show) {
-      const Planet& pl = s.planet(col.Planet);
-      g.currentScreen = 1;
-      g.returnScreen = 39;
-      g.screenData[0] = pl.Star;
-      g.screenData[1] = pl.Orbit;
-      if (auto r = openReport(g, "colonyScreen", pl.Star, pl.Orbit); !r) return fail(r.error());
+      toColonyScreen(g, col);
+      if (auto r = openReport(g, "colonyScreen", g.screenData[0], g.screenData[1]); !r)
+        return fail(r.error());
     }
     return 1;
   }

@@ -17,6 +17,7 @@
 #include "game/core/screens.h"
 #include "game/core/state.h"
 #include "game/galaxy/services.h"
+#include "game/report/news.h"
 #include "game/report/report_text.h"
 #include "gfx/picture.h"
 #include "host/system.h"
@@ -36,13 +37,6 @@ constexpr std::uint8_t kNoLine = 255;  // an item id that prints nothing
 constexpr int kColonyScreen = 1;
 constexpr int kReportsScreen = 39;
 constexpr int kSummaryScreen = 40;
-
-engine::ColorSet colours(Game& g, std::uint32_t address) {
-  engine::ColorSet c{};
-  auto b = g.exe->bytes(address, 8);
-  std::copy_n(b.begin(), std::min<std::size_t>(b.size(), c.size()), c.begin());
-  return c;
-}
 
 Result<std::string> messageText(Game& g, const MsgTextSources& src, int slot) {
   return sprintfMsg(src, *g.state, g.state->Msgs[static_cast<std::size_t>(slot)]);
@@ -102,7 +96,7 @@ Result<void> initTurnSummaryList(Game& g, listHeader& h, int count, int style, i
   if (count == 0) return {};
   State& s = *g.state;
   engine::Text& text = *g.e->text;
-  text.P.SetStyleShadow(style, colours(g, kMessageColours), 0);
+  text.P.SetStyleShadow(style, colourSetAt(g, kMessageColours), 0);
   text.P.Normal = text.P.Current;
   text.P.SetLF(spacing);
   auto src = msgTextSources(g);
@@ -154,7 +148,7 @@ Result<void> drawTurnSummaryPopup(Game& g) {
   turnSummaryState& t = turnSummaryRec(g);
   listHeader& h = t.header;
   const engine::ColorSet kept = h.colors[0];
-  h.colors[0] = colours(g, kListColours);
+  h.colors[0] = colourSetAt(g, kListColours);
   auto scan = engine::ScanInput(e);
   if (!scan) {
     h.colors[0] = kept;
