@@ -6,8 +6,10 @@
 
 #include "game/core/popup_fixture_test.h"
 #include "game/galaxy/rules_fixture_test.h"
+#include "game/report/reports.h"
 #include "game/report/services.h"
 #include "game/turn/turn_events.h"
+#include "lbx/archive.h"
 #include "testkit/lbx_writer.h"
 
 namespace starmantle::game {
@@ -52,6 +54,7 @@ class NewsTest : public RulesTest {
       entries.push_back(testkit::lbxTable(1, static_cast<std::uint16_t>(rec.size()), rec));
     }
     ASSERT_TRUE(base::writeFileAtomic(dir / "GNNTEXT0.LBX", testkit::lbxArchive(entries)));
+    g.lbx.clear();  // read afresh
   }
 };
 

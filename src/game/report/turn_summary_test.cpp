@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "game/core/popup_fixture_test.h"
+#include "game/report/reports.h"
 #include "game/report/services.h"
 
 namespace starmantle::game {
