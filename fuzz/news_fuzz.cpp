@@ -39,6 +39,12 @@ Bytes newsArchive(const std::uint8_t* text, std::size_t n) {
 
 }  // namespace
 
+// The game directory is written before the first input, outside its time.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  newsGame();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 11 || size > 4000) return 0;
   Game& g = newsGame();

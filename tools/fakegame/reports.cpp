@@ -52,7 +52,7 @@ Bytes pointerPicture(std::uint8_t colour) {
 
 Bytes backgroundAnimation(std::uint8_t colour) {
   std::vector<Bytes> frames;
-  for (int f = 0; f < 3; ++f) frames.push_back(banded(640, 480, colour, f));
+  for (int f = 0; f < 2; ++f) frames.push_back(banded(640, 480, colour, f));
   return testkit::spritePicture(640, 480, frames);
 }
 
@@ -110,20 +110,21 @@ Bytes councilPictures() {
   for (int r = 0; r < kRaces; ++r) {
     for (int k = 0; k < 2; ++k) {
       std::vector<Bytes> frames;
-      for (int f = 0; f < 3; ++f)
-        frames.push_back(banded(200, 140, static_cast<std::uint8_t>(170 + r + k), f));
-      entries.push_back(testkit::spritePicture(200, 140, frames));
+      for (int f = 0; f < 2; ++f)
+        frames.push_back(banded(120, 90, static_cast<std::uint8_t>(170 + r + k), f));
+      entries.push_back(testkit::spritePicture(120, 90, frames));
     }
   }
   for (int r = 0; r < kRaces; ++r) {
     std::vector<Bytes> frames;
+    // The speaker stands in the top left corner of the scene.
     for (int f = 0; f < 2; ++f) {
-      Bytes px(640 * 480, 0);
-      for (int y = 200; y < 380; ++y)
-        std::fill_n(px.begin() + y * 640 + 260 + 4 * f, 120, static_cast<std::uint8_t>(200 + r));
+      Bytes px(160 * 180, 0);
+      for (int y = 20; y < 180; ++y)
+        std::fill_n(px.begin() + y * 160 + 20 + 4 * f, 120, static_cast<std::uint8_t>(200 + r));
       frames.push_back(std::move(px));
     }
-    entries.push_back(testkit::spritePicture(640, 480, frames, 0x20));
+    entries.push_back(testkit::spritePicture(160, 180, frames, 0x20));
   }
   return testkit::lbxArchive(entries);
 }

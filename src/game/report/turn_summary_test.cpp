@@ -30,7 +30,7 @@ TEST_F(TurnSummaryTest, ArrowsFollowThePageAndEscapeLeavesForTheReports) {
   std::vector<std::pair<bool, bool>> arrows;  // (up, down) enabled, per look
   const auto look = [&](host::System&) {
     const engine::FieldState& f = game->e->f;
-    arrows.emplace_back(f.slot(1)->Type > 0, f.slot(2)->Type > 0);
+    arrows.emplace_back(f.slot(1)->Type >= 0, f.slot(2)->Type >= 0);  // negative: disabled
   };
   ASSERT_TRUE(run(
       {look, testing::click(449, 361), testing::pause(), look, testing::key("esc")},
