@@ -77,7 +77,8 @@ TEST(Audience, AComputersPactIsAcceptedInTheReports) {
   EXPECT_GT(accept.size(), 1u) << "no text on the accept line";
   EXPECT_NE(accept, refuse) << "the highlighted line looks like the other";
   p.click(lines[0]);
-  ASSERT_TRUE(p.waitScreen("main")) << withoutExeDataLines(program.err());
+  // The rest of the reports (the home without production) answered.
+  ASSERT_TRUE(untilMainScreen(p)) << withoutExeDataLines(program.err());
   ASSERT_EQ(quitThroughGameMenu(p, program), "");
 
   SavedGame after;
