@@ -78,7 +78,7 @@ TEST_F(FleetBox, TheOpenBoxIsDrawnOverTheMap) {
   EXPECT_EQ(pixel(kBoxX + 3, kBoxY + 3), mainScreenColour(45));
   EXPECT_EQ(pixel(kBoxX, kBoxY + 100), mainScreenColour(44));
   // The map beside it (star 0) and the frame of the panel.
-  EXPECT_EQ(pixel(41, 41), mainScreenColour(200));
+  EXPECT_EQ(pixel(41, 41), loadedMainScreenColour(200));
   EXPECT_EQ(pixel(10, 200), mainScreenColour(30));
 }
 

@@ -27,7 +27,7 @@ void expectStars(const host::DecodedPNG& shot) {
   for (int s = 0; s < 6; ++s) {
     SCOPED_TRACE(s);
     EXPECT_EQ(pixel(shot, 21 + (40 + 70 * s) * 10 / 20, 21 + 40 * 10 / 20),
-              mainScreenColour(kStarColour[s]));
+              loadedMainScreenColour(kStarColour[s]));
   }
 }
 
@@ -43,15 +43,15 @@ TEST_F(Load, Save1ShowsTheGalaxyMap) {
   ASSERT_TRUE(shot);
   expectStars(*shot);
   // The player's twelve ships, one stack: its icon (colour 100) right of star 0.
-  EXPECT_EQ(pixel(*shot, 47, 31), mainScreenColour(100));
-  EXPECT_EQ(pixel(*shot, 46, 31), mainScreenColour(0));
+  EXPECT_EQ(pixel(*shot, 47, 31), loadedMainScreenColour(100));
+  EXPECT_EQ(pixel(*shot, 46, 31), loadedMainScreenColour(0));
   // The frame around the map window.
-  EXPECT_EQ(pixel(*shot, 10, 200), mainScreenColour(30));
-  EXPECT_EQ(pixel(*shot, 21, 200), mainScreenColour(60));
+  EXPECT_EQ(pixel(*shot, 10, 200), loadedMainScreenColour(30));
+  EXPECT_EQ(pixel(*shot, 21, 200), loadedMainScreenColour(60));
   // The side panel: the stardate and the research, each in the
   // largest font that fits the column.
-  const std::vector<std::array<std::uint8_t, 3>> panel{mainScreenColour(14), mainScreenColour(15),
-                                                       mainScreenColour(23)};
+  const std::vector<std::array<std::uint8_t, 3>> panel{loadedMainScreenColour(14), loadedMainScreenColour(15),
+                                                       loadedMainScreenColour(23)};
   const auto figure = [&](int y) {
     for (int style : {2, 1}) {
       std::string t =
@@ -71,8 +71,8 @@ TEST_F(Load, TheGamePopupShowsTheMapBehindIt) {
   EXPECT_EQ(f.status, 0) << f.err;
   auto shot = host::decodePNG(base::readFile(png).value());
   ASSERT_TRUE(shot);
-  EXPECT_EQ(pixel(*shot, 41, 41), mainScreenColour(kStarColour[0]));
-  EXPECT_EQ(pixel(*shot, 10, 200), mainScreenColour(30));
+  EXPECT_EQ(pixel(*shot, 41, 41), loadedMainScreenColour(kStarColour[0]));
+  EXPECT_EQ(pixel(*shot, 10, 200), loadedMainScreenColour(30));
 }
 
 TEST_F(Load, LeavingTheMainScreenBringsBackTheMenuChoices) {

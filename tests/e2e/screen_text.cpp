@@ -50,6 +50,10 @@ std::array<std::uint8_t, 3> paletteFive(int i) {
 
 std::array<std::uint8_t, 3> mainScreenColour(int i) {
   if (i >= 174) return paletteFive(i);
+  return loadedMainScreenColour(i);
+}
+
+std::array<std::uint8_t, 3> loadedMainScreenColour(int i) {
   auto vga = [](int v) { return static_cast<std::uint8_t>(v * 4 | v / 16); };
   const int v = i / 4;
   return {vga(v), vga(v), vga(63 - v / 2)};

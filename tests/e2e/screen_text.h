@@ -19,6 +19,9 @@ std::array<std::uint8_t, 3> paletteFive(int i);
 // The colour of entry i on the main screen, which shows colours 0 to 173
 // of palette 0 (entry i holds (i / 4, i / 4, 63 - i / 8)) over palette 5.
 std::array<std::uint8_t, 3> mainScreenColour(int i);
+// The colour of entry i on the main screen of a loaded game: the
+// start-of-turn reports fade all of palette 0 in before it.
+std::array<std::uint8_t, 3> loadedMainScreenColour(int i);
 
 // The text printed in style s of the font in dir's FONTS.LBX, read from
 // the pixels of the shot that have one of the colours (the colour set of
