@@ -1,5 +1,7 @@
-// The best equipment an owner has, and a drive's travel speed: the
-// queries that movement, ranges and designs share.
+// The equipment queries that every rule about ships shares: the best
+// drive, shield, computer, weapon, special and fuel range an owner knows,
+// a drive's travel speed, the weapon record's fields and the combat
+// bonuses of a design and of a ship.
 #include <algorithm>
 #include <array>
 
@@ -9,35 +11,52 @@
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
+#include "game/design/equipment.h"
 #include "game/design/services.h"
 #include "game/galaxy/moveorders.h"
 
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint32_t kDriveTable = 0x17FE76;  // 7 x 46 bytes
-constexpr std::uint32_t kDriveSize = 46;
-constexpr int kDrives = 7;
-constexpr std::uint32_t kWeaponBase = 0x17F803;     // 28-byte records, offsets from -10
-constexpr std::uint32_t kComputerTable = 0x17FDF2;  // 6 x 22 bytes
-constexpr std::uint32_t kCrewTable = 0x17D16E;      // 5 x 8 bytes
 constexpr std::array<int, 7> kMonsterDrives{6, 4, 2, 4, 6, 6, 2};  // owners 8..14
 
-// The highest item 1..last of a table whose application (the record's
-// first 16-bit value) the player knows; 0 for none.
-int bestKnown(Game& g, int owner, std::uint32_t table, std::uint32_t recordSize, int last) {
+// Whether an empire knows an application: 0..211 (a negative one compared
+// unsigned) with status 3.
+bool knows(const Player& p, int app) {
+  return static_cast<unsigned>(app) < p.AppStatus.size() &&
+         p.AppStatus[static_cast<std::size_t>(app)] == 3;
+}
+
+// The highest item 1..last of a table whose application the empire knows;
+// 0 for none (the tables are ordered by strength).
+int bestKnown(Game& g, int owner, const equipTable& t, int last) {
   const Player* p = g.state->playerAt(owner);
   if (!p) return 0;
   for (int i = last; i >= 1; --i) {
-    const int app = g.exe->i16(table + static_cast<std::uint32_t>(i) * recordSize);
-    if (app >= 0 && app < static_cast<int>(p->AppStatus.size()) &&
-        p->AppStatus[static_cast<std::size_t>(app)] == 3)
-      return i;
+    if (knows(*p, g.exe->i16(t.address + static_cast<std::uint32_t>(i) * t.size + 2))) return i;
   }
   return 0;
 }
 
 }  // namespace
+
+std::optional<std::uint32_t> equipRecord(Game& g, const equipTable& t, int i) {
+  if (i < 0 || i >= t.records) {
+    logOnce(g, fmt::format("{}: {} {} out of range; a zeroed record", t.routine, t.name, i));
+    return std::nullopt;
+  }
+  return t.address + static_cast<std::uint32_t>(i) * t.size;
+}
+
+std::int16_t equipI16(Game& g, const equipTable& t, int i, std::uint32_t offset) {
+  const auto rec = equipRecord(g, t, i);
+  return rec ? g.exe->i16(*rec + offset) : 0;
+}
+
+std::uint8_t equipU8(Game& g, const equipTable& t, int i, std::uint32_t offset) {
+  const auto rec = equipRecord(g, t, i);
+  return rec ? g.exe->u8(*rec + offset) : 0;
+}
 
 int bestWarpDrive(Game& g, int owner) {
   if (owner >= kMaxPlayers) {
@@ -45,27 +64,37 @@ int bestWarpDrive(Game& g, int owner) {
     return m < static_cast<int>(kMonsterDrives.size()) ? kMonsterDrives[static_cast<std::size_t>(m)]
                                                        : 0;
   }
-  return bestKnown(g, owner, kDriveTable, kDriveSize, kDrives - 1);
+  return bestKnown(g, owner, kDrivesTable, 6);
 }
 
 int bestShipShield(Game& g, int owner) {
   if (owner == kMaxPlayers) return 7;
   if (owner == kMaxPlayers + 1) return 3;
   if (owner > kMaxPlayers) return 0;
-  return bestKnown(g, owner, 0x17F6A7, 59, 5);
+  return bestKnown(g, owner, kShieldsTable, 5);
 }
 
 int bestComputer(Game& g, int owner) {
   if (owner >= kMaxPlayers) return 5;
-  return bestKnown(g, owner, 0x17FDF2, 22, 5);
+  return bestKnown(g, owner, kComputersTable, 5);
 }
 
+// The accessor's offset counts from 8 bytes before the record, so the
+// record's own 28 bytes are offsets 8..35.
 std::int16_t wpnI16(Game& g, int weapon, int offset) {
-  return g.exe->i16(kWeaponBase + static_cast<std::uint32_t>(28 * weapon + offset));
+  if (offset < 8 || offset > 34) {
+    logOnce(g, fmt::format("Wpn_I16_: offset {} outside the weapon record; 0", offset));
+    return 0;
+  }
+  return equipI16(g, kWeaponsTable, weapon, static_cast<std::uint32_t>(offset - 8));
 }
 
 std::uint8_t wpnU8(Game& g, int weapon, int offset) {
-  return g.exe->u8(kWeaponBase + static_cast<std::uint32_t>(28 * weapon + offset));
+  if (offset < 8 || offset > 35) {
+    logOnce(g, fmt::format("Wpn_U8_: offset {} outside the weapon record; 0", offset));
+    return 0;
+  }
+  return equipU8(g, kWeaponsTable, weapon, static_cast<std::uint32_t>(offset - 8));
 }
 
 int bestWeapon(Game& g, int player, int fallback, std::span<const int> kinds) {
@@ -74,29 +103,97 @@ int bestWeapon(Game& g, int player, int fallback, std::span<const int> kinds) {
   int best = fallback;
   int rating = 0;
   for (int w = 0; w < 40; ++w) {
-    const int app = wpnI16(g, w, 10);
-    if (app < 0 || app >= 212 || p->AppStatus[static_cast<std::size_t>(app)] != 3) continue;
-    if (std::ranges::find(kinds, static_cast<int>(wpnU8(g, w, 12))) == kinds.end()) continue;
-    const int damage = wpnI16(g, w, 22);
+    if (!knows(*p, wpnI16(g, w, kWpnApplication))) continue;
+    if (std::ranges::find(kinds, static_cast<int>(wpnU8(g, w, kWpnKind))) == kinds.end()) continue;
+    const int damage = wpnI16(g, w, kWpnDamageMax);
     if (damage > rating) rating = damage, best = w;
   }
   return best;
 }
 
+int bestStratSpecialWeapon(Game& g, int empire, int size) {
+  const Player* p = g.state->playerAt(empire);
+  if (p == nullptr) return 0;
+  const auto hull = static_cast<std::int16_t>(size);
+  int best = 0;
+  int rating = 0;
+  for (int w = 0; w < 40; ++w) {
+    if ((w == 37 && hull <= 3) || (w == 38 && hull <= 4)) continue;
+    if (!knows(*p, wpnI16(g, w, kWpnApplication))) continue;
+    const int kind = wpnU8(g, w, kWpnKind);
+    if (kind != 4 && kind != 5) continue;
+    const int r = wpnU8(g, w, kWpnStrategicRating);
+    if (r > rating) rating = r, best = w;
+  }
+  return best;
+}
+
+int bestSpecial(Game& g, int player, std::span<const int> kinds) {
+  const Player* p = g.state->playerAt(player);
+  if (p == nullptr) return 0;
+  int best = 0;
+  int rating = 0;
+  for (int s = 0; s <= 38; ++s) {
+    const std::uint32_t rec = kSpecialsTable.address + kSpecialsTable.size * static_cast<std::uint32_t>(s);
+    if (!knows(*p, g.exe->i16(rec + 2))) continue;
+    if (std::ranges::find(kinds, static_cast<int>(g.exe->u8(rec + 40))) == kinds.end()) continue;
+    const int r = g.exe->i16(rec + 41);
+    if (r > rating) rating = r, best = s;
+  }
+  return best;
+}
+
+int ftlSpeed(Game& g, int owner, int drive) {
+  if (static_cast<std::int16_t>(owner) >= kMaxPlayers) return drive >= 1 ? 1 : 0;
+  const Player* p = g.state->playerAt(owner);
+  if (p == nullptr) {
+    logOnce(g, fmt::format("Ftl_Speed_: owner {} out of range; 0", owner));
+    return 0;
+  }
+  const auto rec = equipRecord(g, kDrivesTable, drive);
+  if (!rec) return 0;
+  int speed = g.exe->i16(*rec + 40);
+  if (p->Picks[29] != 0) speed += 2;
+  return speed;
+}
+
+int bestShipFuel(Game& g, int player) {
+  if (player >= kMaxPlayers) return 5;
+  const Player* p = g.state->playerAt(player);
+  if (p == nullptr) return 0;
+  int range = g.exe->i16(kFuelTable.address + 2);
+  int best = 0;
+  for (int r = 0; r < kFuelTable.records; ++r) {
+    const std::uint32_t rec = kFuelTable.address + kFuelTable.size * static_cast<std::uint32_t>(r);
+    const int here = g.exe->i16(rec + 2);
+    if (knows(*p, g.exe->i16(rec)) && here > range) range = here, best = r;
+  }
+  return best;
+}
+
+std::int16_t stratBeamWeaponCount(Game& g, int player, int size) {
+  int count = equipI16(g, kHullsTable, size, 16);
+  if (const Player* p = player < kMaxPlayers ? g.state->playerAt(player) : nullptr;
+      p != nullptr && knows(*p, 89))
+    count = count * 3 / 2;
+  return static_cast<std::int16_t>(count);
+}
+
+bool designHasSpecial(const save::Design& d, int n) {
+  if (n < 0 || n >= 40) return false;
+  return (d.Specials[static_cast<std::size_t>(n / 8)] >> (n % 8) & 1) != 0;
+}
+
 combatBonuses designCombatBonuses(Game& g, const save::Design& d) {
-  const auto special = [&](int n) {
-    return (d.Specials[static_cast<std::size_t>(n / 8)] >> (n % 8) & 1) != 0;
-  };
+  const auto special = [&](int n) { return designHasSpecial(d, n); };
   combatBonuses b;
   b.defense = static_cast<std::int16_t>(5 * (d.CombatSpeed + (special(2) ? 5 : 0)) +
                                         (special(17) ? 100 : 0) + (special(18) ? 50 : 0));
   b.evasion = static_cast<std::int16_t>((special(9) ? 70 : 0) + (special(17) ? 50 : 0) +
                                         (special(18) ? 25 : 0) + (special(21) ? 100 : 0) +
                                         (special(38) ? 130 : 0));
-  const int computer = std::min<int>(d.Computer, 5);
-  b.attack = static_cast<std::int16_t>(
-      g.exe->i16(kComputerTable + 14 + static_cast<std::uint32_t>(22 * computer)) +
-      (special(5) ? 50 : 0));
+  b.attack = static_cast<std::int16_t>(equipI16(g, kComputersTable, d.Computer, 16) +
+                                       (special(5) ? 50 : 0));
   return b;
 }
 
@@ -104,7 +201,8 @@ std::int16_t officerBonus(Game& g, int leader, int skillByte) {
   const Leader* l = g.state->leaderAt(leader);
   if (l == nullptr) return 0;
   const int shift = 8 * skillByte;
-  const std::uint32_t bits = shift < 32 ? (l->SpecialSkills >> shift) & 0xFF : 0;
+  const std::uint32_t bits =
+      shift >= 0 && shift < 32 ? (static_cast<std::uint32_t>(l->SpecialSkills) >> shift) & 0xFF : 0;
   const int level = ownedOfficerLevel(*g.state, leader);
   if (bits & 0x40) return static_cast<std::int16_t>(5 * level + 5);
   if (bits & 0x80) return static_cast<std::int16_t>((15 * level + 15) / 2);
@@ -121,28 +219,16 @@ combatBonuses getShipCombatBonuses(Game& g, int ship) {
     add(b.evasion, f / 2);
     add(b.attack, officerBonus(g, sh.Officer, 1));
   }
-  const auto crew = kCrewTable + 8u * std::min<std::uint32_t>(sh.CrewLevel, 4);
-  const int crewDefense = g.exe->i16(crew + 4);
+  const int crewDefense = equipI16(g, kCrewTable, sh.CrewLevel, 4);
   add(b.defense, crewDefense);
   add(b.evasion, crewDefense / 2);
-  add(b.attack, g.exe->i16(crew + 2));
+  add(b.attack, equipI16(g, kCrewTable, sh.CrewLevel, 2));
   if (sh.Owner >= kMaxPlayers || sh.Owner < 0) return b;
   const Player& p = g.state->player(sh.Owner);
   add(b.defense, p.Picks[6] + (p.Picks[29] != 0 ? 20 : 0));
   add(b.evasion, p.Picks[6] / 2);
   add(b.attack, p.Picks[7]);
   return b;
-}
-
-int ftlSpeed(Game& g, int owner, int drive) {
-  if (owner < 0 || owner >= kMaxPlayers) return 1;
-  if (drive < 0 || drive >= kDrives) {
-    logOnce(g, fmt::format("Ftl_Speed_: drive {} out of range", drive));
-    return 0;
-  }
-  int speed = g.exe->i16(kDriveTable + static_cast<std::uint32_t>(drive) * kDriveSize + 38);
-  if (g.state->player(owner).Picks[29] != 0) speed += 2;
-  return speed;
 }
 
 }  // namespace starmantle::game

@@ -34,7 +34,7 @@ class RulText : public ::testing::Test {
 
 TEST_F(RulText, TheFakeGamesDoomStarName) {
   EXPECT_EQ(rulTextMax(g(), 84, 80).value(), "Doomfire");
-  EXPECT_EQ(rulTextMax(g(), 3, 80).value(), "Rule text 3");
+  EXPECT_EQ(rulTextMax(g(), 7, 80).value(), "Rule text 7");
 }
 
 TEST_F(RulText, LengthLimits) {
