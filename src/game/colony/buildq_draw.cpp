@@ -22,6 +22,7 @@
 #include "game/core/cformat.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
+#include "game/design/services.h"
 #include "game/core/help_box.h"
 #include "game/core/log.h"
 #include "game/core/state.h"

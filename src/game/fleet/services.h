@@ -12,14 +12,6 @@ namespace starmantle::game {
 
 struct Game;
 
-// A pointer list of n regions read from the classic data at address: 12
-// bytes each, image, hot spot, x1, y1, x2, y2 as signed 16-bit values.
-std::vector<engine::MouseRegion> exeMouseList(Game& g, std::uint32_t address, int n);
-
-// The best fuel cell 0..5 the player knows; its range is the int16 at
-// 0x17FFEA + 10 x index.
-int bestShipFuel(Game& g, int player);
-
 // The star the leaders screen opens on from the main screen; -1 none.
 int starIDForOfficersScreen(Game& g);
 

@@ -31,16 +31,6 @@ Result<void> addOfficerGainsLevelFields(Game& g) {
   return {};
 }
 
-// The whole rule, until the fleets area is built.
-int bestShipFuel(Game& g, int player) {
-  const Player& p = g.state->player(player);
-  for (int r = 5; r >= 1; --r) {
-    const int app = g.exe->i16(kFuelCellTable + 10 * static_cast<std::uint32_t>(r));
-    if (app > 0 && app < kTechApps && p.AppStatus[static_cast<std::size_t>(app)] == 3) return r;
-  }
-  return 0;
-}
-
 // Stand-in: the leaders screen is not here; it opens on no star.
 int starIDForOfficersScreen(Game&) { return -1; }
 

@@ -13,6 +13,7 @@
 #include "game/core/cformat.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
+#include "game/design/services.h"
 #include "game/core/state.h"
 #include "game/core/text_tables.h"
 #include "game/core/user_box.h"

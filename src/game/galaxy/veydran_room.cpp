@@ -10,6 +10,7 @@
 #include "engine/text.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
+#include "game/design/services.h"
 #include "game/core/music.h"
 #include "game/core/state.h"
 #include "game/fleet/services.h"

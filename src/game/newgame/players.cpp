@@ -11,6 +11,7 @@
 #include "game/ai/services.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
+#include "game/design/services.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
 #include "game/core/text_tables.h"

@@ -17,6 +17,7 @@
 #include "game/core/cinematics.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
+#include "game/design/services.h"
 #include "game/core/log.h"
 #include "game/core/saved_game.h"
 #include "game/core/state.h"
