@@ -155,6 +155,12 @@ Bytes gameSave(const GameSaveOptions& o) {
     }
     setText(pl.Designs[0].Name, "Scout");
     pl.Designs[0].Cost = 10;
+    if (o.designKit && p == 0) {
+      for (std::size_t app : {4, 11, 12, 3, 7, 151, 152}) pl.AppStatus[app] = 3;
+      pl.Designs[0].Weapons[0].Weapon = 1;
+      pl.Designs[0].Weapons[0].Count = pl.Designs[0].Weapons[0].Working = 2;
+      pl.Designs[0].Weapons[0].Arc = 1;
+    }
     b.record("player", static_cast<std::size_t>(p), pl);
   }
   constexpr int kShips = 4;

@@ -39,6 +39,10 @@ struct GameSaveOptions {
   // that the home can build, into one of the free ship records behind the
   // fleet.
   bool homeFleet = false;
+  // The human knows a drive, a shield, a computer, two weapons and two
+  // specials of the fake executable's tables (applications 4, 11, 12, 3,
+  // 7, 151, 152), and design slot 0 mounts two of weapon 1.
+  bool designKit = false;
   // Buildings (ids 1..48) that the first empire's home colony has.
   std::vector<int> homeBuildings;
   // Star 0's second planet a free habitable one (type 3) and star 0 due

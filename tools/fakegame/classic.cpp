@@ -233,6 +233,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : diplomacyValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : reportsValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : designerValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : designValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : raceSelValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : empireValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : colonyValues()) rows.push_back(std::move(v));

@@ -60,6 +60,9 @@ std::vector<ClassicValue> diplomacyValues();
 // turn summary (reports.cpp), part of classicTable().
 std::vector<ClassicValue> reportsValues();
 
+// The rows of the ship design screen (design.cpp), part of classicTable().
+std::vector<ClassicValue> designValues();
+
 // The rows of the automatic ship designer (designer.cpp), part of
 // classicTable().
 std::vector<ClassicValue> designerValues();

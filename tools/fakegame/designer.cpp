@@ -21,6 +21,24 @@ void put16(Bytes& b, std::size_t at, int v) {
 // Message n: the design name of the doom star, else a numbered text.
 std::string ruleText(int n) {
   switch (n) {
+    case 3:
+      return "Front";
+    case 4:
+      return "Left side";
+    case 5:
+      return "Back";
+    case 6:
+      return "Right side";
+    case 31:
+      return "Green crew (%d)";
+    case 32:
+      return "Regular crew (%d)";
+    case 33:
+      return "Veteran crew (%d)";
+    case 34:
+      return "Elite crew (%d)";
+    case 35:
+      return "Ultra elite crew (%d)";
     case 72:
       return "Another empire has taken this race.";
     case 73:

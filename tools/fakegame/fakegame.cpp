@@ -262,6 +262,7 @@ Result<void> write(const std::filesystem::path& dir) {
   netSetupTexts(hStrings);
   planetSummaryTexts(hStrings);
   reportsTexts(hStrings);
+  designTexts(hStrings);
   specialPopupsEStrings(eStrings);
   colonyEStrings(eStrings);
   diplomacyEStrings(eStrings);
@@ -307,6 +308,7 @@ Result<void> write(const std::filesystem::path& dir) {
   if (auto r = writeColonyFiles(dir); !r) return r;
   if (auto r = writeCombatFiles(dir); !r) return r;
   if (auto r = writePlanetSummaryFiles(dir); !r) return r;
+  if (auto r = writeDesignFiles(dir); !r) return r;
   return writeMenuFiles(dir, **face);
 }
 

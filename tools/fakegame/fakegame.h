@@ -150,6 +150,11 @@ Result<void> writeCombatFiles(const std::filesystem::path& dir);
 
 // The main menu's credits (CREDITS.LBX), the start-up logos (LOGO.LBX) and
 // the intro video (INTRO.LBX, a Smacker video) into dir.
+// The design screen's archive and the technology descriptions (design.cpp).
+Result<void> writeDesignFiles(const std::filesystem::path& dir);
+// The design screen's texts among the hStrings (design.cpp).
+void designTexts(std::vector<std::string>& h);
+
 Result<void> writeMenuFiles(const std::filesystem::path& dir, const Typeface& face);
 
 }  // namespace starmantle::fakegame

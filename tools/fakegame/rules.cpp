@@ -96,9 +96,9 @@ Bytes hulls() {
   return b;
 }
 
-// Armours 0..6: +0 the application that gives it, +3 its ground combat
-// bonus, +4 its percentage bonus,
-// +6 its cost as a percentage of the hull's.
+// Armours 0..6: +0 the number, +2 the application that gives it, +5 its
+// ground combat bonus, +6 its percentage bonus, +8 its cost as a
+// percentage of the hull's.
 Bytes armours() {
   Bytes b(7 * 15);
   const int app[] = {0, 0, 15, 45, 70, 120, 160};
@@ -106,10 +106,11 @@ Bytes armours() {
   const int cost[] = {0, 0, 20, 40, 60, 80, 100};
   const int ground[] = {0, 0, 5, 10, 15, 20, 30};
   for (std::size_t i = 0; i < 7; ++i) {
-    put16(b, 15 * i, app[i]);
-    b[15 * i + 3] = static_cast<std::uint8_t>(ground[i]);
-    put16(b, 15 * i + 4, bonus[i]);
-    put16(b, 15 * i + 6, cost[i]);
+    put16(b, 15 * i, static_cast<int>(i));
+    put16(b, 15 * i + 2, app[i]);
+    b[15 * i + 5] = static_cast<std::uint8_t>(ground[i]);
+    put16(b, 15 * i + 6, bonus[i]);
+    put16(b, 15 * i + 8, cost[i]);
   }
   return b;
 }
@@ -221,7 +222,7 @@ std::vector<ClassicValue> rulesValues() {
       {kNumerals, numeralPointers(),        "pointers to the planet numerals"},
       {kNumerals + 24, numeralTexts(),      "the planet numerals"},
       {0x18001E, hulls(),                   "hulls by size: cost, marines, armour, structure, combat points of computer, drive and shield, strategic hit points"},
-      {0x17F63E, armours(),                 "armours: application, percentage bonus and cost"},
+      {0x17F63C, armours(),                 "armours: number, application, percentage bonus and cost"},
       {0xDD4B5, Bytes{1, 2, 3, 4, 5},       "industry per worker by minerals"},
       {0xDD4BA, Bytes{50, 25, 25, 10, 0, 0, 5, 10, 0, 0}, "extra building upkeep by climate, percent"},
       {0xDD4C4, signedBytes({-2, 0, 0, 2, 1, 2, 4, 6}), "base morale by government"},

@@ -31,6 +31,7 @@ testkit::GameSaveOptions firstOptions() {
   // satellites.
   first.homeBuildings = {4, 9, 10, 14, 40};
   first.humanIgnoring = testkit::kIgnoreAll;
+  first.designKit = true;
   return first;
 }
 

@@ -182,7 +182,12 @@ Bytes drives() {
   for (std::size_t r = 0; r < 7; ++r) {
     put16(b, 46 * r, app[r]);
     costsBySize(b, 46 * r + 14, 1 + static_cast<int>(r));
+    // +2 space by size; +26 the combat speed of a full hull, +32 of an
+    // empty one.
+    for (std::size_t s = 0; s < 6; ++s)
+      put16(b, 46 * r + 2 + 2 * s, static_cast<int>(3 * (s + 1) + r));
     for (std::size_t s = 0; s < 6; ++s) b[46 * r + 26 + s] = static_cast<std::uint8_t>(r + 6 - s);
+    for (std::size_t s = 0; s < 6; ++s) b[46 * r + 32 + s] = static_cast<std::uint8_t>(r + 12 - s);
     put16(b, 46 * r + 38, 1 + static_cast<int>(r));
   }
   return b;
@@ -211,6 +216,16 @@ Bytes modifications() {
   return b;
 }
 
+// A table written from +2 of each record (as the builders above lay it
+// out) moved to start at record 0, whose first field is the record's own
+// number.
+Bytes fromRecordZero(const Bytes& fromTwo, std::size_t size) {
+  Bytes b(fromTwo.size());
+  std::copy(fromTwo.begin(), fromTwo.end() - 2, b.begin() + 2);
+  for (std::size_t r = 0; r * size < b.size(); ++r) put16(b, r * size, static_cast<int>(r));
+  return b;
+}
+
 Bytes planetaryShields() {
   Bytes b(8);
   for (std::size_t j = 0; j < 4; ++j) put16(b, 2 * j, 5 * static_cast<int>(j));
@@ -223,14 +238,14 @@ std::vector<ClassicValue> techValues() {
   // clang-format off
   return {
       {0x17D90C, techFields(),    "tech fields: next field, application slots, research cost"},
-      {0x17E07F, techApps(),      "technology applications: field, category, present under strategic combat"},
+      {0x17E07D, fromRecordZero(techApps(), 13), "technology applications: number, field, category, present under strategic combat"},
       {0x17D196, categoryValues(), "technology categories: base worth, relative flag"},
       {0x18360C, worthByRank(),   "research worth by field rank"},
-      {0x17EEE6, specials(),      "specials: application, space and cost by hull size, exclusions"},
-      {0x17F6A7, shields(),       "shields: application, space and cost by hull size"},
-      {0x17F80D, weapons(),       "weapons: application, kind, space, base cost, flags, rating, allowed modifications"},
-      {0x17FDF2, computers(),     "computers: application, cost by hull size"},
-      {0x17FE76, drives(),        "drives: application, cost and combat speed by hull size, travel speed"},
+      {0x17EEE4, fromRecordZero(specials(), 47),  "specials: number, application, space and cost by hull size, exclusions"},
+      {0x17F6A5, fromRecordZero(shields(), 59),   "shields: number, application, space and cost by hull size"},
+      {0x17F80B, fromRecordZero(weapons(), 28),   "weapons: number, application, kind, space, base cost, flags, rating, allowed modifications"},
+      {0x17FDF0, fromRecordZero(computers(), 22), "computers: number, application, cost by hull size"},
+      {0x17FE74, fromRecordZero(drives(), 46),    "drives: number, application, space, cost and combat speeds by hull size, travel speed"},
       {0x17FFE8, fuelCells(),     "fuel cells: application, range"},
       {0x17FD0B, modifications(), "weapon modifications: cost and space percentages, point-defence level"},
       {0x5EAE1,  planetaryShields(), "planetary shields 0..3: the damage each hit loses"},

@@ -23,6 +23,7 @@
 #include "game/colony/services.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
+#include "game/design/services.h"
 #include "game/core/game_popup.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
@@ -362,7 +363,7 @@ Result<void> bqEvaluateInput(Game& g, std::int64_t& f, std::int64_t under) {
     if (auto r = bqRefit(g); !r) return r;
     g.col->fullDraw = true;
   } else if (is(q.fAutoDesign)) {
-    initShipDesigns(g, g.state->PlayerNum);
+    autoDesignAll(g);
     calculateMilitaryArray(g);
     if (auto r = refresh(g); !r) return r;
   } else if (is(q.fBuy)) {

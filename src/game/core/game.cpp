@@ -52,6 +52,7 @@ Game::Game() : state(std::make_unique<State>()), logTail(std::make_shared<Tail>(
   makeRecord(nameHL);
   makeRecord(hs);
   makeRecord(net);
+  makeRecord(des);
   makeRecord(bq);
   makeRecord(cscr);
   makeRecord(col);

@@ -111,6 +111,8 @@ void makeRecord(recordPtr<hotSeatState>& r);
 void makeRecord(recordPtr<netGame>& r);
 
 // The colony screens' (colony/buildq_state.h, colony/colony_screen_state.h).
+struct designState;  // design/design_state.h
+void makeRecord(recordPtr<designState>& r);
 struct buildQueueState;
 struct colonyScreenState;
 struct colonyGlobals;
@@ -305,6 +307,7 @@ struct Game {
   recordPtr<mapMouse> mm;               // what lies under the mouse on the map
   recordPtr<starNameHighlight> nameHL;  // the tint of a highlighted star name
 
+  recordPtr<designState> des;             // the ship design screen and its template
   recordPtr<buildQueueState> bq;           // the production popup and the queue rules
   recordPtr<colonyScreenState> cscr;       // the colony screen
   recordPtr<colonyGlobals> col;            // the colonists the colony screens share

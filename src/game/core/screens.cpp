@@ -6,6 +6,7 @@
 #include "game/core/game.h"
 #include "game/core/game_popup.h"
 #include "game/core/slider_popup.h"
+#include "game/design/services.h"
 #include "game/diplomacy/services.h"
 #include "game/galaxy/services.h"
 #include "game/netgame/services.h"
@@ -32,7 +33,7 @@ struct ScreenEntry {
 constexpr std::array kScreens{
     ScreenEntry{0, &mainScreen},
     ScreenEntry{1, &colonyScreen},
-    ScreenEntry{3, nullptr},  // designScreen
+    ScreenEntry{3, &designScreen},
     ScreenEntry{4, nullptr},  // fleetScreen
     ScreenEntry{6, &raceScreen},
     ScreenEntry{8, &gamePopup},

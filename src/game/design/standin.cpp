@@ -8,25 +8,12 @@
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
+#include "game/design/design_boxes.h"
+#include "game/design/design_template.h"
 #include "game/design/research.h"
 #include "game/design/services.h"
 
 namespace starmantle::game {
-
-// Stand-in: the spare designs are left as saved.
-void fixSpareDesigns(Game&) {}
-
-// Stand-in: the ship keeps its design until the strategic refit is built.
-void updateStrategicShip(Game&, int) {}
-
-// Stand-in: strategic designs carry no weapons or specials.
-void updateStrategicDesignWeaponsSpecials(Game&, save::Design&, int, int) {}
-
-// Stand-in: strategic combat finds no special weapon.
-int bestStratSpecialWeapon(Game& g, int, int) {
-  logOnce(g, "Best_Strat_Special_Weapon_ is not ported: no special weapon");
-  return 0;
-}
 
 // Stand-in: the captured technology is granted but not shown.
 Result<void> showOffCapturedTech(Game& g, std::span<const std::int16_t>, int, int) {
@@ -53,6 +40,23 @@ Result<void> showOffStolenTech(Game& g, int app, int robbed) {
 // Stand-in: the ship view comes with the design area.
 Result<void> detailedViewShipRec(Game& g, int ship) {
   Logf(g, "ship view of ship {} is not ported", ship);
+  return {};
+}
+
+// Stand-ins: the replacement boxes leave the design as it was.
+Result<void> genericReplacementBox(Game& g) {
+  logOnce(g, "Generic_Replacement_Box_ is not ported: the design is unchanged");
+  updateCalculatedDesignData(g, g.state->PlayerNum);
+  return {};
+}
+Result<void> weaponsReplacementBox(Game& g) {
+  logOnce(g, "Weapons_Replacement_Box_ is not ported: the design is unchanged");
+  updateCalculatedDesignData(g, g.state->PlayerNum);
+  return {};
+}
+Result<void> specialSystemsBox(Game& g) {
+  logOnce(g, "Special_Systems_Box_ is not ported: the design is unchanged");
+  updateCalculatedDesignData(g, g.state->PlayerNum);
   return {};
 }
 

@@ -86,7 +86,6 @@ void waitUntilNetOpponentFinished(Game& g, int) {
 // Stand-in: no other human asks for an audience.
 Result<void> mainScreenDiplomacyRequests(Game&) { return {}; }
 
-
 // Stand-ins: network battles come with their issue. Every machine waits in
 // the battle phase until the turn host's driver ends it, nothing is shown,
 // and a battle between two humans' machines is not fought.
