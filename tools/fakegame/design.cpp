@@ -20,18 +20,6 @@ namespace {
 
 constexpr std::uint32_t kArchiveName = 0x181760;
 
-Bytes text(std::string_view s) {
-  Bytes b(s.begin(), s.end());
-  b.push_back(0);
-  return b;
-}
-
-Bytes le16s(std::initializer_list<int> v) {
-  Bytes b;
-  for (int x : v) b.push_back(static_cast<std::uint8_t>(x)), b.push_back(static_cast<std::uint8_t>(x >> 8));
-  return b;
-}
-
 // A box of colour face with a rim of colour rim, in two frames (the second
 // one colour lighter, as pressed).
 Bytes plate(int w, int h, std::uint8_t face, std::uint8_t rim, int frames = 2) {

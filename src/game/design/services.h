@@ -45,8 +45,6 @@ Result<void> squeezePrintTyp(Game& g, std::int64_t x, std::int64_t y, std::strin
 // The ship view of one ship, opened by a right click on its icon.
 Result<void> detailedViewShipRec(Game& g, int ship);
 
-// Rule text n read by rulTextMax with the maximum 80.
-Result<std::string> rulText(Game& g, int n);
 // The arc text of a weapon mount: the classic prefix and the first six
 // bytes of the rule text of its first arc (none for a mount firing every
 // way, which has its own text).

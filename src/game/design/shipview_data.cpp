@@ -36,8 +36,6 @@ void mount(save::WeaponSlot& slot, int weapon, int count, int ammo) {
 
 }  // namespace
 
-Result<std::string> rulText(Game& g, int n) { return rulTextMax(g, n, 80); }
-
 Result<std::string> weaponArcString(Game& g, int arc) {
   int message = 0;
   if (arc & 3) {

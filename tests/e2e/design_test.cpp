@@ -1,0 +1,122 @@
+// The ship design screen on a loaded game with tactical combat: from the
+// home colony's production popup its design button and a design open
+// screen 3; a size button and Build rewrite that design (hull, picture,
+// the default name of the hull, today's stardate), while Cancel leaves
+// another design as it was, byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "base/files.h"
+#include "game/colony/buildq.h"
+#include "game/colony/buildq_queue.h"
+#include "game/colony/buildq_state.h"
+#include "game/core/state.h"
+#include "program.h"
+#include "save/file.h"
+#include "save/pack.h"
+#include "testkit/game/rules_game.h"
+
+namespace starmantle::e2e {
+namespace {
+
+using DesignScreen = OnFakegame;
+
+constexpr int kStar0X = 21 + 40 * 10 / 20, kStar0Y = 21 + 40 * 10 / 20;
+
+// Settings byte 7 on (a star opens its colony) and byte 216 off (tactical
+// combat: the production popup offers its design button).
+void tacticalWithColonyClicks(const fs::path& game) {
+  Finished first = run({"-headless", "-game", game.string(), "-frames", "5"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  auto set = base::readFile(game / "ZEL.SET");
+  ASSERT_TRUE(set);
+  (*set)[7] = 1;
+  (*set)[216] = 0;
+  ASSERT_TRUE(base::writeFileAtomic(game / "ZEL.SET", *set));
+}
+
+// Where the production popup lists design slot k of the home colony.
+std::pair<int, int> designRow(int k) {
+  testkit::RulesGame rg;
+  EXPECT_TRUE(rg.ok()) << rg.error();
+  if (!rg.ok()) return {-1, -1};
+  game::Game& g = rg.game();
+  g.settings.Data[216] = 0;
+  g.colonyHandle = g.state->planet(g.state->star(0).Planets[0]).Colony;
+  g.bq->cur = g.state->colony(g.colonyHandle).Queue;
+  game::calculateMilitaryArray(g);
+  const auto& list = g.bq->mil;
+  const auto at = std::find(list.begin(), list.end(), static_cast<std::int16_t>(-50 - k));
+  if (at == list.end()) return {-1, -1};
+  const auto rows = game::bqListRows(308, static_cast<int>(list.size()));
+  const int i = static_cast<int>(at - list.begin());
+  return {550, 20 + i * rows.height + rows.height / 2};
+}
+
+// From the main screen to screen 3 on design slot k; empty when it got
+// there.
+std::string openDesign(Player& p, Running& program, int k) {
+  const auto [x, y] = designRow(k);
+  if (x < 0) return "no row for design " + std::to_string(k);
+  p.click(kStar0X, kStar0Y);
+  if (!p.waitScreen("colony")) return "no colony: " + withoutExeDataLines(program.err());
+  p.click(519 + 4, 123 + 4);  // the production button
+  if (!p.waitScreen("build queue")) return "no popup: " + withoutExeDataLines(program.err());
+  p.click(561 + 4, 379 + 4);  // the design button
+  p.click(x, y);
+  if (!p.waitScreen("screen 3")) return "no design screen: " + withoutExeDataLines(program.err());
+  return "";
+}
+
+std::string backToMain(Player& p, Running& program) {
+  if (!p.waitScreen("build queue")) return "no popup: " + withoutExeDataLines(program.err());
+  p.click(560 + 4, 447 + 4);  // OK
+  if (!p.waitScreen("colony")) return "no colony: " + withoutExeDataLines(program.err());
+  p.click(556 + 30, 459 + 9);  // Return
+  if (!p.waitScreen("main")) return "no main screen: " + withoutExeDataLines(program.err());
+  return "";
+}
+
+TEST_F(DesignScreen, BuildRewritesADesignAndCancelLeavesOne) {
+  tacticalWithColonyClicks(game.path());
+  SavedGame before;
+  {
+    auto bytes = base::readFile(game.path() / "SAVE1.GAM");
+    ASSERT_TRUE(bytes);
+    ASSERT_EQ(decodeSave(*bytes, before), "");
+  }
+  Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-load", "1"});
+  auto port = controlPort(program);
+  ASSERT_TRUE(port) << program.err();
+  Player p(*port);
+  ASSERT_TRUE(p.waitScreen("main")) << program.err();
+
+  // Design 4: a bigger hull, then Cancel.
+  ASSERT_EQ(openDesign(p, program, 4), "");
+  p.click(118 + 30, 103 + 6);  // hull size 3
+  p.click(461 + 20, 443 + 8);  // Cancel
+  ASSERT_EQ(backToMain(p, program), "");
+
+  // Design 0: hull size 2, then Build.
+  ASSERT_EQ(openDesign(p, program, 0), "");
+  p.click(118 + 30, 85 + 6);   // hull size 2
+  p.click(547 + 20, 443 + 8);  // Build
+  ASSERT_EQ(backToMain(p, program), "");
+  ASSERT_EQ(quitThroughGameMenu(p, program), "");
+
+  SavedGame after;
+  ASSERT_EQ(readAutosave(game.path(), after), "");
+  const save::Design& built = after.players[0].Designs[0];
+  EXPECT_EQ(built.Size, 2);
+  EXPECT_EQ(built.Picture, 16);
+  EXPECT_EQ(built.BuildDate, 35017);
+  EXPECT_EQ(save::CString(built.Name), "Vel Warden 1");
+  EXPECT_EQ(built.Weapons[0].Weapon, 1) << "the mounts stay";
+  EXPECT_EQ(built.Weapons[0].Count, 2);
+  EXPECT_EQ(save::encodePacked(after.players[0].Designs[4]),
+            save::encodePacked(before.players[0].Designs[4]));
+}
+
+}  // namespace
+}  // namespace starmantle::e2e
