@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "fakegame/fakegame.h"
 #include "game/core/game.h"
 #include "game/core/saved_game.h"
 #include "game/core/state.h"
@@ -16,7 +17,6 @@
 #include "save/file.h"
 #include "testkit/game_save_writer.h"
 #include "testkit/temp_dir.h"
-#include "fakegame/fakegame.h"
 
 using namespace starmantle;
 using namespace starmantle::game;

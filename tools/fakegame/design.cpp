@@ -63,9 +63,11 @@ Bytes designArchive() {
   e[1] = plate(14, 14, 40, 20), e[2] = plate(14, 14, 40, 20);
   e[3] = plate(80, 24, 44, 20), e[4] = plate(80, 24, 48, 20), e[5] = plate(80, 24, 52, 20);
   for (int i = 0; i < 6; ++i)
-    e[static_cast<std::size_t>(6 + i)] = plate(110, kSizeHeight[static_cast<std::size_t>(i)], 56, 20);
+    e[static_cast<std::size_t>(6 + i)] =
+        plate(110, kSizeHeight[static_cast<std::size_t>(i)], 56, 20);
   e[12] = plate(86, 30, 30, 20, 1);
-  for (int i = 13; i <= 20; ++i) e[static_cast<std::size_t>(i)] = plate(14, 13, i <= 16 ? 60 : 30, 20);
+  for (int i = 13; i <= 20; ++i)
+    e[static_cast<std::size_t>(i)] = plate(14, 13, i <= 16 ? 60 : 30, 20);
   for (int i = 21; i < 72; ++i) e[static_cast<std::size_t>(i)] = plate(10, 10, 64, 20, 1);
   return testkit::lbxArchive(e);
 }
@@ -84,25 +86,26 @@ Bytes descriptions() {
     return testkit::lbxTable(static_cast<std::uint16_t>(n), 40, recs);
   };
   const Bytes none = testkit::lbxTable(0, 40, {});
-  return testkit::lbxArchive({none, table(39, "Device {} at work"), none, table(40, "Weapon note {}")});
+  return testkit::lbxArchive(
+      {none, table(39, "Device {} at work"), none, table(40, "Weapon note {}")});
 }
 
 // The 13 help areas: the panels, then the weapon list (6) and the special
 // list (7) whose tops the screen moves below the rows in use.
 Bytes helpAreas() {
   const std::array<std::array<int, 5>, 13> areas{{{600, 14, 14, 230, 50},
-                                                 {601, 17, 52, 110, 126},
-                                                 {602, 118, 54, 227, 149},
-                                                 {603, 232, 52, 430, 100},
-                                                 {604, 232, 101, 430, 150},
-                                                 {605, 434, 52, 630, 96},
-                                                 {606, 16, 155, 626, 284},
-                                                 {607, 17, 305, 626, 432},
-                                                 {608, 434, 97, 630, 150},
-                                                 {609, 374, 443, 453, 466},
-                                                 {610, 461, 443, 540, 466},
-                                                 {611, 547, 443, 626, 466},
-                                                 {612, 14, 440, 360, 470}}};
+                                                  {601, 17, 52, 110, 126},
+                                                  {602, 118, 54, 227, 149},
+                                                  {603, 232, 52, 430, 100},
+                                                  {604, 232, 101, 430, 150},
+                                                  {605, 434, 52, 630, 96},
+                                                  {606, 16, 155, 626, 284},
+                                                  {607, 17, 305, 626, 432},
+                                                  {608, 434, 97, 630, 150},
+                                                  {609, 374, 443, 453, 466},
+                                                  {610, 461, 443, 540, 466},
+                                                  {611, 547, 443, 626, 466},
+                                                  {612, 14, 440, 360, 470}}};
   Bytes b;
   for (const auto& a : areas) {
     const Bytes r = le16s({a[0], a[1], a[2], a[3], a[4]});
@@ -186,12 +189,13 @@ void designTexts(std::vector<std::string>& h) {
 
 Result<void> writeDesignFiles(const std::filesystem::path& dir) {
   const std::pair<const char*, Bytes> files[] = {
-      {"DESIGN.LBX", designArchive()},   {"FAKEDESC.LBX", descriptions()},
-      {"GERDESC.LBX", descriptions()},   {"FREDESC.LBX", descriptions()},
-      {"SPADESC.LBX", descriptions()},   {"ITADESC.LBX", descriptions()},
+      {"DESIGN.LBX", designArchive()}, {"FAKEDESC.LBX", descriptions()},
+      {"GERDESC.LBX", descriptions()}, {"FREDESC.LBX", descriptions()},
+      {"SPADESC.LBX", descriptions()}, {"ITADESC.LBX", descriptions()},
   };
   for (const auto& [name, bytes] : files) {
-    if (auto r = base::writeFileAtomic(dir / name, bytes); !r) return failWrap("fakegame", r.error());
+    if (auto r = base::writeFileAtomic(dir / name, bytes); !r)
+      return failWrap("fakegame", r.error());
   }
   return {};
 }

@@ -47,8 +47,8 @@ constexpr std::uint32_t kRunPointer = 0x17CF00;
 constexpr std::uint32_t kCancelKey = 0x1791EC;
 constexpr std::uint32_t kClearKey = 0x1791EE;
 constexpr std::uint32_t kBuildKey = 0x1791F0;
-constexpr std::array<std::uint32_t, 5> kDescriptionArchives{0x179266, 0x179273, 0x17927F,
-                                                             0x17928B, 0x179297};
+constexpr std::array<std::uint32_t, 5> kDescriptionArchives{0x179266, 0x179273, 0x17927F, 0x17928B,
+                                                            0x179297};
 constexpr std::array<int, 6> kSizeTop{54, 70, 85, 103, 118, 133};
 constexpr std::array<int, 6> kSizeBottom{69, 84, 102, 117, 132, 149};
 constexpr std::uint8_t kLocked = 244;
@@ -84,9 +84,8 @@ void putName(designTemplate& t, std::string_view name) {
 bool oneMoreFits(Game& g, int j) {
   const designTemplate& t = des(g).t;
   const auto i = static_cast<std::size_t>(j);
-  const auto more = static_cast<std::int16_t>(
-      weaponSpace(g, g.state->PlayerNum, t.weapons[i], t.counts[i] + 1, t.arcs[i], t.ammo[i],
-                  t.mods[i]));
+  const auto more = static_cast<std::int16_t>(weaponSpace(
+      g, g.state->PlayerNum, t.weapons[i], t.counts[i] + 1, t.arcs[i], t.ammo[i], t.mods[i]));
   return t.hullSpace - t.spaceUsed >= more - static_cast<std::int16_t>(t.weaponSpaces[i]);
 }
 
@@ -158,9 +157,10 @@ Result<void> addDesignButtons(Game& g) {
   for (std::size_t i = 0; i < 6; ++i) {
     const int top = kSizeTop[i];
     if (s.sizeFlag[i] == 1) {
-      if (auto r = added(engine::AddMultiButtonField(e, 118, top, "", pic(kPicSize0 + static_cast<int>(i)),
-                                                     &s.size, static_cast<std::int16_t>(i), 41, ""),
-                         s.sizeF[i]);
+      if (auto r = added(
+              engine::AddMultiButtonField(e, 118, top, "", pic(kPicSize0 + static_cast<int>(i)),
+                                          &s.size, static_cast<std::int16_t>(i), 41, ""),
+              s.sizeF[i]);
           !r)
         return r;
     } else if (auto r = added(engine::AddHiddenField(e, 118, top, 227, kSizeBottom[i], "", 41),
@@ -179,22 +179,26 @@ Result<void> addDesignButtons(Game& g) {
     if (!weaponsKnown && !(j > 0 && filled)) continue;
     if (filled) {
       if (t.counts[i] > 1) {
-        if (auto r = added(engine::AddButtonField(e, 55, top, "", pic(kPicMinus), "", 40), s.wMinus[i]);
+        if (auto r =
+                added(engine::AddButtonField(e, 55, top, "", pic(kPicMinus), "", 40), s.wMinus[i]);
             !r)
           return r;
       } else if (auto r = engine::AddHiddenField(e, 55, top, 68, top + 12, "", 0); !r) {
         return fail(r.error());
       }
       if (oneMoreFits(g, j)) {
-        if (auto r = added(engine::AddButtonField(e, 19, top, "", pic(kPicPlus), "", 40), s.wPlus[i]);
+        if (auto r =
+                added(engine::AddButtonField(e, 19, top, "", pic(kPicPlus), "", 40), s.wPlus[i]);
             !r)
           return r;
       } else if (auto r = engine::AddHiddenField(e, 19, top, 32, top + 12, "", 41); !r) {
         return fail(r.error());
       }
-      if (auto r = added(engine::AddHiddenField(e, 77, top, 556, top + 13, "", 41), s.wField[i]); !r)
+      if (auto r = added(engine::AddHiddenField(e, 77, top, 556, top + 13, "", 41), s.wField[i]);
+          !r)
         return r;
-    } else if (auto r = added(engine::AddHiddenField(e, 16, top, 623, top + 13, "", 41), s.wField[i]);
+    } else if (auto r =
+                   added(engine::AddHiddenField(e, 16, top, 623, top + 13, "", 41), s.wField[i]);
                !r) {
       return r;
     }
@@ -216,29 +220,29 @@ Result<void> addDesignButtons(Game& g) {
   p.SetStyle(4, fontColors2(g, 4, 85, 89));
   p.Shadow = 0;
   const int h = p.Height();
-  if (auto r = added(engine::AddContinuousStringInputField(e, 18, (27 - h) / 2 + 17, 134, h + 2,
-                                                           std::span<char>(t.name), 15, 0, nullptr,
-                                                           41, 0),
-                     s.nameF);
+  if (auto r = added(
+          engine::AddContinuousStringInputField(e, 18, (27 - h) / 2 + 17, 134, h + 2,
+                                                std::span<char>(t.name), 15, 0, nullptr, 41, 0),
+          s.nameF);
       !r)
     return r;
   if (auto r = added(engine::AddHiddenField(e, 437, 56, 627, 95, "", 41), s.shieldF); !r) return r;
   if (auto r = added(engine::AddHiddenField(e, 437, 97, 627, 123, "", 41), s.compF); !r) return r;
-  if (auto r = added(engine::AddButtonField(e, 461, 443, "", pic(kPicCancel),
-                                            g.exe->cstring(kCancelKey), 40),
-                     s.cancelF);
+  if (auto r = added(
+          engine::AddButtonField(e, 461, 443, "", pic(kPicCancel), g.exe->cstring(kCancelKey), 40),
+          s.cancelF);
       !r)
     return r;
-  if (auto r = added(engine::AddButtonField(e, 374, 443, "", pic(kPicClear),
-                                            g.exe->cstring(kClearKey), 40),
-                     s.clearF);
+  if (auto r = added(
+          engine::AddButtonField(e, 374, 443, "", pic(kPicClear), g.exe->cstring(kClearKey), 40),
+          s.clearF);
       !r)
     return r;
   s.buildF = kNoDesignField;
   if (t.hullSpace >= t.spaceUsed) {
-    if (auto r = added(engine::AddButtonField(e, 547, 443, "", pic(kPicBuild),
-                                              g.exe->cstring(kBuildKey), 40),
-                       s.buildF);
+    if (auto r = added(
+            engine::AddButtonField(e, 547, 443, "", pic(kPicBuild), g.exe->cstring(kBuildKey), 40),
+            s.buildF);
         !r)
       return r;
   }
@@ -331,9 +335,9 @@ void checkForAutoRepeat(Game& g) {
   for (int j = 0; j < 8; ++j) {
     const auto i = static_cast<std::size_t>(j);
     if (held == s.wPlus[i] && t.weapons[i] > 0 && s.repeat >= 5) {
-      if (t.hullSpace >= weaponSpace(g, g.state->PlayerNum, t.weapons[i], 1, t.arcs[i], t.ammo[i],
-                                     t.mods[i]) +
-                             t.spaceUsed) {
+      if (t.hullSpace >=
+          weaponSpace(g, g.state->PlayerNum, t.weapons[i], 1, t.arcs[i], t.ammo[i], t.mods[i]) +
+              t.spaceUsed) {
         t.counts[i] = static_cast<std::int16_t>(std::min(t.counts[i] + 1, 99));
         changed = true;
       }
@@ -420,8 +424,8 @@ Result<void> checkWeaponFields(Game& g, pass& p) {
       if (auto r = weaponsReplacementBox(g); !r) return r;
       afterBox(g, p);
     } else if (p.field == -s.wField[i] && t.weapons[i] > 0) {
-      if (auto r = applicationTextBox(g, wpnI16(g, t.weapons[i], kWpnApplication),
-                                      t.weapons[i] + 397);
+      if (auto r =
+              applicationTextBox(g, wpnI16(g, t.weapons[i], kWpnApplication), t.weapons[i] + 397);
           !r)
         return r;
     }
@@ -573,8 +577,8 @@ Result<bool> designPass(Game& g, int slot, bool& rebuild) {
   for (int j = 0; j < 8 && p.field != 0; ++j) {
     const auto i = static_cast<std::size_t>(j);
     if (p.field == s.wPlus[i]) {
-      const auto more = static_cast<std::int16_t>(weaponSpace(
-          g, me, t.weapons[i], t.counts[i] + 1, t.arcs[i], t.ammo[i], t.mods[i]));
+      const auto more = static_cast<std::int16_t>(
+          weaponSpace(g, me, t.weapons[i], t.counts[i] + 1, t.arcs[i], t.ammo[i], t.mods[i]));
       if (t.hullSpace >= more - t.weaponSpaces[i] + t.spaceUsed) {
         t.counts[i] = static_cast<std::int16_t>(std::min(t.counts[i] + 1, 99));
         p.recalculate = true;

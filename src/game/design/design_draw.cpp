@@ -60,9 +60,7 @@ void style(Game& g, int s, const font::Colors& c) {
 
 Result<std::string> tech(Game& g, int n) { return techName(g, n); }
 
-std::string number(Game& g, std::int64_t v) {
-  return cSprintf(g.exe->cstring(kFormatNumber), {v});
-}
+std::string number(Game& g, std::int64_t v) { return cSprintf(g.exe->cstring(kFormatNumber), {v}); }
 
 bool knows(Game& g, int app) {
   const Player* p = g.state->playerAt(g.state->PlayerNum);
@@ -105,8 +103,9 @@ Result<void> printPanels(Game& g, const font::Colors& plain, const font::Colors&
   style(g, 3, bright);
   if (auto r = name(236, 107, 384 + t.armor); !r) return r;
   style(g, 2, plain);
-  if (auto r = line(251, 122, cSprintf(hMessage(g, 85), {getStructure(g, t.hullSize, holds(t, 27),
-                                                                        g.state->PlayerNum)}));
+  if (auto r = line(251, 122,
+                    cSprintf(hMessage(g, 85),
+                             {getStructure(g, t.hullSize, holds(t, 27), g.state->PlayerNum)}));
       !r)
     return r;
   if (auto r = line(251, 137, cSprintf(hMessage(g, 86), {currentDesignArmorAbsorption(g)})); !r)
@@ -140,8 +139,9 @@ Result<void> printPanels(Game& g, const font::Colors& plain, const font::Colors&
     return r;
   style(g, 3, bright);
   if (auto r = line(437, 125, hMessage(g, 92)); !r) return r;
-  const std::string defence = cSprintf(g.exe->cstring(kFormatSignedNumber),
-                                       {g.exe->cstring(kTextPlus), std::max<int>(bonus.defense, 0)});
+  const std::string defence =
+      cSprintf(g.exe->cstring(kFormatSignedNumber),
+               {g.exe->cstring(kTextPlus), std::max<int>(bonus.defense, 0)});
   if (auto r = tx.PrintRight(618, 125, defence); !r) return r;
   if (auto r = line(437, 137, hMessage(g, 93)); !r) return r;
   return tx.PrintRight(618, 137, cSprintf(g.exe->cstring(kFormatPercent), {bonus.evasion}));
@@ -251,8 +251,8 @@ Result<void> printDesignWeapons(Game& g, const font::Colors& plain, const font::
     y += 13;
   }
   if (emptyUnderMouse && s.nWeapons < 8) {
-    if (auto p = printHint(g, y, s.nWeapons, 127, spaceForWeaponReplacement(g), 383, 24, 26, plain,
-                           77);
+    if (auto p =
+            printHint(g, y, s.nWeapons, 127, spaceForWeaponReplacement(g), 383, 24, 26, plain, 77);
         !p)
       return p;
   }
@@ -372,7 +372,8 @@ std::string designWeaponDamageString(Game& g, int a, int row, int chosen) {
     mods = s.t.mods[static_cast<std::size_t>(a)];
   } else if (row == chosen) {
     for (int bit : {1, 2, 14}) {
-      if (s.box.modStatus[static_cast<std::size_t>(bit)] > 0) mods |= static_cast<std::uint16_t>(1u << bit);
+      if (s.box.modStatus[static_cast<std::size_t>(bit)] > 0)
+        mods |= static_cast<std::uint16_t>(1u << bit);
     }
   }
   if (weapon == 0) return g.exe->cstring(kTextZero);
@@ -433,8 +434,9 @@ bool spaceForSystemReplacement(Game& g) {
     for (int j = 1; j <= 38; ++j) {
       const int app = equipI16(g, kSpecialsTable, j, 2);
       if (app != number || holds(t, j)) continue;
-      const int base = equipI16(g, kSpecialsTable, j, 4 + 2 * static_cast<std::uint32_t>(
-                                                                std::clamp<int>(t.hullSize, 0, 5)));
+      const int base =
+          equipI16(g, kSpecialsTable, j,
+                   4 + 2 * static_cast<std::uint32_t>(std::clamp<int>(t.hullSize, 0, 5)));
       const int space =
           miniaturizedSpace(miniaturizationCategory(g, app), techLevel(g, me, app), base);
       if (t.hullSpace >= t.spaceUsed + space) return true;
@@ -447,8 +449,8 @@ Result<void> applicationTextBox(Game& g, int application, int nameNumber) {
   static constexpr std::array<const char*, 5> kArchives{"HELP.LBX", "GER_HELP.LBX", "FRE_HELP.LBX",
                                                         "SPA_HELP.LBX", "ITA_HELP.LBX"};
   const int language = g.settings.Data[210];
-  const char* name = language >= 1 && language <= 4 ? kArchives[static_cast<std::size_t>(language)]
-                                                     : kArchives[0];
+  const char* name =
+      language >= 1 && language <= 4 ? kArchives[static_cast<std::size_t>(language)] : kArchives[0];
   auto arc = archive(g, name);
   if (!arc) return fail(arc.error());
   auto table = (*arc)->Table(0);

@@ -42,11 +42,9 @@ TEST_F(DesignDisplay, DamageTexts) {
     const char* want;
   };
   const Case cases[] = {
-      {8, 0, "10-20"},
-      {8, 0x0006, "5-10"},    // bit 2 before bit 1: halved
-      {8, 0x4004, "15-30"},   // bit 14 first: raised by half
-      {8, 0x0002, "15-30"},
-      {9, 0x0004, "1"},       // least and greatest meet: one number
+      {8, 0, "10-20"},      {8, 0x0006, "5-10"},  // bit 2 before bit 1: halved
+      {8, 0x4004, "15-30"},                       // bit 14 first: raised by half
+      {8, 0x0002, "15-30"}, {9, 0x0004, "1"},     // least and greatest meet: one number
       {0, 0x0004, "0"},
   };
   for (const Case& c : cases) {

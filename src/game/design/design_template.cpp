@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-#include "save/file.h"
 #include "game/ai/aidesign.h"
 #include "game/ai/services.h"
 #include "game/core/exe_image.h"
@@ -19,6 +18,7 @@
 #include "game/design/services.h"
 #include "game/galaxy/shipstats.h"
 #include "game/turn/tech_designs.h"
+#include "save/file.h"
 
 namespace starmantle::game {
 namespace {
@@ -95,7 +95,8 @@ std::array<std::uint8_t, kTemplateBytes> templateBytes(const designTemplate& t) 
     b[at] = static_cast<std::uint8_t>(v), b[at + 1] = static_cast<std::uint8_t>(v >> 8);
   };
   const auto u32 = [&b](std::size_t at, std::int32_t v) {
-    for (std::size_t k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * k));
+    for (std::size_t k = 0; k < 4; ++k)
+      b[at + k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * k));
   };
   std::memcpy(b.data(), t.name.data(), t.name.size());
   u16(17, t.shield), u16(19, t.shieldCost), u16(21, t.shieldSpc);
@@ -159,7 +160,8 @@ void buildInitialDesignTemplate(Game& g, int player, int slot) {
     if (w.Weapon > 0) ++t.numWeapons;
   }
   for (int k = 0; k <= 38 && t.numSpecials < 8; ++k) {
-    if (designHasSpecial(d, k)) t.specials[static_cast<std::size_t>(t.numSpecials++)] = static_cast<std::int16_t>(k);
+    if (designHasSpecial(d, k))
+      t.specials[static_cast<std::size_t>(t.numSpecials++)] = static_cast<std::int16_t>(k);
   }
   t.specialBarPos = 140;
   updateCalculatedDesignData(g, player);
@@ -195,8 +197,8 @@ void designTemplateCosts(Game& g, int player) {
   if (t.shield > 0 && shieldBase == 0) shieldBase = 1;
   t.shieldCost = static_cast<std::int16_t>(
       miniCost(g, player, equipI16(g, kShieldsTable, t.shield, 2), shieldBase));
-  t.driveCost = static_cast<std::int16_t>(miniCost(
-      g, player, equipI16(g, kDrivesTable, t.drive, 2), bySize(g, kDrivesTable, t.drive, 16, size)));
+  t.driveCost = static_cast<std::int16_t>(miniCost(g, player, equipI16(g, kDrivesTable, t.drive, 2),
+                                                   bySize(g, kDrivesTable, t.drive, 16, size)));
   t.armorCost = static_cast<std::int16_t>(equipI16(g, kHullsTable, size, 0) *
                                           equipI16(g, kArmoursTable, t.armor, 8) / 100);
   for (std::size_t i = 0; i < 8; ++i) {
@@ -272,7 +274,8 @@ void updateNSpecSystemsInDesign(Game& g) {
   designState& s = *g.des;
   designTemplate& t = s.t;
   const auto filled = [](const std::array<std::int16_t, 8>& a) {
-    return static_cast<std::int16_t>(std::ranges::count_if(a, [](std::int16_t v) { return v > 0; }));
+    return static_cast<std::int16_t>(
+        std::ranges::count_if(a, [](std::int16_t v) { return v > 0; }));
   };
   s.nWeapons = static_cast<std::uint8_t>(filled(t.weapons));
   s.nSpecials = static_cast<std::uint8_t>(filled(t.specials));
@@ -345,7 +348,8 @@ void trimName(std::span<char> name) {
   const auto length = end - first;
   if (first != name.begin()) {
     std::copy(first, end, name.begin());
-    if (length < static_cast<std::ptrdiff_t>(name.size())) name[static_cast<std::size_t>(length)] = '\0';
+    if (length < static_cast<std::ptrdiff_t>(name.size()))
+      name[static_cast<std::size_t>(length)] = '\0';
   }
   for (auto i = length - 1; i >= 0 && name[static_cast<std::size_t>(i)] == ' '; --i)
     name[static_cast<std::size_t>(i)] = '\0';

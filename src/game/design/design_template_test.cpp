@@ -44,7 +44,8 @@ TEST(DesignTemplate, ClassicLayoutAtEveryOffset) {
 
   std::array<std::uint8_t, kTemplateBytes> want{};
   auto put = [&](std::size_t at, std::uint64_t v, int width) {
-    for (int k = 0; k < width; ++k) want[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
+    for (int k = 0; k < width; ++k)
+      want[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
   };
   std::memcpy(want.data(), "Golden Hind", 11);
   put(17, 0x0102, 2), put(19, 0x0304, 2), put(21, 0xFFFE, 2);
@@ -146,7 +147,8 @@ TEST_F(Template, CombatSpeedBySpaceUsed) {
   designState& s = *g().des;
   s.t = designTemplate{};
   s.t.drive = 2, s.t.hullSize = 3, s.t.hullSpace = 100;
-  for (auto [used, speed] : std::array<std::pair<int, int>, 4>{{{0, 20}, {50, 15}, {100, 10}, {130, 10}}}) {
+  for (auto [used, speed] :
+       std::array<std::pair<int, int>, 4>{{{0, 20}, {50, 15}, {100, 10}, {130, 10}}}) {
     s.t.spaceUsed = used;
     EXPECT_EQ(currentDesignBaseCombatSpeed(g(), s), speed) << used;
   }

@@ -134,7 +134,8 @@ int bestSpecial(Game& g, int player, std::span<const int> kinds) {
   int best = 0;
   int rating = 0;
   for (int s = 0; s <= 38; ++s) {
-    const std::uint32_t rec = kSpecialsTable.address + kSpecialsTable.size * static_cast<std::uint32_t>(s);
+    const std::uint32_t rec =
+        kSpecialsTable.address + kSpecialsTable.size * static_cast<std::uint32_t>(s);
     if (!knows(*p, g.exe->i16(rec + 2))) continue;
     if (std::ranges::find(kinds, static_cast<int>(g.exe->u8(rec + 40))) == kinds.end()) continue;
     const int r = g.exe->i16(rec + 41);

@@ -31,7 +31,8 @@ class Equipment : public Tech {
   }
   void hullCounts(int size, int beams, int missiles, int specials, int bombs) {
     const std::uint32_t at = kHullsTable.address + 36u * static_cast<std::uint32_t>(size);
-    put16(at + 16, beams), put16(at + 18, missiles), put16(at + 20, specials), put16(at + 22, bombs);
+    put16(at + 16, beams), put16(at + 18, missiles), put16(at + 20, specials),
+        put16(at + 22, bombs);
   }
   Ship& ship(int i) { return g().state->Ships[static_cast<std::size_t>(i)]; }
   // Item i of a table is granted by application base + i.
@@ -86,8 +87,8 @@ TEST_F(Equipment, MonsterOwnersGetFixedAnswers) {
   struct Case {
     int owner, shield, drive, computer, fuel;
   };
-  for (auto c : {Case{8, 7, 6, 5, 5}, Case{9, 3, 4, 5, 5}, Case{12, 0, 6, 5, 5},
-                 Case{15, 0, 0, 5, 5}}) {
+  for (auto c :
+       {Case{8, 7, 6, 5, 5}, Case{9, 3, 4, 5, 5}, Case{12, 0, 6, 5, 5}, Case{15, 0, 0, 5, 5}}) {
     EXPECT_EQ(bestShipShield(g(), c.owner), c.shield) << c.owner;
     EXPECT_EQ(bestWarpDrive(g(), c.owner), c.drive) << c.owner;
     EXPECT_EQ(bestComputer(g(), c.owner), c.computer) << c.owner;
@@ -124,7 +125,8 @@ TEST_F(Equipment, BestWeaponSpecialAndFuel) {
   const std::uint32_t fuel = kFuelTable.address;
   for (int r = 0; r < 6; ++r) put16(fuel + 10u * static_cast<std::uint32_t>(r), 80 + r);
   const std::array<int, 6> range{4, 3, 6, 6, 5, 9};
-  for (int r = 0; r < 6; ++r) put16(fuel + 10u * static_cast<std::uint32_t>(r) + 2, range[static_cast<std::size_t>(r)]);
+  for (int r = 0; r < 6; ++r)
+    put16(fuel + 10u * static_cast<std::uint32_t>(r) + 2, range[static_cast<std::size_t>(r)]);
   knows(81);
   EXPECT_EQ(bestShipFuel(g(), 0), 0) << "a known range below record 0's";
   knows(82), knows(83), knows(84);
@@ -139,11 +141,9 @@ TEST_F(Equipment, OfficerBonusByLevel) {
     std::array<int, 5> bonus;
   };
   const Case cases[] = {
-      {0x40, 0, {5, 10, 15, 20, 25}},
-      {0x80, 0, {7, 15, 22, 30, 37}},
+      {0x40, 0, {5, 10, 15, 20, 25}},   {0x80, 0, {7, 15, 22, 30, 37}},
       {0xC0, 0, {5, 10, 15, 20, 25}},  // 0x40 wins
-      {0x8000, 1, {7, 15, 22, 30, 37}},
-      {0x80, 1, {0, 0, 0, 0, 0}},
+      {0x8000, 1, {7, 15, 22, 30, 37}}, {0x80, 1, {0, 0, 0, 0, 0}},
       {0xFFFFFFFF, 4, {0, 0, 0, 0, 0}},  // past the 32 bits
   };
   Leader& l = g().state->Leaders[3];
@@ -216,7 +216,8 @@ TEST_F(Equipment, StrategicRefitFollowsTheEmpiresTechnology) {
   EXPECT_EQ(d.Weapons[3].Weapon, 17);
   // Specials 6 (kind 1), 8 (kinds 2, 7), 13 (application 81), 10 (kinds
   // 3, 6 and 4, 6); special 34, the best of kinds 5 and 7, sets nothing.
-  EXPECT_EQ(d.Specials, (std::array<std::uint8_t, 5>{1 << 6, (1 << 0) | (1 << 2) | (1 << 5), 0, 0, 0}));
+  EXPECT_EQ(d.Specials,
+            (std::array<std::uint8_t, 5>{1 << 6, (1 << 0) | (1 << 2) | (1 << 5), 0, 0, 0}));
 
   // A ship is refitted only under strategic combat.
   Ship& s = ship(0);

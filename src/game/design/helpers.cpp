@@ -29,7 +29,8 @@ std::vector<engine::MouseRegion> exeMouseList(Game& g, std::uint32_t address, in
 Result<void> voskPictureToMouse(Game& g, gfx::Picture& pic) {
   if (!g.e) return {};
   engine::Engine& e = *g.e;
-  gfx::Picture bitmap = gfx::NewBlankBitmap(std::max<int>(pic.Width, 1), std::max<int>(pic.Height, 1));
+  gfx::Picture bitmap =
+      gfx::NewBlankBitmap(std::max<int>(pic.Width, 1), std::max<int>(pic.Height, 1));
   bitmap.DrawPictureToBitmap(pic);
   engine::ClearMouseImage(e, 1);
   engine::DrawBitmapToMouse(e, 0, 0, bitmap, 1);
