@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "fakegame/fakegame.h"
+#include "fake_rules_game.h"
 #include "game/core/game.h"
 #include "game/core/saved_game.h"
 #include "game/core/state.h"
@@ -16,7 +16,6 @@
 #include "game/design/services.h"
 #include "save/file.h"
 #include "testkit/game_save_writer.h"
-#include "testkit/temp_dir.h"
 
 using namespace starmantle;
 using namespace starmantle::game;
@@ -24,13 +23,7 @@ using namespace starmantle::game;
 namespace {
 
 Game& rulesGame() {
-  static testkit::TempDir dir{"starmantle_design_fuzz"};
-  static std::unique_ptr<Game> g = [] {
-    if (!fakegame::write(dir.path())) std::abort();
-    auto made = newRulesGame(dir.path());
-    if (!made) std::abort();
-    return std::move(*made);
-  }();
+  static std::unique_ptr<Game> g = fakeRulesGame("starmantle_design_fuzz", 0);
   return *g;
 }
 

@@ -26,14 +26,7 @@ using ColonyScreen = OnFakegame;
 constexpr int kStar0X = 21 + 40 * 10 / 20, kStar0Y = 21 + 40 * 10 / 20;
 
 // Settings byte 7 on: a click on a star with a colony opens the colony.
-void clickOpensColonies(const fs::path& game) {
-  Finished first = run({"-headless", "-game", game.string(), "-frames", "5"});
-  ASSERT_EQ(first.status, 0) << first.err;
-  auto set = base::readFile(game / "ZEL.SET");
-  ASSERT_TRUE(set);
-  (*set)[7] = 1;
-  ASSERT_TRUE(base::writeFileAtomic(game / "ZEL.SET", *set));
-}
+void clickOpensColonies(const fs::path& game) { ASSERT_EQ(setSettings(game, {{7, 1}}), ""); }
 
 std::uint32_t seedOf(const fs::path& save) {
   auto f = save::File::Open(save);

@@ -24,18 +24,6 @@ using DesignScreen = OnFakegame;
 
 constexpr int kStar0X = 21 + 40 * 10 / 20, kStar0Y = 21 + 40 * 10 / 20;
 
-// Settings byte 7 on (a star opens its colony) and byte 216 off (tactical
-// combat: the production popup offers its design button).
-void tacticalWithColonyClicks(const fs::path& game) {
-  Finished first = run({"-headless", "-game", game.string(), "-frames", "5"});
-  ASSERT_EQ(first.status, 0) << first.err;
-  auto set = base::readFile(game / "ZEL.SET");
-  ASSERT_TRUE(set);
-  (*set)[7] = 1;
-  (*set)[216] = 0;
-  ASSERT_TRUE(base::writeFileAtomic(game / "ZEL.SET", *set));
-}
-
 // Where the production popup lists design slot k of the home colony.
 std::pair<int, int> designRow(int k) {
   testkit::RulesGame rg;
@@ -79,7 +67,9 @@ std::string backToMain(Player& p, Running& program) {
 }
 
 TEST_F(DesignScreen, BuildRewritesADesignAndCancelLeavesOne) {
-  tacticalWithColonyClicks(game.path());
+  // Settings byte 7 on (a star opens its colony) and byte 216 off
+  // (tactical combat: the production popup offers its design button).
+  ASSERT_EQ(setSettings(game.path(), {{7, 1}, {216, 0}}), "");
   SavedGame before;
   {
     auto bytes = base::readFile(game.path() / "SAVE1.GAM");

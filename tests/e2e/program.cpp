@@ -340,6 +340,20 @@ bool answerReportsUntil(Player& p, const std::string& wanted) {
   return false;
 }
 
+std::string setSettings(const fs::path& game,
+                        std::initializer_list<std::pair<std::size_t, std::uint8_t>> bytes) {
+  Finished first = run({"-headless", "-game", game.string(), "-frames", "5"});
+  if (first.status != 0) return "first run: " + first.err;
+  auto set = base::readFile(game / "ZEL.SET");
+  if (!set) return "ZEL.SET: " + set.error().text();
+  for (const auto& [at, v] : bytes) {
+    if (at >= set->size()) return "ZEL.SET too short";
+    (*set)[at] = v;
+  }
+  if (auto w = base::writeFileAtomic(game / "ZEL.SET", *set); !w) return w.error().text();
+  return "";
+}
+
 std::string quitThroughGameMenu(Player& p, Running& program) {
   p.key("g");
   if (!p.waitField("Q")) return "no game menu: " + program.err();

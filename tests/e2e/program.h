@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/bytes.h"
@@ -153,6 +155,12 @@ bool answerReportsUntil(Player& p, const std::string& screen);
 // answers its reports until the main screen is back; false when it does
 // not come back.
 bool untilTurnEnds(Player& p, std::uint32_t stardate);
+
+// Runs the program once on the game directory, which writes its ZEL.SET,
+// then sets the given settings bytes there; empty when done, else what
+// went wrong.
+std::string setSettings(const fs::path& game,
+                        std::initializer_list<std::pair<std::size_t, std::uint8_t>> bytes);
 
 // From the main screen: G, Q and Y quit through the game menu (writing the
 // autosave), then waits for the run to end. Empty when it ended with 0,

@@ -87,6 +87,28 @@ void specialsIntoDesign(const designTemplate& t, save::Design& d) {
   }
 }
 
+// What Build and the display's design record both take of the template:
+// name, hull, equipment, specials, mounts (with Working on Build),
+// picture, cost and today's date.
+void templateIntoDesign(Game& g, const designTemplate& t, save::Design& d, bool working) {
+  nameIntoDesign(t, d);
+  d.Size = static_cast<std::uint8_t>(t.hullSize);
+  d.Drive = static_cast<std::uint8_t>(t.drive);
+  d.Computer = static_cast<std::uint8_t>(t.computer);
+  d.Armor = static_cast<std::uint8_t>(t.armor);
+  specialsIntoDesign(t, d);
+  for (std::size_t i = 0; i < 8; ++i) {
+    save::WeaponSlot& w = d.Weapons[i];
+    w.Weapon = t.weapons[i];
+    w.Count = static_cast<std::uint8_t>(t.counts[i]);
+    if (working) w.Working = w.Count;
+    w.Arc = t.arcs[i], w.Mods = t.mods[i], w.Ammo = t.ammo[i];
+  }
+  d.Picture = static_cast<std::uint8_t>(t.picture);
+  d.Cost = static_cast<std::int16_t>(t.totalCost);
+  d.BuildDate = static_cast<std::uint16_t>(g.state->Stardate);
+}
+
 }  // namespace
 
 std::array<std::uint8_t, kTemplateBytes> templateBytes(const designTemplate& t) {
@@ -366,22 +388,8 @@ void updatePlayerDesign(Game& g, int player, int slot) {
   save::Design& d = p->Designs[static_cast<std::size_t>(slot)];
   trimName(t.name);
   if (nameLength(t) == 0) nameFromSlot(t, d);
-  nameIntoDesign(t, d);
-  d.Size = static_cast<std::uint8_t>(t.hullSize);
+  templateIntoDesign(g, t, d, true);
   d.Shield = static_cast<std::uint8_t>(t.shield);
-  d.Drive = static_cast<std::uint8_t>(t.drive);
-  d.Computer = static_cast<std::uint8_t>(t.computer);
-  d.Armor = static_cast<std::uint8_t>(t.armor);
-  specialsIntoDesign(t, d);
-  for (std::size_t i = 0; i < 8; ++i) {
-    save::WeaponSlot& w = d.Weapons[i];
-    w.Weapon = t.weapons[i];
-    w.Count = w.Working = static_cast<std::uint8_t>(t.counts[i]);
-    w.Arc = t.arcs[i], w.Mods = t.mods[i], w.Ammo = t.ammo[i];
-  }
-  d.Picture = static_cast<std::uint8_t>(t.picture);
-  d.Cost = static_cast<std::int16_t>(t.totalCost);
-  d.BuildDate = static_cast<std::uint16_t>(g.state->Stardate);
   s.augmented = 0;
   d.CombatSpeed = currentDesignCombatSpeed(g, s);
   d.FTLSpeed = static_cast<std::uint8_t>(ftlSpeed(g, player, t.drive));
@@ -391,22 +399,8 @@ save::Design buildDesignTemplate(Game& g) {
   const designState& s = *g.des;
   const designTemplate& t = s.t;
   save::Design d;
-  nameIntoDesign(t, d);
-  d.Size = static_cast<std::uint8_t>(t.hullSize);
+  templateIntoDesign(g, t, d, false);
   d.Type = 0;
-  d.Drive = static_cast<std::uint8_t>(t.drive);
-  d.Computer = static_cast<std::uint8_t>(t.computer);
-  d.Armor = static_cast<std::uint8_t>(t.armor);
-  specialsIntoDesign(t, d);
-  for (std::size_t i = 0; i < 8; ++i) {
-    save::WeaponSlot& w = d.Weapons[i];
-    w.Weapon = t.weapons[i];
-    w.Count = static_cast<std::uint8_t>(t.counts[i]);
-    w.Arc = t.arcs[i], w.Mods = t.mods[i], w.Ammo = t.ammo[i];
-  }
-  d.Picture = static_cast<std::uint8_t>(t.picture);
-  d.Cost = static_cast<std::int16_t>(t.totalCost);
-  d.BuildDate = static_cast<std::uint16_t>(g.state->Stardate);
   d.CombatSpeed = currentDesignCombatSpeed(g, s);
   return d;
 }
