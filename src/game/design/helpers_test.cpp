@@ -12,9 +12,9 @@
 namespace starmantle::game {
 namespace {
 
-using Helpers = GameTest;
+using DesignHelpers = GameTest;
 
-TEST_F(Helpers, InterlacedFillKeepsToTheWindowAndThePage) {
+TEST_F(DesignHelpers, InterlacedFillKeepsToTheWindowAndThePage) {
   start();
   engine::Video& v = g->e->V;
   v.SetPageOff();
@@ -40,7 +40,7 @@ TEST_F(Helpers, InterlacedFillKeepsToTheWindowAndThePage) {
   EXPECT_EQ(at(0, 102), 0);
 }
 
-TEST_F(Helpers, NestedFramesAndASinglePixel) {
+TEST_F(DesignHelpers, NestedFramesAndASinglePixel) {
   start();
   engine::Video& v = g->e->V;
   v.SetPageOff();
@@ -57,7 +57,7 @@ TEST_F(Helpers, NestedFramesAndASinglePixel) {
   EXPECT_EQ(at(51, 50), 0);
 }
 
-TEST_F(Helpers, ListsFromTheClassicDataAndAPictureAsThePointer) {
+TEST_F(DesignHelpers, ListsFromTheClassicDataAndAPictureAsThePointer) {
   start();
   const auto list = exeMouseList(*g, 0x17CF00, 1);
   ASSERT_EQ(list.size(), 1u);
