@@ -103,7 +103,6 @@ TEST_F(Equipment, MonsterOwnersGetFixedAnswers) {
 
 TEST_F(Equipment, BestWeaponSpecialAndFuel) {
   static constexpr std::array kBeams{0};
-  static constexpr std::array kFighters{4, 5};
   EXPECT_EQ(bestWeapon(g(), 0, 3, kBeams), 3) << "nothing known: the default";
   weapon(5, 50, 0, 40), weapon(9, 51, 0, 40), weapon(7, 52, 1, 90), weapon(2, 53, 0, 0);
   for (int a : {50, 51, 52, 53}) knows(a);
