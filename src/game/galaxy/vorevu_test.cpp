@@ -49,6 +49,7 @@ class Vorevu : public ::testing::Test {
       auto b = g().exe->bytes(kTechAppTable + 13u * static_cast<std::uint32_t>(a), 2);
       b[0] = kVeydranField;
       b[1] = 0;
+      s().Players[0].AppStatus[static_cast<std::size_t>(a)] = 0;  // not known yet
     }
   }
   // A ship of the guardian's side as slot i, with stale fields.
