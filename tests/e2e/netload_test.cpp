@@ -181,7 +181,7 @@ TEST_F(NetLoad, AHostAndAJoinerCarryOnTheSavedGame) {
   ASSERT_TRUE(h.waitField("Y")) << lg.run(0).err();
   h.key("y");
   for (std::size_t i = 0; i < 2; ++i)
-    ASSERT_TRUE(untilMainScreen(lg.player(i))) << lg.run(i).err();
+    ASSERT_TRUE(untilMainScreen(lg.player(i))) << lg.run(i).err() << lg.player(i).state();
   EXPECT_TRUE(playedByComputer(h, "Quessar")) << h.state();
   EXPECT_EQ(lg.turn({0, 1}, 35101), "");
 }

@@ -324,7 +324,7 @@ bool answerReportsUntil(Player& p, const std::string& wanted) {
     } else if (screen == "audience" || screen == "news" ||
                (json.is_object() && json.contains("box"))) {
       p.click(320, 240);
-    } else if (screen == "turn summary" || screen == "colony") {
+    } else if (screen == "turn summary" || screen == "colony" || screen == "choose planet") {
       p.key("esc");
     } else {
       // A popup of the reports that the state does not name waits for a
