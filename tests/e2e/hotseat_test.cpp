@@ -71,19 +71,7 @@ std::string chooseHotSeatRace(Player& p, int race) {
   auto races = p.waitFieldList(raceSelection);
   if (!races) return "no race selection";
   p.click((*races)[static_cast<std::size_t>(1 + race)]);
-  auto popup = p.waitFieldList([](const auto& l) {
-    return std::any_of(l.begin(), l.end(), [](const auto& f) { return f.type == 11; });
-  });
-  if (!popup) return "no emperor-name popup";
-  p.key("enter");
-  // A hidden field over each free banner, then Escape.
-  auto banners = p.waitFieldList([](const auto& l) {
-    return l.size() > 1 && l.back().hotkey == "\x1b" &&
-           std::all_of(l.begin(), l.end() - 1, [](const auto& f) { return f.type == 7; });
-  });
-  if (!banners) return "no banner colours";
-  p.click(banners->front());
-  return {};
+  return chooseEmperorAndBanner(p, 0);
 }
 
 // The set-up's buttons on the fake box (360 x 240 in the middle): Add at

@@ -492,6 +492,25 @@ std::string networkSettings(Player& p, const fs::path& game, int galaxySize, int
   return {};
 }
 
+std::string chooseEmperorAndBanner(Player& p, int banner) {
+  auto popup = p.waitFieldList([](const auto& l) {
+    return std::any_of(l.begin(), l.end(), [](const auto& f) { return f.type == 11; });
+  });
+  if (!popup) return "no emperor-name popup";
+  p.key("enter");
+  // A hidden field over each free banner, then Escape.
+  auto banners = p.waitFieldList([](const auto& l) {
+    return l.size() > 1 && l.back().hotkey == "\x1b" &&
+           std::all_of(l.begin(), l.end() - 1, [](const auto& f) { return f.type == 7; });
+  });
+  if (!banners) return "no banner colours";
+  const int offered = static_cast<int>(banners->size()) - 1;
+  const int at = banner >= 0 ? banner : offered + banner;
+  if (at < 0 || at >= offered) return "banner " + std::to_string(banner) + " is not offered";
+  p.click((*banners)[static_cast<std::size_t>(at)]);
+  return {};
+}
+
 // A player's race, emperor (the suggested name) and banner: the race
 // selection of a network game shows its 14 races without Escape; the banner
 // is the offered one at the index (negative: from the end, before Escape).
@@ -502,20 +521,7 @@ std::string chooseRace(Player& p, int race, int banner) {
   });
   if (!races) return "no race selection";
   p.click((*races)[static_cast<std::size_t>(race)]);
-  auto popup = p.waitFieldList([](const auto& l) {
-    return std::any_of(l.begin(), l.end(), [](const auto& f) { return f.type == 11; });
-  });
-  if (!popup) return "no emperor-name popup";
-  p.key("enter");
-  auto banners = p.waitFieldList([](const auto& l) {
-    return l.size() > 1 && l.back().hotkey == "\x1b" &&
-           std::all_of(l.begin(), l.end() - 1, [](const auto& f) { return f.type == 7; });
-  });
-  if (!banners) return "no banner colours";
-  const int offered = static_cast<int>(banners->size()) - 1;
-  const int at = banner >= 0 ? banner : offered + banner;
-  if (at < 0 || at >= offered) return "banner " + std::to_string(banner) + " is not offered";
-  p.click((*banners)[static_cast<std::size_t>(at)]);
+  if (std::string err = chooseEmperorAndBanner(p, banner); !err.empty()) return err;
   if (!p.waitScreen("main")) return "no main screen after the banner";
   return {};
 }

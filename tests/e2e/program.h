@@ -207,6 +207,9 @@ std::string networkSettings(Player& p, const fs::path& game, int galaxySize, int
 // (the offered one at the index; negative: from the end) up to the main
 // screen; empty when it got there, else what went wrong.
 std::string chooseRace(Player& p, int race, int banner);
+// After a race is picked: the emperor's suggested name kept and the banner
+// offered at the index taken (negative: from the end, before Escape).
+std::string chooseEmperorAndBanner(Player& p, int banner);
 
 // The records of a saved game that the end-to-end tests look at.
 struct SavedGame {
