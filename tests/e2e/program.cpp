@@ -329,7 +329,11 @@ bool answerReportsUntil(Player& p, const std::string& wanted) {
     } else {
       // A popup of the reports that the state does not name waits for a
       // click once the screen has settled.
-      if ((screen == "reports" || screen == "over main") && same == 30) p.click(320, 240);
+      // A click that came too early (during a fade) is given again.
+      if ((screen == "reports" || screen == "over main") && same >= 30) {
+        p.click(320, 240);
+        same = 0;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       continue;
     }
