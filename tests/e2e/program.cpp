@@ -100,6 +100,9 @@ Running::~Running() {
 std::string Running::err() const { return slurp(dir_.path() / "err"); }
 
 std::optional<std::string> Running::waitForLine(const std::string& prefix) {
+  // Far longer than any line takes on a loaded machine, short enough that a
+  // line that never comes fails the case instead of the whole run.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
   for (;;) {
     std::istringstream lines(err());
     for (std::string line; std::getline(lines, line);) {
@@ -112,6 +115,7 @@ std::optional<std::string> Running::waitForLine(const std::string& prefix) {
       status_ = statusOf(wstatus);
       continue;
     }
+    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
@@ -304,7 +308,8 @@ bool answerReportsUntil(Player& p, const std::string& wanted) {
   constexpr int kListRow = 10;
   std::string last;
   int same = 0;
-  for (int i = 0; i < 3000; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+  for (int i = 0; i < 3000 && std::chrono::steady_clock::now() < deadline; ++i) {
     const std::string before = p.state();
     auto json = nlohmann::json::parse(before, nullptr, false);
     const std::string screen = json.is_object() ? json.value("screen", "") : "";

@@ -58,7 +58,8 @@ class Running {
   Running& operator=(const Running&) = delete;
 
   // Waits until standard error holds a line starting with prefix and gives
-  // the rest of that line; nullopt when the program ends first.
+  // the rest of that line; nullopt when the program ends first or after
+  // five minutes without it.
   std::optional<std::string> waitForLine(const std::string& prefix);
   std::string err() const;
   // Waits for the program to end and gives its exit status (-1 when it did

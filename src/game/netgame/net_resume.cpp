@@ -106,14 +106,22 @@ Result<void> netScreenControl(Game& g, const std::function<Result<void>()>& loop
   }
 }
 
+namespace {
+
+// The player is among the lost ones of this resume, logged once.
+void noteLost(Game& g, const std::string& who) {
+  netGame& n = net(g);
+  if (std::ranges::find(n.resume.lost, who) != n.resume.lost.end()) return;
+  n.resume.lost.push_back(who);
+  Logf(g, "network game: {} lost at stardate {}, back to the turn's start", who,
+       g.state->Stardate);
+}
+
+}  // namespace
+
 void netLose(Game& g, int p) {
   netGame& n = net(g);
-  const std::string who = netWho(g, p);
-  if (std::ranges::find(n.resume.lost, who) == n.resume.lost.end()) {
-    n.resume.lost.push_back(who);
-    Logf(g, "network game: {} lost at stardate {}, back to the turn's start", who,
-         g.state->Stardate);
-  }
+  noteLost(g, netWho(g, p));
   // A resume that runs frees the lost places itself.
   if (!n.resume.active) throw netResume{};
 }
@@ -184,7 +192,9 @@ void netResumeFrame(Game& g, std::uint16_t number, std::uint16_t from, ByteSpan)
   }
   if (number != 0xFE04) return;
   if (!n.resume.active) {
-    n.resume.lost = netLostNames(g);
+    // The host may announce the resume before this machine has seen the
+    // player leave; the loss is the same either way.
+    for (const std::string& who : netLostNames(g)) noteLost(g, who);
     n.resume.from = from;
     throw netResume{};
   }

@@ -200,6 +200,9 @@ TEST_F(ResumeTest, TheResumeFrames) {
   EXPECT_TRUE(r.interrupted);
   EXPECT_EQ(n().resume.from, 1);
   EXPECT_EQ(n().resume.lost, std::vector<std::string>{netWho(g(), 2)});
+  EXPECT_TRUE(logged("network game: " + netWho(g(), 2) +
+                     " lost at stardate 35100, back to the turn's start"))
+      << "the loss is logged whichever comes first, the frame or the leave";
   // Once it waits, a later announcement only restarts the transfer.
   n().resume.active = true;
   n().chunksDue() = 3;
