@@ -117,12 +117,10 @@ TEST_F(HotSeat, TwoHumansSetUpAGameOfFourEmpires) {
       << program.err();
   p.click(kButtonX + 50, kAddY + 13);
   ASSERT_EQ(chooseHotSeatRace(p, 1), "") << program.err();
-  ASSERT_TRUE(
-      p.waitFields("\"rect\":[" + std::to_string(kButtonX) + "," + std::to_string(kStartY)))
+  ASSERT_TRUE(p.waitFields("\"rect\":[" + std::to_string(kButtonX) + "," + std::to_string(kStartY)))
       << program.err();
   p.click(kButtonX + 50, kStartY + 13);
-  ASSERT_TRUE(p.waitState("Start with 2 human players and 2 computer players?"))
-      << program.err();
+  ASSERT_TRUE(p.waitState("Start with 2 human players and 2 computer players?")) << program.err();
   p.key("y");
   ASSERT_TRUE(p.waitScreen("hot seat")) << program.err();
   EXPECT_EQ(rows(p).size(), 2u) << program.err();

@@ -194,8 +194,7 @@ TEST_F(NetLoad, ALostPlayerJoinsAgainAndAllPlayOn) {
   ASSERT_EQ(lg.allThree(hosting()), "");
   lg.m[2].run.reset();
   const std::string lost = "starmantle: network game: " + kCera + " lost at stardate 35100";
-  for (std::size_t i = 0; i < 2; ++i)
-    ASSERT_TRUE(lg.run(i).waitForLine(lost)) << lg.run(i).err();
+  for (std::size_t i = 0; i < 2; ++i) ASSERT_TRUE(lg.run(i).waitForLine(lost)) << lg.run(i).err();
   ASSERT_EQ(lg.join(2, 2), "");
   EXPECT_EQ(lg.turn({0, 1, 2}, 35101), "") << lg.errs();
 }
@@ -212,8 +211,7 @@ TEST_F(NetLoad, AWaitingMachineGoesOnWithoutTheLostPlayer) {
   waiting.key("s");
   ASSERT_TRUE(waiting.waitState("? The computer will play the empire.")) << lg.run(1).err();
   waiting.key("y");
-  for (std::size_t i = 0; i < 2; ++i)
-    ASSERT_TRUE(untilMainScreen(lg.player(i))) << lg.run(i).err();
+  for (std::size_t i = 0; i < 2; ++i) ASSERT_TRUE(untilMainScreen(lg.player(i))) << lg.run(i).err();
   EXPECT_TRUE(playedByComputer(lg.player(0), "Quessar")) << lg.player(0).state();
   EXPECT_TRUE(playedByComputer(lg.player(1), "Quessar")) << lg.player(1).state();
   EXPECT_EQ(lg.turn({0, 1}, 35101), "");
