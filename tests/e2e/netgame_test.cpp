@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <string>
 
@@ -33,7 +34,8 @@ TEST_F(NetGame, AJoinerWithoutARelaySeesNoGameAndCancelsBack) {
   // The list's ADDRESS (a TCP network), and no row at the first row's place
   // of the fake list box (460 x 380 at 90, 46).
   ASSERT_TRUE(p.waitField("A")) << program.err();
-  EXPECT_FALSE(p.waitFields(rectAt(90 + 38, 46 + 64))) << "a game was listed";
+  EXPECT_FALSE(p.waitFields(rectAt(90 + 38, 46 + 64), std::chrono::seconds(20)))
+      << "a game was listed";
   p.key("esc");
   ASSERT_TRUE(p.waitScreen("multiplayer")) << program.err();
   p.key("esc");

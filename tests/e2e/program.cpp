@@ -26,6 +26,17 @@ extern char** environ;
 namespace starmantle::e2e {
 namespace {
 
+// Asks again every 10 ms until the answer is yes or the time is up.
+template <class Ask>
+bool poll(std::chrono::milliseconds within, Ask&& ask) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  for (;;) {
+    if (ask()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream s;
@@ -193,38 +204,30 @@ Bytes Player::screen() {
 }
 
 bool Player::waitState(const std::string& text) {
-  for (int i = 0; i < 2000; ++i) {
+  return poll(kPatience, [&] {
     auto r = c_->http.Get("/state");
-    if (r && r->status == 200 && r->body.find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+    return r && r->status == 200 && r->body.find(text) != std::string::npos;
+  });
 }
 
 bool Player::waitScreen(const std::string& name) {
   if (name != "main") return waitState("\"screen\": \"" + name + "\"");
-  for (int i = 0; i < 2000; ++i) {
+  return poll(kPatience, [&] {
     auto r = c_->http.Get("/state");
-    if (r && r->status == 200 &&
-        (r->body.find("\"screen\": \"main\"") != std::string::npos ||
-         r->body.find("\"screen\": \"over main\"") != std::string::npos))
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+    return r && r->status == 200 &&
+           (r->body.find("\"screen\": \"main\"") != std::string::npos ||
+            r->body.find("\"screen\": \"over main\"") != std::string::npos);
+  });
 }
 
-bool Player::waitFields(const std::string& text) {
-  for (int i = 0; i < 2000; ++i) {
+bool Player::waitFields(const std::string& text, std::chrono::milliseconds within) {
+  return poll(within, [&] {
     auto r = c_->http.Get("/fields");
-    if (r && r->status == 200) {
-      std::string body = r->body;
-      std::erase(body, ' ');
-      if (body.find(text) != std::string::npos) return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+    if (!r || r->status != 200) return false;
+    std::string body = r->body;
+    std::erase(body, ' ');
+    return body.find(text) != std::string::npos;
+  });
 }
 
 bool Player::waitField(const std::string& hotkey) {
@@ -233,21 +236,22 @@ bool Player::waitField(const std::string& hotkey) {
 
 std::optional<std::vector<Player::Field>> Player::waitFieldList(
     const std::function<bool(const std::vector<Field>&)>& test) {
-  for (int i = 0; i < 2000; ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::vector<Field> list;
+  const bool found = poll(kPatience, [&] {
     auto r = c_->http.Get("/fields");
-    if (!r || r->status != 200) continue;
+    if (!r || r->status != 200) return false;
     auto json = nlohmann::json::parse(r->body, nullptr, false);
-    if (!json.is_array()) continue;
-    std::vector<Field> list;
+    if (!json.is_array()) return false;
+    list.clear();
     for (const auto& f : json) {
       const auto& rect = f["rect"];
       list.push_back({rect[0].get<int>(), rect[1].get<int>(), rect[2].get<int>(),
                       rect[3].get<int>(), f["type"].get<int>(), f.value("hotkey", "")});
     }
-    if (test(list)) return list;
-  }
-  return std::nullopt;
+    return test(list);
+  });
+  if (!found) return std::nullopt;
+  return list;
 }
 
 void Player::click(const Field& f) { click((f.x1 + f.x2) / 2, (f.y1 + f.y2) / 2); }

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -101,6 +102,10 @@ class Player {
   void paste(const std::string& s);
   // The shown frame as PNG; empty when there is none.
   Bytes screen();
+  // How long a wait of the player lasts before it gives up: far longer
+  // than the game takes on a loaded machine.
+  static constexpr std::chrono::seconds kPatience{60};
+
   // Waits until the game's state holds the text; false when it never does.
   bool waitState(const std::string& text);
   // Waits until the game reports the screen; "main" also takes the main
@@ -108,7 +113,7 @@ class Player {
   // fields waits for them too.
   bool waitScreen(const std::string& name);
   // Waits until the field list, written without blanks, holds the text.
-  bool waitFields(const std::string& text);
+  bool waitFields(const std::string& text, std::chrono::milliseconds within = kPatience);
   // Waits until the screen's fields include one with the hot key.
   bool waitField(const std::string& hotkey);
 
