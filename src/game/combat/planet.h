@@ -1,0 +1,28 @@
+#pragma once
+
+// The defended planet: the attacked colony as record 0 of the battle, its
+// orbital station as one more record, the Artemis net that strikes the
+// attackers before the defenders load, and the bombardment that fires the
+// attackers' ships at the planet record outside the battle.
+// (tacticalBombardment itself is declared in services.h.)
+
+#include "base/error.h"
+
+namespace starmantle::game {
+
+struct Game;
+
+// Record 0 from the colony (the empty planet record, out of battle, when
+// colony is -1), then the colony's orbital station, if any, into record n
+// (n raised). With a combat screen the colony's picture is loaded.
+Result<void> loadColonyDefense(Game& g, int colony);
+// Fills record 0 as the colony's planet.
+void loadTacticalColony(Game& g, int colony);
+// Fills record n as an orbital station of kind 6, 7 or 8 for the defender;
+// the caller raises n.
+void loadCombatSatelite(Game& g, int kind);
+// The Artemis net strikes the loaded attackers (records 1..n-1): true when
+// none of them survived (also when there were none).
+bool applyTacticalArtemisNet(Game& g);
+
+}  // namespace starmantle::game
