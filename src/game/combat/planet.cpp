@@ -2,21 +2,426 @@
 // station, the Artemis net and the tactical bombardment.
 #include "game/combat/planet.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
+#include "clib/qsort.h"
+#include "game/ai/aidesign.h"
+#include "game/ai/aidesign_data.h"
+#include "game/ai/services.h"
+#include "game/combat/bonuses.h"
+#include "game/combat/damage.h"
+#include "game/combat/fire.h"
+#include "game/combat/geometry.h"
+#include "game/combat/load.h"
 #include "game/combat/services.h"
+#include "game/combat/ship_stats.h"
+#include "game/combat/tactical.h"
+#include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
+#include "game/core/state.h"
+#include "game/design/services.h"
+#include "game/galaxy/poplimits.h"
+#include "game/galaxy/shipstats.h"
+#include "game/turn/tech_designs.h"
 
 namespace starmantle::game {
+namespace {
 
-Result<void> loadColonyDefense(Game& g, int) {
-  logOnce(g, "Load_Colony_Defense_ is not ported yet");
+// The planetary shields' strength bytes, by building.
+constexpr std::uint32_t kShield28 = 0x14AA5, kShield24 = 0x14AA8, kShield23 = 0x14AAB;
+// The hull table's rows from their marines byte: +0 marines, +2 base
+// armour, +4 structure; the weapon budget two bytes before the row.
+constexpr std::uint32_t kHullRow = 0x180022, kHullBudget = 0x180020;
+constexpr std::uint32_t kArmourPercent = 0x17F642;  // + 15 x armour class
+constexpr std::uint32_t kArtemisChance = 0x180EC8;  // + 2 x hull size 0..5
+constexpr int kArmourClasses = 7, kArtemisSizes = 6;
+// The records a battle holds: the planet and 208 others.
+constexpr int kMaxBombardShips = 208;
+
+// The weapon modification records whose miniaturisation thresholds fit
+// the defences' weapons.
+enum : int {
+  modHeavy = 3,       // below: mods 2, else 10
+  modPointDefence = 4,
+  modContinuous = 5,  // 0x20
+  modNoRange = 6,     // 0x40
+  modMissileA = 11,   // 0x800
+  modMissileB = 12,   // 0x1000
+};
+
+bool knows(Game& g, int player, int app) {
+  const Player* p = g.state->playerAt(player);
+  return p != nullptr && p->AppStatus[static_cast<std::size_t>(app)] == 3;
+}
+
+int level(Game& g, int player, int weapon) {
+  return miniaturizationLevel(g, player, weaponApp(g, weapon));
+}
+
+int armourPercent(Game& g, int armour) {
+  if (armour < 0 || armour >= kArmourClasses) return 0;
+  return g.exe->i16(kArmourPercent + 15u * static_cast<unsigned>(armour));
+}
+
+std::uint32_t hullRow(int kind) { return kHullRow + 36u * static_cast<unsigned>(kind); }
+
+int missileLevelMods(Game& g, int L) {
+  return (L >= modLevelNeeded(g, modMissileB) ? 0x1000 : 0) |
+         (L >= modLevelNeeded(g, modMissileA) ? 0x800 : 0);
+}
+
+int space(Game& g, int player, int weapon, int count, int arc, int ammo, int mods) {
+  return std::max<std::int32_t>(
+      weaponSpace(g, player, weapon, count, arc, ammo, static_cast<std::uint16_t>(mods)), 1);
+}
+
+// Fills mounts from `next` with count weapons, at most `each` a mount;
+// a count of 0 still takes one mount. Mounts past the eighth are dropped.
+void fillGroup(tship t, int& next, int weapon, int mods, int ammo, int count, int each) {
+  do {
+    if (next >= 8) return;
+    const int c = std::min(count, each);
+    setWeaponMount(t, next++, weapon, mods, ammo, c, 15);
+    count -= c;
+  } while (count > 0);
+}
+
+void clearMounts(tship t) {
+  std::fill_n(t.bytes().begin() + tsMounts, 8 * kMountSize, std::uint8_t{0});
+}
+
+void clearSpecials(tship t) {
+  for (int b = 0; b < 5; ++b) {
+    t.set8(tsSpecials + b, 0);
+    t.set8(tsDamagedSpecials + b, 0);
+  }
+}
+
+void setShields(tship t, int v) {
+  for (int arc = 0; arc < 4; ++arc) t.set16(tsShields + 2 * arc, v);
+}
+
+}  // namespace
+
+void sortShipsLargestFirst(Game& g, std::span<std::int16_t> ships) {
+  const State& s = *g.state;
+  clib::Qsort(ships, 2, [&](std::int16_t a, std::int16_t b) {
+    return s.ship(b).Design.Size - s.ship(a).Design.Size;
+  });
+}
+
+Result<void> loadColonyDefense(Game& g, int colony) {
+  tactical& tc = tacticalOf(g);
+  if (colony < 0) {
+    tship t = tsp(g, 0);
+    t.set8(tsOwner, 8);
+    t.set8(tsBuilder, 8);
+    t.set16(tsShipIndex, -1);
+    t.set8(tsState, 5);
+    return {};
+  }
+  loadTacticalColony(g, colony);
+  // The colony's picture belongs to the combat screen, which battles
+  // without a screen do not load.
+  const Colony& c = g.state->colony(colony);
+  int kind = 0;
+  if (c.Buildings[40] != 0)
+    kind = 6;
+  else if (c.Buildings[8] != 0)
+    kind = 7;
+  else if (c.Buildings[41] != 0)
+    kind = 8;
+  if (kind != 0) {
+    loadCombatSatelite(g, kind);
+    ++tc.n;
+  }
   return {};
 }
-void loadTacticalColony(Game&, int) {}
-void loadCombatSatelite(Game&, int) {}
-bool applyTacticalArtemisNet(Game&) { return false; }
+
+void loadTacticalColony(Game& g, int colony) {
+  const Colony& c = g.state->colony(colony);
+  const int o = static_cast<std::uint8_t>(c.Owner);
+  const int d = tacticalOf(g).def;
+  tship t = tsp(g, 0);
+
+  // The name field holds 29 bytes and a closing zero.
+  std::fill_n(t.bytes().begin() + tsName, 30, std::uint8_t{0});
+  const std::string name = planetNameNoPrime(g, c.Planet);
+  std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 29), t.bytes().begin() + tsName);
+  t.set16(tsShipIndex, -1);
+  t.set8(tsDrive, 0);
+  t.set16(tsOfficer, -1);
+  t.set8(tsRetreat, 0);
+  t.set8(tsOwner, o);
+  t.set8(tsBuilder, o);
+
+  int type = 0, strength = 0;
+  if (c.Buildings[28] != 0) {
+    type = 28;
+    strength = g.exe->u8(kShield28);
+  } else if (c.Buildings[23] != 0) {
+    type = 23;
+    strength = g.exe->u8(kShield23);
+  } else if (c.Buildings[24] != 0) {
+    type = 24;
+    strength = g.exe->u8(kShield24);
+  }
+  t.set8(tsShieldType, type);
+  t.set16(tsShieldMax, strength);
+  setShields(t, strength);
+  t.add16(tsShields, shieldStr(g, bestShipShield(g, d)));
+
+  t.set8(tsComputer, bestComputer(g, o));
+  t.set8(tsSize, 5);
+  t.set8(tsState, 0);
+  t.set8(tsArmor, bestArmor(g, o));
+  clearSpecials(t);
+  clearMounts(t);
+
+  int next = 0;
+  auto add = [&](int weapon, int mods, int ammo, int count) {
+    setWeaponMount(t, next++, weapon, mods, ammo, count, 15);
+  };
+  if (c.Buildings[27] != 0) {
+    const int B = bestBeamWeapon(g, o);
+    const int L = level(g, d, B);
+    int mods = (L >= modLevelNeeded(g, modPointDefence) ? 0x10 : 0) |
+               (L < modLevelNeeded(g, modHeavy) ? 2 : 10) |
+               (L >= modLevelNeeded(g, modNoRange) ? 0x40 : 0) |
+               (L >= modLevelNeeded(g, modContinuous) ? 0x20 : 0);
+    mods &= static_cast<std::uint16_t>(wpnI16(g, B, 26));
+    add(B, mods, -1, 225 / space(g, d, B, 1, 1, 1, mods));
+    const int P = bestPointDefenseWeaponBySize(g, o);
+    const int L2 = level(g, d, P);
+    int pmods = (L2 >= modLevelNeeded(g, modNoRange) ? 0x40 : 0) +
+                (L2 < modLevelNeeded(g, modPointDefence) ? 4 : 20);
+    pmods &= static_cast<std::uint16_t>(wpnI16(g, P, 26));
+    add(P, pmods, -1, 75 / space(g, d, P, 1, 1, 1, pmods));
+  }
+  if (c.Buildings[42] != 0) add(38, 0, -1, 1);
+  if (c.Buildings[47] != 0) {
+    int weapon = 31, count = 5;
+    if (knows(g, o, 83)) {
+      weapon = 29;
+      count = 2;
+    } else if (knows(g, o, 31)) {
+      weapon = 30;
+      count = 3;
+    }
+    add(weapon, 0, 1, count);
+    add(weapon, 0, 1, count);
+  }
+  if (c.Buildings[26] != 0) {
+    const int M = bestMissileWeaponNT(g, o);
+    const int mods = missileLevelMods(g, level(g, d, M));
+    const int v = 300 / space(g, d, M, 1, 16, 5, mods);
+    const int ammo = wpnU8(g, M, 12) == 1 ? 125 : 0;
+    if (v > 10) {
+      add(M, mods | 0x400, ammo, v / 2);
+      add(M, mods | 0x400, ammo, v / 2);
+    } else {
+      add(M, mods | 0x400, ammo, v);
+    }
+  }
+  if (next > 0 && knows(g, d, 26)) t.setBit(tsSpecials, 5);
+
+  t.set16(tsStructure, 0);
+  t.set8(tsCrewLevel, 1);
+  t.set8(tsMarines, 0);
+  t.set16(tsStructureDamage, 0);
+  t.set16(tsSpeed, 0);
+  initInternalSpaceRec(g, t);
+  t.set16(systemMax(sysShield), 0);
+  t.set16(systemHits(sysShield), 0);
+}
+
+void loadCombatSatelite(Game& g, int kind) {
+  const tactical& tc = tacticalOf(g);
+  const int d = tc.def;
+  const int i = tc.n;
+  tship t = tsp(g, i);
+
+  t.set8(tsComputer, bestComputer(g, d));
+  const int armour = bestArmor(g, d);
+  t.set8(tsArmor, armour);
+  const int pct = armourPercent(g, armour);
+
+  int structure = 0, b = 0, m = 0;
+  if (kind >= 6 && kind <= 8) {
+    const std::uint32_t row = hullRow(kind);
+    structure = g.exe->i16(row + 4);
+    const int base = g.exe->i16(row + 2);
+    t.set16(tsArmorHits, base + pct * base / 100);
+    int budget = g.exe->i16(kHullBudget + 36u * static_cast<unsigned>(kind));
+    if (knows(g, d, 89)) budget = budget * 5 / 4;
+    t.set8(tsSize, kind - 4);
+    t.set16(tsPicture, kind + 34);
+    b = budget / 2;
+    m = budget - budget / 2;
+  } else {
+    logOnce(g, fmt::format("Load_Combat_Satelite_: station kind {} has no hull row", kind));
+  }
+
+  t.set16(tsShipIndex, -1);
+  t.set8(tsDrive, 0);
+  t.set8(tsOwner, d);
+  t.set8(tsBuilder, d);
+  t.set8(tsShieldType, bestShipShield(g, d));
+  t.set8(tsState, 0);
+  clearSpecials(t);
+
+  if (knows(g, d, 82)) {
+    t.setBit(tsSpecials, 14);
+    t.set16(tsArmorHits, t.i16(tsArmorHits) * 3);
+  }
+  if (knows(g, d, 56)) t.setBit(tsSpecials, 27);
+  int given = (knows(g, d, 82) ? 1 : 0) + (knows(g, d, 56) ? 1 : 0);
+  auto give = [&](int app, int special) {
+    if (given < 8 && knows(g, d, app)) {
+      t.setBit(tsSpecials, special);
+      ++given;
+      return true;
+    }
+    return false;
+  };
+  give(161, 30);
+  give(81, 13);
+  give(112, 20);
+  if (!give(199, 38) && !give(111, 21)) give(57, 9);
+  for (const auto& [app, special] : {std::pair{196, 37}, {159, 29}, {26, 5}, {85, 15}, {175, 32},
+                                    {1, 1}, {151, 25}, {190, 35}})
+    give(app, special);
+
+  structure += pct * structure / 100;
+  if (t.testBit(tsSpecials, 27)) structure *= 3;
+  t.set16(tsStructure, std::min(structure, 32767));
+
+  clearMounts(t);
+  int next = 0;
+  const int beam = bestBeamWeapon(g, d);
+  fillGroup(t, next, beam, 2, -1, std::clamp((b / 2) / space(g, d, beam, 1, 15, 0, 2), 1, 99),
+            99);
+  fillGroup(t, next, beam, 0, -1, std::clamp((b / 4) / space(g, d, beam, 1, 15, 0, 0), 1, 198),
+            99);
+  const int pd = bestPointDefenseWeaponBySize(g, d);
+  fillGroup(t, next, pd, 4, -1, std::clamp((b / 4) / space(g, d, pd, 1, 15, 0, 4), 1, 198), 99);
+  const int missile = bestMissileWeaponNT(g, d);
+  const int mods = 0x400 | missileLevelMods(g, level(g, d, missile));
+  fillGroup(t, next, missile, mods, wpnU8(g, missile, 12) == 1 ? 20 : 0,
+            std::clamp(m / space(g, d, missile, 1, 15, 20, 0), 1, 90), 30);
+
+  for (int k = 0; k < 8; ++k) t.set8(tsSpecialOn + k, 1);
+  t.set8(tsCrewLevel, 1);
+  t.set16(tsOfficer, -1);
+  t.set16(tsSpeed, 0);
+  t.set16(tsStructureDamage, 0);
+  t.set8(tsRetreat, 0);
+  t.set8(tsMarines, kind >= 6 && kind <= 8 ? g.exe->u8(hullRow(kind)) : 0);
+  initInternalSpaceRec(g, t);
+  const int shield = t.u8(tsShieldType) != 0 ? calcCombatShieldMax(g, i) : 0;
+  t.set16(tsShieldMax, shield);
+  setShields(t, shield);
+}
+
+bool applyTacticalArtemisNet(Game& g) {
+  const int n = tacticalOf(g).n;
+  bool allDead = true;
+  for (int i = 1; i < n; ++i) {
+    tship t = tsp(g, i);
+    const int size = t.u8(tsSize);
+    const int chance =
+        size < kArtemisSizes ? g.exe->i16(kArtemisChance + 2u * static_cast<unsigned>(size)) : 0;
+    if (chance >= combatDraw(g, 100)) {
+      setShields(t, 0);
+      int damage = 149 + combatDraw(g, 401);
+      while (damage > 0 && isCombatShipDead(g, i) == 0) {
+        std::int16_t d = 20, absorbed = 0;
+        applyShipDamage(g, i, d, absorbed, 0, 0, 0, false, false, false);
+        damage -= 20;
+      }
+      if (isCombatShipDead(g, i) != 0)
+        t.set8(tsState, 5);
+      else
+        setShields(t, calcCombatShieldMax(g, i));
+    }
+    if (t.u8(tsState) != 5) allDead = false;
+  }
+  return allDead;
+}
+
+void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits& hits) {
+  const int colony = hits.Colony;
+  hits.Hits = 0;
+  hits.Kind = 0;
+  hits.Accident = 0;
+  hits.BioHits = 0;
+  const std::int16_t nebula = tacticalOf(g).nebula;
+  tactical& tc = newTactical(g);
+  tc.nebula = nebula;
+  tc.colony = static_cast<std::int16_t>(colony);
+  tc.n = 1;
+  if (ships.empty()) {
+    logOnce(g, "Tactical_Bombardment_: no attacking ship; no hits");
+    return;
+  }
+  const State& s = *g.state;
+  tc.att = static_cast<std::uint8_t>(s.ship(ships.front()).Owner);
+  tc.def = static_cast<std::uint8_t>(s.colony(colony).Owner);
+
+  std::vector<std::int16_t> sorted(ships.begin(), ships.end());
+  sortShipsLargestFirst(g, sorted);
+  for (const std::int16_t ship : sorted) {
+    if (s.ship(ship).Design.Type != 0) continue;
+    if (tc.n > kMaxBombardShips) {
+      logOnce(g, "Tactical_Bombardment_: more than 208 ships; the smallest stay out");
+      break;
+    }
+    loadCombatShip(g, ship, tc.n);
+    tship t = tsp(g, tc.n);
+    t.set8(tsGridX, 0);
+    t.set8(tsGridY, 0);
+    ++tc.n;
+  }
+
+  loadTacticalColony(g, colony);
+  setCombatOrdnanceValues(g);
+  tship planet = tsp(g, 0);
+  planet.set8(tsGridX, 0);
+  planet.set8(tsGridY, 0);
+  for (int i = 0; i < tc.n; ++i) {
+    tship t = tsp(g, i);
+    t.set16(tsOffenseBonus, offensiveCombatBonus(g, i));
+    t.set16(tsDefenseBonus, defensiveCombatBonus(g, i, 0));
+    t.set16(tsMissileDefenseBonus, defensiveCombatBonus(g, i, 1));
+    initSpecialDevices(g, i);
+  }
+
+  for (int round = 0; round < 10; ++round) {
+    for (int i = 0; i < tc.n; ++i) {
+      tship t = tsp(g, i);
+      for (int k = 0; k < 8; ++k) {
+        const int m = tw(k);
+        t.set8(m + mountOn, 1);
+        t.set8(m + mountShots, t.u8(m + mountCount));
+        const int weapon = t.i16(m + mountWeapon);
+        if (weapon != 0 && combatWeaponU8(g, weapon, 12) != 1 && t.i16(m + mountAmmo) > 0)
+          t.add16(m + mountAmmo, -1);
+      }
+    }
+    for (int i = 1; i < tc.n; ++i) fireShipAt(g, i, 0, 0, 0, 0, 0, false);
+  }
+
+  hits.Hits = static_cast<std::int16_t>(tsp(g, 0).i16(tsStructure) / 100);
+  hits.Kind = tc.bomb.Kind;
+  hits.Accident = tc.bomb.Accident;
+  hits.BioHits = tc.bomb.BioHits;
+}
 
 }  // namespace starmantle::game

@@ -6,6 +6,9 @@
 // attackers' ships at the planet record outside the battle.
 // (tacticalBombardment itself is declared in services.h.)
 
+#include <cstdint>
+#include <span>
+
 #include "base/error.h"
 
 namespace starmantle::game {
@@ -24,5 +27,8 @@ void loadCombatSatelite(Game& g, int kind);
 // The Artemis net strikes the loaded attackers (records 1..n-1): true when
 // none of them survived (also when there were none).
 bool applyTacticalArtemisNet(Game& g);
+// Sorts state ship indices by their design's hull size, largest first, in
+// the classic quicksort's order for equal sizes.
+void sortShipsLargestFirst(Game& g, std::span<std::int16_t> ships);
 
 }  // namespace starmantle::game

@@ -28,11 +28,6 @@ std::int16_t tacticalCombat(Game& g, std::span<const std::int16_t>, std::span<co
   return 0;
 }
 
-// Stand-in: the tactical bombardment scores no hits.
-void tacticalBombardment(Game& g, std::span<const std::int16_t>, bombHits&) {
-  logOnce(g, "Tactical_Bombardment_ is not ported: no hits");
-}
-
 // Stand-in: the record warps out without its animation: a dead record or
 // one that cannot move keeps its place and loses the order, any other
 // leaves the battle and lets go of what it holds.
