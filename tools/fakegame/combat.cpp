@@ -117,6 +117,9 @@ std::vector<ClassicValue> combatValues() {
       {0x182485, Bytes{44, 64, 84, 104},                    "reflection-field diameters by shield size 0..3"},
       {0xAB756, blastRadii(),                              "blast radius by kind and frame"},
       {0xA6646, beamRecords(),                             "the classic beam records"},
+      {0x14AA5, Bytes{5},                                  "planetary shield strength of building 28"},
+      {0x14AA8, Bytes{10},                                 "planetary shield strength of building 24"},
+      {0x14AAB, Bytes{15},                                 "planetary shield strength of building 23"},
   };
 }
 // clang-format on

@@ -93,6 +93,18 @@ Bytes hulls() {
     put16(b, 36 * i + 24, defence[i]);
     if (i >= 6) put16(b, 36 * i + 26, baseHits[i - 6]);
   }
+  // The bases 6..8 of the tactical battle: +2 the weapon budget, +4
+  // marines, +6 armour, +8 structure.
+  const int budget[] = {600, 1000, 1500};
+  const int baseMarines[] = {10, 20, 30};
+  const int baseArmour[] = {150, 300, 500};
+  const int baseStructure[] = {200, 400, 800};
+  for (std::size_t i = 6; i < 9; ++i) {
+    put16(b, 36 * i + 2, budget[i - 6]);
+    b[36 * i + 4] = static_cast<std::uint8_t>(baseMarines[i - 6]);
+    put16(b, 36 * i + 6, baseArmour[i - 6]);
+    put16(b, 36 * i + 8, baseStructure[i - 6]);
+  }
   return b;
 }
 

@@ -52,6 +52,7 @@ std::vector<ClassicValue> turnValues() {
       {0x178EB0, zeroPadded("Reckoner", 9),     "Veydran class 2 name"},
       {0x178EB9, zeroPadded("Doomcruiser", 12), "Veydran class 3 name"},
       {0x178EC5, zeroPadded("Dark Star", 10),   "Veydran class 4 name"},
+      {0x178E8A, zeroPadded("Veydra", 8),       "the Veydran home planet's name (8 bytes)"},
       {0x17D17E, Bytes{150, 0},                 "experience of crew level 2 (the crew table's third record)"},
       {0x179B1D, zeroPadded("  ", 3),           "the rescue popup's indent before a technology"},
       {0x179B20, zeroPadded("- ", 3),           "the rescue popup's list mark"},
