@@ -1,7 +1,7 @@
 // The saved games of the synthetic game directory: SAVE1.GAM, a small game
 // of two invented empires with the human's fleet at home; SAVE2.GAM, four
 // empires in the middle of a game for the turn rules; SAVE3.GAM, the
-// human's battles; SAVE7.GAM, that game played by two humans at one
+// human's battles, its home defended; SAVE7.GAM, that game played by two humans at one
 // machine; SAVE8.GAM, that game played over the network by three humans
 // against a computer empire; and the leaders' title archive that a load
 // reads.
@@ -59,7 +59,8 @@ Result<void> writeSaves(const std::filesystem::path& dir) {
   if (auto r = base::writeFileAtomic(dir / "SAVE1.GAM", testkit::gameSave(firstOptions())); !r)
     return r;
   if (auto r = base::writeFileAtomic(dir / "SAVE2.GAM", testkit::gameInProgress()); !r) return r;
-  if (auto r = base::writeFileAtomic(dir / "SAVE3.GAM", testkit::humanBattles()); !r) return r;
+  if (auto r = base::writeFileAtomic(dir / "SAVE3.GAM", testkit::humanBattles(testkit::kSave3Battles)); !r)
+    return r;
   if (auto r = base::writeFileAtomic(dir / "SAVE7.GAM", testkit::hotSeatGame()); !r) return r;
   if (auto r = base::writeFileAtomic(dir / "SAVE8.GAM", testkit::networkGame()); !r) return r;
   return base::writeFileAtomic(dir / "HERODATA.LBX", testkit::leaderTitleArchive());

@@ -10,6 +10,8 @@
 #include "game/combat/load.h"
 #include "game/combat/services.h"
 #include "game/core/state.h"
+#include "testkit/game/rules_game.h"
+#include "testkit/human_battles.h"
 #include "game/combat/ship_stats.h"
 #include "game/design/services.h"
 #include "game/galaxy/poplimits.h"
@@ -357,6 +359,37 @@ TEST_F(Planet, BombardmentWithoutShipsScoresNothing) {
   EXPECT_EQ(hits.Hits, 0);
   EXPECT_EQ(hits.Kind, 0);
   EXPECT_EQ(s.Random.Get(), before.Seed);
+}
+
+// SAVE3.GAM's defended home: empire 1's attack there meets the net, a
+// planet with missiles and a star base; its ships carry their specials and
+// its officer.
+TEST(DefendedSave, TheHumansHomeFieldsItsDefences) {
+  testkit::RulesGame rg(testkit::humanBattles(testkit::kSave3Battles), 2);
+  ASSERT_TRUE(rg.ok()) << rg.error();
+  Game& g = rg.game();
+  const State& s = *g.state;
+  EXPECT_EQ(s.star(testkit::kComputerBattleStar).ArtemisNet & 1, 1);
+  EXPECT_EQ(s.ship(testkit::kComputerFleet[0]).Officer, testkit::kFleetOfficer);
+  EXPECT_EQ(s.leader(testkit::kFleetOfficer).Location, testkit::kComputerFleet[0]);
+  EXPECT_EQ(s.player(1).AppStatus[179], 3);
+  EXPECT_NE(s.ship(testkit::kComputerFleet[1]).Design.Specials[3] & 1, 0) << "special 24";
+
+  tactical& tc = newTactical(g);
+  tc.att = 1;
+  tc.def = 0;
+  tc.colony = 0;
+  ASSERT_EQ(s.colony(0).Owner, 0);
+  for (const int i : testkit::kComputerFleet) loadCombatShip(g, i, tc.n++);
+  const bool over = applyTacticalArtemisNet(g);
+  EXPECT_EQ(over, tsp(g, 1).u8(tsState) == 5 && tsp(g, 2).u8(tsState) == 5);
+  ASSERT_TRUE(loadColonyDefense(g, 0));
+  EXPECT_EQ(tc.n, 4);
+  EXPECT_EQ(tsp(g, 3).u8(tsSize), 2) << "the star base, kind 6";
+  bool missiles = false;
+  for (int k = 0; k < 8; ++k)
+    missiles = missiles || (tsp(g, 0).u16(tw(k) + mountMods) & 0x400) != 0;
+  EXPECT_TRUE(missiles) << "the missile base";
 }
 
 }  // namespace
