@@ -174,8 +174,11 @@ TEST_F(BattlePhase, AHumanWithoutAScreenDeclinesOnceAndABattleThereClearsTheMark
   warship(1, 1, 1);
   warship(2, 1, 1);
   searchForBattles(g);
-  EXPECT_EQ(s.Stars[1].IgnoreCombat, 0);
-  EXPECT_NE(s.Ships[0].Status, 0) << "neither side won: the human's fleet left the star";
+  EXPECT_EQ(s.Ships[0].Status, 0)
+      << "no side can hurt the other: after 51 turns the defender holds";
+  EXPECT_EQ(count("Defense_Colony_Selection_Popup_"), 2)
+      << "the battle cleared the mark, so the human is asked again";
+  EXPECT_EQ(s.Stars[1].IgnoreCombat, 1);
 }
 
 // The dragon's only target is the human's colony at star 1, where the
@@ -185,9 +188,10 @@ class DragonBribe : public CombatTest {
   void phaseAnswering(int bribe) {
     human(0);
     s.Players[0].BC = 100;
-    colonyAt(0, 0, 1, 0);
+    colonyAt(0, 0, 1, 0).PopCount = 4;
     shipOfType(0, 0, 1, 1);
     at(1, 12, 1).Design.FTLSpeed = 2;
+    s.Ships[1].Design.Builder = 12;
     auto ui = std::make_shared<FakeCombatUI>();
     ui->bribe = bribe;
     g.combatUI = ui;
@@ -208,9 +212,10 @@ TEST_F(DragonBribe, APaidBribeSendsTheDragonAwayWithoutABattle) {
 TEST_F(DragonBribe, ADeclinedBribeLeadsToTheBattle) {
   phaseAnswering(-1);
   EXPECT_EQ(s.Players[0].BC, 100);
-  EXPECT_EQ(count("Tactical_Combat_ is not ported"), 1) << "a human defends on the grid";
-  EXPECT_EQ(s.Ships[1].Location, 1) << "a monster that does not win stays";
-  EXPECT_NE(s.Ships[0].Status, 0) << "its only colony there at stake: the human's ship retreats";
+  ASSERT_NE(g.tc, nullptr) << "a human defends on the grid";
+  EXPECT_EQ(g.tc->att, 12);
+  EXPECT_EQ(s.Ships[1].Location, 1) << "the undefended colony is the dragon's unfought; it stays";
+  EXPECT_NE(s.Ships[0].Status, 0) << "the defender lost: the human's ship leaves the star";
 }
 
 TEST_F(BattlePhase, DiscoveriesGoToTheOneFleetLeftAndLastOneTurn) {

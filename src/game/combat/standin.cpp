@@ -21,30 +21,6 @@ Result<std::pair<std::string, std::string>> buildEndOfCombatMessage(Game& g, int
   return std::pair<std::string, std::string>{};
 }
 
-// Stand-in: no tactical battle is fought; neither side wins.
-std::int16_t tacticalCombat(Game& g, std::span<const std::int16_t>, std::span<const std::int16_t>,
-                            int, int, bool) {
-  logOnce(g, "Tactical_Combat_ is not ported: no side wins");
-  return 0;
-}
-
-// Stand-in: the record warps out without its animation: a dead record or
-// one that cannot move keeps its place and loses the order, any other
-// leaves the battle and lets go of what it holds.
-void retreatShip(Game& g, int i) {
-  logOnce(g, "Retreat_Ship_ is not ported: the ship leaves without turning or warping out");
-  tship t = tsp(g, i);
-  if (isCombatShipDead(g, i) != 0 || calcCurrentSpeed(g, i) <= 0 || t.u8(tsRetreat) != 1) {
-    t.set8(tsMovesLeft, 0);
-    t.set8(tsRetreat, 0);
-    return;
-  }
-  t.set8(tsState, 5);
-  t.set8(tsRetreat, 2);
-  retargetMissilesAimedAt(g, i);
-  removeContinuingEffectSpecials(g, i);
-}
-
 // Stand-in: the popup is not built; the colony is left alone.
 Result<int> colonySelectionPopup(Game& g, const std::array<groundForce, 2>&, std::uint32_t, int,
                                  int, bool) {

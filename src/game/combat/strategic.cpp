@@ -456,6 +456,13 @@ void killVeydranDefensiveShip(State& s, int size) {
   }
 }
 
+void killVeydranOffensiveShip(State& s, int size) {
+  for (const int at : {24 + 2 * size, 42 + 2 * size}) {
+    if (at >= 0 && at + 1 < static_cast<int>(s.Veydrans.size()) && vget(s, at) > 0)
+      vput(s, at, vget(s, at) - 1);
+  }
+}
+
 std::int16_t strategicCombat(Game& g, std::span<const std::int16_t> attackers,
                              std::span<const std::int16_t> defenders, std::int64_t place,
                              int colony) {
@@ -630,12 +637,7 @@ std::int16_t strategicCombat(Game& g, std::span<const std::int16_t> attackers,
     }
     if (r.ship < 0) continue;
     Ship& sh = s.Ships[u(r.ship)];
-    if (r.owner == kVeydranSide) {
-      for (const int at : {24 + 2 * r.size, 42 + 2 * r.size}) {
-        if (at + 1 < static_cast<int>(s.Veydrans.size()) && vget(s, at) > 0)
-          vput(s, at, vget(s, at) - 1);
-      }
-    }
+    if (r.owner == kVeydranSide) killVeydranOffensiveShip(s, r.size);
     if (sh.Officer >= 0) moveOfficerToPool(g, sh.Officer);
     killShip(g, r.ship);
   }

@@ -59,5 +59,8 @@ bool applyCombatArtemisNet(Game& g);
 // The Veydran home lost a defender of the hull size; the fleet out on raids
 // replaces it while it has one.
 void killVeydranDefensiveShip(State& s, int size);
+// A Veydran raider of the hull size was lost: its counts at home and out on
+// raids fall by one, not below 0.
+void killVeydranOffensiveShip(State& s, int size);
 
 }  // namespace starmantle::game

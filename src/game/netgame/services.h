@@ -86,6 +86,20 @@ void doNetCombatUpdate(Game& g);
 // In a network tactical battle, waits until the opponent has carried out
 // what this machine sent (wait 1: its turn's actions).
 void waitUntilNetOpponentFinished(Game& g, int wait);
+// The tactical battle's network hooks: the battle is marked a network one
+// when both sides are humans of a network game; the common order is agreed
+// at its start; a side turn's end and each record's turn are kept in step
+// with the opponent; whether the current record is the opponent's to play;
+// one tactical action (10000..10017) sent to the opponent; the opponent's
+// next action carried out for the current record (non-zero ends the side's
+// turn). Outside network battles they do nothing.
+void tacticalNetSetup(Game& g);
+void tacticalNetStart(Game& g);
+void tacticalNetTurnEnd(Game& g, int side);
+void nextShipNet(Game& g);
+bool tacRemote(Game& g);
+void tacSend(Game& g, int action, int a, int b, int c);
+int netTacticalReplay(Game& g, int side);
 // Frames 0xFE00..0xFE03 (lost machines and the desync check) and 0xFE04,
 // 0xFE05 (the resume).
 void netPortFrame(Game& g, std::uint16_t number, std::uint16_t from, ByteSpan payload);

@@ -83,6 +83,20 @@ void waitUntilNetOpponentFinished(Game& g, int) {
   logOnce(g, "Wait_Until_Net_Opponent_Finished_ is not ported: no wait");
 }
 
+// Stand-ins: network tactical battles come with their issue (two humans'
+// battles go to feskNetTactical), so every tactical battle is this
+// machine's alone and the hooks do nothing.
+void tacticalNetSetup(Game&) {}
+void tacticalNetStart(Game&) {}
+void tacticalNetTurnEnd(Game&, int) {}
+void nextShipNet(Game&) {}
+bool tacRemote(Game&) { return false; }
+void tacSend(Game&, int, int, int, int) {}
+int netTacticalReplay(Game& g, int) {
+  logOnce(g, "Net_Tactical_Replay_ is not ported: the side's turn ends");
+  return 1;
+}
+
 // Stand-in: no other human asks for an audience.
 Result<void> mainScreenDiplomacyRequests(Game&) { return {}; }
 
