@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/combat/combat_fixture_test.h"
+#include "game/combat/tactical.h"
 #include "game/core/saved_game.h"
 #include "game/turn/random_helpers.h"
 

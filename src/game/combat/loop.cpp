@@ -168,9 +168,7 @@ int ownerOf(Game& g, int ship) { return static_cast<std::uint8_t>(g.state->ship(
 bool loadCombatSide(Game& g, std::span<const std::int16_t> ships) {
   tactical& tc = tacticalOf(g);
   std::vector<std::int16_t> sorted(ships.begin(), ships.end());
-  clib::Qsort(std::span(sorted), 2, [&g](std::int16_t a, std::int16_t b) {
-    return static_cast<int>(g.state->ship(b).Design.Size) - g.state->ship(a).Design.Size;
-  });
+  sortShipsLargestFirst(g, sorted);
   bool real = false;
   int loaded = 0;
   for (const std::int16_t ship : sorted) {
