@@ -106,7 +106,7 @@ TEST(Battles, ComputerPlayersFightFindAndAnEmpireOfOutpostsIsEliminated) {
   EXPECT_NE(events[29][1], 0);
 }
 
-TEST(Battles, TheHumanDeclinesItsTargetAndIsAttackedAtHome) {
+TEST(Battles, TheHumanDeclinesItsTargetAndItsDefendedHomeIsLeftAlone) {
   TempDir game;
   ASSERT_TRUE(fakegame::write(game.path()));
   const OneTurn run = playOneTurn(game.path(), "3", 35018);
@@ -118,13 +118,10 @@ TEST(Battles, TheHumanDeclinesItsTargetAndIsAttackedAtHome) {
   SavedGame saved;
   ASSERT_EQ(readAutosave(game.path(), saved), "");
   EXPECT_EQ(saved.stars[testkit::kHumanBattleStar].IgnoreCombat & 1, 1);
-  // Empire 1's fleet attacks the human's home colony: the human is told,
-  // the battle is tactical, and with no winner the attacker, holding no
-  // colony there, must retreat; its fleet cannot make the way home and is
-  // lost, which empire 1 is told.
-  EXPECT_TRUE(logged(run.err, "Player_Attacked_Popup_ is not ported"));
-  EXPECT_TRUE(logged(run.err, "Tactical_Combat_ is not ported"));
-  EXPECT_FALSE(logged(run.err, "Strategic_Combat_"));
+  // The human's home has a star base and a missile base: empire 1's fleet
+  // there is too weak to attack it, must retreat from the enemy colony,
+  // cannot make the way home and is lost, which empire 1 is told.
+  EXPECT_FALSE(logged(run.err, "Player_Attacked_Popup_")) << withoutExeDataLines(run.err);
   for (const int i : testkit::kComputerFleet) {
     const save::Ship& sh = saved.ships[static_cast<std::size_t>(i)];
     EXPECT_FALSE(sh.Owner == 1 && sh.Status == 0) << i;
