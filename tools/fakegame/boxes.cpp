@@ -153,6 +153,19 @@ Bytes helpArchive() {
     records[static_cast<std::size_t>(r)] = {
         .title = "\x14", .next = 0, .text = "Audience line help " + std::to_string(r) + "."};
   }
+  // The design screen's weapons box: its help areas (392..399), the
+  // modifications' help (400 the common part, 401..414 by bit); the
+  // replacement boxes' frames and rows (684..693).
+  for (int r = 392; r <= 414; ++r) {
+    records[static_cast<std::size_t>(r)] = {
+        .title = r > 400 ? "Modification " + std::to_string(r - 400) : "Weapons box",
+        .next = 0,
+        .text = "Weapons box help " + std::to_string(r) + "."};
+  }
+  for (int r = 684; r <= 693; ++r) {
+    records[static_cast<std::size_t>(r)] = {
+        .title = "Design box", .next = 0, .text = "Design box help " + std::to_string(r) + "."};
+  }
   return testkit::helpArchive(records);
 }
 

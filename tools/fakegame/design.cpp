@@ -68,7 +68,28 @@ Bytes designArchive() {
   e[12] = plate(86, 30, 30, 20, 1);
   for (int i = 13; i <= 20; ++i)
     e[static_cast<std::size_t>(i)] = plate(14, 13, i <= 16 ? 60 : 30, 20);
-  for (int i = 21; i < 72; ++i) e[static_cast<std::size_t>(i)] = plate(10, 10, 64, 20, 1);
+  // The replacement boxes' pictures: the scroll-bar frame, the kind
+  // switches (off, on), the weapons box's buttons and sections, the arc and
+  // rack panel with its ship, arc and rack texts (a rack text dull, offered,
+  // chosen), the modification panel and pictures (offered, on), and the
+  // shield, computer and special systems box.
+  e[21] = plate(21, 124, 64, 20, 1);
+  const std::array<int, 4> switchWidth{95, 115, 96, 98};
+  for (std::size_t i = 0; i < 4; ++i) e[22 + i] = plate(switchWidth[i], 24, 66, 20);
+  e[26] = plate(90, 26, 48, 20), e[27] = plate(90, 26, 52, 20);
+  e[28] = plate(636, 24, 70, 20, 1), e[29] = plate(636, 160, 72, 20, 1);
+  e[30] = plate(636, 180, 74, 20, 1), e[31] = plate(576, 13, 76, 20, 1);
+  e[32] = plate(190, 100, 78, 20, 1);
+  for (std::size_t i = 0; i < 5; ++i) {
+    e[33 + i] = plate(80, 90, 80, 20, 1);
+    e[38 + i] = plate(88, 14, 82, 20);
+    e[43 + i] = plate(76, 14, 82, 20, 3);
+  }
+  e[48] = plate(300, 110, 86, 20, 1);
+  for (std::size_t i = 49; i <= 66; ++i) e[i] = plate(140, 14, 88, 20, 3);
+  e[67] = plate(21, 144, 64, 20, 1);
+  e[68] = plate(620, 55, 70, 20, 1), e[69] = plate(620, 170, 72, 20, 1);
+  e[70] = plate(620, 50, 74, 20, 1), e[71] = plate(90, 26, 48, 20);
   return testkit::lbxArchive(e);
 }
 
@@ -125,6 +146,26 @@ std::vector<ClassicValue> designValues() {
       {0x1818F8, helpAreas(),            "the design screen's 13 help areas"},
       {0x17CF00, le16s({1, 0, 0, 0, 639, 479}), "the design screen's pointer region while it runs"},
       {0x17CF0C, le16s({1, 0, 0, 0, 639, 479}), "the design screen's pointer region while it sets up"},
+      {0x1791B0, text(""),               "the replacement boxes' empty label"},
+      {0x1791B1, text("\x1b"),           "hot key of the replacement boxes' Cancel"},
+      {0x1791B3, text("U"),              "hot key of the boxes' up arrow"},
+      {0x1791B5, text("D"),              "hot key of the boxes' down arrow"},
+      {0x1791B7, text("B"),              "hot key of the weapons box's beam switch"},
+      {0x1791B9, text("M"),              "hot key of the weapons box's missile switch"},
+      {0x1791BB, text("O"),              "hot key of the weapons box's bomb switch"},
+      {0x1791BD, text("S"),              "hot key of the weapons box's special switch"},
+      {0x1791BF, text("A"),              "hot key of the weapons box's Accept"},
+      {0x1791C1, text("+%d"),            "a battle computer's attack bonus"},
+      {0x1791C5, Bytes{0, 0, 0},         "unused"},
+      {0x1791C8, text("%s (%d)"),        "a weapons box row: name and whether it fits"},
+      {0x1791D0, text("0"),              "space and cost of the special systems box's none row"},
+      {0x1791D2, text("-"),              "description of the special systems box's none row"},
+      {0x1791D4, text(": "),             "between the two parts of a modification's help"},
+      {0x1791D7, text("an"),             "article before a name that begins with a vowel"},
+      {0x1791DA, text("a"),              "article before any other name"},
+      {0x649D5,  le16s({2, 5, 10, 15, 20}), "the rack sizes, read for space and cost"},
+      {0x649E9,  le16s({2, 5, 10, 15, 20}), "the rack sizes, read to recognise a slot's"},
+      {0x649F3,  le16s({2, 5, 10, 15, 20}), "the rack sizes, written on acceptance"},
       {0x1791EB, text(""),               "prefix of a mount's arc text"},
       {0x1791EC, text("C"),              "hot key of the design screen's Cancel"},
       {0x1791EE, text("L"),              "hot key of the design screen's Clear"},
@@ -181,6 +222,28 @@ void designTexts(std::vector<std::string>& h) {
       {383, "Click to add a weapon"},
       {384, "Click to add a device"},
       {389, "Cost"},
+      // The replacement boxes.
+      {41, "Computer"},
+      {42, "Attack"},
+      {43, "Cost"},
+      {45, "No computer"},
+      {46, "Weapon"},
+      {47, "Damage"},
+      {48, "Space"},
+      {49, "Notes"},
+      {50, "No weapon"},
+      {51, "Shield"},
+      {52, "Cost"},
+      {53, "Space"},
+      {54, "No shield"},
+      {55, "Device"},
+      {56, "Description"},
+      {57, "No device"},
+      {65, "The design already holds %s"},
+      {66, "A design holds one %s only"},
+      {67, "%s %s excludes %s %s"},
+      {78, "Choose a weapon first"},
+      {79, "%s fires no way but its own"},
   };
   for (const auto& [n, t] : texts) {
     if (static_cast<std::size_t>(n) < h.size()) h[static_cast<std::size_t>(n)] = t;

@@ -91,7 +91,8 @@ void costsBySize(Bytes& b, std::size_t at, int base) {
 }
 
 // Specials: +0 the application, +2 space by size (device 4 gives room),
-// +14 costs by size, +26 the six devices that may not join it (itself).
+// +14 costs by size, +26 the six devices that may not join it (itself;
+// devices 1 and 2 also each other).
 Bytes specials() {
   Bytes b(40 * 47);
   for (std::size_t r = 1; r < 40; ++r) {
@@ -103,6 +104,8 @@ Bytes specials() {
     costsBySize(b, 47 * r + 14, 2 + n % 5);
     put16(b, 47 * r + 26, n);
     for (std::size_t k = 1; k < 6; ++k) put16(b, 47 * r + 26 + 2 * k, -1);
+    // Devices 1 and 2 exclude each other.
+    if (n == 1 || n == 2) put16(b, 47 * r + 28, 3 - n);
     // +38 the kind of strategic bonus (1 attack, 2 beams, 3 defence, 4
     // missile defence, 5 missiles, 6 both defences, 7 both weapons), +39 its
     // value.

@@ -105,8 +105,6 @@ Result<std::vector<std::string>> tableTexts(Game& g, lbx::Archive& arc, int entr
   return out;
 }
 
-Result<void> drawDesignScreen(Game& g);
-
 }  // namespace
 
 std::string techDescriptionLBXName(Game& g) {
@@ -352,8 +350,6 @@ void checkForAutoRepeat(Game& g) {
   if (changed) updateCalculatedDesignData(g, g.state->PlayerNum);
 }
 
-namespace {
-
 Result<void> drawDesignScreen(Game& g) {
   designState& s = des(g);
   if (auto r = engine::Draw(*g.e, 0, 0, *s.pics[kPicScreen]); !r) return r;
@@ -363,6 +359,8 @@ Result<void> drawDesignScreen(Game& g) {
   playStreamingMusic(g, 8, -1, true);
   return {};
 }
+
+namespace {
 
 struct pass {
   std::int64_t field = 0;

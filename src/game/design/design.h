@@ -26,6 +26,8 @@ Result<void> addDesignButtons(Game& g);
 void getShipDesignNameInto(Game& g, int race, int size, int index, designTemplate& t);
 Result<void> printShipSizeErrorMessage(Game& g, int size);
 Result<void> drawDownButtons(Game& g);
+// The whole screen with the template on the current page.
+Result<void> drawDesignScreen(Game& g);
 // Mounts added or taken while the left button is held on a plus or minus.
 void checkForAutoRepeat(Game& g);
 

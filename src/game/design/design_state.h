@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/galaxy/fleet_box.h"
+
 namespace starmantle::gfx {
 class Picture;
 }
@@ -59,13 +61,42 @@ inline constexpr std::size_t kTemplateBytes = 293;
 // The template in its classic layout, little-endian.
 std::array<std::uint8_t, kTemplateBytes> templateBytes(const designTemplate& t);
 
-// The replacement boxes' record.
+// One row of the weapons box: the weapon (0 the none row, -1 no row) and
+// its sort key, the research cost of the weapon's field (99999 for none).
+// The classic element is 6 bytes.
+struct weaponChoice {
+  std::int16_t weapon = -1;
+  std::int32_t cost = -1;
+};
+
+// The replacement boxes' record, kept for the whole run; each box resets
+// only what it uses.
 struct designBoxState {
   std::int16_t typ = 0;   // 2 shield, 3 weapons, 8 battle computer, 9 special systems
   std::int16_t item = 0;  // the shield class or computer being replaced
   std::int16_t slot = 0;  // the weapon or special slot edited
-  std::array<std::uint8_t, 4> filterOn{};
+  scrollBar bar;
+  std::int16_t chosen = -1;
+  std::int16_t scanned = -1;
+  std::int16_t baseX = 0, baseY = 0, width = 0, height = 0;
+  std::int16_t midHeight = 0;
+  std::array<std::int16_t, 40> items{};
+  std::array<std::int16_t, 40> selected{};
+  std::array<std::int64_t, 10> replF{};
+  std::int64_t scrollF = -1000, upF = -1000, downF = -1000;
+  std::int64_t spUpF = -1000, spDownF = -1000;
+  std::array<weaponChoice, 40> filter{};
+  std::int16_t arcs = 0;
+  std::int16_t rack = -1;
+  std::uint16_t mods = 0;
   std::array<std::int16_t, 15> modStatus{};
+  std::array<std::uint8_t, 15> validMods{};
+  std::array<std::uint8_t, 5> validArcs{};
+  std::array<std::int64_t, 5> arcF{}, rackF{};
+  std::array<std::int64_t, 15> modF{};
+  std::int64_t arcBoxF = -1000, acceptF = -1000;
+  std::int64_t beamF = -1000, missileF = -1000, bombF = -1000, spcF = -1000;
+  std::array<std::uint8_t, 4> filterOn{};
 };
 
 // The design archive's 72 entries by number.
@@ -102,6 +133,7 @@ struct designState {
   std::uint8_t changed = 0;
   std::int16_t repeat = 0;
   std::int8_t incr = 1;
+  std::int16_t waitCtr = 0;  // frames since the flashing last moved
 
   std::array<std::int64_t, 6> sizeF{};
   std::array<std::int64_t, 8> wMinus{}, wPlus{}, wField{}, sField{}, wClear{}, sClear{};

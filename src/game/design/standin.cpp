@@ -8,8 +8,6 @@
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
-#include "game/design/design_boxes.h"
-#include "game/design/design_template.h"
 #include "game/design/research.h"
 #include "game/design/services.h"
 
@@ -40,23 +38,6 @@ Result<void> showOffStolenTech(Game& g, int app, int robbed) {
 // Stand-in: the ship view comes with the design area.
 Result<void> detailedViewShipRec(Game& g, int ship) {
   Logf(g, "ship view of ship {} is not ported", ship);
-  return {};
-}
-
-// Stand-ins: the replacement boxes leave the design as it was.
-Result<void> genericReplacementBox(Game& g) {
-  logOnce(g, "Generic_Replacement_Box_ is not ported: the design is unchanged");
-  updateCalculatedDesignData(g, g.state->PlayerNum);
-  return {};
-}
-Result<void> weaponsReplacementBox(Game& g) {
-  logOnce(g, "Weapons_Replacement_Box_ is not ported: the design is unchanged");
-  updateCalculatedDesignData(g, g.state->PlayerNum);
-  return {};
-}
-Result<void> specialSystemsBox(Game& g) {
-  logOnce(g, "Special_Systems_Box_ is not ported: the design is unchanged");
-  updateCalculatedDesignData(g, g.state->PlayerNum);
   return {};
 }
 
