@@ -60,6 +60,8 @@ constexpr std::uint32_t kBeamRecordsBase = 0xA6000;
 constexpr std::uint32_t kBlastBase = 0xAB000;
 // The planet summary's ship marker and line colours.
 constexpr std::uint32_t kMarkerBase = 0x99000;
+// The weapons box's rack sizes.
+constexpr std::uint32_t kRacksBase = 0x64000;
 // The star distances' label colours.
 constexpr std::uint32_t kDistanceBase = 0x8A000;
 constexpr std::uint32_t kDistanceSize = 0x1000;
@@ -269,7 +271,8 @@ Bytes fakeExecutable() {
                             std::pair{kSecurityBase, kPage},
                             std::pair{kBeamRecordsBase, kPage},
                             std::pair{kBlastBase, kPage},
-                            std::pair{kMarkerBase, kPage}}) {
+                            std::pair{kMarkerBase, kPage},
+                            std::pair{kRacksBase, kPage}}) {
     Bytes data(size, 0);
     for (const ClassicValue& v : classicTable()) {
       if (v.address >= base && v.address + v.bytes.size() <= base + size)

@@ -238,17 +238,7 @@ Result<void> drawWeaponsScrollBar(Game& g) {
 }
 
 Result<void> drawWeaponsArcBox(Game& g, int x, int y) {
-  const int arcs = des(g).box.arcs;
-  int marked = 0;
-  if (arcs & 2) {
-    marked = 1;
-  } else if (arcs & 4) {
-    marked = 2;
-  } else if (arcs & 8) {
-    marked = 3;
-  } else if (arcs & 16) {
-    marked = 4;
-  }
+  const int marked = markedArc(des(g).box.arcs);
   if (auto r = engine::Draw(*g.e, x + 29, y + 70, pic(g, kPicRack)); !r) return r;
   for (int i = 0; i < 5; ++i) {
     if (auto r = drawFrame(g, x + 119, y + 84 + 16 * i, kPicArcText + i, i == marked ? 1 : 0); !r)
@@ -753,7 +743,7 @@ void weaponReplacementHelp(Game& g, int row) {
   g.e->f.SetHelpList(std::move(list));
 }
 
-Result<void> printWeaponModHelpDescription(Game& g, int bit) {
+Result<std::pair<std::string, std::string>> weaponModHelpText(Game& g, int bit) {
   static constexpr std::array<const char*, 5> kArchives{"HELP.LBX", "GER_HELP.LBX", "FRE_HELP.LBX",
                                                         "SPA_HELP.LBX", "ITA_HELP.LBX"};
   const int language = g.settings.Data[210];
@@ -766,9 +756,23 @@ Result<void> printWeaponModHelpDescription(Game& g, int bit) {
   if (400 + bit >= table->Count)
     logOnce(g, fmt::format("weapons box: {} holds no help for modification {}; its text is empty",
                            name, bit));
-  const std::string text = helpText(*table, 400, 103) + g.exe->cstring(kHelpSeparator) +
-                           helpText(*table, 400 + bit, 103);
-  return doTextBox(g, helpText(*table, 400 + bit, 0), text, 0);
+  return std::pair{helpText(*table, 400 + bit, 0), helpText(*table, 400, 103) +
+                                                       g.exe->cstring(kHelpSeparator) +
+                                                       helpText(*table, 400 + bit, 103)};
+}
+
+Result<void> printWeaponModHelpDescription(Game& g, int bit) {
+  auto help = weaponModHelpText(g, bit);
+  if (!help) return fail(help.error());
+  return doTextBox(g, help->first, help->second, 0);
+}
+
+int markedArc(int arcs) {
+  if (arcs & 2) return 1;
+  if (arcs & 4) return 2;
+  if (arcs & 8) return 3;
+  if (arcs & 16) return 4;
+  return 0;
 }
 
 Result<void> weaponsReplacementBox(Game& g) {

@@ -88,6 +88,11 @@ Result<weaponBoxFields> addReplacementWeaponFields(Game& g);
 Result<void> drawWeaponsReplacementBox(Game& g);
 void weaponReplacementHelp(Game& g, int row);
 Result<void> printWeaponModHelpDescription(Game& g, int bit);
+// A modification's help: its title and text (the common part, the
+// separator and its own part); a part the help table lacks is empty.
+Result<std::pair<std::string, std::string>> weaponModHelpText(Game& g, int bit);
+// The arc the arc box marks for a mount's arc bits.
+int markedArc(int arcs);
 
 // Special systems box.
 void specialSystemChoices(Game& g);
