@@ -108,5 +108,64 @@ TEST_F(DesignScreen, BuildRewritesADesignAndCancelLeavesOne) {
             save::encodePacked(before.players[0].Designs[4]));
 }
 
+// The field whose rectangle starts at x1, y1, once the screen lists it.
+std::optional<Player::Field> fieldAt(Player& p, int x1, int y1) {
+  auto list = p.waitFieldList([&](const std::vector<Player::Field>& l) {
+    return std::any_of(l.begin(), l.end(), [&](const auto& f) { return f.x1 == x1 && f.y1 == y1; });
+  });
+  if (!list) return std::nullopt;
+  for (const auto& f : *list) {
+    if (f.x1 == x1 && f.y1 == y1) return f;
+  }
+  return std::nullopt;
+}
+
+TEST_F(DesignScreen, TheBoxesMountAWeaponAndRefuseExcludingDevices) {
+  ASSERT_EQ(setSettings(game.path(), {{7, 1}, {216, 0}}), "");
+  Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-load", "1"});
+  auto port = controlPort(program);
+  ASSERT_TRUE(port) << program.err();
+  Player p(*port);
+  ASSERT_TRUE(p.waitScreen("main")) << program.err();
+  ASSERT_EQ(openDesign(p, program, 0), "");
+
+  // Weapon row 0 (two of weapon 1) opens the weapons box over four rows:
+  // none, weapon 5, weapon 3, weapon 1. Row 2 and Accept put weapon 3 in.
+  p.click(300, 169 + 6);
+  ASSERT_TRUE(p.waitField("A")) << withoutExeDataLines(program.err());
+  auto row = fieldAt(p, 2 + 28, 87 + 24 + 2 * 14 + 19);
+  ASSERT_TRUE(row) << p.state();
+  p.click(*row);
+  p.click(2 + 538 + 45, 87 + 24 + 102 + 130 + 13);  // Accept
+  ASSERT_TRUE(fieldAt(p, 547, 443)) << "back on the design screen: " << p.state();
+
+  // Special rows 0 and 1 take devices 1 and 2, which exclude each other:
+  // the second is refused with both names.
+  p.click(300, 319 + 6);
+  auto device = fieldAt(p, 10 + 25, 120 + 89 + 16);
+  ASSERT_TRUE(device) << p.state();
+  p.click(*device);
+  ASSERT_TRUE(fieldAt(p, 547, 443)) << p.state();
+  p.click(300, 332 + 6);
+  device = fieldAt(p, 10 + 25, 120 + 89 + 32);
+  ASSERT_TRUE(device) << p.state();
+  p.click(*device);
+  EXPECT_TRUE(p.waitState("an Application 262 excludes an Application 263")) << p.state();
+  p.click(320, 240);  // the warning
+  ASSERT_TRUE(fieldAt(p, 10 + 25, 120 + 89 + 32)) << p.state();
+  p.key("esc");  // the box: nothing changes
+  ASSERT_TRUE(fieldAt(p, 547, 443)) << p.state();
+  p.click(547 + 20, 443 + 8);  // Build
+  ASSERT_EQ(backToMain(p, program), "");
+  ASSERT_EQ(quitThroughGameMenu(p, program), "");
+
+  SavedGame after;
+  ASSERT_EQ(readAutosave(game.path(), after), "");
+  const save::Design& built = after.players[0].Designs[0];
+  EXPECT_EQ(built.Weapons[0].Weapon, 3);
+  EXPECT_EQ(built.Weapons[0].Count, 1);
+  EXPECT_EQ(built.Specials[0] & 0x06, 0x02) << "device 1 stays, device 2 never came";
+}
+
 }  // namespace
 }  // namespace starmantle::e2e
