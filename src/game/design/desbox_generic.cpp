@@ -250,11 +250,9 @@ void genericReplacementBoxDimensions(Game& g) {
   designBoxState& b = des(g).box;
   b.midHeight =
       static_cast<std::int16_t>(std::min<int>(b.bar.rows, 10) * 16 + pic(g, kPicSysCancel).Height);
-  b.width = static_cast<std::int16_t>(pic(g, kPicSysTop).Width);
   b.height = static_cast<std::int16_t>(b.midHeight + pic(g, kPicSysTop).Height +
                                        pic(g, kPicSysBot).Height);
-  b.baseX = static_cast<std::int16_t>((640 - b.width) / 2);
-  b.baseY = static_cast<std::int16_t>((440 - b.height) / 2);
+  placeSystemsBox(g);
 }
 
 Result<genericBoxFields> addGenericReplacementFields(Game& g) {
@@ -288,25 +286,53 @@ Result<genericBoxFields> addGenericReplacementFields(Game& g) {
   return out;
 }
 
-Result<void> drawGenericReplacementBox(Game& g) {
+Result<void> drawSystemsBoxFrame(Game& g) {
   designBoxState& b = des(g).box;
   engine::Engine& e = *g.e;
-  if (b.typ == kShieldBox || b.typ == kComputerBox) {
-    if (auto r = engine::Draw(e, b.baseX, b.baseY, pic(g, kPicSysTop)); !r) return r;
-    const int y1 = b.baseY + pic(g, kPicSysTop).Height;
-    {
-      clipScope clip(e.V, std::max<int>(b.baseX, 0), std::max(y1, 0),
-                     std::min(b.baseX + b.width, 639), std::min(y1 + b.midHeight, 479));
-      if (auto r = engine::Draw(e, b.baseX, y1, pic(g, kPicSysMid)); !r) return r;
-    }
-    e.V.ResetWindow();
-    e.V.ClipOff();
-    if (auto r = engine::Draw(e, b.baseX, y1 + b.midHeight, pic(g, kPicSysBot)); !r) return r;
+  if (auto r = engine::Draw(e, b.baseX, b.baseY, pic(g, kPicSysTop)); !r) return r;
+  const int y1 = b.baseY + pic(g, kPicSysTop).Height;
+  {
+    clipScope clip(e.V, std::max<int>(b.baseX, 0), std::max(y1, 0),
+                   std::min(b.baseX + b.width, 639), std::min(y1 + b.midHeight, 479));
+    if (auto r = engine::Draw(e, b.baseX, y1, pic(g, kPicSysMid)); !r) return r;
   }
-  Result<void> table{};
-  if (b.typ == kShieldBox || b.typ == kComputerBox) table = printTable(g, b.baseX, b.baseY);
+  e.V.ResetWindow();
+  e.V.ClipOff();
+  return engine::Draw(e, b.baseX, y1 + b.midHeight, pic(g, kPicSysBot));
+}
+
+void placeSystemsBox(Game& g) {
+  designBoxState& b = des(g).box;
+  b.width = static_cast<std::int16_t>(pic(g, kPicSysTop).Width);
+  b.baseX = static_cast<std::int16_t>((640 - b.width) / 2);
+  b.baseY = static_cast<std::int16_t>((440 - b.height) / 2);
+}
+
+Result<boxPoll> pollBox(Game& g) {
+  engine::MarkTime(*g.e);
+  auto in = engine::getInput(*g.e);
+  if (!in) return fail(in.error());
+  auto under = engine::ScanInput(*g.e);
+  if (!under) return fail(under.error());
+  return boxPoll{*in, *under};
+}
+
+Result<void> keepField(Result<std::int64_t> f, std::int64_t& into) {
+  if (!f) return fail(f.error());
+  into = *f;
+  return {};
+}
+
+Result<void> drawGenericReplacementBox(Game& g) {
+  designBoxState& b = des(g).box;
+  const bool table = b.typ == kShieldBox || b.typ == kComputerBox;
+  if (table) {
+    if (auto r = drawSystemsBoxFrame(g); !r) return r;
+  }
+  Result<void> printed{};
+  if (table) printed = printTable(g, b.baseX, b.baseY);
   playStreamingMusic(g, 8, -1, true);
-  return table;
+  return printed;
 }
 
 Result<void> genericReplacementBox(Game& g) {
@@ -330,12 +356,10 @@ Result<void> genericReplacementBox(Game& g) {
   int c = b.item;
   bool rebuilt = false;
   for (int pass = 0;; ++pass) {
-    engine::MarkTime(e);
-    auto in = engine::getInput(e);
-    if (!in) return fail(in.error());
-    auto under = engine::ScanInput(e);
-    if (!under) return fail(under.error());
-    b.scanned = static_cast<std::int16_t>(*under);
+    auto poll = pollBox(g);
+    if (!poll) return fail(poll.error());
+    const std::int64_t* in = &poll->press;
+    b.scanned = static_cast<std::int16_t>(poll->under);
     bool done = false;
     if (*in < 0) {
       if (auto r = boxHelp(g, -*in, *fields); !r) return r;

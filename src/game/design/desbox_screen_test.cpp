@@ -194,7 +194,7 @@ TEST_F(DesignBoxes, AModificationWithoutItsHelpRecordHasAnEmptyText) {
   ASSERT_TRUE(r) << r.error().text();
   EXPECT_EQ(std::ranges::count_if(lines,
                                   [](const std::string& l) {
-                                    return l.find("holds no help for modification 5") !=
+                                    return l.find("holds no text for modification 5") !=
                                            std::string::npos;
                                   }),
             1);

@@ -45,8 +45,7 @@ constexpr std::uint32_t kNoneText = 0x1791D2;
 constexpr std::uint32_t kVowelArticle = 0x1791D7;
 constexpr std::uint32_t kArticle = 0x1791DA;
 constexpr int kPicUp = 15, kPicDown = 16, kPicDullUp = 19;
-constexpr int kPicSysBar = 67, kPicSysTop = 68, kPicSysMid = 69, kPicSysBot = 70,
-              kPicSysCancel = 71;
+constexpr int kPicSysBar = 67, kPicSysTop = 68, kPicSysBot = 70, kPicSysCancel = 71;
 
 designState& des(Game& g) { return *g.des; }
 gfx::Picture& pic(Game& g, int n) { return *des(g).pics[static_cast<std::size_t>(n)]; }
@@ -223,60 +222,54 @@ void specialSystemReplacementBoxDimensions(Game& g, int rows) {
   b.midHeight = static_cast<std::int16_t>(cancel + 16 * n + 20);
   b.height = static_cast<std::int16_t>(cancel + 16 * n + pic(g, kPicSysTop).Height +
                                        pic(g, kPicSysBot).Height + 20);
-  b.width = static_cast<std::int16_t>(pic(g, kPicSysTop).Width);
-  b.baseX = static_cast<std::int16_t>((640 - b.width) / 2);
-  b.baseY = static_cast<std::int16_t>((440 - b.height) / 2);
+  placeSystemsBox(g);
 }
 
 Result<specialBoxFields> addSpecialSystemFields(Game& g) {
   engine::Engine& e = *g.e;
   designBoxState& b = des(g).box;
   const std::string none = g.exe->cstring(kNoKey);
-  const auto into = [](Result<std::int64_t> f, std::int64_t& field) -> Result<void> {
-    if (!f) return fail(f.error());
-    field = *f;
-    return {};
-  };
   b.replF.fill(kNoDesignField);
   for (int i = 0; i < std::min<int>(b.bar.rows, 10); ++i) {
-    if (auto r = into(engine::AddHiddenField(e, b.baseX + 25, b.baseY + 89 + 16 * i, b.baseX + 584,
-                                             b.baseY + 105 + 16 * i, none, 41),
-                      b.replF[static_cast<std::size_t>(i)]);
+    if (auto r = keepField(engine::AddHiddenField(e, b.baseX + 25, b.baseY + 89 + 16 * i,
+                                                  b.baseX + 584, b.baseY + 105 + 16 * i, none, 41),
+                           b.replF[static_cast<std::size_t>(i)]);
         !r)
       return fail(r.error());
   }
   b.scrollF = b.spUpF = b.spDownF = kNoDesignField;
   if (b.bar.rows > 10) {
-    if (auto r = into(engine::AddScrollField(e, b.baseX + 602, b.baseY + 93, 0, 140, 0, 140, 9, 140,
-                                             &b.bar.pos, none, 0),
-                      b.scrollF);
+    if (auto r = keepField(engine::AddScrollField(e, b.baseX + 602, b.baseY + 93, 0, 140, 0, 140, 9,
+                                                  140, &b.bar.pos, none, 0),
+                           b.scrollF);
         !r)
       return fail(r.error());
-    if (auto r = into(engine::AddButtonField(e, b.baseX + 602, b.baseY + 90 - pic(g, kPicUp).Height,
+    if (auto r =
+            keepField(engine::AddButtonField(e, b.baseX + 602, b.baseY + 90 - pic(g, kPicUp).Height,
                                              none, &pic(g, kPicUp), g.exe->cstring(kUpKey), 40),
                       b.spUpF);
         !r)
       return fail(r.error());
-    if (auto r =
-            into(engine::AddButtonField(e, b.baseX + 602, b.baseY + 96 + pic(g, kPicSysBar).Height,
-                                        none, &pic(g, kPicDown), g.exe->cstring(kDownKey), 40),
-                 b.spDownF);
+    if (auto r = keepField(
+            engine::AddButtonField(e, b.baseX + 602, b.baseY + 96 + pic(g, kPicSysBar).Height, none,
+                                   &pic(g, kPicDown), g.exe->cstring(kDownKey), 40),
+            b.spDownF);
         !r)
       return fail(r.error());
   }
   specialBoxFields out;
   gfx::Picture& cancel = pic(g, kPicSysCancel);
-  if (auto r = into(engine::AddButtonField(e, b.baseX + b.width - cancel.Width - 35,
-                                           b.baseY + b.height - cancel.Height - 16, none, &cancel,
-                                           g.exe->cstring(kCancelKey), 40),
-                    out.cancel);
+  if (auto r = keepField(engine::AddButtonField(e, b.baseX + b.width - cancel.Width - 35,
+                                                b.baseY + b.height - cancel.Height - 16, none,
+                                                &cancel, g.exe->cstring(kCancelKey), 40),
+                         out.cancel);
       !r)
     return fail(r.error());
   if (auto r = engine::AddHiddenField(e, b.baseX, b.baseY, b.baseX + b.width, b.baseY + b.height,
                                       none, 0);
       !r)
     return fail(r.error());
-  if (auto r = into(engine::AddHiddenField(e, 0, 0, 639, 479, none, 41), out.outside); !r)
+  if (auto r = keepField(engine::AddHiddenField(e, 0, 0, 639, 479, none, 41), out.outside); !r)
     return fail(r.error());
   b.bar.upField = b.spUpF;
   b.bar.downField = b.spDownF;
@@ -285,17 +278,7 @@ Result<specialBoxFields> addSpecialSystemFields(Game& g) {
 
 Result<void> drawSpecialSystemsReplacementBox(Game& g) {
   designBoxState& b = des(g).box;
-  engine::Engine& e = *g.e;
-  const int y1 = b.baseY + pic(g, kPicSysTop).Height;
-  if (auto r = engine::Draw(e, b.baseX, b.baseY, pic(g, kPicSysTop)); !r) return r;
-  {
-    clipScope clip(e.V, std::max<int>(b.baseX, 0), std::max(y1, 0),
-                   std::min(b.baseX + b.width, 639), std::min(y1 + b.midHeight, 479));
-    if (auto r = engine::Draw(e, b.baseX, y1, pic(g, kPicSysMid)); !r) return r;
-  }
-  e.V.ResetWindow();
-  e.V.ClipOff();
-  if (auto r = engine::Draw(e, b.baseX, y1 + b.midHeight, pic(g, kPicSysBot)); !r) return r;
+  if (auto r = drawSystemsBoxFrame(g); !r) return r;
   if (auto r = printSpecialSystemData(g, b.baseX, b.baseY); !r) return r;
   if (b.bar.rows > 10 && b.scrollF != kNoDesignField) {
     auto r =
@@ -355,12 +338,10 @@ Result<void> specialSystemsBox(Game& g) {
 
   bool rebuilt = false;
   for (int frame = 0;; ++frame) {
-    engine::MarkTime(e);
-    auto in = engine::getInput(e);
-    if (!in) return fail(in.error());
-    auto under = engine::ScanInput(e);
-    if (!under) return fail(under.error());
-    const std::int64_t press = *in;
+    auto poll = pollBox(g);
+    if (!poll) return fail(poll.error());
+    const std::int64_t press = poll->press;
+    const std::int64_t* under = &poll->under;
     bool done = false, refused = false;
     b.scanned = -1;
     for (int k = 0; k < std::min<int>(b.bar.rows, 10) && !done; ++k) {

@@ -272,18 +272,6 @@ Result<void> drawWeaponsModBox(Game& g, int x, int y) {
   return {};
 }
 
-// A help record's text from its byte 103, or its title from byte 0, up to
-// its first zero; empty for a record the table lacks.
-std::string helpText(const lbx::Table& t, int record, std::size_t from) {
-  const auto size = static_cast<std::size_t>(std::max(t.Size, 0));
-  const auto at = static_cast<std::size_t>(record) * size;
-  if (record < 0 || record >= t.Count || from >= size || at + size > t.Data.size()) return {};
-  std::string out;
-  for (std::size_t k = from; k < size && t.Data[at + k] != 0; ++k)
-    out.push_back(static_cast<char>(t.Data[at + k]));
-  return out;
-}
-
 // Which visible row is under the mouse, and which was pressed.
 struct rowScan {
   int kind = -1;  // 0 left click, 1 right click, 4 hovered, -1 none
@@ -592,40 +580,35 @@ Result<weaponBoxFields> addReplacementWeaponFields(Game& g) {
                           const std::string& key) -> Result<std::int64_t> {
     return engine::AddHiddenField(e, x1, y1, x2, y2, key, sound);
   };
-  const auto into = [](Result<std::int64_t> f, std::int64_t& field) -> Result<void> {
-    if (!f) return fail(f.error());
-    field = *f;
-    return {};
-  };
   for (int i = 0; i < std::min<int>(b.bar.rows, 10); ++i) {
-    if (auto r = into(hidden(x0 + 28, t + 14 * i + 19, x0 + 598, t + 14 * i + 31, 41, none),
-                      b.replF[static_cast<std::size_t>(i)]);
+    if (auto r = keepField(hidden(x0 + 28, t + 14 * i + 19, x0 + 598, t + 14 * i + 31, 41, none),
+                           b.replF[static_cast<std::size_t>(i)]);
         !r)
       return fail(r.error());
   }
   b.upF = b.downF = kNoDesignField;
   if (b.bar.rows > 10) {
-    if (auto r = into(engine::AddButtonField(e, x0 + b.width - 32, t + 1, none, &pic(g, kPicUp),
-                                             g.exe->cstring(kUpKey), 40),
-                      b.upF);
+    if (auto r = keepField(engine::AddButtonField(e, x0 + b.width - 32, t + 1, none,
+                                                  &pic(g, kPicUp), g.exe->cstring(kUpKey), 40),
+                           b.upF);
         !r)
       return fail(r.error());
-    if (auto r = into(engine::AddScrollField(e, x0 + 605, t + 20, 0, 120, 0, 120, 9, 120,
-                                             &b.bar.pos, none, 0),
-                      b.scrollF);
+    if (auto r = keepField(engine::AddScrollField(e, x0 + 605, t + 20, 0, 120, 0, 120, 9, 120,
+                                                  &b.bar.pos, none, 0),
+                           b.scrollF);
         !r)
       return fail(r.error());
-    if (auto r = into(engine::AddButtonField(e, x0 + b.width - 32, c - 14, none, &pic(g, kPicDown),
-                                             g.exe->cstring(kDownKey), 40),
-                      b.downF);
+    if (auto r = keepField(engine::AddButtonField(e, x0 + b.width - 32, c - 14, none,
+                                                  &pic(g, kPicDown), g.exe->cstring(kDownKey), 40),
+                           b.downF);
         !r)
       return fail(r.error());
   }
   std::array<std::int64_t*, 4> switches{&b.beamF, &b.missileF, &b.bombF, &b.spcF};
   for (std::size_t i = 0; i < 4; ++i) {
-    if (auto r = into(hidden(x0 + kSwitchSpan[i].first, c + 10, x0 + kSwitchSpan[i].second, c + 34,
-                             41, g.exe->cstring(kSwitchKeys[i])),
-                      *switches[i]);
+    if (auto r = keepField(hidden(x0 + kSwitchSpan[i].first, c + 10, x0 + kSwitchSpan[i].second,
+                                  c + 34, 41, g.exe->cstring(kSwitchKeys[i])),
+                           *switches[i]);
         !r)
       return fail(r.error());
   }
@@ -634,14 +617,14 @@ Result<weaponBoxFields> addReplacementWeaponFields(Game& g) {
     for (int k = 0; k < 5; ++k) {
       const auto i = static_cast<std::size_t>(k);
       if (kind == 1) {
-        if (auto r = into(hidden(x0 + 119, c + 15 * k + 84, x0 + 204, c + 15 * k + 99, 41, none),
-                          b.rackF[i]);
+        if (auto r = keepField(
+                hidden(x0 + 119, c + 15 * k + 84, x0 + 204, c + 15 * k + 99, 41, none), b.rackF[i]);
             !r)
           return fail(r.error());
         b.validArcs[i] = 1;
       } else if (kind == 0) {
-        if (auto r = into(hidden(x0 + 119, c + 16 * k + 84, x0 + 211, c + 16 * k + 97, 41, none),
-                          b.arcF[i]);
+        if (auto r = keepField(
+                hidden(x0 + 119, c + 16 * k + 84, x0 + 211, c + 16 * k + 97, 41, none), b.arcF[i]);
             !r)
           return fail(r.error());
         b.rack = 0;
@@ -652,8 +635,8 @@ Result<weaponBoxFields> addReplacementWeaponFields(Game& g) {
     }
   }
   gfx::Picture& rack = pic(g, kPicRack);
-  if (auto r = into(hidden(x0 + 29, c + 70, x0 + 29 + rack.Width, c + 70 + rack.Height, 41, none),
-                    b.arcBoxF);
+  if (auto r = keepField(
+          hidden(x0 + 29, c + 70, x0 + 29 + rack.Width, c + 70 + rack.Height, 41, none), b.arcBoxF);
       !r)
     return fail(r.error());
   validModifications(g);
@@ -661,27 +644,28 @@ Result<weaponBoxFields> addReplacementWeaponFields(Game& g) {
   for (int k = 1; k <= 14; ++k) {
     if (!offered(g, k)) continue;
     const modPlace& m = places[static_cast<std::size_t>(k)];
-    if (auto r = into(hidden(x0 + m.x, c + m.y, x0 + m.x + 140, c + m.y + 13, 41, none),
-                      b.modF[static_cast<std::size_t>(k)]);
+    if (auto r = keepField(hidden(x0 + m.x, c + m.y, x0 + m.x + 140, c + m.y + 13, 41, none),
+                           b.modF[static_cast<std::size_t>(k)]);
         !r)
       return fail(r.error());
   }
   weaponBoxFields out;
-  if (auto r =
-          into(engine::AddButtonField(e, x0 + 537, c + 82, none, &pic(g, kPicWCancel), escape, 40),
-               out.cancel);
+  if (auto r = keepField(
+          engine::AddButtonField(e, x0 + 537, c + 82, none, &pic(g, kPicWCancel), escape, 40),
+          out.cancel);
       !r)
     return fail(r.error());
   weaponChoiceValid(g);
-  if (auto r = into(engine::AddButtonField(e, x0 + 538, c + 130, none, &pic(g, kPicWAccept),
-                                           g.exe->cstring(kAcceptKey), 40),
-                    b.acceptF);
+  if (auto r = keepField(engine::AddButtonField(e, x0 + 538, c + 130, none, &pic(g, kPicWAccept),
+                                                g.exe->cstring(kAcceptKey), 40),
+                         b.acceptF);
       !r)
     return fail(r.error());
   const int boxBottom = b.baseY + pic(g, kPicWTop).Height + mid(g) + pic(g, kPicWBot).Height;
   if (auto r = hidden(x0, b.baseY, x0 + pic(g, kPicWTop).Width, boxBottom, 0, none); !r)
     return fail(r.error());
-  if (auto r = into(hidden(0, 0, 639, 479, 41, escape), out.outside); !r) return fail(r.error());
+  if (auto r = keepField(hidden(0, 0, 639, 479, 41, escape), out.outside); !r)
+    return fail(r.error());
   b.bar.upField = b.upF;
   b.bar.downField = b.downF;
   return out;
@@ -744,21 +728,16 @@ void weaponReplacementHelp(Game& g, int row) {
 }
 
 Result<std::pair<std::string, std::string>> weaponModHelpText(Game& g, int bit) {
-  static constexpr std::array<const char*, 5> kArchives{"HELP.LBX", "GER_HELP.LBX", "FRE_HELP.LBX",
-                                                        "SPA_HELP.LBX", "ITA_HELP.LBX"};
-  const int language = g.settings.Data[210];
-  const char* name =
-      language >= 1 && language <= 4 ? kArchives[static_cast<std::size_t>(language)] : kArchives[0];
-  auto arc = archive(g, name);
-  if (!arc) return fail(arc.error());
-  auto table = (*arc)->Table(0);
-  if (!table) return failWrap(name, table.error());
+  auto table = languageHelpTable(g);
+  if (!table) return fail(table.error());
+  const auto part = [&](int record, std::size_t from) {
+    return helpRecordText(*table, record, from).value_or(std::string());
+  };
   if (400 + bit >= table->Count)
-    logOnce(g, fmt::format("weapons box: {} holds no help for modification {}; its text is empty",
-                           name, bit));
-  return std::pair{helpText(*table, 400 + bit, 0), helpText(*table, 400, 103) +
-                                                       g.exe->cstring(kHelpSeparator) +
-                                                       helpText(*table, 400 + bit, 103)};
+    logOnce(g, fmt::format("weapons box: the help holds no text for modification {}; it is empty",
+                           bit));
+  return std::pair{part(400 + bit, 0),
+                   part(400, 103) + g.exe->cstring(kHelpSeparator) + part(400 + bit, 103)};
 }
 
 Result<void> printWeaponModHelpDescription(Game& g, int bit) {
@@ -822,12 +801,10 @@ Result<void> weaponsReplacementBox(Game& g) {
 
   bool backdrop = true;
   for (int frame = 0;; ++frame) {
-    engine::MarkTime(e);
-    auto in = engine::getInput(e);
-    if (!in) return fail(in.error());
-    auto under = engine::ScanInput(e);
-    if (!under) return fail(under.error());
-    const std::int64_t press = *in;
+    auto poll = pollBox(g);
+    if (!poll) return fail(poll.error());
+    const std::int64_t press = poll->press;
+    const std::int64_t* under = &poll->under;
     bool done = false;
     if (press == fields->cancel || press == fields->outside) done = true;
     if (press == -fields->outside) {

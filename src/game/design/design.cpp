@@ -58,12 +58,6 @@ designState& des(Game& g) { return *g.des; }
 int weaponTop(int j) { return 169 + 13 * j; }
 int specialTop(int k) { return 319 + 13 * k; }
 
-Result<void> added(Result<std::int64_t> f, std::int64_t& into) {
-  if (!f) return fail(f.error());
-  into = *f;
-  return {};
-}
-
 // The slot's stored name, as the screen compares and restores it.
 std::string slotName(Game& g, int slot) {
   const Player* p = g.state->playerAt(g.state->PlayerNum);
@@ -155,14 +149,14 @@ Result<void> addDesignButtons(Game& g) {
   for (std::size_t i = 0; i < 6; ++i) {
     const int top = kSizeTop[i];
     if (s.sizeFlag[i] == 1) {
-      if (auto r = added(
+      if (auto r = keepField(
               engine::AddMultiButtonField(e, 118, top, "", pic(kPicSize0 + static_cast<int>(i)),
                                           &s.size, static_cast<std::int16_t>(i), 41, ""),
               s.sizeF[i]);
           !r)
         return r;
-    } else if (auto r = added(engine::AddHiddenField(e, 118, top, 227, kSizeBottom[i], "", 41),
-                              s.sizeF[i]);
+    } else if (auto r = keepField(engine::AddHiddenField(e, 118, top, 227, kSizeBottom[i], "", 41),
+                                  s.sizeF[i]);
                !r) {
       return r;
     }
@@ -177,26 +171,27 @@ Result<void> addDesignButtons(Game& g) {
     if (!weaponsKnown && !(j > 0 && filled)) continue;
     if (filled) {
       if (t.counts[i] > 1) {
-        if (auto r =
-                added(engine::AddButtonField(e, 55, top, "", pic(kPicMinus), "", 40), s.wMinus[i]);
+        if (auto r = keepField(engine::AddButtonField(e, 55, top, "", pic(kPicMinus), "", 40),
+                               s.wMinus[i]);
             !r)
           return r;
       } else if (auto r = engine::AddHiddenField(e, 55, top, 68, top + 12, "", 0); !r) {
         return fail(r.error());
       }
       if (oneMoreFits(g, j)) {
-        if (auto r =
-                added(engine::AddButtonField(e, 19, top, "", pic(kPicPlus), "", 40), s.wPlus[i]);
+        if (auto r = keepField(engine::AddButtonField(e, 19, top, "", pic(kPicPlus), "", 40),
+                               s.wPlus[i]);
             !r)
           return r;
       } else if (auto r = engine::AddHiddenField(e, 19, top, 32, top + 12, "", 41); !r) {
         return fail(r.error());
       }
-      if (auto r = added(engine::AddHiddenField(e, 77, top, 556, top + 13, "", 41), s.wField[i]);
+      if (auto r =
+              keepField(engine::AddHiddenField(e, 77, top, 556, top + 13, "", 41), s.wField[i]);
           !r)
         return r;
-    } else if (auto r =
-                   added(engine::AddHiddenField(e, 16, top, 623, top + 13, "", 41), s.wField[i]);
+    } else if (auto r = keepField(engine::AddHiddenField(e, 16, top, 623, top + 13, "", 41),
+                                  s.wField[i]);
                !r) {
       return r;
     }
@@ -207,44 +202,50 @@ Result<void> addDesignButtons(Game& g) {
     s.sField[i] = kNoDesignField;
     if (!specialsKnown) continue;
     const int top = specialTop(k);
-    if (auto r = added(engine::AddHiddenField(e, 17, top, 623, top + 13, "", 41), s.sField[i]); !r)
+    if (auto r = keepField(engine::AddHiddenField(e, 17, top, 623, top + 13, "", 41), s.sField[i]);
+        !r)
       return r;
   }
-  if (auto r = added(engine::AddButtonField(e, 17, 82, "", pic(kPicIconLf), "", 40), s.iconLf); !r)
+  if (auto r = keepField(engine::AddButtonField(e, 17, 82, "", pic(kPicIconLf), "", 40), s.iconLf);
+      !r)
     return r;
-  if (auto r = added(engine::AddButtonField(e, 94, 82, "", pic(kPicIconRt), "", 40), s.iconRt); !r)
+  if (auto r = keepField(engine::AddButtonField(e, 94, 82, "", pic(kPicIconRt), "", 40), s.iconRt);
+      !r)
     return r;
   font::Printer& p = e.text->P;
   p.SetStyle(4, fontColors2(g, 4, 85, 89));
   p.Shadow = 0;
   const int h = p.Height();
-  if (auto r = added(
+  if (auto r = keepField(
           engine::AddContinuousStringInputField(e, 18, (27 - h) / 2 + 17, 134, h + 2,
                                                 std::span<char>(t.name), 15, 0, nullptr, 41, 0),
           s.nameF);
       !r)
     return r;
-  if (auto r = added(engine::AddHiddenField(e, 437, 56, 627, 95, "", 41), s.shieldF); !r) return r;
-  if (auto r = added(engine::AddHiddenField(e, 437, 97, 627, 123, "", 41), s.compF); !r) return r;
-  if (auto r = added(
+  if (auto r = keepField(engine::AddHiddenField(e, 437, 56, 627, 95, "", 41), s.shieldF); !r)
+    return r;
+  if (auto r = keepField(engine::AddHiddenField(e, 437, 97, 627, 123, "", 41), s.compF); !r)
+    return r;
+  if (auto r = keepField(
           engine::AddButtonField(e, 461, 443, "", pic(kPicCancel), g.exe->cstring(kCancelKey), 40),
           s.cancelF);
       !r)
     return r;
-  if (auto r = added(
+  if (auto r = keepField(
           engine::AddButtonField(e, 374, 443, "", pic(kPicClear), g.exe->cstring(kClearKey), 40),
           s.clearF);
       !r)
     return r;
   s.buildF = kNoDesignField;
   if (t.hullSpace >= t.spaceUsed) {
-    if (auto r = added(
+    if (auto r = keepField(
             engine::AddButtonField(e, 547, 443, "", pic(kPicBuild), g.exe->cstring(kBuildKey), 40),
             s.buildF);
         !r)
       return r;
   }
-  if (auto r = added(engine::AddHiddenField(e, 0, 470, 10, 479, "", 41), s.debugF); !r) return r;
+  if (auto r = keepField(engine::AddHiddenField(e, 0, 470, 10, 479, "", 41), s.debugF); !r)
+    return r;
   if (auto r = engine::AddHiddenField(e, 0, 0, 639, 479, "", 0); !r) return fail(r.error());
   return {};
 }

@@ -39,6 +39,20 @@ class barInUse {
   Game& g_;
 };
 
+// The shield, computer and special systems boxes' frame: top, middle cut
+// to midHeight, bottom; and their place (width from the top picture,
+// centred above the button bar for their height).
+Result<void> drawSystemsBoxFrame(Game& g);
+void placeSystemsBox(Game& g);
+// One poll of a box's loop: the field pressed (negated for a right click,
+// 0 none) and the field under the mouse.
+struct boxPoll {
+  std::int64_t press = 0, under = 0;
+};
+Result<boxPoll> pollBox(Game& g);
+// An added field's number kept in into.
+Result<void> keepField(Result<std::int64_t> f, std::int64_t& into);
+
 // One frame of the rows' flashing: every `every` frames the phase moves
 // by incr, turning at 3 and -1.
 void stepFlashingPhase(Game& g, int every);

@@ -445,7 +445,7 @@ bool spaceForSystemReplacement(Game& g) {
   return false;
 }
 
-Result<void> applicationTextBox(Game& g, int application, int nameNumber) {
+Result<lbx::Table> languageHelpTable(Game& g) {
   static constexpr std::array<const char*, 5> kArchives{"HELP.LBX", "GER_HELP.LBX", "FRE_HELP.LBX",
                                                         "SPA_HELP.LBX", "ITA_HELP.LBX"};
   const int language = g.settings.Data[210];
@@ -455,15 +455,30 @@ Result<void> applicationTextBox(Game& g, int application, int nameNumber) {
   if (!arc) return fail(arc.error());
   auto table = (*arc)->Table(0);
   if (!table) return failWrap(name, table.error());
+  return *table;
+}
+
+std::optional<std::string> helpRecordText(const lbx::Table& t, int record, std::size_t from) {
+  const auto size = static_cast<std::size_t>(std::max(t.Size, 0));
+  const auto at = static_cast<std::size_t>(std::max(record, 0)) * size;
+  if (record < 0 || record >= t.Count || from >= size || at + size > t.Data.size())
+    return std::nullopt;
+  std::string out;
+  for (std::size_t k = from; k < size && t.Data[at + k] != 0; ++k)
+    out.push_back(static_cast<char>(t.Data[at + k]));
+  return out;
+}
+
+Result<void> applicationTextBox(Game& g, int application, int nameNumber) {
+  auto table = languageHelpTable(g);
+  if (!table) return fail(table.error());
   std::string body;
-  const auto size = static_cast<std::size_t>(std::max(table->Size, 0));
-  const auto at = static_cast<std::size_t>(std::max(application, 0)) * size;
-  if (application < 0 || application >= table->Count || size < 104 ||
-      at + size > table->Data.size()) {
+  if (table->Size < 104) {
     logOnce(g, fmt::format("Application_Text_Box_: no help text for application {}", application));
+  } else if (auto text = helpRecordText(*table, application, 103)) {
+    body = *text;
   } else {
-    for (std::size_t k = 103; k < size && table->Data[at + k] != 0; ++k)
-      body.push_back(static_cast<char>(table->Data[at + k]));
+    logOnce(g, fmt::format("Application_Text_Box_: no help text for application {}", application));
   }
   auto title = tech(g, nameNumber);
   if (!title) return fail(title.error());

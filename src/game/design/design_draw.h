@@ -5,10 +5,12 @@
 // behind them; helpers the replacement boxes share.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/error.h"
 #include "font/font.h"
+#include "lbx/archive.h"
 #include "save/records.h"
 
 namespace starmantle::game {
@@ -39,6 +41,12 @@ std::int16_t techAppToTechID(Game& g, int application, int kind);
 std::int16_t oneWeaponSpace(Game& g, int weapon);
 bool spaceForWeaponReplacement(Game& g);
 bool spaceForSystemReplacement(Game& g);
+// The help archive of the language setting, entry 0 as its table of
+// records.
+Result<lbx::Table> languageHelpTable(Game& g);
+// A help record from byte `from` up to its first zero; none for a record
+// the table lacks.
+std::optional<std::string> helpRecordText(const lbx::Table& t, int record, std::size_t from);
 // The help text of an application in the text box, titled by techName n.
 Result<void> applicationTextBox(Game& g, int application, int nameNumber);
 
