@@ -181,10 +181,17 @@ TEST_F(BoxRules, AcceptanceKeepsAboutTheSpaceTheSlotHad) {
   b().rack = 2;
   updateWeaponReplacement(g(), done, b().chosen, 0);
   EXPECT_EQ(t().ammo[0], rackSize(g(), 2, 2));
-  // Row 0 empties the slot.
+  // Row 0 empties the slot, and so does the row just past the list, which
+  // the layout's check lets through.
   b().chosen = 0;
   updateWeaponReplacement(g(), done, 0, 0);
   EXPECT_EQ(t().weapons[0], 0);
+  t().weapons[0] = 3, t().counts[0] = 2;
+  s().nWeapons = 1;
+  b().chosen = b().bar.rows;
+  updateWeaponReplacement(g(), done, b().chosen, 0);
+  EXPECT_EQ(t().weapons[0], 0);
+  EXPECT_EQ(t().counts[0], 0);
 }
 
 TEST_F(BoxRules, LoadingASlotAndLayingOutItsRowFromTheList) {

@@ -348,7 +348,10 @@ Result<void> specialSystemsBox(Game& g) {
       const std::int64_t f = b.replF[static_cast<std::size_t>(k)];
       const int r = b.bar.first + k;
       if (*under == f) b.scanned = static_cast<std::int16_t>(k);
-      if (r < 0 || r >= 40) continue;
+      // A visible line past the list (its first row restored from an
+      // earlier opening) takes no click.
+      if (r < 0 || r >= std::min<int>(b.bar.rows, 40) || b.items[static_cast<std::size_t>(r)] < 0)
+        continue;
       if (press == f && r == 0) {
         if (slotOk(b.slot) && t.specials[static_cast<std::size_t>(b.slot)] > 0)
           clearSpecialSystemSlot(g, b.slot);

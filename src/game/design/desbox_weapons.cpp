@@ -508,7 +508,9 @@ void updateWeaponReplacement(Game& g, bool& done, int row, int slot) {
   row = s.box.chosen;
   if (!slotOk(slot)) {
     logOnce(g, fmt::format("Update_Weapon_Replacement_: slot {} out of range", slot));
-  } else if (row == 0) {
+  } else if (row == 0 || row >= 40 || s.box.filter[static_cast<std::size_t>(row)].weapon < 1) {
+    // Row 0, or a row past the list that the layout's check let through:
+    // the slot is emptied rather than given a weapon 0.
     if (t.weapons[static_cast<std::size_t>(slot)] > 0) {
       clearWeaponSlot(g, slot);
       updateCalculatedDesignData(g, p);
@@ -517,9 +519,7 @@ void updateWeaponReplacement(Game& g, bool& done, int row, int slot) {
     const auto i = static_cast<std::size_t>(slot);
     const int oldWeapon = t.weapons[i];
     const std::int32_t oldSpace = t.weaponSpaces[i];
-    const std::int16_t w =
-        row < 40 ? s.box.filter[static_cast<std::size_t>(row)].weapon : std::int16_t{0};
-    t.weapons[i] = std::max<std::int16_t>(w, 0);
+    t.weapons[i] = s.box.filter[static_cast<std::size_t>(row)].weapon;
     t.counts[i] = 1;
     t.mods[i] = modBits(s.box);
     t.arcs[i] = static_cast<std::uint8_t>(s.box.arcs);
@@ -840,7 +840,9 @@ Result<void> weaponsReplacementBox(Game& g) {
     }
     const rowScan scan = scanReplacementFields(g, *under, press);
     b.scanned = static_cast<std::int16_t>(scan.hovered);
-    if (scan.kind == 0 && !done) {
+    const bool listed = scan.row >= 0 && scan.row < std::min<int>(b.bar.rows, 40) &&
+                        b.filter[static_cast<std::size_t>(scan.row)].weapon >= 0;
+    if (scan.kind == 0 && !done && listed) {
       const int r = scan.row;
       if (r == 0) {
         b.arcs = 0, b.mods = 0, b.chosen = 0;
@@ -861,8 +863,8 @@ Result<void> weaponsReplacementBox(Game& g) {
           weaponReplacementHelp(g, r);
         }
       }
-    } else if (scan.kind == 1) {
-      const int w = b.filter[static_cast<std::size_t>(std::clamp(scan.row, 0, 39))].weapon;
+    } else if (scan.kind == 1 && listed) {
+      const int w = b.filter[static_cast<std::size_t>(scan.row)].weapon;
       auto r = w >= 1 ? applicationTextBox(g, wpnI16(g, w, kWpnApplication), 397 + w)
                       : drawHelpEntry(g, 690);
       if (!r) return r;
