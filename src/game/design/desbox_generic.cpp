@@ -168,14 +168,19 @@ Result<void> drawDarkenedDesignScreen(Game& g) {
   if (auto r = drawDesignScreen(g); !r) return r;
   if (auto r = engine::TogglePages(e); !r) return r;
   e.V.CopyOffToBack();
+  darkenOffPageToBack(g);
+  return {};
+}
+
+void darkenOffPageToBack(Game& g) {
+  engine::Engine& e = *g.e;
+  e.V.SetPageOff();
   e.V.ResetWindow();
   e.V.ClipOff();
   engine::UpdateGlassRemapColors(e);
   engine::SetPaletteChanges(e, 0, 255);
-  e.V.SetPageOff();
   darkenFill(e, 0, 0, 639, 479);
   e.V.CopyOffToBack();
-  return {};
 }
 
 Result<void> redrawMainDesignScreenToBackground(Game& g) {
@@ -183,12 +188,7 @@ Result<void> redrawMainDesignScreenToBackground(Game& g) {
   e.V.SetPageOff();
   e.V.Fill(0, 0, 639, 479, 0);
   if (auto r = drawDesignScreen(g); !r) return r;
-  e.V.ResetWindow();
-  e.V.ClipOff();
-  engine::UpdateGlassRemapColors(e);
-  engine::SetPaletteChanges(e, 0, 255);
-  darkenFill(e, 0, 0, 639, 479);
-  e.V.CopyOffToBack();
+  darkenOffPageToBack(g);
   return {};
 }
 

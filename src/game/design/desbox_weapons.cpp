@@ -782,13 +782,7 @@ Result<void> weaponsReplacementBox(Game& g) {
   b.bar.step = 1;
   if (g.ms) g.ms->multiColoredBoxColorStart = 0;
   b.bar.pos = static_cast<std::int16_t>(b.bar.track - b.bar.h / 2);
-  e.V.SetPageOff();
-  e.V.ResetWindow();
-  e.V.ClipOff();
-  engine::UpdateGlassRemapColors(e);
-  engine::SetPaletteChanges(e, 0, 255);
-  darkenFill(e, 0, 0, 639, 479);
-  e.V.CopyOffToBack();
+  darkenOffPageToBack(g);
 
   engine::ClearFields(e);
   getWeaponsBoxBaseDimensions(g);

@@ -26,6 +26,9 @@ Result<void> specialSystemsBox(Game& g);
 // page; the same rebuilt into the back page without showing anything.
 Result<void> drawDarkenedDesignScreen(Game& g);
 Result<void> redrawMainDesignScreenToBackground(Game& g);
+// The off page darkened over the whole screen (translucency tables and
+// palette renewed) and copied to the back page.
+void darkenOffPageToBack(Game& g);
 // The box's scroll bar is the one the shared scroll-bar code moves while
 // the box runs.
 class barInUse {
