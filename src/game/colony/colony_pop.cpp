@@ -15,6 +15,7 @@
 #include "game/core/state.h"
 #include "game/core/text_tables.h"
 #include "game/core/user_box.h"
+#include "game/design/services.h"
 #include "game/galaxy/moveorders.h"
 #include "game/report/services.h"
 #include "game/turn/turn_buildings.h"
@@ -66,14 +67,6 @@ void normalPointer(Game& g) {
   if (!g.e) return;
   engine::SetMouseList(*g.e, engine::defaultPointerList());
   g.e->f.EnableDrawAllFields();
-}
-
-// The picture carried by the pointer dropped; while a cluster is lifted
-// the engine's fields are not drawn.
-void clearMousePicture(Game& g) {
-  if (!g.e) return;
-  engine::SetMouseList(*g.e, engine::defaultPointerList());
-  if (anyLifted(g, g.col->clusterN)) g.e->f.DisableDrawAllFields();
 }
 
 Result<void> message(Game& g, const std::string& title, const std::string& text) {

@@ -113,6 +113,9 @@ void makeRecord(recordPtr<netGame>& r);
 // The colony screens' (colony/buildq_state.h, colony/colony_screen_state.h).
 struct designState;  // design/design_state.h
 void makeRecord(recordPtr<designState>& r);
+// The research screens' (design/research.h), made on first use.
+struct techSelectState;
+struct scienceRoomState;
 struct buildQueueState;
 struct colonyScreenState;
 struct colonyGlobals;
@@ -307,7 +310,9 @@ struct Game {
   recordPtr<mapMouse> mm;               // what lies under the mouse on the map
   recordPtr<starNameHighlight> nameHL;  // the tint of a highlighted star name
 
-  recordPtr<designState> des;             // the ship design screen and its template
+  recordPtr<designState> des;              // the ship design screen and its template
+  recordPtr<techSelectState> ts;           // the research selection
+  recordPtr<scienceRoomState> sr;          // the science room
   recordPtr<buildQueueState> bq;           // the production popup and the queue rules
   recordPtr<colonyScreenState> cscr;       // the colony screen
   recordPtr<colonyGlobals> col;            // the colonists the colony screens share

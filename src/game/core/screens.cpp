@@ -57,7 +57,7 @@ constexpr std::array kScreens{
     ScreenEntry{33, &colonyLandingScreen},
     ScreenEntry{34, &unloadingTransportsInMainScreen},
     ScreenEntry{35, &scrapFreighters},
-    ScreenEntry{36, nullptr},  // techChange
+    ScreenEntry{36, &techChange},
     ScreenEntry{37, &netNextTurn},
     ScreenEntry{39, &reportsScreen},
     ScreenEntry{40, &turnSummaryPopup},

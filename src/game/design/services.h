@@ -98,6 +98,11 @@ void updateStrategicShip(Game& g, int ship);
 // The strongest special weapon an empire knows for strategic combat on a
 // hull size; 0 for none.
 int bestStratSpecialWeapon(Game& g, int empire, int size);
+// A blank pointer; while the colony screen holds lifted colonists the
+// fields are not drawn.
+void clearMousePicture(Game& g);
+// A black screen that keeps the stored palette.
+void turnOffPalettes(Game& g);
 // The science room for the first n applications captured with a colony
 // on the planet.
 Result<void> showOffCapturedTech(Game& g, std::span<const std::int16_t> apps, int n, int planet);
@@ -122,6 +127,9 @@ bool scienceRoomShowing(Game& g);
 // The weapons and specials of a strategic-combat design for empire 0..7
 // and a hull size.
 void updateStrategicDesignWeaponsSpecials(Game& g, save::Design& d, int player, int size);
+
+// Screen 36: the research selection over the screen as it was.
+Result<void> techChange(Game& g);
 
 // Screen 3: the ship design screen, entered from the production popup.
 Result<void> designScreen(Game& g);
