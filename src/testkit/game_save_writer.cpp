@@ -161,6 +161,12 @@ Bytes gameSave(const GameSaveOptions& o) {
       pl.Designs[0].Weapons[0].Count = pl.Designs[0].Weapons[0].Working = 2;
       pl.Designs[0].Weapons[0].Arc = 1;
     }
+    if (o.researchFronts && p == 0) {
+      for (std::size_t f = 1; f <= 8; ++f) pl.FieldStatus[f] = 2;
+      for (std::size_t a = 1; a <= 203; ++a) {
+        if (1 + (a - 1) % 73 <= 16 && pl.AppStatus[a] == 0) pl.AppStatus[a] = 1;
+      }
+    }
     b.record("player", static_cast<std::size_t>(p), pl);
   }
   constexpr int kShips = 4;

@@ -60,6 +60,11 @@ struct GameSaveOptions {
   // A statement code that empire 1 holds for the human (MessageFlags), 0
   // none.
   std::uint8_t statementForHuman = 0;
+  // The first empire's research set up on the fake executable's tables,
+  // which put application a in field 1 + (a - 1) % 73: fields 1..8, the
+  // fronts of research groups 1..8, at status 2, and the applications of
+  // fields 1..16 it does not know researchable (status 1).
+  bool researchFronts = false;
   // Three more ships of the first empire after all others: an outpost ship
   // at star 0, and two warships on their way from star 0, one to star 2
   // arriving in 1 turn and one to star 3 in 2.

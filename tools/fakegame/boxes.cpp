@@ -145,6 +145,15 @@ Bytes helpArchive() {
         .next = 0,
         .text = std::string("Help for the choice ") + choices[i] + "."};
   }
+  // SAVE1.GAM's researchable applications describe themselves where no
+  // other record stands.
+  for (int a : researchApplications()) {
+    auto& rec = records[static_cast<std::size_t>(a)];
+    if (rec.text.empty())
+      rec = {.title = "Application " + std::to_string(a),
+             .next = 0,
+             .text = "What application " + std::to_string(a) + " does."};
+  }
   for (int r : {612, 613, 614, 615, 694}) {
     records[static_cast<std::size_t>(r)] = {
         .title = "Audience", .next = 0, .text = "Audience help " + std::to_string(r) + "."};

@@ -243,6 +243,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : newGameValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : netSetupValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : combatValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : researchValues()) rows.push_back(std::move(v));
   return withStringTables(std::move(rows));
   }();
   return table;

@@ -86,6 +86,9 @@ std::vector<ClassicValue> newGameValues();
 // classicTable().
 std::vector<ClassicValue> netSetupValues();
 
+// The rows of the research screens (research.cpp), part of classicTable().
+std::vector<ClassicValue> researchValues();
+
 // The rows of the tactical battle (combat.cpp), part of classicTable().
 std::vector<ClassicValue> combatValues();
 

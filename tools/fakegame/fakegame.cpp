@@ -309,6 +309,7 @@ Result<void> write(const std::filesystem::path& dir) {
   if (auto r = writeCombatFiles(dir); !r) return r;
   if (auto r = writePlanetSummaryFiles(dir); !r) return r;
   if (auto r = writeDesignFiles(dir); !r) return r;
+  if (auto r = writeResearchFiles(dir, **face); !r) return r;
   return writeMenuFiles(dir, **face);
 }
 

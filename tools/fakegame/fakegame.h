@@ -157,4 +157,11 @@ void designTexts(std::vector<std::string>& h);
 
 Result<void> writeMenuFiles(const std::filesystem::path& dir, const Typeface& face);
 
+// The research screens' archives (research.cpp): TECHSEL.LBX, SCIENCE.LBX,
+// the rooms of races 0 and 1, vosktext.lbx and the animations of
+// researchApplications(), the applications of fields 1..16 and the hyper
+// applications, which also have help records.
+Result<void> writeResearchFiles(const std::filesystem::path& dir, const Typeface& face);
+std::vector<int> researchApplications();
+
 }  // namespace starmantle::fakegame

@@ -18,7 +18,8 @@ namespace {
 // A game that plays on as loaded: its colonists work, its planets are real
 // bodies, the human's home builds armour barracks (building 2, application
 // 102 in the fake executable's table) and its fleet of twelve waits there.
-// Its surface shows buildings and satellites.
+// Its surface shows buildings and satellites. The human may research the
+// fronts of the eight research groups, group 8's costing 10.
 testkit::GameSaveOptions firstOptions() {
   testkit::GameSaveOptions first;
   first.colonistsInPlace = true;
@@ -32,6 +33,7 @@ testkit::GameSaveOptions firstOptions() {
   first.homeBuildings = {4, 9, 10, 14, 40};
   first.humanIgnoring = testkit::kIgnoreAll;
   first.designKit = true;
+  first.researchFronts = true;
   return first;
 }
 

@@ -25,6 +25,8 @@ Bytes techFields() {
     put16(b, 23 * static_cast<std::size_t>(f) + 10, 40 * f);
     b[23 * static_cast<std::size_t>(f) + 14] = static_cast<std::uint8_t>(1 + (f - 1) / 8);
   }
+  // Field 8, at the front of research group 8 in SAVE1.GAM, costs 10.
+  put16(b, 23 * 8 + 10, 10);
   for (int f = 75; f <= 82; ++f) {
     put16(b, 23 * static_cast<std::size_t>(f) + 10, 5000);
     b[23 * static_cast<std::size_t>(f) + 14] = 11;
