@@ -335,6 +335,13 @@ bool answerReportsUntil(Player& p, const std::string& wanted) {
       p.click(320, 240);
     } else if (screen == "turn summary" || screen == "colony" || screen == "choose planet") {
       p.key("esc");
+    } else if (screen == "science room") {
+      p.click(320, 240);
+    } else if (screen == "research choice" && json.contains("options") &&
+               !json["options"].empty()) {
+      // A breakthrough's selection: the first choice.
+      const auto& o = json["options"][0];
+      p.click(o.value("x", 0), o.value("y", 0));
     } else {
       // A popup of the reports that the state does not name waits for a
       // click once the screen has settled.

@@ -151,10 +151,11 @@ std::string withoutExeDataLines(const std::string& err);
 // lists answered on its last line (a refusal or the closing line). False
 // when the main screen does not come back.
 bool untilMainScreen(Player& p);
-// The same until the screen is the one named: the news and boxes are
-// clicked through, the turn summary and the colony screen left with
-// Escape, audiences answered, and a popup of the reports that the state
-// does not name clicked once the screen has settled.
+// The same until the screen is the one named: the news, boxes and the
+// science room are clicked through, the turn summary and the colony screen
+// left with Escape, audiences answered, a breakthrough's research choice
+// given its first choice, and a popup of the reports that the state does
+// not name clicked once the screen has settled.
 bool answerReportsUntil(Player& p, const std::string& screen);
 
 // After the turn button: waits for the turn to reach the stardate, then
