@@ -3,9 +3,11 @@
 // the science room shows the breakthrough and the selection asks again.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "fakegame/fakegame.h"
 #include "program.h"
@@ -29,17 +31,28 @@ json option(const json& state, const std::string& prefix) {
   return nullptr;
 }
 
-TEST(Research, AChoiceIsResearchedAndTheBreakthroughAsksAgain) {
+// SAVE1.GAM loaded under the remote control, screen 36 open.
+class Research : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fakegame::write(game.path()));
+    program = std::make_unique<Running>(std::vector<std::string>{
+        "-headless", "-game", game.path().string(), "-control", ":0", "-load", "1"});
+    auto port = controlPort(*program);
+    ASSERT_TRUE(port) << program->err();
+    player = std::make_unique<Player>(*port);
+    ASSERT_TRUE(player->waitScreen("main")) << program->err();
+    player->click(kResearchX, kResearchY);
+    ASSERT_TRUE(player->waitScreen("research choice")) << program->err();
+  }
   TempDir game;
-  ASSERT_TRUE(fakegame::write(game.path()));
-  Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-load", "1"});
-  auto port = controlPort(program);
-  ASSERT_TRUE(port) << program.err();
-  Player p(*port);
-  ASSERT_TRUE(p.waitScreen("main")) << program.err();
+  std::unique_ptr<Running> program;
+  std::unique_ptr<Player> player;
+};
 
-  p.click(kResearchX, kResearchY);
-  ASSERT_TRUE(p.waitScreen("research choice")) << program.err();
+TEST_F(Research, AChoiceIsResearchedAndTheBreakthroughAsksAgain) {
+  Player& p = *player;
+  Running& program = *this->program;
   json s = stateOf(p);
   EXPECT_FALSE(option(s, "Tech 1: Application 1").is_null()) << s.dump();
   // Group 8's field costs 10.
@@ -84,16 +97,9 @@ TEST(Research, AChoiceIsResearchedAndTheBreakthroughAsksAgain) {
   EXPECT_EQ(human.HyperLevels[0], 0);
 }
 
-TEST(Research, EscapeLeavesScreen36WithTheResearchAsItWas) {
-  TempDir game;
-  ASSERT_TRUE(fakegame::write(game.path()));
-  Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-load", "1"});
-  auto port = controlPort(program);
-  ASSERT_TRUE(port) << program.err();
-  Player p(*port);
-  ASSERT_TRUE(p.waitScreen("main")) << program.err();
-  p.click(kResearchX, kResearchY);
-  ASSERT_TRUE(p.waitScreen("research choice")) << program.err();
+TEST_F(Research, EscapeLeavesScreen36WithTheResearchAsItWas) {
+  Player& p = *player;
+  Running& program = *this->program;
   p.key("esc");
   ASSERT_TRUE(p.waitScreen("main")) << program.err();
   ASSERT_EQ(quitThroughGameMenu(p, program), "");
