@@ -183,6 +183,7 @@ void endOfCombat(Game& g, int star, int popLost, int winner) {
 
 void unloadCombatShip(Game& g, int rec) {
   tship t = tsp(g, rec);
+  if (t.i16(tsShipIndex) < 0) return;  // the stations and the Veydran ships stand for no ship
   Ship* sh = g.state->shipAt(t.i16(tsShipIndex));
   if (sh == nullptr) return;
   const int driveMax = t.i16(systemMax(sysDrive));

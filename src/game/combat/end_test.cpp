@@ -92,6 +92,15 @@ TEST_F(EndOfCombat, ASurvivorCarriesItsDamageHomeInPercentages) {
   s.Ships[1].Design.CombatSpeed = 0;
   unloadCombatShip(g, 1);
   EXPECT_EQ(sh.DriveDamage, 0);
+  // Without a drive no drive points make it move: mended to full, not for
+  // ever.
+  s.Ships[1].Design.CombatSpeed = 5;
+  t.set8(tsDrive, 0);
+  t.set16(tsSpeed, 0);
+  t.set16(systemHits(sysDrive), 20);
+  unloadCombatShip(g, 1);
+  EXPECT_EQ(sh.DriveDamage, 0);
+  EXPECT_EQ(count("Unload_Combat_Ship_: a ship that cannot move keeps speed 0"), 1);
 }
 
 TEST_F(EndOfCombat, WhoComesHomeAndWhoGainsExperience) {

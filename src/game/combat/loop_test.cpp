@@ -129,6 +129,23 @@ TEST_F(Loop, ASideTurnGivesEachRecordOfTheSideOneTurn) {
   EXPECT_EQ(ui->asked, (std::vector<int>{3}));
 }
 
+TEST_F(Loop, AnOrderInWhichNoRecordMayActEndsItsSideTurn) {
+  // The unarmed planet and a captured ship are in the order but may not
+  // act; the search would go round it for ever.
+  freshBattle();
+  g.tc->initOrder = 1;
+  tsp(g, 0).set8(tsState, 0);
+  tsp(g, 0).set8(tsStasisHolder, -1);
+  tsp(g, 0).set8(tsBhgHolder, -1);
+  ship(1, 1, 1, 10, 10).set8(tsCaptured, 1);
+  ship(2, 1, 1, 10, 20).set8(tsStasisHolder, 3);
+  ship(3, 2, 1, 50, 20).set8(tsStasisHolder, 2);
+  const auto ui = harness();
+  doCombatTurn(g, 0, 0);
+  EXPECT_TRUE(ui->asked.empty());
+  EXPECT_EQ(count("Next_Ship_From_: no record of the order may act"), 1);
+}
+
 TEST_F(Loop, AnAllWaitHoldsTheSideThatWaitedWhileTheOtherCanMove) {
   freshBattle();
   ship(1, 1, 1, 10, 10);
