@@ -1,8 +1,8 @@
 // The battle phase of one turn, played by the program: the computer
 // players' battles, discoveries and eliminations, and the beaten colonies
 // (the testkit's saves, in slot 6 of the test's own game directory), and
-// the human's battles (SAVE3.GAM), where the popups the human sees are not
-// built yet.
+// the human's battles (SAVE3.GAM, and a variant whose home is attacked),
+// where the popups and the combat screen the human sees are not built yet.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -131,6 +131,98 @@ TEST(Battles, TheHumanDeclinesItsTargetAndItsDefendedHomeIsLeftAlone) {
     told = told || (m[0] == 14 && m[2] == testkit::kComputerBattleStar && m[4] == 2);
   EXPECT_TRUE(told) << "empire 1's two ships lost at the human's home";
   EXPECT_EQ(saved.colonies[0].Owner, 0) << "the human keeps its colony";
+}
+
+// SAVE3.GAM with empire 1's fleet armed to attack the human's defended
+// home: ship 2 (with the officer) a large hull of beams and loaded
+// missiles, ship 3 a small hull of beams, both firing all round. One of the
+// human's warships (kHomeGuard, hull size 3 with beams) stays home with an
+// officer (kGuardOfficer).
+constexpr int kHomeGuard = 6;
+constexpr int kGuardOfficer = 41;
+Bytes armedAttackOnTheHome() {
+  Bytes save = testkit::humanBattles(testkit::kSave3Battles);
+  auto f = save::File::Parse(save);
+  if (!f) return {};
+  std::array<save::Ship, 500> ships{};
+  std::array<save::Leader, 67> leaders{};
+  std::array<save::Star, 72> stars{};
+  if (!f->DecodeBlock("ship", ships) || !f->DecodeBlock("leaders", leaders) ||
+      !f->DecodeBlock("star", stars))
+    return {};
+  testkit::SaveBuilder sb;
+  sb.mutableBytes() = save;
+  save::Ship& guard = ships[kHomeGuard];
+  guard.Location = testkit::kComputerBattleStar;
+  guard.X = stars[testkit::kComputerBattleStar].X;
+  guard.Y = stars[testkit::kComputerBattleStar].Y;
+  guard.Officer = kGuardOfficer;
+  auto& gd = guard.Design;
+  gd.Size = 3;
+  gd.Armor = 2;
+  gd.Shield = 2;
+  gd.Drive = 1;
+  gd.CombatSpeed = 6;
+  gd.Weapons[0] = {12, 4, 4, 16, 0, 0};
+  sb.record("ship", kHomeGuard, guard);
+  save::Leader& l = leaders[kGuardOfficer];
+  l.Type = 0;
+  l.Owner = 0;
+  l.Status = 1;
+  l.Location = kHomeGuard;
+  l.ETA = 0;
+  sb.record("leaders", kGuardOfficer, l);
+  for (const int i : testkit::kComputerFleet) {
+    save::Ship& sh = ships[static_cast<std::size_t>(i)];
+    auto& d = sh.Design;
+    d.Size = i == testkit::kComputerFleet[0] ? 4 : 0;
+    d.Drive = 1;
+    d.CombatSpeed = 6;
+    d.Weapons = {};
+    d.Weapons[0] = {17, 6, 6, 16, 0, 0};
+    if (d.Size == 4) d.Weapons[1] = {20, 4, 4, 16, 0, 3};
+    sb.record("ship", static_cast<std::size_t>(i), sh);
+  }
+  return sb.bytes();
+}
+
+// Empire 1 attacks the human's home, which is defended on the grid (the
+// human's side played by the computer, as no combat screen is built yet);
+// twice from the same save: the same autosave, with the battle written
+// back.
+TEST(Battles, AnAttackOnTheHumansHomeIsFoughtAndWrittenBackTheSameTwice) {
+  const Bytes save = armedAttackOnTheHome();
+  ASSERT_FALSE(save.empty());
+  TempDir a, b;
+  for (const TempDir* d : {&a, &b}) {
+    ASSERT_TRUE(fakegame::write(d->path()));
+    ASSERT_TRUE(base::writeFileAtomic(d->path() / "SAVE3.GAM", save));
+  }
+  const OneTurn first = playOneTurn(a.path(), "3", 35018);
+  ASSERT_EQ(first.failure, "") << withoutExeDataLines(first.err);
+  const OneTurn second = playOneTurn(b.path(), "3", 35018);
+  ASSERT_EQ(second.failure, "") << withoutExeDataLines(second.err);
+  auto bytesA = base::readFile(a.path() / "SAVE10.GAM");
+  auto bytesB = base::readFile(b.path() / "SAVE10.GAM");
+  ASSERT_TRUE(bytesA && bytesB);
+  EXPECT_TRUE(*bytesA == *bytesB) << "the same seed and save give the same battle";
+
+  EXPECT_TRUE(logged(first.err, "Player_Attacked_Popup_ is not ported"));
+  EXPECT_TRUE(logged(first.err, "Tactical_Combat_: the combat screen is not ported"))
+      << withoutExeDataLines(first.err);
+  SavedGame got, before;
+  ASSERT_EQ(decodeSave(*bytesA, got), "");
+  ASSERT_EQ(decodeSave(save, before), "");
+  // The defences won: every ship that fought was destroyed and its record
+  // freed, and both empires count higher war losses against each other.
+  for (const int i : {testkit::kComputerFleet[0], testkit::kComputerFleet[1], kHomeGuard})
+    EXPECT_EQ(got.ships[static_cast<std::size_t>(i)].Status, 5) << i;
+  EXPECT_GT(got.players[1].WarLosses[0], before.players[1].WarLosses[0]);
+  EXPECT_GT(got.players[0].WarLosses[1], before.players[0].WarLosses[1]);
+  // Empire 1's officer could escape (application 179), but no ship of its
+  // empire came through: it died. The human keeps its colony.
+  EXPECT_EQ(got.leaders[testkit::kFleetOfficer].Status, -2);
+  EXPECT_EQ(got.colonies[0].Owner, 0);
 }
 
 TEST(Battles, BeatenColoniesAreInvadedDisarmedAndRaided) {
