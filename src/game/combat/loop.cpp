@@ -160,6 +160,10 @@ std::int16_t playWithoutScreen(Game& g, int side) {
   return 0;
 }
 
+void mark(Game& g, std::string_view phase) {
+  if (const auto& hook = tacticalOf(g).phaseMark) hook(phase);
+}
+
 // The owner of ship i of the state, as a combat side.
 int ownerOf(Game& g, int ship) { return static_cast<std::uint8_t>(g.state->ship(ship).Owner); }
 
@@ -196,8 +200,11 @@ std::int16_t tacticalCombat(Game& g, std::span<const std::int16_t> attackers,
     return 0;
   }
   std::shared_ptr<tacticalUI> ui = g.tc && g.tc->ui ? g.tc->ui : std::make_shared<autoUI>();
+  std::function<void(std::string_view)> phaseMark;
+  if (g.tc) phaseMark = g.tc->phaseMark;
   tactical& tc = newTactical(g);
   tc.ui = std::move(ui);
+  tc.phaseMark = std::move(phaseMark);
   const bool veydranHome = star == s.NumStars;
   if (veydranHome && g.e) {
     if (auto r = playDimensionalPortalFlic(g); !r) raiseRunError(r.error());
@@ -240,6 +247,7 @@ std::int16_t tacticalCombat(Game& g, std::span<const std::int16_t> attackers,
     logOnce(g, "Tactical_Combat_: a battle without a colony or defenders");
 
   tc.realAttack = loadCombatSide(g, attackers) ? 1 : 0;
+  mark(g, "loaded");
 
   bool netted = false;
   if (empire(tc.def) && !veydranHome && (s.star(star).ArtemisNet >> tc.def & 1) != 0)
@@ -268,6 +276,7 @@ std::int16_t tacticalCombat(Game& g, std::span<const std::int16_t> attackers,
   int popLost = 0;
   if (colony >= 0) popLost = fought ? popBefore - s.colony(colony).PopCount : popBefore;
   endOfCombat(g, star, popLost, result);
+  mark(g, "ended");
 
   const auto monsterBeaten = [&](int monster, int empireSide, std::span<const std::int16_t> list) {
     if (!empire(empireSide) || monster <= 9 || monster >= kCombatSides || list.empty()) return;
@@ -311,6 +320,7 @@ std::pair<std::int16_t, std::int16_t> tacticalCombatScreen(Game& g,
   setCombatOrdnanceValues(g);
   for (int i = 0; i < tc.n; ++i) initSpecialDevices(g, i);
   deployShips(g);
+  mark(g, "deployed");
   tc.autoAtt = tc.autoDef = 0;
   tc.skan = 0;
 
@@ -364,6 +374,7 @@ std::pair<std::int16_t, std::int16_t> tacticalCombatScreen(Game& g,
     result = checkForWinner(g);
     ++tc.turn;
     endOfTurnBookkeeping(g);
+    mark(g, "turn");
   }
   return {result, static_cast<std::int16_t>(first)};
 }

@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "game/turn/turn_bombing.h"
@@ -249,6 +251,10 @@ struct tactical {
   std::int16_t netFlag = 0, netDest = 0;
   std::shared_ptr<beamState> beam;  // the weapon-fire effects, made on first use
   std::shared_ptr<tacticalUI> ui;   // the human's input without a screen; none: autoUI
+  // A harness's hook told where the battle stands ("loaded", "deployed",
+  // "turn" after each combat turn, "ended"); carried to the next battle like
+  // ui. Absent in play.
+  std::function<void(std::string_view phase)> phaseMark;
 };
 
 // A new battle's record (tc of Game) with a fresh combat memory; the
