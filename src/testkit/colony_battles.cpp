@@ -11,7 +11,7 @@
 
 namespace starmantle::testkit {
 
-Bytes colonyBattles() {
+Bytes colonyBattles(bool fleetBombs) {
   const Bytes base = gameInProgress();
   const auto file = save::File::Parse(base);
   if (!file) std::abort();
@@ -88,6 +88,13 @@ Bytes colonyBattles() {
     warship(i, 1, kArmedStar, 5);
     arriving(i);
     ships[i].Design.Weapons[0].Count = ships[i].Design.Weapons[0].Working = 10;
+    if (fleetBombs) {
+      // Two bombs, firing forward, for the bombardment that follows the win.
+      save::WeaponSlot& bombs = ships[i].Design.Weapons[1];
+      bombs.Weapon = 36;
+      bombs.Count = bombs.Working = 2;
+      bombs.Arc = 1;
+    }
   }
 
   // Star 5: the monster, with a drive, and empire 2's fleet.

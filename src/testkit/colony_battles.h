@@ -9,7 +9,8 @@
 //   star 6  empire 1's two warships and three transports (12 marines) over
 //           empire 2's new colony 8 (three colonists, no troops)
 //   star 7  empire 1's six large warships (18..23) over empire 3's colony
-//           4, armed with buildings 26, 27 and 42 (empires 1 and 3 at war)
+//           4, armed with buildings 26, 27 and 42 (empires 1 and 3 at war);
+//           with fleetBombs they carry two bombs each besides their missiles
 //   star 5  empire 2's three large warships (24..26) meet the monster
 //           (owner 10, ship 7), which has a drive
 //   star 2  two Veydran raiders (hull size 2) over empire 1's colony 6;
@@ -38,6 +39,6 @@ inline constexpr int kRaiderSize = 2;
 inline constexpr int kRaidersOut = 6;   // the out-on-raid count
 inline constexpr int kRaidersHome = 3;  // the other count, kept
 
-Bytes colonyBattles();
+Bytes colonyBattles(bool fleetBombs = false);
 
 }  // namespace starmantle::testkit
