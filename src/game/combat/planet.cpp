@@ -48,7 +48,7 @@ constexpr int kMaxBombardShips = 208;
 // The weapon modification records whose miniaturisation thresholds fit
 // the defences' weapons.
 enum : int {
-  modHeavy = 3,       // below: mods 2, else 10
+  modHeavy = 3,  // below: mods 2, else 10
   modPointDefence = 4,
   modContinuous = 5,  // 0x20
   modNoRange = 6,     // 0x40
@@ -82,17 +82,6 @@ int space(Game& g, int player, int weapon, int count, int arc, int ammo, int mod
       weaponSpace(g, player, weapon, count, arc, ammo, static_cast<std::uint16_t>(mods)), 1);
 }
 
-// Fills mounts from `next` with count weapons, at most `each` a mount;
-// a count of 0 still takes one mount. Mounts past the eighth are dropped.
-void fillGroup(tship t, int& next, int weapon, int mods, int ammo, int count, int each) {
-  do {
-    if (next >= 8) return;
-    const int c = std::min(count, each);
-    setWeaponMount(t, next++, weapon, mods, ammo, c, 15);
-    count -= c;
-  } while (count > 0);
-}
-
 void clearMounts(tship t) {
   std::fill_n(t.bytes().begin() + tsMounts, 8 * kMountSize, std::uint8_t{0});
 }
@@ -109,6 +98,15 @@ void setShields(tship t, int v) {
 }
 
 }  // namespace
+
+void fillMountGroup(tship t, int& next, int weapon, int mods, int ammo, int count, int each) {
+  do {
+    if (next >= 8) return;
+    const int c = std::min(count, each);
+    setWeaponMount(t, next++, weapon, mods, ammo, c, 15);
+    count -= c;
+  } while (count > 0);
+}
 
 void sortShipsLargestFirst(Game& g, std::span<std::int16_t> ships) {
   const State& s = *g.state;
@@ -295,8 +293,8 @@ void loadCombatSatelite(Game& g, int kind) {
   give(81, 13);
   give(112, 20);
   if (!give(199, 38) && !give(111, 21)) give(57, 9);
-  for (const auto& [app, special] : {std::pair{196, 37}, {159, 29}, {26, 5}, {85, 15}, {175, 32},
-                                    {1, 1}, {151, 25}, {190, 35}})
+  for (const auto& [app, special] :
+       {std::pair{196, 37}, {159, 29}, {26, 5}, {85, 15}, {175, 32}, {1, 1}, {151, 25}, {190, 35}})
     give(app, special);
 
   structure += pct * structure / 100;
@@ -306,16 +304,17 @@ void loadCombatSatelite(Game& g, int kind) {
   clearMounts(t);
   int next = 0;
   const int beam = bestBeamWeapon(g, d);
-  fillGroup(t, next, beam, 2, -1, std::clamp((b / 2) / space(g, d, beam, 1, 15, 0, 2), 1, 99),
-            99);
-  fillGroup(t, next, beam, 0, -1, std::clamp((b / 4) / space(g, d, beam, 1, 15, 0, 0), 1, 198),
-            99);
+  fillMountGroup(t, next, beam, 2, -1, std::clamp((b / 2) / space(g, d, beam, 1, 15, 0, 2), 1, 99),
+                 99);
+  fillMountGroup(t, next, beam, 0, -1, std::clamp((b / 4) / space(g, d, beam, 1, 15, 0, 0), 1, 198),
+                 99);
   const int pd = bestPointDefenseWeaponBySize(g, d);
-  fillGroup(t, next, pd, 4, -1, std::clamp((b / 4) / space(g, d, pd, 1, 15, 0, 4), 1, 198), 99);
+  fillMountGroup(t, next, pd, 4, -1, std::clamp((b / 4) / space(g, d, pd, 1, 15, 0, 4), 1, 198),
+                 99);
   const int missile = bestMissileWeaponNT(g, d);
   const int mods = 0x400 | missileLevelMods(g, level(g, d, missile));
-  fillGroup(t, next, missile, mods, wpnU8(g, missile, 12) == 1 ? 20 : 0,
-            std::clamp(m / space(g, d, missile, 1, 15, 20, 0), 1, 90), 30);
+  fillMountGroup(t, next, missile, mods, wpnU8(g, missile, 12) == 1 ? 20 : 0,
+                 std::clamp(m / space(g, d, missile, 1, 15, 20, 0), 1, 90), 30);
 
   for (int k = 0; k < 8; ++k) t.set8(tsSpecialOn + k, 1);
   t.set8(tsCrewLevel, 1);

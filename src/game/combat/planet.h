@@ -10,6 +10,7 @@
 #include <span>
 
 #include "base/error.h"
+#include "game/combat/tactical.h"
 
 namespace starmantle::game {
 
@@ -27,6 +28,10 @@ void loadCombatSatelite(Game& g, int kind);
 // The Artemis net strikes the loaded attackers (records 1..n-1): true when
 // none of them survived (also when there were none).
 bool applyTacticalArtemisNet(Game& g);
+// Fills mounts of t from `next` (raised) with count weapons in all arcs, at
+// most `each` a mount; a count of 0 still takes one mount, and mounts past
+// the eighth are dropped.
+void fillMountGroup(tship t, int& next, int weapon, int mods, int ammo, int count, int each);
 // Sorts state ship indices by their design's hull size, largest first, in
 // the classic quicksort's order for equal sizes.
 void sortShipsLargestFirst(Game& g, std::span<std::int16_t> ships);

@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "game/ai/aidesign.h"
 #include "game/ai/aidesign_data.h"
 #include "game/combat/battle_fixture_test.h"
 #include "game/combat/load.h"
 #include "game/combat/services.h"
-#include "game/core/state.h"
-#include "testkit/game/rules_game.h"
-#include "testkit/human_battles.h"
 #include "game/combat/ship_stats.h"
+#include "game/core/state.h"
 #include "game/design/services.h"
 #include "game/galaxy/poplimits.h"
-#include "game/ai/aidesign.h"
+#include "testkit/game/rules_game.h"
+#include "testkit/human_battles.h"
 
 namespace starmantle::game {
 namespace {
@@ -88,8 +88,8 @@ TEST_F(Planet, OneStationAtMostTheFirstOfItsBuildings) {
     std::initializer_list<int> buildings;
     int kind;
   };
-  for (const Case& c : {Case{{40, 41}, 6}, Case{{8, 41, 40}, 6}, Case{{8, 41}, 7}, Case{{41}, 8},
-                        Case{{26}, 0}}) {
+  for (const Case& c :
+       {Case{{40, 41}, 6}, Case{{8, 41, 40}, 6}, Case{{8, 41}, 7}, Case{{41}, 8}, Case{{26}, 0}}) {
     SCOPED_TRACE(c.kind);
     col().Buildings.fill(0);
     build(c.buildings);
@@ -124,8 +124,8 @@ TEST_F(Planet, OnlyTheFirstPlanetaryShieldCountsAndArcZeroAddsTheBestShipShield)
     int type, strength;
   };
   know(2, 31);  // shield class 2, 4 strong
-  for (const Case& c : {Case{{28, 23}, 28, 5}, Case{{23, 24}, 23, 15}, Case{{24}, 24, 10},
-                        Case{{}, 0, 0}}) {
+  for (const Case& c :
+       {Case{{28, 23}, 28, 5}, Case{{23, 24}, 23, 15}, Case{{24}, 24, 10}, Case{{}, 0, 0}}) {
     col().Buildings.fill(0);
     build(c.buildings);
     loadTacticalColony(g, kColony);
@@ -177,7 +177,8 @@ TEST_F(Planet, FighterBaysByTheOwnersApplications) {
     s.Players[2].AppStatus.fill(0);
     for (int a : c.apps) know(2, a);
     loadTacticalColony(g, kColony);
-    EXPECT_EQ(mounts(0), (std::vector<mount>{{c.weapon, c.count, 0, 1}, {c.weapon, c.count, 0, 1}}));
+    EXPECT_EQ(mounts(0),
+              (std::vector<mount>{{c.weapon, c.count, 0, 1}, {c.weapon, c.count, 0, 1}}));
     EXPECT_FALSE(tsp(g, 0).testBit(tsSpecials, 5));
   }
   know(2, 26);
@@ -338,7 +339,8 @@ TEST_F(Planet, BombardmentFiresEveryWarshipAndScoresTheSurfaceDamage) {
 
 TEST_F(Planet, BombardmentLoadsAtMost208ShipsLargestFirst) {
   std::vector<std::int16_t> ships = fleet(212);
-  for (std::int16_t i : {1, 7}) s.Ships[static_cast<std::size_t>(i)].Design.Size = 0;  // two more of the smallest
+  for (std::int16_t i : {1, 7})
+    s.Ships[static_cast<std::size_t>(i)].Design.Size = 0;  // two more of the smallest
   bombHits hits;
   hits.Colony = kColony;
   tacticalBombardment(g, ships, hits);

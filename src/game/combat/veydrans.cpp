@@ -12,6 +12,7 @@
 #include "base/bytes.h"
 #include "game/ai/aidesign.h"
 #include "game/combat/load.h"
+#include "game/combat/planet.h"
 #include "game/combat/record.h"
 #include "game/combat/tactical.h"
 #include "game/core/exe_image.h"
@@ -44,7 +45,10 @@ struct shipRow {
 constexpr std::array<shipRow, kRows> kShipRows{{
     {0x178EA0, 7, {{{4, 0, -1, 2, 1}}}, 1},
     {0x178EA7, 9, {{{4, 0, -1, 3, 1}, {4, 2, -1, 1, 1}, {24, 0, 10, 1, 15}}}, 3},
-    {0x178EB0, 9, {{{4, 0, -1, 4, 1}, {4, 2, -1, 2, 1}, {24, 0, 10, 5, 15}, {13, 0, -1, 2, 15}}}, 4},
+    {0x178EB0,
+     9,
+     {{{4, 0, -1, 4, 1}, {4, 2, -1, 2, 1}, {24, 0, 10, 5, 15}, {13, 0, -1, 2, 15}}},
+     4},
     {0x178EB9,
      12,
      {{{4, 0, -1, 6, 1},
@@ -80,7 +84,8 @@ std::uint32_t hullRow(int row) { return kHullRow + 36u * static_cast<unsigned>(r
 int clamp16(int v) { return std::clamp(v, -32768, 32767); }
 
 int rowCount(const State& s, int row) {
-  return static_cast<std::int16_t>(base::loadU16(&s.Veydrans[static_cast<std::size_t>(kCountsAt + 2 * row)]));
+  return static_cast<std::int16_t>(
+      base::loadU16(&s.Veydrans[static_cast<std::size_t>(kCountsAt + 2 * row)]));
 }
 
 void clearRecord(tship t) { std::fill(t.bytes().begin(), t.bytes().end(), std::uint8_t{0}); }
@@ -91,17 +96,6 @@ void clearMountsAndSpecials(tship t) {
     t.set8(tsSpecials + b, 0);
     t.set8(tsDamagedSpecials + b, 0);
   }
-}
-
-// Fills mounts from `next` with count weapons, at most `each` a mount; a
-// count of 0 still takes one mount.
-void fillGroup(tship t, int& next, int weapon, int mods, int count, int each) {
-  do {
-    if (next >= 8) return;
-    const int c = std::min(count, each);
-    setWeaponMount(t, next++, weapon, mods, -1, c, 15);
-    count -= c;
-  } while (count > 0);
 }
 
 }  // namespace
@@ -219,14 +213,15 @@ void loadVeydranStarFortress(Game& g) {
 
   const int f = g.exe->i16(kHullBudget + 36u * kFortressRow) * 5 / 4;
   auto count = [&](int weapon, int share, int mods, int most) {
-    const int sp = std::max<std::int32_t>(weaponSpace(g, kVeydranSide, weapon, 1, 1, 0, static_cast<std::uint16_t>(mods)), 1);
+    const int sp = std::max<std::int32_t>(
+        weaponSpace(g, kVeydranSide, weapon, 1, 1, 0, static_cast<std::uint16_t>(mods)), 1);
     return std::min(f / share / sp, most);
   };
   int next = 0;
-  fillGroup(t, next, 11, 2, count(11, 4, 2, 99), 99);
-  fillGroup(t, next, 4, 0, count(4, 8, 0, 198), 99);
-  fillGroup(t, next, 4, 4, count(4, 8, 4, 198), 99);
-  fillGroup(t, next, 4, 2, count(4, 4, 2, 99), 99);
+  fillMountGroup(t, next, 11, 2, -1, count(11, 4, 2, 99), 99);
+  fillMountGroup(t, next, 4, 0, -1, count(4, 8, 0, 198), 99);
+  fillMountGroup(t, next, 4, 4, -1, count(4, 8, 4, 198), 99);
+  fillMountGroup(t, next, 4, 2, -1, count(4, 4, 2, 99), 99);
 
   for (int k = 0; k < 8; ++k) t.set8(tsSpecialOn + k, 1);
   t.set8(tsCrewLevel, 3);

@@ -92,9 +92,9 @@ TEST_F(VeydranForces, ShipRows) {
     int mounts, structure, armour;
     bool reflect;
   };
-  for (const Case& c : {Case{0, "Raider", 1, 4 * 3, 4 * 2, false},
-                        Case{3, "Doomcruiser", 6, 4 * 80, 4 * 50, true},
-                        Case{4, "Dark Star", 7, 4 * 160, 4 * 100, true}}) {
+  for (const Case& c :
+       {Case{0, "Raider", 1, 4 * 3, 4 * 2, false}, Case{3, "Doomcruiser", 6, 4 * 80, 4 * 50, true},
+        Case{4, "Dark Star", 7, 4 * 160, 4 * 100, true}}) {
     SCOPED_TRACE(c.name);
     loadCombatVeydranShip(g, 2, c.row);
     const tship t = tsp(g, 2);
