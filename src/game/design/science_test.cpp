@@ -64,7 +64,7 @@ TEST_F(ScienceRoom, ApplicationArchivesAreNamedByTheLowNineBits) {
 
 // A room run on SAVE1.GAM's game: the stolen and captured forms, which
 // need no research state.
-class Room : public ScienceRoom {
+class ScienceRoomRun : public ScienceRoom {
  protected:
   struct Seen {
     bool showing = true;
@@ -94,7 +94,7 @@ class Room : public ScienceRoom {
   }
 };
 
-TEST_F(Room, ACaptureShowsAtMostFourApplicationsOneAClick) {
+TEST_F(ScienceRoomRun, ACaptureShowsAtMostFourApplicationsOneAClick) {
   const std::array<std::int16_t, 6> apps{1, 2, 3, 4, 5, 6};
   // The first panel comes by itself; three clicks show the others and the
   // fourth closes the room. A fifth panel would leave the script short.
@@ -112,7 +112,7 @@ TEST_F(Room, ACaptureShowsAtMostFourApplicationsOneAClick) {
   EXPECT_FALSE(two.showing);
 }
 
-TEST_F(Room, EscapeOnTheFirstPanelClosesTheMonitor) {
+TEST_F(ScienceRoomRun, EscapeOnTheFirstPanelClosesTheMonitor) {
   const Seen on = show(1, {pause(), pause(), pause(), key("esc")},
                        [](Game& g) { return showOffStolenTech(g, 8, 1); });
   EXPECT_FALSE(on.showing);
@@ -124,7 +124,7 @@ TEST_F(Room, EscapeOnTheFirstPanelClosesTheMonitor) {
   EXPECT_GE(off.monitorFrame, 5);
 }
 
-TEST_F(Room, AMissingApplicationArchiveEndsTheRoomWithItsError) {
+TEST_F(ScienceRoomRun, AMissingApplicationArchiveEndsTheRoomWithItsError) {
   std::filesystem::remove(dir / "APP008.LBX");
   const Seen s = show(
       1, {}, [](Game& g) { return showOffStolenTech(g, 8, 1); }, false);
