@@ -138,6 +138,13 @@ Bytes helpArchive() {
     records[static_cast<std::size_t>(a)] = {
         .title = "\x14", .next = 0, .text = "Building application " + std::to_string(a) + "."};
   }
+  // The other applications too, as the technology review shows them
+  // (records 1..3 stay the chain above).
+  for (int a = 4; a < 212; ++a) {
+    if (a >= 101 && a <= 148) continue;
+    records[static_cast<std::size_t>(a)] = {
+        .title = "\x14", .next = 0, .text = "Application " + std::to_string(a) + " at work."};
+  }
   const char* choices[6] = {"Continue", "Load", "New", "Multiplayer", "Fame", "Quit"};
   for (int i = 0; i < 6; ++i) {
     records[645 + static_cast<std::size_t>(i)] = {

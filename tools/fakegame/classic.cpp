@@ -225,6 +225,7 @@ const std::vector<ClassicValue>& classicTable() {
       {0x179F48, field("Fake goods", 16),   "the computer players' trade goods"},
   };
   for (ClassicValue& v : techValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : infoValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : rulesValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : mapValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : galaxyValues()) rows.push_back(std::move(v));

@@ -60,6 +60,16 @@ std::vector<ClassicValue> diplomacyValues();
 // turn summary (reports.cpp), part of classicTable().
 std::vector<ClassicValue> reportsValues();
 
+// The rows of the information screen and its pages (info.cpp), part of
+// classicTable().
+std::vector<ClassicValue> infoValues();
+// A list layout at address with n item places, firstRow + rowStep * k
+// apart, each place a field of rowStep rows; its tables and six colour sets
+// lie from tables on, reached only through its pointers (reports.cpp).
+std::vector<ClassicValue> listLayoutRows(std::uint32_t address, std::uint32_t tables, int x, int y,
+                                         int width, int maxY, int n, int firstRow, int rowStep,
+                                         std::string_view meaning);
+
 // The rows of the ship design screen (design.cpp), part of classicTable().
 std::vector<ClassicValue> designValues();
 

@@ -129,21 +129,6 @@ Bytes dipStars() {
   return testkit::lbxArchive(entries);
 }
 
-// Messages 0..82 in six languages; the given texts in every language.
-Bytes messages(const char* name, const std::map<int, std::string>& texts) {
-  std::vector<Bytes> entries;
-  for (int n = 0; n < 83; ++n) {
-    for (int l = 0; l < 6; ++l) {
-      auto it = texts.find(n);
-      std::string t = it != texts.end() ? it->second : fmt::format("{} {}", name, n);
-      Bytes rec = textBytes(t);
-      rec.resize(std::max<std::size_t>(rec.size() + 1, 40), 0);
-      entries.push_back(oneRecord(rec));
-    }
-  }
-  return testkit::lbxArchive(entries);
-}
-
 Bytes zavtext() {
   return messages("Z", {
                            {11, "\x80: no vote"},
@@ -218,6 +203,21 @@ Bytes helpIds(std::initializer_list<int> ids) {
 }
 
 }  // namespace
+
+// Messages 0..82 in six languages; the given texts in every language.
+Bytes messages(const char* name, const std::map<int, std::string>& texts) {
+  std::vector<Bytes> entries;
+  for (int n = 0; n < 83; ++n) {
+    for (int l = 0; l < 6; ++l) {
+      auto it = texts.find(n);
+      std::string t = it != texts.end() ? it->second : fmt::format("{} {}", name, n);
+      Bytes rec = textBytes(t);
+      rec.resize(std::max<std::size_t>(rec.size() + 1, 40), 0);
+      entries.push_back(oneRecord(rec));
+    }
+  }
+  return testkit::lbxArchive(entries);
+}
 
 Result<void> writeDiplomacy(const std::filesystem::path& dir) {
   const std::pair<const char*, Bytes> files[] = {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +76,14 @@ Result<void> writeDiplomacy(const std::filesystem::path& dir);
 // the automatic turn's text over the HESTRNGS texts.
 Result<void> writeReports(const std::filesystem::path& dir);
 void reportsTexts(std::vector<std::string>& hStrings);
+// A message archive of six languages (entry 6n + language): messages
+// 0..82, the given texts in every language and "name n" for the others.
+Bytes messages(const char* name, const std::map<int, std::string>& texts);
+// The information screen's archives: INFO.LBX, APP_PICS.LBX and the
+// message archives vosktext.lbx (its texts from infoMessages) and
+// vosktex2.lbx (info.cpp).
+Result<void> writeInfo(const std::filesystem::path& dir);
+const std::map<int, std::string>& infoMessages();
 // The treaty labels and the hyper-advanced fields' name among the E strings.
 void diplomacyEStrings(std::vector<std::string>& e);
 

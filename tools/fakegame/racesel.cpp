@@ -132,6 +132,7 @@ void raceStuffTexts(std::vector<Bytes>& e) {
     std::vector<std::string> names{"Nothing"};
     for (int j = 1; j <= 9; ++j) names.push_back(fmt::format("Attr{} ", j - 1));
     for (int j = 10; j <= 30; ++j) names.push_back(fmt::format("Power{}", j - 10));
+    names.push_back("Power5 lacking");  // pick 15 below zero
     e[static_cast<std::size_t>(8 + language)] = zeroSeparated(names);
   }
   e[6] = Bytes(pickCosts().begin(), pickCosts().end());

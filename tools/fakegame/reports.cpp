@@ -180,12 +180,15 @@ Bytes colourSet(std::uint8_t first) {
           static_cast<std::uint8_t>(first + 3)};
 }
 
-// The turn summary's list: at (110, 95), 320 wide, down to y 340; items 10
-// rows apart, each row a field of its own; colour sets after the tables.
-std::vector<ClassicValue> listLayout() {
-  const std::uint32_t itemY = kListTables, fieldY1 = itemY + 30, fieldY2 = fieldY1 + 30,
-                      colours = fieldY2 + 30;
-  Bytes layout = i16s({110, 95, 320, 340});
+}  // namespace
+
+std::vector<ClassicValue> listLayoutRows(std::uint32_t address, std::uint32_t tables, int x, int y,
+                                         int width, int maxY, int n, int firstRow, int rowStep,
+                                         std::string_view meaning) {
+  const std::uint32_t itemY = tables, fieldY1 = itemY + 2 * static_cast<std::uint32_t>(n),
+                      fieldY2 = fieldY1 + 2 * static_cast<std::uint32_t>(n),
+                      colours = fieldY2 + 2 * static_cast<std::uint32_t>(n);
+  Bytes layout = i16s({x, y, width, maxY});
   for (std::uint32_t p : {itemY, fieldY1, fieldY2}) {
     Bytes b = u32(p);
     layout.insert(layout.end(), b.begin(), b.end());
@@ -202,8 +205,9 @@ std::vector<ClassicValue> listLayout() {
     layout.insert(layout.end(), b.begin(), b.end());
   }
   Bytes items, top, bottom, sets;
-  for (int k = 0; k < 15; ++k) {
-    Bytes a = i16s({10 * k}), b = i16s({10 * k}), c = i16s({10 * k + 9});
+  for (int k = 0; k < n; ++k) {
+    const int row = firstRow + rowStep * k;
+    Bytes a = i16s({row}), b = i16s({row}), c = i16s({row + rowStep - 1});
     items.insert(items.end(), a.begin(), a.end());
     top.insert(top.end(), b.begin(), b.end());
     bottom.insert(bottom.end(), c.begin(), c.end());
@@ -213,7 +217,7 @@ std::vector<ClassicValue> listLayout() {
     sets.insert(sets.end(), s.begin(), s.end());
   }
   return {
-      {kListLayout, layout, "the turn summary's list layout"},
+      {address, layout, meaning},
       {itemY, items, "its rows' offsets", Role::Text},
       {fieldY1, top, "its fields' tops", Role::Text},
       {fieldY2, bottom, "its fields' bottoms", Role::Text},
@@ -221,7 +225,7 @@ std::vector<ClassicValue> listLayout() {
   };
 }
 
-}  // namespace
+namespace {}  // namespace
 
 Result<void> writeReports(const std::filesystem::path& dir) {
   std::vector<std::pair<std::string, Bytes>> files = {
@@ -268,7 +272,11 @@ std::vector<ClassicValue> reportsValues() {
     rows.push_back(
         {0x178B40 + 13 * static_cast<std::uint32_t>(l), name, "name of a language's news texts"});
   }
-  for (ClassicValue& v : listLayout()) rows.push_back(std::move(v));
+  // The turn summary's list: at (110, 95), 320 wide, down to y 340; items 10
+  // rows apart, each row a field of its own; colour sets after the tables.
+  for (ClassicValue& v : listLayoutRows(kListLayout, kListTables, 110, 95, 320, 340, 15, 0, 10,
+                                        "the turn summary's list layout"))
+    rows.push_back(std::move(v));
   return rows;
 }
 
