@@ -37,7 +37,7 @@ constexpr std::array kScreens{
     ScreenEntry{4, nullptr},  // fleetScreen
     ScreenEntry{6, &raceScreen},
     ScreenEntry{8, &gamePopup},
-    ScreenEntry{9, nullptr},           // infoScreen
+    ScreenEntry{9, &infoScreen},
     ScreenEntry{10, &MainMenuScreen},  //
     ScreenEntry{12, &nextTurn},        //
     ScreenEntry{13, &newGameScreenControl},

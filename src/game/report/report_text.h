@@ -22,6 +22,7 @@ struct Game;
 struct gnnState;          // news.h
 struct turnSummaryState;  // turn_summary.h
 struct councilState;      // diplomacy/council.h
+struct infoState;         // report/info.h
 
 // The report strings, loaded on first use and kept for the run, and the
 // state of the start-of-turn reports.
@@ -40,6 +41,7 @@ struct reportRecord {
   std::shared_ptr<gnnState> gnn;
   std::shared_ptr<turnSummaryState> tsum;
   std::shared_ptr<councilState> council;
+  std::shared_ptr<infoState> info;  // the information screen's, kept for the run
 };
 reportRecord& reportRec(Game& g);
 

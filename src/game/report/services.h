@@ -5,10 +5,17 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
+#include "engine/fields.h"
+
+namespace starmantle::gfx {
+class Picture;
+}
 
 namespace starmantle::game {
 
@@ -25,8 +32,41 @@ void initEvents(Game& g);
 Result<void> endOfGameHiScore(Game& g, int player);
 // A planet's star name and its Roman numeral among the star's planets.
 std::string planetName(Game& g, int planet);
-// The current stardate as the game prints it.
+// The current stardate as the game prints it: 35001 gives "3500.1"
+// ("3500,1" in the other languages).
 std::string stardateString(Game& g);
+
+// Screen 9, the information screen.
+Result<void> infoScreen(Game& g);
+// A list of players that the information and races screens fill: count
+// entries of player. Kept for the run.
+struct playerList {
+  std::array<std::uint8_t, 8> player{};
+  std::int16_t count = 0;
+};
+playerList& activePlayers(Game& g);
+// The player lists: from index pos on (the entries below it are the
+// caller's), the list gets the living empires PlayerNum has contact
+// with, then with withLost those it has lost contact with; count is
+// the next free index. The longer lists add the eliminated empires (every
+// other one for an omniscient player) or, for an omniscient player only,
+// the other living ones.
+void getActivePlayers(Game& g, int pos, bool withLost);
+void getPlayersDeadOrAliveOrOmniscient(Game& g, int pos, bool withLost);
+void getPlayersAliveOrOmniscient(Game& g, int pos, bool withLost);
+// The technology review of a player with eight pictures (the arrows'
+// backgrounds, the arrows, the four tabs); the caller's fields lie below
+// base, and the first of them chosen is returned.
+Result<std::int64_t> techReviewPage(Game& g, std::span<const std::shared_ptr<gfx::Picture>, 8> pics,
+                                    std::int64_t base, int player);
+// The information screen's pieces that the race report shares: a panel of
+// the page area by its classic record, the reveal of a drawn page, the
+// players' colour sets and the exit field's number.
+Result<void> drawDropArea(Game& g, std::uint32_t address);
+Result<void> introduceSubscreen(Game& g);
+void setUpPlayerColors(Game& g);
+engine::ColorSet playerColorSet(Game& g, int player);
+std::int64_t& infoExitField(Game& g);
 // The report strings of the chosen language, loaded once.
 Result<const std::vector<std::string>*> rStrings(Game& g);
 // Fades into the main screen after a battle or a report; adds the main

@@ -170,6 +170,37 @@ Result<void> drawTurnSummaryPopup(Game& g) {
   return r;
 }
 
+std::size_t showEntryWithId(listHeader& h, int id) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < h.entries.size(); ++i) {
+    if (h.entries[i].id == id) {
+      at = i;
+      break;
+    }
+  }
+  h.cur = 0;
+  h.page = 0;
+  for (std::size_t i = 0; i <= at && i < h.entries.size(); ++i) {
+    if (h.entries[i].pageStart) {
+      ++h.cur;
+      h.page = i;
+    }
+  }
+  if (h.cur == 0) h.cur = 1;
+  return at;
+}
+
+int ownColonyOfMessage(const State& s, int slot) {
+  if (slot < 0 || slot >= kMsgSlots) return -1;
+  const auto& m = s.Msgs[static_cast<std::size_t>(slot)];
+  const int planet = m[2] | m[17] << 8;
+  if (m[0] != 0 || planet >= kMaxPlanets) return -1;
+  const Planet& pl = s.Planets[static_cast<std::size_t>(planet)];
+  if (pl.Colony < 0 || pl.Colony >= kMaxColonies) return -1;
+  if (s.Colonies[static_cast<std::size_t>(pl.Colony)].Owner != s.PlayerNum) return -1;
+  return planet;
+}
+
 void setListUpDownFieldDrawing(Game& g, const listHeader& h, std::int64_t up, std::int64_t down) {
   if (!g.e) return;
   enableField(*g.e, down, h.cur < h.pages);
@@ -224,23 +255,7 @@ Result<void> turnSummaryLoop(Game& g, int count) {
     };
     if (auto r = initTurnSummaryList(g, t.header, count, 4, 10); !r) return r;
     listHeader& h = t.header;
-    // The page of the selected message.
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < h.entries.size(); ++i) {
-      if (h.entries[i].id == t.msgIx) {
-        at = i;
-        break;
-      }
-    }
-    h.cur = 0;
-    h.page = 0;
-    for (std::size_t i = 0; i <= at && i < h.entries.size(); ++i) {
-      if (h.entries[i].pageStart) {
-        ++h.cur;
-        h.page = i;
-      }
-    }
-    if (h.cur == 0) h.cur = 1;
+    const std::size_t at = showEntryWithId(h, t.msgIx);
     t.sel = h.entries.empty() ? -1 : static_cast<int>(at);
     e.V.SetPageOff();
     if (auto r = drawMiniMainScreen(g); !r) return r;
@@ -282,12 +297,9 @@ Result<void> turnSummaryLoop(Game& g, int count) {
       if (n >= t.firstField && n <= t.lastField && n > 0) {
         if (t.sel < 0 || static_cast<std::size_t>(t.sel) >= h.entries.size()) continue;
         const int slot = h.entries[static_cast<std::size_t>(t.sel)].id;
-        const auto& m = s.Msgs[static_cast<std::size_t>(std::min(slot, kMsgSlots - 1))];
-        const int planet = m[2] | m[17] << 8;
-        if (m[0] != 0 || planet >= kMaxPlanets) continue;
+        const int planet = ownColonyOfMessage(s, slot);
+        if (planet < 0) continue;
         const Planet& pl = s.Planets[static_cast<std::size_t>(planet)];
-        if (pl.Colony < 0 || pl.Colony >= kMaxColonies) continue;
-        if (s.Colonies[static_cast<std::size_t>(pl.Colony)].Owner != s.PlayerNum) continue;
         g.screenData[0] = pl.Star;
         g.screenData[1] = pl.Orbit;
         g.currentScreen = kColonyScreen;

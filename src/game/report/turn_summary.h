@@ -19,6 +19,7 @@ class Picture;
 namespace starmantle::game {
 
 struct Game;
+struct State;
 
 // The popup's working record (tsum of Game, made on first use).
 struct turnSummaryState {
@@ -37,6 +38,12 @@ Result<void> turnSummaryLoop(Game& g, int count);
 Result<void> initTurnSummaryList(Game& g, listHeader& h, int count, int style, int spacing);
 Result<void> printTurnSummaryPopupMessage(Game& g, int x, int y, int slot);
 Result<void> drawTurnSummaryPopup(Game& g);
+// Makes the page holding the first entry with that id (else entry 0) the
+// list's current page; the entry's index.
+std::size_t showEntryWithId(listHeader& h, int id);
+// The planet of a colony message in slot whose colony PlayerNum owns;
+// -1 for any other message.
+int ownColonyOfMessage(const State& s, int slot);
 // Enables the down field while a later page exists and the up field past
 // the first page; a disabled field has a negative type.
 void setListUpDownFieldDrawing(Game& g, const listHeader& h, std::int64_t up, std::int64_t down);
