@@ -108,11 +108,14 @@ infoState& infoRec(Game& g) {
   return *rep.info;
 }
 
-std::string stardateString(Game& g) {
-  const std::int32_t date = static_cast<std::int32_t>(g.state->Stardate);
+std::string stardateText(Game& g, std::int32_t date) {
   const std::uint32_t format = g.settings.Language() == 0 ? kStardateFormat : kStardateFormatComma;
   return cSprintf(cFormat(g.exe->cstring(format)),
                   {std::int64_t{date / 10}, std::int64_t{date % 10}});
+}
+
+std::string stardateString(Game& g) {
+  return stardateText(g, static_cast<std::int32_t>(g.state->Stardate));
 }
 
 void infoHelp(Game& g, std::uint32_t address) {

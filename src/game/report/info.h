@@ -69,6 +69,8 @@ infoState& infoRec(Game& g);
 inline constexpr int kInfoPages = 5;
 
 Result<void> infoScreen(Game& g);
+// A stardate in tenths as text in the language's format: 35001 gives "3500.1".
+std::string stardateText(Game& g, std::int32_t date);
 // The right-click help of a page: the two records over the left part, then
 // the page's record at the classic address.
 void infoHelp(Game& g, std::uint32_t address);

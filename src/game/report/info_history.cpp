@@ -20,8 +20,6 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint32_t kStardateFormat = 0x17A28C;
-constexpr std::uint32_t kStardateFormatComma = 0x17A292;
 constexpr std::uint32_t kNormalColours = 0x183B1E;
 constexpr std::uint32_t kAreas = 0x183C41;
 constexpr std::uint32_t kTickLengths = 0x183D95;
@@ -63,8 +61,7 @@ historyScale historyTimeScale(std::uint32_t stardate) {
 std::string historyLabel(Game& g, std::uint32_t value) {
   const std::int32_t v = static_cast<std::int32_t>(value);
   if (v % 10 == 0 || v % 5 != 0) return std::to_string(v / 10);
-  const std::uint32_t format = g.settings.Language() == 0 ? kStardateFormat : kStardateFormatComma;
-  return cSprintf(cFormat(g.exe->cstring(format)), {std::int64_t{v / 10}, std::int64_t{v % 10}});
+  return stardateText(g, v);
 }
 
 void smoothHistory(std::vector<std::uint32_t>& t) {

@@ -26,26 +26,13 @@ constexpr std::uint32_t kNormalColours = 0x183B1E;
 constexpr std::uint32_t kHighlightColours = 0x183B26;
 constexpr const char* kVosktext = "vosktext.lbx";
 constexpr int kLayoutItems = 15;
-constexpr int kMsgSlots = 100;
 constexpr int kColonyScreen = 1;
 constexpr int kInfoScreen = 9;
 
 }  // namespace
 
 Result<void> printTurnSummaryMessage(Game& g, int x, int y, int slot) {
-  if (slot > 250) return {};
-  if (slot >= kMsgSlots) {
-    logOnce(g, fmt::format("turn summary: message slot {} is past the 100 slots", slot));
-    return {};
-  }
-  engine::Text& text = *g.e->text;
-  text.P.SetLF(10);
-  if (auto r = text.Print(x, y, g.exe->cstring(kBullet)); !r) return r;
-  auto src = msgTextSources(g);
-  if (!src) return fail(src.error());
-  auto t = sprintfMsg(*src, *g.state, g.state->Msgs[static_cast<std::size_t>(slot)]);
-  if (!t) return fail(t.error());
-  return text.PrintFormatted(x + 13, y, 345, *t, 0);
+  return printTurnMessage(g, x, y, slot, kBullet, 345);
 }
 
 Result<void> drawInfoTurnSummary(Game& g) {

@@ -127,7 +127,7 @@ Result<void> initTurnSummaryList(Game& g, listHeader& h, int count, int style, i
   return {};
 }
 
-Result<void> printTurnSummaryPopupMessage(Game& g, int x, int y, int slot) {
+Result<void> printTurnMessage(Game& g, int x, int y, int slot, std::uint32_t bullet, int width) {
   if (slot > 250) return {};
   if (slot >= kMsgSlots) {
     logOnce(g, fmt::format("turn summary: message slot {} is past the 100 slots", slot));
@@ -135,12 +135,16 @@ Result<void> printTurnSummaryPopupMessage(Game& g, int x, int y, int slot) {
   }
   engine::Text& text = *g.e->text;
   text.P.SetLF(10);
-  if (auto r = text.Print(x, y, g.exe->cstring(kBullet)); !r) return r;
+  if (auto r = text.Print(x, y, g.exe->cstring(bullet)); !r) return r;
   auto src = msgTextSources(g);
   if (!src) return fail(src.error());
   auto t = messageText(g, *src, slot);
   if (!t) return fail(t.error());
-  return text.PrintFormatted(x + 13, y, 320, *t, 0);
+  return text.PrintFormatted(x + 13, y, width, *t, 0);
+}
+
+Result<void> printTurnSummaryPopupMessage(Game& g, int x, int y, int slot) {
+  return printTurnMessage(g, x, y, slot, kBullet, 320);
 }
 
 Result<void> drawTurnSummaryPopup(Game& g) {

@@ -37,6 +37,9 @@ Result<void> turnSummaryLoop(Game& g, int count);
 // each spanning as many rows as its text takes lines.
 Result<void> initTurnSummaryList(Game& g, listHeader& h, int count, int style, int spacing);
 Result<void> printTurnSummaryPopupMessage(Game& g, int x, int y, int slot);
+// The message of a slot as list lines: the bullet (a classic text) and the
+// text within width beside it; nothing for a further line (id above 250).
+Result<void> printTurnMessage(Game& g, int x, int y, int slot, std::uint32_t bullet, int width);
 Result<void> drawTurnSummaryPopup(Game& g);
 // Makes the page holding the first entry with that id (else entry 0) the
 // list's current page; the entry's index.
