@@ -21,6 +21,7 @@ Bytes gameInProgress() {
   o.stardate = 35100;
   o.stars = 8;
   o.humanIgnoring = kIgnoreAll;
+  o.humanAgents = kHumanAgents;
   const Bytes base = gameSave(o);
   const auto file = save::File::Parse(base);
   if (!file) std::abort();

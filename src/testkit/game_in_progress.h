@@ -97,6 +97,9 @@ inline constexpr int kFirstContactEmpire = 1;
 // The human holds 150 BC and no treaty with empire 1, which it may give
 // money to or go to war with in an audience.
 inline constexpr int kHumanBC = 150;
+// The human keeps 5 agents at home and has posted no spy (the races
+// screen moves them).
+inline constexpr int kHumanAgents = 5;
 
 Bytes gameInProgress();
 

@@ -126,6 +126,7 @@ Bytes gameSave(const GameSaveOptions& o) {
     pl.HomePlanet = static_cast<std::int16_t>(2 * p);
     pl.Objective = p == 0 ? 100 : 0;  // the human at this machine, then a computer empire
     if (p == 0) pl.Ignoring = o.humanIgnoring;
+    if (p == 0) pl.Spies[0] = static_cast<std::uint8_t>(o.humanAgents & 0x3F);
     if (p == 1) pl.MessageFlags[0] = o.statementForHuman;
     pl.TaxRate = 2;
     pl.BC = 100 + 50 * p;

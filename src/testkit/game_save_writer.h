@@ -54,6 +54,8 @@ struct GameSaveOptions {
   // The human's Ignoring: a bit per empire whose statements it does not
   // receive (the fixtures whose turns must open no audience set them).
   std::uint8_t humanIgnoring = 0;
+  // The human's agents at home (its own spy byte's number, 0..63).
+  std::uint8_t humanAgents = 0;
   // DonePlayerReports: a bit per empire whose start-of-turn reports are
   // over; a game saved from the map has the human's set.
   std::uint8_t donePlayerReports = 1;
