@@ -156,6 +156,22 @@ std::vector<ClassicValue> withStringTables(std::vector<ClassicValue> t) {
       },
       "government names by code", at);
   stringTable(
+      t, 0x197FA0, 6,
+      [](int k) {
+        static constexpr const char* kNames[] = {"Xenophobic", "Ruthless",  "Aggressive",
+                                                 "Erratic",    "Honorable", "Pacifistic"};
+        return std::string(kNames[k]);
+      },
+      "personalities", at);
+  stringTable(
+      t, 0x192210, 6,
+      [](int k) {
+        static constexpr const char* kNames[] = {"Diplomat",     "Militarist",    "Expansionist",
+                                                 "Technologist", "Industrialist", "Ecologist"};
+        return std::string(kNames[k]);
+      },
+      "objectives", at);
+  stringTable(
       t, 0x17D5E0, 21,
       [](int k) {
         static constexpr const char* kNumerals[] = {
@@ -235,6 +251,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : specialPopupsValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : diplomacyValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : reportsValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : raceValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : designerValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : designValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : raceSelValues()) rows.push_back(std::move(v));

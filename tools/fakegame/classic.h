@@ -56,6 +56,9 @@ std::vector<ClassicValue> mainPupsValues();
 std::vector<ClassicValue> specialPopupsValues();
 // The rows of the audiences (diplomacy.cpp), part of classicTable().
 std::vector<ClassicValue> diplomacyValues();
+// The rows of the races screen and the race report (races.cpp), part of
+// classicTable().
+std::vector<ClassicValue> raceValues();
 // The rows of the start-of-turn reports, the news, the council and the
 // turn summary (reports.cpp), part of classicTable().
 std::vector<ClassicValue> reportsValues();

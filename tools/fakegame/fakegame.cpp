@@ -304,6 +304,8 @@ Result<void> write(const std::filesystem::path& dir) {
   if (auto r = writeDiplomacy(dir); !r) return r;
   if (auto r = writeReports(dir); !r) return r;
   if (auto r = writeInfo(dir); !r) return r;
+  if (auto r = writeRaceFiles(dir, **face); !r) return r;
+  if (auto r = writeVoskTexts(dir); !r) return r;
   if (auto r = writeBoxes(dir, **face); !r) return r;
   if (auto r = writeSaves(dir); !r) return r;
   if (auto r = writeColonyFiles(dir); !r) return r;

@@ -79,11 +79,18 @@ void reportsTexts(std::vector<std::string>& hStrings);
 // A message archive of six languages (entry 6n + language): messages
 // 0..82, the given texts in every language and "name n" for the others.
 Bytes messages(const char* name, const std::map<int, std::string>& texts);
-// The information screen's archives: INFO.LBX, APP_PICS.LBX and the
-// message archives vosktext.lbx (its texts from infoMessages) and
-// vosktex2.lbx (info.cpp).
+// The information screen's archives INFO.LBX and APP_PICS.LBX; its
+// messages of vosktext.lbx and its headings of vosktex2.lbx.
 Result<void> writeInfo(const std::filesystem::path& dir);
 const std::map<int, std::string>& infoMessages();
+std::map<int, std::string> infoHeadings();
+// The races screen's and the race report's pictures (races.lbx,
+// racerprt.lbx) and their messages of vosktext.lbx and vosktex2.lbx.
+Result<void> writeRaceFiles(const std::filesystem::path& dir, const Typeface& face);
+std::map<int, std::string> raceVoskTexts();
+std::map<int, std::string> raceVoskTex2Texts();
+// The message archives vosktext.lbx and vosktex2.lbx from each screen's texts.
+Result<void> writeVoskTexts(const std::filesystem::path& dir);
 // The treaty labels and the hyper-advanced fields' name among the E strings.
 void diplomacyEStrings(std::vector<std::string>& e);
 
@@ -167,10 +174,11 @@ void designTexts(std::vector<std::string>& h);
 Result<void> writeMenuFiles(const std::filesystem::path& dir, const Typeface& face);
 
 // The research screens' archives (research.cpp): TECHSEL.LBX, SCIENCE.LBX,
-// the rooms of races 0 and 1, vosktext.lbx and the animations of
-// researchApplications(), the applications of fields 1..16 and the hyper
-// applications, which also have help records.
+// the rooms of races 0 and 1 and the animations of researchApplications(),
+// the applications of fields 1..16 and the hyper applications, which also
+// have help records; their messages of vosktext.lbx.
 Result<void> writeResearchFiles(const std::filesystem::path& dir, const Typeface& face);
+std::map<int, std::string> researchMessages();
 std::vector<int> researchApplications();
 
 }  // namespace starmantle::fakegame

@@ -118,16 +118,19 @@ const std::map<int, std::string>& infoMessages() {
   return m;
 }
 
-Result<void> writeInfo(const std::filesystem::path& dir) {
+// The technology review's headings in vosktex2.lbx.
+std::map<int, std::string> infoHeadings() {
   std::map<int, std::string> headings;
   for (int h = 0; h < 32; ++h) {
     if (h != 26 && h != 27) headings[h] = fmt::format("Heading {}", h);
   }
+  return headings;
+}
+
+Result<void> writeInfo(const std::filesystem::path& dir) {
   const std::pair<const char*, Bytes> files[] = {
       {"INFO.LBX", infoPictures()},
       {"APP_PICS.LBX", applicationPictures()},
-      {"vosktext.lbx", messages("V", infoMessages())},
-      {"vosktex2.lbx", messages("W", headings)},
   };
   for (const auto& [name, bytes] : files) {
     if (auto r = base::writeFileAtomic(dir / name, bytes); !r)

@@ -2,12 +2,13 @@
 // and the technology list's pictures (TECHSEL.LBX), the science room's
 // monitor and overlay (SCIENCE.LBX), the rooms of races 0 and 1
 // (SR_R<race>_SC/SP/TR.LBX), the animations of SAVE1.GAM's researchable
-// applications (APP<nnn>.LBX), the message archive vosktext.lbx and the
+// applications (APP<nnn>.LBX), their messages of vosktext.lbx and the
 // classic values the screens read. Invented shapes, colours and texts.
 #include <fmt/format.h>
 
 #include <array>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -143,44 +144,21 @@ Bytes helpRecords(std::initializer_list<std::array<int, 5>> records) {
   return b;
 }
 
-std::string messageText(int n) {
-  switch (n) {
-    case 1:
-      return "Our scientists in \x89 made a breakthrough.";
-    case 2:
-      return "\x80 of the \x86: our spies took \x83 from \x84 of the \x87.";
-    case 3:
-      return "Taking \x8A taught us its secrets.";
-    case 4:
-      return "Science room";
-    case 61:
-      return "Cost: ";
-    case 62:
-      return "Nothing more to learn";
-    case 63:
-      return " research";
-    default:
-      if (n >= 64 && n <= 72) return fmt::format("Group {}", n - 64);
-      return fmt::format("Research message {}", n);
-  }
-}
-
-// Messages 0..72 in six languages, entry 6n + language, one record each.
-Bytes voskTexts() {
-  std::vector<Bytes> entries;
-  for (int n = 0; n <= 72; ++n) {
-    for (int language = 0; language < 6; ++language) {
-      std::string t = messageText(n);
-      if (language != 0) t = fmt::format("[{}] ", language) + t;
-      Bytes rec(100, 0);
-      std::copy_n(t.begin(), std::min<std::size_t>(t.size(), 98), rec.begin());
-      entries.push_back(testkit::lbxTable(1, static_cast<std::uint16_t>(rec.size()), rec));
-    }
-  }
-  return testkit::lbxArchive(entries);
-}
-
 }  // namespace
+
+std::map<int, std::string> researchMessages() {
+  std::map<int, std::string> m = {
+      {1, "Our scientists in \x89 made a breakthrough."},
+      {2, "\x80 of the \x86: our spies took \x83 from \x84 of the \x87."},
+      {3, "Taking \x8A taught us its secrets."},
+      {4, "Science room"},
+      {61, "Cost: "},
+      {62, "Nothing more to learn"},
+      {63, " research"},
+  };
+  for (int n = 64; n <= 72; ++n) m[n] = fmt::format("Group {}", n - 64);
+  return m;
+}
 
 std::vector<int> researchApplications() {
   // The applications of the fields 1..16 (the fake table puts application
@@ -197,7 +175,6 @@ Result<void> writeResearchFiles(const std::filesystem::path& dir, const Typeface
   std::vector<std::pair<std::string, Bytes>> files = {
       {"TECHSEL.LBX", techSelPictures(face)},
       {"SCIENCE.LBX", sciencePictures()},
-      {"vosktext.lbx", voskTexts()},
   };
   for (int race = 0; race < 2; ++race) {
     const char* kinds[] = {"SC", "SP", "TR"};
