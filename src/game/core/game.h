@@ -93,6 +93,7 @@ struct veydranTables;     // turn/turn_veydrans.h, made on first use
 struct dragonPopup;       // galaxy/dragon.h, made on first use
 struct veydranRoomState;  // galaxy/veydran_room.h, made on first use
 struct raceSelectState;   // newgame/race_select.h, made on first use
+struct raceScreenState;   // diplomacy/races.h, made on first use
 struct newGameState;      // newgame/newgame_screen.h, made on first use
 struct CombatUI;          // combat/services.h
 struct combatFind;        // combat/record.h, the battle phase's search
@@ -324,6 +325,7 @@ struct Game {
   recordPtr<dragonPopup> drag;             // the dragon's bribe popup
   recordPtr<veydranRoomState> ar;          // the Veydran room
   recordPtr<raceSelectState> rsel;         // the race selection and custom-race screens
+  recordPtr<raceScreenState> race;         // the races screen
   recordPtr<newGameState> ng;              // the new-game settings screen
   std::shared_ptr<CombatUI> combatUI;  // answers the battles' questions in tests; absent in play
   recordPtr<combatFind> cf;            // the battle search while the battle phase runs
