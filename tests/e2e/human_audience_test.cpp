@@ -55,7 +55,12 @@ TEST(HumanAudience, AGiftOfMoneyThenWar) {
   ASSERT_TRUE(port) << program.err();
   Player p(*port);
   ASSERT_TRUE(p.waitScreen("main")) << withoutExeDataLines(program.err());
+  // The races screen, its audience button and empire 1's slot (slot 0).
   p.key("r");
+  ASSERT_TRUE(p.waitScreen("races")) << withoutExeDataLines(program.err());
+  ASSERT_TRUE(p.waitField("A")) << withoutExeDataLines(program.err());
+  p.key("a");
+  p.click(40, 60);
   ASSERT_TRUE(p.waitState("\"screen\": \"audience\"")) << withoutExeDataLines(program.err());
   ASSERT_TRUE(p.waitState("\"ambassador\": 1"));
   p.click(320, 240);  // through the greeting's fade-in
@@ -68,6 +73,8 @@ TEST(HumanAudience, AGiftOfMoneyThenWar) {
   for (int i = 0; i < 200 && p.state().find("\"lines\"") != std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   p.click(320, 240);
+  ASSERT_TRUE(p.waitScreen("races")) << withoutExeDataLines(program.err());
+  p.key("esc");
   ASSERT_TRUE(p.waitScreen("main")) << withoutExeDataLines(program.err());
   ASSERT_EQ(quitThroughGameMenu(p, program), "");
 
