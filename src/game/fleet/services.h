@@ -20,6 +20,12 @@ int starIDForOfficersScreen(Game& g);
 // that closes it.
 Result<void> officerGainsLevelPopup(Game& g, int star, int leader);
 Result<void> addOfficerGainsLevelFields(Game& g);
+// The offer of a leader for hire to an empire; true when it was hired (the
+// caller pays and assigns).
+Result<bool> randomNewOfficerPopup(Game& g, int player, int leader);
+
+// The help of a leader's skill with its bonus, shown over the screen.
+Result<void> printOfficerSkillHelp(Game& g, int skill, int bonus, int leader);
 
 // The owner (above 7: a monster or another non-player side) of the first
 // ship standing at the star (status 0) over the map's stacks in order;

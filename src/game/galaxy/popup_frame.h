@@ -49,8 +49,20 @@ struct mainPopups {
   std::int64_t lastScanned = -1;
   // The popup that runs, for the remote control; empty when none.
   std::string showing;
+  // The leader popups: the picture, portrait, skill icons and buttons, the
+  // hire popup's buttons (-1000 absent), its player (-1 while closed) and
+  // state, the leaders screen's message, and the right-click regions over
+  // the skill lines with their skills.
   bool onOfficerScreen = false;
-  int playerN = 0, fieldState = 0;
+  int playerN = -1, fieldState = 0;
+  std::shared_ptr<gfx::Picture> bg, officerPic, rejectPic, hirePic;
+  std::array<std::shared_ptr<gfx::Picture>, 27> skillIcons{};
+  std::int64_t reject = -1000, hire = -1000;
+  std::string hireMsg;
+  std::array<std::int64_t, 5> helpFields{};
+  std::array<int, 5> helpSkills{};
+  // Set while a popup draws a leader's data block (no list header then).
+  bool offscreenAskForHirePopup = false;
   // The star special the discovery or special popup shows (0 none, 8 a
   // marooned hero), and its info box's frame, animation and description,
   // loaded on first use in a popup.

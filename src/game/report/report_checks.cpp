@@ -16,7 +16,7 @@
 #include "game/core/user_box.h"
 #include "game/design/research.h"
 #include "game/diplomacy/services.h"
-#include "game/fleet/officer_popups.h"
+#include "game/fleet/services.h"
 #include "game/fleet/services.h"
 #include "game/galaxy/evolution.h"
 #include "game/galaxy/services.h"

@@ -20,9 +20,9 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint32_t kSkills = 0x17D219;  // 18-byte records, skills 0..29
+constexpr std::uint32_t kSkills = 0x17D219;  // 18-byte records, skills 0..53
 constexpr int kSkillSize = 18;
-constexpr int kSkillCount = 30;
+constexpr int kSkillCount = 54;
 constexpr std::uint32_t kWithinLimit = 0x17A006;
 constexpr std::uint32_t kOverLimit = 0x17A011;
 constexpr int kCloningCenter = 10;

@@ -1,0 +1,20 @@
+#pragma once
+
+// What the other areas call of the combat screen. Until it is built,
+// standin.cpp does the least each caller needs.
+
+#include <cstdint>
+
+#include "base/error.h"
+
+namespace starmantle::game {
+
+struct Game;
+
+// The tactical record whose status panel the running combat screen shows;
+// -1 while no combat screen runs.
+int combatScreenScanned(Game& g);
+// The status panel of tactical record n (the planet's for record 0) at x, y.
+Result<void> drawShipStatus(Game& g, std::int64_t x, std::int64_t y, int n);
+
+}  // namespace starmantle::game
