@@ -2,7 +2,7 @@
 // synthetic game as the game_save target does): every design slot of every
 // empire goes through the design template, its recalculation and the
 // write-back, and every ship through its combat bonuses and the strategic
-// refit. All must stay inside the tables and the classic data.
+// refit, and is loaded into a ship view. All must stay inside the tables and the classic data.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +14,7 @@
 #include "game/design/design_state.h"
 #include "game/design/design_template.h"
 #include "game/design/services.h"
+#include "game/design/shipview.h"
 #include "save/file.h"
 #include "testkit/game_save_writer.h"
 
@@ -59,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < s.NumShips; ++i) {
     (void)getShipCombatBonuses(g, i);
     updateStrategicShip(g, i);
+    shipView view;
+    (void)loadDisplayCombatShip(g, view, i);
   }
   return 0;
 }

@@ -171,6 +171,7 @@ Bytes gameSave(const GameSaveOptions& o) {
     b.record("player", static_cast<std::size_t>(p), pl);
   }
   constexpr int kShips = 4;
+  constexpr int kCaptain = 55;
   const int homeFleet = o.homeFleet ? 10 : 0;
   const int inFlight = o.fleetsInFlight ? 3 : 0;
   b.u16("NUM_SHIPS", static_cast<std::uint16_t>(kShips + homeFleet + inFlight));
@@ -203,6 +204,11 @@ Bytes gameSave(const GameSaveOptions& o) {
     sh.Y = 40;
     sh.Officer = -1;
     if (i == 3) sh.StructureDamage = 4;
+    if (o.shieldedCaptain && i == 4) {
+      sh.Design.Drive = sh.Design.Shield = 1;
+      sh.Design.CombatSpeed = 3;
+      sh.Officer = kCaptain;
+    }
     b.record("ship", static_cast<std::size_t>(kShips + i), sh);
   }
   for (int i = 0; i < inFlight; ++i) {
@@ -228,6 +234,16 @@ Bytes gameSave(const GameSaveOptions& o) {
     setText(l.Title, leaderTitle(i));
     l.Location = -1;
     l.Owner = -1;
+    if (o.shieldedCaptain && o.homeFleet && i == kCaptain) {
+      l.Type = 0;
+      l.Owner = 0;
+      l.Status = 1;
+      l.Location = static_cast<std::int16_t>(kShips + 4);
+      l.Experience = 100;
+      l.Picture = 5;
+      l.CommonSkills = 1u << 1;
+      l.SpecialSkills = 1u << 20;
+    }
     b.record("leaders", static_cast<std::size_t>(i), l);
   }
   b.u16("MAP_MAX_X", 1012);

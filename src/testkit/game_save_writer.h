@@ -71,6 +71,10 @@ struct GameSaveOptions {
   // at star 0, and two warships on their way from star 0, one to star 2
   // arriving in 1 turn and one to star 3 in 2.
   bool fleetsInFlight = false;
+  // With the home fleet: its warship 2 (ship 8, hull size 2) has drive 1,
+  // shield 1 and combat speed 3, and is commanded by leader 55, a captain
+  // of the first empire with a common and a special skill.
+  bool shieldedCaptain = false;
 };
 
 // The human ignores every other empire: its turns open no audience.

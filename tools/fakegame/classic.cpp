@@ -180,6 +180,8 @@ std::vector<ClassicValue> withStringTables(std::vector<ClassicValue> t) {
         return std::string(kNumerals[k]);
       },
       "the numerals of the hyper-advanced levels", at);
+  stringTable(
+      t, 0x190430, 6, [](int k) { return fmt::format("Rank {}", k); }, "leaders' rank names", at);
   return t;
 }
 
@@ -262,6 +264,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : netSetupValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : combatValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : researchValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : shipViewValues()) rows.push_back(std::move(v));
   return withStringTables(std::move(rows));
   }();
   return table;

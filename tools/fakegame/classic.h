@@ -105,6 +105,10 @@ std::vector<ClassicValue> researchValues();
 // The rows of the tactical battle (combat.cpp), part of classicTable().
 std::vector<ClassicValue> combatValues();
 
+// The rows of the ship view and the leader popups (shipview.cpp), part of
+// classicTable().
+std::vector<ClassicValue> shipViewValues();
+
 // The fake executable: one data object over the classic data addresses,
 // zero except where the table puts its values.
 // A text with its terminating zero, as the classic tables store it.

@@ -29,6 +29,56 @@ std::string ruleText(int n) {
       return "Back";
     case 6:
       return "Right side";
+    case 8:
+      return "Ship";
+    case 9:
+      return "Attack";
+    case 10:
+      return "Defense";
+    case 11:
+      return "Evasion";
+    case 12:
+      return "Marines";
+    case 13:
+      return "CAPTURED";
+    case 14:
+      return "Drive";
+    case 15:
+      return " parsecs";
+    case 16:
+      return "armor";
+    case 17:
+      return " speed";
+    case 20:
+      return "Base armor";
+    case 21:
+      return "Computer";
+    case 22:
+      return "+%d attack";
+    case 23:
+      return "Destroyed";
+    case 24:
+      return "%d absorbed";
+    case 25:
+      return "Weapon";
+    case 26:
+      return "Ammo";
+    case 27:
+      return "Mods";
+    case 28:
+      return "Empty";
+    case 29:
+      return "None";
+    case 30:
+      return "Special systems";
+    case 87:
+      return "Body";
+    case 88:
+      return "Hide";
+    case 89:
+      return "%d/%d structure";
+    case 91:
+      return "%d/%d armor";
     case 31:
       return "Green crew (%d)";
     case 32:

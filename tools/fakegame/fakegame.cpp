@@ -263,6 +263,7 @@ Result<void> write(const std::filesystem::path& dir) {
   planetSummaryTexts(hStrings);
   reportsTexts(hStrings);
   designTexts(hStrings);
+  leaderPopupTexts(hStrings);
   specialPopupsEStrings(eStrings);
   colonyEStrings(eStrings);
   diplomacyEStrings(eStrings);
@@ -313,6 +314,7 @@ Result<void> write(const std::filesystem::path& dir) {
   if (auto r = writePlanetSummaryFiles(dir); !r) return r;
   if (auto r = writeDesignFiles(dir); !r) return r;
   if (auto r = writeResearchFiles(dir, **face); !r) return r;
+  if (auto r = writeShipViewFiles(dir); !r) return r;
   return writeMenuFiles(dir, **face);
 }
 

@@ -171,6 +171,16 @@ Result<void> writeDesignFiles(const std::filesystem::path& dir);
 // The design screen's texts among the hStrings (design.cpp).
 void designTexts(std::vector<std::string>& h);
 
+// The ship view's and the leader popups' archives (COMBAT.LBX, FLTICONS.LBX,
+// the leader pictures), their pictures in MAINPUPS.LBX (48..51, 57..59) and
+// their texts over the HESTRNGS texts (shipview.cpp); the classic addresses
+// of the skills' names and bonus format.
+Result<void> writeShipViewFiles(const std::filesystem::path& dir);
+void leaderPopupPictures(const Typeface& face, std::vector<Bytes>& entries);
+void leaderPopupTexts(std::vector<std::string>& hStrings);
+std::uint32_t skillNameAddress(int skill);
+std::uint32_t skillFormatAddress();
+
 Result<void> writeMenuFiles(const std::filesystem::path& dir, const Typeface& face);
 
 // The research screens' archives (research.cpp): TECHSEL.LBX, SCIENCE.LBX,

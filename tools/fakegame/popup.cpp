@@ -140,6 +140,7 @@ Bytes mainPupsArchive(const Typeface& face) {
   e.resize(84, shape(8, 8, 1, 160));
   e[83] = shape(340, 260, 1, 176, true);  // the frame of popup videos
   mainPupsPictures(face, e);
+  leaderPopupPictures(face, e);
   specialPopupsPictures(face, e);
   return testkit::lbxArchive(e);
 }

@@ -171,6 +171,12 @@ Bytes skills() {
     put16(b, 18 * i + 6, 10 + static_cast<int>(i));
     b[18 * i + 8] = static_cast<std::uint8_t>(1 + i % 3);
     b[18 * i + 9] = static_cast<std::uint8_t>(i == 2 || i == 3 ? 0 : i % 9);
+    // +9 and +13 of the record: the addresses of its name and bonus format.
+    for (auto [at, v] : {std::pair{10, skillNameAddress(static_cast<int>(i))},
+                         std::pair{14, skillFormatAddress()}}) {
+      for (int k = 0; k < 4; ++k)
+        b[18 * i + static_cast<std::size_t>(at + k)] = static_cast<std::uint8_t>(v >> (8 * k));
+    }
   }
   return b;
 }

@@ -34,6 +34,7 @@ testkit::GameSaveOptions firstOptions() {
   first.humanIgnoring = testkit::kIgnoreAll;
   first.designKit = true;
   first.researchFronts = true;
+  first.shieldedCaptain = true;
   return first;
 }
 

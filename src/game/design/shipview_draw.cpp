@@ -148,7 +148,7 @@ Result<void> drawViewShipStatusCombat(Game& g, shipView& view, std::int64_t x, s
   if (!view.icon) return {};
   if (r.owner <= 8 && r.officer != -1) {
     gfx::Picture grey;
-    grey.CopyBitmapToBitmap(*view.icon);
+    grey.DrawPictureToBitmap(*view.icon);
     std::array<std::uint8_t, 32> shades{};
     std::iota(shades.begin(), shades.end(), std::uint8_t{0});
     engine::GrayScaleBitmap(e, grey, 32, shades, 0);

@@ -523,7 +523,7 @@ Result<void> addOfficerGainsLevelFields(Game& g) {
 Result<void> officerGainsLevelPopup(Game& g, int star, int leader) {
   engine::Engine& e = *g.e;
   mainPopups& mp = *g.mp;
-  e.text->P.SetStyleShadow(1, colours(g, kPopupColours), 1);
+  if (e.text) e.text->P.SetStyleShadow(1, colours(g, kPopupColours), 1);
   mp.sysDispStar = star;
   mp.officer = leader;
   auto bg = picture(g, kMainPups, 51);
@@ -557,7 +557,9 @@ Result<void> officerGainsLevelPopup(Game& g, int star, int leader) {
   return {};
 }
 
-Result<bool> randomNewOfficerPopup(Game& g, int player, int leader) {
+// The leader shown is the player's offer, or on the leaders screen the one
+// that screen put into the record; the leader argument is not read.
+Result<bool> randomNewOfficerPopup(Game& g, int player, int /*leader*/) {
   engine::Engine& e = *g.e;
   mainPopups& mp = *g.mp;
   State& s = *g.state;
@@ -566,11 +568,10 @@ Result<bool> randomNewOfficerPopup(Game& g, int player, int leader) {
   const int capital = playerCapitolWorld(g, player);
   const int star = capital < 0 ? -1 : s.planet(s.colony(capital).Planet).Star;
   if (!mp.onOfficerScreen) mp.officer = s.player(player).OfficerForHire;
-  (void)leader;
   mp.playerN = player;
   mp.fieldState = s.player(player).BC < officerCost(g, player, mp.officer) ? 2 : 0;
   mp.sysDispStar = star;
-  e.text->P.SetStyleShadow(1, colours(g, kPopupColours), 1);
+  if (e.text) e.text->P.SetStyleShadow(1, colours(g, kPopupColours), 1);
   const int first = mp.onOfficerScreen ? 57 : 48;
   for (auto [slot, entry] : {std::pair{&mp.bg, first}, std::pair{&mp.rejectPic, first + 1},
                              std::pair{&mp.hirePic, first + 2}}) {
