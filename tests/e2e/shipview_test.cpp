@@ -6,6 +6,7 @@
 #include <string>
 
 #include "program.h"
+#include "save/file.h"
 #include "save/records.h"
 
 namespace starmantle::e2e {
