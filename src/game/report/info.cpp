@@ -49,13 +49,6 @@ constexpr int kBarW = 24, kBarH = 108;
 constexpr int kRowW = 160, kRowH = 20;
 constexpr std::array<std::uint8_t, 6> kRowFirstColour = {20, 168, 174, 162, 151, 185};
 
-// Every colour to black with no entry marked changed, ahead of a fade-in.
-Result<void> turnOffPalettes(engine::Engine& e) {
-  if (auto r = engine::darken(e, 100); !r) return r;
-  engine::ClearPaletteChanges(e, 0, 255);
-  return {};
-}
-
 bool omniscient(const Player& p) { return p.GalacticLore != 0 || p.Picks[27] != 0; }
 
 bool listed(Game& g, int player) {
@@ -132,7 +125,7 @@ Result<void> introduceSubscreen(Game& g) {
   if (engine::FadePercent(e) == 0) return engine::BlindsFade(e, 0, 0, 639, 479, 3);
   engine::ClearPaletteChanges(e, 0, 255);
   if (auto r = engine::TogglePages(e); !r) return r;
-  if (auto r = turnOffPalettes(e); !r) return r;
+  turnOffPalettes(g);
   return engine::FastFadeIn(e);
 }
 
@@ -379,7 +372,7 @@ Result<void> infoScreen(Game& g) {
   if (auto r = buildMaintChartBitmaps(g); !r) return r;
   engine::SetPaletteChanges(e, 0, 255);
   if (in.pics[1]->Palette) engine::setAnimationPalette(e, *in.pics[1]);
-  if (auto r = turnOffPalettes(e); !r) return r;
+  turnOffPalettes(g);
   if (auto r = voskPictureToMouse(g, *in.pics[1]); !r) return r;
 
   in.page = static_cast<std::int16_t>((me.InfoButtons >> 4) & 7);
