@@ -223,11 +223,6 @@ class SelectionPopup : public testing::PopupTest {
           EXPECT_EQ(g.mp->showing, "");
         });
   }
-  int logged(const std::string& text) const {
-    int n = 0;
-    for (const std::string& l : lines) n += l.find(text) != std::string::npos ? 1 : 0;
-    return n;
-  }
 };
 
 TEST_F(SelectionPopup, AMaroonedHeroIsOfferedOnceBeforeThePlanets) {
@@ -240,17 +235,21 @@ TEST_F(SelectionPopup, AMaroonedHeroIsOfferedOnceBeforeThePlanets) {
     int officers;
     std::vector<testing::Step> script;
     std::int8_t heroOwner;  // -1: dismissed or never met
-    int leaderPopups;
   } cases[] = {
-      {"the hero joins", 80, 0, {pause(), key("esc")}, 0, 1},
-      {"four of his kind already: he leaves", 80, 4, {pause(), key("esc")}, -1, 1},
-      {"another empire's hero is not shown", 81, 0, {pause(), key("esc")}, -1, 0},
+      // The hero's popup takes the first press; were it not shown, the
+      // second would go unplayed and fail the run.
+      {"the hero joins", 80, 0, {pause(), key("esc"), pause(), key("esc")}, 0},
+      {"four of his kind already: he leaves",
+       80,
+       4,
+       {pause(), key("esc"), pause(), key("esc")},
+       -1},
+      {"another empire's hero is not shown", 81, 0, {pause(), key("esc")}, -1},
       {"a special's box closes on a click first",
        60,
        0,
        {pause(), click(320, 240), pause(), key("esc")},
-       -1,
-       0},
+       -1},
   };
   for (const auto& c : cases) {
     Seen seen;
@@ -258,7 +257,6 @@ TEST_F(SelectionPopup, AMaroonedHeroIsOfferedOnceBeforeThePlanets) {
     ASSERT_TRUE(r) << c.what << ": " << r.error().text();
     EXPECT_EQ(seen.result, -1) << c.what << ": closed";
     EXPECT_EQ(seen.heroOwner, c.heroOwner) << c.what;
-    EXPECT_EQ(logged("Officer_Gains_Level_Popup_ (leader 5 at star 1)"), c.leaderPopups) << c.what;
     EXPECT_EQ(seen.popupBits, 0) << c.what << ": the find's mark is spent";
     EXPECT_EQ(seen.special, 0) << c.what << ": a found special leaves the star";
   }
