@@ -176,7 +176,8 @@ Result<void> writeResearchFiles(const std::filesystem::path& dir, const Typeface
       {"TECHSEL.LBX", techSelPictures(face)},
       {"SCIENCE.LBX", sciencePictures()},
   };
-  for (int race = 0; race < 2; ++race) {
+  // Every race's rooms: a network game's empires may be of any race.
+  for (int race = 0; race < 13; ++race) {
     const char* kinds[] = {"SC", "SP", "TR"};
     for (int k = 0; k < 3; ++k)
       files.emplace_back(fmt::format("SR_R{}_{}.LBX", race, kinds[k]), room(race, k));
