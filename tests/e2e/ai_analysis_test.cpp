@@ -18,6 +18,17 @@ namespace {
 TEST(Turn, ComputerPlayersAnalyseTheGalaxy) {
   TempDir game;
   ASSERT_TRUE(fakegame::write(game.path()));
+  {
+    // The agreed surrender is taken up by the first turn's analysis and
+    // carried out by its surrenders step; empire 1's ships still at star 2
+    // may win the colony back by force in a later turn.
+    ASSERT_EQ(playTurnsAndQuit(game.path(), "2", 35101, 1), "");
+    SavedGame first;
+    ASSERT_EQ(readAutosave(game.path(), first), "");
+    EXPECT_EQ(first.stardate, 35101u);
+    EXPECT_EQ(first.stars[2].SurrenderTo[1], -1);
+    EXPECT_EQ(first.colonies[testkit::kPendingSurrenderColony].Owner, 2);
+  }
   ASSERT_EQ(playTurnsAndQuit(game.path(), "2", 35101, 2), "");
 
   SavedGame saved;
@@ -25,7 +36,6 @@ TEST(Turn, ComputerPlayersAnalyseTheGalaxy) {
   EXPECT_EQ(saved.stardate, 35102u);
   const auto& stars = saved.stars;
   const auto& players = saved.players;
-  const auto& colonies = saved.colonies;
   for (int e : {1, 2}) {  // the computer empires with colonies
     const auto& pl = players[static_cast<std::size_t>(e)];
     ASSERT_GE(pl.StagingStar, 0) << e;
@@ -35,9 +45,7 @@ TEST(Turn, ComputerPlayersAnalyseTheGalaxy) {
   }
   EXPECT_GT(players[1].FleetStrength[2], 0) << "empire 1's armed warship against empire 2";
   EXPECT_EQ(players[2].FleetStrength[1], 0) << "empire 2 lost its only warship at star 4";
-  // Taken up by the analysis and carried out by the surrenders step.
   EXPECT_EQ(stars[2].SurrenderTo[1], -1);
-  EXPECT_EQ(colonies[testkit::kPendingSurrenderColony].Owner, 2);
   EXPECT_EQ(players[testkit::kEvolvedEmpire].Picks[12], 1) << "the evolved pick";
   EXPECT_EQ(players[testkit::kEvolvedEmpire].EvolutionApplied, 1);
   // The analysis clears every popup left from before; only the arrivals of
