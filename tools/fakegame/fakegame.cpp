@@ -2,8 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -232,7 +238,10 @@ Result<std::optional<std::string>> gameFileIn(const std::filesystem::path& dir) 
   return first;
 }
 
-Result<void> write(const std::filesystem::path& dir) {
+namespace {
+
+// Every file of the directory into dir; see write().
+Result<void> generate(const std::filesystem::path& dir) {
   // Without its font nothing is written, not even the directory.
   auto face = Typeface::open();
   if (!face) return fail(face.error());
@@ -316,6 +325,79 @@ Result<void> write(const std::filesystem::path& dir) {
   if (auto r = writeResearchFiles(dir, **face); !r) return r;
   if (auto r = writeShipViewFiles(dir); !r) return r;
   return writeMenuFiles(dir, **face);
+}
+
+
+// The directory is made once a process, in a folder of its own under the
+// system's temporary folder, and copied from there on every later call: the
+// tests write a fresh game directory for nearly every case, and making one
+// costs seconds where copying it costs milliseconds.
+class Template {
+ public:
+  ~Template() { discard(); }
+
+  // The folder holding the directory for the fonts of fontDir, made when
+  // there is none yet or it was made for other fonts.
+  Result<std::filesystem::path> folder(const std::string& fontDir) {
+    if (!dir_.empty() && fontDir_ == fontDir) return dir_;
+    discard();
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "fakegame-XXXXXX").string();
+    if (ec || ::mkdtemp(pattern.data()) == nullptr)
+      return failf("fakegame: no temporary folder: {}", ec ? ec.message() : std::strerror(errno));
+    if (auto r = generate(pattern); !r) {
+      std::filesystem::remove_all(pattern, ec);
+      return fail(r.error());
+    }
+    dir_ = pattern;
+    fontDir_ = fontDir;
+    owner_ = ::getpid();
+    return dir_;
+  }
+
+ private:
+  void discard() {
+    // A forked child leaves the folder to the process that made it.
+    if (dir_.empty() || owner_ != ::getpid()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    dir_.clear();
+  }
+
+  std::filesystem::path dir_;
+  std::string fontDir_;
+  pid_t owner_ = 0;
+};
+
+}  // namespace
+
+Result<void> write(const std::filesystem::path& dir) {
+  static std::mutex mutex;
+  static Template made;
+  const std::lock_guard lock(mutex);
+  const char* fonts = std::getenv("FAKEGAME_FONT_DIR");
+  auto from = made.folder(fonts ? fonts : "");
+  if (!from) return fail(from.error());
+
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return failf("fakegame: create {}: {}", dir.string(), ec.message());
+  for (std::filesystem::directory_iterator it(*from, ec), end; !ec && it != end; it.increment(ec)) {
+    // Each file whole or not at all: a copy under a passing name, renamed.
+    const auto to = dir / it->path().filename();
+    auto part = to;
+    part += ".part";
+    std::filesystem::copy_file(it->path(), part, std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    if (!ec) std::filesystem::rename(part, to, ec);
+    if (ec) {
+      std::error_code ignored;
+      std::filesystem::remove(part, ignored);
+      return failf("fakegame: write {}: {}", to.string(), ec.message());
+    }
+  }
+  if (ec) return failf("fakegame: list {}: {}", from->string(), ec.message());
+  return {};
 }
 
 }  // namespace starmantle::fakegame
