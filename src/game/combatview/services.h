@@ -1,7 +1,6 @@
 #pragma once
 
-// What the other areas call of the combat screen. Until it is built,
-// standin.cpp does the least each caller needs.
+// What the other areas call of the combat screen (panels.cpp).
 
 #include <cstdint>
 

@@ -1,0 +1,58 @@
+#pragma once
+
+// Human input on the combat screen: one pass of the side to move (a human
+// on this machine gives one input, the opponent's machine is replayed, the
+// computer plays its ship), the click on the battle view, the choice of the
+// current ship, the still picture of super-fast combat, the sliding options
+// panel and the ship view opened from the battle. In a network battle every
+// changing action is sent (tacSend codes 10000..10017) before it is done.
+
+#include <cstdint>
+
+#include "base/error.h"
+
+namespace starmantle::game {
+
+struct Game;
+
+// The network tactical action codes.
+inline constexpr int kTacSelfDestruct = 10000;
+inline constexpr int kTacAutoTurn = 10001;
+inline constexpr int kTacDone = 10004;
+inline constexpr int kTacMove = 10005;
+inline constexpr int kTacFire = 10006;
+inline constexpr int kTacMissileWarning = 10007;
+inline constexpr int kTacAutoCombat = 10008;
+inline constexpr int kTacWait = 10009;
+inline constexpr int kTacMount = 10010;
+inline constexpr int kTacRetreat = 10011;
+inline constexpr int kTacTurnToFace = 10012;
+inline constexpr int kTacReleaseStasis = 10013;
+inline constexpr int kTacChooseShip = 10014;
+inline constexpr int kTacEndTurn = 10016;
+inline constexpr int kTacAllWait = 10017;
+
+// One pass of the combat screen for the side to move; not 0 ends the side
+// turn. Errors of drawing, boxes and input are fatal (raised).
+std::int16_t combatScreenPass(Game& g, int side);
+// Waits for one input of the human and carries it out.
+std::int16_t combatHumanPass(Game& g, int side);
+// A left press on the battle view.
+std::int16_t combatGridClick(Game& g);
+// Message n of the rules texts in the standard text box.
+void combatMessage(Game& g, int n);
+// Whether the current ship has no moves and no shots left.
+bool shipDoneCheck(Game& g);
+// Makes record r the current one (the planet only with armed buildings).
+void setCurShipTo(Game& g, int r);
+Result<void> drawSuperFastScreen(Game& g);
+Result<void> moveOptionsBackground(Game& g);
+Result<void> displayCombatViewShip(Game& g, int r);
+
+// Whether a network action's arguments name what it may touch: a record
+// 0..n-1, a missile slot 0..299, a mount 0..7, a cell of the grid (and,
+// for a move, a legal one). An action that fails is refused and logged
+// once.
+bool tacActionValid(Game& g, int code, int a, int b, int c);
+
+}  // namespace starmantle::game
