@@ -129,7 +129,7 @@ Bytes inputBoxArchive(const Typeface& face) {
 // The main menu's choices have help records 645 to 650; record 1 starts a
 // chain of three; the audience's lists have 612 to 615, 651 to 683 and 694.
 Bytes helpArchive() {
-  std::vector<testkit::HelpSpec> records(695, testkit::HelpSpec{.title = "\x14"});
+  std::vector<testkit::HelpSpec> records(701, testkit::HelpSpec{.title = "\x14"});
   records[1] = {.title = "Fake help", .next = -1, .text = "The first page of a chain."};
   records[2] = {.title = "\x14", .next = 3, .text = "It goes on here."};
   records[3] = {.title = "End", .next = 0, .text = "And ends here."};
@@ -181,6 +181,12 @@ Bytes helpArchive() {
   for (int r = 684; r <= 693; ++r) {
     records[static_cast<std::size_t>(r)] = {
         .title = "Design box", .next = 0, .text = "Design box help " + std::to_string(r) + "."};
+  }
+  // The combat screen's panels (617..629) and its options panel (695..700).
+  for (int r : {617, 618, 619, 620, 621, 622, 623, 624, 625, 626, 627, 628, 629, 695, 696, 697,
+                698, 699, 700}) {
+    records[static_cast<std::size_t>(r)] = {
+        .title = "Combat", .next = 0, .text = "Combat panel help " + std::to_string(r) + "."};
   }
   return testkit::helpArchive(records);
 }

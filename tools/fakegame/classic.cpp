@@ -63,6 +63,8 @@ constexpr std::uint32_t kMarkerBase = 0x99000;
 // The weapons box's rack sizes.
 constexpr std::uint32_t kRacksBase = 0x64000;
 // The star distances' label colours.
+// The radar's pulse table.
+constexpr std::uint32_t kRadarBase = 0x2C000;
 constexpr std::uint32_t kDistanceBase = 0x8A000;
 constexpr std::uint32_t kDistanceSize = 0x1000;
 
@@ -263,6 +265,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : newGameValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : netSetupValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : combatValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : combatPanelValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : researchValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : shipViewValues()) rows.push_back(std::move(v));
   return withStringTables(std::move(rows));
@@ -294,7 +297,8 @@ Bytes fakeExecutable() {
                             std::pair{kBeamRecordsBase, kPage},
                             std::pair{kBlastBase, kPage},
                             std::pair{kMarkerBase, kPage},
-                            std::pair{kRacksBase, kPage}}) {
+                            std::pair{kRacksBase, kPage},
+                            std::pair{kRadarBase, kPage}}) {
     Bytes data(size, 0);
     for (const ClassicValue& v : classicTable()) {
       if (v.address >= base && v.address + v.bytes.size() <= base + size)

@@ -105,6 +105,10 @@ std::vector<ClassicValue> researchValues();
 // The rows of the tactical battle (combat.cpp), part of classicTable().
 std::vector<ClassicValue> combatValues();
 
+// The rows of the combat screen's inputs and panels (combatpanel.cpp),
+// part of classicTable().
+std::vector<ClassicValue> combatPanelValues();
+
 // The rows of the ship view and the leader popups (shipview.cpp), part of
 // classicTable().
 std::vector<ClassicValue> shipViewValues();

@@ -21,6 +21,56 @@ void put16(Bytes& b, std::size_t at, int v) {
 // Message n: the design name of the doom star, else a numbered text.
 std::string ruleText(int n) {
   switch (n) {
+    case 0:
+      return "Pop ";
+    case 1:
+      return "Arm ";
+    case 2:
+      return "Mar ";
+    case 36:
+      return "Systems";
+    case 37:
+      return "No drive";
+    case 38:
+      return "No shield";
+    case 39:
+      return "Shield";
+    case 40:
+      return "Speed";
+    case 52:
+      return "At ";
+    case 53:
+      return " missile";
+    case 54:
+      return " shot";
+    case 56:
+      return "A planet cannot destroy itself.";
+    case 57:
+      return "Destroy this ship?";
+    case 58:
+      return "An enemy device holds the fleet here.";
+    case 59:
+      return "A station cannot retreat.";
+    case 60:
+      return "Marines already went across this turn.";
+    case 61:
+      return "Release the stasis hold?";
+    case 71:
+      return "Adrift";
+    case 79:
+      return "A ship without speed cannot retreat.";
+    case 80:
+      return "The target is cloaked.";
+    case 85:
+      return " turns";
+    case 86:
+      return "Officer";
+    case 90:
+      return "Moves";
+    case 107:
+      return " missiles";
+    case 108:
+      return " shots";
     case 3:
       return "Front";
     case 4:
