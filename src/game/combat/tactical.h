@@ -19,7 +19,8 @@
 namespace starmantle::game {
 
 struct Game;
-struct beamState;  // combatview/volley.h
+struct beamState;     // combatview/volley.h
+struct combatScreen;  // combatview/screen.h
 
 inline constexpr int kTshipSize = 313;
 inline constexpr int kTmissileSize = 26;
@@ -251,6 +252,7 @@ struct tactical {
   std::int16_t netFlag = 0, netDest = 0;
   std::shared_ptr<beamState> beam;  // the weapon-fire effects, made on first use
   std::shared_ptr<tacticalUI> ui;   // the human's input without a screen; none: autoUI
+  std::shared_ptr<combatScreen> scr;  // the combat screen while the battle is shown
   // A harness's hook told where the battle stands ("loaded", "deployed",
   // "turn" after each combat turn, "ended"); carried to the next battle like
   // ui. Absent in play.
