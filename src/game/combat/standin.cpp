@@ -60,7 +60,4 @@ Result<void> playerAttackedPopup(Game& g, int, int, int, int) {
   return {};
 }
 
-// Stand-in: the tactical battle screen takes no human input yet.
-std::optional<std::int64_t> humanTacticalAutoField(Game&) { return std::nullopt; }
-
 }  // namespace starmantle::game

@@ -43,7 +43,7 @@ inline constexpr std::int16_t kStatusFullDraw = -2;
 inline constexpr std::int16_t kStatusMissile = -1;
 inline constexpr std::int16_t kStatusInternals = 666;
 // A field id that is not there.
-inline constexpr std::int64_t kNoField = -1000;
+inline constexpr std::int64_t kNoCombatField = -1000;
 
 // The combat screen's working record.
 struct combatScreen {
@@ -97,14 +97,14 @@ struct combatScreen {
   std::int16_t farX = 0, farY = 0, midX = 0, midY = 0, nearX = 0, nearY = 0;
   std::int16_t missileCount = 0;  // missiles with a field this pass
   std::array<std::int64_t, 300> missileField{};
-  std::int64_t takeControlBtn = kNoField, spaceField = kNoField, mapField = kNoField,
-               mslWarningBtn = kNoField, speedx2Btn = kNoField, legalBoxesBtn = kNoField,
-               mslImpactBtn = kNoField, selfDestBtn = kNoField, shieldsBtn = kNoField,
-               gridBtn = kNoField, scanField = kNoField, boardField = kNoField,
-               fleeField = kNoField, waitField = kNoField, doneField = kNoField,
-               endOfTurnBtn = kNoField, centerBtn = kNoField, allWaitKey = -100,
-               weaponsField = kNoField, specialsField = kNoField, infoField = kNoField,
-               superFastBtn = kNoField, autoField = kNoField;
+  std::int64_t takeControlBtn = kNoCombatField, spaceField = kNoCombatField, mapField = kNoCombatField,
+               mslWarningBtn = kNoCombatField, speedx2Btn = kNoCombatField, legalBoxesBtn = kNoCombatField,
+               mslImpactBtn = kNoCombatField, selfDestBtn = kNoCombatField, shieldsBtn = kNoCombatField,
+               gridBtn = kNoCombatField, scanField = kNoCombatField, boardField = kNoCombatField,
+               fleeField = kNoCombatField, waitField = kNoCombatField, doneField = kNoCombatField,
+               endOfTurnBtn = kNoCombatField, centerBtn = kNoCombatField, allWaitKey = -100,
+               weaponsField = kNoCombatField, specialsField = kNoCombatField, infoField = kNoCombatField,
+               superFastBtn = kNoCombatField, autoField = kNoCombatField;
   std::array<std::int64_t, 8> weaponBtn{};
   std::int64_t xpos = 0, ypos = 0;  // the grid cell under the last press, 10-pixel units
   std::int64_t mapX = 0, mapY = 0;  // the radar pixel under the last press
