@@ -40,7 +40,7 @@ struct facingFrame {
 };
 facingFrame facingToFrame(int facing);
 // Composes a ship frame into drawShipBitmap.
-Result<void> shipFrameBitmaps(Game& g, const gfx::Picture& pic, int facing, int steps, int step,
+Result<void> shipFrameBitmaps(Game& g, gfx::Picture& pic, int facing, int steps, int step,
                               bool still);
 // The animation step a record shows now.
 int shipAnimationStep(Game& g, int record);

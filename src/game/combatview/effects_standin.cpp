@@ -35,6 +35,11 @@ void drawPlasmaWeb(Game& g, int, int, int) {
   logOnce(g, "Draw_Plasma_Web_ is not ported: nothing is drawn");
 }
 
+// Stand-in: fighters are not drawn.
+void drawFighter(Game& g, int, int, int, bool) {
+  logOnce(g, "Draw_Fighter_ is not ported: fighters are not drawn");
+}
+
 // Stand-in: the held record's tractor beam is not drawn.
 void drawContinuingTractor(Game& g, int) {
   logOnce(g, "Draw_Continuing_Tractor_ is not ported: nothing is drawn");

@@ -26,6 +26,9 @@ void drawEnergyAbsorber(Game& g, int record, int x, int y);
 void drawBHG(Game& g, int record, int dx, int dy);
 void drawStasisBall(Game& g, int record, int percent, int dx, int dy);
 void drawPlasmaWeb(Game& g, int record, int x, int y);
+// A fighter group's pictures at a view position (anywhere: outside the
+// view too).
+void drawFighter(Game& g, int slot, int x, int y, bool anywhere);
 // The beam of a record's tractor to the record it holds.
 void drawContinuingTractor(Game& g, int record);
 
