@@ -15,6 +15,7 @@
 #include "game/combat/missiles.h"
 #include "game/combat/ship_stats.h"
 #include "game/combat/tactical.h"
+#include "game/combatview/fields.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
@@ -144,6 +145,7 @@ void assignCombatGrids(Game& g, int ship) {
     }
   }
   if (ship == tc.cur) setLegalMoves(g, ship, tsp(g, ship).i16(tsMovesLeft), true);
+  if (tc.scr) assignMouseImages(g);
 }
 
 void setLegalMoves(Game& g, int ship, int reach, bool check) {

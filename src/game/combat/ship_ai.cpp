@@ -17,6 +17,7 @@
 #include "game/combat/ship_stats.h"
 #include "game/combat/specials.h"
 #include "game/combat/tactical.h"
+#include "game/combatview/input.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
@@ -373,6 +374,7 @@ bool aiSelfDestructCheck(Game& g, int ship) {
 
 bool autoPressed(Game& g) {
   const tactical& tc = tacticalOf(g);
+  if (tc.scr) return screenAutoPressed(g);
   return tc.ui && tc.ui->AutoPressed(g);
 }
 

@@ -54,5 +54,11 @@ Result<void> displayCombatViewShip(Game& g, int r);
 // for a move, a legal one). An action that fails is refused and logged
 // once.
 bool tacActionValid(Game& g, int code, int a, int b, int c);
+// Carries out an action the opponent's machine sent, for the current
+// record, after tacActionValid; the result a pass would have given.
+std::int16_t tacticalReplayAction(Game& g, int code, int a, int b, int c);
+// While a side fights automatically on the screen: one poll, true when the
+// whole-screen field that switches it off was pressed.
+bool screenAutoPressed(Game& g);
 
 }  // namespace starmantle::game
