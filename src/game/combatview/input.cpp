@@ -100,6 +100,11 @@ void commitPalette(Game& g) {
 
 bool isField(std::int64_t in, std::int64_t id) { return id > 0 && in == id; }
 
+void send(Game& g, int code, int a, int b, int c) {
+  if (tacSendWatch) tacSendWatch(code, a, b, c);
+  tacSend(g, code, a, b, c);
+}
+
 // The actions both a local input and a network replay carry out.
 
 void selfDestruct(Game& g) {
@@ -322,7 +327,7 @@ std::int16_t combatScreenPass(Game& g, int side) {
   std::int16_t result = 0;
   if (!humanLed(g) && !tacRemote(g)) {
     const int at = tc.curPtr;
-    tacSend(g, kTacAutoTurn, 0, 0, 0);
+    send(g, kTacAutoTurn, 0, 0, 0);
     doAutoShipTurn(g);
     if (g.fullDrawScreen) {
       redoFieldsAndGrid(g);
@@ -357,27 +362,27 @@ std::int16_t combatScreenPass(Game& g, int side) {
 }
 
 std::int16_t combatHumanPass(Game& g, int side) {
-  (void)side;
+  const tactical& tc = tcOf(g);
+  combatScreen& cs = *combatScreenOf(g);
+  if (isCombatShipDead(g, tc.cur) != 0) return combatInput(g, side, cs.doneField);
+  cs.humanInput = true;
+  auto polled = engine::getInput(*g.e);
+  cs.humanInput = false;
+  if (!polled) raiseRunError(polled.error());
+  return combatInput(g, side, *polled);
+}
+
+std::int16_t combatInput(Game& g, int, std::int64_t in) {
   tactical& tc = tcOf(g);
   combatScreen& cs = *combatScreenOf(g);
   engine::Engine& e = *g.e;
-  std::int64_t in = 0;
-  if (isCombatShipDead(g, tc.cur) != 0) {
-    in = cs.doneField;
-  } else {
-    cs.humanInput = true;
-    auto polled = engine::getInput(e);
-    cs.humanInput = false;
-    if (!polled) raiseRunError(polled.error());
-    in = *polled;
-  }
   std::int16_t result = 0;
   const int owner = tsp(g, tc.cur).u8(tsOwner);
 
   // 1. All-wait.
   if (isField(in, cs.allWaitKey)) {
     if (tc.initOrder == 0) return 0;
-    tacSend(g, kTacAllWait, 0, 0, 0);
+    send(g, kTacAllWait, 0, 0, 0);
     result = allWait(g);
     waitForOpponent(g);
     return result;
@@ -387,7 +392,7 @@ std::int16_t combatHumanPass(Game& g, int side) {
     for (int i = 0; i < kTmissiles; ++i) {
       if (cs.missileField[u(i)] != in) continue;
       if (msl(g, i).u8(tmOwner) != owner) {
-        tacSend(g, kTacFire, i, 1, 0);
+        send(g, kTacFire, i, 1, 0);
         fireAtMissile(g, i);
         waitForOpponent(g);
       }
@@ -444,7 +449,7 @@ std::int16_t combatHumanPass(Game& g, int side) {
       } else {
         tc.orderInfo = tc.orderInfo == 0 ? 1 : 0;
         must(moveOptionsBackground(g));
-        tacSend(g, kTacSelfDestruct, 0, 0, 0);
+        send(g, kTacSelfDestruct, 0, 0, 0);
         selfDestruct(g);
         result = nextShipFrom(g, false);
         waitForOpponent(g);
@@ -454,7 +459,7 @@ std::int16_t combatHumanPass(Game& g, int side) {
   }
   // 6. The missile warning.
   if (isField(in, cs.mslWarningBtn)) {
-    tacSend(g, kTacMissileWarning, 0, 0, 0);
+    send(g, kTacMissileWarning, 0, 0, 0);
     tc.mslWarning = static_cast<std::int16_t>((tc.mslWarning + 1) % 3);
     waitForOpponent(g);
     redoFieldsAndGrid(g);
@@ -462,7 +467,7 @@ std::int16_t combatHumanPass(Game& g, int side) {
   }
   // 7. Automatic combat: one field over the whole screen switches it off.
   if (isField(in, cs.autoField)) {
-    tacSend(g, kTacAutoCombat, 0, 0, 0);
+    send(g, kTacAutoCombat, 0, 0, 0);
     switchAuto(g);
     engine::ClearFields(e);
     auto id = engine::AddHiddenField(e, 0, 0, 639, 479, "", 0);
@@ -478,7 +483,7 @@ std::int16_t combatHumanPass(Game& g, int side) {
   }
   // 9. Wait.
   if (isField(in, cs.waitField)) {
-    tacSend(g, kTacWait, 0, 0, 0);
+    send(g, kTacWait, 0, 0, 0);
     result = nextShipFrom(g, false);
     waitForOpponent(g);
     in = 0;
@@ -487,7 +492,7 @@ std::int16_t combatHumanPass(Game& g, int side) {
   for (int k = 0; k < 8; ++k) {
     if (!isField(in, cs.weaponBtn[u(k)])) continue;
     if (cs.statusDisplay == 0) {
-      tacSend(g, kTacMount, k, 0, 0);
+      send(g, kTacMount, k, 0, 0);
       switchMount(g, k);
       waitForOpponent(g);
       cs.lastShipStatus = kStatusMissile;
@@ -519,7 +524,7 @@ std::int16_t combatHumanPass(Game& g, int side) {
         combatMessage(g, message);
         refresh(g);
       } else {
-        tacSend(g, kTacRetreat, 0, 0, 0);
+        send(g, kTacRetreat, 0, 0, 0);
         result = retreat(g);
         waitForOpponent(g);
       }
@@ -560,14 +565,14 @@ std::int16_t combatHumanPass(Game& g, int side) {
   if (cs.spaceField > 0 && in == -cs.spaceField) {
     const int column = tc.curX + static_cast<int>(cs.xpos / 2);
     const int row = tc.curY + static_cast<int>(cs.ypos / 2);
-    tacSend(g, kTacTurnToFace, column, row, 0);
+    send(g, kTacTurnToFace, column, row, 0);
     turnToFace(g, tc.cur, column, row);
     waitForOpponent(g);
     in = 0;
   }
   // 19. End of the side's turn.
   if (isField(in, cs.endOfTurnBtn)) {
-    tacSend(g, kTacEndTurn, tc.curX, tc.curY, 0);
+    send(g, kTacEndTurn, tc.curX, tc.curY, 0);
     result = endOfTurn(g);
     waitForOpponent(g);
     in = 0;
@@ -579,7 +584,7 @@ std::int16_t combatHumanPass(Game& g, int side) {
   }
   // 21. Done.
   if (isField(in, cs.doneField)) {
-    tacSend(g, kTacDone, 0, 0, 0);
+    send(g, kTacDone, 0, 0, 0);
     result = done(g);
     waitForOpponent(g);
     engine::SetInputDelay(e, 3);
@@ -619,7 +624,7 @@ std::int16_t combatGridClick(Game& g) {
     return 0;
   }
   if (v == kGridMove) {
-    tacSend(g, kTacMove, column, row, 0);
+    send(g, kTacMove, column, row, 0);
     const std::int16_t result = moveTo(g, column, row);
     waitForOpponent(g);
     return result;
@@ -629,7 +634,7 @@ std::int16_t combatGridClick(Game& g) {
   if (target.u8(tsOwner) != cur.u8(tsOwner)) {
     if (!shipInStasis(g, v)) {
       if (target.u8(tsDeviceState) != 4) {
-        tacSend(g, kTacFire, v, 0, 0);
+        send(g, kTacFire, v, 0, 0);
         fireAtRecord(g, v);
         waitForOpponent(g);
         return 0;
@@ -647,7 +652,7 @@ std::int16_t combatGridClick(Game& g) {
       auto yes = confirmationBox(g, *question);
       if (!yes) raiseRunError(yes.error());
       if (*yes) {
-        tacSend(g, kTacReleaseStasis, v, 0, 0);
+        send(g, kTacReleaseStasis, v, 0, 0);
         removeStasisBeam(g, v);
         waitForOpponent(g);
       }
@@ -656,7 +661,7 @@ std::int16_t combatGridClick(Game& g) {
     return 0;
   }
   if (tc.initOrder == 0) {
-    tacSend(g, kTacChooseShip, v, 0, 0);
+    send(g, kTacChooseShip, v, 0, 0);
     setCurShipTo(g, v);
     waitForOpponent(g);
   }

@@ -8,12 +8,17 @@
 // changing action is sent (tacSend codes 10000..10017) before it is done.
 
 #include <cstdint>
+#include <functional>
 
 #include "base/error.h"
 
 namespace starmantle::game {
 
 struct Game;
+
+// Tests watch the actions the screen sends (before tacSend); absent in
+// play.
+inline std::function<void(int code, int a, int b, int c)> tacSendWatch;
 
 // The network tactical action codes.
 inline constexpr int kTacSelfDestruct = 10000;
@@ -37,6 +42,9 @@ inline constexpr int kTacAllWait = 10017;
 std::int16_t combatScreenPass(Game& g, int side);
 // Waits for one input of the human and carries it out.
 std::int16_t combatHumanPass(Game& g, int side);
+// Carries out one input (a field id, its negative for a right press, 0
+// none) of the human; the result of the pass.
+std::int16_t combatInput(Game& g, int side, std::int64_t in);
 // A left press on the battle view.
 std::int16_t combatGridClick(Game& g);
 // Message n of the rules texts in the standard text box.

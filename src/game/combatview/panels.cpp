@@ -384,93 +384,94 @@ Result<void> drawInternalsDisplay(Game& g, int x, int y) {
   return {};
 }
 
+Result<weaponLine> weaponStatusLine(Game& g, int k, std::int16_t target, std::int16_t missile) {
+  const int cur = tacticalOf(g).cur;
+  const tship t = tsp(g, cur);
+  const int m = tw(k);
+  const int weapon = t.i16(m + mountWeapon);
+  weaponLine line;
+  const int on = t.i8(m + mountOn);
+  const int mods = t.i16(m + mountMods);
+  if (!shipControlledByComputer(g, cur)) {
+    if (on == 1) {
+      if (target >= 0 || missile >= 0) {
+        const bool isMissile = target < 0;
+        const int aim = isMissile ? missile : target;
+        const int b = isMissile ? relativeBearingXY(g, cur, msl(g, aim).i16(tmX),
+                                                    msl(g, aim).i16(tmY))
+                                : relativeBearing(g, cur, aim);
+        line.state = inArc(t.u8(m + mountArc), b) &&
+                             weaponInRange(g, k, cur, aim, isMissile, 0) &&
+                             targetIsLegalForWeapon(g, weapon, mods, aim, isMissile)
+                         ? 1
+                         : 0;
+      }
+    } else {
+      line.state = on != 0 ? 3 : 2;
+    }
+  }
+  const int cls = wpnU8(g, weapon, 12);
+  const int ammo = t.i16(m + mountAmmo);
+  const int shots = t.u8(m + mountShots);
+  const int mode = t.u8(m + mountMode);
+  line.unusable = ((cls == kMissileClass || cls == kBombClass || cls == kFighterClass) &&
+                   ammo == 0) ||
+                  (cls == kTorpedoClass && ammo > 0) || (shots == 0 && mode != 1);
+  line.count = std::to_string(shots == 0 && mode == 1 ? t.u8(m + mountCount) : shots);
+  if ((mods & 2) != 0 || (mods & 4) != 0) {
+    auto prefix = techName(g, (mods & 2) != 0 ? 482 : 483);
+    if (!prefix)
+      Logf(g, "{}", prefix.error().text());
+    else
+      line.name = *prefix + exeText(g, kSpace);
+  }
+  auto wn = weaponName(g, weapon, shots != 1);
+  if (!wn) return fail(wn.error());
+  line.name += *wn;
+  if (cls == kMissileClass || cls == kBombClass || cls == kFighterClass || weapon == 33) {
+    line.name += exeText(g, kTimes) + std::to_string(ammo);
+  } else if (cls == kTorpedoClass && ammo > 0) {
+    line.name += exeText(g, kSpace) + std::to_string(ammo) + messageOrEmpty(g, 85);
+  } else if (cls == 0) {
+    std::string arc;
+    switch (t.u8(m + mountArc)) {
+      case 1:
+        arc = messageOrEmpty(g, 3);
+        break;
+      case 2:
+        arc = messageOrEmpty(g, 4);
+        break;
+      case 4:
+        arc = messageOrEmpty(g, 6);
+        break;
+      case 8:
+        arc = messageOrEmpty(g, 5);
+        break;
+      case 15:
+        arc = exeText(g, kAllRound);
+        break;
+      default:
+        break;
+    }
+    line.name += exeText(g, kOpen) + arc + exeText(g, kClose);
+  }
+  return line;
+}
+
 Result<void> drawWeaponStatusDisplay(Game& g, std::int16_t target, std::int16_t missile) {
   interlacedFill(g, 114, 378, 263, 466, 0, 199);
-  const tactical& tc = tacticalOf(g);
-  const int cur = tc.cur;
-  const tship t = tsp(g, cur);
-  const bool computer = shipControlledByComputer(g, cur);
+  const tship t = tsp(g, tacticalOf(g).cur);
+  static constexpr std::array<Colors, 4> kByState{kReady, kTarget, kGrey, kDim};
   for (int k = 0; k < 8; ++k) {
-    const int m = tw(k);
-    const int weapon = t.i16(m + mountWeapon);
-    if (weapon == 0) continue;
+    if (t.i16(tw(k) + mountWeapon) == 0) continue;
+    auto line = weaponStatusLine(g, k, target, missile);
+    if (!line) return fail(line.error());
     const int y = 380 + 11 * k;
-    const int on = t.i8(m + mountOn);
-    const int mods = t.i16(m + mountMods);
-    int e = 0;
-    if (!computer) {
-      if (on == 1) {
-        if (target >= 0 || missile >= 0) {
-          const bool isMissile = target < 0;
-          const int aim = isMissile ? missile : target;
-          const int b = isMissile ? relativeBearingXY(g, cur, msl(g, aim).i16(tmX),
-                                                      msl(g, aim).i16(tmY))
-                                  : relativeBearing(g, cur, aim);
-          e = inArc(t.u8(m + mountArc), b) && weaponInRange(g, k, cur, aim, isMissile, 0) &&
-                      targetIsLegalForWeapon(g, weapon, mods, aim, isMissile)
-                  ? 1
-                  : 0;
-        }
-      } else {
-        e = on != 0 ? 3 : 2;
-      }
-    }
-    const int cls = wpnU8(g, weapon, 12);
-    const int ammo = t.i16(m + mountAmmo);
-    const int shots = t.u8(m + mountShots);
-    const int mode = t.u8(m + mountMode);
-    const bool unusable = ((cls == kMissileClass || cls == kBombClass || cls == kFighterClass) &&
-                           ammo == 0) ||
-                          (cls == kTorpedoClass && ammo > 0) || (shots == 0 && mode != 1);
-    static constexpr std::array<Colors, 4> kByState{kReady, kTarget, kGrey, kDim};
-    font(g, 1, unusable ? kGrey : kByState[u(e)], true, 1);
-    const int count = shots == 0 && mode == 1 ? t.u8(m + mountCount) : shots;
-    if (auto r = text(g).PrintRight(127, y, std::to_string(count)); !r) return r;
-
-    std::string name;
-    if ((mods & 2) != 0 || (mods & 4) != 0) {
-      auto prefix = techName(g, (mods & 2) != 0 ? 482 : 483);
-      if (!prefix) {
-        Logf(g, "{}", prefix.error().text());
-      } else {
-        name = *prefix + exeText(g, kSpace);
-      }
-    }
-    auto wn = weaponName(g, weapon, shots != 1);
-    if (!wn) return fail(wn.error());
-    name += *wn;
-    if (cls == kMissileClass || cls == kBombClass || cls == kFighterClass || weapon == 33) {
-      name += exeText(g, kTimes) + std::to_string(ammo);
-    } else if (cls == kTorpedoClass && ammo > 0) {
-      name += exeText(g, kSpace) + std::to_string(ammo) + messageOrEmpty(g, 85);
-    } else if (cls == 0) {
-      std::string arc;
-      switch (t.u8(m + mountArc)) {
-        case 1:
-          arc = messageOrEmpty(g, 3);
-          break;
-        case 2:
-          arc = messageOrEmpty(g, 4);
-          break;
-        case 4:
-          arc = messageOrEmpty(g, 6);
-          break;
-        case 8:
-          arc = messageOrEmpty(g, 5);
-          break;
-        case 15:
-          arc = exeText(g, kAllRound);
-          break;
-        default:
-          break;
-      }
-      name += exeText(g, kOpen) + arc + exeText(g, kClose);
-    }
-    if (e < 3) {
-      static constexpr std::array<Colors, 3> kNameSet{kReady, kTarget, kGrey};
-      font(g, 1, kNameSet[u(e)], true, 1);
-    }
-    if (auto r = text(g).Print(131, y, name); !r) return r;
+    font(g, 1, line->unusable ? kGrey : kByState[u(line->state)], true, 1);
+    if (auto r = text(g).PrintRight(127, y, line->count); !r) return r;
+    // A switched-off mount's name keeps the count's colours.
+    if (line->state < 3) font(g, 1, kByState[u(line->state)], true, 1);
+    if (auto r = text(g).Print(131, y, line->name); !r) return r;
   }
   return {};
 }

@@ -21,6 +21,16 @@ Result<void> drawGreyDamageBars(Game& g, int x, int y, int n);
 Result<void> drawCrewLevelStars(Game& g, int n, int x, int y);
 Result<void> drawInternalsDisplay(Game& g, int x, int y);
 Result<std::string> weaponName(Game& g, int weapon, bool plural);
+// One weapon line of the current ship: the shot count and the name as
+// printed, the state (0 ready, 1 the target is in reach, 2 held back for
+// one shot (mountOn 0), 3 switched off) and whether the mount cannot fire
+// now (drawn grey).
+struct weaponLine {
+  std::string count, name;
+  int state = 0;
+  bool unusable = false;
+};
+Result<weaponLine> weaponStatusLine(Game& g, int k, std::int16_t target, std::int16_t missile);
 // The current ship's mounts judged against a target record or a missile
 // slot (-1 for none).
 Result<void> drawWeaponStatusDisplay(Game& g, std::int16_t target, std::int16_t missile);
