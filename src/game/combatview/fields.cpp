@@ -66,7 +66,7 @@ void store(tactical& tc, combatScreen& cs, const viewPlace& p) {
   cs.nearY = p.nearY;
 }
 
-bool hotSeat(Game& g) { return g.state->GameType == 1; }
+bool hotSeat(Game& g) { return g.gameType == 1; }
 
 // Whether the current record's side is handed to the computer, or (outside
 // hot-seat games) belongs to the other machine or player.
@@ -184,8 +184,19 @@ Result<void> scrollCombatScreen(Game& g) {
       return {};
     }
     ++i;
-    store(tc, *cs,
-          scrolledView(placeOf(tc, *cs), i, static_cast<int>(m.X), static_cast<int>(m.Y)));
+    const viewPlace from = placeOf(tc, *cs);
+    const viewPlace to = scrolledView(from, i, static_cast<int>(m.X), static_cast<int>(m.Y));
+    // A pointer resting at an edge the view has reached would hold the
+    // game here for good (a still pointer under the remote control or in
+    // a headless run): the scroll ends as if the mouse had left the edge.
+    if (to.curX == from.curX && to.curY == from.curY) {
+      assignCombatGrids(g, tc.cur);
+      if (auto r = addTacticalCombatFields(g); !r) return r;
+      if (auto r = refreshCombatScreenFull(g); !r) return r;
+      cs->lastShipStatus = kStatusMissile;
+      return {};
+    }
+    store(tc, *cs, to);
     e.V.SetPageOff();
     if (auto r = scrollDrawCombatScreen(g); !r) return r;
     if (auto r = engine::TogglePages(e); !r) return r;
