@@ -11,6 +11,7 @@
 #include "game/combatview/fields.h"
 #include "game/combatview/screen_fixture_test.h"
 #include "game/design/services.h"
+#include "game/remote/remote.h"
 
 namespace starmantle::game {
 namespace {
@@ -303,6 +304,31 @@ TEST_F(CombatInput, RefusalsShowTheirMessages) {
         return {};
       },
       script)));
+}
+
+// While the pass waits for the human, the remote control names the screen
+// and offers the automatic-combat button.
+TEST_F(CombatInput, TheRemoteControlSeesTacticalCombatWhileThePassWaits) {
+  std::vector<std::string> names;
+  std::vector<nlohmann::ordered_json> options;
+  ASSERT_TRUE(testing::ran(battle([&](Game& g) -> Result<void> {
+    if (auto r = addTacticalCombatFields(g); !r) return r;
+    EXPECT_NE(agentScreenName(g), "tactical combat");
+    g.e->InputHook = [&]() -> Result<void> {
+      names.push_back(agentScreenName(g));
+      options.push_back(agentOptions(g));
+      return {};
+    };
+    combatHumanPass(g, 0);
+    g.e->InputHook = nullptr;
+    EXPECT_FALSE(combatScreenOf(g)->humanInput);
+    return {};
+  }, pointerInTheView())));
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.front(), "tactical combat");
+  ASSERT_EQ(options.front().size(), 1u);
+  EXPECT_EQ(options.front()[0]["label"], "AUTO");
+  EXPECT_EQ(options.front()[0]["x"], 273 + 30 - 1);  // the 60-pixel button's middle
 }
 
 TEST_F(CombatInput, ChoosingTheCurrentShipTakesItsPlaceInTheOrder) {
