@@ -96,21 +96,14 @@ void setAll(combatScreen& cs, std::int64_t v, std::initializer_list<std::int64_t
   for (auto id : ids) cs.*id = v;
 }
 
+// The clip window of the battle view, and back to the whole screen.
 void viewClip(Game& g) {
-  engine::Video& v = g.e->V;
-  v.WinX1 = 0;
-  v.WinY1 = 0;
-  v.WinX2 = 639;
-  v.WinY2 = 350;
-  v.Clipping = true;
+  g.e->V.SetWindow(0, 0, 639, 350);
+  g.e->V.ClipOn();
 }
-void wholeScreen(Game& g) {
-  engine::Video& v = g.e->V;
-  v.WinX1 = 0;
-  v.WinY1 = 0;
-  v.WinX2 = 639;
-  v.WinY2 = 479;
-  v.Clipping = false;
+void unclipped(Game& g) {
+  g.e->V.ClipOff();
+  g.e->V.ResetWindow();
 }
 
 }  // namespace
@@ -219,12 +212,12 @@ Result<void> scrollDrawCombatScreen(Game& g) {
   for (const auto& [n, at] : layers) {
     for (const auto& [dx, dy] : {std::pair{0, 0}, {-640, 0}, {-640, -480}, {0, -480}}) {
       if (auto r = drawCached(g, at.first + dx, at.second + dy, n); !r) {
-        wholeScreen(g);
+        unclipped(g);
         return r;
       }
     }
   }
-  wholeScreen(g);
+  unclipped(g);
   if (cs->gridFlag == 1) {
     for (int x = 0; x <= 620; x += 20) engine::Line(v, i16(x), 0, i16(x), 350, 4);
     for (int y = 0; y <= 340; y += 20) engine::Line(v, 0, i16(y), 640, i16(y), 4);
@@ -236,12 +229,12 @@ Result<void> scrollDrawCombatScreen(Game& g) {
     if (t.u8(tsState) != 0) continue;
     if (auto r = drawShip(g, i, 20 * (t.u8(tsGridX) - tc.curX), 20 * (t.u8(tsGridY) - tc.curY));
         !r) {
-      wholeScreen(g);
+      unclipped(g);
       return r;
     }
   }
   auto missiles = drawMissiles(g);
-  wholeScreen(g);
+  unclipped(g);
   if (!missiles) return missiles;
   if (tc.mslWarning == 1) {
     if (auto r = drawCached(g, 500, 363, 4); !r) return r;
@@ -384,14 +377,14 @@ Result<void> addMissileFields(Game& g) {
     const int sx = x - 20 * tc.curX, sy = y - 20 * tc.curY;
     auto id = engine::AddClippedHiddenField(*g.e, sx - 16, sy - 16, sx - 8, sy - 8, "", 0);
     if (!id) {
-      wholeScreen(g);
+      unclipped(g);
       return fail(id.error());
     }
     cs->missileField[u(i)] = *id;
     region = {12, 0, sx - 16, sy - 16, sx - 8, sy - 8};
     ++cs->missileCount;
   }
-  wholeScreen(g);
+  unclipped(g);
   return {};
 }
 

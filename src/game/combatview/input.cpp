@@ -216,12 +216,6 @@ Result<void> rightPanel(Game& g) {
   return drawInternalsDisplay(g, 401, 379);
 }
 
-Result<void> drawFrameAt(Game& g, const picturePtr& pic, int x, int y, int frame) {
-  if (!pic) return {};
-  pic->CurrentFrame = std::clamp(frame, 0, std::max(0, pic->Frames - 1));
-  return engine::Draw(*g.e, x, y, *pic);
-}
-
 }  // namespace
 
 bool tacActionValid(Game& g, int code, int a, int b, int c) {
@@ -756,12 +750,12 @@ Result<void> moveOptionsBackground(Game& g) {
   while (at != end) {
     at = closing ? std::min(at + step, end) : std::max(at + step, end);
     e.V.SetPageOff();
-    if (auto r = drawFrameAt(g, cs->weaponsBtn, 114, 361, 1 - cs->statusDisplay); !r) return r;
-    if (auto r = drawFrameAt(g, cs->specialsBtn, 187, 361, cs->statusDisplay); !r) return r;
+    if (auto r = drawPictureFrame(g, cs->weaponsBtn, 114, 361, 1 - cs->statusDisplay); !r) return r;
+    if (auto r = drawPictureFrame(g, cs->specialsBtn, 187, 361, cs->statusDisplay); !r) return r;
     if (auto r = drawCached(g, 248, at, 9); !r) return r;
     const int values[] = {tc.mslImpact, tc.speedx2, cs->legalBoxes, tc.shieldsFlag, cs->gridFlag};
     for (int i = 0; i < 5; ++i)
-      if (auto r = drawFrameAt(g, cs->option, 267, at + 88 + 16 * i, values[i]); !r) return r;
+      if (auto r = drawPictureFrame(g, cs->option, 267, at + 88 + 16 * i, values[i]); !r) return r;
     if (auto r = engine::TogglePages(e); !r) return r;
   }
   if (auto r = addTacticalCombatFields(g); !r) return r;

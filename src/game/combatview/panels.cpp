@@ -82,30 +82,16 @@ std::string messageOrEmpty(Game& g, int n) {
   return *t;
 }
 
-void withClip(Game& g, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
-  engine::Video& v = g.e->V;
-  v.WinX1 = x1;
-  v.WinY1 = y1;
-  v.WinX2 = x2;
-  v.WinY2 = y2;
-  v.Clipping = true;
-}
-void wholeScreen(Game& g) {
-  engine::Video& v = g.e->V;
-  v.WinX1 = 0;
-  v.WinY1 = 0;
-  v.WinX2 = 639;
-  v.WinY2 = 479;
-  v.Clipping = false;
-}
-
 // Combat picture n drawn with the clip window (x1..x2 columns, whole rows),
 // then the window reset.
 Result<void> drawClippedColumns(Game& g, std::int64_t x, std::int64_t y, int n, std::int64_t x1,
                                 std::int64_t x2) {
-  withClip(g, x1, 0, x2, 479);
+  engine::Video& v = g.e->V;
+  v.SetWindow(x1, 0, x2, 479);
+  v.ClipOn();
   auto r = drawCached(g, x, y, n);
-  wholeScreen(g);
+  v.ClipOff();
+  v.ResetWindow();
   return r;
 }
 
@@ -700,30 +686,27 @@ Result<void> drawShieldArcs(Game& g) {
   return {};
 }
 
-namespace {
-
-Result<void> drawFrame(Game& g, const picturePtr& pic, std::int64_t x, std::int64_t y, int frame) {
+Result<void> drawPictureFrame(Game& g, const picturePtr& pic, std::int64_t x, std::int64_t y,
+                              int frame) {
   if (!pic) return {};
   pic->CurrentFrame = std::clamp(frame, 0, std::max(0, pic->Frames - 1));
   return engine::Draw(*g.e, x, y, *pic);
 }
-
-}  // namespace
 
 Result<void> drawOptionPanelLights(Game& g) {
   const tactical& tc = tacticalOf(g);
   combatScreen& cs = screen(g);
   const int values[] = {tc.mslImpact, tc.speedx2, cs.legalBoxes, tc.shieldsFlag, cs.gridFlag};
   for (int k = 0; k < 5; ++k)
-    if (auto r = drawFrame(g, cs.option, 267, 386 + 16 * k, values[k]); !r) return r;
+    if (auto r = drawPictureFrame(g, cs.option, 267, 386 + 16 * k, values[k]); !r) return r;
   return {};
 }
 
 Result<void> drawFakeCombatButtons(Game& g) {
   const tactical& tc = tacticalOf(g);
   combatScreen& cs = screen(g);
-  if (auto r = drawFrame(g, cs.weaponsBtn, 114, 361, 1 - cs.statusDisplay); !r) return r;
-  if (auto r = drawFrame(g, cs.specialsBtn, 187, 361, cs.statusDisplay); !r) return r;
+  if (auto r = drawPictureFrame(g, cs.weaponsBtn, 114, 361, 1 - cs.statusDisplay); !r) return r;
+  if (auto r = drawPictureFrame(g, cs.specialsBtn, 187, 361, cs.statusDisplay); !r) return r;
   if (tc.orderInfo == 1) {
     const std::tuple<const picturePtr&, int, int, int> buttons[] = {
         {cs.autoBtn, 273, 364, tc.autoCombat}, {cs.scanBtn, 337, 364, tc.skan},
@@ -732,12 +715,12 @@ Result<void> drawFakeCombatButtons(Game& g) {
         {cs.infoBtn, 298, 448, 0},
     };
     for (const auto& [pic, x, y, frame] : buttons)
-      if (auto r = drawFrame(g, pic, x, y, frame); !r) return r;
+      if (auto r = drawPictureFrame(g, pic, x, y, frame); !r) return r;
     return {};
   }
   if (auto r = drawOptionPanelLights(g); !r) return r;
-  if (auto r = drawFrame(g, cs.infoBtn, 298, 301, 0); !r) return r;
-  return drawFrame(g, cs.selfDestruct, 284, 348, 0);
+  if (auto r = drawPictureFrame(g, cs.infoBtn, 298, 301, 0); !r) return r;
+  return drawPictureFrame(g, cs.selfDestruct, 284, 348, 0);
 }
 
 }  // namespace starmantle::game

@@ -7,10 +7,15 @@
 // view, the shield-arc dividers. They only draw; no battle state changes.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/error.h"
 #include "game/combatview/services.h"
+
+namespace starmantle::gfx {
+class Picture;
+}
 
 namespace starmantle::game {
 
@@ -43,6 +48,9 @@ void drawReducedMapBox(Game& g);
 Result<void> drawRadarCurrentShip(Game& g);
 Result<void> drawShieldArcs(Game& g);
 Result<void> drawOptionPanelLights(Game& g);
+// A picture at a frame held between 0 and its last; nothing without one.
+Result<void> drawPictureFrame(Game& g, const std::shared_ptr<gfx::Picture>& pic, std::int64_t x,
+                              std::int64_t y, int frame);
 Result<void> drawFakeCombatButtons(Game& g);
 
 }  // namespace starmantle::game
