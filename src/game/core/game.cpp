@@ -47,6 +47,7 @@ Game::Game() : state(std::make_unique<State>()), logTail(std::make_shared<Tail>(
   makeRecord(mp);
   makeRecord(sd);
   makeRecord(fb);
+  makeRecord(flt);
   makeRecord(stacks);
   makeRecord(mm);
   makeRecord(nameHL);

@@ -81,6 +81,7 @@ struct mainScreenState;   // galaxy/main_screen_state.h
 struct mainPopups;        // galaxy/popup_frame.h
 struct systemDisplay;     // galaxy/system_display.h
 struct fleetBox;          // galaxy/fleet_box.h
+struct fltScreen;         // fleet/fleet_icons.h
 struct taxPopup;          // galaxy/taxrate.h, made on first use
 struct colonyProdCaches;  // turn/colony_yields.h, made on first use
 struct genState;          // newgame/gen_state.h, made on first use
@@ -108,6 +109,7 @@ void makeRecord(recordPtr<mainScreenState>& r);
 void makeRecord(recordPtr<mainPopups>& r);
 void makeRecord(recordPtr<systemDisplay>& r);
 void makeRecord(recordPtr<fleetBox>& r);
+void makeRecord(recordPtr<fltScreen>& r);
 void makeRecord(recordPtr<hotSeatState>& r);
 void makeRecord(recordPtr<netGame>& r);
 
@@ -264,6 +266,7 @@ struct Game {
   recordPtr<mainPopups> mp;                // the popups over the main screen
   recordPtr<systemDisplay> sd;             // the system display
   recordPtr<fleetBox> fb;                  // the fleet movement box
+  recordPtr<fltScreen> flt;                // the fleet screen, shared with the leaders screen
   bool mergingRelocations = false;         // the relocation-merge mode (F4)
   std::int64_t gridX = 0, gridY = 0;       // the map grid's pressed cell
   std::shared_ptr<mainMenuState> mainMenu;

@@ -22,6 +22,7 @@ struct scrollBar {
   std::int16_t h = 0;      // thumb height
   std::int16_t rows = 0, visible = 0, first = 0;
   std::int16_t track = 0;  // track length in pixels
+  std::uint8_t kind = 0;
   std::uint8_t press = 0;  // the left button alone was held at the last update
   std::uint8_t step = 1;   // rows per arrow click
   std::int16_t saved = 0;  // pos before the last update
