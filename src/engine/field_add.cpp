@@ -18,7 +18,7 @@ std::uint8_t hotkeyOf(std::string_view s) {
   return s.empty() ? 0 : upperHotkey(static_cast<std::uint8_t>(s.front()));
 }
 
-bool tooMany(const FieldState& f) { return f.count > 249; }
+bool tooMany(const FieldState& f) { return f.count > MaxFields; }
 
 // The label, picture and style of a picture button.
 void setButton(Engine& e, Field& x, std::string_view label, gfx::Picture* pic, std::int64_t sound) {
@@ -142,7 +142,8 @@ Result<std::int64_t> AddIrregularButtonField(Engine& e, std::int64_t x1, std::in
                                              std::int64_t drawX, std::int64_t drawY,
                                              std::string_view hotkey, std::int64_t sound) {
   FieldState& f = e.f;
-  if (f.count > 250) return failf("Maximum number of button fields exceeded ({})", 250);
+  if (f.count > MaxFields + 1)
+    return failf("Maximum number of button fields exceeded ({})", MaxFields + 1);
   std::int64_t n = f.count;
   Field& b = f.add(false, kind::Irregular);
   b.X1 = x1;
@@ -261,7 +262,7 @@ Result<std::int64_t> AddContinuousStringInputField(Engine& e, std::int64_t x, st
 
 Result<std::int64_t> AddMultiHotKeyField(Engine& e, std::string_view letters) {
   FieldState& f = e.f;
-  if (f.count >= 250) return fail("You exceeded the max number of fields (150)");
+  if (f.count >= MaxFields + 1) return fail("You exceeded the max number of fields (150)");
   std::int64_t n = f.count;
   Field& m = f.add(true, kind::MultiKey);
   m.X1 = m.Y1 = m.X2 = m.Y2 = -1;

@@ -33,7 +33,7 @@ using FieldAdd = Fixture;
 TEST_F(FieldAdd, NumbersAndLimits) {
   ClearFields(*e);
   EXPECT_EQ(*AddHiddenField(*e, 0, 0, 1, 1, "", 0), 1);
-  for (int i = 2; i <= 249; i++) ASSERT_EQ(*AddHiddenField(*e, 0, 0, 1, 1, "", 0), i);
+  for (int i = 2; i <= MaxFields; i++) ASSERT_EQ(*AddHiddenField(*e, 0, 0, 1, 1, "", 0), i);
   const auto tooMany = [](const Result<std::int64_t>& r) {
     return !r && r.error().text() == "Too many fields";
   };
@@ -44,10 +44,10 @@ TEST_F(FieldAdd, NumbersAndLimits) {
   EXPECT_TRUE(tooMany(AddClippedCircleField(*e, 5, 5, 2, "", 0)));
   auto multi = AddMultiHotKeyField(*e, "AB");
   EXPECT_EQ(multi.error().text(), "You exceeded the max number of fields (150)");
-  EXPECT_EQ(*AddIrregularButtonField(*e, 0, 0, 5, 5, "", nullptr, 0, 0, "", 0), 250);
+  EXPECT_EQ(*AddIrregularButtonField(*e, 0, 0, 5, 5, "", nullptr, 0, 0, "", 0), MaxFields + 1);
   auto full = AddIrregularButtonField(*e, 0, 0, 5, 5, "", nullptr, 0, 0, "", 0);
-  EXPECT_EQ(full.error().text(), "Maximum number of button fields exceeded (250)");
-  EXPECT_EQ(e->f.count, 251);
+  EXPECT_EQ(full.error().text(), "Maximum number of button fields exceeded (1023)");
+  EXPECT_EQ(e->f.count, FieldSlots);
 
   ClearFieldsAbove(*e, 3);
   EXPECT_EQ(*AddHotKey(*e, "x"), 4);

@@ -20,8 +20,12 @@ namespace starmantle::engine {
 // A colour set of the printer: glyph value v takes entry v - 1.
 using ColorSet = std::array<std::uint8_t, 8>;
 
-// The field table has 251 slots; slot 0 is never a field.
-inline constexpr int FieldSlots = 251;
+// The field table has 1,024 slots (the classic had 251, too few for the
+// fleet screen of a big game: 572 stack icons, 72 stars and its controls);
+// slot 0 is never a field. The add operations stop at MaxFields, the
+// irregular buttons and multi-key fields may take the slot after it.
+inline constexpr int FieldSlots = 1024;
+inline constexpr int MaxFields = FieldSlots - 2;
 
 // Field kinds.
 namespace kind {

@@ -65,7 +65,7 @@ TEST(FieldTable, DisableAndEnableDrawing) {
     f.EnableDrawField(1);
     EXPECT_EQ(f.fields[1].Type, kinds[i]);
   }
-  f.DisableDrawField(251);  // out of range: ignored
+  f.DisableDrawField(FieldSlots);  // out of range: ignored
   f.DisableDrawField(-1);
 }
 

@@ -37,7 +37,7 @@ int mouseButton(Engine& e) { return e.Sys->Mouse().Buttons & 3; }
 
 std::int64_t fieldSound(const FieldState& f, std::int64_t r) {
   std::int64_t m = std::llabs(r);
-  if (m >= 250 || m >= FieldSlots) return 0;
+  if (m >= FieldSlots - 1) return 0;
   return f.fields[static_cast<std::size_t>(m)].Sound;
 }
 

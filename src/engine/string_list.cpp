@@ -15,7 +15,7 @@ Result<std::int64_t> AddStringListField(Engine& e, std::int64_t x, std::int64_t 
                                         const std::array<std::int64_t, 4>& fill,
                                         std::string_view rowKey) {
   FieldState& f = e.f;
-  if (f.count > 249) return fail("Too many fields");
+  if (f.count > MaxFields) return fail("Too many fields");
   std::int64_t height = e.text ? e.text->P.Height() : 0;
   std::int64_t style = e.text ? e.text->P.Style : 0;
   Field& row = f.add(true, kind::ListRow);

@@ -209,6 +209,12 @@ Bytes gameSave(const GameSaveOptions& o) {
       sh.Design.CombatSpeed = 3;
       sh.Officer = kCaptain;
     }
+    if (o.capturedWarship && i == 5) {
+      sh.Design.Builder = 1;
+      sh.Design.Drive = sh.Design.Computer = 1;
+      sh.Design.Weapons[0].Weapon = 4;
+      sh.Design.Weapons[0].Count = sh.Design.Weapons[0].Working = 1;
+    }
     b.record("ship", static_cast<std::size_t>(kShips + i), sh);
   }
   for (int i = 0; i < inFlight; ++i) {

@@ -112,6 +112,8 @@ std::vector<ClassicValue> combatPanelValues();
 // The rows of the ship view and the leader popups (shipview.cpp), part of
 // classicTable().
 std::vector<ClassicValue> shipViewValues();
+// The rows of the fleet screen (fleetscreen.cpp), part of classicTable().
+std::vector<ClassicValue> fleetScreenValues();
 
 // The fake executable: one data object over the classic data addresses,
 // zero except where the table puts its values.

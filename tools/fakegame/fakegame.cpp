@@ -273,6 +273,7 @@ Result<void> generate(const std::filesystem::path& dir) {
   reportsTexts(hStrings);
   designTexts(hStrings);
   leaderPopupTexts(hStrings);
+  fleetScreenTexts(hStrings);
   specialPopupsEStrings(eStrings);
   colonyEStrings(eStrings);
   diplomacyEStrings(eStrings);
@@ -324,6 +325,7 @@ Result<void> generate(const std::filesystem::path& dir) {
   if (auto r = writeDesignFiles(dir); !r) return r;
   if (auto r = writeResearchFiles(dir, **face); !r) return r;
   if (auto r = writeShipViewFiles(dir); !r) return r;
+  if (auto r = writeFleetScreenFiles(dir); !r) return r;
   return writeMenuFiles(dir, **face);
 }
 

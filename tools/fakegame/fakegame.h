@@ -181,6 +181,11 @@ void leaderPopupTexts(std::vector<std::string>& hStrings);
 std::uint32_t skillNameAddress(int skill);
 std::uint32_t skillFormatAddress();
 
+// The fleet screen's archive FLEET.LBX and its texts over the HESTRNGS
+// texts (fleetscreen.cpp).
+Result<void> writeFleetScreenFiles(const std::filesystem::path& dir);
+void fleetScreenTexts(std::vector<std::string>& hStrings);
+
 Result<void> writeMenuFiles(const std::filesystem::path& dir, const Typeface& face);
 
 // The research screens' archives (research.cpp): TECHSEL.LBX, SCIENCE.LBX,

@@ -19,7 +19,9 @@ namespace {
 // bodies, the human's home builds armour barracks (building 2, application
 // 102 in the fake executable's table) and its fleet of twelve waits there.
 // Its surface shows buildings and satellites. The human may research the
-// fronts of the eight research groups, group 8's costing 10.
+// fronts of the eight research groups, group 8's costing 10. One of the
+// home fleet's warships was captured from the other empire and carries a
+// weapon the human does not know.
 testkit::GameSaveOptions firstOptions() {
   testkit::GameSaveOptions first;
   first.colonistsInPlace = true;
@@ -35,6 +37,7 @@ testkit::GameSaveOptions firstOptions() {
   first.designKit = true;
   first.researchFronts = true;
   first.shieldedCaptain = true;
+  first.capturedWarship = true;
   return first;
 }
 

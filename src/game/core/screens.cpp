@@ -8,6 +8,7 @@
 #include "game/core/slider_popup.h"
 #include "game/design/services.h"
 #include "game/diplomacy/services.h"
+#include "game/fleet/services.h"
 #include "game/galaxy/services.h"
 #include "game/netgame/services.h"
 #include "game/newgame/services.h"
@@ -34,7 +35,7 @@ constexpr std::array kScreens{
     ScreenEntry{0, &mainScreen},
     ScreenEntry{1, &colonyScreen},
     ScreenEntry{3, &designScreen},
-    ScreenEntry{4, nullptr},  // fleetScreen
+    ScreenEntry{4, &fleetScreen},
     ScreenEntry{6, &raceScreen},
     ScreenEntry{8, &gamePopup},
     ScreenEntry{9, &infoScreen},

@@ -472,6 +472,16 @@ int firstSelectedShip(Game& g) {
   return -1;
 }
 
+Result<std::int16_t> fltUserBox(Game& g, const std::string& text, int kind) {
+  if (g.flt->boxHook) return g.flt->boxHook(text, kind);
+  if (!g.e) {
+    logOnce(g, "the fleet screen's boxes without a screen answer no");
+    return 0;
+  }
+  bool redraw = false;
+  return userBox(g, redraw, text, kind);
+}
+
 Result<fltShipList> buildFltscrnShipList(Game& g) {
   fltScreen& f = *g.flt;
   f.shipList.fill(-1);
@@ -482,8 +492,7 @@ Result<fltShipList> buildFltscrnShipList(Game& g) {
     if (n < kBigIcons) continue;
     if (f.tooManyBox) return fltShipList{n, false};
     f.tooManyBox = 1;
-    bool redraw = false;
-    auto r = userBox(g, redraw, g.exe->cstring(kTooManyShips), 0);
+    auto r = fltUserBox(g, g.exe->cstring(kTooManyShips), 0);
     f.tooManyBox = 0;
     if (!r) return fail(r.error());
     return fltShipList{n, false};

@@ -9,8 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -78,7 +80,14 @@ struct fltScreen {
   std::array<fltPicture, 11> galaxyStars;
   std::array<fltPicture, 8> smallIcon, flashIcon;       // by banner colour
   std::array<fltPicture, 7> monsterIcon, flashMonster;  // by owner - 8
+  // When set, the screens' boxes (text, kind as userBox's) are answered
+  // here instead of shown: tests record and answer them.
+  std::function<Result<std::int16_t>(const std::string& text, int kind)> boxHook;
 };
+
+// A box of the fleet screens: userBox, or the record's hook when set; no
+// engine and no hook answers no (0), logged once.
+Result<std::int16_t> fltUserBox(Game& g, const std::string& text, int kind);
 
 // The player's ships with Status below 3.
 int nPlayerShips(Game& g, int player);

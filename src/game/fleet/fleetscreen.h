@@ -13,13 +13,15 @@
 #include <vector>
 
 #include "base/error.h"
+#include "game/fleet/services.h"
 
 namespace starmantle::game {
 
 struct Game;
+struct State;
+struct shipMoveInfo;
 
-// The loop.
-Result<void> fleetScreen(Game& g);
+// The loop (fleetScreen itself is in services.h).
 Result<void> reloadFleetScreen(Game& g);
 Result<void> addFleetScreenFields(Game& g);
 void setFleetScreenHelpList(Game& g, int added);
@@ -30,6 +32,11 @@ void moveFromLimboToPool(Game& g);
 bool atLeastOneOfficer(Game& g);
 void clearFleetBoxSelectedShipStatus(Game& g);
 
+// The first palette colour of the text ramp of each banner colour (32: no
+// ramp of its own; users take 15), then the star names' colours of the map.
+inline constexpr std::array<std::uint8_t, 16> kBannerColorBase{
+    73, 98, 110, 32, 62, 148, 45, 85, 128, 123, 120, 44, 134, 159, 131, 126};
+
 // The drawing; screen is 4 or 29 where the geometry differs.
 Result<void> drawFleetScreen(Game& g);
 Result<void> drawFltscrnSmallShipIcons(Game& g);
@@ -39,10 +46,11 @@ Result<void> drawBoxAroundScannedShip(Game& g, int icon);
 Result<void> fillFltscrnScrollBar(Game& g);
 void drawFltscrnRelocationLines(Game& g, int screen);
 void drawFltscrnShipDestinationLines(Game& g, int screen);
-void doFleetScreenStuff(Game& g);
 Result<void> printFltscrnScannedStarName(Game& g);
 std::string starWithGovernor(Game& g, int star);
 Result<void> printScannedShipData(Game& g, int ship);
+// The panel's crew line: level name (none past level 4) and experience.
+std::string crewLine(Game& g, int ship);
 // Whether the ship has a captain (the panel's layout), and an error.
 Result<bool> drawCaptainsPicture(Game& g, int ship);
 Result<void> printGalmapScannedShip(Game& g, int icon);
@@ -54,9 +62,12 @@ struct starLineCase {
   int value = 0;
   bool operator==(const starLineCase&) const = default;
 };
-starLineCase scannedStarCase(Game& g, int star);
+Result<starLineCase> scannedStarCase(Game& g, int star);
+// The case from the move check of the chosen ships (none chosen: the
+// check is empty and the star's own line is the fallback).
+starLineCase starLineFromMove(Game& g, int star, bool chosen, const shipMoveInfo& move);
 // The text of the scanned stack's line before it is printed.
-std::string galmapScannedShipText(Game& g, int icon);
+Result<std::string> galmapScannedShipText(Game& g, int icon);
 
 // Scrapping.
 std::vector<std::int16_t> buildScrapList(Game& g);
@@ -70,6 +81,8 @@ Result<void> getTechnologyFromScrappedShip(Game& g, int ship, int player, bool m
 // The applications a scrapped ship may teach the player, in draw order.
 std::vector<int> scrapTechCandidates(Game& g, int ship, int player);
 bool playerHasTech(Game& g, int player, int application);
+// The player (0..7) has explored the star; false for any other number.
+bool playerHasVisited(const State& s, int player, int star);
 
 // Relocation points.
 void clearAllStarRelocations(Game& g);

@@ -38,4 +38,11 @@ bool starGuardedByMonster(Game& g, int star, int& owner);
 Result<void> addGalaxyMapFields2(Game& g, int x, int y, int width, int height, int dx, int dy,
                                  bool small);
 
+// Screen 4, the fleet screen.
+Result<void> fleetScreen(Game& g);
+
+// The fleet screen's marks on its small map (the scanned star and stack),
+// drawn after the map itself.
+void doFleetScreenStuff(Game& g);
+
 }  // namespace starmantle::game

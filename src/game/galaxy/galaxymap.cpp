@@ -11,6 +11,7 @@
 #include "game/core/log.h"
 #include "game/core/state.h"
 #include "game/core/text_tables.h"
+#include "game/fleet/services.h"
 #include "game/galaxy/main_screen_state.h"
 #include "game/galaxy/mapview.h"
 #include "game/galaxy/stars.h"
@@ -131,6 +132,7 @@ Result<void> drawGalaxyMapBox(Game& g, const std::shared_ptr<gfx::Picture>& boxP
   }
   e.V.ResetWindow();
   e.V.ClipOff();
+  if (g.currentScreen == 4 && g.ms->galaxyMapScannedStar >= 0) doFleetScreenStuff(g);
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
+#include "game/fleet/fleet_icons.h"
 #include "game/galaxy/fleet_box.h"
 #include "game/galaxy/galaxymap.h"
 #include "game/galaxy/main_screen_state.h"
@@ -76,6 +77,7 @@ void dorvinDefaults(Game& g) {
   }
   ms.nTwinklingStars = 0;
   ms.multiColoredLineStart = 0;
+  g.flt->supportStatus = g.flt->combatStatus = 1;
 }
 
 Result<void> loadMainScreenPictures(Game& g) {
