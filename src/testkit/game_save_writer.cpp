@@ -81,6 +81,8 @@ Bytes gameSave(const GameSaveOptions& o) {
     st.ColonyOwners = static_cast<std::uint8_t>(s == 0 ? 1 : s == 1 ? 2 : 0);
     st.Visited = st.ColonyOwners;  // each empire knows its home
     if (o.visitedNeighbour && s == 2) st.Visited |= 1;
+    if (std::find(o.visitedStars.begin(), o.visitedStars.end(), s) != o.visitedStars.end())
+      st.Visited |= 1;
     st.Officer.fill(-1);
     st.Planets.fill(-1);
     st.Planets[0] = static_cast<std::int16_t>(2 * s);

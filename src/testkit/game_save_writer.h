@@ -51,6 +51,8 @@ struct GameSaveOptions {
   // Star 2 visited by the first empire, so that its second planet
   // (habitable with the body types) is one the first empire could settle.
   bool visitedNeighbour = false;
+  // More stars the first empire has explored.
+  std::vector<int> visitedStars;
   // The human's Ignoring: a bit per empire whose statements it does not
   // receive (the fixtures whose turns must open no audience set them).
   std::uint8_t humanIgnoring = 0;

@@ -246,7 +246,8 @@ std::optional<std::vector<Player::Field>> Player::waitFieldList(
     for (const auto& f : json) {
       const auto& rect = f["rect"];
       list.push_back({rect[0].get<int>(), rect[1].get<int>(), rect[2].get<int>(),
-                      rect[3].get<int>(), f["type"].get<int>(), f.value("hotkey", "")});
+                      rect[3].get<int>(), f["type"].get<int>(), f.value("hotkey", ""),
+                      f.value("label", "")});
     }
     return test(list);
   });

@@ -122,6 +122,7 @@ class Player {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     int type = 0;
     std::string hotkey;
+    std::string label;
   };
   // Waits until the screen's field list passes the test and gives it;
   // nullopt when it never does.

@@ -45,6 +45,9 @@ Bytes firstSaveWithAFreeHomePlanet();
 // SAVE1.GAM's game with star 2 visited by the human: its habitable second
 // planet is the planet summary's one row.
 Bytes firstSaveWithAVisitedNeighbour();
+// SAVE1.GAM's game with star 3 explored by the human, so that its new
+// ships may be sent there.
+Bytes firstSaveWithStarThreeVisited();
 // SAVE1.GAM's game with an outpost ship at the human's home and two of its
 // ships in flight, to stars 2 and 3 in 1 and 2 turns; the remote-control
 // tests write it where they need it.

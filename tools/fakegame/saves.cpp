@@ -55,6 +55,12 @@ Bytes firstSaveWithAVisitedNeighbour() {
   return testkit::gameSave(o);
 }
 
+Bytes firstSaveWithStarThreeVisited() {
+  testkit::GameSaveOptions o = firstOptions();
+  o.visitedStars = {3};
+  return testkit::gameSave(o);
+}
+
 Bytes firstSaveWithFleetsInFlight() {
   testkit::GameSaveOptions o = firstOptions();
   o.fleetsInFlight = true;
@@ -65,7 +71,9 @@ Result<void> writeSaves(const std::filesystem::path& dir) {
   if (auto r = base::writeFileAtomic(dir / "SAVE1.GAM", testkit::gameSave(firstOptions())); !r)
     return r;
   if (auto r = base::writeFileAtomic(dir / "SAVE2.GAM", testkit::gameInProgress()); !r) return r;
-  if (auto r = base::writeFileAtomic(dir / "SAVE3.GAM", testkit::humanBattles(testkit::kSave3Battles)); !r)
+  if (auto r =
+          base::writeFileAtomic(dir / "SAVE3.GAM", testkit::humanBattles(testkit::kSave3Battles));
+      !r)
     return r;
   if (auto r = base::writeFileAtomic(dir / "SAVE7.GAM", testkit::hotSeatGame()); !r) return r;
   if (auto r = base::writeFileAtomic(dir / "SAVE8.GAM", testkit::networkGame()); !r) return r;

@@ -22,6 +22,7 @@
 #include "game/galaxy/poplimits.h"
 #include "game/galaxy/ships.h"
 #include "gfx/picture.h"
+#include "save/file.h"
 
 namespace starmantle::game {
 namespace {
@@ -333,6 +334,9 @@ Result<void> addFltscrnBigIconFields(Game& g, int firstPlace) {
       auto field = engine::AddHiddenField(*g.e, x, y, x + right, y + 57, "", 41);
       if (!field) return fail(field.error());
       b.field = *field;
+      // The ship's name labels its field for the remote control.
+      g.e->f.fields[static_cast<std::size_t>(*field)].Label =
+          save::CString(s.ship(b.ship).Design.Name);
     } else {
       b.field = kNoFltField;
     }
