@@ -2,7 +2,9 @@
 // synthetic game as the game_save target does): every design slot of every
 // empire goes through the design template, its recalculation and the
 // write-back, and every ship through its combat bonuses and the strategic
-// refit, and is loaded into a ship view. All must stay inside the tables and the classic data.
+// refit, is loaded into a ship view and is valued for scrapping with the
+// technologies it could yield to each empire. All must stay inside the
+// tables and the classic data.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "game/design/design_template.h"
 #include "game/design/services.h"
 #include "game/design/shipview.h"
+#include "game/fleet/fleetscreen.h"
 #include "save/file.h"
 #include "testkit/game_save_writer.h"
 
@@ -62,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     updateStrategicShip(g, i);
     shipView view;
     (void)loadDisplayCombatShip(g, view, i);
+    (void)shipScrapValue(g, i);
+    for (int p = 0; p < s.NumPlayers; ++p) (void)scrapTechCandidates(g, i, p);
   }
   return 0;
 }
