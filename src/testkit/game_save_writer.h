@@ -77,7 +77,7 @@ struct GameSaveOptions {
   // shield 1 and combat speed 3, and is commanded by leader 55, a captain
   // of the first empire with a common and a special skill.
   bool shieldedCaptain = false;
-  // With the home fleet: its warship 3 (ship 9) was captured from the
+  // With the home fleet: its "Warship 4" (ship 9) was captured from the
   // second empire (Builder 1); it has drive 1 and computer 1, which the
   // first empire knows with the design kit, and mounts weapon 4
   // (application 9), which it does not.

@@ -19,7 +19,7 @@ using Fleets = OnFakegame;
 // home stack's icon right of star 0, and the middles of stars 0 and 3.
 constexpr int kHomeIconX = 34, kHomeIconY = 54;
 constexpr int kStar0X = 26, kStar0Y = 61, kStar3X = 90, kStar3Y = 61;
-constexpr int kCaptured = 9;  // "Warship 3", weapon 4 (application 9)
+constexpr int kCaptured = 9;  // "Warship 4", weapon 4 (application 9)
 
 struct Session {
   explicit Session(const std::filesystem::path& game, std::vector<std::string> more = {})
@@ -75,18 +75,18 @@ TEST_F(Fleets, TheCapturedShipIsScrappedAndAPointIsSet) {
   p.key("f");
   ASSERT_TRUE(p.waitScreen("fleets")) << s.program.err();
   auto fields = p.waitFieldList([](const std::vector<Player::Field>& l) {
-    return std::ranges::any_of(l, [](const auto& f) { return f.label == "Warship 3"; });
+    return std::ranges::any_of(l, [](const auto& f) { return f.label == "Warship 4"; });
   });
   ASSERT_TRUE(fields) << s.program.err();
   const auto icon =
-      std::ranges::find_if(*fields, [](const auto& f) { return f.label == "Warship 3"; });
+      std::ranges::find_if(*fields, [](const auto& f) { return f.label == "Warship 4"; });
   p.click(*icon);
   ASSERT_TRUE(p.waitField("S")) << s.program.err();
   p.key("s");
   ASSERT_TRUE(p.waitField("Y")) << s.program.err();
   p.key("y");
   // The box naming the gained technology.
-  ASSERT_TRUE(p.waitState("\"box_kind\":\"message\"")) << s.program.err();
+  ASSERT_TRUE(p.waitState("\"box_kind\": \"message\"")) << s.program.err();
   p.click(320, 240);
   ASSERT_TRUE(p.waitField("R")) << s.program.err();
   p.key("r");

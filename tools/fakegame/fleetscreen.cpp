@@ -1,7 +1,7 @@
 // The fleet screen's invented pictures (FLEET.LBX 0..44: the background,
 // the buttons and their dimmed forms, the icon frames, the stack icons and
-// the small map's star dots), its classic values (help areas, pointer
-// regions, colour sets, formats) and its texts.
+// the small map's star dots; 45..111 the captains' portraits), its classic values (help areas,
+// pointer regions, colour sets, formats) and its texts.
 #include <array>
 #include <string>
 #include <utility>
@@ -89,6 +89,10 @@ Bytes fleetArchive() {
   // Stack icons: eight banner colours, then the seven other sides.
   for (std::size_t i = 0; i < 15; ++i) e[19 + i] = blob(9, 7, static_cast<std::uint8_t>(200 + i));
   for (std::size_t i = 0; i < 11; ++i) e[34 + i] = blob(5, 5, static_cast<std::uint8_t>(180 + i));
+  // The captains' portraits, 45 + a leader's picture: plain plates here,
+  // the leaders' own pictures where the leaders screen draws them.
+  for (std::size_t i = 0; i < 67; ++i)
+    e.push_back(plate(52, 60, static_cast<std::uint8_t>(90 + i % 8), 1));
   return testkit::lbxArchive(e);
 }
 

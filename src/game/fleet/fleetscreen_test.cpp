@@ -227,9 +227,9 @@ TEST_F(Screen, AllSelectsThenReleasesAndLeadersNeedALeader) {
   EXPECT_EQ(a.selected, 12);
   a = play({key("a"), key("a"), key("esc")});
   EXPECT_EQ(a.selected, 0);
-  // Without a leader the button only says so; leaders set aside on the
-  // leaders screen go back to the pool on the way out.
-  a = play({key("l"), key("esc")}, [](Game& g) {
+  // Without a leader the button (no longer a key) only says so; leaders
+  // set aside on the leaders screen go back to the pool on the way out.
+  a = play({testing::click(380, 440), key("esc")}, [](Game& g) {
     for (Leader& l : g.state->Leaders) l.Owner = -1;
   });
   EXPECT_EQ(a.boxes, std::vector<int>{121});
