@@ -16,6 +16,7 @@
 #include "game/core/state.h"
 #include "game/core/user_box.h"
 #include "game/galaxy/moveorders.h"
+#include "game/remote/player_view.h"
 #include "game/remote/remote.h"
 #include "game/remote/services.h"
 #include "game/report/services.h"
@@ -29,7 +30,6 @@ namespace {
 using json = nlohmann::ordered_json;
 
 constexpr std::string_view kBadRequest = "bad request: ";
-constexpr std::string_view kNotBuilt = "view and orders are not built yet";
 // A colony holds at most this many colonists, which bounds every run of
 // moves.
 constexpr int kMoveLimit = 42;
@@ -46,7 +46,7 @@ struct actObject {
   std::optional<moveAct> move;
   std::optional<jobsAct> jobs;
   bool view = false;
-  bool orders = false;
+  std::optional<playview::Orders> orders;
 };
 
 // The next code point of a UTF-8 text, folded; a byte that starts no valid
@@ -130,7 +130,11 @@ std::optional<actObject> readAct(const std::string& body, std::string& error) {
     if (r.error && !top.error) top.error = r.error;
   }
   act.view = top.child("view") != nullptr;
-  act.orders = top.child("orders") != nullptr;
+  if (const json* o = top.child("orders")) {
+    auto orders = playview::readOrders(*o, sameFolded);
+    if (!orders && !top.error) top.error = orders.error().text();
+    if (orders) act.orders = std::move(*orders);
+  }
   if (top.error) {
     error = *top.error;
     return std::nullopt;
@@ -182,8 +186,16 @@ std::string moveShips(Game& g, const moveAct& m) {
   return fmt::format("ok: {} ship(s) to {} in {} turn(s)", ships.size(), m.to, info.turns);
 }
 
-// One colonist of the colony from job a to job b; false when none may go.
-bool moveColonist(Game& g, int colony, int a, int b) {
+int focusJob(std::string_view focus) {
+  if (sameFolded(focus, "industry")) return save::Colonist::Worker;
+  if (sameFolded(focus, "research")) return save::Colonist::Scientist;
+  return save::Colonist::Farmer;
+}
+
+}  // namespace
+
+bool moveColonistJob(Game& g, int colony, int a, int b) {
+  if (g.state->colonyAt(colony) == nullptr) return false;
   Colony& c = *g.state->colonyAt(colony);
   if (b == save::Colonist::Farmer && sumColonists(g, colony, 0, -1, -1, -1) >= c.CanFarm)
     return false;
@@ -200,14 +212,6 @@ bool moveColonist(Game& g, int colony, int a, int b) {
   return false;
 }
 
-int focusJob(std::string_view focus) {
-  if (sameFolded(focus, "industry")) return save::Colonist::Worker;
-  if (sameFolded(focus, "research")) return save::Colonist::Scientist;
-  return save::Colonist::Farmer;
-}
-
-}  // namespace
-
 bool sameFolded(std::string_view a, std::string_view b) {
   std::size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
@@ -220,8 +224,9 @@ int agentActStatus(std::string_view answer) {
   if (answer.starts_with("ok")) return 200;
   if (answer.starts_with(kBadRequest) || answer == "nothing to do") return 400;
   if (answer.starts_with("no such")) return 404;
-  if (answer == "not on the main screen" || answer == "out of range") return 409;
-  if (answer == kNotBuilt) return 501;
+  if (answer == "not on the main screen" || answer == "out of range" || answer == "no empire")
+    return 409;
+  if (answer.starts_with("error: ")) return 500;
   return 200;
 }
 
@@ -240,18 +245,18 @@ std::string agentJobs(Game& g, std::string_view colonyName, std::string_view foc
   int moved = 0;
   if (f != save::Colonist::Farmer) {
     while (moved < kMoveLimit && food() < 0) {
-      if (!moveColonist(g, colony, 3 - f, save::Colonist::Farmer) &&
-          !moveColonist(g, colony, f, save::Colonist::Farmer))
+      if (!moveColonistJob(g, colony, 3 - f, save::Colonist::Farmer) &&
+          !moveColonistJob(g, colony, f, save::Colonist::Farmer))
         break;
       ++moved;
     }
   }
   for (int j = 0; j < 3; ++j) {
     if (j == f) continue;
-    for (int n = 0; n < kMoveLimit && moveColonist(g, colony, j, f); ++n) {
+    for (int n = 0; n < kMoveLimit && moveColonistJob(g, colony, j, f); ++n) {
       if (j == save::Colonist::Farmer && food() < 0) {
         // That farmer was needed: back to the fields, and no more of them.
-        moveColonist(g, colony, f, save::Colonist::Farmer);
+        moveColonistJob(g, colony, f, save::Colonist::Farmer);
         break;
       }
       ++moved;
@@ -268,8 +273,8 @@ std::string agentAct(Game& g, const std::string& request) {
   const std::optional<actObject> act = readAct(request, error);
   if (!act) return std::string(kBadRequest) + error;
   if (g.currentScreen != kScreenMain || boxOpen(g)) return "not on the main screen";
-  // The empire's view and batch orders come with the player view.
-  if (act->view || act->orders) return std::string(kNotBuilt);
+  if (act->view || act->orders)
+    return agentViewAct(g, act->view, act->orders ? &*act->orders : nullptr);
   if (act->jobs) return agentJobs(g, act->jobs->colony, act->jobs->focus);
   if (!act->move) return "nothing to do";
   return moveShips(g, *act->move);

@@ -25,6 +25,7 @@
 #include "game/galaxy/popup_frame.h"
 #include "game/galaxy/system_display.h"
 #include "game/online/services.h"
+#include "game/remote/player_view.h"
 #include "game/remote/remote.h"
 #include "game/remote/services.h"
 #include "game/report/reports.h"
@@ -183,9 +184,7 @@ json player(Game& g, int p) {
 json colony(Game& g, int c) {
   const State& s = *g.state;
   const Colony& col = s.colony(c);
-  std::array<int, 4> jobs{};
-  for (int k = 0; k < col.PopCount && k < static_cast<int>(col.Colonists.size()); ++k)
-    ++jobs[static_cast<std::size_t>(col.Colonists[static_cast<std::size_t>(k)].Job())];
+  const std::array<int, 4> jobs = colonyJobs(col);
   json out{{"name", text(planetName(g, col.Planet))},
            {"star", starName(s, s.planet(col.Planet).Star)}};
   if (col.IsOutpost != 0) out["outpost"] = true;

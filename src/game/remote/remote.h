@@ -28,6 +28,11 @@ std::vector<std::string> agentCanBuild(Game& g, int colony);
 // focus ("food", "industry", "research"); the answer text.
 std::string agentJobs(Game& g, std::string_view colony, std::string_view focus);
 
+// One in-place colonist of the colony (not an android nor of the special
+// class) from job a to job b, and the colony recalculated; false when none
+// may go, or b is farming and the farms are full.
+bool moveColonistJob(Game& g, int colony, int a, int b);
+
 // Whether two UTF-8 texts are equal under Unicode simple case folding.
 bool sameFolded(std::string_view a, std::string_view b);
 

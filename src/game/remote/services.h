@@ -1,8 +1,7 @@
 #pragma once
 
 // What the other areas call of the remote control: the current screen's
-// state, the actions taken on it, and the autopilot (still a stand-in in
-// standin.cpp).
+// state, the actions taken on it, and the autopilot.
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,10 +13,13 @@ struct Game;
 
 nlohmann::ordered_json agentState(Game& g);
 std::string agentAct(Game& g, const std::string& request);
-// The HTTP status of an act's answer text: 200 done, 400 a bad or empty
-// request, 404 an unknown name, 409 refused here and now, 501 not built.
+// The HTTP status of an act's answer text: 200 done (the view and the
+// orders' answer too), 400 a bad or empty request, 404 an unknown name,
+// 409 refused here and now (also "no empire"), 500 the view not written.
 int agentActStatus(std::string_view answer);
-// The computer takes over the player's empire (the autopilot).
+// The computer takes over the player's empire for good: a new objective
+// drawn from the random sequence, its designs renewed, its production
+// queues emptied and its colonies recalculated.
 void makePlayerIntoAI(Game& g, int player);
 
 }  // namespace starmantle::game
