@@ -115,8 +115,7 @@ Result<void> enterMainScreen(Game& g) {
   engine::Engine& e = *g.e;
   State& s = *g.state;
   mainScreenState& ms = *g.ms;
-  if (g.autopilot && g.gameType == 0 && s.player(s.PlayerNum).Objective == 100)
-    makePlayerIntoAI(g, s.PlayerNum);
+  autopilotOnMainScreen(g);
   const bool quiet = std::ranges::find(kQuietReturns, g.previousScreen) != kQuietReturns.end();
   e.f.AssignAutoFunction([&g] { return drawMainScreen(g); }, 1);
   dropSystemDisplayLoad(g);

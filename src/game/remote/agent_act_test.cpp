@@ -37,9 +37,12 @@ TEST_F(RemoteTest, ActChecksInOrderAndARefusalChangesNothing) {
       {"another screen", move, 1, false, "not on the main screen", 409},
       {"view wins over jobs",
        R"j({"jobs":{"Colony":"Aldera Prime","Focus":"research"},"view":{}})j", 0, false,
-       "view and orders are not built yet", 501},
-      {"orders", R"j({"Orders":{},"move":{"From":"Aldera","To":"Brellis"}})j", 0, false,
-       "view and orders are not built yet", 501},
+       R"j({"setup":{"difficulty":)j", 200},
+      {"orders win over a move", R"j({"Orders":{},"move":{"From":"Aldera","To":"Brellis"}})j", 0,
+       false, R"j({"ok":true,"refused":[]})j", 200},
+      {"orders of the wrong type", R"j({"orders":{"research":"7"}})j", 0, false,
+       "bad request: ", 400},
+      {"null orders", R"j({"orders":null})j", 0, false, "nothing to do", 400},
       {"unknown star", R"j({"move":{"From":"Aldera","To":"Nowhere"}})j", 0, false, "no such star",
        404},
       {"only ships in flight", R"j({"move":{"From":"Cantor","To":"Aldera"}})j", 0, false,
@@ -57,14 +60,14 @@ TEST_F(RemoteTest, ActChecksInOrderAndARefusalChangesNothing) {
     g.ub->textBoxing = c.box;
     const State before = s;
     const std::string answer = agentAct(g, c.body);
-    if (c.want == "bad request: ") {
+    if (c.want == "bad request: " || c.want.ends_with(":")) {
       EXPECT_TRUE(answer.starts_with(c.want)) << c.name << ": " << answer;
       EXPECT_GT(answer.size(), c.want.size()) << c.name << ": the reader's text";
     } else {
       EXPECT_EQ(answer, c.want) << c.name;
     }
     EXPECT_EQ(agentActStatus(answer), c.status) << c.name;
-    if (c.status != 200) {
+    if (c.status != 200 || answer.starts_with("{")) {
       EXPECT_TRUE(s.Ships == before.Ships && s.Colonies == before.Colonies) << c.name;
     }
   }

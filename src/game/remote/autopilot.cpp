@@ -13,6 +13,7 @@ namespace starmantle::game {
 namespace {
 constexpr std::uint32_t kObjectives = 5;
 constexpr int kQueueLength = 7;
+constexpr int kHuman = 100;
 }  // namespace
 
 void makePlayerIntoAI(Game& g, int player) {
@@ -28,6 +29,12 @@ void makePlayerIntoAI(Game& g, int player) {
     for (int k = 0; k < kQueueLength; ++k) deleteFromColonyQueue(g, c, 0);
   }
   doPlayerColonyCalculations(g, player);
+}
+
+void autopilotOnMainScreen(Game& g) {
+  const State& s = *g.state;
+  if (g.autopilot && g.gameType == 0 && s.player(s.PlayerNum).Objective == kHuman)
+    makePlayerIntoAI(g, s.PlayerNum);
 }
 
 }  // namespace starmantle::game

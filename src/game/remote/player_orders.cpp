@@ -15,12 +15,14 @@
 #include "game/colony/colony_pop.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
+#include "game/core/text_tables.h"
 #include "game/galaxy/moveorders.h"
 #include "game/remote/player_view.h"
 #include "game/remote/remote.h"
 #include "game/turn/tech.h"
 #include "game/turn/turn_buildings.h"
 #include "game/turn/turn_production.h"
+#include "save/file.h"
 
 namespace starmantle::game {
 
@@ -181,6 +183,9 @@ int queueCodeSlot(Game& g, int colony, int code) {
     case kWarship:
       for (int d = 5; d >= 0; --d) {
         const save::Design& design = owner.Designs[static_cast<std::size_t>(d)];
+        // A slot without a design would pass as a free warship of hull 0.
+        const std::string name = save::CString(design.Name);
+        if (name.empty() || name == eStr(g, 12)) continue;
         if (design.Type == 0 && design.Size == size &&
             colonyCanBuildProduct(g, colony, kProdDesign0 - d) != 0)
           return d;

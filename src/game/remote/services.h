@@ -21,5 +21,8 @@ int agentActStatus(std::string_view answer);
 // drawn from the random sequence, its designs renewed, its production
 // queues emptied and its colonies recalculated.
 void makePlayerIntoAI(Game& g, int player);
+// On entering the main screen: with the autopilot on in a single-player
+// game, a current player still played by the human goes to the computer.
+void autopilotOnMainScreen(Game& g);
 
 }  // namespace starmantle::game
