@@ -1,6 +1,7 @@
 // Arbitrary act bodies at the remote control on the main screen of a loaded
 // game (the fakegame's SAVE1.GAM with fleets in flight). Every body gets an
-// answer of a known kind; a refused act leaves the state as it was; the
+// answer of a known kind; a refused act and the view leave the state as it
+// was; the view and the orders' answer are JSON objects of their shape; the
 // state that follows can be written as JSON.
 #include <cstdint>
 #include <cstdlib>
@@ -50,9 +51,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string body(reinterpret_cast<const char*>(data), size);
   const std::string answer = agentAct(g, body);
   const int status = agentActStatus(answer);
-  const bool known = answer.starts_with("ok: ") || status != 200;
+  const bool json = answer.starts_with("{");
+  const bool known = answer.starts_with("ok: ") || json || status != 200;
   if (!known) std::abort();
-  if (status != 200) {
+  bool unchanged = status != 200;
+  if (json) {
+    const auto doc = nlohmann::json::parse(answer, nullptr, false);
+    if (!doc.is_object()) std::abort();
+    if (doc.contains("setup")) {
+      if (doc.size() != 8 || !doc["stars"].is_array() || !doc["me"]["research_options"].is_array())
+        std::abort();
+      unchanged = true;
+    } else if (doc.size() != 2 || doc["ok"] != true || !doc["refused"].is_array()) {
+      std::abort();
+    }
+  }
+  if (unchanged) {
     const Bytes now = encodeSave(*g.state, 0, 0, g.settings);
     if (now != encodeSave(*f.loaded, 0, 0, g.settings)) std::abort();
   }
