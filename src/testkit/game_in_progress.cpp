@@ -349,6 +349,23 @@ Bytes gameInProgressWithSpies() {
   return b.bytes();
 }
 
+Bytes gameInProgressForOrders() {
+  const Bytes base = gameInProgress();
+  const auto file = save::File::Parse(base);
+  if (!file) std::abort();
+  auto players = decodedBlock<std::array<save::Player, 8>>(*file, "player");
+  auto colonies = decodedBlock<std::array<save::Colony, 250>>(*file, "colony");
+  players[0].AppStatus[kOrdersApp] = 3;
+  save::Colony& home = colonies[0];
+  for (std::size_t k = 0; k < home.PopCount; ++k) home.Colonists[k].SetInPlace(true);
+  SaveBuilder b;
+  b.mutableBytes() = base;
+  b.description("Fakegame orders");
+  b.record("player", 0, players[0]);
+  b.record("colony", 0, home);
+  return b.bytes();
+}
+
 Bytes councilDue() {
   const Bytes base = gameInProgress();
   const auto file = save::File::Parse(base);

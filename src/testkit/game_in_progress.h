@@ -111,6 +111,13 @@ inline constexpr int kSpiedEmpire = 2;
 inline constexpr int kSpiesPosted = 5;
 Bytes gameInProgressWithSpies();
 
+// The game in progress for a program's batch orders (the remote control's
+// end-to-end case, written as SAVE2.GAM): the human's home colonists at
+// work, and ships in flight taking new orders (application 91), so that
+// its ship 0, bound for star 2, may be sent elsewhere.
+inline constexpr int kOrdersApp = 91;
+Bytes gameInProgressForOrders();
+
 // The game in progress with the council due (tools/fakegame's SAVE4.GAM
 // role): never met, the human's home grown to 42 colonists and every
 // other colony cut to 1, so that the human holds two thirds of the votes

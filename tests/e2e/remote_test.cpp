@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "base/files.h"
 #include "fakegame/fakegame.h"
 #include "program.h"
+#include "testkit/game_in_progress.h"
 
 namespace starmantle::e2e {
 namespace {
@@ -114,6 +116,56 @@ TEST(Remote, ACurlSessionReadsTheStateMovesShipsAndSetsJobs) {
   const nlohmann::ordered_json home = state()["colonies"][0];
   EXPECT_EQ(home["workers"], 0) << home.dump();
   EXPECT_GT(home["scientists"].get<int>(), 2) << home.dump();
+
+  EXPECT_EQ(quitThroughGameMenu(p, program), "");
+}
+
+// A program that plays the whole empire of the game in progress: it reads
+// the view, then queues a warship, sets the home's jobs and sends its ship
+// in flight elsewhere in one batch, and the state shows all three.
+TEST(Remote, AProgramReadsTheViewAndGivesOrdersInOneBatch) {
+  TempDir game;
+  ASSERT_TRUE(fakegame::write(game.path()));
+  ASSERT_TRUE(base::writeFileAtomic(game.path() / "SAVE2.GAM", testkit::gameInProgressForOrders()));
+  Running program(
+      {"-headless", "-game", game.path().string(), "-load", "2", "-control", "127.0.0.1:0"});
+  auto port = controlPort(program);
+  ASSERT_TRUE(port) << program.err();
+  Player p(*port);
+  ASSERT_TRUE(p.waitState("\"screen\": \"main\"")) << withoutExeDataLines(program.err());
+  const std::string at = "http://127.0.0.1:" + std::to_string(*port);
+  auto act = [&](const std::string& body) {
+    return curl("-H 'Content-Type: application/json' --data-binary '" + body + "' " + at + "/act");
+  };
+
+  const Reply view = act(R"({"view":{}})");
+  ASSERT_EQ(view.status, 200) << view.body;
+  const auto v = nlohmann::ordered_json::parse(view.body, nullptr, false);
+  std::vector<std::string> keys;
+  for (const auto& [key, _] : v.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"setup", "me", "designs", "players", "stars", "planets",
+                                            "colonies", "ships"}))
+      << view.body;
+  ASSERT_TRUE(v["colonies"].is_array()) << view.body;
+  EXPECT_EQ(v["colonies"][0]["queue"].dump(), "[-1,-1,-1,-1,-1,-1,-1]");
+  EXPECT_EQ(v["ships"][0]["dest"], 2);
+
+  const Reply done =
+      act(R"({"orders":{"queue":{"0":[-1000]},"jobs":{"0":[3,5]},"dest":{"999":1,"0":1}}})");
+  EXPECT_EQ(done.status, 200);
+  EXPECT_EQ(done.body, R"({"ok":true,"refused":["ship 999: not his"]})");
+
+  const auto state = nlohmann::ordered_json::parse(curl(at + "/state").body, nullptr, false);
+  const auto& home = state["colonies"][0];
+  ASSERT_TRUE(home["queue"].is_array()) << state.dump();
+  EXPECT_EQ(home["queue"].size(), 1u) << home.dump();
+  EXPECT_EQ(home["farmers"], 3) << home.dump();
+  EXPECT_EQ(home["workers"], 5) << home.dump();
+  EXPECT_EQ(home["scientists"], 0) << home.dump();
+  bool sent = false;
+  for (const auto& fleet : state["fleets"])
+    sent = sent || fleet.value("to", "") == state["stars"][1]["name"];
+  EXPECT_TRUE(sent) << state["fleets"].dump();
 
   EXPECT_EQ(quitThroughGameMenu(p, program), "");
 }
