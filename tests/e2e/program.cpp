@@ -310,6 +310,10 @@ bool untilTurnEnds(Player& p, std::uint32_t stardate) {
 }
 
 bool answerReportsUntil(Player& p, const std::string& wanted) {
+  return !answerReportsUntilOneOf(p, {wanted}).empty();
+}
+
+std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& wanted) {
   constexpr int kListRow = 10;
   std::string last;
   int same = 0;
@@ -318,14 +322,14 @@ bool answerReportsUntil(Player& p, const std::string& wanted) {
     const std::string before = p.state();
     auto json = nlohmann::json::parse(before, nullptr, false);
     const std::string screen = json.is_object() ? json.value("screen", "") : "";
-    if (screen == wanted) return true;
+    if (std::find(wanted.begin(), wanted.end(), screen) != wanted.end()) return screen;
     same = before == last ? same + 1 : 0;
     last = before;
     if (screen == "audience" && json.contains("lines")) {
       auto rows = p.waitFieldList([](const auto& l) {
         return std::any_of(l.begin(), l.end(), [](const auto& f) { return f.type == kListRow; });
       });
-      if (!rows) return false;
+      if (!rows) return {};
       const Player::Field* bottom = nullptr;
       for (const auto& f : *rows) {
         if (f.type == kListRow && (bottom == nullptr || f.y1 > bottom->y1)) bottom = &f;
@@ -358,7 +362,7 @@ bool answerReportsUntil(Player& p, const std::string& wanted) {
     for (int k = 0; k < 200 && p.state() == before; ++k)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return false;
+  return {};
 }
 
 std::string setSettings(const fs::path& game,

@@ -158,6 +158,9 @@ bool untilMainScreen(Player& p);
 // given its first choice, and a popup of the reports that the state does
 // not name clicked once the screen has settled.
 bool answerReportsUntil(Player& p, const std::string& screen);
+// The same until one of the screens named; that screen, or empty when none
+// came.
+std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& screens);
 
 // After the turn button: waits for the turn to reach the stardate, then
 // answers its reports until the main screen is back; false when it does
