@@ -132,8 +132,18 @@ TEST(AutopilotSoak, TheComputerPlaysTheHumansEmpireTheSameTwice) {
   SavedGame saved;
   ASSERT_EQ(decodeSave(runs[0].autosave, saved), "");
   EXPECT_NE(saved.players[0].Objective, 100) << "the computer plays the human's empire";
-  std::printf("autopilot soak: to stardate %u%s; runs of %.1f s and %.1f s\n", runs[0].stardate,
-              runs[0].ended ? " (the game's end)" : "", runs[0].seconds, runs[1].seconds);
+  int colonies = 0, own = 0;
+  for (const auto& c : saved.colonies) {
+    colonies += c.Owner >= 0 && c.Owner < 8 ? 1 : 0;
+    own += c.Owner == 0 ? 1 : 0;
+  }
+  // The computer settles new worlds for the human's empire as for its own.
+  if (!runs[0].ended) EXPECT_GT(own, 1);
+  std::printf(
+      "autopilot soak: to stardate %u%s; runs of %.1f s and %.1f s; %d colonies, %d of "
+      "them the human's empire's\n",
+      runs[0].stardate, runs[0].ended ? " (the game's end)" : "", runs[0].seconds, runs[1].seconds,
+      colonies, own);
 }
 
 }  // namespace
