@@ -109,6 +109,9 @@ std::vector<ClassicValue> combatValues();
 // part of classicTable().
 std::vector<ClassicValue> combatPanelValues();
 
+// The rows of the combat screen (combatscreen.cpp), part of classicTable().
+std::vector<ClassicValue> combatScreenValues();
+
 // The rows of the ship view and the leader popups (shipview.cpp), part of
 // classicTable().
 std::vector<ClassicValue> shipViewValues();

@@ -62,6 +62,35 @@ Bytes ringPicture(int w, int frames, std::uint8_t c) {
   return testkit::spritePicture(w, w, fs);
 }
 
+// A copy of a picture entry with a palette chunk of n colours from start:
+// a ramp toward the 6-bit colour (r, g, b).
+Bytes withPalette(const Bytes& entry, int start, int n, int r, int g, int b) {
+  Bytes out(entry.begin(), entry.begin() + 12);
+  const std::uint16_t frames = static_cast<std::uint16_t>(entry[6] | entry[7] << 8);
+  out[11] = static_cast<std::uint8_t>(out[11] | 0x10);
+  const std::size_t table = 12, chunk = 4 + 4 * static_cast<std::size_t>(n);
+  std::size_t extra = chunk + (chunk & 1);
+  // The frame offsets move past the chunk.
+  for (std::size_t i = 0; i <= frames; ++i) {
+    std::uint32_t o = 0;
+    for (int k = 0; k < 4; ++k) o |= static_cast<std::uint32_t>(entry[table + 4 * i + k]) << (8 * k);
+    o += static_cast<std::uint32_t>(extra);
+    for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(o >> (8 * k)));
+  }
+  out.push_back(static_cast<std::uint8_t>(start));
+  out.push_back(static_cast<std::uint8_t>(start >> 8));
+  out.push_back(static_cast<std::uint8_t>(n));
+  out.push_back(static_cast<std::uint8_t>(n >> 8));
+  for (int i = 0; i < n; ++i) {
+    const auto k = [&](int v) { return static_cast<std::uint8_t>(v * (i + 4) / (n + 3)); };
+    out.insert(out.end(), {0, k(r), k(g), k(b)});
+  }
+  if (chunk & 1) out.push_back(0);
+  out.insert(out.end(), entry.begin() + static_cast<std::ptrdiff_t>(table + 4 * (frames + 1u)),
+             entry.end());
+  return out;
+}
+
 // CMBTSFX.LBX: explosions by hull size (3, 4, 5), the two sphere blasts
 // (6 and 52); the other entries are small single frames.
 Bytes effectsArchive() {
@@ -80,8 +109,14 @@ Bytes effectsArchive() {
       case 6:
         e.push_back(ringPicture(120, 12, 183));
         break;
-      case 52:
-        e.push_back(ringPicture(160, 14, 184));
+      case 52:  // also the pulsar's colours
+        e.push_back(withPalette(ringPicture(160, 14, 184), 144, 16, 60, 40, 10));
+        break;
+      case 40:  // the converter's colours
+        e.push_back(withPalette(ringPicture(8, 2, 140), 144, 32, 63, 20, 40));
+        break;
+      case 46:  // the black hole's colours
+        e.push_back(withPalette(ringPicture(8, 2, 146), 144, 16, 30, 10, 50));
         break;
       default:
         e.push_back(ringPicture(8, 2, static_cast<std::uint8_t>(100 + i)));
@@ -93,7 +128,8 @@ Bytes effectsArchive() {
 
 // SPHERSFX.LBX: the blasts of exploding ships, 20 frames each.
 Bytes sphereArchive() {
-  return testkit::lbxArchive({ringPicture(140, 20, 190), ringPicture(200, 20, 191)});
+  return testkit::lbxArchive(
+      {withPalette(ringPicture(140, 20, 190), 144, 16, 20, 50, 63), ringPicture(200, 20, 191)});
 }
 
 // BEAMS.LBX: shield, reflection-field and pierced-shield hits from 67 on,
@@ -101,6 +137,7 @@ Bytes sphereArchive() {
 Bytes beamsArchive() {
   std::vector<Bytes> e;
   for (int i = 0; i < 153; ++i) e.push_back(ringPicture(i >= 67 ? 16 : 4, i >= 67 ? 5 : 1, 150));
+  e[89] = withPalette(e[89], 144, 32, 50, 63, 30);  // the beams' colours
   return testkit::lbxArchive(e);
 }
 

@@ -324,8 +324,9 @@ Result<void> generate(const std::filesystem::path& dir) {
   if (auto r = writePlanetSummaryFiles(dir); !r) return r;
   if (auto r = writeDesignFiles(dir); !r) return r;
   if (auto r = writeResearchFiles(dir, **face); !r) return r;
-  if (auto r = writeShipViewFiles(dir); !r) return r;
+  if (auto r = writeShipViewFiles(dir, **face); !r) return r;
   if (auto r = writeFleetScreenFiles(dir); !r) return r;
+  if (auto r = writeCombatScreenFiles(dir); !r) return r;
   return writeMenuFiles(dir, **face);
 }
 

@@ -178,7 +178,11 @@ void designTexts(std::vector<std::string>& h);
 // the leader pictures), their pictures in MAINPUPS.LBX (48..51, 57..59) and
 // their texts over the HESTRNGS texts (shipview.cpp); the classic addresses
 // of the skills' names and bonus format.
-Result<void> writeShipViewFiles(const std::filesystem::path& dir);
+Result<void> writeShipViewFiles(const std::filesystem::path& dir, const Typeface& face);
+// The combat screen's pictures of COMBAT.LBX (entries 0..90; 5 and 11, the
+// ship view's, are kept) and its other archives (combatscreen.cpp).
+void combatScreenPictures(const Typeface& face, std::vector<Bytes>& entries);
+Result<void> writeCombatScreenFiles(const std::filesystem::path& dir);
 void leaderPopupPictures(const Typeface& face, std::vector<Bytes>& entries);
 void leaderPopupTexts(std::vector<std::string>& hStrings);
 std::uint32_t skillNameAddress(int skill);

@@ -73,11 +73,12 @@ Bytes paletteSource() {
   return testkit::pictureEntry(spec);
 }
 
-Bytes combatArchive() {
+Bytes combatArchive(const Typeface& face) {
   std::vector<Bytes> e;
   for (int i = 0; i < 12; ++i) e.push_back(plate(8, 8, 40));
   e[5] = plate(344, 410, 130, true);  // the ship view's frame
   e[11] = paletteSource();
+  combatScreenPictures(face, e);
   return testkit::lbxArchive(e);
 }
 
@@ -154,9 +155,9 @@ std::vector<ClassicValue> shipViewValues() {
   return rows;
 }
 
-Result<void> writeShipViewFiles(const std::filesystem::path& dir) {
+Result<void> writeShipViewFiles(const std::filesystem::path& dir, const Typeface& face) {
   for (const auto& [name, bytes] :
-       {std::pair{"COMBAT.LBX", combatArchive()}, std::pair{"FLTICONS.LBX", fleetIcons()},
+       {std::pair{"COMBAT.LBX", combatArchive(face)}, std::pair{"FLTICONS.LBX", fleetIcons()},
         std::pair{kLeaderArchive, leaderPictures()}}) {
     if (auto r = base::writeFileAtomic(dir / name, bytes); !r) return r;
   }

@@ -24,10 +24,16 @@
 #include "game/combat/tactical.h"
 #include "game/combat/upkeep.h"
 #include "game/combat/veydrans.h"
+#include "game/combatview/draw.h"
+#include "game/combatview/fields.h"
+#include "game/combatview/input.h"
+#include "game/combatview/screen.h"
 #include "game/core/cinematics.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
+#include "engine/engine.h"
+#include "engine/field_add.h"
 #include "game/design/services.h"
 #include "game/galaxy/moveorders.h"
 #include "game/netgame/services.h"
@@ -45,7 +51,8 @@ constexpr int kExtraTurn = 34;  // the ships that move again in phase 1
 // The colony's buildings that make it fight: stations and weapons.
 constexpr int kDefendingBuildings[] = {8, 26, 27, 40, 41, 42, 47};
 // Settings bytes of the combat options.
-constexpr int kCommonOrder = 13, kDoubleSpeed = 180, kMissileImpact = 182, kShieldDisplay = 183;
+constexpr int kCommonOrder = 13, kDoubleSpeed = 180, kLegalBoxes = 181, kMissileImpact = 182,
+              kShieldDisplay = 183, kGridLines = 184;
 
 // Tactical actions sent to a network opponent.
 constexpr int kActAutoTurn = 10001, kActEndTurn = 10004, kActAutoCombat = 10008;
@@ -164,6 +171,24 @@ void mark(Game& g, std::string_view phase) {
   if (const auto& hook = tacticalOf(g).phaseMark) hook(phase);
 }
 
+// Whether the battle is on the combat screen.
+bool screened(Game& g) { return static_cast<bool>(tacticalOf(g).scr); }
+
+// A screen operation inside the battle: its failure ends the run.
+void must(Result<void> r) {
+  if (!r) raiseRunError(r.error());
+}
+
+// The fast-mode screen, drawn only with a screen.
+void fastScreen(Game& g) {
+  if (screened(g) && tacticalOf(g).superFast != 0) must(drawSuperFastScreen(g));
+}
+
+void redrawWhileWaiting(Game& g, std::int64_t delay) {
+  g.e->f.AssignAutoFunction([&g] { return drawMainCombatScreen(g); }, delay);
+  g.e->f.ActivateAutoFunction();
+}
+
 // The owner of ship i of the state, as a combat side.
 int ownerOf(Game& g, int ship) { return static_cast<std::uint8_t>(g.state->ship(ship).Owner); }
 
@@ -268,8 +293,7 @@ std::int16_t tacticalCombat(Game& g, std::span<const std::int16_t> attackers,
     fought = true;
     auto* screen = dynamic_cast<CombatUIScreen*>(g.combatUI.get());
     if (g.e && (!g.combatUI || (screen != nullptr && screen->tacticalOnScreen())))
-      logOnce(g,
-              "Tactical_Combat_: the combat screen is not ported; the battle is fought without it");
+      must(combatScreenLoad(g));
     result = tacticalCombatScreen(g, defenders, star).first;
   }
 
@@ -285,10 +309,21 @@ std::int16_t tacticalCombat(Game& g, std::span<const std::int16_t> attackers,
   if (result == 1 || result == kNoWinner) monsterBeaten(tc.def, tc.att, defenders);
   if (result == -1 || result == kNoWinner) monsterBeaten(tc.att, tc.def, attackers);
 
-  if (fought) updateShipIconsInBetweenTurns(g);
+  const std::shared_ptr<combatScreen> shown = tc.scr;
+  if (fought && shown) {
+    must(combatScreenClose(g));
+    tc.scr.reset();
+  } else if (fought) {
+    updateShipIconsInBetweenTurns(g);
+  }
   g.settings.Data[kShieldDisplay] = static_cast<std::uint8_t>(tc.shieldsFlag);
   g.settings.Data[kDoubleSpeed] = static_cast<std::uint8_t>(tc.speedx2);
   g.settings.Data[kMissileImpact] = static_cast<std::uint8_t>(tc.mslImpact);
+  if (shown) {
+    g.settings.Data[kLegalBoxes] = static_cast<std::uint8_t>(shown->legalBoxes);
+    g.settings.Data[kGridLines] = static_cast<std::uint8_t>(shown->gridFlag);
+    if (tc.netFlag != 0) g.fullDrawScreen = true;
+  }
   return result == kNoWinner ? 0 : result;
 }
 
@@ -317,14 +352,25 @@ std::pair<std::int16_t, std::int16_t> tacticalCombatScreen(Game& g,
     loadCombatSide(g, defenders);
     if (auto r = loadColonyDefense(g, tc.colony); !r) raiseRunError(r.error());
   }
+  if (screened(g)) {
+    combatEffects fx = combatEffectFlags(g);
+    if (star == g.state->NumStars) fx = {false, true, false, true, false, false};
+    must(combatScreenRemaps(g, fx));
+  }
   setCombatOrdnanceValues(g);
+  if (screened(g)) must(combatShipPictures(g));
   for (int i = 0; i < tc.n; ++i) initSpecialDevices(g, i);
   deployShips(g);
   mark(g, "deployed");
   tc.autoAtt = tc.autoDef = 0;
   tc.skan = 0;
+  if (screened(g)) must(addTacticalCombatFields(g));
 
   std::int16_t result = checkForWinner(g);
+  if (screened(g)) {
+    redrawWhileWaiting(g, 1);
+    engine::SetMouseList(*g.e, engine::defaultPointerList());
+  }
   tacticalNetStart(g);
   const int first = tc.def == kVeydranSide ? kVeydranSide : tc.att;
   const int second = tc.def == kVeydranSide ? tc.att : tc.def;
@@ -352,24 +398,29 @@ std::pair<std::int16_t, std::int16_t> tacticalCombatScreen(Game& g,
       incrementBhg(g, second);
       plasmaWebDamage(g, second);
       doCombatTurn(g, 0, 1);
+      fastScreen(g);
     } else {
       doCombatTurn(g, first, 0);
       plasmaWebDamage(g, second);
+      fastScreen(g);
       if (going()) {
         tc.fleetTarget = -1;
         doCombatTurn(g, second, 0);
       }
       plasmaWebDamage(g, first);
+      fastScreen(g);
       if (going()) {
         tc.fleetTarget = -1;
         doCombatTurn(g, first, 1);
         incrementBhg(g, first);
       }
+      fastScreen(g);
       if (going()) {
         tc.fleetTarget = -1;
         doCombatTurn(g, second, 1);
         incrementBhg(g, second);
       }
+      fastScreen(g);
     }
     result = checkForWinner(g);
     ++tc.turn;
@@ -440,6 +491,7 @@ void doCombatTurn(Game& g, int side, int phase) {
   std::int16_t last = nextShipFrom(g, false);
   if (last == 1) return;
 
+  if (screened(g)) redrawWhileWaiting(g, 2);
   tc.skan = 0;
   tc.board = 0;
   for (int i = 1; i < tc.n; ++i) {
@@ -450,7 +502,7 @@ void doCombatTurn(Game& g, int side, int phase) {
   tc.startOfTurn = 0;
 
   while (tc.curPtr >= 0 && tc.curPtr < kTurnOrder && entry(tc, tc.curPtr) >= 0 && last == 0)
-    last = playWithoutScreen(g, side);
+    last = screened(g) ? combatScreenPass(g, side) : playWithoutScreen(g, side);
   endSideTurn(g, side, phase);
 }
 
@@ -487,12 +539,22 @@ bool nextShipTail(Game& g, int savedPtr, int savedCur) {
   if (e < 0) {
     tc.curPtr = static_cast<std::int16_t>(savedPtr);
     tc.cur = static_cast<std::int16_t>(savedCur);
+    fastScreen(g);
     return true;
   }
   tc.cur = static_cast<std::int16_t>(e);
+  if (screened(g)) {
+    if (tc.initOrder == 1 || (tc.startOfTurn != 0 && !shipCompletelyOnScreen(g, e))) {
+      const tship t = tsp(g, e);
+      must(snapCenterCombatScreen(g, t.u8(tsGridX), t.u8(tsGridY)));
+    }
+    must(addTacticalCombatFields(g));
+  }
   assignCombatGrids(g, e);
+  if (screened(g)) must(refreshCombatScreenFull(g));
   tc.autoCombat = tsp(g, e).u8(tsOwner) == tc.att ? tc.autoAtt : tc.autoDef;
   nextShipNet(g);
+  fastScreen(g);
   return false;
 }
 

@@ -16,6 +16,7 @@
 #include "game/ai/services.h"
 #include "game/combat/bonuses.h"
 #include "game/combat/damage.h"
+#include "game/combatview/screen.h"
 #include "game/combat/fire.h"
 #include "game/combat/geometry.h"
 #include "game/combat/load.h"
@@ -128,6 +129,8 @@ Result<void> loadColonyDefense(Game& g, int colony) {
   loadTacticalColony(g, colony);
   // The colony's picture belongs to the combat screen, which battles
   // without a screen do not load.
+  if (combatScreenOf(g) != nullptr)
+    if (auto r = loadCombatColonyPicture(g, colony); !r) return r;
   const Colony& c = g.state->colony(colony);
   int kind = 0;
   if (c.Buildings[40] != 0)

@@ -1,0 +1,98 @@
+// A whole battle fought on the combat screen against the same battle
+// fought without it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/combat/battle_fixture_test.h"
+#include "game/combat/services.h"
+#include "game/combat/tactical.h"
+#include "game/core/popup_fixture_test.h"
+#include "game/core/saved_game.h"
+#include "game/core/state.h"
+#include "testkit/human_battles.h"
+
+namespace starmantle::game {
+namespace {
+
+// Answers no battle question and keeps the tactical battles off the screen.
+struct NoScreen : CombatUI, CombatUIScreen {
+  bool confirmAttack(int, int) override { return false; }
+  int dragonBribe(int, int) override { return -1; }
+  int selectTarget(int, int) override { return -1; }
+  bool tacticalOnScreen() override { return false; }
+};
+
+class ScreenBattle : public testing::PopupTest {
+ protected:
+  struct Outcome {
+    Bytes save;
+    std::uint32_t random = 0;
+    int result = 0;
+    bool shown = false;
+    int turns = 0;
+  };
+  // SAVE3.GAM's human fleet attacks empire 1's fleet brought to star 1.
+  Result<Outcome> fight(Game& g, bool onScreen) {
+    auto loaded = loadGame(g, 2);
+    if (!loaded || !*loaded) return failf("SAVE3.GAM not loaded");
+    State& s = *g.state;
+    armHumanBattles(g);
+    std::vector<std::int16_t> attackers, defenders;
+    for (int i = 0; i < s.NumShips; ++i) {
+      Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+      if (sh.Status != 0 || sh.Design.Type != 0) continue;
+      sh.Design.Drive = 1;
+      sh.Design.CombatSpeed = 6;
+      if (sh.Owner == 1) sh.Location = testkit::kHumanBattleStar;
+      if (sh.Location != testkit::kHumanBattleStar) continue;
+      (sh.Owner == 0 ? attackers : defenders).push_back(static_cast<std::int16_t>(i));
+    }
+    if (attackers.empty() || defenders.empty()) return failf("no battle");
+    if (!onScreen) g.combatUI = std::make_shared<NoScreen>();
+    bool shown = false;
+    g.tc.reset();
+    tacticalOf(g).phaseMark = [&g, &shown](std::string_view phase) {
+      if (phase == "deployed") shown = g.tc->scr != nullptr;
+    };
+    Outcome o;
+    o.result = tacticalCombat(g, attackers, defenders, testkit::kHumanBattleStar, -1, true);
+    o.shown = shown;
+    o.turns = g.tc->turn;
+    o.random = s.Random.Get();
+    o.save = encodeSave(s, 2, 0, g.settings);
+    return o;
+  }
+};
+
+// The screen changes no result: A pressed at the human's first ship hands
+// the side to the computer exactly as the built-in answer does.
+TEST_F(ScreenBattle, ABattleOnTheScreenEndsInTheSameStateAsWithoutIt) {
+  Outcome shown, plain;
+  auto r = run({testing::key("a")}, nullptr, [&](Game& g) -> Result<void> {
+    auto o = fight(g, true);
+    if (!o) return fail(o.error());
+    shown = *o;
+    return {};
+  });
+  ASSERT_TRUE(r) << r.error().text();
+  freshDirectory();
+  r = run({}, nullptr, [&](Game& g) -> Result<void> {
+    auto o = fight(g, false);
+    if (!o) return fail(o.error());
+    plain = *o;
+    return {};
+  });
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_TRUE(shown.shown);
+  EXPECT_FALSE(plain.shown);
+  EXPECT_GT(plain.turns, 0);
+  EXPECT_EQ(shown.result, plain.result);
+  EXPECT_EQ(shown.turns, plain.turns);
+  EXPECT_EQ(shown.random, plain.random);
+  EXPECT_TRUE(shown.save == plain.save) << "the same State";
+}
+
+}  // namespace
+}  // namespace starmantle::game
