@@ -2,13 +2,19 @@
 // players' battles, discoveries and eliminations, and the beaten colonies
 // (the testkit's saves, in slot 6 of the test's own game directory), and
 // the human's battles (SAVE3.GAM, and a variant whose home is attacked),
-// where the popups and the combat screen the human sees are not built yet.
+// where the popups the human sees are not built yet and the combat screen
+// is answered with AUTO over the remote control.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <set>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "base/files.h"
 #include "fakegame/fakegame.h"
+#include "host/screen.h"
 #include "program.h"
 #include "save/file.h"
 #include "save/records.h"
@@ -187,7 +193,7 @@ Bytes armedAttackOnTheHome() {
 }
 
 // Empire 1 attacks the human's home, which is defended on the grid (the
-// human's side played by the computer, as no combat screen is built yet);
+// human's side handed to the computer with AUTO on the combat screen);
 // twice from the same save: the same autosave, with the battle written
 // back.
 TEST(Battles, AnAttackOnTheHumansHomeIsFoughtAndWrittenBackTheSameTwice) {
@@ -208,8 +214,6 @@ TEST(Battles, AnAttackOnTheHumansHomeIsFoughtAndWrittenBackTheSameTwice) {
   EXPECT_TRUE(*bytesA == *bytesB) << "the same seed and save give the same battle";
 
   EXPECT_TRUE(logged(first.err, "Player_Attacked_Popup_ is not ported"));
-  EXPECT_TRUE(logged(first.err, "Tactical_Combat_: the combat screen is not ported"))
-      << withoutExeDataLines(first.err);
   SavedGame got, before;
   ASSERT_EQ(decodeSave(*bytesA, got), "");
   ASSERT_EQ(decodeSave(save, before), "");
@@ -223,6 +227,90 @@ TEST(Battles, AnAttackOnTheHumansHomeIsFoughtAndWrittenBackTheSameTwice) {
   // empire came through: it died. The human keeps its colony.
   EXPECT_EQ(got.leaders[testkit::kFleetOfficer].Status, -2);
   EXPECT_EQ(got.colonies[0].Owner, 0);
+}
+
+// The colours of a banner's side palette in the fakegame (a ramp of 32 to
+// the banner's colour), as the screen shows them.
+std::set<std::uint32_t> bannerRamp(int colour) {
+  static constexpr std::array<std::array<int, 3>, 8> kBanner = {{{63, 10, 6},
+                                                                 {8, 60, 12},
+                                                                 {10, 24, 62},
+                                                                 {62, 58, 8},
+                                                                 {60, 10, 58},
+                                                                 {8, 58, 60},
+                                                                 {62, 34, 6},
+                                                                 {40, 8, 62}}};
+  const auto vga = [](int v) { return static_cast<std::uint32_t>((v * 4) | (v / 16)); };
+  std::set<std::uint32_t> out;
+  const auto& base = kBanner[static_cast<std::size_t>(colour & 7)];
+  for (int i = 0; i < 32; ++i) {
+    std::uint32_t rgb = 0;
+    for (int c : base) rgb = rgb << 8 | vga(c * (12 + i) / 43);
+    out.insert(rgb);
+  }
+  return out;
+}
+
+// The human's defended home attacked (SAVE3.GAM with empire 1's fleet
+// armed): after T the combat screen waits for the human with AUTO offered;
+// its shot shows the panel from y 351, the radar and both sides in their
+// colour ranges (the attacker's 32..63, the defender's 96..127); AUTO plays
+// the battle out and the game quits with its autosave.
+TEST(Battles, TheHumansBattleIsFoughtOnTheCombatScreenAndPlayedOutByAuto) {
+  const Bytes save = armedAttackOnTheHome();
+  ASSERT_FALSE(save.empty());
+  SavedGame before;
+  ASSERT_EQ(decodeSave(save, before), "");
+  TempDir game;
+  ASSERT_TRUE(fakegame::write(game.path()));
+  ASSERT_TRUE(base::writeFileAtomic(game.path() / "SAVE3.GAM", save));
+  Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-load", "3"});
+  auto port = controlPort(program);
+  ASSERT_TRUE(port) << program.err();
+  Player p(*port);
+  ASSERT_TRUE(p.waitScreen("main")) << program.err();
+  p.key("t");
+  ASSERT_TRUE(p.waitState("\"tactical combat\"")) << withoutExeDataLines(program.err());
+  auto state = nlohmann::json::parse(p.state(), nullptr, false);
+  ASSERT_TRUE(state.is_object());
+  ASSERT_EQ(state.value("screen", ""), "tactical combat");
+  ASSERT_TRUE(state.contains("options"));
+  ASSERT_EQ(state["options"].size(), 1u);
+  EXPECT_EQ(state["options"][0].value("label", ""), "AUTO");
+
+  const std::string png = p.screenshot();
+  auto shot = host::decodePNG(
+      base::ByteSpan(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+  ASSERT_TRUE(shot);
+  const auto at = [&](int x, int y) {
+    const std::uint8_t* px = &shot->rgba[static_cast<std::size_t>((y * shot->width + x) * 4)];
+    return static_cast<std::uint32_t>(px[0] << 16 | px[1] << 8 | px[2]);
+  };
+  // The panel's frame: colour 207 of palette 3 on its top row.
+  constexpr std::uint32_t kPanelFrame = 207u << 16 | 8u << 8 | 154u;
+  EXPECT_EQ(at(320, 351), kPanelFrame);
+  EXPECT_NE(at(320, 350), kPanelFrame) << "the view ends above the panel";
+  const std::set<std::uint32_t> attacker = bannerRamp(before.players[1].Color);
+  const std::set<std::uint32_t> defender = bannerRamp(before.players[0].Color);
+  int inView[2] = {0, 0}, onRadar[2] = {0, 0};
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const std::uint32_t c = at(x, y);
+      for (int side = 0; side < 2; ++side) {
+        if (!(side == 0 ? attacker : defender).contains(c)) continue;
+        if (y <= 350) ++inView[side];
+        if (x >= 500 && x <= 621 && y >= 364 && y <= 466) ++onRadar[side];
+      }
+    }
+  EXPECT_GT(onRadar[0], 0) << "the attacker on the radar";
+  EXPECT_GT(onRadar[1], 0) << "the defender on the radar";
+  EXPECT_GT(inView[1], 0) << "the human's current ship in the view";
+  EXPECT_GT(inView[0], 0) << "the attacker's ships in the view";
+
+  p.click(state["options"][0].value("x", 0), state["options"][0].value("y", 0));
+  ASSERT_TRUE(untilTurnEnds(p, 35018)) << withoutExeDataLines(program.err());
+  EXPECT_EQ(quitThroughGameMenu(p, program), "");
+  EXPECT_TRUE(fs::exists(game.path() / "SAVE10.GAM"));
 }
 
 TEST(Battles, BeatenColoniesAreInvadedDisarmedAndRaided) {

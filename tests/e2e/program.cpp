@@ -299,11 +299,37 @@ std::string playTurnsAndQuit(const std::filesystem::path& game, const std::strin
 
 bool untilMainScreen(Player& p) { return answerReportsUntil(p, "main"); }
 
+namespace {
+
+// On the combat screen, while it waits for the human: clicks the AUTO
+// option the remote control offers, so that the computer plays the side;
+// false on any other screen.
+bool answerTacticalCombat(Player& p, const nlohmann::json& state) {
+  if (!state.is_object() || state.value("screen", "") != "tactical combat" ||
+      !state.contains("options"))
+    return false;
+  for (const auto& o : state["options"]) {
+    if (o.value("label", "") != "AUTO") continue;
+    p.click(o.value("x", 0), o.value("y", 0));
+    // The click is taken once the pass stops waiting.
+    for (int k = 0; k < 200; ++k) {
+      auto now = nlohmann::json::parse(p.state(), nullptr, false);
+      if (!now.is_object() || now.value("screen", "") != "tactical combat") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool untilTurnEnds(Player& p, std::uint32_t stardate) {
   const std::string want = std::to_string(stardate / 10) + "." + std::to_string(stardate % 10);
   for (int i = 0; i < 6000; ++i) {
     auto json = nlohmann::json::parse(p.state(), nullptr, false);
     if (json.is_object() && json.value("stardate", "") == want) return untilMainScreen(p);
+    if (answerTacticalCombat(p, json)) continue;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
@@ -323,6 +349,7 @@ std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& w
     auto json = nlohmann::json::parse(before, nullptr, false);
     const std::string screen = json.is_object() ? json.value("screen", "") : "";
     if (std::find(wanted.begin(), wanted.end(), screen) != wanted.end()) return screen;
+    if (answerTacticalCombat(p, json)) continue;
     same = before == last ? same + 1 : 0;
     last = before;
     if (screen == "audience" && json.contains("lines")) {

@@ -174,8 +174,8 @@ Bytes missile(int kind, int facing) {
 // the panels draw into left dark.
 Bytes panel() {
   Bytes px = plateGrid(640, 129, 205);
-  for (const auto& [x1, y1, x2, y2] : {std::array{14, 10, 103, 117}, std::array{400, 10, 490, 117},
-                                       std::array{509, 10, 632, 117}})
+  for (const auto& [x1, y1, x2, y2] :
+       {std::array{14, 10, 103, 117}, std::array{400, 10, 490, 117}, std::array{509, 10, 632, 117}})
     for (int y = y1; y <= y2; ++y)
       for (int x = x1; x <= x2; ++x) px[at(640, x, y)] = 0;
   return testkit::spritePicture(640, 129, {px});
@@ -293,7 +293,8 @@ void combatScreenPictures(const Typeface& face, std::vector<Bytes>& e) {
   e[10] = button(face, 58, 18, 162, "INFO");
   for (int i = 0; i < 4; ++i) e[static_cast<std::size_t>(12 + i)] = shieldDivider(24 + 8 * i);
   for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) e[static_cast<std::size_t>(16 + 4 * i + j)] = shieldMask(24 + 8 * i, j);
+    for (int j = 0; j < 4; ++j)
+      e[static_cast<std::size_t>(16 + 4 * i + j)] = shieldMask(24 + 8 * i, j);
   e[32] = marker(26);
   e[33] = marker(46);
   e[34] = marker(76);

@@ -90,7 +90,8 @@ void panelFont(Game& g, int style) {
 }
 
 Result<void> drawLeftPanel(Game& g) {
-  return scrOf(g).statusDisplay == 1 ? drawSpecialStatusDisplay(g) : drawWeaponStatusDisplay(g, -1, -1);
+  return scrOf(g).statusDisplay == 1 ? drawSpecialStatusDisplay(g)
+                                     : drawWeaponStatusDisplay(g, -1, -1);
 }
 
 // Draws a picture at a frame (at most its last).
@@ -284,12 +285,13 @@ void drawLegalBoxes(Game& g) {
   const tactical& tc = tacticalOf(g);
   if (tc.cur == 0) return;
   const tship t = tsp(g, tc.cur);
-  if (t.i16(tsMovesLeft) <= 0 &&
-      !((combatShipHasSpecial(g, tc.cur, kFastMove) ||
-         combatShipHasSpecial(g, tc.cur, kTeleporter)) &&
-        (t.u8(tsTurnFlags) & kJumped) == 0))
+  if (t.i16(tsMovesLeft) <= 0 && !((combatShipHasSpecial(g, tc.cur, kFastMove) ||
+                                    combatShipHasSpecial(g, tc.cur, kTeleporter)) &&
+                                   (t.u8(tsTurnFlags) & kJumped) == 0))
     return;
+  // A hull above size 5 has no box (a side of 0 would fill one pixel).
   const int b = boxSide(t.u8(tsSize));
+  if (b == 0) return;
   const std::uint8_t colour = tc.nebula == 1 ? 0 : kLegalColour;
   for (int j = 0; j < kViewColumns; ++j)
     for (int k = 0; k < kViewRows; ++k) {
@@ -385,8 +387,7 @@ Result<void> drawMainCombatScreen(Game& g) {
     std::int64_t k = *field;
     for (int m = 0; m < kTmissiles; ++m) {
       const tmissile ms = msl(g, m);
-      if (ms.i16(tmWeapon) <= 0 ||
-          !inWindow(g, (ms.i16(tmX) - 8) / 20, (ms.i16(tmY) - 8) / 20))
+      if (ms.i16(tmWeapon) <= 0 || !inWindow(g, (ms.i16(tmX) - 8) / 20, (ms.i16(tmY) - 8) / 20))
         continue;
       if (--k == 0) {
         hovered = m;
@@ -444,9 +445,9 @@ Result<void> drawMainCombatScreen(Game& g) {
       static constexpr std::pair<int, int> kMarkerOffset[] = {{-3, -3}, {-5, -4}, {-8, -8}};
       if (picturePtr& marker = sc.shipCursor[u(which)]) {
         const auto [mx, my] = kMarkerOffset[which];
-        if (auto r = drawFrame(g, 20 * (t.u8(tsGridX) - tc.curX) + mx,
-                               20 * (t.u8(tsGridY) - tc.curY) + my, *marker,
-                               (sc.shipFrame / 2) % 4);
+        if (auto r =
+                drawFrame(g, 20 * (t.u8(tsGridX) - tc.curX) + mx,
+                          20 * (t.u8(tsGridY) - tc.curY) + my, *marker, (sc.shipFrame / 2) % 4);
             !r) {
           clipOff(g);
           return r;
@@ -594,7 +595,8 @@ Result<void> drawMissile(Game& g, int slot, std::int64_t x, std::int64_t y, bool
   picturePtr& pic = sc.msl[u(16 * missileKind(weapon) + facing)];
   const int cls = combatWeaponU8(g, weapon, kWeaponClass);
   const bool atCurrent = m.i16(tmTarget) == tc.cur;
-  const int frame = cls != kFighterClass && (atCurrent || weapon == 19) ? (sc.shipFrame + slot) % 3 : 0;
+  const int frame =
+      cls != kFighterClass && (atCurrent || weapon == 19) ? (sc.shipFrame + slot) % 3 : 0;
   if (atCurrent && sc.activeMissiles != 1) return {};
   if (cls == kFighterClass) {
     drawFighter(g, slot, static_cast<int>(x), static_cast<int>(y), anywhere);
@@ -636,7 +638,8 @@ missileOffsets missileCoords(Game& g, int slot, int count, bool eightPoint) {
   const int f = msl(g, slot).u8(tmFacing) % 16;
   const bool odd = (g.state->Stardate & 1) != 0;
   const auto point = [&](int p) {
-    const std::uint32_t at = eightPoint ? kEightPoints + 32 * f + 4 * p : kFourPoints + 16 * f + 4 * p;
+    const std::uint32_t at =
+        eightPoint ? kEightPoints + 32 * f + 4 * p : kFourPoints + 16 * f + 4 * p;
     return std::pair<int, int>{g.exe->i16(at), g.exe->i16(at + 2)};
   };
   const auto place = [&](std::initializer_list<int> points, int first) {

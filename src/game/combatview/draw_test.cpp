@@ -115,8 +115,7 @@ TEST_F(BattleView, TheWindowTestsCountARecordsExtent) {
         {41, 22, 1, true, false},  // one cell more than the window holds
         {41, 22, 7, true, true},   // a hull above size 5 counts as one cell
         {39, 20, 3, true, true},   // sizes 3..5: two more cells
-        {40, 20, 4, true, false},
-        {42, 5, 0, false, false},
+        {40, 20, 4, true, false}, {42, 5, 0, false, false},
     };
     for (const Case& c : cases) {
       ship(1, 0, 0, c.x, c.y, c.size);
@@ -204,8 +203,11 @@ TEST_F(BattleView, PictureCountsFollowTheWeaponsClass) {
     struct Case {
       int weapon, count, pictures;
     };
-    std::vector<Case> cases = {{missileWeapon, 0, 1},  {missileWeapon, 9, 2}, {missileWeapon, 40, 9},
-                               {missileWeapon, 99, 9}, {beam, 40, 1}};
+    std::vector<Case> cases = {{missileWeapon, 0, 1},
+                               {missileWeapon, 9, 2},
+                               {missileWeapon, 40, 9},
+                               {missileWeapon, 99, 9},
+                               {beam, 40, 1}};
     if (torpedo != 0) cases.push_back({torpedo, 40, 4});
     for (const Case& c : cases) {
       missile(0, c.weapon, c.count, 0, 0, -1);

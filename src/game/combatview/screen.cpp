@@ -47,9 +47,7 @@ std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 combatScreen& scrOf(Game& g) { return *tacticalOf(g).scr; }
 
-int colourOf(Game& g, int side) {
-  return side >= 0 && side < 8 ? g.state->player(side).Color : 0;
-}
+int colourOf(Game& g, int side) { return side >= 0 && side < 8 ? g.state->player(side).Color : 0; }
 
 // A table sending colours first..first+n-1 to to..to+n-1.
 Bytes shiftTable(int to, int n) {
@@ -175,16 +173,26 @@ Result<void> combatScreenLoad(Game& g) {
     }
     to = *p;
   };
-  for (const auto& [to, n] : {std::pair{&sc.levelSymbol, 42}, {&sc.scanBtn, 1}, {&sc.boardBtn, 51},
-                              {&sc.autoBtn, 50}, {&sc.fleeBtn, 53}, {&sc.doneBtn, 54},
-                              {&sc.waitBtn, 52}, {&sc.infoBtn, 10}, {&sc.option, 2},
-                              {&sc.selfDestruct, 3}, {&sc.weaponsBtn, 7}})
+  for (const auto& [to, n] : {std::pair{&sc.levelSymbol, 42},
+                              {&sc.scanBtn, 1},
+                              {&sc.boardBtn, 51},
+                              {&sc.autoBtn, 50},
+                              {&sc.fleeBtn, 53},
+                              {&sc.doneBtn, 54},
+                              {&sc.waitBtn, 52},
+                              {&sc.infoBtn, 10},
+                              {&sc.option, 2},
+                              {&sc.selfDestruct, 3},
+                              {&sc.weaponsBtn, 7}})
     take(*to, kCombatLBX, n);
   for (int i = 0; i < kMissilePics; ++i) take(sc.msl[u(i)], kCmbtMislLBX, i);
-  for (const auto& [to, n] :
-       {std::pair{&sc.specialsBtn, 8}, {&sc.mslWarningOn, 4}, {&sc.warningMissile, 37},
-        {&sc.warningFighter, 38}, {&sc.shipCursor[0], 32}, {&sc.shipCursor[1], 33},
-        {&sc.shipCursor[2], 34}})
+  for (const auto& [to, n] : {std::pair{&sc.specialsBtn, 8},
+                              {&sc.mslWarningOn, 4},
+                              {&sc.warningMissile, 37},
+                              {&sc.warningFighter, 38},
+                              {&sc.shipCursor[0], 32},
+                              {&sc.shipCursor[1], 33},
+                              {&sc.shipCursor[2], 34}})
     take(*to, kCombatLBX, n);
   sc.shipBitmap = gfx::NewBlankBitmap(kWorkBitmap, kWorkBitmap);
   sc.drawShipBitmap = gfx::NewBlankBitmap(kWorkBitmap, kWorkBitmap);
@@ -240,7 +248,11 @@ Result<void> combatScreenRemaps(Game& g, const combatEffects& fx) {
   }
 
   sc.shieldRemap = buildRemap(
-      g, [](int k) { return tint{2 * k + 13, 2 * k + 30, 63, 3 * k + 20}; }, 1, true);
+      g,
+      [](int k) {
+        return tint{2 * k + 13, 2 * k + 30, 63, 3 * k + 20};
+      },
+      1, true);
   if (auto r = paletteFrom(g, kCmbtSfxLBX, 52); !r) return r;
   sc.pulsarRemap = buildRemap(
       g, [&g](int k) { return paletteTint(g, 144 + k, 50 + 3 * k); }, 1, false);
@@ -398,7 +410,8 @@ Result<void> combatScreenClose(Game& g) {
   updateShipIconsInBetweenTurns(g);
   engine::RestoreGlassRemapBlock(e, sc.savedGlass);
   if (g.ms) g.ms->drawToBack = true;
-  return fadeIntoScreen(g, [&g] { return drawMiniMainScreen(g); }, 0);
+  return fadeIntoScreen(
+      g, [&g] { return drawMiniMainScreen(g); }, 0);
 }
 
 std::optional<std::int64_t> humanTacticalAutoField(Game& g) {

@@ -47,22 +47,22 @@ inline constexpr std::int64_t kNoCombatField = -1000;
 
 // The combat screen's working record.
 struct combatScreen {
-  std::int64_t engineSound = 0;  // the looping engine sound of a moving ship, 0 none
-  picturePtr levelSymbol;        // COMBAT 42, the crew-level symbol
-  picturePtr scanBtn;            // COMBAT 1
-  picturePtr boardBtn;           // COMBAT 51
-  picturePtr autoBtn;            // COMBAT 50
-  picturePtr fleeBtn;            // COMBAT 53
-  picturePtr doneBtn;            // COMBAT 54
-  picturePtr waitBtn;            // COMBAT 52
-  picturePtr infoBtn;            // COMBAT 10, the options button
-  picturePtr option;             // COMBAT 2, an option switch's light
-  picturePtr selfDestruct;       // COMBAT 3
-  picturePtr weaponsBtn;         // COMBAT 7
-  picturePtr specialsBtn;        // COMBAT 8
-  picturePtr mslWarningOn;       // COMBAT 4, the animated missile warning
-  picturePtr warningMissile;     // COMBAT 37
-  picturePtr warningFighter;     // COMBAT 38
+  std::int64_t engineSound = 0;                // the looping engine sound of a moving ship, 0 none
+  picturePtr levelSymbol;                      // COMBAT 42, the crew-level symbol
+  picturePtr scanBtn;                          // COMBAT 1
+  picturePtr boardBtn;                         // COMBAT 51
+  picturePtr autoBtn;                          // COMBAT 50
+  picturePtr fleeBtn;                          // COMBAT 53
+  picturePtr doneBtn;                          // COMBAT 54
+  picturePtr waitBtn;                          // COMBAT 52
+  picturePtr infoBtn;                          // COMBAT 10, the options button
+  picturePtr option;                           // COMBAT 2, an option switch's light
+  picturePtr selfDestruct;                     // COMBAT 3
+  picturePtr weaponsBtn;                       // COMBAT 7
+  picturePtr specialsBtn;                      // COMBAT 8
+  picturePtr mslWarningOn;                     // COMBAT 4, the animated missile warning
+  picturePtr warningMissile;                   // COMBAT 37
+  picturePtr warningFighter;                   // COMBAT 38
   std::array<picturePtr, kMissilePics> msl{};  // CMBTMISL, kind·16 + facing
   std::array<picturePtr, 3> shipCursor{};      // COMBAT 32..34 by hull size 0, 1..2, 3..5
   std::array<picturePtr, 4> shieldDiv{};       // COMBAT 14, 15, 12, 13
@@ -81,14 +81,14 @@ struct combatScreen {
   std::vector<engine::MouseRegion> mouseGrid;
   engine::AutoFunction savedAuto;  // the left screen's redraw function
   engine::GlassBlock savedGlass;   // the glass state before the battle
-  std::optional<engine::GlassBlock> shieldRemap, pulsarRemap, warpCoreRemap, tractorRemap,
-      bhgRemap, plasmaWebRemap, converterRemap;
+  std::optional<engine::GlassBlock> shieldRemap, pulsarRemap, warpCoreRemap, tractorRemap, bhgRemap,
+      plasmaWebRemap, converterRemap;
   std::int16_t clockFrame = 15;  // cursor image 15..18 of the waiting clock
   std::int16_t lastShipStatus = kStatusFullDraw;
-  std::int16_t scanned = 0;      // the record in the ship view
-  bool viewing = false;          // the ship view is open
-  std::int16_t statusDisplay = 0;  // left panel: 0 weapons, 1 specials
-  std::int16_t dontDrawShip = -1;  // a record an effect draws itself
+  std::int16_t scanned = 0;         // the record in the ship view
+  bool viewing = false;             // the ship view is open
+  std::int16_t statusDisplay = 0;   // left panel: 0 weapons, 1 specials
+  std::int16_t dontDrawShip = -1;   // a record an effect draws itself
   std::int16_t activeMissiles = 1;  // 0 hides the missiles aimed at the current record
   std::int16_t shipFrame = 0;       // one step per redraw, 0 after 31999
   std::int16_t gridFlag = 0;        // draws the grid lines
@@ -97,13 +97,15 @@ struct combatScreen {
   std::int16_t farX = 0, farY = 0, midX = 0, midY = 0, nearX = 0, nearY = 0;
   std::int16_t missileCount = 0;  // missiles with a field this pass
   std::array<std::int64_t, 300> missileField{};
-  std::int64_t takeControlBtn = kNoCombatField, spaceField = kNoCombatField, mapField = kNoCombatField,
-               mslWarningBtn = kNoCombatField, speedx2Btn = kNoCombatField, legalBoxesBtn = kNoCombatField,
-               mslImpactBtn = kNoCombatField, selfDestBtn = kNoCombatField, shieldsBtn = kNoCombatField,
-               gridBtn = kNoCombatField, scanField = kNoCombatField, boardField = kNoCombatField,
-               fleeField = kNoCombatField, waitField = kNoCombatField, doneField = kNoCombatField,
-               endOfTurnBtn = kNoCombatField, centerBtn = kNoCombatField, allWaitKey = -100,
-               weaponsField = kNoCombatField, specialsField = kNoCombatField, infoField = kNoCombatField,
+  std::int64_t takeControlBtn = kNoCombatField, spaceField = kNoCombatField,
+               mapField = kNoCombatField, mslWarningBtn = kNoCombatField,
+               speedx2Btn = kNoCombatField, legalBoxesBtn = kNoCombatField,
+               mslImpactBtn = kNoCombatField, selfDestBtn = kNoCombatField,
+               shieldsBtn = kNoCombatField, gridBtn = kNoCombatField, scanField = kNoCombatField,
+               boardField = kNoCombatField, fleeField = kNoCombatField, waitField = kNoCombatField,
+               doneField = kNoCombatField, endOfTurnBtn = kNoCombatField,
+               centerBtn = kNoCombatField, allWaitKey = -100, weaponsField = kNoCombatField,
+               specialsField = kNoCombatField, infoField = kNoCombatField,
                superFastBtn = kNoCombatField, autoField = kNoCombatField;
   std::array<std::int64_t, 8> weaponBtn{};
   std::int64_t xpos = 0, ypos = 0;  // the grid cell under the last press, 10-pixel units

@@ -1,0 +1,106 @@
+#pragma once
+
+// A tactical battle on the combat screen: a Game with its engine on a
+// fakegame directory, run as the game of a headless host (the screen's
+// fades wait for frames), two empires (banner colours 2 and 5) as attacker
+// 0 and defender 1, records set by hand, and the screen loaded.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/engine.h"
+#include "game/combat/record.h"
+#include "game/combat/tactical.h"
+#include "game/combatview/screen.h"
+#include "game/core/popup_fixture_test.h"
+#include "game/core/state.h"
+
+namespace starmantle::game {
+
+class CombatScreenTest : public testing::PopupTest {
+ protected:
+  static constexpr int kAttColour = 2, kDefColour = 5;
+  // Runs the body in the game thread on a fresh battle; setup places
+  // records before the screen is loaded (when load is set).
+  void onScreen(const std::function<void()>& setup, const std::function<void()>& body,
+                bool loaded = true) {
+    auto r = run({}, nullptr, [&](Game& game) -> Result<void> {
+      g = &game;
+      battle();
+      if (setup) setup();
+      if (loaded) {
+        if (auto l = combatScreenLoad(game); !l) return l;
+      }
+      body();
+      g = nullptr;
+      return {};
+    });
+    ASSERT_TRUE(r) << r.error().text();
+  }
+  void battle() {
+    State& s = *g->state;
+    s.NumPlayers = 2;
+    s.PlayerNum = 0;
+    s.Players[0].Color = kAttColour;
+    s.Players[1].Color = kDefColour;
+    s.Players[0].Objective = 100;
+    s.Players[1].Objective = 1;
+    tactical& t = newTactical(*g);
+    t.att = 0;
+    t.def = 1;
+    t.colony = -1;
+    t.onScreen = 1;
+    tship p = tsp(*g, 0);
+    p.set8(tsOwner, 8);
+    p.set8(tsBuilder, 8);
+    p.set16(tsShipIndex, -1);
+    p.set8(tsState, 5);
+    p.set8(tsStasisHolder, -1);
+    p.set8(tsBhgHolder, -1);
+  }
+  // Record i in battle: a ship of the side with a picture number at cell
+  // (x, y).
+  tship ship(int i, int side, int picture, int x = 10, int y = 10, int size = 1, int facing = 0) {
+    tship t = tsp(*g, i);
+    t.set8(tsOwner, side);
+    t.set8(tsBuilder, side);
+    t.set8(tsSize, size);
+    t.set8(tsGridX, x);
+    t.set8(tsGridY, y);
+    t.set8(tsFacing, facing);
+    t.set8(tsState, 0);
+    t.set8(tsStasisHolder, -1);
+    t.set8(tsBhgHolder, -1);
+    t.set8(tsTractorTarget, 255);
+    t.set16(tsShipIndex, i);
+    t.set16(tsPicture, picture);
+    t.set16(tsStructure, 100);
+    if (g->tc->n <= i) g->tc->n = static_cast<std::int16_t>(i + 1);
+    return t;
+  }
+  // A colony of the defender at planet 0 of star 0.
+  void colony(int size, int climate) {
+    State& s = *g->state;
+    s.NumColonies = 1;
+    s.PlanetCount = 1;
+    s.Colonies[0].Owner = 1;
+    s.Colonies[0].Planet = 0;
+    s.Planets[0].Size = static_cast<std::uint8_t>(size);
+    s.Planets[0].Climate = static_cast<std::uint8_t>(climate);
+    s.Planets[0].Colony = 0;
+    g->tc->colony = 0;
+  }
+  void load() { ASSERT_TRUE(combatScreenLoad(*g)); }
+  Game* g = nullptr;
+  combatScreen& scr() { return *g->tc->scr; }
+  engine::Engine& e() { return *g->e; }
+  std::uint8_t off(int x, int y) const {
+    return g->e->V.Off[static_cast<std::size_t>(y * 640 + x)];
+  }
+  std::uint8_t back(int x, int y) const {
+    return g->e->V.Back[static_cast<std::size_t>(y * 640 + x)];
+  }
+};
+
+}  // namespace starmantle::game
