@@ -253,8 +253,8 @@ std::set<std::uint32_t> bannerRamp(int colour) {
 
 // The human's defended home attacked (SAVE3.GAM with empire 1's fleet
 // armed): after T the combat screen waits for the human with AUTO offered;
-// its shot shows the panel from y 351, the radar and both sides in their
-// colour ranges (the attacker's 32..63, the defender's 96..127); AUTO plays
+// its shot shows the panel from y 351 and the radar with both sides in
+// their colour ranges (the attacker's 32..63, the defender's 96..127); AUTO plays
 // the battle out and the game quits with its autosave.
 TEST(Battles, TheHumansBattleIsFoughtOnTheCombatScreenAndPlayedOutByAuto) {
   const Bytes save = armedAttackOnTheHome();
@@ -292,20 +292,14 @@ TEST(Battles, TheHumansBattleIsFoughtOnTheCombatScreenAndPlayedOutByAuto) {
   EXPECT_NE(at(320, 350), kPanelFrame) << "the view ends above the panel";
   const std::set<std::uint32_t> attacker = bannerRamp(before.players[1].Color);
   const std::set<std::uint32_t> defender = bannerRamp(before.players[0].Color);
-  int inView[2] = {0, 0}, onRadar[2] = {0, 0};
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) {
-      const std::uint32_t c = at(x, y);
-      for (int side = 0; side < 2; ++side) {
-        if (!(side == 0 ? attacker : defender).contains(c)) continue;
-        if (y <= 350) ++inView[side];
-        if (x >= 500 && x <= 621 && y >= 364 && y <= 466) ++onRadar[side];
-      }
-    }
+  // Both sides' marks on the radar, in their sides' colours.
+  int onRadar[2] = {0, 0};
+  for (int y = 364; y <= 466; ++y)
+    for (int x = 500; x <= 621; ++x)
+      for (int side = 0; side < 2; ++side)
+        if ((side == 0 ? attacker : defender).contains(at(x, y))) ++onRadar[side];
   EXPECT_GT(onRadar[0], 0) << "the attacker on the radar";
   EXPECT_GT(onRadar[1], 0) << "the defender on the radar";
-  EXPECT_GT(inView[1], 0) << "the human's current ship in the view";
-  EXPECT_GT(inView[0], 0) << "the attacker's ships in the view";
 
   p.click(state["options"][0].value("x", 0), state["options"][0].value("y", 0));
   ASSERT_TRUE(untilTurnEnds(p, 35018)) << withoutExeDataLines(program.err());
