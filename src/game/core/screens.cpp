@@ -42,7 +42,7 @@ constexpr std::array kScreens{
     ScreenEntry{10, &MainMenuScreen},  //
     ScreenEntry{12, &nextTurn},        //
     ScreenEntry{13, &newGameScreenControl},
-    ScreenEntry{14, nullptr},  // hallOfFameScreen(-1)
+    ScreenEntry{14, &hallOfFame},
     ScreenEntry{15, &multiPlayerScreen},
     ScreenEntry{16, &hotseatScreen},
     ScreenEntry{17, &hotseatSelectPlayer},
@@ -76,13 +76,13 @@ const ScreenEntry* screenFor(int number) {
 }  // namespace
 
 std::string screenName(int screen) {
-  static constexpr std::array<std::pair<int, const char*>, 21> kNames{{
-      {0, "main"},         {1, "colony"},    {4, "fleets"},        {6, "races"},
-      {8, "game menu"},    {9, "info"},      {10, "main menu"},    {13, "new game"},
-      {15, "multiplayer"}, {20, "colonies"}, {29, "leaders"},      {30, "colonize"},
-      {31, "outpost"},     {32, "planets"},  {33, "landing"},      {34, "transport"},
-      {36, "tech change"}, {39, "reports"},  {40, "turn summary"}, {17, "hot seat"},
-      {37, "next turn"},
+  static constexpr std::array<std::pair<int, const char*>, 22> kNames{{
+      {0, "main"},         {1, "colony"},        {4, "fleets"},        {6, "races"},
+      {8, "game menu"},    {9, "info"},          {10, "main menu"},    {13, "new game"},
+      {15, "multiplayer"}, {20, "colonies"},     {29, "leaders"},      {30, "colonize"},
+      {31, "outpost"},     {32, "planets"},      {33, "landing"},      {34, "transport"},
+      {36, "tech change"}, {39, "reports"},      {40, "turn summary"}, {17, "hot seat"},
+      {37, "next turn"},   {14, "hall of fame"},
   }};
   for (const auto& [n, name] : kNames) {
     if (n == screen) return name;

@@ -304,6 +304,8 @@ std::string agentRace(Game& g, int player) {
 }
 
 std::string agentScreenName(Game& g) {
+  // The end of a game shows them inside the end of turn.
+  if (std::string hof = hallOfFameShowing(g); !hof.empty()) return hof;
   if (g.currentScreen == kBuildQueueScreen) return "build queue";
   if (researchChoiceShowing(g)) return "research choice";
   if (humanTacticalAutoField(g)) return "tactical combat";

@@ -23,6 +23,7 @@ struct gnnState;          // news.h
 struct turnSummaryState;  // turn_summary.h
 struct councilState;      // diplomacy/council.h
 struct infoState;         // report/info.h
+struct hofState;          // report/hof.h
 
 // The report strings, loaded on first use and kept for the run, and the
 // state of the start-of-turn reports.
@@ -42,6 +43,7 @@ struct reportRecord {
   std::shared_ptr<turnSummaryState> tsum;
   std::shared_ptr<councilState> council;
   std::shared_ptr<infoState> info;  // the information screen's, kept for the run
+  std::shared_ptr<hofState> hof;    // the hall of fame's and the score screen's
 };
 reportRecord& reportRec(Game& g);
 
