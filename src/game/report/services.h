@@ -30,6 +30,11 @@ Result<void> scoreCheat(Game& g);
 void initEvents(Game& g);
 // The end of a game for a player: the score screen and the hall of fame.
 Result<void> endOfGameHiScore(Game& g, int player);
+// Screen 14, the hall of fame.
+Result<void> hallOfFame(Game& g);
+// The name the remote control gives the score screen or the hall of fame
+// while one is shown inside another screen; empty otherwise.
+std::string hallOfFameShowing(Game& g);
 // A planet's star name and its Roman numeral among the star's planets.
 std::string planetName(Game& g, int planet);
 // The current stardate as the game prints it: 35001 gives "3500.1"
