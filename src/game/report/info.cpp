@@ -423,23 +423,4 @@ Result<void> infoScreen(Game& g) {
   return {};
 }
 
-// The reference pages come with the hall of fame; until then page 4 shows
-// its empty area and waits for the player.
-Result<std::int64_t> referenceSubscreen(Game& g, std::int64_t base) {
-  engine::Engine& e = *g.e;
-  (void)base;
-  e.f.AssignAutoFunction([] { return Result<void>{}; }, 2);
-  e.V.CopyOffToBack();
-  if (auto r = introduceSubscreen(g); !r) return fail(r.error());
-  for (;;) {
-    engine::MarkTime(e);
-    auto in = engine::getInput(e);
-    if (!in) return fail(in.error());
-    if (g.fullDrawScreen) return 0;
-    if (*in != 0) return *in;
-    if (auto r = engine::TogglePages(e); !r) return fail(r.error());
-    if (auto r = engine::ReleaseTime(e, 2); !r) return fail(r.error());
-  }
-}
-
 }  // namespace starmantle::game

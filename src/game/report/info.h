@@ -17,8 +17,10 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/bytes.h"
 #include "base/error.h"
 #include "engine/fields.h"
 #include "game/core/paged_list.h"
@@ -60,8 +62,10 @@ struct infoState {
   std::vector<engine::HelpEntry> specials;  // the race statistics page's help areas
   infoListState list;
   listHeader turnHead;
-  playerList active;     // the player lists' result
-  std::string stardate;  // made once per visit
+  listHeader catHead;                    // the reference category's topics
+  std::vector<std::int32_t> catRecords;  // their help records, in the list's order
+  playerList active;                     // the player lists' result
+  std::string stardate;                  // made once per visit
 };
 infoState& infoRec(Game& g);
 
@@ -133,6 +137,36 @@ Result<void> initTechReviewList(Game& g, listHeader& h, int tab, int player);
 Result<void> printTechReviewItem(Game& g, int x, int y, int app);
 Result<std::shared_ptr<gfx::Picture>> techReviewText(Game& g, int app, int player,
                                                      gfx::Picture& description, gfx::Picture& name);
+
+// The reference pages' pieces. A reader of one record table of the help
+// archive: record i for 0 <= i < count; any other i is logged once and
+// read as zeros. Records shorter than what the pages read are zero-padded.
+struct helpTableReader {
+  int entry = 0;
+  int count = 0;
+  int size = 0;
+  ByteSpan data;
+  Bytes record(Game& g, int i) const;
+};
+Result<helpTableReader> helpTable(Game& g, int entry);
+// A topic of an index record: its title and its help record in entry 0.
+struct referenceTopic {
+  std::string title;
+  std::int32_t record = 0;
+};
+referenceTopic referenceIndexRecord(ByteSpan record);
+// The topics of an index table, at most 255 (a list entry's id is a
+// byte); more are logged once and left out.
+std::vector<referenceTopic> referenceTopics(Game& g, const helpTableReader& index);
+// The topics in byte order of their titles, by the classic bubble sort.
+void sortReferenceTopics(std::vector<referenceTopic>& topics);
+// Whether category j's name is offered on the main list.
+bool referenceCategoryOffered(std::string_view name);
+Result<std::int64_t> referenceMainSubscreen(Game& g, std::int64_t base);
+Result<std::int64_t> referenceCategorySubscreen(Game& g, std::int64_t base);
+Result<std::int64_t> referenceHowToSubscreen(Game& g, std::int64_t base);
+Result<void> print1OrMoreLinesCenteredToBitmap(Game& g, int x, int y, int width,
+                                               std::string_view text, gfx::Picture& bitmap);
 
 // The turn summary page's pieces.
 Result<void> drawInfoTurnSummary(Game& g);
