@@ -416,6 +416,36 @@ Bytes multiplayerGame(std::span<const int> humans, std::uint8_t type, std::strin
 
 }  // namespace
 
+Bytes endingGame() {
+  const Bytes base = gameInProgress();
+  const auto file = save::File::Parse(base);
+  if (!file) std::abort();
+  auto players = decodedBlock<std::array<save::Player, 8>>(*file, "player");
+  auto colonies = decodedBlock<std::array<save::Colony, 250>>(*file, "colony");
+  auto ships = decodedBlock<std::array<save::Ship, 500>>(*file, "ship");
+  save::Player& human = players[0];
+  for (std::size_t p = 1; p < 4; ++p) {
+    players[p].Eliminated = 1;
+    human.Eliminations[p] = static_cast<std::int16_t>(kEndingEliminations[p - 1]);
+  }
+  human.CapturedColonists = kEndingCaptured;
+  human.Cheated = 0;
+  // The rivals' worlds are the human's now, their ships gone.
+  for (save::Colony& c : colonies) {
+    if (c.Owner >= 1 && c.Owner < 4) c.Owner = 0;
+  }
+  for (save::Ship& sh : ships) {
+    if (sh.Owner >= 1 && sh.Owner < 4) sh.Status = 7;
+  }
+  SaveBuilder b;
+  b.mutableBytes() = base;
+  b.description("Fakegame ending");
+  for (std::size_t i = 0; i < 4; ++i) b.record("player", i, players[i]);
+  for (std::size_t i = 0; i < colonies.size(); ++i) b.record("colony", i, colonies[i]);
+  for (std::size_t i = 0; i < ships.size(); ++i) b.record("ship", i, ships[i]);
+  return b.bytes();
+}
+
 Bytes networkGame() { return multiplayerGame(kNetworkHumans, 2, "Fakegame network"); }
 
 Bytes hotSeatGame() { return multiplayerGame(kHotSeatHumans, 1, "Fakegame hot seat"); }

@@ -21,6 +21,7 @@
 // discovery popup from an earlier turn.
 
 #include <array>
+#include <cstdint>
 
 #include "base/bytes.h"
 
@@ -136,5 +137,14 @@ Bytes hotSeatGame();
 // own, 3 a computer empire; all four have met.
 inline constexpr std::array<int, 3> kNetworkHumans = {0, 1, 2};
 Bytes networkGame();
+
+// The game in progress at its end (the SAVE5.GAM role, written by the
+// cases that need it): empires 1, 2 and 3 eliminated by the human at the
+// given stardates, their colonies the human's and their ships gone; the
+// human has captured kEndingCaptured colonists. The next end of turn ends
+// the game.
+inline constexpr std::array<int, 3> kEndingEliminations = {35050, 35080, 35099};
+inline constexpr std::int16_t kEndingCaptured = 5;
+Bytes endingGame();
 
 }  // namespace starmantle::testkit

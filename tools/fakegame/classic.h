@@ -73,6 +73,10 @@ std::vector<ClassicValue> listLayoutRows(std::uint32_t address, std::uint32_t ta
                                          int width, int maxY, int n, int firstRow, int rowStep,
                                          std::string_view meaning);
 
+// The rows of the score screen, the hall of fame and the reference pages
+// (score.cpp), part of classicTable().
+std::vector<ClassicValue> scoreValues();
+
 // The rows of the ship design screen (design.cpp), part of classicTable().
 std::vector<ClassicValue> designValues();
 

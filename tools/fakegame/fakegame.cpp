@@ -277,6 +277,8 @@ Result<void> generate(const std::filesystem::path& dir) {
   specialPopupsEStrings(eStrings);
   colonyEStrings(eStrings);
   diplomacyEStrings(eStrings);
+  scoreTexts(hStrings);
+  scoreEStrings(eStrings);
 
   const std::pair<const char*, Bytes> files[] = {
       {"FONTS.LBX", testkit::lbxArchive(fonts)},
@@ -315,6 +317,7 @@ Result<void> generate(const std::filesystem::path& dir) {
   if (auto r = writeDiplomacy(dir); !r) return r;
   if (auto r = writeReports(dir); !r) return r;
   if (auto r = writeInfo(dir); !r) return r;
+  if (auto r = writeScoreFiles(dir); !r) return r;
   if (auto r = writeRaceFiles(dir, **face); !r) return r;
   if (auto r = writeVoskTexts(dir); !r) return r;
   if (auto r = writeBoxes(dir, **face); !r) return r;

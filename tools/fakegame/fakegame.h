@@ -11,6 +11,10 @@
 #include "base/bytes.h"
 #include "base/error.h"
 
+namespace starmantle::testkit {
+struct HelpSpec;
+}
+
 namespace starmantle::fakegame {
 
 class Typeface;
@@ -82,6 +86,19 @@ void reportsTexts(std::vector<std::string>& hStrings);
 // A message archive of six languages (entry 6n + language): messages
 // 0..82, the given texts in every language and "name n" for the others.
 Bytes messages(const char* name, const std::map<int, std::string>& texts);
+// The score screen's and the hall of fame's archive SCORE.LBX; their texts
+// over the HESTRNGS texts and the difficulty names over the E strings; the
+// reference pages' messages of vosktext.lbx, their help records (from
+// kReferenceRecords on) and the help archive's entries 1..16, the category
+// indexes (15 the how-to index).
+inline constexpr int kReferenceRecords = 695;
+inline constexpr int kReferenceTopics = 20;
+Result<void> writeScoreFiles(const std::filesystem::path& dir);
+void scoreTexts(std::vector<std::string>& hStrings);
+void scoreEStrings(std::vector<std::string>& eStrings);
+std::map<int, std::string> referenceMessages();
+void referenceHelpRecords(std::vector<testkit::HelpSpec>& records);
+std::vector<Bytes> referenceIndexes();
 // The information screen's archives INFO.LBX and APP_PICS.LBX; its
 // messages of vosktext.lbx and its headings of vosktex2.lbx.
 Result<void> writeInfo(const std::filesystem::path& dir);

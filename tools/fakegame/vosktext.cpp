@@ -12,7 +12,7 @@ namespace starmantle::fakegame {
 Result<void> writeVoskTexts(const std::filesystem::path& dir) {
   // The screens' numbers do not overlap; each keeps its own texts.
   std::map<int, std::string> texts = infoMessages();
-  for (auto parts : {raceVoskTexts(), researchMessages()}) texts.merge(parts);
+  for (auto parts : {raceVoskTexts(), researchMessages(), referenceMessages()}) texts.merge(parts);
   std::map<int, std::string> texts2 = infoHeadings();
   texts2.merge(raceVoskTex2Texts());
   const std::pair<const char*, Bytes> files[] = {
