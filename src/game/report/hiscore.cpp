@@ -105,7 +105,8 @@ Result<void> drawPop(Game& g, bool captured, int count) {
   hofState& h = hofRec(g);
   auto palette = cAnims(g, 13);
   if (!palette) return fail(palette.error());
-  if (*palette) {
+  // A picture without its palette chunk leaves the table as it is.
+  if (*palette && (*palette)->Palette) {
     if (auto r = engine::CalculatePictureRemapColors(e, **palette); !r) return r;
   }
   count = std::clamp(count, 0, kMaxIcons);
