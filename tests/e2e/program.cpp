@@ -362,10 +362,11 @@ std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& w
         if (f.type == kListRow && (bottom == nullptr || f.y1 > bottom->y1)) bottom = &f;
       }
       p.click(*bottom);
-    } else if (screen == "audience" || screen == "news" ||
+    } else if (screen == "audience" || screen == "news" || screen == "score" ||
                (json.is_object() && json.contains("box"))) {
       p.click(320, 240);
-    } else if (screen == "turn summary" || screen == "colony" || screen == "choose planet") {
+    } else if (screen == "turn summary" || screen == "colony" || screen == "choose planet" ||
+               screen == "hall of fame") {
       p.key("esc");
     } else if (screen == "science room") {
       p.click(320, 240);

@@ -155,8 +155,9 @@ bool untilMainScreen(Player& p);
 // The same until the screen is the one named: the news, boxes and the
 // science room are clicked through, the turn summary and the colony screen
 // left with Escape, audiences answered, a breakthrough's research choice
-// given its first choice, and a popup of the reports that the state does
-// not name clicked once the screen has settled.
+// given its first choice, the end of a game's score screen clicked and its
+// hall of fame left with Escape, and a popup of the reports that the state
+// does not name clicked once the screen has settled.
 bool answerReportsUntil(Player& p, const std::string& screen);
 // The same until one of the screens named; that screen, or empty when none
 // came.

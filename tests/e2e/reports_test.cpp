@@ -47,7 +47,10 @@ TEST_F(Reports, TheCouncilElectsTheHumanWithoutItsScreens) {
   EXPECT_TRUE(
       program.waitForLine("starmantle: game over at stardate 35101: the council elected player 0"))
       << withoutExeDataLines(program.err());
-  ASSERT_TRUE(p.waitScreen("main menu")) << withoutExeDataLines(program.err());
+  // The score screen and the hall of fame, then the main menu.
+  ASSERT_TRUE(answerReportsUntil(p, "score")) << withoutExeDataLines(program.err());
+  ASSERT_TRUE(answerReportsUntil(p, "main menu")) << withoutExeDataLines(program.err());
+  EXPECT_TRUE(program.waitForLine("starmantle: score screen: player 0 scored "));
 }
 
 }  // namespace
