@@ -293,19 +293,7 @@ void getHiScoreColors(Game& g) {
 
 Result<void> loadHiScoreScreen(Game& g) {
   hofState& h = hofRec(g);
-  h.h = hiScore{};
-  h.y = 0;
-  h.colors = h.colors78 = h.colors80 = {};
-  h.flash = 3;
-  h.flashDir = 1;
-  h.flashTick = 0;
-  h.hover = -1000;
-  h.escField = h.clearField = 0;
-  h.rowFields = {};
-  h.sorted = {};
-  h.popCount = h.capCount = 0;
-  h.popIcons = {};
-  h.capRaces = {};
+  clearHofScreen(h);
   const std::string name = scoreArchive(g);
   std::array<std::shared_ptr<gfx::Picture>*, 2 + kRacePictures> slots{&h.background, &h.elimFrame};
   for (int r = 0; r < kRacePictures; ++r)

@@ -236,22 +236,23 @@ Result<void> loadDifficultyStrings(Game& g) {
   return {};
 }
 
+void clearHofScreen(hofState& h) {
+  const hofImage file = h.file;
+  const std::int16_t flash = h.entryFlash;
+  auto difficulty = std::move(h.difficulty);
+  auto defaults = std::move(h.defaults);
+  const std::int16_t player = h.player;
+  h = hofState{};
+  h.file = file;
+  h.entryFlash = flash;
+  h.difficulty = std::move(difficulty);
+  h.defaults = std::move(defaults);
+  h.player = player;
+}
+
 Result<void> loadHallOfFameScreen(Game& g) {
   hofState& h = hofRec(g);
-  h.h = hiScore{};
-  h.y = 0;
-  h.colors = h.colors78 = h.colors80 = {};
-  h.flash = 3;
-  h.flashDir = 1;
-  h.flashTick = 0;
-  h.hover = -1000;
-  h.hoverRow = -2;
-  h.escField = h.clearField = 0;
-  h.rowFields = {};
-  h.sorted = {};
-  h.popCount = h.capCount = 0;
-  h.popIcons = {};
-  h.capRaces = {};
+  clearHofScreen(h);
   const std::string name = scoreArchive(g);
   auto hall = picture(g, name, kHallPicture);
   if (!hall) return fail(hall.error());

@@ -106,6 +106,10 @@ struct hofState {
   std::int64_t showing = 0;  // 2 the hall of fame waits, 1 the score screen
 };
 hofState& hofRec(Game& g);
+// Clears the score record and the screens' state (colours, flash, fields,
+// rows, icons and pictures); keeps the file image, the flashing entry, the
+// difficulty names, the default names and the shown player.
+void clearHofScreen(hofState& h);
 
 // The file and the tables.
 Result<std::filesystem::path> hofPath(Game& g);
