@@ -173,6 +173,32 @@ engine::ColorSet playerColorSet(Game& g, int player) {
 
 std::int64_t& infoExitField(Game& g) { return infoRec(g).exitField; }
 
+listEntry* selectedOnPage(listHeader& h) {
+  for (listEntry& e : h.currentPage()) {
+    if (e.selected) return &e;
+  }
+  return nullptr;
+}
+
+Result<bool> followListMouse(Game& g, listHeader& h) {
+  engine::Engine& e = *g.e;
+  infoListState& l = infoRec(g).list;
+  auto scan = engine::ScanInput(e);
+  if (!scan) return fail(scan.error());
+  const std::int64_t w = *scan;
+  const bool onList = w > 0 && w >= l.firstField && w <= l.lastField;
+  e.V.SetPageOff();
+  if (engine::MouseButton(e) != 0 || l.updateNeeded || !onList || w == l.prior) {
+    l.updateNeeded = false;
+    return true;
+  }
+  h.setSelectedListEntry(w);
+  l.sel = selectedOnPage(h);
+  l.updateNeeded = true;
+  l.prior = w;
+  return false;
+}
+
 playerList& activePlayers(Game& g) { return infoRec(g).active; }
 
 // The player lists. Each leaves the entries below pos as the caller set

@@ -138,6 +138,15 @@ Result<void> printTechReviewItem(Game& g, int x, int y, int app);
 Result<std::shared_ptr<gfx::Picture>> techReviewText(Game& g, int app, int player,
                                                      gfx::Picture& description, gfx::Picture& name);
 
+// The selected entry of the list's current page, or none.
+listEntry* selectedOnPage(listHeader& h);
+// One idle step of a list page whose description follows the mouse:
+// true when the description is to be drawn as it is (a button held, a
+// rebuild pending, which is then cleared, or the mouse off the list or on
+// the entry it was on); otherwise the entry under the mouse becomes the
+// selected one and a rebuild is asked for.
+Result<bool> followListMouse(Game& g, listHeader& h);
+
 // The reference pages' pieces. A reader of one record table of the help
 // archive: record i for 0 <= i < count; any other i is logged once and
 // read as zeros. Records shorter than what the pages read are zero-padded.

@@ -61,13 +61,6 @@ int listStyle(Game& g) {
   return language == 1 || language == 2 ? 3 : 4;
 }
 
-listEntry* selectedOnPage(listHeader& h) {
-  for (listEntry& e : h.currentPage()) {
-    if (e.selected) return &e;
-  }
-  return nullptr;
-}
-
 // The selected topic in the selection colours.
 Result<void> drawSelectedTopic(Game& g, listHeader& h, listEntry* entry) {
   if (entry == nullptr) return {};
@@ -112,19 +105,10 @@ Result<void> drawReferenceCategorySubscreen(Game& g, categoryView& view) {
   infoListState& l = infoRec(g).list;
   if (l.header == nullptr) return {};
   listHeader& h = *l.header;
-  auto scan = engine::ScanInput(e);
-  if (!scan) return fail(scan.error());
-  const std::int64_t w = *scan;
-  const bool onList = w > 0 && w >= l.firstField && w <= l.lastField;
-  e.V.SetPageOff();
-  if (engine::MouseButton(e) != 0 || l.updateNeeded || !onList || w == l.prior) {
-    l.updateNeeded = false;
+  auto still = followListMouse(g, h);
+  if (!still) return fail(still.error());
+  if (*still) {
     if (auto r = engine::Draw(e, kDescriptionX, kDescriptionY, view.description); !r) return r;
-  } else {
-    h.setSelectedListEntry(w);
-    l.sel = selectedOnPage(h);
-    l.updateNeeded = true;
-    l.prior = w;
   }
   if (auto r = drawSelectedTopic(g, h, l.sel); !r) return r;
   engine::CyclePaletteColor(e, 191, 8, 32, 0, 40, 63, 8, 8);

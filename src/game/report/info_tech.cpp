@@ -68,13 +68,6 @@ struct techReview {
   listHeader* h = nullptr;
 };
 
-listEntry* selectedOnPage(listHeader& h) {
-  for (listEntry& e : h.currentPage()) {
-    if (e.selected) return &e;
-  }
-  return nullptr;
-}
-
 // The selected entry in the selection colours and its selected item with
 // an arrow to it.
 Result<void> drawSelected(Game& g, listHeader& h, listEntry* entry) {
@@ -97,25 +90,14 @@ Result<void> drawTechReviewSubscreen(Game& g, techReview& tr) {
   infoListState& l = infoRec(g).list;
   if (tr.h == nullptr) return {};
   listHeader& h = *tr.h;
-  auto scan = engine::ScanInput(e);
-  if (!scan) return fail(scan.error());
-  const std::int64_t w = *scan;
-  const bool onList = w > 0 && w >= l.firstField && w <= l.lastField;
-  e.V.SetPageOff();
-  if (engine::MouseButton(e) != 0 || l.updateNeeded || !onList || w == l.prior) {
-    if (!h.entries.empty()) {
-      if (tr.shown) {
-        if (auto r = engine::Draw(e, 433, 115, *tr.shown); !r) return r;
-      }
-      l.updateNeeded = false;
-      if (auto r = engine::Draw(e, 434, 264, tr.description); !r) return r;
-      if (auto r = engine::Draw(e, 434, 60, tr.name); !r) return r;
+  auto still = followListMouse(g, h);
+  if (!still) return fail(still.error());
+  if (*still && !h.entries.empty()) {
+    if (tr.shown) {
+      if (auto r = engine::Draw(e, 433, 115, *tr.shown); !r) return r;
     }
-  } else {
-    h.setSelectedListEntry(w);
-    l.sel = selectedOnPage(h);
-    l.updateNeeded = true;
-    l.prior = w;
+    if (auto r = engine::Draw(e, 434, 264, tr.description); !r) return r;
+    if (auto r = engine::Draw(e, 434, 60, tr.name); !r) return r;
   }
   if (auto r = drawSelected(g, h, l.sel); !r) return r;
   engine::CyclePaletteColor(e, 191, 8, 32, 0, 40, 63, 8, 8);
