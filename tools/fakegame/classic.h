@@ -3,6 +3,7 @@
 // The synthetic classic data of the fake KYRSE2.EXE: one row per classic
 // address that the program reads, with invented values.
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
@@ -66,6 +67,10 @@ std::vector<ClassicValue> reportsValues();
 // The rows of the information screen and its pages (info.cpp), part of
 // classicTable().
 std::vector<ClassicValue> infoValues();
+// The information screen's 17-byte panel records: the rectangle, then
+// three colour triples; areas puts several one after another.
+Bytes area(int x1, int y1, int x2, int y2);
+Bytes areas(std::initializer_list<std::array<int, 4>> boxes);
 // A list layout at address with n item places, firstRow + rowStep * k
 // apart, each place a field of rowStep rows; its tables and six colour sets
 // lie from tables on, reached only through its pointers (reports.cpp).

@@ -141,21 +141,6 @@ Result<void> writeInfo(const std::filesystem::path& dir) {
 
 namespace {
 
-Bytes area(int x1, int y1, int x2, int y2) {
-  Bytes b = le16s({x1, y1, x2, y2});
-  for (std::uint8_t c : {179, 177, 177, 180, 178, 178, 178, 176, 176}) b.push_back(c);
-  return b;
-}
-
-Bytes areas(std::initializer_list<std::array<int, 4>> boxes) {
-  Bytes b;
-  for (const auto& a : boxes) {
-    Bytes one = area(a[0], a[1], a[2], a[3]);
-    b.insert(b.end(), one.begin(), one.end());
-  }
-  return b;
-}
-
 Bytes pointers(std::uint32_t first, std::uint32_t step, int n) {
   Bytes b;
   for (int k = 0; k < n; ++k) {
@@ -189,6 +174,21 @@ Bytes techList(const std::vector<std::pair<int, std::vector<int>>>& headings) {
 }
 
 }  // namespace
+
+Bytes area(int x1, int y1, int x2, int y2) {
+  Bytes b = le16s({x1, y1, x2, y2});
+  for (std::uint8_t c : {179, 177, 177, 180, 178, 178, 178, 176, 176}) b.push_back(c);
+  return b;
+}
+
+Bytes areas(std::initializer_list<std::array<int, 4>> boxes) {
+  Bytes b;
+  for (const auto& a : boxes) {
+    Bytes one = area(a[0], a[1], a[2], a[3]);
+    b.insert(b.end(), one.begin(), one.end());
+  }
+  return b;
+}
 
 std::vector<ClassicValue> infoValues() {
   // The tables behind pointers, one after another from kInfoTables.

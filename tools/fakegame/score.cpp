@@ -83,21 +83,6 @@ Bytes indexTable(const std::vector<std::pair<std::string, std::int32_t>>& topics
   return testkit::lbxTable(static_cast<std::uint16_t>(topics.size()), kIndexRecord, recs);
 }
 
-Bytes area(int x1, int y1, int x2, int y2) {
-  Bytes b = le16s({x1, y1, x2, y2});
-  for (std::uint8_t c : {179, 177, 177, 180, 178, 178, 178, 176, 176}) b.push_back(c);
-  return b;
-}
-
-Bytes areas(std::initializer_list<std::array<int, 4>> boxes) {
-  Bytes b;
-  for (const auto& a : boxes) {
-    Bytes one = area(a[0], a[1], a[2], a[3]);
-    b.insert(b.end(), one.begin(), one.end());
-  }
-  return b;
-}
-
 }  // namespace
 
 void referenceHelpRecords(std::vector<testkit::HelpSpec>& records) {
