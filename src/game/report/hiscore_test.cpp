@@ -13,6 +13,7 @@
 #include "game/core/state.h"
 #include "game/core/user_box.h"
 #include "game/report/hof.h"
+#include "game/report/report_fixture_test.h"
 #include "game/report/services.h"
 #include "testkit/game_in_progress.h"
 #include "testkit/temp_dir.h"
@@ -23,21 +24,17 @@ namespace {
 // An elimination's stardate as the 16-bit entry keeps it.
 constexpr auto kDate = static_cast<std::int16_t>(35050 - 65536);
 
-class HiScoreRules : public ::testing::Test {
+class HiScoreRules : public ReportRulesTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fakegame::write(dir.path()));
-    auto made = newRulesGame(dir.path());
-    ASSERT_TRUE(made) << made.error().text();
-    g = std::move(*made);
-    base::setLogWriter([this](std::string_view line) { lines.emplace_back(line); });
+    ReportRulesTest::SetUp();
+    if (HasFatalFailure()) return;
     State& s = *g->state;
     s.NumPlayers = 4;
     for (int p = 0; p < 4; ++p)
       s.Players[static_cast<std::size_t>(p)].Race = static_cast<std::uint8_t>(3 * p + 1);
     s.Random.Seed = 777;
   }
-  void TearDown() override { base::setLogWriter(nullptr); }
 
   // A colony of player 0 whose colonists belong to the owners given
   // (owner code, count).
@@ -61,10 +58,6 @@ class HiScoreRules : public ::testing::Test {
     }
     return out;
   }
-
-  testkit::TempDir dir{"starmantle_hiscore"};
-  std::unique_ptr<Game> g;
-  std::vector<std::string> lines;
 };
 
 TEST_F(HiScoreRules, PopulationIconsShareSixteenByRace) {
@@ -143,6 +136,12 @@ TEST_F(HiScoreRules, WithoutAScreenTheScoreIsEnteredAndWritten) {
   const std::string name = "Vessa Tor";
   std::copy(name.begin(), name.end(), s.Players[0].EmperorName.begin());
   s.Players[0].Eliminations[1] = kDate;
+  // A file of another version gives way to the default table before the
+  // score is placed: its scores would have kept this one out.
+  Bytes other(kHofSize, 0);
+  other[0] = 7;
+  for (std::size_t k = 0; k < 10; ++k) other[202 + 2 * k] = 0x7F, other[203 + 2 * k] = 0x7F;
+  ASSERT_TRUE(base::writeFileAtomic(dir.path() / "HOF.Q7", other));
   auto r = endOfGameHiScore(*g, 0);
   ASSERT_TRUE(r) << r.error().text();
   EXPECT_EQ(g->currentScreen, kScreenMainMenu);
@@ -155,6 +154,7 @@ TEST_F(HiScoreRules, WithoutAScreenTheScoreIsEnteredAndWritten) {
   const int place = hofPlace(f, h.final_);
   EXPECT_EQ(hofNameText(f, place), name);
   EXPECT_EQ(hofScore(f, place), h.final_);
+  EXPECT_EQ(hofVersion(f), kHofVersion);
 }
 
 // The end of a game on screen: SAVE5.GAM's ending game loaded, then the

@@ -10,6 +10,7 @@
 #include "fakegame/fakegame.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
+#include "game/report/report_fixture_test.h"
 #include "testkit/temp_dir.h"
 
 namespace starmantle::game {
@@ -144,21 +145,9 @@ TEST(HofImage, NamesFillTheirFieldWithoutATerminator) {
   EXPECT_EQ(hofName(f, 9)[5], 0);
 }
 
-class HofFile : public ::testing::Test {
+class HofFile : public ReportRulesTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(fakegame::write(dir.path()));
-    auto made = newRulesGame(dir.path());
-    ASSERT_TRUE(made) << made.error().text();
-    g = std::move(*made);
-    base::setLogWriter([this](std::string_view line) { lines.emplace_back(line); });
-  }
-  void TearDown() override { base::setLogWriter(nullptr); }
   fs::path hof() const { return dir.path() / "HOF.Q7"; }
-
-  testkit::TempDir dir{"starmantle_hof"};
-  std::unique_ptr<Game> g;
-  std::vector<std::string> lines;
 };
 
 TEST_F(HofFile, TheDefaultTable) {

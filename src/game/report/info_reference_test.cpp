@@ -7,6 +7,7 @@
 #include "game/core/popup_fixture_test.h"
 #include "game/core/state.h"
 #include "game/report/info.h"
+#include "game/report/report_fixture_test.h"
 #include "testkit/temp_dir.h"
 
 namespace starmantle::game {
@@ -44,24 +45,9 @@ TEST(ReferenceIndex, RecordsTitlesAndOrder) {
     EXPECT_EQ(referenceCategoryOffered(name), offered) << name;
 }
 
-class ReferenceTopics : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(fakegame::write(dir.path()));
-    auto made = newRulesGame(dir.path());
-    ASSERT_TRUE(made) << made.error().text();
-    g = std::move(*made);
-    base::setLogWriter([this](std::string_view line) { lines.emplace_back(line); });
-  }
-  void TearDown() override { base::setLogWriter(nullptr); }
-  int logged(std::string_view text) const {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-      return l.find(text) != std::string::npos;
-    }));
-  }
-  testkit::TempDir dir{"starmantle_reference"};
-  std::unique_ptr<Game> g;
-  std::vector<std::string> lines;
+using ReferenceTopics = ReportRulesTest;
+std::unique_ptr<Game> g;
+std::vector<std::string> lines;
 };
 
 TEST_F(ReferenceTopics, AnIndexGivesAtMost255TopicsAndAnEmptyOneLogsOnce) {
