@@ -91,7 +91,7 @@ Bytes messages(const char* name, const std::map<int, std::string>& texts);
 // reference pages' messages of vosktext.lbx, their help records (from
 // kReferenceRecords on) and the help archive's entries 1..16, the category
 // indexes (15 the how-to index).
-inline constexpr int kReferenceRecords = 695;
+inline constexpr int kReferenceRecords = 701;
 inline constexpr int kReferenceTopics = 20;
 Result<void> writeScoreFiles(const std::filesystem::path& dir);
 void scoreTexts(std::vector<std::string>& hStrings);

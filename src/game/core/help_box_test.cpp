@@ -28,9 +28,9 @@ TEST_F(BoxTest, HelpBoxShowsTheChainAndReadsSingleRecords) {
     auto rec = helpRecordAt(g, 645);
     if (!rec) return fail(rec.error());
     EXPECT_EQ(rec->title, "Continue");
-    auto out = helpRecordAt(g, 701);
+    auto out = helpRecordAt(g, 721);
     EXPECT_FALSE(out);
-    if (!out) EXPECT_EQ(out.error().text(), "help record 701 out of range");
+    if (!out) EXPECT_EQ(out.error().text(), "help record 721 out of range");
     return {};
   });
   ASSERT_TRUE(r) << r.error().text();
