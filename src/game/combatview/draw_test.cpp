@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/combat/ship_stats.h"
-#include "game/combatview/screen_fixture_test.h"
+#include "game/combatview/view_fixture_test.h"
 #include "game/core/exe_image.h"
 #include "testkit/picture_writer.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "engine/glass.h"
-#include "game/combatview/screen_fixture_test.h"
+#include "game/combatview/view_fixture_test.h"
 #include "game/galaxy/galaxymap.h"
 
 namespace starmantle::game {
