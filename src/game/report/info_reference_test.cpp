@@ -46,9 +46,6 @@ TEST(ReferenceIndex, RecordsTitlesAndOrder) {
 }
 
 using ReferenceTopics = ReportRulesTest;
-std::unique_ptr<Game> g;
-std::vector<std::string> lines;
-};
 
 TEST_F(ReferenceTopics, AnIndexGivesAtMost255TopicsAndAnEmptyOneLogsOnce) {
   Bytes many;
