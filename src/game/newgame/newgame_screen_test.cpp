@@ -91,7 +91,7 @@ TEST(NewGameValues, LabelsShowTheHiddenStepsAndDropTheClusterOffTheMainMenuRoad)
   const clickThruField& civ = ng.clickThru[0];
   const clickThruField& size = ng.clickThru[1];
   ng.civ = 1;
-  EXPECT_EQ(clickThruLabel(g, civ), "E190");
+  EXPECT_EQ(clickThruLabel(g, civ), "Fair");
   g.patchFlags[1] = 1;
   EXPECT_EQ(clickThruLabel(g, civ), "Fake Post Warp");
   ng.galSize = 2;

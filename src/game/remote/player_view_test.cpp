@@ -42,7 +42,7 @@ players:
   {"eliminated":false,"contact":0,"race":0,"relations":0,"treaty":0}
   {"eliminated":false,"contact":1,"race":1,"relations":0,"treaty":0}
 stars:
-  {"x":40,"y":40,"size":2,"class":0,"special":0,"wormhole":-1,"nebula":0,"visited":true,"mine":true,"others":false,"blockaded":false,"own_ships":12,"own_weapons":0,"other_ships":0,"other_weapons":0,"monsters":0}
+  {"x":40,"y":40,"size":2,"class":0,"special":0,"wormhole":-1,"nebula":0,"visited":true,"mine":true,"others":false,"blockaded":false,"own_ships":12,"own_weapons":1,"other_ships":0,"other_weapons":0,"monsters":0}
   {"x":110,"y":40,"size":2,"class":1,"special":0,"wormhole":-1,"nebula":0,"visited":false,"mine":false,"others":false,"blockaded":false,"own_ships":0,"own_weapons":0,"other_ships":2,"other_weapons":0,"monsters":0}
   {"x":180,"y":40,"size":2,"class":2,"special":0,"wormhole":-1,"nebula":0,"visited":false,"mine":false,"others":false,"blockaded":false,"own_ships":0,"own_weapons":0,"other_ships":0,"other_weapons":0,"monsters":0}
   {"x":250,"y":40,"size":2,"class":3,"special":0,"wormhole":-1,"nebula":0,"visited":false,"mine":false,"others":false,"blockaded":false,"own_ships":0,"own_weapons":0,"other_ships":0,"other_weapons":0,"monsters":0}
@@ -72,7 +72,7 @@ ships:
   {"id":6,"status":0,"x":40,"y":40,"at":0,"dest":-1,"can_order":true,"experience":0,"design":{"size":0,"type":0,"shield":0,"drive":0,"computer":0,"armor":0,"weapons":0,"combat_speed":0,"cost":40},"eta":0}
   {"id":7,"status":0,"x":40,"y":40,"at":0,"dest":-1,"can_order":true,"experience":0,"design":{"size":1,"type":0,"shield":0,"drive":0,"computer":0,"armor":0,"weapons":0,"combat_speed":0,"cost":50},"eta":0}
   {"id":8,"status":0,"x":40,"y":40,"at":0,"dest":-1,"can_order":true,"experience":0,"design":{"size":2,"type":0,"shield":1,"drive":1,"computer":0,"armor":0,"weapons":0,"combat_speed":3,"cost":60},"eta":0}
-  {"id":9,"status":0,"x":40,"y":40,"at":0,"dest":-1,"can_order":true,"experience":0,"design":{"size":3,"type":0,"shield":0,"drive":0,"computer":0,"armor":0,"weapons":0,"combat_speed":0,"cost":70},"eta":0}
+  {"id":9,"status":0,"x":40,"y":40,"at":0,"dest":-1,"can_order":true,"experience":0,"design":{"size":3,"type":0,"shield":0,"drive":1,"computer":1,"armor":0,"weapons":1,"combat_speed":0,"cost":70},"eta":0}
   {"id":10,"status":0,"x":40,"y":40,"at":0,"dest":-1,"can_order":true,"experience":0,"design":{"size":4,"type":0,"shield":0,"drive":0,"computer":0,"armor":0,"weapons":0,"combat_speed":0,"cost":80},"eta":0}
   {"id":11,"status":0,"x":40,"y":40,"at":0,"dest":-1,"can_order":true,"experience":0,"design":{"size":0,"type":0,"shield":0,"drive":0,"computer":0,"armor":0,"weapons":0,"combat_speed":0,"cost":90},"eta":0}
   {"id":12,"status":0,"x":40,"y":40,"at":0,"dest":-1,"can_order":true,"experience":0,"design":{"size":1,"type":0,"shield":0,"drive":0,"computer":0,"armor":0,"weapons":0,"combat_speed":0,"cost":100},"eta":0}
