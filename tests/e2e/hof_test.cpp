@@ -62,9 +62,7 @@ TEST_F(HallOfFame, FromTheMainMenuWithItsDefaultTable) {
   ASSERT_TRUE(p.waitScreen("main menu")) << withoutExeDataLines(program.err());
 }
 
-// Off until the fake game holds the winner's end cinematic (E string 310):
-// its missing file ends the run before the score screen.
-TEST_F(HallOfFame, DISABLED_TheEndOfAGameEntersTheHumansScore) {
+TEST_F(HallOfFame, TheEndOfAGameEntersTheHumansScore) {
   ASSERT_TRUE(base::writeFileAtomic(game.path() / "SAVE5.GAM", testkit::endingGame()));
   const fs::path png = game.path() / "score.png";
   Running program(args({"-control", "127.0.0.1:0", "-load", "5", "-shot", png.string()}));

@@ -98,6 +98,8 @@ Result<void> writeMenuFiles(const std::filesystem::path& dir, const Typeface& fa
        testkit::lbxArchive({logoAnimation(face, "Start-up logo 1 (a key skips)", 6, 180),
                             logoAnimation(face, "Start-up logo 2 (a key skips)", 4, 200)})},
       {"INTRO.LBX", introVideo(face)},
+      // The winner's ending, named by E string 310.
+      {"E310", introVideo(face)},
   };
   for (const auto& [name, bytes] : files) {
     if (auto r = base::writeFileAtomic(dir / name, bytes); !r)
