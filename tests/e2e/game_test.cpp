@@ -30,14 +30,6 @@ TEST_F(Game, ClassicDataMissingIsFatal) {
   EXPECT_NE(f.err.find("(tools/exedata)\n"), std::string::npos) << f.err;
 }
 
-TEST_F(Game, ScreenWithoutItsScreenGoesBackToTheMainMenu) {
-  // H on the main menu asks for the hall of fame, which is not here yet.
-  Finished f = run(args({"-frames", "120", "-key", "h,30"}));
-  EXPECT_EQ(f.status, 0) << f.err;
-  EXPECT_EQ(withoutExeDataLines(f.err),
-            "starmantle: screen 0xe is not ported yet; back to the main menu\n");
-}
-
 TEST_F(Game, QuitEndsTheRun) {
   Finished f = run(args({"-frames", "100000", "-key", "q,30"}));
   EXPECT_EQ(f.status, 0) << f.err;

@@ -152,8 +152,8 @@ Bytes help() {
 
 std::vector<ClassicValue> planetSummaryValues() {
   return {
-      {0x1822FA, {0x12, 0x23, 0x18, 0x00}, "pointer to the name of the planet summary's archive"},
-      {0x182312, text("PLNTSUM.LBX"), "name of the planet summary's archive"},
+      {0x1822FA, {0x00, 0xF0, 0x18, 0x00}, "pointer to the name of the planet summary's archive"},
+      {0x18F000, text("PLNTSUM.LBX"), "name of the planet summary's archive"},
       {0x182306, le16s({0, 0, 0, 0, 0, 1}),
        "the planet summary's sort order and filters 1, 2, 3, 0 and 4 at start"},
       {0x1822B8, le16s({0, 55, 109, 164, 219, 274, 329, 383, 479}),
