@@ -253,9 +253,10 @@ std::set<std::uint32_t> bannerRamp(int colour) {
 
 // The human's defended home attacked (SAVE3.GAM with empire 1's fleet
 // armed): after T the combat screen waits for the human with AUTO offered;
-// its shot shows the panel from y 351 and the radar with both sides in
-// their colour ranges (the attacker's 32..63, the defender's 96..127); AUTO plays
-// the battle out and the game quits with its autosave.
+// its shot shows the panel from y 351, and the view and the radar with
+// both sides in their colour ranges (the attacker's 32..63, the
+// defender's 96..127); AUTO plays the battle out and the game quits with
+// its autosave.
 TEST(Battles, TheHumansBattleIsFoughtOnTheCombatScreenAndPlayedOutByAuto) {
   const Bytes save = armedAttackOnTheHome();
   ASSERT_FALSE(save.empty());
@@ -278,6 +279,10 @@ TEST(Battles, TheHumansBattleIsFoughtOnTheCombatScreenAndPlayedOutByAuto) {
   ASSERT_EQ(state["options"].size(), 1u);
   EXPECT_EQ(state["options"][0].value("label", ""), "AUTO");
 
+  // The pointer rests at the screen's corner, so the view has scrolled
+  // to the grid's corner; a press on the radar centres it on cell (40, 34),
+  // between the human's ships and the attackers.
+  p.click(560, 415);
   const std::string png = p.screenshot();
   auto shot = host::decodePNG(
       base::ByteSpan(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
@@ -292,6 +297,14 @@ TEST(Battles, TheHumansBattleIsFoughtOnTheCombatScreenAndPlayedOutByAuto) {
   EXPECT_NE(at(320, 350), kPanelFrame) << "the view ends above the panel";
   const std::set<std::uint32_t> attacker = bannerRamp(before.players[1].Color);
   const std::set<std::uint32_t> defender = bannerRamp(before.players[0].Color);
+  // Both sides' ships in the view, above the panel.
+  int inView[2] = {0, 0};
+  for (int y = 0; y < 351; ++y)
+    for (int x = 0; x < 640; ++x)
+      for (int side = 0; side < 2; ++side)
+        if ((side == 0 ? attacker : defender).contains(at(x, y))) ++inView[side];
+  EXPECT_GT(inView[0], 0) << "the attacker's ships in the view";
+  EXPECT_GT(inView[1], 0) << "the defender's ships in the view";
   // Both sides' marks on the radar, in their sides' colours.
   int onRadar[2] = {0, 0};
   for (int y = 364; y <= 466; ++y)
