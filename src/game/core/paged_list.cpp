@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
+#include "engine/line.h"
 #include "engine/text.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
@@ -186,6 +187,34 @@ Result<void> displayListText(Game& g, listHeader& h, listEntry* entry) {
     text.P.Normal = colors(state);
     if (auto r = h.print(entry->itemX, entry->y + entry->itemY[k], entry->ids[k]); !r) return r;
   }
+  return {};
+}
+
+Result<void> drawSelectedListEntry(Game& g, listHeader& h, listEntry& entry) {
+  if (!g.e->text) return {};
+  engine::Text& text = *g.e->text;
+  text.P.SetStyleShadow(h.style, h.selColors, 0);
+  text.P.Normal = h.selColors;
+  if (auto r = squeezePrintTyp(g, entry.x, entry.y, entry.text, h.width, engine::JustifyLeft); !r)
+    return r;
+  if (entry.n == 0 || !h.print) return {};
+  const auto k = static_cast<std::size_t>(std::clamp(entry.item, 0, 15));
+  text.P.SetStyleShadow(h.itemStyle, h.selColors, 0);
+  return h.print(entry.itemX, entry.y + entry.itemY[k], entry.ids[k]);
+}
+
+Result<void> displaySelectedListText(Game& g, listHeader& h, listEntry& entry) {
+  if (auto r = drawSelectedListEntry(g, h, entry); !r) return r;
+  if (h.arrowColor == 0 || entry.n == 0) return {};
+  const auto k = static_cast<std::size_t>(std::clamp(entry.item, 0, 15));
+  engine::Video& v = g.e->V;
+  const int x0 = entry.x, xi = entry.itemX, t = entry.y + entry.itemY[0],
+            s = entry.y + entry.itemY[k];
+  const std::uint8_t c = h.arrowColor;
+  engine::Line(v, x0 + 2, t - 3, x0 + 2, s + 6, c);
+  engine::Line(v, x0 + 2, s + 6, xi - 2, s + 6, c);
+  engine::Line(v, xi - 5, s + 3, xi - 2, s + 6, c);
+  engine::Line(v, xi - 5, s + 9, xi - 2, s + 6, c);
   return {};
 }
 

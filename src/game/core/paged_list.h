@@ -97,5 +97,11 @@ struct Game;
 Result<void> displayListText(Game& g, listHeader& h, listEntry* entry);
 // Moves to page cur and draws its entries.
 Result<void> displayListPage(Game& g, listHeader& h);
+// Draws a selected entry in the selection colours: its text and, for a
+// header with a print function, its selected item.
+Result<void> drawSelectedListEntry(Game& g, listHeader& h, listEntry& entry);
+// The selected entry as above, with an arrow in the header's arrow colour
+// (none for colour 0) from the entry to its selected item.
+Result<void> displaySelectedListText(Game& g, listHeader& h, listEntry& entry);
 
 }  // namespace starmantle::game

@@ -47,17 +47,6 @@ listEntry* firstSelected(listHeader& h) {
   return nullptr;
 }
 
-// The selected entry and item in the selection colours.
-Result<void> drawSelection(Game& g, listHeader& h, listEntry& entry) {
-  engine::Text& t = *g.e->text;
-  t.P.SetStyleShadow(h.style, h.selColors, 0);
-  if (auto r = squeezePrintTyp(g, entry.x, entry.y, entry.text, h.width, 0); !r) return r;
-  const auto k = static_cast<std::size_t>(std::clamp(entry.item, 0, 15));
-  if (entry.n == 0 || !h.print) return {};
-  t.P.SetStyleShadow(h.itemStyle, h.selColors, 0);
-  return h.print(entry.itemX, entry.y + entry.itemY[k], entry.ids[k]);
-}
-
 Result<void> drawTechList(Game& g, listHeader& h) {
   engine::Engine& e = *g.e;
   auto scan = engine::ScanInput(e);
@@ -65,24 +54,9 @@ Result<void> drawTechList(Game& g, listHeader& h) {
   if (*scan > 0) h.setSelectedListEntry(*scan);
   e.V.SetPageOff();
   if (listEntry* sel = firstSelected(h)) {
-    if (auto r = drawSelection(g, h, *sel); !r) return r;
+    if (auto r = drawSelectedListEntry(g, h, *sel); !r) return r;
   }
   engine::CyclePaletteColor(e, techSel(g).cursorColor, 8, 32, 0, 40, 63, 8, 8);
-  return {};
-}
-
-Result<void> displaySelectedListText(Game& g, listHeader& h, listEntry& entry) {
-  if (auto r = drawSelection(g, h, entry); !r) return r;
-  if (h.arrowColor == 0 || entry.n == 0) return {};
-  engine::Video& v = g.e->V;
-  const auto k = static_cast<std::size_t>(std::clamp(entry.item, 0, 15));
-  const int x0 = entry.x, xi = entry.itemX, t = entry.y + entry.itemY[0],
-            s = entry.y + entry.itemY[k];
-  const std::uint8_t c = h.arrowColor;
-  engine::Line(v, x0 + 2, t - 3, x0 + 2, s + 6, c);
-  engine::Line(v, x0 + 2, s + 6, xi - 2, s + 6, c);
-  engine::Line(v, xi - 5, s + 3, xi - 2, s + 6, c);
-  engine::Line(v, xi - 5, s + 9, xi - 2, s + 6, c);
   return {};
 }
 

@@ -61,17 +61,6 @@ int listStyle(Game& g) {
   return language == 1 || language == 2 ? 3 : 4;
 }
 
-// The selected topic in the selection colours.
-Result<void> drawSelectedTopic(Game& g, listHeader& h, listEntry* entry) {
-  if (entry == nullptr) return {};
-  const std::size_t state = std::min<std::size_t>(entry->state, 4);
-  const engine::ColorSet kept = h.colors[state];
-  h.colors[state] = h.selColors;
-  auto r = displayListText(g, h, entry);
-  h.colors[state] = kept;
-  return r;
-}
-
 // The lines of the main list: a field per line and what it chooses.
 struct mainLine {
   std::int64_t field = 0;
@@ -110,7 +99,8 @@ Result<void> drawReferenceCategorySubscreen(Game& g, categoryView& view) {
   if (*still) {
     if (auto r = engine::Draw(e, kDescriptionX, kDescriptionY, view.description); !r) return r;
   }
-  if (auto r = drawSelectedTopic(g, h, l.sel); !r) return r;
+  if (l.sel)
+    if (auto r = displaySelectedListText(g, h, *l.sel); !r) return r;
   engine::CyclePaletteColor(e, 191, 8, 32, 0, 40, 63, 8, 8);
   return {};
 }

@@ -68,23 +68,6 @@ struct techReview {
   listHeader* h = nullptr;
 };
 
-// The selected entry in the selection colours and its selected item with
-// an arrow to it.
-Result<void> drawSelected(Game& g, listHeader& h, listEntry* entry) {
-  if (entry == nullptr) return {};
-  if (auto r = displayListText(g, h, entry); !r) return r;
-  if (!h.print || entry->n == 0) return {};
-  const std::size_t k = static_cast<std::size_t>(std::clamp(entry->item, 0, kItemsMax - 1));
-  engine::Text& text = *g.e->text;
-  text.P.SetStyleShadow(h.itemStyle, h.selColors, 0);
-  text.P.Normal = h.selColors;
-  const int y = entry->y + entry->itemY[k];
-  engine::Line(g.e->V, static_cast<std::int16_t>(entry->x), static_cast<std::int16_t>(y + 4),
-               static_cast<std::int16_t>(entry->itemX - 2), static_cast<std::int16_t>(y + 4),
-               h.arrowColor);
-  return h.print(entry->itemX, y, entry->ids[k]);
-}
-
 Result<void> drawTechReviewSubscreen(Game& g, techReview& tr) {
   engine::Engine& e = *g.e;
   infoListState& l = infoRec(g).list;
@@ -99,7 +82,8 @@ Result<void> drawTechReviewSubscreen(Game& g, techReview& tr) {
     if (auto r = engine::Draw(e, 434, 264, tr.description); !r) return r;
     if (auto r = engine::Draw(e, 434, 60, tr.name); !r) return r;
   }
-  if (auto r = drawSelected(g, h, l.sel); !r) return r;
+  if (l.sel)
+    if (auto r = displaySelectedListText(g, h, *l.sel); !r) return r;
   engine::CyclePaletteColor(e, 191, 8, 32, 0, 40, 63, 8, 8);
   return {};
 }
