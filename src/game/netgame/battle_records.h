@@ -50,6 +50,33 @@ std::uint8_t& battleWaitFlag(Game& g);
 std::uint8_t& dragonDestination(Game& g);
 std::uint8_t& tacticalStartFlag(Game& g);
 
+// The network state values of the battle phase: this machine's own value
+// (block byte 379) and, on the turn host, each side record's state.
+enum battleState : std::uint8_t {
+  kBattleIdle = 14,
+  kBattleChunkedPick = 15,
+  kBattlePicking = 16,
+  kBattlePicked = 17,
+  kBattleChunkedTarget = 18,
+  kBattleAttacked = 19,
+  kBattleAttackHuman = 20,
+  kBattleDefendHuman = 21,
+  kBattleAttackOther = 22,
+  kBattleDefendOther = 23,
+  kBattleStrategic = 24,
+  kBattleShowResult = 25,
+  kBattleResultIn = 26,
+  kBattleResultsIn = 27,
+  kBattleDragonOffer = 28,
+  kBattleNoBribe = 29,
+  kBattleBribe = 30,
+  kBattleAskLong = 31,
+  kBattleLongGranted = 32,
+  kBattleHostReceiving = 33,
+  kBattleChunkedResults = 34,
+  kBattleOver = 35,
+};
+
 inline constexpr std::uint8_t kSideNone = 255;
 inline constexpr std::size_t kResultRecordSize = 1742;
 // The largest battle results sent as one message 21.

@@ -76,7 +76,8 @@ void checkBuild(Game& g, ByteSpan p) {
   netEnd(g, cSprintf(format, {host, own}));
 }
 
-// A chunk of a transfer, kept only as far as the reception buffer reaches.
+}  // namespace
+
 void storeChunk(netGame& n, ByteSpan chunk) {
   if (n.recv.size() != kNetBufferSize) n.recv.assign(kNetBufferSize, 0);
   const std::int64_t at = static_cast<std::int64_t>(n.chunksIn()) * kNetChunk;
@@ -96,6 +97,8 @@ void startTransfer(netGame& n, ByteSpan p) {
   n.recvBytes() = 0;
   n.recv.assign(kNetBufferSize, 0);
 }
+
+namespace {
 
 // The numbers of the classic receive table: the main messages, the
 // diplomacy requests and the battle phase's messages.

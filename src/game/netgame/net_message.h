@@ -42,6 +42,12 @@ bool receiveListed(int number);
 // The sender's player index: the highest player whose NetID is from; -1.
 int netSenderPlayer(Game& g, std::uint16_t from);
 
+// A chunked reception: started by a count message (an i16 at the start of
+// the padded payload), then each chunk kept only as far as the reception
+// buffer reaches.
+void startTransfer(netGame& n, ByteSpan padded);
+void storeChunk(netGame& n, ByteSpan chunk);
+
 // Player p's record in the saved-game encoding, 3753 bytes.
 Bytes playerRecord(Game& g, int p);
 // Lays bytes over the start of player p's encoding and decodes the result.

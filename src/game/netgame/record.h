@@ -214,6 +214,9 @@ struct netGame {
 
   Bytes prev;  // the last broadcast image sent or received
   Bytes recv;  // the reception buffer of a chunked transfer
+  // The battle phase: a received result record (1,742 bytes) while this
+  // machine's participant loop runs.
+  Bytes resBuf;
 
   std::shared_ptr<netChat> chat;
   std::array<char, 96> chatString{};

@@ -20,31 +20,12 @@
 
 namespace starmantle::game {
 
-// Stand-in: the change is applied at once until the network turn sends it
-// to the turn host.
-void feskEventMonsterUpdate(Game& g, int kind, int star, int player) {
-  eventMonsterUpdate(*g.state, kind, star, player);
-}
-
-// Stand-in: the change is applied on this machine, also in a network game.
-void feskChangeRelations(Game& g, int amount, int actor, int receiver, int reason, int star,
-                         int value) {
-  if (g.gameType >= 2)
-    logOnce(g, "netgame: relation changes are not sent to the turn host; applied here");
-  changeRelations(g, amount, actor, receiver, reason, star, value);
-}
-
-// Stand-in: the battle phase's and diplomacy's messages are not carried out
-// yet.
+// Stand-in: diplomacy's messages are not carried out yet.
 bool netDiploCase(Game& g, int number, int, std::uint16_t, ByteSpan) {
   if (number < 5 || (number > 10 && number != 27 && number != 28 && number != 29 && number != 31 &&
                      number != 34 && number != 38 && number != 68 && number != 100))
     return false;
   logOnce(g, fmt::format("netgame: diplomacy message {} is not ported", number));
-  return true;
-}
-bool netCombatCase(Game& g, int number, int, std::uint16_t, ByteSpan) {
-  logOnce(g, fmt::format("netgame: battle message {} is not ported", number));
   return true;
 }
 void tacticalCombatReceiveMessage(Game& g, int, std::uint16_t, int number, ByteSpan) {
@@ -100,25 +81,8 @@ int netTacticalReplay(Game& g, int) {
 // Stand-in: no other human asks for an audience.
 Result<void> mainScreenDiplomacyRequests(Game&) { return {}; }
 
-// Stand-ins: network battles come with their issue. Every machine waits in
-// the battle phase until the turn host's driver ends it, nothing is shown,
-// and a battle between two humans' machines is not fought.
-Result<void> clientCombatLoop(Game& g) {
-  logOnce(g, "netgame: the network battle phase is not ported");
-  netGame& n = net(g);
-  // Without a live network no driver would ever end the phase.
-  while (n.netLive() && n.netState() >= kNetBattleFirst && n.netState() < kNetBattleLast) {
-    if (auto r = chatBoxInputLoop(g); !r) return r;
-  }
-  return {};
-}
+// Stand-in: no human is busy with a battle.
 bool someStarPlayerIsBusy(Game&, int) { return false; }
-Result<void> netAttackedMessage(Game&, int, int, int) { return {}; }
-std::int16_t feskNetTactical(Game& g, int, int, std::span<const std::int16_t>,
-                             std::span<const std::int16_t>, std::int64_t) {
-  logOnce(g, "netgame: network tactical battles are not ported: no side wins");
-  return 0;
-}
 
 // Stand-ins: the network talk of two humans is logged; the other side
 // answers 0 (refused).
