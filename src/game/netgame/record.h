@@ -130,6 +130,20 @@ struct mpSetup;
 struct netScreen;
 struct netAddressBox;
 
+// The network tactical battle's receive record (netTac of net): the last
+// action the opponent sent, its code while it waits to be carried out, the
+// opponent's barrier messages not yet used, and an initiative order asked
+// for before this machine's battle record was made.
+struct netTacState {
+  std::array<std::uint8_t, 16> msg{};
+  std::int16_t choice = 0;
+  int done = 0;
+  bool initPending = false;
+  // Between the battle's set-up and the end of its start barrier: an
+  // initiative order received then is this battle's.
+  bool live = false;
+};
+
 inline constexpr std::size_t kNetBlockSize = 540;
 inline constexpr std::uint16_t kNetEveryone = 32766;
 
@@ -222,6 +236,8 @@ struct netGame {
   std::array<char, 96> chatString{};
   std::array<std::uint8_t, 67> dismissed{};
   bool inBattle = false;
+  netTacState netTac;
+  bool combatBusy = false;  // the turn host's battle driver runs
 
   // Lost players.
   bool dropEnd = false;

@@ -28,9 +28,6 @@ bool netDiploCase(Game& g, int number, int, std::uint16_t, ByteSpan) {
   logOnce(g, fmt::format("netgame: diplomacy message {} is not ported", number));
   return true;
 }
-void tacticalCombatReceiveMessage(Game& g, int, std::uint16_t, int number, ByteSpan) {
-  logOnce(g, fmt::format("netgame: tactical combat message {} is not ported", number));
-}
 void diplomacyReceiveMessage(Game& g, int, std::uint16_t, int number, ByteSpan) {
   logOnce(g, fmt::format("netgame: diplomacy talk message {} is not ported", number));
 }
@@ -55,34 +52,8 @@ Bytes netTalkRecord(Game& g, int c, std::vector<netSpan>& stale) {
   return out;
 }
 
-// Stand-in: the turn host's battle driver fights no battle and ends the
-// battle phase at once.
-void doNetCombatUpdate(Game& g) { net(g).netState() = kNetBattleLast; }
-// Stand-in: no network battle is fought yet, so there is no opponent to
-// wait for.
-void waitUntilNetOpponentFinished(Game& g, int) {
-  logOnce(g, "Wait_Until_Net_Opponent_Finished_ is not ported: no wait");
-}
-
-// Stand-ins: network tactical battles come with their issue (two humans'
-// battles go to feskNetTactical), so every tactical battle is this
-// machine's alone and the hooks do nothing.
-void tacticalNetSetup(Game&) {}
-void tacticalNetStart(Game&) {}
-void tacticalNetTurnEnd(Game&, int) {}
-void nextShipNet(Game&) {}
-bool tacRemote(Game&) { return false; }
-void tacSend(Game&, int, int, int, int) {}
-int netTacticalReplay(Game& g, int) {
-  logOnce(g, "Net_Tactical_Replay_ is not ported: the side's turn ends");
-  return 1;
-}
-
 // Stand-in: no other human asks for an audience.
 Result<void> mainScreenDiplomacyRequests(Game&) { return {}; }
-
-// Stand-in: no human is busy with a battle.
-bool someStarPlayerIsBusy(Game&, int) { return false; }
 
 // Stand-ins: the network talk of two humans is logged; the other side
 // answers 0 (refused).
