@@ -57,8 +57,8 @@ void zelUpdate(Game& g) {
 // An index from a record that does not fit its table.
 bool outside(Game& g, const char* what, int i, int size) {
   if (i >= 0 && i < size) return false;
-  logOnce(g, fmt::format("netgame: battle record names {} {} outside the table; not applied",
-                         what, i));
+  logOnce(
+      g, fmt::format("netgame: battle record names {} {} outside the table; not applied", what, i));
   return true;
 }
 
@@ -343,7 +343,8 @@ Bytes pickTargetInfo(Game& g, int player, int star) {
     putRecord(w, s.Leaders[u(i)]);
   }
   w.i16(-1);
-  for (int p = players(s) - 1; p >= 0; --p) w.u8(static_cast<std::uint8_t>(starOfficer(g, star, p)));
+  for (int p = players(s) - 1; p >= 0; --p)
+    w.u8(static_cast<std::uint8_t>(starOfficer(g, star, p)));
   w.i16(s.NumColonies);
   writeStarPlanets(g, w, star);
   writeShips(g, w, star, [](int) { return true; });
@@ -373,8 +374,7 @@ void decodePickTargetInfo(Game& g, ByteSpan payload) {
     for (Leader& l : s.Leaders) l.Owner = -1;
     readLeaderList(g, r);
     zelUpdate(g);
-    for (int p = players(s) - 1; p >= 0; --p)
-      setStarByte(g, star, kStarOfficerAt + p, r.u8());
+    for (int p = players(s) - 1; p >= 0; --p) setStarByte(g, star, kStarOfficerAt + p, r.u8());
     const std::int16_t colonies = r.i16();
     if (!outside(g, "a colony count of", colonies, kMaxColonies + 1)) s.NumColonies = colonies;
     if (const Star* st = s.starAt(star)) {
@@ -472,8 +472,8 @@ void decodeYouAreTargetInfo(Game& g, ByteSpan payload) {
       colony >= 0 && colony < kMaxColonies ? s.Colonies[u(colony)].Planet : std::int16_t{-1};
 }
 
-Bytes battleResults(Game& g, int star, int attacker, int defender, int targetSide,
-                    int targetPlanet, int result) {
+Bytes battleResults(Game& g, int star, int attacker, int defender, int targetSide, int targetPlanet,
+                    int result) {
   State& s = *g.state;
   const int me = s.PlayerNum;
   netWriter w;
@@ -506,8 +506,12 @@ Bytes battleResults(Game& g, int star, int attacker, int defender, int targetSid
 
 void sendBattleResults(Game& g, int star, int attacker, int defender, int targetSide,
                        int targetPlanet, int result) {
+  sendBattleResultsBytes(
+      g, battleResults(g, star, attacker, defender, targetSide, targetPlanet, result));
+}
+
+void sendBattleResultsBytes(Game& g, ByteSpan b) {
   netGame& n = net(g);
-  const Bytes b = battleResults(g, star, attacker, defender, targetSide, targetPlanet, result);
   const std::uint16_t host = member(n.turnHostID());
   if (b.size() <= kBattleResultsWhole) {
     zelSendMessageStale(g, host, 21, b);
@@ -527,8 +531,7 @@ void sendBattleResults(Game& g, int star, int attacker, int defender, int target
     zelUpdate(g);
     if (auto r = chatBoxInputLoop(g); !r) raiseRunError(r.error());
     const std::size_t at = k * kNetChunk;
-    zelSendMessageStale(g, host, 51,
-                        ByteSpan(b).subspan(at, std::min(kNetChunk, b.size() - at)));
+    zelSendMessageStale(g, host, 51, b.subspan(at, std::min(kNetChunk, b.size() - at)));
   }
 }
 
@@ -545,10 +548,13 @@ void decodeBattleResults(Game& g, int sender, ByteSpan payload) {
     logOnce(g, fmt::format("netgame: battle results of player {} from player {}; taken as {}", from,
                            sender, sender));
   for (const int side : {static_cast<int>(attacker), static_cast<int>(defender)})
-    if (side >= 0 && side < kCombatSides) sideRec(g, side).result() = static_cast<std::int8_t>(result);
+    if (side >= 0 && side < kCombatSides)
+      sideRec(g, side).result() = static_cast<std::int8_t>(result);
   zelUpdate(g);
-  if (sender != s.PlayerNum && !(sender == defender && isHuman(g, attacker))) {
-    const std::int16_t star = r.i16();
+  const std::int16_t star = r.i16();
+  // A record cut before its star says nothing of the battle's records.
+  if (sender != s.PlayerNum && !(sender == defender && isHuman(g, attacker)) &&
+      !outside(g, "star", star, kCombatStars)) {
     decodeStarPlayerPresence(g, r, star);
     (void)r.i16();
     const std::int16_t planet = r.i16();
@@ -779,7 +785,7 @@ bool netCombatCase(Game& g, int number, int player, std::uint16_t, ByteSpan payl
     case 50:
     case 52:
       startTransfer(n, padded);
-      n.netState() = number == 46 ? kBattleChunkedPick
+      n.netState() = number == 46   ? kBattleChunkedPick
                      : number == 50 ? kBattleChunkedResults
                                     : kBattleChunkedTarget;
       return true;

@@ -134,11 +134,14 @@ Bytes youAreTargetInfo(Game& g, int defender, int attacker, int targetSide, int 
 void sendYouAreTargetInfo(Game& g, int defender, int attacker, int targetSide, int targetColony,
                           int star);
 void decodeYouAreTargetInfo(Game& g, ByteSpan payload);
-Bytes battleResults(Game& g, int star, int attacker, int defender, int targetSide,
-                    int targetPlanet, int result);
+Bytes battleResults(Game& g, int star, int attacker, int defender, int targetSide, int targetPlanet,
+                    int result);
 // Failures of the waits and chat steps are raised.
 void sendBattleResults(Game& g, int star, int attacker, int defender, int targetSide,
                        int targetPlanet, int result);
+// Whole as message 21 up to kBattleResultsWhole bytes; longer ones ask
+// leave (48), wait for it (49) and go as a count (50) and chunks (51).
+void sendBattleResultsBytes(Game& g, ByteSpan results);
 void decodeBattleResults(Game& g, int sender, ByteSpan payload);
 
 // The result record of a battle and its spans without a reproducible

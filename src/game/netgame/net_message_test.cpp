@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "game/core/state.h"
 #include "game/netgame/net_record.h"
+#include "game/netgame/net_recorder_test.h"
 #include "game/netgame/services.h"
 #include "game/netgame/state_transfer.h"
 #include "game/newgame/race_select.h"
@@ -23,43 +24,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-struct sent {
-  std::uint16_t to, id;
-  Bytes payload;
-  bool operator==(const sent&) const = default;
-};
-
-// An endpoint that records what is sent and hands out queued frames.
-struct recorder : netplay::Endpoint {
-  std::uint16_t id = 1;
-  std::vector<sent> sends;
-  std::deque<netplay::Frame> inbox;
-  std::optional<Error> failWith;
-  int closes = 0;
-
-  std::uint16_t ID() const override { return id; }
-  std::vector<std::uint16_t> Users() const override { return {1, 2, 3}; }
-  std::vector<std::uint16_t> Dropped() const override { return {}; }
-  netplay::GameInfo Game() const override { return {}; }
-  Result<void> Send(std::uint16_t to, std::uint16_t msg, ByteSpan p) override {
-    if (failWith) return fail(*failWith);
-    sends.push_back({to, msg, Bytes(p.begin(), p.end())});
-    return {};
-  }
-  std::optional<netplay::Frame> Recv() override {
-    if (inbox.empty()) return std::nullopt;
-    auto f = std::move(inbox.front());
-    inbox.pop_front();
-    return f;
-  }
-  Result<void> SetOpen(bool) override { return {}; }
-  std::optional<Error> Err() const override { return std::nullopt; }
-  Result<void> Close() override {
-    ++closes;
-    return {};
-  }
-};
 
 // The game in progress as machine 1 of a network game: empires 0, 1 and 2
 // are humans on machines 1, 2 and 3, empire 3 is a computer.
