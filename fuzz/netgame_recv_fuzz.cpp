@@ -7,16 +7,20 @@
 // network game; the same bytes as a control frame 0xFE00..0xFE03 (a
 // drop-out, an ending, hashes, a restart) or 0xFE04, 0xFE05 (a resume
 // announced, going on without the lost players), and as the orders image
-// the turn host decodes. An ending of the network game and the start of a
-// resume are clean ends.
+// the turn host decodes, and as the battle records (results, pick-target
+// and you-are-target info) on the turn host and on a client. An ending of the network game and the
+// start of a resume are clean ends.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
 
 #include "fake_rules_game.h"
+#include "game/combat/battle.h"
+#include "game/combat/record.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
+#include "game/netgame/battle_records.h"
 #include "game/netgame/broadcast_image.h"
 #include "game/netgame/net_message.h"
 #include "game/netgame/net_turn.h"
@@ -76,6 +80,8 @@ game::Game& fresh() {
   n.upDropped = false;
   n.resume = {};
   n.offered = 0;
+  n.resBuf.clear();
+  n.inBattle = false;
   game::online(g).netNotices.clear();
   return g;
 }
@@ -111,6 +117,23 @@ void receive(const std::uint8_t* data, std::size_t size) {
     } catch (const game::netResume&) {
     }
     check(r);
+  }
+  // The battle records as the turn host (with its battle search) and a
+  // client apply them.
+  for (int host = 0; host < 2; ++host) {
+    game::Game& b = fresh();
+    if (host) {
+      game::net(b).turnHostID() = 1;
+      game::newBattleSearch(b);
+    }
+    try {
+      game::decodeBattleResults(b, number & 7, payload);
+      game::decodePickTargetInfo(b, payload);
+      game::decodeYouAreTargetInfo(b, payload);
+    } catch (const game::ExitError&) {
+    }
+    check(b);
+    b.cf.reset();
   }
   game::Game& o = fresh();
   game::net(o).ordersFrom() = static_cast<std::uint8_t>(number & 7);

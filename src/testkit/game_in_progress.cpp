@@ -446,7 +446,49 @@ Bytes endingGame() {
   return b.bytes();
 }
 
-Bytes networkGame() { return multiplayerGame(kNetworkHumans, 2, "Fakegame network"); }
+Bytes networkGame(const NetworkGameOptions& o) {
+  const Bytes base = multiplayerGame(kNetworkHumans, 2, "Fakegame network");
+  if (!o.battles) return base;
+  const auto file = save::File::Parse(base);
+  if (!file) std::abort();
+  auto players = decodedBlock<std::array<save::Player, 8>>(*file, "player");
+  auto ships = decodedBlock<std::array<save::Ship, 500>>(*file, "ship");
+  auto stars = decodedBlock<std::array<save::Star, 72>>(*file, "star");
+  auto war = [&](std::size_t a, std::size_t b) {
+    for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+      players[x].TreatyStatus[y] = 4;
+      players[x].PrevTreatyStatus[y] = 4;
+      players[x].TradeTreaty[y] = 0;
+      players[x].TradeValue[y] = 0;
+      players[x].ResearchTreaty[y] = 0;
+    }
+  };
+  war(0, 1);
+  war(3, 2);
+  players[3].SurrenderTo = -1;
+  const save::Ship armed = ships[4];
+  const auto station = [&](int i, int owner, int star) {
+    save::Ship& sh = ships[static_cast<std::size_t>(i)];
+    sh = armed;
+    sh.Owner = static_cast<std::int8_t>(owner);
+    sh.Status = 0;
+    sh.Location = static_cast<std::int16_t>(star);
+    sh.X = stars[static_cast<std::size_t>(star)].X;
+    sh.Y = stars[static_cast<std::size_t>(star)].Y;
+    sh.Experience = 0;
+    sh.Officer = -1;
+  };
+  station(kNetBattleShips[0], 0, kNetBattleStar);
+  station(kNetBattleShips[1], 1, kNetBattleStar);
+  station(kNetRaidShip, 3, kNetRaidStar);
+  SaveBuilder b;
+  b.mutableBytes() = base;
+  b.description("Fakegame network battles");
+  for (std::size_t i = 0; i < 4; ++i) b.record("player", i, players[i]);
+  for (const int i : {kNetBattleShips[0], kNetBattleShips[1], kNetRaidShip})
+    b.record("ship", static_cast<std::size_t>(i), ships[static_cast<std::size_t>(i)]);
+  return b.bytes();
+}
 
 Bytes hotSeatGame() { return multiplayerGame(kHotSeatHumans, 1, "Fakegame hot seat"); }
 

@@ -136,7 +136,18 @@ Bytes hotSeatGame();
 // SAVE8.GAM): empires 0, 1 and 2 are humans, each at a machine of his
 // own, 3 a computer empire; all four have met.
 inline constexpr std::array<int, 3> kNetworkHumans = {0, 1, 2};
-Bytes networkGame();
+// With battles (tools/fakegame's SAVE8.GAM): humans 0 and 1 are at war
+// and their warships (ships 1 and 5) meet at star 6, which holds no
+// colony; computer empire 3, at war with human 2 and no longer
+// surrendering, has its warship (ship 6) at human 2's colony at star 4.
+struct NetworkGameOptions {
+  bool battles = false;
+};
+inline constexpr int kNetBattleStar = 6;
+inline constexpr std::array<int, 2> kNetBattleShips = {1, 5};
+inline constexpr int kNetRaidStar = 4;
+inline constexpr int kNetRaidShip = 6;
+Bytes networkGame(const NetworkGameOptions& o = {});
 
 // The game in progress at its end (the SAVE5.GAM role, written by the
 // cases that need it): empires 1, 2 and 3 eliminated by the human at the

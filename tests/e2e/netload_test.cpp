@@ -11,8 +11,10 @@
 #include <string>
 #include <thread>
 
+#include "base/files.h"
 #include "fakegame/fakegame.h"
 #include "program.h"
+#include "testkit/game_in_progress.h"
 
 namespace starmantle::e2e {
 namespace {
@@ -163,6 +165,11 @@ struct LoadedGame {
 
 class NetLoad : public OnFakegame {
  protected:
+  // These cases carry on the network game without its battles.
+  void SetUp() override {
+    OnFakegame::SetUp();
+    ASSERT_TRUE(base::writeFileAtomic(game.path() / "SAVE8.GAM", testkit::networkGame()));
+  }
   std::vector<std::string> hosting() {
     return args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"});
   }

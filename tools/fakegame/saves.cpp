@@ -3,7 +3,8 @@
 // empires in the middle of a game for the turn rules; SAVE3.GAM, the
 // human's battles, its home defended; SAVE7.GAM, that game played by two humans at one
 // machine; SAVE8.GAM, that game played over the network by three humans
-// against a computer empire; and the leaders' title archive that a load
+// against a computer empire, with battles due (two humans at war, a
+// computer fleet at the third human's colony); and the leaders' title archive that a load
 // reads.
 #include "base/files.h"
 #include "fakegame/fakegame.h"
@@ -76,7 +77,9 @@ Result<void> writeSaves(const std::filesystem::path& dir) {
       !r)
     return r;
   if (auto r = base::writeFileAtomic(dir / "SAVE7.GAM", testkit::hotSeatGame()); !r) return r;
-  if (auto r = base::writeFileAtomic(dir / "SAVE8.GAM", testkit::networkGame()); !r) return r;
+  if (auto r = base::writeFileAtomic(dir / "SAVE8.GAM", testkit::networkGame({.battles = true}));
+      !r)
+    return r;
   return base::writeFileAtomic(dir / "HERODATA.LBX", testkit::leaderTitleArchive());
 }
 

@@ -9,8 +9,8 @@
 #include "game/combat/battle.h"
 #include "game/combat/record.h"
 #include "game/core/state.h"
+#include "game/netgame/battle_machines_test.h"
 #include "game/netgame/net_message.h"
-#include "game/netgame/net_recorder_test.h"
 #include "game/netgame/services.h"
 #include "game/netgame/state_transfer.h"
 #include "save/pack.h"
@@ -25,39 +25,6 @@ using ::testing::ElementsAre;
 // The battle star: empire 1's warship (ship 5) and empire 2's ship 4 meet
 // at empire 2's colony there.
 constexpr int kStar = 4;
-
-struct machine {
-  testkit::RulesGame rg{testkit::gameInProgress(), 1};
-  std::shared_ptr<recorder> ep = std::make_shared<recorder>();
-
-  void start(std::uint16_t id, int player) {
-    ASSERT_TRUE(rg.ok()) << rg.error();
-    Game& g = rg.game();
-    g.gameType = 2;
-    netGame& n = net(g);
-    ep->id = id;
-    n.ep = ep;
-    n.inited = true;
-    n.ownID() = static_cast<std::int16_t>(id);
-    n.turnHostID() = 1;
-    n.netLive() = 1;
-    n.receive = receiveMessage;
-    n.recordDue() = 255;
-    State& s = *g.state;
-    for (int p = 0; p < 4; ++p) {
-      s.Players[p].NetID = static_cast<std::int16_t>(p < 3 ? p + 1 : -1);
-      s.Players[p].Objective = p < 3 ? 100 : 1;
-    }
-    s.PlayerNum = static_cast<std::int16_t>(player);
-  }
-  Game& g() { return rg.game(); }
-  State& s() { return *rg.game().state; }
-};
-
-template <class T>
-Bytes packed(const T& r) {
-  return save::encodePacked(r);
-}
 
 struct BattleRecords : ::testing::Test {
   machine host, client;
@@ -167,8 +134,8 @@ TEST_F(BattleRecords, BattleResultsBringTheFightersRecordsBackToTheTurnHost) {
 
   // The results of the defender of a human attacker, and a record cut
   // after its header, set the result codes alone.
-  for (const Bytes& cut : {battleResults(client.g(), kStar, 2, 1, 1, -1, -1),
-                           Bytes{1, 0, 1, 0, 2, 0, 0xFF, 0xFF}}) {
+  for (const Bytes& cut :
+       {battleResults(client.g(), kStar, 2, 1, 1, -1, -1), Bytes{1, 0, 1, 0, 2, 0, 0xFF, 0xFF}}) {
     const Bytes before = packed(s.Ships);
     mainReceiveMessage(h, 1, 2, 21, cut);
     EXPECT_EQ(packed(s.Ships), before);
