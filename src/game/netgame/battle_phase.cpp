@@ -149,6 +149,21 @@ void attackHuman(Game& g, int star, int me) {
   sendBattleResults(g, star, me, defender, side, planet, code);
 }
 
+// A battle against a side that is not a human player, fought here: the
+// machine is idle again and reports it; a defender shows the next-turn
+// screen first, whose failure ends the loop.
+Result<void> fightOther(Game& g, int star, int attacker, int defender, bool redraw) {
+  combatRec own = ownRec(g);
+  const int side = own.targetSide(), planet = own.targetPlanet();
+  const int code = netDo1Combat(g, star, attacker, side, planet, nullptr, 0);
+  net(g).netState() = kBattleIdle;
+  if (redraw) {
+    if (auto r = loadNetNextTurnScreen(g, true); !r) return r;
+  }
+  sendBattleResults(g, star, attacker, defender, side, planet, code);
+  return {};
+}
+
 }  // namespace
 
 void waitChunks(Game& g) {
@@ -236,25 +251,12 @@ Result<void> clientCombatLoop(Game& g) {
         sendBattleResults(g, star, attacker, me, side, planet, code);
         break;
       }
-      case kBattleAttackOther: {
-        const int defender = own.defender();
-        const int side = own.targetSide(), planet = own.targetPlanet();
-        const int code = netDo1Combat(g, star, me, side, planet, nullptr, 0);
-        n.netState() = kBattleIdle;
-        sendBattleResults(g, star, me, defender, side, planet, code);
+      case kBattleAttackOther:
+        if (auto r = fightOther(g, star, me, own.defender(), false); !r) return r;
         break;
-      }
-      case kBattleDefendOther: {
-        const int attacker = own.attacker();
-        const int side = own.targetSide(), planet = own.targetPlanet();
-        const int code = netDo1Combat(g, star, attacker, side, planet, nullptr, 0);
-        n.netState() = kBattleIdle;
-        if (g.e) {
-          if (auto r = loadNetNextTurnScreen(g, true); !r) return r;
-        }
-        sendBattleResults(g, star, attacker, me, side, planet, code);
+      case kBattleDefendOther:
+        if (auto r = fightOther(g, star, own.attacker(), me, g.e != nullptr); !r) return r;
         break;
-      }
       case kBattleStrategic: {
         const int defender = own.defender();
         const int side = own.targetSide(), planet = own.targetPlanet();

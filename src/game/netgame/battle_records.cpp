@@ -194,35 +194,47 @@ void sendNetMsg(Game& g, std::uint16_t to, std::uint16_t message, std::uint16_t 
   }
 }
 
-void writeStarPlanets(Game& g, netWriter& w, int star) {
-  State& s = *g.state;
-  const Star* st = s.starAt(star);
-  if (!st) return;
-  for (int slot = 4; slot >= 0; --slot) {
-    const int p = st->Planets[u(slot)];
-    if (p == -1) continue;
-    const Planet& pl = s.planet(p);
-    w.i16(pl.Colony);
-    w.u8(pl.Type);
-    w.u8(pl.Climate);
-    w.i16(pl.Colony);
-    if (pl.Colony != -1) putRecord(w, s.colony(pl.Colony));
-  }
-}
+namespace {
 
-void readStarPlanet(Game& g, netReader& r, int planet) {
-  State& s = *g.state;
+// A planet's Colony, Type and Climate.
+void writePlanetFields(netWriter& w, const Planet& pl) {
+  w.i16(pl.Colony);
+  w.u8(pl.Type);
+  w.u8(pl.Climate);
+}
+void readPlanetFields(Game& g, netReader& r, int planet) {
   const std::int16_t colony = r.i16();
   const std::uint8_t type = r.u8();
   const std::uint8_t climate = r.u8();
+  if (outside(g, "planet", planet, kMaxPlanets)) return;
+  Planet& pl = g.state->Planets[u(planet)];
+  pl.Colony = colony;
+  pl.Type = type;
+  pl.Climate = climate;
+}
+
+// One planet entry: its fields, its colony index and the colony's record.
+void writePlanetEntry(Game& g, netWriter& w, int planet) {
+  State& s = *g.state;
+  const Planet& pl = s.planet(planet);
+  writePlanetFields(w, pl);
+  w.i16(pl.Colony);
+  if (pl.Colony != -1) putRecord(w, s.colony(pl.Colony));
+}
+
+}  // namespace
+
+void writeStarPlanets(Game& g, netWriter& w, int star) {
+  const Star* st = g.state->starAt(star);
+  if (!st) return;
+  for (int slot = 4; slot >= 0; --slot)
+    if (st->Planets[u(slot)] != -1) writePlanetEntry(g, w, st->Planets[u(slot)]);
+}
+
+void readStarPlanet(Game& g, netReader& r, int planet) {
+  readPlanetFields(g, r, planet);
   const std::int16_t index = r.i16();
-  if (!outside(g, "planet", planet, kMaxPlanets)) {
-    Planet& pl = s.Planets[u(planet)];
-    pl.Colony = colony;
-    pl.Type = type;
-    pl.Climate = climate;
-  }
-  if (index != -1) readRecordAt(g, r, s.Colonies, index, "colony");
+  if (index != -1) readRecordAt(g, r, g.state->Colonies, index, "colony");
 }
 
 void writeLeadersOf(Game& g, netWriter& w, int a, int b) {
@@ -413,9 +425,7 @@ Bytes youAreTargetInfo(Game& g, int defender, int attacker, int targetSide, int 
     const Planet& pl = s.planet(c.Planet);
     w.i16(s.NumColonies);
     w.i16(c.Planet);
-    w.i16(pl.Colony);
-    w.u8(pl.Type);
-    w.u8(pl.Climate);
+    writePlanetFields(w, pl);
     putRecord(w, c);
   }
   writeShipsOf(g, w, star, attacker, defender);
@@ -453,16 +463,7 @@ void decodeYouAreTargetInfo(Game& g, ByteSpan payload) {
     if (colony != -1) {
       const std::int16_t colonies = r.i16();
       if (!outside(g, "a colony count of", colonies, kMaxColonies + 1)) s.NumColonies = colonies;
-      const std::int16_t planet = r.i16();
-      const std::int16_t pc = r.i16();
-      const std::uint8_t type = r.u8();
-      const std::uint8_t climate = r.u8();
-      if (!outside(g, "planet", planet, kMaxPlanets)) {
-        Planet& pl = s.Planets[u(planet)];
-        pl.Colony = pc;
-        pl.Type = type;
-        pl.Climate = climate;
-      }
+      readPlanetFields(g, r, r.i16());
       readRecordAt(g, r, s.Colonies, colony, "colony");
     }
     readShipList(g, r, true);
@@ -492,14 +493,7 @@ Bytes battleResults(Game& g, int star, int attacker, int defender, int targetSid
     w.u8(static_cast<std::uint8_t>(starOfficer(g, star, side)));
   }
   writeLeadersOf(g, w, attacker, defender);
-  if (targetPlanet != -1) {
-    const Planet& pl = s.planet(targetPlanet);
-    w.i16(pl.Colony);
-    w.u8(pl.Type);
-    w.u8(pl.Climate);
-    w.i16(pl.Colony);
-    if (pl.Colony != -1) putRecord(w, s.colony(pl.Colony));
-  }
+  if (targetPlanet != -1) writePlanetEntry(g, w, targetPlanet);
   writeShipsOf(g, w, star, attacker, defender);
   return w.b;
 }
@@ -566,16 +560,8 @@ void decodeBattleResults(Game& g, int sender, ByteSpan payload) {
     readLeaderList(g, r);
     if (planet != -1) {
       const int before = planet >= 0 && planet < kMaxPlanets ? s.Planets[u(planet)].Colony : -1;
-      const std::int16_t colony = r.i16();
-      const std::uint8_t type = r.u8();
-      const std::uint8_t climate = r.u8();
+      readPlanetFields(g, r, planet);
       const std::int16_t index = r.i16();
-      if (!outside(g, "planet", planet, kMaxPlanets)) {
-        Planet& pl = s.Planets[u(planet)];
-        pl.Colony = colony;
-        pl.Type = type;
-        pl.Climate = climate;
-      }
       if (index != -1) {
         readRecordAt(g, r, s.Colonies, index, "colony");
         if (star >= 0 && star < kMaxStars) computeStarColonyStuff(s, star);
