@@ -48,6 +48,7 @@ Game::Game() : state(std::make_unique<State>()), logTail(std::make_shared<Tail>(
   makeRecord(sd);
   makeRecord(fb);
   makeRecord(flt);
+  makeRecord(off);
   makeRecord(stacks);
   makeRecord(mm);
   makeRecord(nameHL);

@@ -102,6 +102,7 @@ struct combatCur;         // combat/record.h, made on first use
 struct combatTargets;     // combat/record.h, made on first use
 struct qcombat;           // combat/record.h, made on first use
 struct tactical;          // combat/tactical.h, made for each tactical battle
+struct offScreen;         // fleet/leaders_state.h
 // Attacks a human empire confirmed on another during one battle phase.
 using askedTable = std::array<std::array<std::uint8_t, 8>, 8>;
 void makeRecord(recordPtr<userBoxState>& r);
@@ -112,6 +113,7 @@ void makeRecord(recordPtr<fleetBox>& r);
 void makeRecord(recordPtr<fltScreen>& r);
 void makeRecord(recordPtr<hotSeatState>& r);
 void makeRecord(recordPtr<netGame>& r);
+void makeRecord(recordPtr<offScreen>& r);
 
 // The colony screens' (colony/buildq_state.h, colony/colony_screen_state.h).
 struct designState;  // design/design_state.h
@@ -267,6 +269,7 @@ struct Game {
   recordPtr<systemDisplay> sd;             // the system display
   recordPtr<fleetBox> fb;                  // the fleet movement box
   recordPtr<fltScreen> flt;                // the fleet screen, shared with the leaders screen
+  recordPtr<offScreen> off;                // the leaders screen
   bool mergingRelocations = false;         // the relocation-merge mode (F4)
   std::int64_t gridX = 0, gridY = 0;       // the map grid's pressed cell
   std::shared_ptr<mainMenuState> mainMenu;
