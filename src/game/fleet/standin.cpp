@@ -7,7 +7,4 @@ namespace starmantle::game {
 // Stand-in: the leaders screen is not here; it opens on no star.
 int starIDForOfficersScreen(Game&) { return -1; }
 
-// Stand-in: the skill texts come with the leaders screen; nothing shows.
-Result<void> printOfficerSkillHelp(Game&, int, int, int) { return {}; }
-
 }  // namespace starmantle::game
