@@ -188,6 +188,7 @@ Bytes helpArchive() {
     records[static_cast<std::size_t>(r)] = {
         .title = "Combat", .next = 0, .text = "Combat panel help " + std::to_string(r) + "."};
   }
+  leaderScreenHelp(records);
   referenceHelpRecords(records);
   // Entries 1..16: the reference's category indexes, 15 the how-to index.
   std::vector<Bytes> entries{testkit::lbxTable(static_cast<std::uint16_t>(records.size()), 1403,

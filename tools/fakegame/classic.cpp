@@ -271,6 +271,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : fleetScreenValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : combatScreenValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : scoreValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : leaderScreenValues()) rows.push_back(std::move(v));
   return withStringTables(std::move(rows));
   }();
   return table;

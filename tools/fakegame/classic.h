@@ -82,6 +82,9 @@ std::vector<ClassicValue> listLayoutRows(std::uint32_t address, std::uint32_t ta
 // (score.cpp), part of classicTable().
 std::vector<ClassicValue> scoreValues();
 
+// The rows of the leaders screen (leaders.cpp), part of classicTable().
+std::vector<ClassicValue> leaderScreenValues();
+
 // The rows of the ship design screen (design.cpp), part of classicTable().
 std::vector<ClassicValue> designValues();
 

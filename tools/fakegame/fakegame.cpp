@@ -274,6 +274,7 @@ Result<void> generate(const std::filesystem::path& dir) {
   designTexts(hStrings);
   leaderPopupTexts(hStrings);
   fleetScreenTexts(hStrings);
+  leaderScreenTexts(hStrings);
   specialPopupsEStrings(eStrings);
   colonyEStrings(eStrings);
   diplomacyEStrings(eStrings);
@@ -330,6 +331,7 @@ Result<void> generate(const std::filesystem::path& dir) {
   if (auto r = writeShipViewFiles(dir, **face); !r) return r;
   if (auto r = writeFleetScreenFiles(dir); !r) return r;
   if (auto r = writeCombatScreenFiles(dir); !r) return r;
+  if (auto r = writeLeaderScreenFiles(dir); !r) return r;
   return writeMenuFiles(dir, **face);
 }
 

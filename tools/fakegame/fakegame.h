@@ -19,6 +19,15 @@ namespace starmantle::fakegame {
 
 class Typeface;
 
+// The leaders screen (leaders.cpp): the skill text archives, its texts over
+// the HESTRNGS texts, its help records, and the captains' portraits that
+// the fleet screen's FLEET.LBX holds from entry 45 (entries grown to hold
+// them).
+Result<void> writeLeaderScreenFiles(const std::filesystem::path& dir);
+void leaderScreenTexts(std::vector<std::string>& hStrings);
+void leaderScreenHelp(std::vector<testkit::HelpSpec>& records);
+void fleetCaptainPortraits(std::vector<Bytes>& entries);
+
 // Colours of the synthetic palette 5, under which the menus and the popup
 // show: a pale mint for labels and a dark violet for faces and shadows.
 inline constexpr std::uint8_t kMint = 152, kViolet = 160;
