@@ -33,9 +33,17 @@ Result<Reads> parseReads(std::string_view text) {
     std::vector<std::string> w;
     for (std::string s; words >> s;) w.push_back(s);
     if (w.empty()) continue;
+    Reads::Span sp{0, 0, n};
+    if (w[0] == "text") {
+      if (w.size() != 2 || !number(w[1], 16, sp.address)) {
+        return failf("reads.txt line {}: want \"text ADDR\"", n);
+      }
+      sp.length = 4;
+      r.pointedTexts.push_back(sp);
+      continue;
+    }
     const bool slots = w[0] == "slots";
     const std::size_t at = slots ? 1 : 0;
-    Reads::Span sp{0, 0, n};
     if (w.size() != at + 2 || !number(w[at], 16, sp.address) || !number(w[at + 1], 10, sp.length) ||
         sp.length == 0) {
       return failf("reads.txt line {}: want \"ADDR LEN\" or \"slots ADDR COUNT\"", n);
@@ -71,6 +79,14 @@ Result<Built> buildExtract(const le::Flat& image, const Reads& reads,
     return at && at->size() >= n;
   };
   std::vector<Reads::Span> spans = reads.ranges;
+  // A pointed text is the pointer's 4 bytes and the text with its zero.
+  for (const auto& t : reads.pointedTexts) {
+    auto paired = exedata::pairSlot(image, t.address, {});
+    if (!paired) return failf("reads.txt line {}: {}", t.line, paired.error().text());
+    spans.push_back(t);
+    spans.push_back(Reads::Span{paired->pointer,
+                                static_cast<std::uint32_t>(paired->text.size() + 1), t.line});
+  }
   for (const auto& s : spans) {
     if (!inImage(s, s.length)) {
       return failf("reads.txt line {}: {} bytes at {:#x} are not in the executable's image", s.line,

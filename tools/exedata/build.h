@@ -16,9 +16,11 @@
 namespace starmantle::exedatatool {
 
 // One line of reads.txt: "ADDR LEN" (a read of LEN bytes at the hexadecimal
-// classic address ADDR, as the game's miss message prints it), or
-// "slots ADDR COUNT" (COUNT 4-byte string pointers from ADDR on that the
-// game reads as E strings). '#' starts a comment.
+// classic address ADDR, as the game's miss message prints it), "slots ADDR
+// COUNT" (COUNT 4-byte string pointers from ADDR on that the game reads as
+// E strings) or "text ADDR" (a 4-byte pointer at ADDR and the
+// zero-terminated text it points to, which no E string need hold). '#'
+// starts a comment.
 struct Reads {
   struct Span {
     std::uint32_t address = 0;
@@ -27,6 +29,7 @@ struct Reads {
   };
   std::vector<Span> ranges;
   std::vector<Span> slotTables;  // length = number of pointers
+  std::vector<Span> pointedTexts;  // length 4: the pointer
 };
 
 Result<Reads> parseReads(std::string_view text);

@@ -53,14 +53,17 @@ TEST(ExedataTool, BuildsAnExtractThatServesWithoutFallback) {
       "180024 8   # overlaps the line above\n"
       "0x180030 4\n"
       "180100 9\n"
-      "slots 180010 2\n");
+      "slots 180010 2\n"
+      "text 180014\n");
   ASSERT_TRUE(reads) << reads.error().text();
   auto texts = eStringTable(estringsLbx({{658, "Veydrans"}, {659, "Starwisp"}, {700, "Veydrans"}}));
   ASSERT_TRUE(texts) << texts.error().text();
   ASSERT_EQ(texts->size(), 812u);
   auto built = buildExtract(syntheticImage(), *reads, *texts);
   ASSERT_TRUE(built) << built.error().text();
-  EXPECT_EQ(built->ranges, 3u);  // 0x180020..0x18002c merged; 0x180030; the text
+  // The pointer at 0x180014; 0x180020..0x18002c merged; 0x180030; the
+  // text at 0x180100; the pointed text at 0x180200.
+  EXPECT_EQ(built->ranges, 5u);
   EXPECT_EQ(built->slots, 2u);
   EXPECT_TRUE(built->warnings.empty());
 
@@ -72,6 +75,7 @@ TEST(ExedataTool, BuildsAnExtractThatServesWithoutFallback) {
   EXPECT_EQ(img->u32(kData + 0x28), 0x0C0B0A09u);
   EXPECT_EQ(img->u32(kData + 0x30), 0x14131211u);
   EXPECT_EQ(img->cstring(kData + 0x100), "Veydrans");
+  EXPECT_EQ(img->cstring(img->u32(kData + 0x14)), "Starwisp");
   EXPECT_EQ(*img->slot(kData + 0x10), 658);  // the first E string with the text
   EXPECT_EQ(*img->slot(kData + 0x14), 659);
   EXPECT_TRUE(logged.empty());
@@ -83,6 +87,8 @@ TEST(ExedataTool, BadInputIsReported) {
             "reads.txt line 1: want \"ADDR LEN\" or \"slots ADDR COUNT\"");
   EXPECT_FALSE(parseReads("18002g 4\n"));
   EXPECT_FALSE(parseReads("180020 0\n"));
+  EXPECT_EQ(parseReads("text\n").error().text(), "reads.txt line 1: want \"text ADDR\"");
+  EXPECT_FALSE(buildExtract(syntheticImage(), *parseReads("text 180ffe\n"), {}));
   const le::Flat image = syntheticImage();
   auto far = buildExtract(image, *parseReads("\n\n180ffe 4\n"), {});
   EXPECT_EQ(far.error().text(),
@@ -124,6 +130,7 @@ TEST(ExedataTool, ReadsTxtAndTheFakeGameNameTheSameAddresses) {
   };
   std::vector<Span> listed, listedSlots, fake, fakeSlots;
   for (const auto& r : reads->ranges) listed.emplace_back(r.address, r.address + r.length);
+  for (const auto& t : reads->pointedTexts) listed.emplace_back(t.address, t.address + 4);
   for (const auto& t : reads->slotTables)
     listedSlots.emplace_back(t.address, t.address + 4 * std::uint64_t{t.length});
   for (const auto& v : table) {
@@ -155,6 +162,14 @@ TEST(ExedataTool, ReadsTxtAndTheFakeGameNameTheSameAddresses) {
           "{:#x} (tools/exedata/reads.txt line {}) is missing from tools/fakegame/classic.cpp; "
           "add a row of plausible invented values to classicTable()",
           r.address, r.line);
+    }
+  }
+  for (const auto& t : reads->pointedTexts) {
+    if (firstMissing(fake, t.address, 4)) {
+      ADD_FAILURE() << fmt::format(
+          "the text pointer at {:#x} (tools/exedata/reads.txt line {}) is missing from "
+          "tools/fakegame/classic.cpp",
+          t.address, t.line);
     }
   }
   for (const auto& t : reads->slotTables) {
