@@ -41,12 +41,13 @@ Bytes gameSave(const GameSaveOptions& o) {
   const int belt = o.homeSystem ? planets : -1;
   b.u16("planet_count", static_cast<std::uint16_t>(o.homeSystem ? planets + 1 : planets));
   b.u16("NUM_STARS", static_cast<std::uint16_t>(stars));
-  b.u16("NUM_COLONIES", 2);
+  const int colonies = o.leadersScreen ? 3 : 2;
+  b.u16("NUM_COLONIES", static_cast<std::uint16_t>(colonies));
   b.u16("NUM_PLAYERS", 2);
   b.u16("PLAYER_NUM", 0);
   for (int p = 0; p < planets; ++p) {
     save::Planet pl;
-    pl.Colony = p == 0 ? 0 : p == 2 ? 1 : -1;
+    pl.Colony = p == 0 ? 0 : p == 2 ? 1 : o.leadersScreen && p == 6 ? 2 : -1;
     pl.Star = static_cast<std::uint8_t>(p / 2);
     pl.Orbit = static_cast<std::uint8_t>(p % 2);
     pl.Type = static_cast<std::uint8_t>(!o.bodyTypes ? 5 : pl.Colony >= 0 ? 3 : 1 + p % 3);
@@ -83,7 +84,12 @@ Bytes gameSave(const GameSaveOptions& o) {
     if (o.visitedNeighbour && s == 2) st.Visited |= 1;
     if (std::find(o.visitedStars.begin(), o.visitedStars.end(), s) != o.visitedStars.end())
       st.Visited |= 1;
+    if (o.leadersScreen && s == 3) {
+      st.Owner = 0;
+      st.ColonyOwners = st.Visited = 1;
+    }
     st.Officer.fill(-1);
+    if (o.leadersScreen && s == 0) st.Officer[0] = 51;
     st.Planets.fill(-1);
     st.Planets[0] = static_cast<std::int16_t>(2 * s);
     st.Planets[1] = static_cast<std::int16_t>(2 * s + 1);
@@ -92,11 +98,13 @@ Bytes gameSave(const GameSaveOptions& o) {
     st.SurrenderTo.fill(-1);
     b.record("star", static_cast<std::size_t>(s), st);
   }
-  for (int c = 0; c < 2; ++c) {
+  for (int c = 0; c < colonies; ++c) {
+    // Colony 2 is the first empire's second colony, at star 3.
+    const int owner = c == 2 ? 0 : c;
     save::Colony col;
-    col.Owner = static_cast<std::int8_t>(c);
+    col.Owner = static_cast<std::int8_t>(owner);
     col.ReservedFor = -1;
-    col.Planet = static_cast<std::int16_t>(2 * c);
+    col.Planet = static_cast<std::int16_t>(c == 2 ? 6 : 2 * c);
     col.PopCount = 8;
     col.Morale = 0;
     col.Queue.fill(-1);
@@ -106,8 +114,8 @@ Bytes gameSave(const GameSaveOptions& o) {
       save::Colonist& w = col.Colonists[static_cast<std::size_t>(k)];
       w.SetJob(k % 3);
       if (o.colonistsInPlace) {
-        w.SetRaceSlot(c);
-        w.SetAllegiance(c);
+        w.SetRaceSlot(owner);
+        w.SetAllegiance(owner);
         w.SetInPlace(true);
       }
     }
@@ -251,6 +259,16 @@ Bytes gameSave(const GameSaveOptions& o) {
       l.Picture = 5;
       l.CommonSkills = 1u << 1;
       l.SpecialSkills = 1u << 20;
+    }
+    if (o.leadersScreen && i >= 50 && i <= 56 && i != kCaptain) {
+      l.Type = static_cast<std::uint8_t>(i == 56 ? 0 : 1);
+      l.Owner = 0;
+      l.Status = static_cast<std::int8_t>(i == 50 ? 4 : i == 51 ? 1 : 0);
+      l.Location = static_cast<std::int16_t>(i == 51 ? 0 : -1);
+      l.Picture = static_cast<std::uint8_t>(i - 40);
+      l.SkillValue = 10;
+      l.CommonSkills = 1u << 28;
+      l.Experience = 0;
     }
     b.record("leaders", static_cast<std::size_t>(i), l);
   }

@@ -82,6 +82,12 @@ struct GameSaveOptions {
   // first empire knows with the design kit, and mounts weapon 4
   // (application 9), which it does not.
   bool capturedWarship = false;
+  // The leaders screen's leaders and a second colony: the first empire
+  // settles star 3's first planet (colony 2); colony leader 50 is offered
+  // to it (Status 4) for 100 BC, 51 governs its home, 52 to 54 are its
+  // unposted colony leaders and 56 an unposted captain (with 55 of the
+  // shielded captain), all free of upkeep (common skill 28).
+  bool leadersScreen = false;
 };
 
 // The human ignores every other empire: its turns open no audience.

@@ -68,6 +68,12 @@ Bytes firstSaveWithFleetsInFlight() {
   return testkit::gameSave(o);
 }
 
+Bytes firstSaveWithLeaders() {
+  testkit::GameSaveOptions o = firstOptions();
+  o.leadersScreen = true;
+  return testkit::gameSave(o);
+}
+
 Result<void> writeSaves(const std::filesystem::path& dir) {
   if (auto r = base::writeFileAtomic(dir / "SAVE1.GAM", testkit::gameSave(firstOptions())); !r)
     return r;
