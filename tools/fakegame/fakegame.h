@@ -27,6 +27,14 @@ Result<void> writeLeaderScreenFiles(const std::filesystem::path& dir);
 void leaderScreenTexts(std::vector<std::string>& hStrings);
 void leaderScreenHelp(std::vector<testkit::HelpSpec>& records);
 void fleetCaptainPortraits(std::vector<Bytes>& entries);
+// The leaders screen's pictures in the leader picture archive: entries 0 to
+// 20 (frame, titles, buttons, boxes), 115 to 142 (stack icons, star dots,
+// windows) and 143 + picture (the away portraits).
+void leaderScreenPictures(std::vector<Bytes>& entries);
+// SAVE1.GAM's game with the leaders screen's leaders (50 offered, 51
+// governing the home, 52 to 54 unposted colony leaders, captains 55 and
+// 56) and a second colony of the human at star 3.
+Bytes firstSaveWithLeaders();
 
 // Colours of the synthetic palette 5, under which the menus and the popup
 // show: a pale mint for labels and a dark violet for faces and shadows.

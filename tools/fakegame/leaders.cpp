@@ -67,15 +67,22 @@ Bytes helpRegions(bool ships) {
   return b;
 }
 
-Bytes portrait(int w, int h, int c) {
-  Bytes px(static_cast<std::size_t>(w * h));
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
-      px[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>(edge ? c + 2 : c);
+// A w x h plate of colour c in the given number of frames, each a shade
+// lighter; rimOnly leaves its inside clear.
+Bytes plate(int w, int h, int c, int frames = 1, bool rimOnly = false) {
+  std::vector<Bytes> grids;
+  for (int f = 0; f < frames; ++f) {
+    Bytes px(static_cast<std::size_t>(w * h));
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
+        px[static_cast<std::size_t>(y * w + x)] =
+            static_cast<std::uint8_t>(edge ? c + 2 : rimOnly ? 0 : c + f);
+      }
     }
+    grids.push_back(std::move(px));
   }
-  return testkit::spritePicture(w, h, {px});
+  return testkit::spritePicture(w, h, grids);
 }
 
 }  // namespace
@@ -93,6 +100,7 @@ std::vector<ClassicValue> leaderScreenValues() {
       {0x181D1C, helpRegions(true), "the leaders screen's ship view help"},
       {0x179AF9, text(","), "separator after a leader's title in a skill's help"},
       {0x18228C, le16s({1, 0, 0, 0, 639, 479}), "the leaders screen's leader-choice pointer"},
+      {0x179AFB, text("%s led by %s"), "a post's name with its leader there"},
   };
 }
 
@@ -113,6 +121,14 @@ void leaderScreenTexts(std::vector<std::string>& h) {
       {292, "Hire %s for %d BC and %d BC a turn?"},
       {293, "Hire %s for %d BC and %d BC each turn?"},
       {299, "%s is only offered; hire him first."},
+      {289, "Cost %d BC, upkeep %d BC"},
+      {294, "Dismiss %s?"},
+      {295, "%s cannot take a ship now."},
+      {296, "%s cannot govern %s now."},
+      {297, "Cost %d BC"},
+      {300, "Only warships take captains."},
+      {301, "%s cannot take that ship now."},
+      {302, "Colonies open from the colony screen."},
   };
   for (const auto& [n, t] : texts) {
     if (static_cast<std::size_t>(n) < h.size()) h[static_cast<std::size_t>(n)] = t;
@@ -134,7 +150,36 @@ void leaderScreenHelp(std::vector<testkit::HelpSpec>& records) {
 void fleetCaptainPortraits(std::vector<Bytes>& entries) {
   if (entries.size() < 45 + 67) entries.resize(45 + 67);
   for (int n = 0; n < 67; ++n)
-    entries[static_cast<std::size_t>(45 + n)] = portrait(52, 60, 40 + 2 * (n % 40));
+    entries[static_cast<std::size_t>(45 + n)] = plate(52, 60, 40 + 2 * (n % 40));
+}
+
+void leaderScreenPictures(std::vector<Bytes>& e) {
+  if (e.size() < 143 + 67) e.resize(143 + 67);
+  const auto at = [&e](int i) -> Bytes& { return e[static_cast<std::size_t>(i)]; };
+  at(0) = plate(640, 480, 60, 1, true);  // the frame, clear where the panels show
+  at(1) = plate(300, 18, 70);            // the ship view's title
+  at(2) = plate(300, 18, 72);            // the colony view's
+  at(3) = plate(140, 20, 80, 2);         // the view buttons
+  at(4) = plate(140, 20, 84, 2);
+  at(5) = plate(20, 20, 90, 2);  // the grid's scroll buttons
+  at(6) = plate(20, 20, 90, 2);
+  at(7) = plate(40, 20, 94, 2);  // previous, next
+  at(8) = plate(40, 20, 94, 2);
+  at(9) = plate(70, 26, 100, 2);  // hire, pool, dismiss
+  at(10) = plate(70, 26, 104, 2);
+  at(11) = plate(70, 26, 108, 2);
+  at(12) = plate(80, 26, 112, 2);  // return, cancel
+  at(13) = plate(80, 26, 116, 2);
+  at(14) = plate(58, 58, 120, 1, true);  // the chosen and the scanned ship
+  at(15) = plate(58, 58, 124, 1, true);
+  at(16) = plate(10, 14, 128);            // the scroll thumb
+  at(17) = plate(230, 30, 132);           // hire mode's panel
+  for (int i = 18; i <= 20; ++i) at(i) = plate(70, 26, 136);  // the dull buttons
+  for (int i = 0; i < 15; ++i) at(115 + i) = plate(10, 8, 140 + 2 * (i % 8));  // stack icons
+  for (int i = 0; i < 11; ++i) at(130 + i) = plate(4, 4, 150 + i);            // star dots
+  at(141) = plate(100, 60, 170, 1, true);
+  at(142) = plate(100, 60, 174, 1, true);
+  for (int n = 0; n < 67; ++n) at(143 + n) = plate(60, 70, 40 + 2 * (n % 40), 1, true);
 }
 
 Result<void> writeLeaderScreenFiles(const std::filesystem::path& dir) {

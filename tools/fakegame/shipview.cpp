@@ -90,7 +90,7 @@ Bytes fleetIcons() {
 }
 
 // Portraits of three sizes from entries 21, 210 and 277 (one a picture
-// number), the 27 skill icons from 88.
+// number), the 27 skill icons from 88, and the leaders screen's pictures.
 Bytes leaderPictures() {
   std::vector<Bytes> e(344, plate(4, 4, 30));
   for (int n = 0; n < 67; ++n) {
@@ -100,6 +100,7 @@ Bytes leaderPictures() {
     e[static_cast<std::size_t>(277 + n)] = plate(72, 80, c);
   }
   for (int i = 0; i < 27; ++i) e[static_cast<std::size_t>(88 + i)] = plate(16, 14, 100 + 2 * i);
+  leaderScreenPictures(e);
   return testkit::lbxArchive(e);
 }
 
