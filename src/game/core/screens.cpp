@@ -51,7 +51,7 @@ constexpr std::array kScreens{
     ScreenEntry{22, nullptr, &joinNetScreen},
     ScreenEntry{25, &buildQueuePopup},
     ScreenEntry{28, &distanceBetweenStarsScreen},
-    ScreenEntry{29, nullptr},  // officersScreen
+    ScreenEntry{29, &officersScreen},
     ScreenEntry{30, &planetColonizationInMainScreen},
     ScreenEntry{31, &buildingOutpostsInMainScreen},
     ScreenEntry{32, &planetSummaryScreen},

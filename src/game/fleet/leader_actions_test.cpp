@@ -238,9 +238,9 @@ TEST_F(LeaderActions, ThePoolAndTheColoniesOfTheStarLeft) {
   leader(32).Status = 0;
   leader(32).ETA = 0;
   save::Colony& col = st().Colonies[u(st().planet(st().Players[0].HomePlanet).Colony)];
-  col.Upkeep[1] = 999;
+  col.Upkeep[1] = 250;
   checkForColonyCalculationUpdate(g());
-  EXPECT_NE(col.Upkeep[1], 999);
+  EXPECT_NE(col.Upkeep[1], 250);
 }
 
 TEST_F(LeaderActions, PostsAskOnceOrTwice) {

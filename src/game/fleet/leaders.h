@@ -20,6 +20,8 @@ void makeRecord(recordPtr<offScreen>& r);
 Result<void> officersScreen(Game& g);
 // The prevLeader snapshot, the list of leaders, the pictures and texts.
 Result<void> reloadOfficerScreenPictures(Game& g);
+// Some leader of the current view's kind is offered to the local player.
+bool leaderOffered(Game& g);
 // The listed leaders of the current view: at most four, by index.
 void buildCaptainIDList(Game& g);
 // The fields of one pass.

@@ -40,6 +40,8 @@ Result<void> addGalaxyMapFields2(Game& g, int x, int y, int width, int height, i
 
 // Screen 4, the fleet screen.
 Result<void> fleetScreen(Game& g);
+// Screen 29: the leaders screen.
+Result<void> officersScreen(Game& g);
 
 // The fleet screen's marks on its small map (the scanned star and stack),
 // drawn after the map itself.
