@@ -473,11 +473,14 @@ Result<void> addOfficerScreenFields(Game& g) {
       return r;
   }
   if (!shipView(g)) {
-    std::int16_t drag = 0, boxSlot = 0;
-    g.sd->offscreen = true;
-    auto r = addSystemDisplayPopupFields(g, o.starShown, 306, 17, 0, 0, drag, nullptr, boxSlot);
-    g.sd->offscreen = false;
-    if (!r) return r;
+    // Without a shown star there is no display to give fields.
+    if (o.starShown >= 0) {
+      std::int16_t drag = 0, boxSlot = 0;
+      g.sd->offscreen = true;
+      auto r = addSystemDisplayPopupFields(g, o.starShown, 306, 17, 0, 0, drag, nullptr, boxSlot);
+      g.sd->offscreen = false;
+      if (!r) return r;
+    }
   } else {
     if (auto r = setField(fl.up, engine::AddButtonField(e, 613, 22, "", o.upBtn.get(), "-", 40)); !r)
       return r;

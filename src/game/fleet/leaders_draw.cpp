@@ -61,8 +61,6 @@ Result<void> drawFrame(Game& g, const offPicture& pic, std::int64_t x, std::int6
 
 }  // namespace
 
-// The name of a post with the leader there: alone without a leader, with
-// him once he arrived, else with his turns still to go.
 std::string postWithLeader(Game& g, const std::string& post, int leader) {
   if (leader < 0 || leader >= 67) return post;
   const save::Leader& l = g.state->leader(leader);
@@ -71,8 +69,6 @@ std::string postWithLeader(Game& g, const std::string& post, int leader) {
   return cSprintf(hMessage(g, l.ETA == 1 ? 146 : 147), {post, name, static_cast<int>(l.ETA)});
 }
 
-// The first palette colour and the last of the highlight of a star owned
-// by owner (above 7: no empire).
 std::pair<int, int> highlightColours(Game& g, int owner) {
   if (owner < 0 || owner > 7) return {33, 38};
   const int b = kBannerColorBase[u(g.state->player(owner).Color & 7)];

@@ -1,0 +1,116 @@
+#include "game/fleet/leaders.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/core/state.h"
+#include "game/fleet/fleet_icons.h"
+#include "game/fleet/leaders_draw.h"
+#include "game/fleet/leaders_state.h"
+#include "game/fleet/services.h"
+#include "game/galaxy/main_screen_state.h"
+#include "testkit/game/rules_game.h"
+
+namespace starmantle::game {
+namespace {
+
+std::size_t u(int i) { return static_cast<std::size_t>(i); }
+
+class LeadersScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(rg.ok()) << rg.error();
+    for (save::Leader& l : st().Leaders) {
+      l.Owner = -1;
+      l.Status = -1;
+      l.ETA = 0;
+    }
+  }
+  Game& g() { return rg.game(); }
+  State& st() { return *g().state; }
+  void own(int i, int type, int status) {
+    save::Leader& l = st().Leaders[u(i)];
+    l.Owner = 0;
+    l.Type = static_cast<std::uint8_t>(type);
+    l.Status = static_cast<std::int8_t>(status);
+  }
+  testkit::RulesGame rg;
+};
+
+TEST_F(LeadersScreen, AtMostFourLeadersOfTheViewByIndex) {
+  // Colony leaders 3, 5 (offered), 9, 12 and 20; a dead one and another
+  // empire's between them; a captain.
+  for (auto [i, status] : {std::pair{3, 0}, std::pair{5, 4}, std::pair{9, 1}, std::pair{12, 2},
+                           std::pair{20, 0}})
+    own(i, 1, status);
+  own(4, 1, -2);
+  own(6, 1, 0);
+  st().Leaders[6].Owner = 1;
+  own(7, 0, 0);
+  g().ms->officerScrnType = 1;
+  buildCaptainIDList(g());
+  EXPECT_EQ(g().off->nOfficers, 4);
+  EXPECT_EQ((std::array<int, 5>{g().flt->officerIDs[0], g().flt->officerIDs[1],
+                                g().flt->officerIDs[2], g().flt->officerIDs[3],
+                                g().flt->officerIDs[4]}),
+            (std::array<int, 5>{3, 5, 9, 12, -1}));
+  g().ms->officerScrnType = 0;
+  buildCaptainIDList(g());
+  EXPECT_EQ(g().off->nOfficers, 1);
+  EXPECT_EQ(g().flt->officerIDs[0], 7);
+  EXPECT_EQ(g().flt->officerIDs[1], -1);
+}
+
+TEST_F(LeadersScreen, TheStarItOpensOn) {
+  State& s = st();
+  const int home = s.planet(s.player(0).HomePlanet).Star;
+  ASSERT_EQ(home, 0);
+  s.NumStars = 6;
+  for (save::Star& star : s.Stars) star.ColonyOwners = 0;
+  s.MoveableBoxes[0].Content = -1;  // the system display closed
+  // No colony at all: the walk ends where it began.
+  EXPECT_EQ(starIDForOfficersScreen(g()), home);
+  // The first colony from the home on, wrapping.
+  s.Stars[2].ColonyOwners = 1;
+  EXPECT_EQ(starIDForOfficersScreen(g()), 2);
+  s.Stars[0].ColonyOwners = 1;
+  EXPECT_EQ(starIDForOfficersScreen(g()), 0);
+  // An open system display on a colony of the player.
+  s.MoveableBoxes[0].Content = 2;
+  g().ms->boxOffFlag[0] = -1;
+  EXPECT_EQ(starIDForOfficersScreen(g()), 2);
+  // Open on a star without one: the walk.
+  s.MoveableBoxes[0].Content = 4;
+  EXPECT_EQ(starIDForOfficersScreen(g()), 0);
+}
+
+TEST_F(LeadersScreen, APostsLineAndTheHighlights) {
+  save::Leader& l = st().Leaders[30];
+  std::fill(l.Name.begin(), l.Name.end(), 0);
+  std::copy_n("Vela", 4, l.Name.begin());
+  // The fake formats: 0x179AFB "%s led by %s", 146/147 "%s: %s arrives
+  // in %d turn(s)".
+  const std::pair<int, std::string> cases[] = {
+      {0, "Aldera led by Vela"},
+      {-1, "Aldera led by Vela"},
+      {1, "Aldera: Vela arrives in 1 turn"},
+      {4, "Aldera: Vela arrives in 4 turns"},
+  };
+  for (const auto& [eta, want] : cases) {
+    l.ETA = static_cast<std::int8_t>(eta);
+    EXPECT_EQ(postWithLeader(g(), "Aldera", 30), want) << eta;
+  }
+  EXPECT_EQ(postWithLeader(g(), "Aldera", -1), "Aldera");
+
+  // Banner colours 0 (base 73) and 3 (32: the grey ramp); no owner.
+  st().Players[0].Color = 0;
+  st().Players[1].Color = 3;
+  EXPECT_EQ(highlightColours(g(), 0), (std::pair<int, int>{74, 78}));
+  EXPECT_EQ(highlightColours(g(), 1), (std::pair<int, int>{8, 22}));
+  EXPECT_EQ(highlightColours(g(), -1), (std::pair<int, int>{33, 38}));
+  EXPECT_EQ(highlightColours(g(), 9), (std::pair<int, int>{33, 38}));
+}
+
+}  // namespace
+}  // namespace starmantle::game
