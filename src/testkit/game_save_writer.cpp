@@ -266,8 +266,7 @@ Bytes gameSave(const GameSaveOptions& o) {
       l.Status = static_cast<std::int8_t>(i == 50 ? 4 : i == 51 ? 1 : 0);
       l.Location = static_cast<std::int16_t>(i == 51 ? 0 : -1);
       l.Picture = static_cast<std::uint8_t>(i - 40);
-      l.SkillValue = 10;
-      l.CommonSkills = 1u << 28;
+      l.SkillValue = 10;  // a cost of 100 at the first level
       l.Experience = 0;
     }
     b.record("leaders", static_cast<std::size_t>(i), l);

@@ -86,7 +86,7 @@ struct GameSaveOptions {
   // settles star 3's first planet (colony 2); colony leader 50 is offered
   // to it (Status 4) for 100 BC, 51 governs its home, 52 to 54 are its
   // unposted colony leaders and 56 an unposted captain (with 55 of the
-  // shielded captain), all free of upkeep (common skill 28).
+  // shielded captain).
   bool leadersScreen = false;
 };
 

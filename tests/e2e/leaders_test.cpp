@@ -93,7 +93,7 @@ TEST_F(Leaders, HirePostAndPool) {
   ASSERT_TRUE(p.waitFieldList([](const Fields& l) { return nameFields(l) == 4; }));
   p.key("P");
   p.click(slotX(), slotY(1));
-  p.key("Escape");
+  p.key("esc");
   ASSERT_TRUE(p.waitScreen("main")) << withoutExeDataLines(program.err());
   ASSERT_EQ(quitThroughGameMenu(p, program), "");
 

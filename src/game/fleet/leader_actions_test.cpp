@@ -175,6 +175,8 @@ TEST_F(LeaderActions, HiringGrantsLoreAndNeverChargesForNothing) {
 
   // With four captains already and no other offer to release, the leader
   // cannot join: the treasury keeps its money.
+  leader(22).Owner = -1;
+  leader(22).Status = -1;
   for (int i = 0; i < 4; ++i) setLeader(i, 0, 0, 0, -1);
   setLeader(23, 0, 0, 4, -1);
   st().Players[0].BC = 500;
