@@ -81,8 +81,7 @@ void clearSystemDisplayTag(Game& g) {
   g.sd->hasLoaded = false;
 }
 
-// The ship grid's scroll bar at its top for the stack's rows; the up
-// arrow's top puts the thumb half its height above the track, as ever.
+// The ship grid's scroll bar at its top for the stack's rows.
 void setUpScrollBar(Game& g) {
   scrollBar& b = g.flt->bar;
   b.visible = 3;
@@ -95,6 +94,8 @@ void setUpScrollBar(Game& g) {
   b.pos = static_cast<std::int16_t>(b.track - b.h / 2);
 }
 
+// The down arrow is the fleet box's; the up arrow's top puts the thumb
+// half its height above the track, as the classic screen does.
 void scrollUp(Game& g) {
   scrollBar& b = g.flt->bar;
   if (b.rows <= b.visible) return;
