@@ -722,7 +722,8 @@ Result<void> loop(Game& g) {
         o.starShown = static_cast<std::int16_t>(in.clicked);
       }
     }
-    if (o.buttonMode == kOfficerNormal && !ships) {
+    // Without a shown star the display has no fields this pass.
+    if (o.buttonMode == kOfficerNormal && !ships && o.starShown >= 0) {
       g.sd->offscreen = true;
       const systemDisplayScan scan = scanSystemDisplayFields(g, hover, click);
       g.sd->offscreen = false;
