@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/fields.h"
+#include "game/fleet/services.h"
 #include "game/galaxy/main_screen_state.h"
 #include "game/galaxy/map_draw_fixture_test.h"
 #include "game/galaxy/services.h"
@@ -135,7 +136,7 @@ TEST_F(MainLoop, ButtonsChooseTheirScreens) {
     EXPECT_EQ(ms.clearFleetFields, !c.keepsFleet);
   }
   EXPECT_EQ(count("Leaving the game at the player's word."), 1) << "Alt+Q logs its line";
-  EXPECT_EQ(g->screenData[4], -1) << "the leaders screen on no stack";
+  EXPECT_EQ(g->screenData[4], starIDForOfficersScreen(*g)) << "the leaders screen on the player's star";
 }
 
 TEST_F(MainLoop, ZoomInTwiceThenConfirmOrLeave) {
