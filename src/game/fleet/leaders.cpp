@@ -387,18 +387,21 @@ Result<void> reloadOfficerScreenPictures(Game& g) {
   }
   buildCaptainIDList(g);
   const std::string name = leaderArchive(g);
+  // From the game's cache, like the fleet screen's: a reload in the middle
+  // of a visit hands back the very pictures the live button fields point
+  // at, so a frame drawn before the fields are rebuilt draws no freed one.
   offPicture* own[] = {&o.background, &o.fleet,      &o.colony,   &o.colBtn,      &o.shBtn,
                        &o.upBtn,      &o.dnBtn,      &o.prevBtn,  &o.nextBtn,     &o.hireBtn,
                        &o.poolBtnPic, &o.dismissPic, &o.retBtn,   &o.cancelHire,  &f.selectedBox,
                        &f.scannedBox, &f.scrollThumb, &o.hireReplace, &o.dullHire, &o.dullPool,
                        &o.dullDismiss};
   for (int i = 0; i < 21; ++i) {
-    auto p = picture(g, name, i);
+    auto p = cached(g, name, i);
     if (!p) return fail(p.error());
     *own[i] = *p;
   }
   for (auto [slot, entry] : {std::pair{&o.normalWindow, 141}, std::pair{&o.brightWin, 142}}) {
-    auto p = picture(g, name, entry);
+    auto p = cached(g, name, entry);
     if (!p) return fail(p.error());
     *slot = *p;
   }
@@ -408,7 +411,7 @@ Result<void> reloadOfficerScreenPictures(Game& g) {
   if (auto r = reloadOfficerSkillIcons(g); !r) return r;
   if (auto r = reloadSmallShipIcons(g, name.c_str(), 115); !r) return r;
   for (int i = 0; i < 11; ++i) {
-    auto p = picture(g, name, 130 + i);
+    auto p = cached(g, name, 130 + i);
     if (!p) return fail(p.error());
     f.galaxyStars[u(i)] = *p;
     // The small map draws the fleet screens' star dots from here.

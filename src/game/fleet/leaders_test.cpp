@@ -6,7 +6,14 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "base/files.h"
+#include "engine/engine.h"
+#include "engine/fields.h"
+#include "fakegame/fakegame.h"
+#include "game/core/popup_fixture_test.h"
+#include "game/core/saved_game.h"
 #include "game/core/state.h"
 #include "game/fleet/fleet_icons.h"
 #include "game/fleet/leaders_draw.h"
@@ -113,6 +120,49 @@ TEST_F(LeadersScreen, APostsLineAndTheHighlights) {
   EXPECT_EQ(highlightColours(g(), 1), (std::pair<int, int>{8, 22}));
   EXPECT_EQ(highlightColours(g(), -1), (std::pair<int, int>{33, 38}));
   EXPECT_EQ(highlightColours(g(), 9), (std::pair<int, int>{33, 38}));
+}
+
+
+// The screen on SAVE1.GAM's game with its leaders, driven by keys.
+using LeadersScreenRun = testing::PopupTest;
+
+TEST_F(LeadersScreenRun, EveryFrameDrawsTheButtonsTheScreenHolds) {
+  // A change of view reloads the pictures and, into the ship view, draws a
+  // frame before the pass rebuilds its fields: the button fields of that
+  // frame must still show pictures the screen holds, not freed ones.
+  ASSERT_TRUE(base::writeFileAtomic(dir / "SAVE1.GAM", fakegame::firstSaveWithLeaders()));
+  int frames = 0, stale = 0;
+  auto r = run(
+      {testing::key("s"), testing::key("c"), testing::key("s"), testing::key("esc")},
+      [&](Game& g) {
+        auto loaded = loadGame(g, 0);
+        ASSERT_TRUE(loaded && *loaded);
+        g.previousScreen = 1;
+        g.currentScreen = 29;
+        g.ms->officerScrnType = 1;
+        g.e->OnToggle = [&g, &frames, &stale] {
+          const offScreen& o = *g.off;
+          const std::vector<const gfx::Picture*> held = {
+              o.hireBtn.get(), o.cancelHire.get(), o.retBtn.get(), o.upBtn.get(),
+              o.dnBtn.get(),   o.nextBtn.get(),    o.prevBtn.get()};
+          const engine::FieldState& fs = g.e->f;
+          for (std::int64_t i = 1; i < fs.count; ++i) {
+            const engine::Field& x = fs.fields[static_cast<std::size_t>(i)];
+            if (x.Type == engine::kind::Button && std::ranges::find(held, x.Pic) == held.end())
+              ++stale;
+          }
+          ++frames;
+        };
+      },
+      [](Game& g) { return officersScreen(g); },
+      [](Game& g) {
+        g.e->OnToggle = nullptr;
+        EXPECT_EQ(g.currentScreen, 1);
+        EXPECT_EQ(g.ms->officerScrnType, 0);
+      });
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_GT(frames, 4);
+  EXPECT_EQ(stale, 0);
 }
 
 }  // namespace
