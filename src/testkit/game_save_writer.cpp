@@ -260,7 +260,7 @@ Bytes gameSave(const GameSaveOptions& o) {
       l.CommonSkills = 1u << 1;
       l.SpecialSkills = 1u << 20;
     }
-    if (o.leadersScreen && i >= 50 && i <= 56 && i != kCaptain) {
+    if (o.leadersScreen && i >= 50 && i <= 56 && i != 54 && i != kCaptain) {
       l.Type = static_cast<std::uint8_t>(i == 56 ? 0 : 1);
       l.Owner = 0;
       l.Status = static_cast<std::int8_t>(i == 50 ? 4 : i == 51 ? 1 : 0);

@@ -84,9 +84,10 @@ struct GameSaveOptions {
   bool capturedWarship = false;
   // The leaders screen's leaders and a second colony: the first empire
   // settles star 3's first planet (colony 2); colony leader 50 is offered
-  // to it (Status 4) for 100 BC, 51 governs its home, 52 to 54 are its
+  // to it (Status 4) for 100 BC, 51 governs its home, 52 and 53 are its
   // unposted colony leaders and 56 an unposted captain (with 55 of the
-  // shielded captain).
+  // shielded captain). Three colony leaders, so the offered one can join:
+  // an empire holds at most four of a kind.
   bool leadersScreen = false;
 };
 

@@ -49,7 +49,7 @@ TEST_F(Leaders, HirePostAndPool) {
   p.key("L");
   ASSERT_TRUE(p.waitScreen("leaders")) << withoutExeDataLines(program.err());
 
-  // The colony view lists four of the five colony leaders, the ship view
+  // The colony view lists the four colony leaders, the ship view
   // the two captains.
   p.key("C");
   ASSERT_TRUE(p.waitFieldList([](const Fields& l) { return nameFields(l) == 4; }))
@@ -79,7 +79,7 @@ TEST_F(Leaders, HirePostAndPool) {
   })) << withoutExeDataLines(program.err());
   p.click(400, 247);
   ASSERT_TRUE(p.waitFieldList([](const Fields& l) { return nameFields(l) == 4; }));
-  ASSERT_TRUE(p.waitState("\"bc\": 0")) << p.state();
+  ASSERT_TRUE(p.waitState("\"bc\": 0")) << withoutExeDataLines(program.err());
 
   // The second colony's star (3) on the map, then leader 52 (slot 2), yes.
   auto map = p.waitFieldList([](const Fields& l) { return starFields(l).size() >= 4; });
