@@ -20,13 +20,11 @@ namespace starmantle::fakegame {
 class Typeface;
 
 // The leaders screen (leaders.cpp): the skill text archives, its texts over
-// the HESTRNGS texts, its help records, and the captains' portraits that
-// the fleet screen's FLEET.LBX holds from entry 45 (entries grown to hold
-// them).
+// the HESTRNGS texts and its help records. The captains' portraits of
+// FLEET.LBX (45 + picture) are the fleet screen's (fleetscreen.cpp).
 Result<void> writeLeaderScreenFiles(const std::filesystem::path& dir);
 void leaderScreenTexts(std::vector<std::string>& hStrings);
 void leaderScreenHelp(std::vector<testkit::HelpSpec>& records);
-void fleetCaptainPortraits(std::vector<Bytes>& entries);
 // The leaders screen's pictures in the leader picture archive: entries 0 to
 // 20 (frame, titles, buttons, boxes), 115 to 142 (stack icons, star dots,
 // windows) and 143 + picture (the away portraits).

@@ -1,8 +1,7 @@
 // The leaders screen in the synthetic game directory: the skill text
 // archives of the five languages, the screen's classic values (help lists,
 // pointer list, name formats), its texts over the HESTRNGS texts, its help
-// records and the captains' portraits of the fleet screen (FLEET.LBX from
-// entry 45). Invented shapes and texts.
+// records and its pictures. Invented shapes and texts.
 #include <fmt/format.h>
 
 #include <string>
@@ -145,12 +144,6 @@ void leaderScreenHelp(std::vector<testkit::HelpSpec>& records) {
   if (records.size() < 334) records.resize(334, testkit::HelpSpec{.title = "\x14"});
   for (const auto& [n, t] : help)
     records[static_cast<std::size_t>(n)] = {.title = "Leaders", .next = 0, .text = t};
-}
-
-void fleetCaptainPortraits(std::vector<Bytes>& entries) {
-  if (entries.size() < 45 + 67) entries.resize(45 + 67);
-  for (int n = 0; n < 67; ++n)
-    entries[static_cast<std::size_t>(45 + n)] = plate(52, 60, 40 + 2 * (n % 40));
 }
 
 void leaderScreenPictures(std::vector<Bytes>& e) {
