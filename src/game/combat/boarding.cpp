@@ -169,8 +169,9 @@ void resolveAiBoarding(Game& g, int a, int b, int type) {
   std::int16_t arriving = static_cast<std::int16_t>(sent);
   if (boardsFromAfar(g, a, b) && combatShipHasSpecial(g, b, kHardenedHull)) arriving /= 3;
   if (arriving > 0) {
-    if (tacticalOf(g).netFlag != 0)
-      logOnce(g, "Resolve_AI_Boarding_: the network peer is not told of the boarding");
+    // Not sent to a network opponent: its machine replays the whole
+    // automatic turn (10001), boarding included, and a second action sent
+    // during that turn could replace the 10001 before it is taken up there.
     A.set8(tsTurnFlags, A.u8(tsTurnFlags) | kSentMarines);
     if (type == kBoardRaid) {
       resolveRaid(g, a, b, arriving);
