@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -222,6 +223,57 @@ TEST_F(NetLoad, AWaitingMachineGoesOnWithoutTheLostPlayer) {
   EXPECT_TRUE(playedByComputer(lg.player(0), "Quessar")) << lg.player(0).state();
   EXPECT_TRUE(playedByComputer(lg.player(1), "Quessar")) << lg.player(1).state();
   EXPECT_EQ(lg.turn({0, 1}, 35101), "");
+}
+
+}  // namespace
+}  // namespace starmantle::e2e
+
+namespace starmantle::e2e {
+namespace {
+
+// SAVE8.GAM with its battles (the fake game's own): humans 0 and 1 meet at
+// war at one star, computer empire 3 attacks human 2's colony.
+class NetBattles : public OnFakegame {};
+
+// The three humans end the turn; the turn host spreads the battles over
+// the machines (the humans' machines choose their targets, human 2's
+// machine fights its defence, played by the computer through the AUTO
+// option) and all three log one hash of the next stardate.
+TEST_F(NetBattles, TheBattlesOfATurnLeaveOneStateOnAllMachines) {
+  LoadedGame lg;
+  ASSERT_EQ(lg.allThree(args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"})),
+            "");
+  for (std::size_t i = 0; i < 3; ++i) {
+    Player& p = lg.player(i);
+    ASSERT_TRUE(untilMainScreen(p) && p.waitField("T")) << lg.run(i).err();
+    p.key("t");
+  }
+  std::vector<std::thread> answering;
+  std::array<bool, 3> ended{};
+  // Each machine answers what its turn opens (the attacked player's box,
+  // the combat screen's AUTO, reports) until its stardate is the next.
+  for (std::size_t i = 0; i < 3; ++i)
+    answering.emplace_back([&lg, &ended, i] {
+      Player& p = lg.player(i);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+      while (!ended[i] && std::chrono::steady_clock::now() < deadline) {
+        const json s = json::parse(p.state(), nullptr, false);
+        if (s.is_object() && s.value("stardate", "") == "3510.1") {
+          ended[i] = untilMainScreen(p);
+          break;
+        }
+        answerReportsUntil(p, "main");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+  for (auto& t : answering) t.join();
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(ended[i]) << lg.errs();
+  const std::string line = "starmantle: netcheck: stardate 35101: ";
+  auto first = lg.run(0).waitForLine(line);
+  ASSERT_TRUE(first) << lg.errs();
+  for (std::size_t i = 1; i < 3; ++i) EXPECT_EQ(lg.run(i).waitForLine(line), first) << lg.errs();
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(lg.run(i).err().find("NET DESYNC"), std::string::npos) << lg.run(i).err();
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ std::string ruleText(int n) {
       return " missile";
     case 54:
       return " shot";
+    case 55:
+      return "Waiting for the other player...";
     case 56:
       return "A planet cannot destroy itself.";
     case 57:
