@@ -239,10 +239,10 @@ class NetBattles : public OnFakegame {};
 // the machines (the humans' machines choose their targets, human 2's
 // machine fights its defence, played by the computer through the AUTO
 // option) and all three log one hash of the next stardate.
-TEST_F(NetBattles, TheBattlesOfATurnLeaveOneStateOnAllMachines) {
-  LoadedGame lg;
-  ASSERT_EQ(lg.allThree(args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"})),
-            "");
+// Loads the game on three machines and ends one turn on all; each answers
+// what its turn opens, and all must log one hash of the next stardate.
+void battleTurn(LoadedGame& lg, const std::vector<std::string>& hosting) {
+  ASSERT_EQ(lg.allThree(hosting), "");
   for (std::size_t i = 0; i < 3; ++i) {
     Player& p = lg.player(i);
     ASSERT_TRUE(untilMainScreen(p) && p.waitField("T")) << lg.run(i).err();
@@ -274,6 +274,19 @@ TEST_F(NetBattles, TheBattlesOfATurnLeaveOneStateOnAllMachines) {
   for (std::size_t i = 1; i < 3; ++i) EXPECT_EQ(lg.run(i).waitForLine(line), first) << lg.errs();
   for (std::size_t i = 0; i < 3; ++i)
     EXPECT_EQ(lg.run(i).err().find("NET DESYNC"), std::string::npos) << lg.run(i).err();
+}
+
+TEST_F(NetBattles, TheBattlesOfATurnLeaveOneStateOnAllMachines) {
+  LoadedGame lg;
+  battleTurn(lg, args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"}));
+}
+
+// The same with strategic combat on the turn host: the computer's attack
+// on human 2 is fought there and its result shown on human 2's machine.
+TEST_F(NetBattles, WithStrategicCombatTheMachinesStillAgree) {
+  ASSERT_EQ(setSettings(game.path(), {{216, 1}}), "");
+  LoadedGame lg;
+  battleTurn(lg, args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"}));
 }
 
 }  // namespace
