@@ -19,6 +19,7 @@
 #include "game/fleet/leaders_draw.h"
 #include "game/fleet/leaders_state.h"
 #include "game/fleet/services.h"
+#include "game/galaxy/fleet_box.h"
 #include "game/galaxy/main_screen_state.h"
 #include "testkit/game/rules_game.h"
 
@@ -132,6 +133,7 @@ TEST_F(LeadersScreenRun, EveryFrameDrawsTheButtonsTheScreenHolds) {
   // frame must still show pictures the screen holds, not freed ones.
   ASSERT_TRUE(base::writeFileAtomic(dir / "SAVE1.GAM", fakegame::firstSaveWithLeaders()));
   int frames = 0, stale = 0;
+  std::int16_t scale = 0;
   auto r = run(
       {testing::key("s"), testing::key("c"), testing::key("s"), testing::key("esc")},
       [&](Game& g) {
@@ -140,6 +142,7 @@ TEST_F(LeadersScreenRun, EveryFrameDrawsTheButtonsTheScreenHolds) {
         g.previousScreen = 1;
         g.currentScreen = 29;
         g.ms->officerScrnType = 1;
+        scale = g.state->CurMapScale = 7;
         g.e->OnToggle = [&g, &frames, &stale] {
           const offScreen& o = *g.off;
           const std::vector<const gfx::Picture*> held = {
@@ -155,14 +158,45 @@ TEST_F(LeadersScreenRun, EveryFrameDrawsTheButtonsTheScreenHolds) {
         };
       },
       [](Game& g) { return officersScreen(g); },
-      [](Game& g) {
+      [&scale](Game& g) {
         g.e->OnToggle = nullptr;
         EXPECT_EQ(g.currentScreen, 1);
         EXPECT_EQ(g.ms->officerScrnType, 0);
+        // What the screen borrows comes back on the way out.
+        EXPECT_EQ(g.state->CurMapScale, scale);
+        EXPECT_EQ(g.fb->curBar, nullptr);
+        EXPECT_TRUE(g.prevLeaders.empty());
       });
   ASSERT_TRUE(r) << r.error().text();
   EXPECT_GT(frames, 4);
   EXPECT_EQ(stale, 0);
+}
+
+
+TEST_F(LeadersScreenRun, TheColonyViewWithoutAStarSaysSoOnce) {
+  // From the colony screen (1) with no star: nothing of a system display is
+  // loaded or drawn, and the many frames log it once.
+  auto r = run(
+      {testing::pause(), testing::pause(), testing::key("esc")},
+      [](Game& g) {
+        auto loaded = loadGame(g, 0);
+        ASSERT_TRUE(loaded && *loaded);
+        g.previousScreen = 1;
+        g.currentScreen = 29;
+        g.screenData[4] = -1;
+      },
+      [](Game& g) { return officersScreen(g); },
+      [](Game& g) {
+        EXPECT_EQ(g.ms->officerScrnType, 1);
+        EXPECT_EQ(g.off->starShown, -1);
+      });
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(std::ranges::count_if(lines,
+                                  [](const std::string& l) {
+                                    return l.find("Draw_System_Display_Popup_ for no star") !=
+                                           std::string::npos;
+                                  }),
+            1);
 }
 
 }  // namespace
