@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -394,7 +395,8 @@ namespace {
 
 // The game in progress with the given humans, of a multiplayer game type,
 // saved after the humans' start-of-turn reports.
-Bytes multiplayerGame(std::span<const int> humans, std::uint8_t type, std::string_view name) {
+Bytes multiplayerGame(std::span<const int> humans, std::uint8_t type, std::string_view name,
+                      const std::function<void(std::array<save::Player, 8>&)>& change = nullptr) {
   const Bytes base = gameInProgress();
   const auto file = save::File::Parse(base);
   if (!file) std::abort();
@@ -405,6 +407,7 @@ Bytes multiplayerGame(std::span<const int> humans, std::uint8_t type, std::strin
     players[static_cast<std::size_t>(p)].TurnDone = 0;
     reportsDone = static_cast<std::uint8_t>(reportsDone | 1 << p);
   }
+  if (change) change(players);
   SaveBuilder b;
   b.mutableBytes() = base;
   b.u8("game_type", type);
@@ -447,7 +450,12 @@ Bytes endingGame() {
 }
 
 Bytes networkGame(const NetworkGameOptions& o) {
-  const Bytes base = multiplayerGame(kNetworkHumans, 2, "Fakegame network");
+  // Humans 1 and 2 have met without a treaty, so that either may propose
+  // one in an audience.
+  const Bytes base = multiplayerGame(kNetworkHumans, 2, "Fakegame network", [](auto& players) {
+    players[1].TreatyStatus[2] = 0;
+    players[2].TreatyStatus[1] = 0;
+  });
   if (!o.battles) return base;
   const auto file = save::File::Parse(base);
   if (!file) std::abort();

@@ -134,7 +134,8 @@ Bytes hotSeatGame();
 
 // The game in progress as a network game (game type 2, tools/fakegame's
 // SAVE8.GAM): empires 0, 1 and 2 are humans, each at a machine of his
-// own, 3 a computer empire; all four have met.
+// own, 3 a computer empire; all four have met, and humans 1 and 2 hold no
+// treaty.
 inline constexpr std::array<int, 3> kNetworkHumans = {0, 1, 2};
 // With battles (tools/fakegame's SAVE8.GAM): humans 0 and 1 are at war
 // and their warships (ships 1 and 5) meet at star 6, which holds no

@@ -186,6 +186,9 @@ void systemDisplayTexts(std::vector<std::string>& hStrings);
 // The fleet box's pictures written over BUFFER0.LBX's entries, the ship
 // pictures and palettes (SHIPS.LBX) and the box's texts (fleetbox.cpp).
 void fleetBoxPictures(std::vector<Bytes>& entries);
+// The reply popup of a network diplomacy request over BUFFER0.LBX's
+// entries 15 to 18 (netsetup.cpp).
+void diplomacyRequestPictures(std::vector<Bytes>& entries, const Typeface& face);
 Bytes shipPictures();
 void fleetBoxTexts(std::vector<std::string>& hStrings);
 

@@ -167,6 +167,7 @@ Bytes mapPictures(const Typeface& face) {
   }
   systemDisplayPictures(e);
   fleetBoxPictures(e);
+  diplomacyRequestPictures(e, face);
   return testkit::lbxArchive(e);
 }
 

@@ -128,6 +128,7 @@ Bytes multiGmPictures(const Typeface& face) {
 }
 
 void netSetupTexts(std::vector<std::string>& h) {
+  h[219] = "%s of the %s asks you for an audience.";
   h[249] = "%d player connected";
   h[250] = "%d players connected";
   h[251] = "%d of %d races chosen";
@@ -142,6 +143,15 @@ void netSetupTexts(std::vector<std::string>& h) {
   h[255] = "A game named %s is listed already.";
 }
 
+void diplomacyRequestPictures(std::vector<Bytes>& e, const Typeface& face) {
+  // The reply popup: its background (440 x 160, so that it stands at 54,
+  // 141 over the map) and the Accept, Ignore and Wait buttons.
+  e[15] = plate(face, 440, 160, 48, "", 1);
+  e[16] = plate(face, 80, 22, 88, "Accept", 2);
+  e[17] = plate(face, 80, 22, 88, "Ignore", 2);
+  e[18] = plate(face, 80, 22, 88, "Wait", 2);
+}
+
 // clang-format off
 std::vector<ClassicValue> netSetupValues() {
   Bytes helpList;
@@ -153,6 +163,14 @@ std::vector<ClassicValue> netSetupValues() {
   for (int i = 0; i < 4; ++i) {
     const Bytes r = le16s({720 + i, 125, 99 + 37 * i, 225, 125 + 37 * i});
     hotseatHelp.insert(hotseatHelp.end(), r.begin(), r.end());
+  }
+  // The reply popup's help: its text, then the three buttons, from the
+  // background's corner.
+  Bytes replyHelp = le16s({730, 0, 0, 440, 60});
+  for (int i = 0; i < 3; ++i) {
+    const int x = 64 + (i == 0 ? 0 : i == 1 ? 124 : 251);
+    const Bytes r = le16s({731 + i, x, 90, x + 80, 112});
+    replyHelp.insert(replyHelp.end(), r.begin(), r.end());
   }
   Bytes greens;
   for (int i = 0; i < 16; ++i) {
@@ -171,6 +189,8 @@ std::vector<ClassicValue> netSetupValues() {
       {0x17A0E0, Bytes{'L', 'o', 'a', 'd', 'e', 'x', 0}, "the default name of a loaded game"},
       {0x178FD9, text("\x1b"),   "the hot-seat set-up's Escape"},
       {0x181FBA, hotseatHelp,    "help list of the hot-seat set-up"},
+      {0x181F92, replyHelp,      "help list of the reply to a diplomacy request"},
+      {0x17A354, text(" "),      "the key that stops waiting for an audience"},
       {0x181EA2, helpList,       "help list of the multiplayer screen"},
       {0x183580, greens,         "the game list's green ramp"},
       {0xEFA52,  Bytes{0, 1, 2, 3, 4, 5, 5, 5}, "the hot-seat rows' colour offsets"},

@@ -15,6 +15,10 @@ Result<void> writeVoskTexts(const std::filesystem::path& dir) {
   for (auto parts : {raceVoskTexts(), researchMessages(), referenceMessages()}) texts.merge(parts);
   std::map<int, std::string> texts2 = infoHeadings();
   texts2.merge(raceVoskTex2Texts());
+  // The races screen's network audience.
+  texts.merge(std::map<int, std::string>{{55, "\x80 has ended the turn."},
+                                         {56, "\x80 will not meet you."}});
+  texts2.merge(std::map<int, std::string>{{27, "Nobody holds the game's state to ask."}});
   const std::pair<const char*, Bytes> files[] = {
       {"vosktext.lbx", messages("V", texts)},
       {"vosktex2.lbx", messages("W", texts2)},
