@@ -4,12 +4,14 @@
 // code that decodes the same), as a broadcast image loaded into a State,
 // and as a message (16-bit number, 16-bit sender, the payload) carried out
 // by the receive switch on the game in progress of tools/fakegame as a
-// network game; the same bytes as a control frame 0xFE00..0xFE03 (a
-// drop-out, an ending, hashes, a restart) or 0xFE04, 0xFE05 (a resume
-// announced, going on without the lost players), and as the orders image
-// the turn host decodes, and as the battle records (results, pick-target
-// and you-are-target info) on the turn host and on a client. An ending of the network game and the
-// start of a resume are clean ends.
+// network game (the diplomacy requests in each state of a request, the
+// talk's packets with and without a talk running); the same bytes as a
+// control frame 0xFE00..0xFE03 (a drop-out, an ending, hashes, a restart)
+// or 0xFE04, 0xFE05 (a resume announced, going on without the lost
+// players), as the orders image the turn host decodes, and as the battle
+// records (results, pick-target and you-are-target info) on the turn host
+// and on a client. An ending of the network game and the start of a resume
+// are clean ends.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "game/combat/record.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
+#include "game/diplomacy/audience_record.h"
 #include "game/netgame/battle_records.h"
 #include "game/netgame/broadcast_image.h"
 #include "game/netgame/net_message.h"
@@ -83,6 +86,7 @@ game::Game& fresh() {
   n.resBuf.clear();
   n.inBattle = false;
   game::online(g).netNotices.clear();
+  game::dipScreen(g).net = {};
   return g;
 }
 
@@ -97,6 +101,21 @@ void receive(const std::uint8_t* data, std::size_t size) {
   const auto from = static_cast<std::uint16_t>(data[2] | data[3] << 8);
   const ByteSpan payload{data + 4, size - 4};
   game::Game& g = fresh();
+  // The diplomacy cases by state: a request under way with the sender's
+  // player or another, this machine the state sender or not, and a talk
+  // running or not.
+  {
+    static constexpr std::uint8_t kStates[] = {4, 37, 38, 39, 40, 41, 42, 43, 46};
+    game::netGame& n = game::net(g);
+    const std::uint8_t pick = data[size - 1];
+    n.netState() = kStates[pick % std::size(kStates)];
+    n.dipPartner() = static_cast<std::uint8_t>((pick >> 4) & 3);
+    n.dipAccepted() = (pick >> 6) & 1;
+    n.stateSenderID() = static_cast<std::int16_t>((pick & 0x80) ? 1 : 2);
+    game::dipScreen(g).net.inTalk = (pick & 0x08) != 0;
+    game::dipScreen(g).net.talker = 0;
+    game::dipScreen(g).net.listener = static_cast<std::uint8_t>((pick >> 4) & 3);
+  }
   try {
     game::receiveMessage(g, from, number, payload);
   } catch (const game::ExitError&) {

@@ -72,6 +72,18 @@ struct diplomacyNet {
   std::string netChat;
   std::uint8_t talker = 0;
   std::uint8_t listener = 0;
+  // In a technology exchange: the application the talker asked for.
+  std::int16_t techOffered = 0;
+  // The treaty kind of the last proposal received.
+  std::int16_t treatyType = 0;
+  // The chat entry's field (-1000 none) and the whole-screen field that
+  // closes it; the chat area.
+  std::int64_t chatField = -1000;
+  std::int64_t quitChatField = -1000;
+  std::int16_t chatX = 10, chatY = 141, chatW = 300, chatH = 50;
+  std::array<char, 100> chatMsg{};
+  // A talk between two human machines runs.
+  bool inTalk = false;
   // talker, listener, argument, code, response
   std::array<std::uint8_t, 8> pkt{};
   void setPacket(int talker, int listener, int argument, int code, int response) {
@@ -79,6 +91,17 @@ struct diplomacyNet {
     auto hi = [](int v) { return static_cast<std::uint8_t>((v >> 8) & 0xFF); };
     pkt = {lo(talker), lo(listener), lo(argument), hi(argument),
            lo(code),   hi(code),     lo(response), hi(response)};
+  }
+  std::int16_t word(int at) const {
+    return static_cast<std::int16_t>(pkt[static_cast<std::size_t>(at)] |
+                                     pkt[static_cast<std::size_t>(at + 1)] << 8);
+  }
+  std::int16_t argument() const { return word(2); }
+  std::int16_t code() const { return word(4); }
+  std::int16_t response() const { return word(6); }
+  void setResponse(int v) {
+    pkt[6] = static_cast<std::uint8_t>(v & 0xFF);
+    pkt[7] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
   }
 };
 

@@ -83,7 +83,7 @@ Result<void> audienceBody(Game& g, int P, int A) {
       d.option = 1;
     } else {
       netGame& n = net(g);
-      if (n.dipAsked() == 1) {
+      if (n.dipTalkFirst() == 1) {
         d.net.talker = static_cast<std::uint8_t>(P);
         d.net.listener = n.dipPartner();
       } else {
@@ -158,7 +158,9 @@ Result<void> diplomacyScreen(Game& g, int A) {
   diplomacyScreenState& d = dipScreen(g);
   const int P = s.PlayerNum;
   d.currentMusic = -1;
-  d.net.synchUp = 0;
+  // A human partner on another machine may have entered the talk already;
+  // the request that led here cleared the mark.
+  if (!(networkGame(g) && isHuman(s, A))) d.net.synchUp = 0;
   d.net.escPressed = 0;
   d.oldResponse = -1;
   d.ambassador = A;

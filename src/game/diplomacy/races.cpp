@@ -26,6 +26,7 @@
 #include "game/diplomacy/relations.h"
 #include "game/diplomacy/services.h"
 #include "game/diplomacy/spies.h"
+#include "game/netgame/services.h"
 #include "game/report/news.h"
 #include "game/report/services.h"
 #include "host/system.h"
@@ -547,8 +548,7 @@ Result<void> applyAction(Game& g, int action, int e) {
       return {};
     case kActionAudience:
       me.Ignoring = static_cast<std::uint8_t>(me.Ignoring & ~(1u << (e & 7)));
-      if (g.gameType == 2 || g.gameType == 3)
-        logOnce(g, "raceScreenNetAudience is not ported: the audience without asking");
+      if (g.gameType == 2 || g.gameType == 3) return raceScreenNetAudience(g, e);
       return diplomacyScreen(g, e);
     case kActionReport:
       if (r.mouseSeg) {

@@ -281,6 +281,9 @@ Result<void> drawMainScreen(Game& g) {
   if (g.gameType != 0) {
     if (auto r = drawPlayerDoneLights(g); !r) return r;
   }
+  if (g.gameType == 2 || g.gameType == 3) {
+    if (auto r = drawDiplomacyRequestLights(g); !r) return r;
+  }
   checkMouseXYFields(g);
   if (g.fullDrawScreen) {
     ms.skipFields = true;

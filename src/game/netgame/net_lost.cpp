@@ -12,7 +12,9 @@
 #include "game/core/log.h"
 #include "game/core/state.h"
 #include "game/core/user_box.h"
+#include "game/diplomacy/audience_record.h"
 #include "game/netgame/desync_check.h"
+#include "game/netgame/net_diplomacy.h"
 #include "game/netgame/net_lost.h"
 #include "game/netgame/net_message.h"
 #include "game/netgame/net_record.h"
@@ -354,11 +356,20 @@ void netLostFixups(Game& g, int p) {
       n.aiTarget(p) = 255;
       n.sideState(p) = kNetMainPhase;
     } else if (n.sideState(p) == 40) {
-      logOnce(g, "netgame: a lost talker's computer empire is not handed on yet");
+      const int c = n.aiTarget(p);
       n.aiGrantDue() = static_cast<std::uint8_t>(n.aiGrantDue() & ~(1u << p));
       n.aiTarget(p) = 255;
       n.sideState(p) = kNetMainPhase;
+      if (const int t = getNextAITalker(g, c); t >= 0) {
+        n.aiGrantDue() = static_cast<std::uint8_t>(n.aiGrantDue() | 1u << t);
+        n.sideState(t) = 40;
+      }
     }
+  }
+  diplomacyNet& talk = dipScreen(g).net;
+  if (talk.inTalk && (talk.talker == p || talk.listener == p)) {
+    talk.escPressed = 1;
+    talk.synchUp = 1;
   }
 }
 

@@ -173,8 +173,11 @@ struct netGame {
   std::uint8_t& aiTarget(int p) { return sideRecord(p)[11]; }
   std::uint8_t& netState() { return mem[379]; }
   std::uint8_t& dipPartner() { return mem[390]; }
-  // 1 when this machine asked for the audience under way.
-  std::uint8_t& dipAsked() { return mem[418]; }
+  // 1 when this machine's player speaks first in the audience with a human.
+  std::uint8_t& dipTalkFirst() { return mem[418]; }
+  std::uint8_t& dipLater() { return mem[419]; }
+  std::uint8_t& requestsOpen() { return mem[400]; }
+  std::uint8_t& requestsNew() { return mem[421]; }
   std::uint8_t& aiWaitDue() { return mem[396]; }
   std::uint8_t& aiGrantDue() { return mem[397]; }
   std::uint8_t& aiDoneDue() { return mem[398]; }
@@ -257,6 +260,8 @@ struct netGame {
   // Game host of a loaded game: the players offered in the last message 32.
   std::uint8_t offered = 0;
   std::function<void(const NetRecord&)> log;
+  // The frame each banner colour's request light shows next.
+  std::array<std::uint8_t, 8> lightFrame{};
 
  private:
   template <class T>

@@ -64,6 +64,12 @@ bool netPlayerDone(Game& g, int player);
 // requests, and the queued notices shown in the warning box.
 Result<void> mainScreenDiplomacyRequests(Game& g);
 Result<void> netShowNotices(Game& g);
+// The lights of the other humans whose request for an audience is open.
+Result<void> drawDiplomacyRequestLights(Game& g);
+// The races screen's audience with player p in a network game: asked of
+// p's machine, or of the state sender for a computer empire, and waited
+// for on the races screen.
+Result<void> raceScreenNetAudience(Game& g, int p);
 
 // The screen loop under the resume after a lost player: an interrupted
 // loop runs the resume and starts again.
