@@ -1,7 +1,6 @@
 // The human's own audience from the main screen of the game in progress
 // (SAVE2.GAM): a gift of money to empire 1, then war on it.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -14,31 +13,6 @@
 
 namespace starmantle::e2e {
 namespace {
-
-constexpr int kListRow = 10;
-
-// Clicks the line of the open audience list; false when the list with it
-// does not show.
-bool choose(Player& p, const std::string& line) {
-  if (!p.waitState("\"" + line + "\"")) return false;
-  auto json = nlohmann::json::parse(p.state(), nullptr, false);
-  if (!json.is_object() || !json.contains("lines")) return false;
-  const auto lines = json["lines"].get<std::vector<std::string>>();
-  const auto at = std::find(lines.begin(), lines.end(), line);
-  if (at == lines.end()) return false;
-  // The rows and the title above them.
-  auto rows = p.waitFieldList([&](const auto& l) {
-    return std::count_if(l.begin(), l.end(), [](const auto& f) { return f.type == kListRow; }) ==
-           static_cast<long>(lines.size()) + 1;
-  });
-  if (!rows) return false;
-  std::vector<Player::Field> list;
-  for (const auto& f : *rows)
-    if (f.type == kListRow) list.push_back(f);
-  std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.y1 < b.y1; });
-  p.click(list[static_cast<std::size_t>(at - lines.begin()) + 1]);
-  return true;
-}
 
 TEST(HumanAudience, AGiftOfMoneyThenWar) {
   TempDir game;
@@ -64,11 +38,11 @@ TEST(HumanAudience, AGiftOfMoneyThenWar) {
   ASSERT_TRUE(p.waitState("\"screen\": \"audience\"")) << withoutExeDataLines(program.err());
   ASSERT_TRUE(p.waitState("\"ambassador\": 1"));
   p.click(320, 240);  // through the greeting's fade-in
-  ASSERT_TRUE(choose(p, "Offer gift")) << withoutExeDataLines(program.err());
-  ASSERT_TRUE(choose(p, "Z 68")) << p.state();  // money
-  ASSERT_TRUE(choose(p, "  20 BC")) << p.state();
-  ASSERT_TRUE(choose(p, "Declare war")) << p.state();
-  ASSERT_TRUE(choose(p, "Y 59")) << p.state();
+  ASSERT_TRUE(chooseAudienceLine(p, "Offer gift")) << withoutExeDataLines(program.err());
+  ASSERT_TRUE(chooseAudienceLine(p, "Z 68")) << p.state();  // money
+  ASSERT_TRUE(chooseAudienceLine(p, "  20 BC")) << p.state();
+  ASSERT_TRUE(chooseAudienceLine(p, "Declare war")) << p.state();
+  ASSERT_TRUE(chooseAudienceLine(p, "Y 59")) << p.state();
   // The ambassador's answer, then the audience ends.
   for (int i = 0; i < 200 && p.state().find("\"lines\"") != std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -225,6 +225,83 @@ TEST_F(NetLoad, AWaitingMachineGoesOnWithoutTheLostPlayer) {
   EXPECT_EQ(lg.turn({0, 1}, 35101), "");
 }
 
+// The reply popup of a diplomacy request: its Accept button (the fake
+// background is 440 x 160, so the popup stands at 33 + 21, 120 + 21).
+const std::string kAcceptButton = rectAt(33 + 85, 120 + 111);
+
+// From the main screen, the player of machine 1 (empire 1) asks empire 2
+// (the races screen's second slot) for an audience.
+bool askEmpire2(Player& p) {
+  if (!untilMainScreen(p) || !p.waitField("R")) return false;
+  p.key("r");
+  if (!p.waitScreen("races") || !p.waitField("A")) return false;
+  p.key("a");
+  p.click(40, 60 + 105);
+  return true;
+}
+
+// Human 1 asks human 2 from the races screen, who accepts in the reply
+// popup; in the audience human 1 proposes a non-aggression pact, human 2
+// agrees and both leave; after the turn both hold the pact and every
+// machine the same state.
+TEST_F(NetLoad, TwoHumansAgreeOnAPactInAnAudienceAcrossMachines) {
+  LoadedGame lg;
+  ASSERT_EQ(lg.allThree(hosting()), "");
+  Player& asker = lg.player(1);
+  Player& asked = lg.player(2);
+  ASSERT_TRUE(untilMainScreen(asked)) << lg.errs();
+  ASSERT_TRUE(askEmpire2(asker)) << lg.errs();
+  ASSERT_TRUE(asked.waitFields(kAcceptButton)) << lg.errs();
+  asked.key("a");
+  for (Player* p : {&asker, &asked})
+    ASSERT_TRUE(p->waitState("\"screen\": \"audience\"")) << lg.errs();
+  // Human 1 asked, so he talks first.
+  ASSERT_TRUE(chooseAudienceLine(asker, "Propose treaty")) << lg.errs() << asker.state();
+  ASSERT_TRUE(chooseAudienceLine(asker, "Z 44")) << lg.errs() << asker.state();
+  ASSERT_TRUE(chooseAudienceLine(asked, "Accept")) << lg.errs() << asked.state();
+  ASSERT_TRUE(chooseAudienceLine(asker, "Good-bye")) << lg.errs() << asker.state();
+  // The listener sees the good-bye until he clicks; the asker is back on
+  // the races screen.
+  ASSERT_TRUE(asker.waitScreen("races")) << lg.errs();
+  for (int i = 0; i < 300 && asked.state().find("\"screen\": \"audience\"") != std::string::npos;
+       ++i) {
+    asked.click(320, 240);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_TRUE(asked.waitScreen("main")) << lg.errs();
+  asker.key("esc");
+  EXPECT_EQ(lg.turn({0, 1, 2}, 35101), "") << lg.errs();
+  for (Player* p : {&asker, &asked}) {
+    ASSERT_TRUE(untilMainScreen(*p)) << lg.errs();
+    EXPECT_TRUE(p->waitState("\"treaty\": \"non-aggression pact\"")) << p->state();
+  }
+}
+
+// A refusal: the asker is told; his next request is refused at once,
+// without a popup on the refusing machine.
+TEST_F(NetLoad, ARefusedPlayersSecondRequestIsRefusedWithoutAPopup) {
+  LoadedGame lg;
+  ASSERT_EQ(lg.allThree(hosting()), "");
+  Player& asker = lg.player(1);
+  Player& asked = lg.player(2);
+  ASSERT_TRUE(untilMainScreen(asked)) << lg.errs();
+  ASSERT_TRUE(askEmpire2(asker)) << lg.errs();
+  ASSERT_TRUE(asked.waitFields(kAcceptButton)) << lg.errs();
+  asked.key("i");
+  const std::string refused = "will not meet you.";
+  ASSERT_TRUE(asker.waitState(refused)) << lg.errs();
+  asker.key("enter");
+  ASSERT_TRUE(asker.waitScreen("races")) << lg.errs();
+  ASSERT_TRUE(asker.waitField("A")) << lg.errs();
+  asker.key("a");
+  asker.click(40, 60 + 105);
+  ASSERT_TRUE(asker.waitState(refused)) << lg.errs();
+  asker.key("enter");
+  const std::string popup = "starmantle: network diplomacy: player 1 asks for an audience";
+  const std::string err = lg.run(2).err();
+  EXPECT_EQ(err.find(popup), err.rfind(popup)) << err;
+}
+
 }  // namespace
 }  // namespace starmantle::e2e
 

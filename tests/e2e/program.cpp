@@ -324,6 +324,28 @@ bool answerTacticalCombat(Player& p, const nlohmann::json& state) {
 
 }  // namespace
 
+bool chooseAudienceLine(Player& p, const std::string& line) {
+  constexpr int kListRow = 10;
+  if (!p.waitState("\"" + line + "\"")) return false;
+  auto json = nlohmann::json::parse(p.state(), nullptr, false);
+  if (!json.is_object() || !json.contains("lines")) return false;
+  const auto lines = json["lines"].get<std::vector<std::string>>();
+  const auto at = std::find(lines.begin(), lines.end(), line);
+  if (at == lines.end()) return false;
+  // The rows and the title above them.
+  auto rows = p.waitFieldList([&](const auto& l) {
+    return std::count_if(l.begin(), l.end(), [](const auto& f) { return f.type == kListRow; }) ==
+           static_cast<long>(lines.size()) + 1;
+  });
+  if (!rows) return false;
+  std::vector<Player::Field> list;
+  for (const auto& f : *rows)
+    if (f.type == kListRow) list.push_back(f);
+  std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.y1 < b.y1; });
+  p.click(list[static_cast<std::size_t>(at - lines.begin()) + 1]);
+  return true;
+}
+
 bool untilTurnEnds(Player& p, std::uint32_t stardate) {
   const std::string want = std::to_string(stardate / 10) + "." + std::to_string(stardate % 10);
   for (int i = 0; i < 6000; ++i) {

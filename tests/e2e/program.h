@@ -152,6 +152,9 @@ std::string withoutExeDataLines(const std::string& err);
 // lists answered on its last line (a refusal or the closing line). False
 // when the main screen does not come back.
 bool untilMainScreen(Player& p);
+// Clicks the line of the open audience list; false when the list with it
+// does not show.
+bool chooseAudienceLine(Player& p, const std::string& line);
 // The same until the screen is the one named: the news, boxes and the
 // science room are clicked through, the turn summary and the colony screen
 // left with Escape, audiences answered, a breakthrough's research choice
