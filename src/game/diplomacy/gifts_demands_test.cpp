@@ -240,7 +240,7 @@ TEST_F(HumanAudience, AnExchangeWithAComputer) {
   EXPECT_EQ((std::array{track(0), track(1), track(2), track(3)}),
             (std::array<std::int16_t, 4>{2, 2, -18, -10}))
       << "the relation's 12 on tracks 0 to 2, then 10 on each and 20 more on track 2";
-  EXPECT_EQ(endMessage, "Y 49");
+  EXPECT_EQ(endMessage, "The exchange is made.");
   ASSERT_FALSE(seen.empty());
   EXPECT_NE(seen.back().find("Emperor1 offers"), std::string::npos) << seen.back();
   EXPECT_EQ(lists.back(), (std::vector<std::string>{"Yes", "No"}));
