@@ -451,10 +451,13 @@ Bytes endingGame() {
 
 Bytes networkGame(const NetworkGameOptions& o) {
   // Humans 1 and 2 have met without a treaty, so that either may propose
-  // one in an audience.
+  // one in an audience. Their first contact was taken in an earlier turn:
+  // else the next turn would take it now and end any treaty made since.
   const Bytes base = multiplayerGame(kNetworkHumans, 2, "Fakegame network", [](auto& players) {
-    players[1].TreatyStatus[2] = 0;
-    players[2].TreatyStatus[1] = 0;
+    for (auto [x, y] : {std::pair{1, 2}, std::pair{2, 1}}) {
+      players[static_cast<std::size_t>(x)].TreatyStatus[static_cast<std::size_t>(y)] = 0;
+      players[static_cast<std::size_t>(x)].WarDeclared[static_cast<std::size_t>(y)] = 1;
+    }
   });
   if (!o.battles) return base;
   const auto file = save::File::Parse(base);
