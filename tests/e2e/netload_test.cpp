@@ -269,6 +269,9 @@ TEST_F(NetLoad, TwoHumansAgreeOnAPactInAnAudienceAcrossMachines) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   ASSERT_TRUE(asked.waitScreen("main")) << lg.errs();
+  // The talk's result is on both machines before the turn carries it.
+  for (Player* p : {&asker, &asked})
+    EXPECT_TRUE(p->waitState("\"treaty\": \"non-aggression pact\"")) << p->state();
   asker.key("esc");
   EXPECT_EQ(lg.turn({0, 1, 2}, 35101), "") << lg.errs();
   for (Player* p : {&asker, &asked}) {
