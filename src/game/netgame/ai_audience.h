@@ -1,8 +1,7 @@
 #pragma once
 
 // What the start-of-turn reports call of the network game around a
-// computer empire's audience; standin.cpp does the least they need until
-// the network diplomacy is built.
+// computer empire's audience (net_diplomacy.cpp).
 
 namespace starmantle::game {
 

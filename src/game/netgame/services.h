@@ -1,8 +1,6 @@
 #pragma once
 
-// What the other areas call of the network game, and the network game's own
-// routines that later issues build: until each is built, standin.cpp does
-// the least each caller needs.
+// What the other areas call of the network game.
 
 #include <cstdint>
 #include <functional>
