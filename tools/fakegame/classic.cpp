@@ -265,6 +265,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : newGameValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : netSetupValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : combatValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : beamValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : combatPanelValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : researchValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : shipViewValues()) rows.push_back(std::move(v));

@@ -116,6 +116,8 @@ std::vector<ClassicValue> researchValues();
 
 // The rows of the tactical battle (combat.cpp), part of classicTable().
 std::vector<ClassicValue> combatValues();
+// The rows of the weapon-fire effects (beams.cpp), part of classicTable().
+std::vector<ClassicValue> beamValues();
 
 // The rows of the combat screen's inputs and panels (combatpanel.cpp),
 // part of classicTable().

@@ -1,7 +1,7 @@
 // The tactical battle's rules tables and effects archives: to-hit and
 // range damage, hit radii, shield diameters, blast radii, the classic beam
 // records, and the effects pictures whose sizes and frame counts the rules
-// read (CMBTSFX.LBX, SPHERSFX.LBX, BEAMS.LBX).
+// read (CMBTSFX.LBX, SPHERSFX.LBX).
 #include <fmt/format.h>
 
 #include "base/files.h"
@@ -91,12 +91,36 @@ Bytes withPalette(const Bytes& entry, int start, int n, int r, int g, int b) {
   return out;
 }
 
-// CMBTSFX.LBX: explosions by hull size (3, 4, 5), the two sphere blasts
-// (6 and 52); the other entries are small single frames.
+// A bar w x h of colour c with a brighter core, in frames that shift the
+// core: the line effects stretch it between two ships.
+Bytes barPicture(int w, int h, int frames, std::uint8_t c) {
+  std::vector<Bytes> fs;
+  for (int f = 0; f < frames; ++f) {
+    Bytes px(static_cast<std::size_t>(w * h), c);
+    for (int x = f % w; x < w; x += 3)
+      px[static_cast<std::size_t>((h / 2) * w + x)] = static_cast<std::uint8_t>(c + 1);
+    fs.push_back(std::move(px));
+  }
+  return testkit::spritePicture(w, h, fs);
+}
+
+// CMBTSFX.LBX: the lightning field (0), the stasis beam (1), the tractor
+// beam (2), explosions by hull size (3, 4, 5), the sphere blasts (6 and
+// 52), the bomb and rocket hit (7), the gyro destabilizer's line (8) and
+// its colours (68), the stasis balls (9..13 and 53..67), the plasma web's
+// flight (14), webs (16..35) and impacts (36..39), the transporter beam
+// (15), the converter (40, 41), the black holes (43..46) and the
+// black-hole generator's shot (47), the energy absorber (48..51).
 Bytes effectsArchive() {
   std::vector<Bytes> e;
-  for (int i = 0; i < 53; ++i) {
+  for (int i = 0; i < 69; ++i) {
     switch (i) {
+      case 0:
+        e.push_back(ringPicture(72, 4, 186));
+        break;
+      case 1:
+        e.push_back(withPalette(barPicture(20, 6, 6, 160), 160, 8, 20, 63, 63));
+        break;
       case 3:
         e.push_back(ringPicture(24, 7, 180));
         break;
@@ -109,6 +133,21 @@ Bytes effectsArchive() {
       case 6:
         e.push_back(ringPicture(120, 12, 183));
         break;
+      case 7:
+        e.push_back(ringPicture(24, 6, 187));
+        break;
+      case 8:
+        e.push_back(barPicture(20, 8, 6, 164));
+        break;
+      case 14:
+        e.push_back(ringPicture(40, 3, 188));
+        break;
+      case 15:  // the transporter beam's colours
+        e.push_back(withPalette(barPicture(20, 6, 3, 168), 168, 8, 63, 63, 20));
+        break;
+      case 47:  // the black-hole generator's shot
+        e.push_back(withPalette(barPicture(16, 10, 4, 172), 172, 4, 40, 10, 60));
+        break;
       case 52:  // also the pulsar's colours
         e.push_back(withPalette(ringPicture(160, 14, 184), 144, 16, 60, 40, 10));
         break;
@@ -118,27 +157,45 @@ Bytes effectsArchive() {
       case 46:  // the black hole's colours
         e.push_back(withPalette(ringPicture(8, 2, 146), 144, 16, 30, 10, 50));
         break;
+      case 68:  // the gyro destabilizer's colours
+        e.push_back(withPalette(ringPicture(8, 2, 164), 164, 4, 63, 40, 63));
+        break;
       default:
-        e.push_back(ringPicture(8, 2, static_cast<std::uint8_t>(100 + i)));
+        e.push_back(ringPicture(i >= 36 ? 24 : 8, 2, static_cast<std::uint8_t>(100 + i)));
         break;
     }
   }
   return testkit::lbxArchive(e);
 }
 
+// The shield pictures' base turns and flip methods by facing, and the
+// damage numbers' colour rows (absorbed, damage, biological) by age.
+Bytes facingTurns() {
+  Bytes b;
+  for (int f = 0; f < 16; ++f) {
+    const int t = f <= 4 ? f : f <= 8 ? 8 - f : f <= 12 ? f - 8 : 16 - f;
+    b.insert(b.end(), {static_cast<std::uint8_t>(t), 0});
+  }
+  for (int f = 0; f < 16; ++f) {
+    const int m = f <= 4 ? 0 : f <= 8 ? 1 : f <= 12 ? 2 : 3;
+    b.insert(b.end(), {static_cast<std::uint8_t>(m), 0});
+  }
+  return b;
+}
+
+Bytes damageColours() {
+  Bytes b;
+  for (const int base : {228, 196, 212})  // damage, absorbed, biological
+    for (int age = 0; age < 9; ++age)
+      b.insert(b.end(), {static_cast<std::uint8_t>(base + age / 2),
+                         static_cast<std::uint8_t>(base + 8 + age / 3), 0});
+  return b;
+}
+
 // SPHERSFX.LBX: the blasts of exploding ships, 20 frames each.
 Bytes sphereArchive() {
   return testkit::lbxArchive(
       {withPalette(ringPicture(140, 20, 190), 144, 16, 20, 50, 63), ringPicture(200, 20, 191)});
-}
-
-// BEAMS.LBX: shield, reflection-field and pierced-shield hits from 67 on,
-// five frames each.
-Bytes beamsArchive() {
-  std::vector<Bytes> e;
-  for (int i = 0; i < 153; ++i) e.push_back(ringPicture(i >= 67 ? 16 : 4, i >= 67 ? 5 : 1, 150));
-  e[89] = withPalette(e[89], 144, 32, 50, 63, 30);  // the beams' colours
-  return testkit::lbxArchive(e);
 }
 
 }  // namespace
@@ -154,6 +211,9 @@ std::vector<ClassicValue> combatValues() {
       {0x182485, Bytes{44, 64, 84, 104},                    "reflection-field diameters by shield size 0..3"},
       {0xAB756, blastRadii(),                              "blast radius by kind and frame"},
       {0xA6646, beamRecords(),                             "the classic beam records"},
+      {0xA659F, damageColours(),                           "damage numbers: damage, absorbed and biological colours by age"},
+      {0xA6606, facingTurns(),                             "shield pictures: base turn and flip method by facing"},
+      {0x189124, Bytes{200, 150, 100, 50},                 "the dissolve table's last four bytes"},
       {0x14AA5, Bytes{5},                                  "planetary shield strength of building 28"},
       {0x14AA8, Bytes{10},                                 "planetary shield strength of building 24"},
       {0x14AAB, Bytes{15},                                 "planetary shield strength of building 23"},
@@ -163,8 +223,7 @@ std::vector<ClassicValue> combatValues() {
 
 Result<void> writeCombatFiles(const std::filesystem::path& dir) {
   for (const auto& [name, bytes] :
-       {std::pair{"CMBTSFX.LBX", effectsArchive()}, std::pair{"SPHERSFX.LBX", sphereArchive()},
-        std::pair{"BEAMS.LBX", beamsArchive()}}) {
+       {std::pair{"CMBTSFX.LBX", effectsArchive()}, std::pair{"SPHERSFX.LBX", sphereArchive()}}) {
     if (auto r = base::writeFileAtomic(dir / name, bytes); !r) return r;
   }
   return {};

@@ -250,10 +250,46 @@ Bytes planets() {
   return testkit::lbxArchive(e);
 }
 
+// A falling bomb (144..159) or biological bomb (160..175) by facing.
+Bytes bomb(bool bio, int facing) {
+  Bytes px(34 * 34);
+  ray(px, 34, 17, 17, (facing + 8) % 16, 8, 186);
+  disc(px, 34, 17, 17, 3, static_cast<std::uint8_t>(bio ? 173 : 170));
+  return testkit::spritePicture(34, 34, {px});
+}
+
 Bytes missiles() {
   std::vector<Bytes> e;
   for (int kind = 0; kind < 7; ++kind)
     for (int f = 0; f < 16; ++f) e.push_back(missile(kind, f));
+  while (e.size() < 144) e.push_back(plate(2, 2, 186));
+  for (const bool bio : {false, true})
+    for (int f = 0; f < 16; ++f) e.push_back(bomb(bio, f));
+  return testkit::lbxArchive(e);
+}
+
+// MONSTFX.LBX (the archive named by E string 224): the monsters' death
+// strips 69..78, 16 frames for each of the five stored directions: a
+// shrinking body in the attacker's colours.
+Bytes monsterStrips() {
+  std::vector<Bytes> e;
+  for (int n = 0; n < 79; ++n) {
+    if (n < 69) {
+      e.push_back(plate(2, 2, 44));
+      continue;
+    }
+    const int w = n % 2 == 0 ? 40 : 20;
+    std::vector<Bytes> fs;
+    for (int d = 0; d < 5; ++d)
+      for (int s = 0; s < 16; ++s) {
+        Bytes px(static_cast<std::size_t>(w * w));
+        disc(px, w, w / 2, w / 2, std::max(1, (w / 2 - 1) * (16 - s) / 16),
+             static_cast<std::uint8_t>(40 + s % 8));
+        ray(px, w, w / 2, w / 2, d, w / 2 - 2, 60);
+        fs.push_back(std::move(px));
+      }
+    e.push_back(testkit::spritePicture(w, w, fs));
+  }
   return testkit::lbxArchive(e);
 }
 
@@ -345,11 +381,15 @@ std::vector<ClassicValue> combatScreenValues() {
 }
 // clang-format on
 
+void combatScreenEStrings(std::vector<std::string>& eStrings) {
+  if (eStrings.size() > 224) eStrings[224] = "monstfx.lbx";
+}
+
 Result<void> writeCombatScreenFiles(const std::filesystem::path& dir) {
   for (const auto& [name, bytes] :
        {std::pair{"CMBTMISL.LBX", missiles()}, std::pair{"CMBTSHP.LBX", cmbtShp()},
         std::pair{"MONSTER.LBX", monsters()}, std::pair{"CMBTFGTR.LBX", fighters()},
-        std::pair{"CMBTPLNT.LBX", planets()}}) {
+        std::pair{"CMBTPLNT.LBX", planets()}, std::pair{"MONSTFX.LBX", monsterStrips()}}) {
     if (auto r = base::writeFileAtomic(dir / name, bytes); !r) return r;
   }
   return {};

@@ -277,6 +277,7 @@ Result<void> generate(const std::filesystem::path& dir) {
   leaderScreenTexts(hStrings);
   specialPopupsEStrings(eStrings);
   colonyEStrings(eStrings);
+  combatScreenEStrings(eStrings);
   diplomacyEStrings(eStrings);
   scoreTexts(hStrings);
   scoreEStrings(eStrings);
@@ -325,6 +326,7 @@ Result<void> generate(const std::filesystem::path& dir) {
   if (auto r = writeSaves(dir); !r) return r;
   if (auto r = writeColonyFiles(dir); !r) return r;
   if (auto r = writeCombatFiles(dir); !r) return r;
+  if (auto r = writeBeamFiles(dir); !r) return r;
   if (auto r = writePlanetSummaryFiles(dir); !r) return r;
   if (auto r = writeDesignFiles(dir); !r) return r;
   if (auto r = writeResearchFiles(dir, **face); !r) return r;

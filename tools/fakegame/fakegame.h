@@ -201,6 +201,8 @@ void planetSummaryTexts(std::vector<std::string>& hStrings);
 
 // The tactical battle's effects archives (combat.cpp).
 Result<void> writeCombatFiles(const std::filesystem::path& dir);
+// The weapon-fire effects' archives BEAMS.LBX and FIREPTS.LBX (beams.cpp).
+Result<void> writeBeamFiles(const std::filesystem::path& dir);
 
 // The main menu's credits (CREDITS.LBX), the start-up logos (LOGO.LBX) and
 // the intro video (INTRO.LBX, a Smacker video) into dir.
@@ -218,6 +220,8 @@ Result<void> writeShipViewFiles(const std::filesystem::path& dir, const Typeface
 // ship view's, are kept) and its other archives (combatscreen.cpp).
 void combatScreenPictures(const Typeface& face, std::vector<Bytes>& entries);
 Result<void> writeCombatScreenFiles(const std::filesystem::path& dir);
+// E string 224: the archive of the monsters' death strips.
+void combatScreenEStrings(std::vector<std::string>& eStrings);
 void leaderPopupPictures(const Typeface& face, std::vector<Bytes>& entries);
 void leaderPopupTexts(std::vector<std::string>& hStrings);
 std::uint32_t skillNameAddress(int skill);

@@ -24,6 +24,7 @@ class BattleTest : public CombatTest {
     p.set8(tsStasisHolder, -1);
     p.set8(tsBhgHolder, -1);
     ASSERT_TRUE(fakegame::writeCombatFiles(dir.path()));
+    ASSERT_TRUE(fakegame::writeBeamFiles(dir.path()));
   }
   // Record i in battle: a ship of the side and hull size with its corner at
   // cell (x, y), no stasis or black hole, 100 structure points.

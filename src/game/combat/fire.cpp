@@ -12,6 +12,7 @@
 #include "game/combat/ship_stats.h"
 #include "game/combat/specials.h"
 #include "game/combat/tactical.h"
+#include "game/combatview/special_fx.h"
 #include "game/combatview/volley.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
@@ -167,6 +168,7 @@ bool fireShipAt(Game& g, int shooter, int sx, int sy, int target, int tx, int ty
     if (s.u8(tsDeviceState) == 3) s.set8(tsDeviceState, 2);
     if (s.u8(tsDeviceState) == 7) s.set8(tsDeviceState, 6);
     answer = fired;
+    if (fired && show && cls == 3 && tc.scr) drawBombs(g, shooter, target, weapon, mountDamage);
     if (fired && show && cls == 0) {
       records.push_back(rec);
       if (rec.reflDmg >= 1 || rec.reflAbs >= 1) {

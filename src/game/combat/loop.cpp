@@ -24,6 +24,7 @@
 #include "game/combat/tactical.h"
 #include "game/combat/upkeep.h"
 #include "game/combat/veydrans.h"
+#include "game/combatview/anim.h"
 #include "game/combatview/draw.h"
 #include "game/combatview/fields.h"
 #include "game/combatview/input.h"
@@ -89,18 +90,23 @@ void endSideTurn(Game& g, int side, int phase) {
     if (t.u8(tsState) != 0 || t.u8(tsCaptured) != 0 || shipInStasis(g, i)) continue;
     for (int k = 0; k < 8; ++k)
       if (t.u8(tw(k) + mountMode) == 2) t.set8(tw(k) + mountMode, 1);
-    // The cloak's closing and opening are drawn by the combat screen.
     switch (t.u8(tsDeviceState)) {
       case 3:
+        drawCloak(g, i, 1);
         t.set8(tsDeviceState, 1);
         break;
       case 4: {
         const int charge = t.u8(tsDeviceCharge);
         t.set8(tsDeviceCharge, charge - 1);
-        if (charge == 1) t.set8(tsDeviceState, 1);
+        if (charge == 1) {
+          drawCloak(g, i, 5);
+          drawCloak(g, i, 1);
+          t.set8(tsDeviceState, 1);
+        }
         break;
       }
       case 7:
+        drawCloak(g, i, 4);
         t.set8(tsDeviceState, 4);
         for (int s = 0; s < kTmissiles; ++s) {
           const tmissile m = msl(g, s);

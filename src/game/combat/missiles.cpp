@@ -12,6 +12,8 @@
 #include "game/combat/geometry.h"
 #include "game/combat/services.h"
 #include "game/combat/ship_stats.h"
+#include "game/combatview/anim.h"
+#include "game/combatview/special_fx.h"
 #include "game/combat/strategic.h"
 #include "game/combat/tactical.h"
 #include "game/core/exe_image.h"
@@ -47,31 +49,38 @@ int combatInitValue(Game& g) { return g.combatInitSet ? g.combatInit : g.exe->i1
 
 void clearSlot(tmissile m) { std::fill(m.bytes().begin(), m.bytes().end(), 0); }
 
-void fireFighterBeam(Game& g, int slot, int arc, bool isMissile);
-void fireFighterBomb(Game& g, int slot, int arc);
+// The damage a fighters' strike did and the shields absorbed, for its
+// effect on the screen.
+struct strikeTotals {
+  int done = 0, absorbed = 0;
+};
+void fireFighterBeam(Game& g, int slot, int arc, bool isMissile, strikeTotals& sum);
+void fireFighterBomb(Game& g, int slot, int arc, strikeTotals& sum);
 
 void resolveFighters(Game& g, int slot, int tx, int ty, int arc, bool isMissile) {
   tmissile m = msl(g, slot);
   const int weapon = m.i16(tmWeapon);
   const int target = m.i16(tmTarget);
   m.set8(tmActive, 0);
+  strikeTotals sum;
   if (weapon == 28) {
     resolveCapture(g, m.i16(tmShooter), target, m.i16(tmCount), tx, ty);
     m.set8(tmStrikes, m.u8(tmStrikes) - 1);
   } else {
     if (weapon != 30) {
-      fireFighterBeam(g, slot, arc, isMissile);
+      fireFighterBeam(g, slot, arc, isMissile, sum);
       if (weapon != 29) m.set8(tmStrikes, m.u8(tmStrikes) - 1);
     }
     if (m.i16(tmWeapon) == weapon && m.u8(tmStrikes) != 0 && weapon != 31) {
-      fireFighterBomb(g, slot, arc);
+      fireFighterBomb(g, slot, arc, sum);
       m.set8(tmStrikes, m.u8(tmStrikes) - 1);
     }
   }
+  if (effectsShown(g)) fighterCombatSFX(g, slot, tx, ty, sum.done, sum.absorbed);
   if (m.i16(tmWeapon) == weapon) missileAftermath(g, slot, target, isMissile, weapon);
 }
 
-void fireFighterBeam(Game& g, int slot, int arc, bool isMissile) {
+void fireFighterBeam(Game& g, int slot, int arc, bool isMissile, strikeTotals& sum) {
   tmissile m = msl(g, slot);
   const int side = m.u8(tmOwner);
   const int weapon = fighterWeapon(g, side, true);
@@ -96,12 +105,15 @@ void fireFighterBeam(Game& g, int slot, int arc, bool isMissile) {
       applyDamageToMissile(g, target, d);
       tmissile t = msl(g, target);
       t.set16(tmCount, t.i16(tmCount) - d);
+      sum.done += d;
       continue;
     }
     if (target == 0) dmg /= 2;
     std::int16_t d = static_cast<std::int16_t>(dmg), a = 0;
     applyShipDamage(g, target, d, a, arc, (flags & 0x100) != 0 ? 0x40 : 0, flags, false, false,
                     false);
+    sum.done += d;
+    sum.absorbed += a;
   }
   if (isMissile && msl(g, target).i16(tmCount) <= 0) {
     retargetMissile(g, slot);
@@ -109,7 +121,7 @@ void fireFighterBeam(Game& g, int slot, int arc, bool isMissile) {
   }
 }
 
-void fireFighterBomb(Game& g, int slot, int arc) {
+void fireFighterBomb(Game& g, int slot, int arc, strikeTotals& sum) {
   const tmissile m = msl(g, slot);
   const int weapon = fighterWeapon(g, m.u8(tmOwner), false);
   const int target = m.i16(tmTarget);
@@ -123,6 +135,8 @@ void fireFighterBomb(Game& g, int slot, int arc) {
     std::int16_t a = 0;
     applyShipDamage(g, target, dmg, a, arc, (flags & 0x100) != 0 ? 0x40 : 0, flags, false, false,
                     false);
+    sum.done += dmg;
+    sum.absorbed += a;
   }
 }
 
@@ -408,6 +422,10 @@ void resolveMissile(Game& g, int slot, int tx, int ty) {
     if (combatShipHasSpecial(g, target, 19)) {
       for (int i = 0; i < m.i16(tmCount); ++i)
         if (combatDraw(g, 100) < 50) m.add16(tmCount, -1);
+      if (effectsShown(g) && tacticalOf(g).scr) {
+        const auto [cx, cy] = recordCentre(g, target);
+        drawLightningField(g, target, slot, cx, cy);
+      }
     }
     finalFire(g, target, tx, ty, slot);
     if (m.i16(tmWeapon) != weapon) return;

@@ -3,11 +3,14 @@
 
 #include <fmt/format.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "engine/engine.h"
 #include "game/combat/deploy.h"
 #include "game/combat/estimates.h"
 #include "game/combat/fire.h"
@@ -15,7 +18,10 @@
 #include "game/combat/missiles.h"
 #include "game/combat/ship_stats.h"
 #include "game/combat/tactical.h"
+#include "game/combatview/anim.h"
+#include "game/combatview/draw.h"
 #include "game/combatview/fields.h"
+#include "game/combatview/screen.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
@@ -76,11 +82,13 @@ bool chasing(Game& g, int slot, int ship) {
 
 // The chasing salvos step toward the ship's centre (cx, cy); those that
 // arrive and still target it strike while it is in battle.
-void chaseStep(Game& g, int ship, int cx, int cy, int step) {
+void chaseStep(Game& g, int ship, int cx, int cy, int step,
+               const std::function<void()>& frame = nullptr) {
   std::vector<int> arrived;
   for (int s = 0; s < kTmissiles; ++s)
     if (chasing(g, s, ship) && moveMissile(g, s, cx, cy, missileStep(g, ship, s, step)))
       arrived.push_back(s);
+  if (frame) frame();
   for (const int s : arrived)
     if (tsp(g, ship).u8(tsState) == 0 && chasing(g, s, ship)) resolveMissile(g, s, cx, cy);
 }
@@ -193,17 +201,24 @@ bool specialIsTurnedOn(Game& g, int ship, int n) {
 
 void rotateShip(Game& g, int ship, int facing) {
   tship t = tsp(g, ship);
+  const std::shared_ptr<combatScreen> scr = tacticalOf(g).scr;
   facing &= 15;
   const int dir = turnDirection(t.u8(tsFacing), facing);
+  const std::int16_t kept = scr ? scr->dontDrawShip : -1;
+  if (scr) scr->dontDrawShip = static_cast<std::int16_t>(ship);
   while (t.u8(tsFacing) != facing && t.u8(tsState) == 0) {
+    if (scr && g.e) engine::MarkTime(*g.e);
     t.set8(tsFacing, (t.u8(tsFacing) + dir) & 15);
     const auto [cx, cy] = recordCentre(g, ship);
-    chaseStep(g, ship, cx, cy, 5);
-    if (isCombatShipDead(g, ship) == 0) {
-      const auto [px, py] = corner(g, ship);
-      defensiveFireCheck(g, ship, px, py, px, py);
-    }
+    const std::pair<int, int> at = corner(g, ship);
+    chaseStep(g, ship, cx, cy, 5, [&] {
+      if (scr && effectsShown(g) && shipOnScreen(g, ship))
+        rotateShipFrame(g, ship, at.first, at.second);
+    });
+    if (isCombatShipDead(g, ship) == 0)
+      defensiveFireCheck(g, ship, at.first, at.second, at.first, at.second);
   }
+  if (scr) scr->dontDrawShip = kept;
 }
 
 void turnToFace(Game& g, int ship, int x, int y) {
@@ -332,6 +347,7 @@ std::int16_t moveShip(Game& g, int ship, int x, int y) {
     tc.shieldsFlag = 0;
     return 0;
   }
+  if (tc.scr) moveShipStart(g, ship);
   const int pixels = tc.netFlag != 0 ? 6 : tc.speedx2 == 1 ? 12 : 2;
   const bool warned = tc.mslWarning > 0;
   const int from = t.u8(tsFacing);
@@ -360,7 +376,8 @@ std::int16_t moveShip(Game& g, int ship, int x, int y) {
     int px = P[0], py = P[1];
     for (int step = 0; (px != D[0] || py != D[1]) && isCombatShipDead(g, ship) == 0; ++step) {
       absoluteInterpolateLine(px, py, P[0], P[1], D[0], D[1], pixels);
-      chaseStep(g, ship, px + offset, py + offset, pixels);
+      chaseStep(g, ship, px + offset, py + offset, pixels,
+                [&] { moveShipFrame(g, ship, px, py, tractors); });
       if (isCombatShipDead(g, ship) == 0 && t.u8(tsDeviceState) != 4 && step % 3 == 0)
         defensiveFireCheck(g, ship, px, py, D[0], D[1]);
     }
@@ -373,6 +390,7 @@ std::int16_t moveShip(Game& g, int ship, int x, int y) {
     if (h.u8(tsState) == 0 && rangeToShip(g, i, h.u8(tsTractorTarget)) > 4)
       h.set8(tsTractorTarget, 255);
   }
+  if (tc.scr) moveShipEnd(g);
   return static_cast<std::int16_t>(cost);
 }
 

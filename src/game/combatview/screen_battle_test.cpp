@@ -8,6 +8,7 @@
 #include "game/combat/battle_fixture_test.h"
 #include "game/combat/services.h"
 #include "game/combat/tactical.h"
+#include "game/combatview/volley.h"
 #include "game/core/popup_fixture_test.h"
 #include "game/core/saved_game.h"
 #include "game/core/state.h"
@@ -31,6 +32,7 @@ class ScreenBattle : public testing::PopupTest {
     std::uint32_t random = 0;
     int result = 0;
     bool shown = false;
+    bool beams = false;  // volleys were played with the screen's beam pictures
     int turns = 0;
   };
   // SAVE3.GAM's human fleet attacks empire 1's fleet brought to star 1.
@@ -60,14 +62,16 @@ class ScreenBattle : public testing::PopupTest {
     o.result = tacticalCombat(g, attackers, defenders, testkit::kHumanBattleStar, -1, true);
     o.shown = shown;
     o.turns = g.tc->turn;
+    o.beams = g.tc->beam && g.tc->beam->maxFrames > 0 && g.tc->beam->mauler;
     o.random = s.Random.Get();
     o.save = encodeSave(s, 2, 0, g.settings);
     return o;
   }
 };
 
-// The screen changes no result: A pressed at the human's first ship hands
-// the side to the computer exactly as the built-in answer does.
+// The screen and its effects change no result: A pressed at the human's
+// first ship hands the side to the computer exactly as the built-in answer
+// does, and the volleys drawn on the screen put the random state back.
 TEST_F(ScreenBattle, ABattleOnTheScreenEndsInTheSameStateAsWithoutIt) {
   Outcome shown, plain;
   auto r = run({testing::key("a")}, nullptr, [&](Game& g) -> Result<void> {
@@ -87,6 +91,8 @@ TEST_F(ScreenBattle, ABattleOnTheScreenEndsInTheSameStateAsWithoutIt) {
   ASSERT_TRUE(r) << r.error().text();
   EXPECT_TRUE(shown.shown);
   EXPECT_FALSE(plain.shown);
+  EXPECT_TRUE(shown.beams) << "the volleys were drawn";
+  EXPECT_FALSE(plain.beams);
   EXPECT_GT(plain.turns, 0);
   EXPECT_EQ(shown.result, plain.result);
   EXPECT_EQ(shown.turns, plain.turns);

@@ -1,15 +1,25 @@
-// The weapon-fire effects of a volley: their passes, flashes, damage
-// numbers and missile kills. Drawing comes with the combat screen; these
-// are the rules that run with or without one.
+// The weapon-fire effects of a volley: its passes, beams, sounds, flashes,
+// damage numbers and missile kills. Only the drawing, waiting and sounds
+// need the combat screen; the rest runs with or without one.
 #include "game/combatview/volley.h"
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/engine.h"
+#include "engine/glass.h"
+#include "engine/sound.h"
+#include "game/combatview/beam_draw.h"
+#include "game/combatview/beampics.h"
+#include "game/combatview/bolt.h"
+#include "game/combatview/draw.h"
+#include "game/combatview/screen.h"
+
 #include "game/combat/geometry.h"
 #include "game/combat/missiles.h"
 #include "game/combat/ship_stats.h"
 #include "game/combat/tactical.h"
+#include "game/combatview/shield_hits.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
@@ -22,39 +32,51 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint32_t kShieldDiameters = 0x182477;  // a byte per shield size 0..7
-constexpr std::uint32_t kReflDiameters = 0x182485;    // a byte per shield size 0..3
-constexpr std::uint32_t kBeamRecords = 0xA6646;       // 22 records of 11 int32
-constexpr int kIdle = -1, kFinished = -1000;
-// A volley that has not ended after this many passes is given up; the
-// classic data cannot make one run so long.
-constexpr int kMaxPasses = 20000;
-
-enum fxField : int {
-  fxLength = 5,
-  fxSpeed = 3,
-  fxFullCore = 13,
-  fxLineStyle = 18,
-  fxTriple = 21,
-};
-enum brellField : int { brBoltType = 7, brLength = 8, brSpeed = 9 };
-
-int frameCount(Game& g, int entry) {
-  auto pic = cached(g, "BEAMS.LBX", entry);
-  if (!pic) {
-    logOnce(g, "Beam_SFX_: BEAMS.LBX entry " + std::to_string(entry) + " cannot be read; no flash");
-    return 0;
-  }
-  return (*pic)->Frames;
-}
-
-// A record of the battle for the facing and size of a volley's ends.
+// Combat record i, or a zeroed record past the array (logged once).
 tship tspAny(Game& g, int i) {
   if (i >= 0 && i < tacticalOf(g).n) return tsp(g, i);
   logOnce(g, "a combat record read past the array (missile number)");
   static tshipBytes zero;
   zero.fill(0);
   return tship(zero);
+}
+
+constexpr std::uint32_t kShieldDiameters = 0x182477;  // a byte per shield size 0..7
+constexpr std::uint32_t kReflDiameters = 0x182485;    // a byte per shield size 0..3
+constexpr int kIdle = -1, kFinished = -1000;
+// A volley that has not ended after this many passes is given up; the
+// classic data cannot make one run so long.
+constexpr int kMaxPasses = 20000;
+
+void fatal(const Result<void>& r) {
+  if (!r) throw Fatal("beams: " + r.error().message());
+}
+
+// The volley draws, waits and sounds only while the battle is shown on a
+// combat screen.
+bool shown(Game& g) {
+  const tactical& tc = tacticalOf(g);
+  return g.e && tc.scr && effectsShown(g);
+}
+
+// The battle view on the off page, clipped to the view, with the records
+// that the view leaves out drawn where the volley has them.
+void drawView(Game& g, int attacker, int ax, int ay, int target, int tx, int ty, bool isMissile) {
+  engine::Engine& e = *g.e;
+  e.V.SetPageOff();
+  fatal(drawMainCombatScreen(g));
+  e.V.SetWindow(0, 0, 639, 350);
+  e.V.ClipOn();
+  const int left = tacticalOf(g).scr->dontDrawShip;
+  if (!isMissile && target == left) fatal(drawShip(g, target, tx, ty));
+  if (attacker == left) fatal(drawShip(g, attacker, ax, ay));
+}
+
+// The shield size of the defended planet.
+int planetShieldSize(Game& g) {
+  const tactical& tc = tacticalOf(g);
+  if (tc.def == 8 || tc.colony < 0) return 2;
+  return planetSizeToShieldSize(g.state->planet(g.state->colony(tc.colony).Planet).Size);
 }
 
 struct slotState {
@@ -74,6 +96,7 @@ struct volley {
   bool playedBack = false;
   int attackerFacing = 0, attackerSize = 0, targetFacing = 0, targetSize = 0;
   int acx = 0, acy = 0, tcx = 0, tcy = 0, distance = 0;
+  bool onScreen = false;
 
   beamRec16 rec(int i) const {
     return i >= 0 && i < kBeamRecs ? recs[static_cast<std::size_t>(i)] : beamRec16{};
@@ -112,12 +135,21 @@ struct volley {
     const int points = attacker == 0 || tspAny(g, attacker).u8(tsOwner) >= 8 || bs.reflState == 2
                            ? 1
                            : nFirePoints(g, r.weapon, r.shots);
+    const int bearing = bearingToTarget(g, attacker, target, isMissile);
+    const int arc = bearing <= 45 || bearing >= 316 ? 0
+                    : bearing <= 135                ? 3
+                    : bearing <= 225                ? 2
+                                                    : 1;
     if (s.frame == 0) aim(s, r);
-    // Firing-point offsets only move where a beam is drawn.
-    for (int i = 0; i < points; ++i)
-      fireWeapon(g, acx, acy, tcx + s.aimX, tcy + s.aimY, attackerFacing, targetFacing, r.weapon,
-                 s.frame, v, targetSize, r.result, r.pierced, isMissile, i, bs.reflState,
+    const tship A = tspAny(g, attacker);
+    for (int i = 0; i < points; ++i) {
+      const auto [dx, dy] = attacker == 0 ? std::pair{0, 0}
+                                          : calcFPOffsets(g, r.weapon, r.shots, A.u8(tsOwner),
+                                                          A.i16(tsPicture), A.u8(tsFacing), arc, i);
+      fireWeapon(g, acx + dx, acy + dy, tcx + s.aimX, tcy + s.aimY, attackerFacing, targetFacing,
+                 r.weapon, s.frame, v, targetSize, r.result, r.pierced, isMissile, i, bs.reflState,
                  attackerSize, r.mods);
+    }
   }
 
   void schedule(int v) {
@@ -178,6 +210,7 @@ struct volley {
     slot[1 - v].rec = kFinished;
     last = n;
     playedBack = true;
+    if (onScreen) drawView(g, attacker, ax, ay, target, tx, ty, isMissile);
   }
 
   void flashes() {
@@ -188,7 +221,35 @@ struct volley {
       return;
     }
     adjustShieldDisplayStatus(g);
-    if (bs.reflDisplay != 0) adjustReflectionFieldDisplayStatus(g);
+    if (onScreen) {
+      const beamRec16 r0 = rec(slot[0].rec);
+      int sum = r0.pierced;
+      if (slot[1].rec >= 0) sum += rec(slot[0].rec == 0 ? 1 : 0).pierced;
+      const bool pierced = bs.pierced || sum != 0;
+      const bool enveloping = slot[0].rec >= 0 && (r0.mods & 0x100) != 0;
+      if (target == 0) {
+        const int d = shieldDiameter(g, planetShieldSize(g));
+        fatal(drawShieldHit(g, tcx - d / 2, tcy - d / 2, 0, pierced, false,
+                            getSFXDrawShieldFacing2(g, attacker, 0), bs.fCtr));
+      } else {
+        const int d = shieldDiameter(g, shipSizeToShieldSize(targetSize));
+        fatal(drawShieldHit(g, tcx - d / 2, tcy - d / 2, target, pierced, enveloping,
+                            getSFXDrawShieldFacing2(g, attacker, target), bs.fCtr));
+      }
+    }
+    if (bs.reflDisplay == 0) return;
+    const int state = bs.reflState;
+    adjustReflectionFieldDisplayStatus(g);
+    if (!onScreen) return;
+    if (state == 1) {
+      const int d = reflDiameter(g, shipSizeToShieldSize(targetSize));
+      fatal(drawReflectionFieldHit(g, tcx - d / 2, tcy - d / 2, targetSize,
+                                   getSFXDrawShieldFacing2(g, attacker, target), bs.reflFCtr));
+    } else if (state == 2) {
+      const int d = reflDiameter(g, shipSizeToShieldSize(attackerSize));
+      fatal(drawReflectionFieldHit(g, acx - d / 2, acy - d / 2, attackerSize,
+                                   getSFXDrawShieldFacing2(g, target, attacker), bs.reflFCtr));
+    }
   }
 
   void numbers() {
@@ -201,12 +262,12 @@ struct volley {
       if (!isMissile) {
         const bool right = (getSFXDrawShieldFacing2(g, target, attacker) + 4) % 16 < 8;
         addDamageIndicatorForShip(g, tx, ty, target, right, r.dmg, r.abs);
-        zelPlaySound(g, 29);
+        if (onScreen) zelPlaySound(g, 29);
         r.dmg = -1;
         r.abs = -1;
         continue;
       }
-      zelPlaySound(g, 28);
+      if (onScreen) zelPlaySound(g, 28);
       if (r.dmg > 0) {
         addDamageIndicatorForMissile(g, tcx + 8, tcy - 8, r.dmg);
         tmissile m = msl(g, target);
@@ -225,6 +286,10 @@ struct volley {
         break;
       }
       playedBack = false;
+      if (onScreen) {
+        engine::MarkTime(*g.e);
+        drawView(g, attacker, ax, ay, target, tx, ty, isMissile);
+      }
       for (int v = 0; v < 2; ++v) {
         if (slot[v].rec >= 0) fire(v);
         schedule(v);
@@ -236,6 +301,13 @@ struct volley {
       flashes();
       numbers();
       drawDamageMessageQueue(g);
+      if (onScreen) {
+        engine::Engine& e = *g.e;
+        fatal(engine::ReleaseTime(e, 1));
+        fatal(engine::TogglePages(e));
+        e.V.ClipOff();
+        e.V.ResetWindow();
+      }
       if (done) break;
     }
   }
@@ -247,104 +319,6 @@ beamState& beamOf(Game& g) {
   tactical& tc = tacticalOf(g);
   if (!tc.beam) tc.beam = std::make_shared<beamState>();
   return *tc.beam;
-}
-
-std::optional<beamFX> beamFXFor(int weapon) {
-  switch (weapon) {
-    case 1:
-      return beamFX{7, 0, 0, 45, 1, 1, 10, 0, 7, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1, 12, 1, 1};
-    case 2:
-      return beamFX{2, 40, 3, 45, 1, 2, 10, 0, 7, 0, 1, 0, 1, 1, 0, 0, 0, 0, 1, 15, 1, 1};
-    case 3:
-      return beamFX{0, 10, 1, 55, 1, 90, 10, 7, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0};
-    case 4:
-      return beamFX{1, 50, 3, 45, 1, 60, 15, 7, 3, 0, 1, 1, 1, 1, 0, 0, 0, 0, 1, 23, 0, 0};
-    case 5:
-      return beamFX{8, 40, 5, 40, 0, 640, 15, 10, 7, 0, 1, 1, 1, 1, 1, 0, 1, 0, 2, 9, 0, 0};
-    case 6:
-      return beamFX{3, 50, 3, 45, 1, 40, 15, 7, 3, 0, 1, 1, 1, 1, 1, 0, 0, 0, 1, 14, 0, 0};
-    case 7:
-      return beamFX{6, 30, 5, 35, 1, 640, 7, 7, 3, 0, 1, 0, 1, 0, 0, 0, 0, 0, 2, 11, 0, 0};
-    case 8:
-      return beamFX{2, 30, 3, 45, 1, 90, 15, 7, 3, 0, 1, 1, 1, 1, 0, 0, 0, 0, 1, 22, 0, 0};
-    case 9:
-    case 41:
-      return beamFX{0, 15, 3, 50, 1, 90, 15, 7, 6, 2, 1, 0, 1, 0, 1, 0, 0, 0, 1, 19, 0, 0};
-    case 10:
-      return beamFX{0, 40, 3, 45, 1, 40, 15, 7, 3, 0, 1, 1, 1, 1, 0, 0, 0, 0, 1, 2, 0, 0};
-    case 11:
-    case 42:
-      return beamFX{6, 40, 3, 35, 1, 90, 15, 7, 3, 0, 1, 1, 1, 1, 0, 0, 0, 0, 2, 21, 0, 0};
-    case 12:
-      return beamFX{0, 50, 5, 50, 1, 60, 13, 10, 8, 0, 1, 1, 1, 1, 1, 0, 0, 0, 2, 13, 0, 0};
-    case 13:
-      return beamFX{2, 30, 3, 55, 1, 40, 15, 10, 10, 0, 1, 1, 1, 1, 1, 0, 0, 0, 2, 1, 0, 0};
-    case 27:
-    case 40:
-    case 43:
-      return beamFX{5, 30, 5, 40, 1, 20, 15, 10, 7, 0, 1, 1, 1, 1, 1, 0, 0, 1, 1, 5, 0, 1};
-    case 46:
-      return beamFX{6, 10, 3, 50, 1, 40, 15, 10, 10, 7, 1, 1, 1, 1, 1, 1, 0, 0, 2, 18, 0, 0};
-    default:
-      return std::nullopt;
-  }
-}
-
-bool weaponHasBrellStuff(int weapon) {
-  return (weapon >= 1 && weapon <= 12) || weapon == 41 || weapon == 42;
-}
-
-std::array<std::int32_t, 11> brellStruct(Game& g, int weapon, int mods) {
-  const bool b10 = (mods & 0x10) != 0, b100 = (mods & 0x100) != 0;
-  int record = -1;
-  switch (weapon) {
-    case 1:
-      record = 6;
-      break;
-    case 2:
-      record = 7;
-      break;
-    case 3:
-      record = b10 ? 8 : 9;
-      break;
-    case 4:
-      record = b10 ? 10 : 11;
-      break;
-    case 5:
-      record = b10 ? (b100 ? 0 : 1) : (b100 ? 2 : 3);
-      break;
-    case 6:
-      record = b10 ? 4 : 5;
-      break;
-    case 7:
-      record = b10 ? 12 : 13;
-      break;
-    case 8:
-      record = b10 ? 14 : 15;
-      break;
-    case 9:
-    case 41:
-      record = b10 ? 16 : 17;
-      break;
-    case 10:
-      record = 18;
-      break;
-    case 11:
-    case 42:
-      record = 19;
-      break;
-    case 12:
-      record = b10 ? 20 : 21;
-      break;
-    default:
-      break;
-  }
-  std::array<std::int32_t, 11> r{};
-  if (record < 0) return r;
-  for (int i = 0; i < 11; ++i)
-    r[static_cast<std::size_t>(i)] = g.exe->i32(kBeamRecords + 44u * static_cast<unsigned>(record) +
-                                                4u * static_cast<unsigned>(i));
-  return r;
 }
 
 int shipSizeToShieldSize(int size) {
@@ -362,17 +336,24 @@ int reflDiameter(Game& g, int shieldSize) {
   return g.exe->u8(kReflDiameters + static_cast<unsigned>(shieldSize));
 }
 
-int getSFXDrawShieldFacing2(Game& g, int a, int b) {
-  const tship A = tspAny(g, a), B = tspAny(g, b);
-  const int ca = shipCenterOffsets(g, a).first, cb = shipCenterOffsets(g, b).first;
-  const int angle = getAngle(g, (A.u8(tsGridX) * 20 + ca) - (B.u8(tsGridX) * 20 + cb),
-                             (B.u8(tsGridY) * 20 + cb) - (A.u8(tsGridY) * 20 + ca));
-  return angle / 22 - (angle / 352) * 16;
+int planetSizeToShieldSize(int size) {
+  static constexpr int kSizes[5] = {4, 5, 6, 7, 7};
+  return size >= 0 && size < 5 ? kSizes[size] : 4;
 }
 
-int nFirePoints(Game&, int weapon, int shots) {
+void fadeoutSound(Game& g, int voice, int steps) {
+  if (!g.e || g.settings.Data[17] == 0 || voice < 1 || voice > 16) return;
+  g.e->snd.FadeoutSound(voice, steps);
+}
+
+void pitchBendSound(Game& g, int voice, int amount) {
+  if (!g.e) return;
+  g.e->snd.PitchBendSound(voice, amount);
+}
+
+int nFirePoints(Game& g, int weapon, int shots) {
   int n = 0;
-  if (shots < 11)
+  if (shots < 11 || (g.tc && beamOf(g).firingReflected))
     n = 1;
   else if (shots < 30)
     n = 2;
@@ -386,237 +367,64 @@ int nFirePoints(Game&, int weapon, int shots) {
   return n;
 }
 
-void quonInterpolateLine(int& x, int& y, int x2, int y2, int n) {
-  if (n <= 0) return;
-  const int dx = x2 - x, dy = y2 - y;
-  const bool xMajor = std::abs(dx) >= std::abs(dy);
-  auto major = [&](int ox, int oy) { return std::abs(xMajor ? ox : oy); };
-  if (n >= major(dx, dy)) {
-    x = x2;
-    y = y2;
-    return;
+std::pair<int, int> calcFPOffsets(Game& g, int weapon, int shots, int owner, int picture,
+                                  int facing, int arc, int point) {
+  const int n = nFirePoints(g, weapon, shots);
+  if (n % 2 == 1 && point == n - 1) return {0, 0};
+  const int colour = owner >= 0 && owner < 8 ? g.state->player(owner).Color : 0;
+  const beamState& bs = beamOf(g);
+  const auto& list = bs.fp[static_cast<std::size_t>(colour & 7)];
+  const int h = picture * 16 + ((point + arc) % 4) * 4;
+  std::int32_t dx = 0, dy = 0;
+  if (h >= 0 && static_cast<std::size_t>(h) + 4 <= list.size()) {
+    const auto at = static_cast<std::size_t>(h);
+    dx = static_cast<std::int16_t>(list[at] | list[at + 1] << 8) - 26;
+    dy = static_cast<std::int16_t>(list[at + 2] | list[at + 3] << 8) - 24;
   }
-  if (dx == 0) {
-    y += dy > 0 ? n : -n;
-    return;
-  }
-  if (dy == 0) {
-    x += dx > 0 ? n : -n;
-    return;
-  }
-  int lowX = 0, lowY = 0, highX = dx, highY = dy;
-  int tx = dx >> 1, ty = dy >> 1;
-  // Each step halves the gap on the major axis, so 32 steps always end it.
-  for (int step = 0; step < 32 && major(tx, ty) != n; ++step) {
-    if (n < major(tx, ty)) {
-      highX = tx;
-      highY = ty;
-      tx -= (tx - lowX) / 2;
-      ty -= (ty - lowY) / 2;
-    } else {
-      lowX = tx;
-      lowY = ty;
-      tx += (highX - tx) / 2;
-      ty += (highY - ty) / 2;
-    }
-  }
-  x += tx;
-  y += ty;
+  rotateCoordinates(g, -((facing * 360) >> 4), dx, dy);
+  return {dx, dy};
 }
 
-void drawGenericBeam(Game& g, int x1, int y1, int x2, int y2, int colourBase, beamFX fx, int frame,
-                     int targetSize, int result, int pierced, bool, int reflState, int attackerSize,
-                     const std::array<std::int32_t, 11>* classic) {
-  beamState& bs = beamOf(g);
-  bs.shipHitNow = {false, false};
-  const std::size_t s = colourBase == 144 ? 0 : 1;
-  const bool fighter = attackerSize == -1;
-  if (fighter) {
-    fx[fxLineStyle] = 0;
-    fx[fxLength] = std::min<std::int16_t>(fx[fxLength], 20);
-    fx[fxSpeed] = 5;
-  }
-  const bool boltType2 = classic != nullptr && (*classic)[brBoltType] == 2;
-  if (classic != nullptr) {
-    fx[fxLength] = static_cast<std::int16_t>((*classic)[brLength]);
-    fx[fxSpeed] = static_cast<std::int16_t>((*classic)[brSpeed]);
-  }
-  const int dist = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
-  const int reach = static_cast<unsigned>(fx[fxLength]) > 60u ? fx[fxLength] : 60;
-  const int travel =
-      static_cast<unsigned>(dist) < static_cast<unsigned>(reach) ? 2 * dist : dist + reach;
-  const int f0 = fighter ? 2 : 3;
-  int speed = fx[fxSpeed];
-  if (speed <= 0) {
-    logOnce(g, "Draw_Generic_Beam_: a beam of speed 0 moves one pixel a frame");
-    speed = 1;
-  }
-  bs.maxFrames = static_cast<std::int16_t>(std::max(f0, travel / speed));
-  if (bs.maxFrames > 6) {
-    speed *= 2;
-    bs.maxFrames = static_cast<std::int16_t>(std::max(f0, travel / speed));
-  }
-  if (frame >= bs.maxFrames) return;
-  if (frame == 0 && !fighter) return;
-  const int h = boltType2 ? dist : std::clamp(speed * frame, 0, dist);
-  if (h >= dist || frame >= bs.maxFrames - 2) bs.shipHitNow[s] = true;
-  int stop = 0;
-  if (result != 0 && pierced == 0 && !bs.pierced && !fighter)
-    stop = shieldDiameter(g, shipSizeToShieldSize(targetSize)) / 3;
-  else if (reflState == 1 && pierced == 0 && !bs.pierced && !fighter)
-    stop = reflDiameter(g, shipSizeToShieldSize(targetSize)) / 3;
-  else
-    bs.pierced = true;
-  stop = std::min(stop, fx[fxLength] - 1);
-  int hx = x1, hy = y1;
-  if (h - stop > 0) quonInterpolateLine(hx, hy, x2, y2, h - stop);
-  const int tail = boltType2 ? 0 : std::max(0, std::min(speed * frame - fx[fxLength], dist));
-  int burstX = x1, burstY = y1;
-  int tailX = x1, tailY = y1;
-  quonInterpolateLine(tailX, tailY, x2, y2, tail);
-  if (reflState == 2) {
-    quonInterpolateLine(tailX, tailY, x2, y2,
-                        reflDiameter(g, shipSizeToShieldSize(fighter ? 0 : attackerSize)) / 3);
-    if (classic != nullptr) burstX = tailX, burstY = tailY;
-  }
-  bs.shipFiring[s] = frame < 3 || (tailX == burstX && tailY == burstY);
-  const int sd = shieldDiameter(g, shipSizeToShieldSize(targetSize)) / 2;
-  const int rd = reflDiameter(g, shipSizeToShieldSize(targetSize)) / 2;
-  bs.shieldHitNow = result != 0 && std::abs(hx - x2) <= sd && std::abs(hy - y2) <= sd;
-  bs.reflHitNow = reflState == 1 && std::abs(hx - x2) <= rd && std::abs(hy - y2) <= rd;
-}
-
-void fireWeapon(Game& g, int x1, int y1, int x2, int y2, int, int, int weapon, int frame, int slot,
-                int targetSize, int result, int pierced, bool targetIsMissile, int, int reflState,
-                int attackerSize, int mods) {
+void fireWeapon(Game& g, int x1, int y1, int x2, int y2, int, int targetFacing, int weapon,
+                int frame, int slot, int targetSize, int result, int pierced, bool targetIsMissile,
+                int firePoint, int reflState, int attackerSize, int mods) {
   std::optional<beamFX> fx = beamFXFor(weapon);
   if (!fx) return;
   beamState& bs = beamOf(g);
+  const bool onScreen = shown(g);
   const bool classic = weaponHasBrellStuff(weapon);
+  const std::size_t side = static_cast<std::size_t>(slot & 1);
   if (!classic) {
-    bs.oldColor[static_cast<std::size_t>(slot & 1)] = (*fx)[0];
     beamFX& r = *fx;
+    if (bs.oldColor[side] != r[fxPaletteRow]) {
+      bs.oldColor[side] = r[fxPaletteRow];
+      if (onScreen) addWeaponPaletteFragment(g, r[fxPaletteRow], 144 + 16 * (slot & 1), 16);
+    }
     if (mods & 0x02) r[fxLineStyle] = std::min<std::int16_t>(r[fxLineStyle] + 1, 2);
     if (mods & 0x80) {
       r[fxLength] /= 2;
       r[fxSpeed] *= 2;
     }
     if (mods & 0x04) r[fxLineStyle] = std::max<std::int16_t>(r[fxLineStyle] - 1, 0);
+    if (mods & 0x08) r[fxBoost] = 1;
     if ((mods & 0x10) && r[fxLength] != 640) r[fxLength] *= 2;
     if (mods & 0x20) r[fxFullCore] = 0;
+    if (mods & 0x40) r[fxBoost] = 1;
   }
   const int beams = (*fx)[fxTriple] != 0 && attackerSize != -1 ? 3 : 1;
-  const std::array<std::int32_t, 11> record =
-      classic ? brellStruct(g, weapon, mods) : std::array<std::int32_t, 11>{};
+  const brellRecord record = classic ? brellStruct(g, weapon, mods) : brellRecord{};
   for (int k = 0; k < beams; ++k)
-    drawGenericBeam(g, x1, y1, x2, y2, 144 + 16 * (slot & 1), *fx, frame + k, targetSize, result,
-                    pierced, targetIsMissile, reflState, attackerSize, classic ? &record : nullptr);
-}
-
-void adjustShieldDisplayStatus(Game& g) {
-  beamState& bs = beamOf(g);
-  switch (bs.shieldDisplay) {
-    case 0:
-      if (bs.shieldHitNow) bs.shieldDisplay = 1, bs.fCtr = 0;
-      break;
-    case 1:
-      if (++bs.fCtr > 3) bs.shieldDisplay = 2;
-      break;
-    case 2:
-      ++bs.fCtr;
-      if (bs.shieldHitNow) {
-        if (bs.fCtr > 6) bs.fCtr = 4;
-      } else if (bs.fCtr > 6) {
-        bs.shieldDisplay = 3;
-      }
-      break;
-    case 3:
-      if (++bs.fCtr >= frameCount(g, 67)) bs.shieldDisplay = 0;
-      break;
-    default:
-      bs.shieldDisplay = 0;
-      break;
+    drawGenericBeam(g, x1, y1, x2, y2, targetFacing, 144 + 16 * (slot & 1), *fx, frame + k,
+                    targetSize, result, pierced, targetIsMissile, reflState, attackerSize,
+                    classic ? &record : nullptr);
+  if (!onScreen || slot < 0 || slot > 1 || firePoint < 0 || firePoint > 4) return;
+  int& voice = bs.weaponSound[side][static_cast<std::size_t>(firePoint)];
+  if (frame == 0 || frame == firePoint) {
+    voice = zelPlaySound(g, (*fx)[fxSound]);
+  } else if (!(bs.shipFiring[side] && frame < bs.maxFrames - 1)) {
+    fadeoutSound(g, voice, 10);
+    voice = 0;
   }
-}
-
-void adjustReflectionFieldDisplayStatus(Game& g) {
-  beamState& bs = beamOf(g);
-  if (bs.reflState == 0 && bs.reflDisplay != 0) {
-    bs.reflDisplay = 0;
-    return;
-  }
-  switch (bs.reflDisplay) {
-    case 0:
-      if (bs.reflHitNow || bs.reflState > 0) bs.reflDisplay = 1, bs.reflFCtr = 0;
-      break;
-    case 1:
-      if (++bs.reflFCtr > 3) bs.reflDisplay = 2;
-      break;
-    case 2:
-      ++bs.reflFCtr;
-      if (bs.reflHitNow) {
-        if (bs.reflFCtr > 6) bs.reflFCtr = 4;
-      } else if (bs.reflFCtr > 6) {
-        bs.reflDisplay = 3;
-      }
-      break;
-    case 3:
-      if (++bs.reflFCtr >= frameCount(g, 89)) bs.reflDisplay = bs.reflState = 0;
-      break;
-    default:
-      bs.reflDisplay = 0;
-      break;
-  }
-}
-
-namespace {
-
-void queue(Game& g, const damageMsg& m) {
-  beamState& bs = beamOf(g);
-  if (bs.nMsgs >= kDamageMsgs) return;
-  bs.msgs[static_cast<std::size_t>(bs.nMsgs++)] = m;
-}
-
-}  // namespace
-
-void addDamageIndicatorForShip(Game& g, int x, int y, int rec, bool right, int dmg, int abs) {
-  if (dmg < 1 && abs < 1) return;
-  const int z = tspAny(g, rec).u8(tsSize);
-  const int c = shipCenterOffsets(g, rec).first;
-  damageMsg m;
-  m.x = static_cast<std::int16_t>(x + c + (right ? 8 * z : -8 * z));
-  m.y = static_cast<std::int16_t>(y + c - 8 * z);
-  m.dmg = static_cast<std::int16_t>(dmg);
-  m.abs = static_cast<std::int16_t>(abs);
-  m.right = right ? 1 : 0;
-  queue(g, m);
-}
-
-void addDamageIndicatorForMissile(Game& g, int x, int y, int dmg) {
-  if (dmg <= 0) return;
-  queue(g, damageMsg{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                     static_cast<std::int16_t>(dmg), 0, 0, 0, 1});
-}
-
-void addDamageIndicatorForBiological(Game& g, int x, int y, int bio) {
-  if (bio <= 0) return;
-  queue(g, damageMsg{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0, 0,
-                     static_cast<std::int16_t>(bio), 0, 1});
-}
-
-void drawDamageMessageQueue(Game& g) {
-  beamState& bs = beamOf(g);
-  for (int i = 0; i < bs.nMsgs; ++i) {
-    auto& m = bs.msgs[static_cast<std::size_t>(i)];
-    if (++m.age <= 8) continue;
-    // The entry that moves into place i waits for the next pass.
-    std::move(bs.msgs.begin() + i + 1, bs.msgs.begin() + kDamageMsgs, bs.msgs.begin() + i);
-    --bs.nMsgs;
-  }
-}
-
-void drawDamageMessageQueueUntilDone(Game& g) {
-  while (beamOf(g).nMsgs > 0) drawDamageMessageQueue(g);
 }
 
 void beamSFXPlay(Game& g, int attacker, int ax, int ay, int target, int tx, int ty, beamRecs& recs,
@@ -624,7 +432,11 @@ void beamSFXPlay(Game& g, int attacker, int ax, int ay, int target, int tx, int 
   const std::uint32_t seed = g.state->Random.Get();
   beamState& bs = beamOf(g);
   bs.pierced = false;
-  frameCount(g, 109);
+  if (!bs.fpLoaded) fatal(loadFPData(g));
+  const bool onScreen = shown(g);
+  if (onScreen && tacticalOf(g).scr->shieldRemap)
+    engine::RestoreGlassRemapBlock(*g.e, *tacticalOf(g).scr->shieldRemap);
+  beamPic(g, shieldAnims(0, 0, true, false));
   bs.oldColor = {-1, -1};
   const int first = recs[0].weapon;
   if (first != 46 && combatWeaponU8(g, first, 12) != 0) return;
@@ -648,6 +460,7 @@ void beamSFXPlay(Game& g, int attacker, int ax, int ay, int target, int tx, int 
   v.slot[0].rec = 0;
   v.slot[0].repeat = (recs[0].mods & 0x80) != 0 ? 3 : 0;
   v.slot[1].rec = kIdle;
+  v.onScreen = onScreen;
   v.run();
 
   bs.shipFiring = {false, false};
@@ -656,6 +469,7 @@ void beamSFXPlay(Game& g, int attacker, int ax, int ay, int target, int tx, int 
   bs.shieldSound = 0;
   bs.shieldDisplay = 0;
   bs.reflDisplay = 0;
+  if (onScreen) g.e->V.ClipOff();
   g.state->Random.Set(seed);
 }
 

@@ -8,10 +8,17 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "game/combat/fire.h"
+#include "game/combat/tactical.h"
+
+namespace starmantle::gfx {
+class Picture;
+}
 
 namespace starmantle::game {
 
@@ -41,47 +48,37 @@ struct beamState {
   std::array<std::int16_t, 2> oldColor{-1, -1};
   std::array<damageMsg, 36> msgs{};
   std::int16_t nMsgs = 0;
+  // The pictures and tables of beampics.cpp.
+  using pic = std::shared_ptr<gfx::Picture>;
+  std::array<std::array<std::array<pic, 16>, 2>, 2> burst{};  // [kind][slot][direction]
+  std::array<std::array<pic, 16>, 2> explosion{};             // [slot][direction]
+  bool fpLoaded = false;
+  std::array<std::vector<std::uint8_t>, 8> fp{};  // firing points by banner colour
+  std::array<std::array<std::uint8_t, 256>, 16> brighten{};
+  pic mauler;
 };
 beamState& beamOf(Game& g);
-
-// A beam's built-in effect record (22 fields); none for a weapon without
-// one.
-using beamFX = std::array<std::int16_t, 22>;
-std::optional<beamFX> beamFXFor(int weapon);
-// The classic beam record of weapons 1..12, 41 and 42 by the mount's bits:
-// core and glow colours, level, bolt type, length, speed, wide flag.
-std::array<std::int32_t, 11> brellStruct(Game& g, int weapon, int mods);
-bool weaponHasBrellStuff(int weapon);
 
 // Plays a volley of shot records from the attacker to the target (a
 // missile slot when targetIsMissile); positions relative to the view.
 void beamSFXPlay(Game& g, int attacker, int ax, int ay, int target, int tx, int ty, beamRecs& recs,
                  bool targetIsMissile);
-// One frame of one mount's beam from (x1, y1) to (x2, y2).
+// One frame of one mount's beam from (x1, y1) to (x2, y2); attackerSize -1
+// for a fighter's beam.
 void fireWeapon(Game& g, int x1, int y1, int x2, int y2, int attackerFacing, int targetFacing,
                 int weapon, int frame, int slot, int targetSize, int result, int pierced,
                 bool targetIsMissile, int firePoint, int reflState, int attackerSize, int mods);
-// One frame of one beam: sets maxFrames, the hit and firing flags and the
-// volley's pierced flag.
-void drawGenericBeam(Game& g, int x1, int y1, int x2, int y2, int colourBase, beamFX fx, int frame,
-                     int targetSize, int result, int pierced, bool targetIsMissile, int reflState,
-                     int attackerSize, const std::array<std::int32_t, 11>* classic);
+// The firing points a mount of that many shots uses, and the offset of one
+// from the ship's centre.
 int nFirePoints(Game& g, int weapon, int shots);
-// Moves (x, y) n pixels toward (x2, y2) by the classic bisection.
-void quonInterpolateLine(int& x, int& y, int x2, int y2, int n);
-// The direction 0..15 from record b to record a.
-int getSFXDrawShieldFacing2(Game& g, int a, int b);
+std::pair<int, int> calcFPOffsets(Game& g, int weapon, int shots, int owner, int picture,
+                                  int facing, int arc, int point);
 int shieldDiameter(Game& g, int shieldSize);
 int reflDiameter(Game& g, int shieldSize);
 int shipSizeToShieldSize(int size);
-
-void adjustShieldDisplayStatus(Game& g);
-void adjustReflectionFieldDisplayStatus(Game& g);
-void addDamageIndicatorForShip(Game& g, int x, int y, int rec, bool right, int dmg, int abs);
-void addDamageIndicatorForMissile(Game& g, int x, int y, int dmg);
-void addDamageIndicatorForBiological(Game& g, int x, int y, int bio);
-// Draws and ages every queued number once; until none is left.
-void drawDamageMessageQueue(Game& g);
-void drawDamageMessageQueueUntilDone(Game& g);
+int planetSizeToShieldSize(int size);
+// A voice's fade-out and pitch bend, with sound on.
+void fadeoutSound(Game& g, int voice, int steps);
+void pitchBendSound(Game& g, int voice, int amount);
 
 }  // namespace starmantle::game

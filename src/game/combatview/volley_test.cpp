@@ -1,8 +1,12 @@
 #include "game/combatview/volley.h"
+#include "game/combatview/beam_draw.h"
+#include "game/combatview/beampics.h"
 
 #include <gtest/gtest.h>
 
 #include "game/combat/battle_fixture_test.h"
+#include "game/combatview/view_fixture_test.h"
+#include "random/draw_log.h"
 
 namespace starmantle::game {
 namespace {
@@ -71,76 +75,72 @@ TEST_F(Volley, MissesAndHitsOnAShipLeaveTheRandomStateAsItWas) {
   EXPECT_FALSE(bs.firingReflected);
 }
 
-TEST_F(Volley, BeamFrames) {
-  // A 300-pixel beam of weapon 6 (speed 45, length 40): 360 / 45 = 8
-  // frames, above 6, so speed 90 and 4 frames.
-  drawGenericBeam(g, 0, 0, 300, 0, 144, *beamFXFor(6), 1, 1, 0, 0, false, 0, 1, nullptr);
-  EXPECT_EQ(beamOf(g).maxFrames, 4);
-  EXPECT_FALSE(beamOf(g).shipHitNow[0]);
-  drawGenericBeam(g, 0, 0, 300, 0, 144, *beamFXFor(6), 2, 1, 0, 0, false, 0, 1, nullptr);
-  EXPECT_TRUE(beamOf(g).shipHitNow[0]) << "the last two frames reach the target";
-  // A fighter's beam: at most 20 long, 5 a frame before doubling.
-  drawGenericBeam(g, 0, 0, 40, 0, 160, *beamFXFor(6), 1, 1, 0, 0, true, 0, -1, nullptr);
-  EXPECT_EQ(beamOf(g).maxFrames, 2 * 40 / 10);
-  EXPECT_FALSE(beamFXFor(14));
-
-  EXPECT_EQ(nFirePoints(g, 1, 10), 1);
-  EXPECT_EQ(nFirePoints(g, 27, 10), 2);
-  EXPECT_EQ(nFirePoints(g, 1, 99), 5);
-  EXPECT_EQ(nFirePoints(g, 1, 100), 0);
-}
-
-TEST(QuonInterpolateLine, MovesAlongTheMajorAxis) {
+TEST_F(Volley, FirePointsByShotsAndBannerColour) {
+  for (const auto& [shots, points] :
+       {std::pair{10, 1}, {11, 2}, {30, 3}, {60, 4}, {99, 5}, {100, 0}})
+    EXPECT_EQ(nFirePoints(g, 1, shots), points) << shots;
+  EXPECT_EQ(nFirePoints(g, 27, 10), 2) << "weapon 27 fires from two at least";
+  ASSERT_TRUE(loadFPData(g));
+  // The fakegame's points lie s = 4 + picture mod 6 + colour mod 2 from the
+  // centre: right, up, left, down.
+  s.Players[0].Color = 0;
+  s.Players[1].Color = 3;
   struct Case {
-    int x, y, x2, y2, n, ex, ey;
+    int shots, owner, picture, facing, arc, point, dx, dy;
   };
-  for (const Case c : {Case{0, 0, 100, 0, 30, 30, 0}, Case{0, 0, 0, -50, 10, 0, -10},
-                       Case{0, 0, 100, 50, 200, 100, 50}, Case{0, 0, 100, 50, 50, 50, 25},
-                       Case{0, 0, 100, 40, 0, 0, 0}}) {
-    int x = c.x, y = c.y;
-    quonInterpolateLine(x, y, c.x2, c.y2, c.n);
-    EXPECT_EQ(x, c.ex) << c.x2 << "," << c.y2 << " by " << c.n;
-    EXPECT_EQ(y, c.ey) << c.x2 << "," << c.y2 << " by " << c.n;
+  for (const Case c : {Case{11, 0, 2, 0, 0, 0, 6, 0}, Case{11, 0, 2, 0, 0, 1, 0, -6},
+                       Case{11, 0, 2, 0, 1, 0, 0, -6}, Case{11, 1, 2, 0, 2, 1, 0, 7},
+                       Case{11, 0, 2, 4, 0, 0, 0, -6}, Case{11, 0, 2, 8, 0, 0, -6, 0},
+                       Case{30, 0, 2, 0, 0, 2, 0, 0}, Case{30, 9, 2, 0, 0, 0, 6, 0},
+                       Case{11, 0, 200, 0, 0, 0, 0, 0}}) {
+    const auto [dx, dy] =
+        calcFPOffsets(g, 1, c.shots, c.owner, c.picture, c.facing, c.arc, c.point);
+    EXPECT_EQ(dx, c.dx) << c.shots << " shots, point " << c.point << ", arc " << c.arc;
+    EXPECT_EQ(dy, c.dy) << c.shots << " shots, point " << c.point << ", arc " << c.arc;
   }
 }
 
-TEST_F(Volley, DamageNumbers) {
-  ship(1, 1, 2, 10, 10);
-  for (int i = 0; i < 40; ++i) addDamageIndicatorForShip(g, 0, 0, 1, i % 2 == 0, 3, 0);
-  beamState& bs = beamOf(g);
-  EXPECT_EQ(bs.nMsgs, 35) << "a 36th is not queued";
-  EXPECT_EQ(bs.msgs[0].x, 20 + 16);
-  EXPECT_EQ(bs.msgs[1].x, 20 - 16);
-  EXPECT_EQ(bs.msgs[0].y, 20 - 16);
-  addDamageIndicatorForShip(g, 0, 0, 1, true, 0, 0);
-  EXPECT_EQ(bs.nMsgs, 35);
+class ScreenVolley : public CombatScreenTest {};
 
-  // Ages 0..8: the ninth showing ends a number; the one moving into its
-  // place waits a pass.
-  bs.nMsgs = 3;
-  bs.msgs[0].age = 8;
-  bs.msgs[1].age = 2;
-  bs.msgs[2].age = 5;
-  drawDamageMessageQueue(g);
-  EXPECT_EQ(bs.nMsgs, 2);
-  EXPECT_EQ(bs.msgs[0].age, 2) << "skipped";
-  EXPECT_EQ(bs.msgs[1].age, 6);
-  drawDamageMessageQueueUntilDone(g);
-  EXPECT_EQ(bs.nMsgs, 0);
-}
-
-TEST_F(Volley, ShieldFlashStates) {
-  beamState& bs = beamOf(g);
-  bs.shieldHitNow = true;
-  std::vector<int> states;
-  for (int pass = 0; pass < 12; ++pass) {
-    if (pass == 9) bs.shieldHitNow = false;
-    adjustShieldDisplayStatus(g);
-    states.push_back(bs.shieldDisplay * 10 + bs.fCtr);
+TEST_F(ScreenVolley, AMissAimsBesideTheTargetAndLeavesNoTrace) {
+  struct Case {
+    const char* what;
+    int target;
+    std::vector<std::uint32_t> aim;
+  };
+  // 80 pixels apart: K = min(40, 30) for the planet and for a hull-size-1
+  // ship (a shield of 60).
+  for (const Case& c : {Case{"a ship", 2, {30, 30}}, Case{"the planet", 0, {7, 2, 7, 2}}}) {
+    onScreen(
+        [&] {
+          ship(1, 0, 2, 10, 10);
+          ship(2, 1, 3, 14, 10);
+          tsp(*g, 0).set8(tsGridX, 14);
+          tsp(*g, 0).set8(tsGridY, 10);
+        },
+        [&] {
+          beamRecs recs{};
+          recs[0] = {13, 1, 0, 0, 0, 0, 0, 0};
+          auto& rnd = g->state->Random;
+          const std::uint32_t before = rnd.Get();
+          random::DrawLog log;
+          beamSFXPlay(*g, 1, 200, 200, c.target, 280, 200, recs, false);
+          const auto drawn = log.ranges();
+          ASSERT_GE(drawn.size(), c.aim.size()) << c.what;
+          EXPECT_EQ(std::vector<std::uint32_t>(
+                        drawn.begin(), drawn.begin() + static_cast<std::ptrdiff_t>(c.aim.size())),
+                    c.aim)
+              << c.what;
+          EXPECT_GT(drawn.size(), c.aim.size()) << c.what << ": the bolts flicker too";
+          EXPECT_EQ(rnd.Get(), before) << c.what;
+          // Weapon 13's colour row 2 went into slot 0's colours.
+          const engine::Video& v = e().V;
+          EXPECT_EQ(beamOf(*g).oldColor[0], 2);
+          EXPECT_EQ((std::array<int, 3>{v.DAC[3 * 159], v.DAC[3 * 159 + 1], v.DAC[3 * 159 + 2]}),
+                    (std::array<int, 3>{20, 30, 63}))
+              << c.what;
+        });
   }
-  // Rising to 4, holding 5, 6, back to 4 while hit, then fading out over
-  // BEAMS 67's five frames.
-  EXPECT_EQ(states, (std::vector<int>{10, 11, 12, 13, 24, 25, 26, 24, 25, 26, 37, 0 + 8}));
 }
 
 }  // namespace
