@@ -19,6 +19,7 @@ class Animations : public BattleTest {
 };
 
 TEST_F(Animations, TheDarkenMapLowersEachColourGroupToItsOwnFloor) {
+  screen();
   createShipDarkenMap(g);
   const auto& map = screen().darkenMap;
   struct Case {
@@ -46,6 +47,7 @@ TEST_F(Animations, DarkeningLevelsFollowTheKindAndStep) {
 }
 
 TEST_F(Animations, DarkeningAddsThePatternToTheLevel) {
+  screen();
   createShipDarkenMap(g);
   auto bitmapOf = [](Bytes px) {
     auto p = gfx::ParseOwned(testkit::bitmapPicture(static_cast<int>(px.size()), 1, {px}));
