@@ -3,10 +3,9 @@
 
 #include <fmt/format.h>
 
-#include <functional>
-
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,10 +19,14 @@
 #include "game/combat/tactical.h"
 #include "game/combatview/anim.h"
 #include "game/combatview/draw.h"
+#include "game/combatview/explode.h"
 #include "game/combatview/fields.h"
 #include "game/combatview/screen.h"
+#include "game/combatview/special_fx.h"
+#include "game/combatview/volley.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
+#include "game/core/main_menu.h"
 #include "game/core/state.h"
 
 namespace starmantle::game {
@@ -435,16 +438,49 @@ std::optional<int> defensiveFireChance(int range, int reach) {
   return (900 - 100 * range) / divisor;
 }
 
-void drawTeleportingShip(Game& g, int, int, int) {
-  const tactical& tc = tacticalOf(g);
+void drawTeleportingShip(Game& g, int ship, int x, int y) {
+  tactical& tc = tacticalOf(g);
   if (tc.superFast != 0) return;
   // Each frame dissolves the ship at its old cell and brings it up at the
   // new one; the dissolve draws one number for each shown strength, with
   // or without a screen.
+  const bool drawn = combatDrawing(g);
+  const tship t = tsp(g, ship);
+  int voice = 0;
+  if (drawn) {
+    if (x < tc.curX || x >= tc.curX + kViewColumns || y < tc.curY || y >= tc.curY + kViewRows)
+      fxMust(snapCenterCombatScreen(g, x, y));
+    tc.scr->dontDrawShip = static_cast<std::int16_t>(ship);
+    g.e->V.SetPageOff();
+    fxMust(drawMainCombatScreen(g));
+    voice = zelPlaySound(g, 55);
+    pitchBendSound(g, voice, 5000 - 2500 * t.u8(tsSize));
+  }
   const int h = fastFX(tc) ? 2 : 1;
-  for (int m = 0; m < 10; m += h)
-    for (const int strength : {m * 10, 100 - m * 10})
-      if (strength >= 1 && strength <= 99) combatDraw(g, 500);
+  for (int m = 0; m < 10; m += h) {
+    if (!drawn) {
+      for (const int strength : {m * 10, 100 - m * 10})
+        if (strength >= 1 && strength <= 99) combatDraw(g, 500);
+      continue;
+    }
+    fxBeginFrame(g);
+    fxMust(drawMainCombatScreen(g));
+    fxMust(drawShipToBitmap(g, ship, 0, 0));
+    const auto [ox, oy] = getDrawShipOffsets(g, ship);
+    const std::pair<int, int> cells[2] = {{t.u8(tsGridX), t.u8(tsGridY)}, {x, y}};
+    for (int k = 0; k < 2; ++k) {
+      gfx::Picture shown = vanishBitmap(g, tc.scr->drawShipBitmap, k == 0 ? m * 10 : 100 - m * 10);
+      fxClipToView(g);
+      fxMust(engine::Draw(*g.e, (cells[k].first - tc.curX) * 20 + ox,
+                          (cells[k].second - tc.curY) * 20 + oy, shown));
+    }
+    fxClipOff(g);
+    fxMust(engine::TogglePages(*g.e));
+  }
+  if (drawn) {
+    if (voice != 0) fadeoutSound(g, voice, 10);
+    tc.scr->dontDrawShip = -1;
+  }
 }
 
 }  // namespace starmantle::game
