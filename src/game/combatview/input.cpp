@@ -23,6 +23,7 @@
 #include "game/combat/move.h"
 #include "game/combat/ship_ai.h"
 #include "game/combat/tactical.h"
+#include "game/combatview/board_popup.h"
 #include "game/combatview/draw.h"
 #include "game/combatview/fields.h"
 #include "game/combatview/panels.h"
@@ -188,12 +189,6 @@ std::int16_t retreat(Game& g) {
   tsp(g, tcOf(g).cur).set8(tsRetreat, 1);
   finishPlace(g);
   return nextShipFrom(g, false);
-}
-
-// The boarding popup is not built: a boarding click leaves the battle as
-// it was.
-void initiateBoardingAction(Game& g, int, int) {
-  logOnce(g, "Initiate_Boarding_Action_ is not ported: the boarding click is ignored");
 }
 
 void setViewPointer(Game& g) {
