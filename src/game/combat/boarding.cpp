@@ -9,6 +9,7 @@
 #include "game/combat/geometry.h"
 #include "game/combat/ship_stats.h"
 #include "game/combat/tactical.h"
+#include "game/combatview/services.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
@@ -214,6 +215,7 @@ captureOutcome resolveCapture(Game& g, int a, int b, int n, int px, int py) {
     B.set8(tsMarines, defenders);
     out.text = 51;
   }
+  if (tacticalOf(g).scr) captureReport(g, out);
   return out;
 }
 
@@ -288,6 +290,7 @@ raidOutcome resolveRaid(Game& g, int a, int b, std::int16_t& raiders) {
   if (out.wrecked > 0)
     if (const int dead = isCombatShipDead(g, b); dead > 0)
       destroyShip(g, b, 20 * B.u8(tsGridX), 20 * B.u8(tsGridY), dead);
+  if (tacticalOf(g).scr) raidReport(g, out);
   B.set8(tsMarines, defenders);
   raiders = static_cast<std::int16_t>(raiders - out.raidersLost);
   return out;

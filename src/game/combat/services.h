@@ -83,9 +83,13 @@ std::int8_t do1Combat(Game& g, int star, int attacker, int defender, int planet,
 std::int16_t strategicCombat(Game& g, std::span<const std::int16_t> attackers,
                              std::span<const std::int16_t> defenders, std::int64_t place,
                              int colony);
-// The end message of the strategic battle in qcombatOf: its title and text.
-Result<std::pair<std::string, std::string>> buildEndOfCombatMessage(Game& g, int star,
-                                                                    int flagsBefore, int result);
+// The end message of the strategic battle in qcombatOf: its title and text,
+// as far as they were built when a text lookup failed (error).
+struct endOfCombatMessage {
+  std::string title, text;
+  std::optional<Error> error;
+};
+endOfCombatMessage buildEndOfCombatMessage(Game& g, int star, int flagsBefore, int result);
 // A tactical battle at the star over the colony (or -1): 1 the attacker
 // won, -1 the defender, 0 neither side has anything left.
 std::int16_t tacticalCombat(Game& g, std::span<const std::int16_t> attackers,

@@ -15,12 +15,6 @@
 
 namespace starmantle::game {
 
-// Stand-in: the end message is not built; no box is shown.
-Result<std::pair<std::string, std::string>> buildEndOfCombatMessage(Game& g, int, int, int) {
-  logOnce(g, "Build_End_Of_Combat_Message_ is not ported: no end message");
-  return std::pair<std::string, std::string>{};
-}
-
 // Stand-in: the popup is not built; the colony is left alone.
 Result<int> colonySelectionPopup(Game& g, const std::array<groundForce, 2>&, std::uint32_t, int,
                                  int, bool) {
@@ -39,24 +33,6 @@ Result<int> colonyBombingPopup(Game& g, bombHits&, const std::array<groundForce,
 // is untouched.
 Result<void> groundBattleReplay(Game& g, const combatResult&, int) {
   logOnce(g, "Ground_Battle_Replay_ is not ported: nothing is shown");
-  return {};
-}
-
-// Stand-in: the popup is not built; the human chooses no target.
-Result<int> defenseSelectionPopup(Game& g, int, int) {
-  logOnce(g, "Defense_Selection_Popup_ is not ported: no attack");
-  return -1;
-}
-
-// Stand-in: no question text yet.
-Result<std::string> attackConfirmationText(Game& g, int, int) {
-  logOnce(g, "Attack_Confirmation_Text_ is not ported");
-  return std::string();
-}
-
-// Stand-in: the popup is not built; the human is not told.
-Result<void> playerAttackedPopup(Game& g, int, int, int, int) {
-  logOnce(g, "Player_Attacked_Popup_ is not ported: the player is not told");
   return {};
 }
 

@@ -650,12 +650,10 @@ std::int16_t strategicCombat(Game& g, std::span<const std::int16_t> attackers,
   }
 
   if (g.e) {
-    if (auto m = buildEndOfCombatMessage(g, star, flags0, result); m) {
-      q.endTitle = m->first;
-      q.endText = m->second;
-    } else {
-      logOnce(g, "Strategic_Combat_: " + m.error().text());
-    }
+    endOfCombatMessage m = buildEndOfCombatMessage(g, star, flags0, result);
+    if (m.error) logOnce(g, "Strategic_Combat_: " + m.error->text());
+    q.endTitle = std::move(m.title);
+    q.endText = std::move(m.text);
   }
 
   if (colonyAtStake(q)) {

@@ -23,6 +23,9 @@ struct boardPopupState {
   std::string msg;
   std::int16_t min = 0, cur = 0, max = 0;
   picturePtr minus, plus, raid, capt;
+  // The fields, for the remote control.
+  std::int64_t sliderF = kNoCombatField, minusF = kNoCombatField, plusF = kNoCombatField,
+               raidF = kNoCombatField, captF = kNoCombatField;
 };
 
 // The human's boarding order of the current ship (boarder) against target.

@@ -191,14 +191,6 @@ std::int16_t retreat(Game& g) {
   return nextShipFrom(g, false);
 }
 
-void setViewPointer(Game& g) {
-  const auto b = g.exe->bytes(kViewPointer, 12);
-  const auto w = [&b](int i) {
-    return static_cast<std::int64_t>(static_cast<std::int16_t>(b[u(2 * i)] | b[u(2 * i + 1)] << 8));
-  };
-  engine::SetMouseList(*g.e, {{w(0), w(1), w(2), w(3), w(4), w(5)}});
-  engine::checkMouseShape(*g.e);
-}
 
 Result<void> leftPanel(Game& g) {
   return combatScreenOf(g)->statusDisplay == 1 ? drawSpecialStatusDisplay(g)
@@ -212,6 +204,15 @@ Result<void> rightPanel(Game& g) {
 }
 
 }  // namespace
+
+void setViewPointer(Game& g) {
+  const auto b = g.exe->bytes(kViewPointer, 12);
+  const auto w = [&b](int i) {
+    return static_cast<std::int64_t>(static_cast<std::int16_t>(b[u(2 * i)] | b[u(2 * i + 1)] << 8));
+  };
+  engine::SetMouseList(*g.e, {{w(0), w(1), w(2), w(3), w(4), w(5)}});
+  engine::checkMouseShape(*g.e);
+}
 
 bool tacActionValid(Game& g, int code, int a, int b, int c) {
   (void)c;

@@ -34,6 +34,7 @@ inline constexpr int kTacRetreat = 10011;
 inline constexpr int kTacTurnToFace = 10012;
 inline constexpr int kTacReleaseStasis = 10013;
 inline constexpr int kTacChooseShip = 10014;
+inline constexpr int kTacBoard = 10015;
 inline constexpr int kTacEndTurn = 10016;
 inline constexpr int kTacAllWait = 10017;
 
@@ -47,6 +48,8 @@ std::int16_t combatHumanPass(Game& g, int side);
 std::int16_t combatInput(Game& g, int side, std::int64_t in);
 // A left press on the battle view.
 std::int16_t combatGridClick(Game& g);
+// The pointer shape over the battle view from the classic region list.
+void setViewPointer(Game& g);
 // Message n of the rules texts in the standard text box.
 void combatMessage(Game& g, int n);
 // Whether the current ship has no moves and no shots left.

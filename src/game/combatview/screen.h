@@ -23,6 +23,7 @@
 namespace starmantle::game {
 
 struct Game;
+struct boardPopupState;
 
 using picturePtr = std::shared_ptr<gfx::Picture>;
 
@@ -112,7 +113,8 @@ struct combatScreen {
   std::int64_t mapX = 0, mapY = 0;  // the radar pixel under the last press
   bool humanInput = false;          // the screen waits for a human's input
   std::int16_t savedShields = 0;    // the shield option saved during a move animation
-  // The boarding popup is not built; a boarding click waits for it.
+  // The boarding popup while it is open (board_popup.h).
+  std::shared_ptr<boardPopupState> board;
 };
 
 // The battle's combat screen, or null while no battle is shown.

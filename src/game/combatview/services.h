@@ -18,7 +18,8 @@ struct raidOutcome;
 int combatScreenScanned(Game& g);
 // The status panel of tactical record n (the planet's for record 0) at x, y.
 Result<void> drawShipStatus(Game& g, std::int64_t x, std::int64_t y, int n);
-// The reports the boarding rules show while a battle is on screen.
+// The reports the boarding rules show while a battle has a combat screen;
+// each redraws the screen after its box.
 void raidReport(Game& g, const raidOutcome& r);
 void captureReport(Game& g, const captureOutcome& c);
 

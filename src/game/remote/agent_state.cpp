@@ -15,6 +15,8 @@
 #include "game/colony/colony_screen_state.h"
 #include "game/colony/colsum_state.h"
 #include "game/combat/services.h"
+#include "game/combatview/board_popup.h"
+#include "game/combatview/screen.h"
 #include "game/core/game.h"
 #include "game/core/screens.h"
 #include "game/core/state.h"
@@ -23,6 +25,7 @@
 #include "game/diplomacy/services.h"
 #include "game/galaxy/main_screen_state.h"
 #include "game/galaxy/popup_frame.h"
+#include "game/galaxy/ships.h"
 #include "game/galaxy/system_display.h"
 #include "game/online/services.h"
 #include "game/remote/player_view.h"
@@ -91,6 +94,46 @@ json planetPickerOptions(Game& g) {
   offer(g, out, "CLOSE", g.mp->closeField);
   return out;
 }
+
+// The defence selection popup: the star's planets (a colony with its
+// owner), the other empires' and monsters' fleets, and CLOSE.
+json defenseOptions(Game& g) {
+  json out = json::array();
+  State& s = *g.state;
+  for (std::size_t k = 0; k < g.sd->disp.size(); ++k) {
+    const int p = g.sd->disp[k].planet;
+    if (p < 0 || p >= kMaxPlanets) continue;
+    std::string label = text(planetName(g, p));
+    if (const Colony* c = s.colonyAt(s.planet(p).Colony); c != nullptr && c->Owner >= 0)
+      label += " (" + agentRace(g, c->Owner) + ")";
+    offer(g, out, label, g.sd->planetButtons[k]);
+  }
+  for (std::size_t owner = 0; owner < g.sd->ships.size(); ++owner) {
+    const sysDisplayShip& o = g.sd->ships[owner];
+    if (o.node < 0 || !o.pict) continue;
+    std::string name = agentRace(g, static_cast<int>(owner));
+    offer(g, out, "fleet: " + (name.empty() ? "side " + std::to_string(owner) : name), o.field);
+  }
+  offer(g, out, "CLOSE", g.mp->closeField);
+  return out;
+}
+
+// The boarding popup's buttons.
+json boardingOptions(Game& g, const boardPopupState& b) {
+  json out = json::array();
+  offer(g, out, "RAID", b.raidF);
+  offer(g, out, "CAPTURE", b.captF);
+  offer(g, out, "FEWER", b.minusF);
+  offer(g, out, "MORE", b.plusF);
+  return out;
+}
+
+const boardPopupState* boardingShowing(Game& g) {
+  const combatScreen* cs = combatScreenOf(g);
+  return cs != nullptr ? cs->board.get() : nullptr;
+}
+
+bool defenseShowing(const Game& g) { return g.mp && g.mp->showing == "defense"; }
 
 json buildQueueOptions(Game& g) {
   json out = json::array();
@@ -308,9 +351,11 @@ std::string agentScreenName(Game& g) {
   if (std::string hof = hallOfFameShowing(g); !hof.empty()) return hof;
   if (g.currentScreen == kBuildQueueScreen) return "build queue";
   if (researchChoiceShowing(g)) return "research choice";
+  if (boardingShowing(g)) return "boarding";
   if (humanTacticalAutoField(g)) return "tactical combat";
   if (lobbyHomeShowing(g)) return "lobby";
   if (g.mp && g.mp->agentSelecting) return "choose planet";
+  if (defenseShowing(g)) return "choose target";
   // The landing that the main screen's colonisation shows.
   if (g.cscr && g.cscr->usingPal) return "landing";
   if (scienceRoomShowing(g)) return "science room";
@@ -331,12 +376,14 @@ json agentOptions(Game& g) {
       offer(g, out, text(e.group) + ": " + text(e.application), e.field);
     return out;
   }
+  if (const boardPopupState* b = boardingShowing(g)) return boardingOptions(g, *b);
   if (auto autoField = humanTacticalAutoField(g)) {
     json out = json::array();
     offer(g, out, "AUTO", *autoField);
     return out;
   }
   if (g.mp && g.mp->agentSelecting) return planetPickerOptions(g);
+  if (defenseShowing(g)) return defenseOptions(g);
   switch (g.currentScreen) {
     case kBuildQueueScreen:
       return buildQueueOptions(g);
