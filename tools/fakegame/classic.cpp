@@ -271,6 +271,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : shipViewValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : fleetScreenValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : combatScreenValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : combatPopupsValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : scoreValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : leaderScreenValues()) rows.push_back(std::move(v));
   return withStringTables(std::move(rows));

@@ -123,6 +123,9 @@ std::vector<ClassicValue> beamValues();
 // part of classicTable().
 std::vector<ClassicValue> combatPanelValues();
 
+// The rows of the battle popups (combatpopups.cpp), part of classicTable().
+std::vector<ClassicValue> combatPopupsValues();
+
 // The rows of the combat screen (combatscreen.cpp), part of classicTable().
 std::vector<ClassicValue> combatScreenValues();
 

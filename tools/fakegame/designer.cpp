@@ -20,6 +20,7 @@ void put16(Bytes& b, std::size_t at, int v) {
 
 // Message n: the design name of the doom star, else a numbered text.
 std::string ruleText(int n) {
+  if (auto t = combatPopupRuleText(n)) return *t;
   switch (n) {
     case 0:
       return "Pop ";

@@ -279,6 +279,7 @@ Result<void> generate(const std::filesystem::path& dir) {
   colonyEStrings(eStrings);
   combatScreenEStrings(eStrings);
   diplomacyEStrings(eStrings);
+  combatPopupsEStrings(eStrings);
   scoreTexts(hStrings);
   scoreEStrings(eStrings);
 

@@ -219,6 +219,11 @@ Result<void> writeShipViewFiles(const std::filesystem::path& dir, const Typeface
 // The combat screen's pictures of COMBAT.LBX (entries 0..90; 5 and 11, the
 // ship view's, are kept) and its other archives (combatscreen.cpp).
 void combatScreenPictures(const Typeface& face, std::vector<Bytes>& entries);
+// The boarding popup's pictures over COMBAT.LBX's entries 6, 36, 39..41,
+// the battle popups' E strings and rule texts (combatpopups.cpp).
+void boardPopupPictures(const Typeface& face, std::vector<Bytes>& entries);
+void combatPopupsEStrings(std::vector<std::string>& eStrings);
+std::optional<std::string> combatPopupRuleText(int n);
 Result<void> writeCombatScreenFiles(const std::filesystem::path& dir);
 // E string 224: the archive of the monsters' death strips.
 void combatScreenEStrings(std::vector<std::string>& eStrings);

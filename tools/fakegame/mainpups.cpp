@@ -100,6 +100,17 @@ Bytes reportStrings() {
       {57, "points used"},
       {58, "Overrun"},
       {59, "Command Points"},
+      // The battle popups' lines (the COMBFIND strings).
+      {60, "Battle report"},
+      {61, "You have agreements with them:"},
+      {62, "- a trade treaty"},
+      {63, "- a research treaty"},
+      {64, "- they pay you tribute"},
+      {65, "Attack them all the same?"},
+      {66, "%s was only an outpost."},
+      {67, "%s is yours by mind control."},
+      {68, "The %s attack your forces at %s!"},
+      {69, "The %s and the %s fought a battle."},
       // The network game's errors and progress.
       {150, "modem disk file error"},
       {151, "modem diff buffer error"},

@@ -79,6 +79,7 @@ Bytes combatArchive(const Typeface& face) {
   e[5] = plate(344, 410, 130, true);  // the ship view's frame
   e[11] = paletteSource();
   combatScreenPictures(face, e);
+  boardPopupPictures(face, e);
   return testkit::lbxArchive(e);
 }
 
