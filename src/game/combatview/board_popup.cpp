@@ -82,37 +82,6 @@ void refuse(Game& g, int n) {
   must(messageBoxExploding(g, text));
 }
 
-// The first refusal of the order, in the order of the checks; 0 when the
-// boarding may go ahead. Message 69 redraws the screen itself (redrawn).
-int boardingRefusal(Game& g, int boarder, int target, bool& redrawn) {
-  const tship B = tsp(g, boarder), T = tsp(g, target);
-  const bool far = combatShipHasSpecial(g, boarder, kRemoteBoarding);
-  const int range = rangeToShip(g, boarder, target);
-  if (T.u8(tsOwner) > 8) return 62;
-  if (target == 0) return 63;
-  if (T.u8(tsOwner) == B.u8(tsOwner)) return T.u8(tsCaptured) != 0 ? 65 : 64;
-  if (range > (far ? 4 : 1)) return 66;
-  if (!far && calcCurrentSpeed(g, target) > 0) return 67;
-  if (B.u8(tsMarines) == 0) return 68;
-  if (far && (range > 1 || T.i16(tsSpeed) > 0)) {
-    int refusal = 0;
-    const int arc = facingShield(relativeBearing(g, target, boarder));
-    if (T.i16(tsShields + 2 * arc) > 0) {
-      refuse(g, 69);
-      must(refreshCombatScreenFull(g));
-      redrawn = true;
-      refusal = 69;
-    }
-    if (combatShipHasSpecial(g, target, kShieldBlocker)) {
-      refusal = 70;
-      redrawn = false;
-    }
-    if (refusal == 69) return -1;  // shown already
-    return refusal;
-  }
-  return 0;
-}
-
 // The boarder's cloak ends as its marines go across.
 void decloak(Game& g, int rec) {
   tship t = tsp(g, rec);
@@ -146,12 +115,35 @@ void combatReportBox(Game& g, const std::string& title, const std::string& text,
   must(doTextBox(g, title, text, timed ? kReportTicks : 0));
 }
 
+std::vector<int> boardingRefusals(Game& g, int boarder, int target) {
+  const tship B = tsp(g, boarder), T = tsp(g, target);
+  const bool far = combatShipHasSpecial(g, boarder, kRemoteBoarding);
+  const int range = rangeToShip(g, boarder, target);
+  if (T.u8(tsOwner) > 8) return {62};
+  if (target == 0) return {63};
+  if (T.u8(tsOwner) == B.u8(tsOwner)) return {T.u8(tsCaptured) != 0 ? 65 : 64};
+  if (range > (far ? 4 : 1)) return {66};
+  if (!far && calcCurrentSpeed(g, target) > 0) return {67};
+  if (B.u8(tsMarines) == 0) return {68};
+  std::vector<int> out;
+  if (far && (range > 1 || T.i16(tsSpeed) > 0)) {
+    const int arc = facingShield(relativeBearing(g, target, boarder));
+    if (T.i16(tsShields + 2 * arc) > 0) out.push_back(69);
+    if (combatShipHasSpecial(g, target, kShieldBlocker)) out.push_back(70);
+  }
+  return out;
+}
+
 void initiateBoardingAction(Game& g, int boarder, int target) {
   tactical& tc = tacticalOf(g);
-  bool redrawn = false;
-  if (const int refusal = boardingRefusal(g, boarder, target, redrawn); refusal != 0) {
-    if (refusal > 0) refuse(g, refusal);
-    if (!redrawn) must(refreshCombatScreenFull(g));
+  if (const std::vector<int> refusals = boardingRefusals(g, boarder, target); !refusals.empty()) {
+    // Message 69 redraws the screen at once; the last refusal shown does
+    // unless that was 69.
+    for (int n : refusals) {
+      refuse(g, n);
+      if (n == 69) must(refreshCombatScreenFull(g));
+    }
+    if (refusals.back() != 69) must(refreshCombatScreenFull(g));
     return;
   }
   const bool far = combatShipHasSpecial(g, boarder, kRemoteBoarding);
@@ -287,8 +279,7 @@ Result<void> drawBoardPopup(Game& g) {
   return {};
 }
 
-void raidReport(Game& g, const raidOutcome& r) {
-  const tactical& tc = tacticalOf(g);
+std::pair<std::string, std::string> raidReportText(Game& g, const raidOutcome& r) {
   const tship T = tsp(g, r.target);
   const std::string space = g.exe->cstring(kSpace), lineBreak = g.exe->cstring(kBreak);
   const std::string title = message(g, 42) + recordName(g, r.target);
@@ -321,6 +312,13 @@ void raidReport(Game& g, const raidOutcome& r) {
   if (r.defendersKilled > 0)
     text += lineBreak + std::to_string(r.defendersKilled) + space +
             message(g, r.defendersKilled == 1 ? 96 : 97);
+  return {title, text};
+}
+
+void raidReport(Game& g, const raidOutcome& r) {
+  const tactical& tc = tacticalOf(g);
+  const tship T = tsp(g, r.target);
+  const auto [title, text] = raidReportText(g, r);
   const int raider = tsp(g, r.boarder).u8(tsOwner);
   const std::int16_t targetAuto = raider == tc.att ? tc.autoDef : tc.autoAtt;
   const bool wait = (targetAuto == 0 && combatHuman(g, T.u8(tsOwner))) ||
@@ -329,11 +327,8 @@ void raidReport(Game& g, const raidOutcome& r) {
   must(refreshCombatScreenFull(g));
 }
 
-void captureReport(Game& g, const captureOutcome& c) {
-  engine::Engine& e = *g.e;
-  const tactical& tc = tacticalOf(g);
-  const std::string title = message(g, 48) + recordName(g, c.target);
-  std::array<std::int16_t, 8> v = {
+std::array<std::int16_t, 8> captureFigures(const captureOutcome& c) {
+  return {
       c.sent,
       static_cast<std::int16_t>(c.sent - c.attackersLeft),
       c.attackersLeft,
@@ -342,11 +337,22 @@ void captureReport(Game& g, const captureOutcome& c) {
       c.defendersLeft,
       c.attackStrength,
       c.defendStrength};
-  for (int i = 0; i < 8; ++i) e.para.SetVarSint(i, &v[u(i)]);
+}
+
+std::pair<std::string, std::string> captureReportText(Game& g, const captureOutcome& c) {
   std::string text;
   const std::array<int, 5> messages = {92, 93, 100, 100, c.text};
   for (std::size_t k = 0; k < kCaptureMarkup.size(); ++k)
     text += g.exe->cstring(kCaptureMarkup[k]) + message(g, messages[k]);
+  return {message(g, 48) + recordName(g, c.target), text};
+}
+
+void captureReport(Game& g, const captureOutcome& c) {
+  engine::Engine& e = *g.e;
+  const tactical& tc = tacticalOf(g);
+  std::array<std::int16_t, 8> v = captureFigures(c);
+  for (int i = 0; i < 8; ++i) e.para.SetVarSint(i, &v[u(i)]);
+  const auto [title, text] = captureReportText(g, c);
   // The target's side is the one it had before a capture took it over.
   const int boarder = tsp(g, c.boarder).u8(tsOwner);
   const int target = boarder == tc.att ? tc.def : tc.att;

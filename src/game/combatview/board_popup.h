@@ -5,8 +5,11 @@
 // whether they raid or capture, and the raid and capture reports that the
 // boarding rules show whenever a battle is on screen.
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "gfx/picture.h"
@@ -27,6 +30,15 @@ struct boardPopupState {
   std::int64_t sliderF = kNoCombatField, minusF = kNoCombatField, plusF = kNoCombatField,
                raidF = kNoCombatField, captF = kNoCombatField;
 };
+
+// The refusals of a boarding order in the order they are shown; none when
+// the boarding may go ahead.
+std::vector<int> boardingRefusals(Game& g, int boarder, int target);
+// The reports' titles and texts; the capture report's figures go to the
+// text printer's variables 0..7.
+std::pair<std::string, std::string> raidReportText(Game& g, const raidOutcome& r);
+std::pair<std::string, std::string> captureReportText(Game& g, const captureOutcome& c);
+std::array<std::int16_t, 8> captureFigures(const captureOutcome& c);
 
 // The human's boarding order of the current ship (boarder) against target.
 void initiateBoardingAction(Game& g, int boarder, int target);

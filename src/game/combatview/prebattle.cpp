@@ -121,6 +121,23 @@ Result<int> runDefenseSelection(Game& g, int star) {
 
 }  // namespace
 
+defenseClick defenseChoice(Game& g, int star, int empire, int slot, int fleetOwner) {
+  State& s = *g.state;
+  if (slot >= 0 && slot < 5) {
+    const int p = s.star(star).Planets[u(slot)];
+    if (p < 0) return {};
+    const Planet& planet = s.planet(p);
+    const Colony* c = s.colonyAt(planet.Colony);
+    const bool colonised = c != nullptr && c->Owner >= 0;
+    if (colonised && c->Owner != empire) return {kColonyAnswer + planet.Colony, 0};
+    return {-1, colonised ? 594 : planet.Type == kRockyPlanet ? 592 : 591};
+  }
+  if (fleetOwner < 0) return {};
+  if (fleetOwner == empire) return {-1, 595};
+  if (ownsColonyAt(s, fleetOwner, star)) return {-1, 590};
+  return {fleetOwner, 0};
+}
+
 Result<std::string> combfindString(Game& g, std::uint32_t address) {
   for (std::size_t k = 0; k < kCombfind.size(); ++k) {
     if (kCombfind[k] != address) continue;
@@ -163,10 +180,8 @@ Result<std::string> attackConfirmationText(Game& g, int a, int b) {
   return text + *closing;
 }
 
-Result<void> playerAttackedPopup(Game& g, int a, int d, int star, int colony) {
-  engine::Engine& e = *g.e;
+std::string playerAttackedText(Game& g, int a, int d, int star, int colony) {
   State& s = *g.state;
-  const engine::AutoFunction kept = e.f.GetAutoFunction();
   const bool language4 = g.settings.Data[210] == kLanguage4;
   std::string place;
   if (const Colony* c = s.colonyAt(colony)) {
@@ -183,9 +198,15 @@ Result<void> playerAttackedPopup(Game& g, int a, int d, int star, int colony) {
     attacker = eStr(g, a >= 8 && a <= 14 ? kSideNames[u(a - 8)] : 164);
   }
   const std::string defender = isEmpireSide(d) ? fmtE(g, 70, {raceName(s, d)}) : eStr(g, 165);
-  const std::string text =
-      language4 ? cSprintf(cFormat(g.exe->cstring(kAttackedLanguage4)), {place, attacker, defender})
-                : fmtE(g, colony < 0 ? 49 : 48, {attacker, defender, place});
+  return language4
+             ? cSprintf(cFormat(g.exe->cstring(kAttackedLanguage4)), {place, attacker, defender})
+             : fmtE(g, colony < 0 ? 49 : 48, {attacker, defender, place});
+}
+
+Result<void> playerAttackedPopup(Game& g, int a, int d, int star, int colony) {
+  engine::Engine& e = *g.e;
+  const engine::AutoFunction kept = e.f.GetAutoFunction();
+  const std::string text = playerAttackedText(g, a, d, star, colony);
   e.f.SetHelpList(helpListAt(g, kAttackedHelp, 1));
   auto shown = messageBoxExploding(g, text);
   e.f.SetHelpList({});
@@ -268,35 +289,22 @@ Result<int> checkDefenseSelection(Game& g, std::int64_t input, std::int64_t scan
   if (scan.scannedNode >= 0) sd.iconScanned = static_cast<std::int16_t>(scan.icon);
   if (g.fullDrawScreen)
     if (auto r = resetDefenseSelection(g); !r) return fail(r.error());
-  const int star = mp.sysDispStar, empire = mp.playerN;
   if (scan.kind != 0) return -1;
-  if (scan.chosenSlot >= 0 && scan.chosenSlot < 5) {
-    const int p = s.star(star).Planets[u(scan.chosenSlot)];
-    if (p < 0) return -1;
-    const Planet& planet = s.planet(p);
-    const Colony* c = s.colonyAt(planet.Colony);
-    const bool colonised = c != nullptr && c->Owner >= 0;
-    if (colonised && c->Owner != empire) {
-      done = true;
-      return kColonyAnswer + planet.Colony;
-    }
-    const int text = colonised ? 594 : planet.Type == kRockyPlanet ? 592 : 591;
-    if (auto r = refuse(g, text); !r) return fail(r.error());
-    return -1;
-  }
-  if (scan.chosenNode >= 0) {
+  int owner = -1;
+  if (scan.chosenSlot < 0 && scan.chosenNode >= 0) {
     const shipStacks& k = *g.stacks;
     if (scan.chosenNode >= static_cast<int>(k.node.size())) return -1;
     const Ship* sh = s.shipAt(k.node[u(scan.chosenNode)].ship);
     if (sh == nullptr) return -1;
-    const int owner = sh->Owner;
-    if (owner != empire && !ownsColonyAt(s, owner, star)) {
-      done = true;
-      return owner;
-    }
-    if (auto r = refuse(g, owner == empire ? 595 : 590); !r) return fail(r.error());
+    owner = sh->Owner;
   }
-  return -1;
+  const defenseClick click = defenseChoice(g, mp.sysDispStar, mp.playerN, scan.chosenSlot, owner);
+  if (click.refusal != 0) {
+    if (auto r = refuse(g, click.refusal); !r) return fail(r.error());
+    return -1;
+  }
+  done = click.answer != -1;
+  return click.answer;
 }
 
 }  // namespace starmantle::game

@@ -20,6 +20,20 @@ struct Game;
 // data stands for (report strings 60..69).
 Result<std::string> combfindString(Game& g, std::uint32_t address);
 
+// The warning's text that playerAttackedPopup shows.
+std::string playerAttackedText(Game& g, int attacker, int defender, int star, int colony);
+
+// What a click in the defence selection popup means: the answer (a fleet
+// side, 15 + a colony, -1 none) or the E string of a refusal. slot is the
+// clicked planet slot, else -1 with fleetOwner the owner of the clicked
+// fleet.
+struct defenseClick {
+  int answer = -1;
+  int refusal = 0;
+  bool operator==(const defenseClick&) const = default;
+};
+defenseClick defenseChoice(Game& g, int star, int empire, int slot, int fleetOwner);
+
 // The defence selection popup's parts.
 Result<void> addDefenseSelectionFields(Game& g);
 Result<void> drawDefenseSelectionPopup(Game& g);
