@@ -2,8 +2,8 @@
 // players' battles, discoveries and eliminations, and the beaten colonies
 // (the testkit's saves, in slot 6 of the test's own game directory), and
 // the human's battles (SAVE3.GAM, and a variant whose home is attacked),
-// where the popups the human sees are not built yet and the combat screen
-// is answered with AUTO over the remote control.
+// where the popups and the combat screen are answered over the remote
+// control (the shared helper closes the defence popup and clicks AUTO).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -117,10 +117,8 @@ TEST(Battles, TheHumanDeclinesItsTargetAndItsDefendedHomeIsLeftAlone) {
   ASSERT_TRUE(fakegame::write(game.path()));
   const OneTurn run = playOneTurn(game.path(), "3", 35018);
   ASSERT_EQ(run.failure, "") << withoutExeDataLines(run.err);
-  // At empire 1's home the human is asked for a target and gives none, so
-  // it is not asked there again.
-  EXPECT_TRUE(logged(run.err, "Defense_Selection_Popup_ is not ported: no attack"))
-      << withoutExeDataLines(run.err);
+  // At empire 1's home the human is asked for a target and closes the
+  // popup, so it is not asked there again.
   SavedGame saved;
   ASSERT_EQ(readAutosave(game.path(), saved), "");
   EXPECT_EQ(saved.stars[testkit::kHumanBattleStar].IgnoreCombat & 1, 1);
@@ -213,7 +211,6 @@ TEST(Battles, AnAttackOnTheHumansHomeIsFoughtAndWrittenBackTheSameTwice) {
   ASSERT_TRUE(bytesA && bytesB);
   EXPECT_TRUE(*bytesA == *bytesB) << "the same seed and save give the same battle";
 
-  EXPECT_TRUE(logged(first.err, "Player_Attacked_Popup_ is not ported"));
   SavedGame got, before;
   ASSERT_EQ(decodeSave(*bytesA, got), "");
   ASSERT_EQ(decodeSave(save, before), "");
@@ -252,11 +249,11 @@ std::set<std::uint32_t> bannerRamp(int colour) {
 }
 
 // The human's defended home attacked (SAVE3.GAM with empire 1's fleet
-// armed): after T the combat screen waits for the human with AUTO offered;
-// its shot shows the panel from y 351, and the view and the radar with
-// both sides in their colour ranges (the attacker's 32..63, the
-// defender's 96..127); AUTO plays the battle out and the game quits with
-// its autosave.
+// armed): after T the warning names the attacker and the place; then the
+// combat screen waits for the human with AUTO offered; its shot shows the
+// panel from y 351, and the view and the radar with both sides in their
+// colour ranges (the attacker's 32..63, the defender's 96..127); AUTO
+// plays the battle out and the game quits with its autosave.
 TEST(Battles, TheHumansBattleIsFoughtOnTheCombatScreenAndPlayedOutByAuto) {
   const Bytes save = armedAttackOnTheHome();
   ASSERT_FALSE(save.empty());
@@ -271,6 +268,20 @@ TEST(Battles, TheHumansBattleIsFoughtOnTheCombatScreenAndPlayedOutByAuto) {
   Player p(*port);
   ASSERT_TRUE(p.waitScreen("main")) << program.err();
   p.key("t");
+  // The human declines its own attack at empire 1's home; then the warning
+  // that empire 1 attacks the human's home colony.
+  ASSERT_TRUE(p.waitState("\"choose target\"")) << withoutExeDataLines(program.err());
+  p.key("esc");
+  ASSERT_TRUE(p.waitState("\"box\"")) << p.state() << withoutExeDataLines(program.err());
+  auto warning = nlohmann::json::parse(p.state(), nullptr, false);
+  ASSERT_TRUE(warning.is_object());
+  const std::string text = warning.value("box", "");
+  EXPECT_NE(text.find("The " + std::string(save::CString(before.players[1].RaceName)) + " attack"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(std::string(save::CString(before.stars[0].Name))), std::string::npos)
+      << text;
+  p.click(320, 240);
   ASSERT_TRUE(p.waitState("\"tactical combat\"")) << withoutExeDataLines(program.err());
   auto state = nlohmann::json::parse(p.state(), nullptr, false);
   ASSERT_TRUE(state.is_object());
@@ -318,6 +329,43 @@ TEST(Battles, TheHumansBattleIsFoughtOnTheCombatScreenAndPlayedOutByAuto) {
   ASSERT_TRUE(untilTurnEnds(p, 35018)) << withoutExeDataLines(program.err());
   EXPECT_EQ(quitThroughGameMenu(p, program), "");
   EXPECT_TRUE(fs::exists(game.path() / "SAVE10.GAM"));
+}
+
+// SAVE3.GAM: after T the defence popup at empire 1's home offers its
+// planets, the computer's colony named with its owner, and CLOSE; a click on the colony starts the attack, so the
+// star is not marked as declined.
+TEST(Battles, TheHumanPicksTheComputersColonyInTheDefencePopup) {
+  TempDir game;
+  ASSERT_TRUE(fakegame::write(game.path()));
+  SavedGame before;
+  auto bytes = base::readFile(game.path() / "SAVE3.GAM");
+  ASSERT_TRUE(bytes);
+  ASSERT_EQ(decodeSave(*bytes, before), "");
+  Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-load", "3"});
+  auto port = controlPort(program);
+  ASSERT_TRUE(port) << program.err();
+  Player p(*port);
+  ASSERT_TRUE(p.waitScreen("main")) << program.err();
+  p.key("t");
+  ASSERT_TRUE(p.waitState("\"choose target\"")) << withoutExeDataLines(program.err());
+  auto state = nlohmann::json::parse(p.state(), nullptr, false);
+  ASSERT_TRUE(state.is_object() && state.contains("options")) << p.state();
+  const std::string owner = "(" + std::string(save::CString(before.players[1].RaceName)) + ")";
+  const nlohmann::json* colony = nullptr;
+  bool close = false;
+  for (const auto& o : state["options"]) {
+    const std::string label = o.value("label", "");
+    if (label.find(owner) != std::string::npos) colony = &o;
+    close = close || label == "CLOSE";
+  }
+  ASSERT_NE(colony, nullptr) << state.dump();
+  EXPECT_TRUE(close);
+  p.click((*colony).value("x", 0), (*colony).value("y", 0));
+  ASSERT_TRUE(untilTurnEnds(p, 35018)) << withoutExeDataLines(program.err());
+  EXPECT_EQ(quitThroughGameMenu(p, program), "");
+  SavedGame saved;
+  ASSERT_EQ(readAutosave(game.path(), saved), "");
+  EXPECT_EQ(saved.stars[testkit::kHumanBattleStar].IgnoreCombat & 1, 0) << "the human attacked";
 }
 
 TEST(Battles, BeatenColoniesAreInvadedDisarmedAndRaided) {

@@ -322,6 +322,27 @@ bool answerTacticalCombat(Player& p, const nlohmann::json& state) {
   return false;
 }
 
+// The battle popups a turn opens for the human: the defence selection
+// popup is closed (no attack), the boarding popup cancelled with Escape, a
+// confirmation declined and a message box clicked away. False when none is
+// open.
+bool answerBattlePopup(Player& p, const nlohmann::json& state) {
+  if (!state.is_object()) return false;
+  const std::string screen = state.value("screen", "");
+  if (screen == "choose target" || screen == "boarding") {
+    p.key("esc");
+  } else if (state.value("box_kind", "") == "confirm") {
+    p.key("n");
+  } else if (state.contains("box")) {
+    p.click(320, 240);
+  } else {
+    return false;
+  }
+  // The answer is taken at the popup's next poll.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return true;
+}
+
 }  // namespace
 
 bool chooseAudienceLine(Player& p, const std::string& line) {
@@ -352,6 +373,7 @@ bool untilTurnEnds(Player& p, std::uint32_t stardate) {
     auto json = nlohmann::json::parse(p.state(), nullptr, false);
     if (json.is_object() && json.value("stardate", "") == want) return untilMainScreen(p);
     if (answerTacticalCombat(p, json)) continue;
+    if (answerBattlePopup(p, json)) continue;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
@@ -388,7 +410,7 @@ std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& w
                (json.is_object() && json.contains("box"))) {
       p.click(320, 240);
     } else if (screen == "turn summary" || screen == "colony" || screen == "choose planet" ||
-               screen == "hall of fame") {
+               screen == "hall of fame" || screen == "choose target" || screen == "boarding") {
       p.key("esc");
     } else if (screen == "science room") {
       p.click(320, 240);
