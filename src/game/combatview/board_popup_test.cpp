@@ -19,7 +19,7 @@ using testing::Script;
 
 constexpr int kRemoteBoarding = 35, kShieldBlocker = 13;
 
-class Boarding : public CombatScreenTest {
+class BoardPopup : public CombatScreenTest {
  protected:
   // Ship 1 (the human's) next to ship 2 (empire 1's), which has no speed
   // left; ship 1 carries the marines.
@@ -48,7 +48,7 @@ class Boarding : public CombatScreenTest {
   }
 };
 
-TEST_F(Boarding, RefusalsComeInTheOrderOfTheChecks) {
+TEST_F(BoardPopup, RefusalsComeInTheOrderOfTheChecks) {
   ASSERT_TRUE(ran(battle([](Game& g) -> Result<void> {
     struct refusal {
       const char* what;
@@ -122,8 +122,9 @@ TEST_F(Boarding, RefusalsComeInTheOrderOfTheChecks) {
 
 // The popup offers half the marines, rounded up, and starts at the most;
 // Escape cancels and gives the count as it stood.
-TEST_F(Boarding, ThePopupRangesFromNoneToHalfTheMarines) {
-  for (const auto& [marines, most] : {std::pair{1, 1}, {5, 3}, {0, 0}}) {
+TEST_F(BoardPopup, ThePopupRangesFromNoneToHalfTheMarines) {
+  for (const auto& [m, n] : {std::pair{1, 1}, {5, 3}, {0, 0}}) {
+    const int marines = m, most = n;
     std::vector<std::array<int, 3>> seen;
     ASSERT_TRUE(ran(battle(
         [&](Game& g) -> Result<void> {
@@ -145,7 +146,7 @@ TEST_F(Boarding, ThePopupRangesFromNoneToHalfTheMarines) {
   }
 }
 
-TEST_F(Boarding, CancellingLeavesTheBattleAsItWas) {
+TEST_F(BoardPopup, CancellingLeavesTheBattleAsItWas) {
   ASSERT_TRUE(ran(battle(
       [](Game& g) -> Result<void> {
         scene(g, 4);
@@ -166,7 +167,7 @@ TEST_F(Boarding, CancellingLeavesTheBattleAsItWas) {
 // Raid: the marines chosen leave the ship, the survivors come back, the
 // cloak ends, the turn flag is set, the board order is cleared and the
 // report is shown.
-TEST_F(Boarding, ARaidSendsTheChosenMarinesAndShowsItsReport) {
+TEST_F(BoardPopup, ARaidSendsTheChosenMarinesAndShowsItsReport) {
   Script script{.frames = 800};
   script.clicks.push_back(testing::clickAt(166, 276, 60));  // RAID
   for (int f = 200; f < 800; f += 50) script.clicks.push_back(testing::clickAt(320, 240, f));
@@ -193,7 +194,7 @@ TEST_F(Boarding, ARaidSendsTheChosenMarinesAndShowsItsReport) {
       << boxes.front().dump();
 }
 
-TEST_F(Boarding, TheRaidReportListsWhatWasWreckedAndOnlyTheLosses) {
+TEST_F(BoardPopup, TheRaidReportListsWhatWasWreckedAndOnlyTheLosses) {
   ASSERT_TRUE(ran(battle([](Game& g) -> Result<void> {
     tship b = tsp(g, 2);
     const std::string lancer = "Lancer";
@@ -228,7 +229,7 @@ TEST_F(Boarding, TheRaidReportListsWhatWasWreckedAndOnlyTheLosses) {
 // The capture report's figures 1 and 4 are differences (here 0 of the
 // defenders); the box reads them from the text printer's variables, which
 // are let go afterwards.
-TEST_F(Boarding, TheCaptureReportShowsItsFiguresThroughTheTextVariables) {
+TEST_F(BoardPopup, TheCaptureReportShowsItsFiguresThroughTheTextVariables) {
   captureOutcome c;
   c.boarder = 1, c.target = 2, c.sent = 4, c.defenders = 3, c.attackersLeft = 0,
   c.defendersLeft = 3, c.attackStrength = 7, c.defendStrength = 9, c.text = 51;
@@ -254,7 +255,7 @@ TEST_F(Boarding, TheCaptureReportShowsItsFiguresThroughTheTextVariables) {
   EXPECT_EQ(seen.front(), (std::array<std::int32_t, 8>{4, 4, 0, 3, 0, 3, 7, 9}));
 }
 
-TEST_F(Boarding, TheKthFittedSpecial) {
+TEST_F(BoardPopup, TheKthFittedSpecial) {
   ASSERT_TRUE(ran(battle([](Game& g) -> Result<void> {
     tship t = tsp(g, 2);
     for (int s : {0, 9, 38}) t.setBit(tsSpecials, s);

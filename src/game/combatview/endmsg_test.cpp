@@ -146,7 +146,7 @@ TEST_F(EndMessage, SideNamesAndTheNamelessSideLoggedOnce) {
   EXPECT_EQ(nonPlayerName(*g, 15), "");
   int said = 0;
   for (const std::string& l : logged())
-    said += l == "starmantle: Build_End_Of_Combat_Message_: side 15 has no name" ? 1 : 0;
+    said += l.find("Build_End_Of_Combat_Message_: side 15 has no name") != std::string::npos;
   EXPECT_EQ(said, 1);
 }
 
