@@ -120,18 +120,22 @@ bool playerHasLeaderWithGeneralSkillAtStar(Game& g, int owner, int skill, int st
   return false;
 }
 
-bool playerCanMindControlColony(Game& g, int p, int colony) {
+int mindControlRefusal(Game& g, int p, int colony) {
   const State& s = *g.state;
-  if (!hasPick(s, p, kMindControlPick)) return false;
+  if (!hasPick(s, p, kMindControlPick)) return 563;
   const Colony& c = s.colony(colony);
   const int star = s.planet(c.Planet).Star;
   for (int i = 0; i < kMaxShips; ++i) {
     const Ship& sh = s.Ships[u(i)];
     if (sh.Location != star || sh.Status != 0 || sh.Owner != p || sh.Design.Size <= 1) continue;
-    if (playerHasLeaderWithGeneralSkillAtStar(g, c.Owner, 0, star)) return false;
-    return !hasPick(s, c.Owner, kMindControlPick);
+    if (playerHasLeaderWithGeneralSkillAtStar(g, c.Owner, 0, star)) return 512;
+    return hasPick(s, c.Owner, kMindControlPick) ? 513 : 0;
   }
-  return false;
+  return 588;
+}
+
+bool playerCanMindControlColony(Game& g, int p, int colony) {
+  return mindControlRefusal(g, p, colony) == 0;
 }
 
 int nEnemyStarsInRange(State& s, int player, int enemy) {

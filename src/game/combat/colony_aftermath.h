@@ -25,6 +25,10 @@ int nEnemyStarsInRange(State& s, int player, int enemy);
 // Mind control: the player's race pick, a ship of hull size 2 or more at the
 // colony's star, no guarding leader there, and a defender without the pick.
 bool playerCanMindControlColony(Game& g, int player, int colony);
+// Why mind control fails, as the E string that explains it (563 no pick, 588
+// no ship in orbit, 512 a guarding leader, 513 a defender with the pick);
+// 0 when it is possible.
+int mindControlRefusal(Game& g, int player, int colony);
 bool playerHasLeaderWithGeneralSkillAtStar(Game& g, int owner, int skill, int star);
 // Every other computer empire answers a biological attack, one draw each in
 // player order.

@@ -53,19 +53,23 @@ TEST_F(Aftermath, MindControlAndWhatBlocksIt) {
     int guard;  // a skill-0 leader of the defender: 0 none, 1 aboard a ship there, 2 the colony
                 // leader
     bool can;
+    int why;  // the E string that explains a refusal
+    bool pick = true;
   };
   const Case cases[] = {
-      {"taken", 2, false, 0, true},
-      {"a ship too small", 1, false, 0, false},
-      {"the defender has the pick", 3, true, 0, false},
-      {"a captain of skill 0 at the star", 2, false, 1, false},
-      {"the colony leader of skill 0", 2, false, 2, false},
+      {"taken", 2, false, 0, true, 0},
+      {"a ship too small", 1, false, 0, false, 588},
+      {"the defender has the pick", 3, true, 0, false, 513},
+      {"a captain of skill 0 at the star", 2, false, 1, false, 512},
+      {"the colony leader of skill 0", 2, false, 2, false, 512},
+      {"without the pick", 2, false, 0, false, 563, false},
+      {"a guard and the defender's pick: the guard is told", 2, true, 2, false, 512},
   };
   const std::uint32_t skill0 = static_cast<std::uint32_t>(skillRow(g, 0).mask);
   for (const Case& c : cases) {
     for (auto& sh : s.Ships) sh.Status = 5;
     for (auto& l : s.Leaders) l.Status = -1, l.Owner = -1;
-    s.Players[1].Picks[25] = 1;
+    s.Players[1].Picks[25] = c.pick ? 1 : 0;
     s.Players[2].Picks[25] = c.defenderPick ? 1 : 0;
     warship(0, 1, 1).Design.Size = static_cast<std::uint8_t>(c.size);
     if (c.guard == 1) {
@@ -75,6 +79,7 @@ TEST_F(Aftermath, MindControlAndWhatBlocksIt) {
       leader(5, 1, 2, 1, 1).CommonSkills = skill0;
     }
     EXPECT_EQ(playerCanMindControlColony(g, 1, 0), c.can) << c.what;
+    EXPECT_EQ(mindControlRefusal(g, 1, 0), c.why) << c.what;
   }
   // A computer attacker that can takes the colony without a bombardment.
   for (auto& sh : s.Ships) sh.Status = 5;
