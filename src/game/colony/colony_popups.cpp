@@ -15,6 +15,7 @@
 #include "game/colony/colony_screen_state.h"
 #include "game/colony/colsum.h"
 #include "game/colony/colsum_state.h"
+#include "game/combatview/colony_popup.h"
 #include "game/core/box_draw.h"
 #include "game/core/cformat.h"
 #include "game/core/exe_image.h"
@@ -314,44 +315,6 @@ Result<void> raceSummary(Game& g, const groundForce& f, const summaryPrint& prin
     if (auto r = print(name, static_cast<std::int16_t>(b.leaderBonus())); !r) return r;
   }
   return {};
-}
-
-Result<std::shared_ptr<gfx::Picture>> playerTroopAnim(Game& g, int player, int cls, int race) {
-  const Player& p = g.state->player(player);
-  int k = 0;
-  switch (cls) {
-    case kArmour:
-      k = knows(p, 24) ? 10 : 9;
-      break;
-    case kMarines:
-      k = knows(p, 144) ? 8 : 7;
-      break;
-    case kMilitia:
-      k = 6;
-      break;
-    case kRebels:
-      k = 7;
-      break;
-    default:
-      return failf("Player_Troop_Anim_: class {}", cls);
-  }
-  return cached(g, "RACEICON.LBX", 13 * race + k);
-}
-
-std::string playerTroopName(Game& g, int player, int cls) {
-  const Player& p = g.state->player(player);
-  switch (cls) {
-    case kArmour:
-      return eStr(g, knows(p, 24) ? 195 : 504);
-    case kMarines:
-      return eStr(g, knows(p, 144) ? 428 : 333);
-    case kMilitia:
-      return eStr(g, 372);
-    case kRebels:
-      return eStr(g, 444);
-    default:
-      return {};
-  }
 }
 
 namespace {

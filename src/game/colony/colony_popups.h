@@ -39,9 +39,4 @@ using summaryPrint = std::function<Result<void>(const std::string& name, std::in
 Result<void> bestSummary(Game& g, const groundForce& f, const summaryPrint& print);
 Result<void> raceSummary(Game& g, const groundForce& f, const summaryPrint& print);
 
-// A player's ground troop class 0..3 (armour, marines, militia, rebels):
-// its picture and its name.
-Result<std::shared_ptr<gfx::Picture>> playerTroopAnim(Game& g, int player, int cls, int race);
-std::string playerTroopName(Game& g, int player, int cls);
-
 }  // namespace starmantle::game

@@ -103,6 +103,8 @@ struct combatTargets;     // combat/record.h, made on first use
 struct qcombat;           // combat/record.h, made on first use
 struct tactical;          // combat/tactical.h, made for each tactical battle
 struct offScreen;         // fleet/leaders_state.h
+struct colonyCombatPopup;  // combatview/colony_popup.h, made on first use
+struct groundCombatScreen; // combatview/ground_replay.h, made on first use
 // Attacks a human empire confirmed on another during one battle phase.
 using askedTable = std::array<std::array<std::uint8_t, 8>, 8>;
 void makeRecord(recordPtr<userBoxState>& r);
@@ -339,6 +341,8 @@ struct Game {
   recordPtr<combatTargets> ct;         // the current attacker's targets
   recordPtr<qcombat> qc;               // the strategic combat
   recordPtr<tactical> tc;              // the last tactical battle
+  recordPtr<colonyCombatPopup> ccp;    // the colony combat popup
+  recordPtr<groundCombatScreen> gcs;   // the ground combat replay
   askedTable* asked = nullptr;         // the battle phase's confirmed attacks, while it runs
   bool messedUpFleetPalette = false;   // a battle popup changed the main screen's palette
 
