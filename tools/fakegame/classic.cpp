@@ -51,6 +51,7 @@ constexpr std::uint32_t kStartSize = 0x1000;
 // The colony surface's tables, its ship colours and plot orders, and the
 // colony summary's start-up code.
 constexpr std::uint32_t kSurfaceBase = 0xB4000;
+constexpr std::uint32_t kGroundReplayBase = 0xB6000;
 constexpr std::uint32_t kPlotsBase = 0xBA000;
 constexpr std::uint32_t kColsumCodeBase = 0xC2000;
 // The governments' security values.
@@ -261,6 +262,7 @@ const std::vector<ClassicValue>& classicTable() {
   for (ClassicValue& v : raceSelValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : empireValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : colonyValues()) rows.push_back(std::move(v));
+  for (ClassicValue& v : colonyCombatValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : planetSummaryValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : newGameValues()) rows.push_back(std::move(v));
   for (ClassicValue& v : netSetupValues()) rows.push_back(std::move(v));
@@ -297,6 +299,7 @@ Bytes fakeExecutable() {
                             std::pair{kDistanceBase, kDistanceSize},
                             std::pair{kStartBase, kStartSize},
                             std::pair{kSurfaceBase, kPage},
+                            std::pair{kGroundReplayBase, kPage},
                             std::pair{kPlotsBase, kPage},
                             std::pair{kColsumCodeBase, kPage},
                             std::pair{kSecurityBase, kPage},

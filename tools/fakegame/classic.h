@@ -101,6 +101,8 @@ std::vector<ClassicValue> empireValues();
 
 // The rows of the colony screens (colony.cpp), part of classicTable().
 std::vector<ClassicValue> colonyValues();
+// The colony combat popup's and the ground replay's (colonycombat.cpp).
+std::vector<ClassicValue> colonyCombatValues();
 std::vector<ClassicValue> planetSummaryValues();
 
 // The rows of the new-game settings screen and the new game's closing

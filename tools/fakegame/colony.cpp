@@ -227,7 +227,9 @@ Bytes landingAnimation() {
 Bytes colonyArchive() {
   std::vector<Bytes> e;
   for (int i = 0; i < 17; ++i) {
-    e.push_back(i == 6 ? landingAnimation() : tile(24, 14, static_cast<std::uint8_t>(90 + i), 15));
+    e.push_back(i == 6   ? landingAnimation()
+                : i == 7 ? groundCombatExplosion()
+                         : tile(24, 14, static_cast<std::uint8_t>(90 + i), 15));
   }
   e.push_back(tile(20, 4, 70, 71));
   e.push_back(tile(20, 64, 72, 73));
@@ -337,14 +339,6 @@ Bytes refitArchive() {
       e.push_back(tile(k == 3 ? 96 : 12, k == 3 ? 24 : 22, static_cast<std::uint8_t>(45 + k), 15));
     }
   }
-  return testkit::lbxArchive(e);
-}
-
-// COLGCBT.LBX: the troop popup's picture is entry 21.
-Bytes groundCombatArchive() {
-  std::vector<Bytes> e;
-  for (int i = 0; i < 21; ++i) e.push_back(tile(8, 8, static_cast<std::uint8_t>(70 + i), 15));
-  e.push_back(tile(160, 100, 77, 15));
   return testkit::lbxArchive(e);
 }
 
@@ -595,7 +589,7 @@ Result<void> writeColonyFiles(const std::filesystem::path& dir) {
       {"COLONY.LBX", colonyArchive()},
       {"COLONY2.LBX", colony2Archive()},
       {"COLPUPS.LBX", colpupsArchive()},
-      {"COLGCBT.LBX", groundCombatArchive()},
+      {"COLGCBT.LBX", groundCombatFigures()},
       {"COLBLDG.LBX", smallTiles(7, 40, 20, 60)},
       {"COLSUM.LBX", colsumArchive()},
       {"refitpup.LBX", refitArchive()},

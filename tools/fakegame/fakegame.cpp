@@ -278,6 +278,7 @@ Result<void> generate(const std::filesystem::path& dir) {
   specialPopupsEStrings(eStrings);
   colonyEStrings(eStrings);
   combatScreenEStrings(eStrings);
+  colonyCombatEStrings(eStrings);
   diplomacyEStrings(eStrings);
   combatPopupsEStrings(eStrings);
   scoreTexts(hStrings);
@@ -326,6 +327,7 @@ Result<void> generate(const std::filesystem::path& dir) {
   if (auto r = writeBoxes(dir, **face); !r) return r;
   if (auto r = writeSaves(dir); !r) return r;
   if (auto r = writeColonyFiles(dir); !r) return r;
+  if (auto r = writeColonyCombatFiles(dir); !r) return r;
   if (auto r = writeCombatFiles(dir); !r) return r;
   if (auto r = writeBeamFiles(dir); !r) return r;
   if (auto r = writePlanetSummaryFiles(dir); !r) return r;

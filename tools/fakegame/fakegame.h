@@ -195,6 +195,14 @@ void fleetBoxTexts(std::vector<std::string>& hStrings);
 // The colony screens' E strings and archives (colony.cpp).
 void colonyEStrings(std::vector<std::string>& eStrings);
 Result<void> writeColonyFiles(const std::filesystem::path& dir);
+// The colony combat popup's pictures in MAINPUPS.LBX (53..55, 60, 61, 73,
+// 78..82), the ground replay's figures (COLGCBT.LBX) and explosion (entry
+// 7 of COLONY.LBX), their E strings, and the planet globes (GLOBES.LBX).
+void colonyCombatPopupPictures(const Typeface& face, std::vector<Bytes>& entries);
+Bytes groundCombatFigures();
+Bytes groundCombatExplosion();
+void colonyCombatEStrings(std::vector<std::string>& eStrings);
+Result<void> writeColonyCombatFiles(const std::filesystem::path& dir);
 // The planet summary's archive and its texts in hStrings.
 Result<void> writePlanetSummaryFiles(const std::filesystem::path& dir);
 void planetSummaryTexts(std::vector<std::string>& hStrings);

@@ -142,6 +142,7 @@ Bytes mainPupsArchive(const Typeface& face) {
   mainPupsPictures(face, e);
   leaderPopupPictures(face, e);
   specialPopupsPictures(face, e);
+  colonyCombatPopupPictures(face, e);
   return testkit::lbxArchive(e);
 }
 
