@@ -343,6 +343,25 @@ bool answerBattlePopup(Player& p, const nlohmann::json& state) {
   return true;
 }
 
+// The colony combat popup (the beaten colony is left alone) and the ground
+// combat replay (the first click ends the battle, the next leaves); false
+// on any other screen or while a box is open.
+bool answerColonyCombat(Player& p, const nlohmann::json& state) {
+  if (!state.is_object() || state.contains("box")) return false;
+  const std::string screen = state.value("screen", "");
+  if (screen == "ground combat") {
+    p.click(320, 240);
+    return true;
+  }
+  if (screen != "colony combat" || !state.contains("options")) return false;
+  for (const auto& o : state["options"]) {
+    if (o.value("label", "") != "CANCEL") continue;
+    p.click(o.value("x", 0), o.value("y", 0));
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool chooseAudienceLine(Player& p, const std::string& line) {
@@ -370,9 +389,16 @@ bool chooseAudienceLine(Player& p, const std::string& line) {
 bool untilTurnEnds(Player& p, std::uint32_t stardate) {
   const std::string want = std::to_string(stardate / 10) + "." + std::to_string(stardate % 10);
   for (int i = 0; i < 6000; ++i) {
-    auto json = nlohmann::json::parse(p.state(), nullptr, false);
+    const std::string before = p.state();
+    auto json = nlohmann::json::parse(before, nullptr, false);
     if (json.is_object() && json.value("stardate", "") == want) return untilMainScreen(p);
     if (answerTacticalCombat(p, json)) continue;
+    if (answerColonyCombat(p, json)) {
+      // The next answer waits for what this one changed.
+      for (int k = 0; k < 200 && p.state() == before; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
     if (answerBattlePopup(p, json)) continue;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -406,6 +432,7 @@ std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& w
         if (f.type == kListRow && (bottom == nullptr || f.y1 > bottom->y1)) bottom = &f;
       }
       p.click(*bottom);
+    } else if (answerColonyCombat(p, json)) {
     } else if (screen == "audience" || screen == "news" || screen == "score" ||
                (json.is_object() && json.contains("box"))) {
       p.click(320, 240);

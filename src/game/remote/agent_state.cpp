@@ -17,6 +17,8 @@
 #include "game/combat/services.h"
 #include "game/combatview/board_popup.h"
 #include "game/combatview/screen.h"
+#include "game/combatview/colony_popup.h"
+#include "game/combatview/ground_replay.h"
 #include "game/core/game.h"
 #include "game/core/screens.h"
 #include "game/core/state.h"
@@ -353,6 +355,8 @@ std::string agentScreenName(Game& g) {
   if (researchChoiceShowing(g)) return "research choice";
   if (boardingShowing(g)) return "boarding";
   if (humanTacticalAutoField(g)) return "tactical combat";
+  if (g.ccp && g.ccp->showing) return "colony combat";
+  if (groundCombatShowing(g)) return "ground combat";
   if (lobbyHomeShowing(g)) return "lobby";
   if (g.mp && g.mp->agentSelecting) return "choose planet";
   if (defenseShowing(g)) return "choose target";
@@ -380,6 +384,11 @@ json agentOptions(Game& g) {
   if (auto autoField = humanTacticalAutoField(g)) {
     json out = json::array();
     offer(g, out, "AUTO", *autoField);
+    return out;
+  }
+  if (g.ccp && g.ccp->showing) {
+    json out = json::array();
+    for (const auto& [label, field] : colonyCombatOptions(g)) offer(g, out, label, field);
     return out;
   }
   if (g.mp && g.mp->agentSelecting) return planetPickerOptions(g);
