@@ -544,7 +544,7 @@ Result<int> colonyCombatPopupRun(Game& g, int state) {
   if (auto r = addColonyCombatFields(g, state, mode); !r) return fail(r.error());
   if (auto r = drawColonyCombatPopup(g); !r) return fail(r.error());
   if (auto r = engine::TogglePages(e); !r) return fail(r.error());
-  e.V.SetRefreshDifferential();
+  e.V.SetRefreshStencil();
   if (state == 1 && c.d->bomb) {
     bombHits& b = *c.d->bomb;
     c.hitsLeft = b.Hits;

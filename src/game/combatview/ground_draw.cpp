@@ -264,7 +264,7 @@ Result<void> drawGroundBackdrop(Game& g) {
   if (auto r = drawColonyBldgs(g); !r) return r;
   if (full) {
     e.V.CopyOffToBack();
-    e.V.SetRefreshDifferential();
+    e.V.SetRefreshStencil();
     g.col->fullDraw = false;
   }
   setColonyFontTo(g, 3);

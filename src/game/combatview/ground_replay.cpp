@@ -1,5 +1,7 @@
 #include "game/combatview/ground_replay.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "engine/engine.h"
@@ -571,7 +573,7 @@ Result<void> colonyCombatScreen(Game& g, const groundForce& attacker, const grou
   if (auto r = engine::FastFadeIn(e); !r) return r;
 
   engine::SetMouseList(e, engine::defaultPointerList());
-  e.V.SetRefreshDifferential();
+  e.V.SetRefreshStencil();
   engine::clearPressFlags(e);
   engine::SetInputDelay(e, 5);
   engine::MarkTime(e);
@@ -614,6 +616,11 @@ Result<void> colonyCombatScreen(Game& g, const groundForce& attacker, const grou
 Result<void> groundBattleReplay(Game& g, const combatResult& result, int colony) {
   // The replay fights the battle again from its seed; the game goes on
   // from where the real battle left the sequence.
+  if (!g.e) return {};
+  if (colony < 0 || colony >= g.state->NumColonies) {
+    logOnce(g, fmt::format("Ground_Battle_Replay_: colony {} out of range; no replay", colony));
+    return {};
+  }
   const std::uint32_t kept = g.state->Random.Get();
   auto r = colonyCombatScreen(g, result.invasion[0], result.invasion[1], result.seed, colony);
   g.state->Random.Set(kept);
