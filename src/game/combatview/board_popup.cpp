@@ -2,6 +2,7 @@
 // the popup that chooses the marines and the kind of boarding, and the raid
 // and capture reports.
 #include "game/combatview/board_popup.h"
+#include "game/combatview/anim.h"
 
 #include <fmt/format.h>
 
@@ -20,10 +21,12 @@
 #include "game/combat/move.h"
 #include "game/combat/ship_stats.h"
 #include "game/combat/tactical.h"
+#include "game/combatview/anim.h"
 #include "game/combatview/draw.h"
 #include "game/combatview/input.h"
 #include "game/combatview/panels.h"
 #include "game/combatview/services.h"
+#include "game/combatview/volley.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
@@ -88,15 +91,15 @@ void decloak(Game& g, int rec) {
   const int state = t.u8(tsDeviceState);
   if (state != 1 && state != 4) return;
   const tactical& tc = tacticalOf(g);
-  if (tc.onScreen == 1 && tc.superFast == 0)
-    logOnce(g, "Initiate_Boarding_Action_: the decloak animation is not drawn yet");
+  if (tc.onScreen == 1 && tc.superFast == 0) drawCloak(g, rec, state == 1 ? 2 : 5);
   t.set8(tsDeviceState, state == 1 ? 2 : 6);
 }
 
 // The report box with its sound.
 void reportWithSound(Game& g, const std::string& title, const std::string& text, bool wait) {
-  zelPlaySound(g, kReportSound);
+  const int voice = zelPlaySound(g, kReportSound);
   combatReportBox(g, title, text, !wait);
+  fadeoutSound(g, voice, 10);
 }
 
 }  // namespace
@@ -215,8 +218,9 @@ std::int16_t boardPopup(Game& g, std::int16_t min, std::int16_t max, const std::
     if (!r) raiseRunError(r.error());
     return *r;
   };
-  bp->sliderF = add(engine::AddScrollField(e, 187, 249, bp->min, static_cast<std::int16_t>(bp->max + 1),
-                                           bp->min, bp->max, 207, 13, &bp->cur, "", -1));
+  bp->sliderF =
+      add(engine::AddScrollField(e, 187, 249, bp->min, static_cast<std::int16_t>(bp->max + 1),
+                                 bp->min, bp->max, 207, 13, &bp->cur, "", -1));
   bp->minusF = add(engine::AddButtonField(e, 164, 253, "", bp->minus.get(), "", -1));
   bp->plusF = add(engine::AddButtonField(e, 406, 253, "", bp->plus.get(), "", -1));
   bp->raidF = add(engine::AddButtonField(e, 163, 273, "", bp->raid.get(), "", -1));
@@ -308,7 +312,8 @@ std::pair<std::string, std::string> raidReportText(Game& g, const raidOutcome& r
     text += message(g, 47);
   }
   if (r.raidersLost > 0)
-    text += lineBreak + std::to_string(r.raidersLost) + space + message(g, r.raidersLost == 1 ? 94 : 95);
+    text += lineBreak + std::to_string(r.raidersLost) + space +
+            message(g, r.raidersLost == 1 ? 94 : 95);
   if (r.defendersKilled > 0)
     text += lineBreak + std::to_string(r.defendersKilled) + space +
             message(g, r.defendersKilled == 1 ? 96 : 97);
@@ -328,15 +333,14 @@ void raidReport(Game& g, const raidOutcome& r) {
 }
 
 std::array<std::int16_t, 8> captureFigures(const captureOutcome& c) {
-  return {
-      c.sent,
-      static_cast<std::int16_t>(c.sent - c.attackersLeft),
-      c.attackersLeft,
-      c.defenders,
-      static_cast<std::int16_t>(c.defenders - c.defendersLeft),
-      c.defendersLeft,
-      c.attackStrength,
-      c.defendStrength};
+  return {c.sent,
+          static_cast<std::int16_t>(c.sent - c.attackersLeft),
+          c.attackersLeft,
+          c.defenders,
+          static_cast<std::int16_t>(c.defenders - c.defendersLeft),
+          c.defendersLeft,
+          c.attackStrength,
+          c.defendStrength};
 }
 
 std::pair<std::string, std::string> captureReportText(Game& g, const captureOutcome& c) {

@@ -12,9 +12,10 @@
 #include "game/colony/colony_popups.h"
 #include "game/colony/colony_screen.h"
 #include "game/colony/colony_screen_state.h"
+#include "game/combatview/beam_draw.h"
+#include "game/combatview/bolt.h"
 #include "game/combatview/colony_popup.h"
 #include "game/combatview/ground_replay.h"
-#include "game/combatview/volley.h"
 #include "game/core/box_draw.h"
 #include "game/core/cformat.h"
 #include "game/core/exe_image.h"
@@ -96,9 +97,7 @@ constexpr std::array<beamRow, 5> kBeams = {{
     {145, 1, 12, {95, 11, 10, 2, 96, 104, 1, 0, 0, 1}},
 }};
 
-const groundForce& forceOf(Game& g, int side) {
-  return side == 0 ? *gcsOf(g).A : *gcsOf(g).B;
-}
+const groundForce& forceOf(Game& g, int side) { return side == 0 ? *gcsOf(g).A : *gcsOf(g).B; }
 
 int weaponOf(Game& g, int side) { return forceOf(g, side).bonus.u8(9); }
 
@@ -165,9 +164,8 @@ Result<void> gcTroopTotals(Game& g, int x0, const groundForce& force) {
   int k = 0;
   for (int j = 0; j < 4; ++j)
     if (force.count[u(j)] != 0) ++k;
-  const int race = force.player >= 0 && force.player < kMaxPlayers
-                       ? g.state->player(force.player).Race
-                       : 0;
+  const int race =
+      force.player >= 0 && force.player < kMaxPlayers ? g.state->player(force.player).Race : 0;
   const int attacker = s.A ? s.A->player : force.player;
   int i = 0;
   for (int j = 0; j < 4; ++j) {
@@ -326,8 +324,8 @@ Result<void> drawCGCBTBeam(Game& g, int x1, int y1, int x2, int y2, int side) {
   if (x1 == x2 && y1 == y2) return {};
   const groundBeam beam = groundBeamOf(g, weaponOf(g, side & 1));
   if (!beam.coloured || x1 == x2 || y1 == y2 || !g.e) return {};
-  // The lightning-bolt line drawing is not here yet.
-  logOnce(g, "Draw_CGCBT_Beam_: bolt segments are not drawn yet");
+  const int* b = beam.params;  // b[6] is not used by a segment
+  boltSegment(g, x1, y1, x2, y2, b[0], b[1], b[2], b[3], b[4], b[5], b[7], b[8], b[9]);
   return {};
 }
 
@@ -340,7 +338,8 @@ void playUnitBeamSound(Game& g, gcUnit& unit) {
 
 void playUnitHitSound(Game& g, const gcUnit& target) {
   if (!soundsOn(g)) return;
-  zelPlaySound(g, target.typ == kArmour && target.state == kUnitDying ? kArmourHitSound : kHitSound);
+  zelPlaySound(g,
+               target.typ == kArmour && target.state == kUnitDying ? kArmourHitSound : kHitSound);
 }
 
 }  // namespace starmantle::game

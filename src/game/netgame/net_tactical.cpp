@@ -14,6 +14,7 @@
 #include "game/combat/move.h"
 #include "game/combat/ship_ai.h"
 #include "game/combat/tactical.h"
+#include "game/combatview/anim.h"
 #include "game/combatview/draw.h"
 #include "game/combatview/fields.h"
 #include "game/combatview/input.h"
@@ -121,9 +122,8 @@ std::int16_t board(Game& g, int target, int troops, int kind) {
   }
   const int cloak = t.u8(tsDeviceState);
   if (cloak == 1 || cloak == 4) {
+    if (shown(g) && tc.onScreen == 1 && tc.superFast == 0) drawCloak(g, tc.cur, cloak == 1 ? 2 : 5);
     t.set8(tsDeviceState, cloak == 1 ? 2 : 6);
-    if (shown(g) && tc.onScreen == 1 && tc.superFast == 0)
-      logOnce(g, "Net_Tactical_Replay_: the boarder's uncloaking is not drawn");
   }
   t.set8(tsTurnFlags, t.u8(tsTurnFlags) | kSentMarines);
   t.set8(tsMarines, t.u8(tsMarines) - troops);

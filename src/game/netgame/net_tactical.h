@@ -21,10 +21,6 @@ inline constexpr int kTacMissileImpactMessage = 1003;
 inline constexpr int kTacBarrierMessage = 1004;
 inline constexpr int kTacInitOrderMessage = 1005;
 
-// Action 10015: the ship's marines board the target (kind 1 a raid, 2 a
-// capture).
-inline constexpr int kTacBoard = 10015;
-
 // Sends one action (message 1000) to the player's machine: the view's
 // corner, the random state before the action, the code and its arguments.
 void sendTacticalCombatMessage(Game& g, int player, int code, int a, int b, int c);
