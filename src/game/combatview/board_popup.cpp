@@ -2,7 +2,6 @@
 // the popup that chooses the marines and the kind of boarding, and the raid
 // and capture reports.
 #include "game/combatview/board_popup.h"
-#include "game/combatview/anim.h"
 
 #include <fmt/format.h>
 

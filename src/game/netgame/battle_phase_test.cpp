@@ -142,9 +142,13 @@ TEST_F(NetBattlePhase, AnAttackerWhoseDefenderDroppedStillSendsItsResults) {
             (Bytes{1, 0, 1, 0, 2, 0, 0, 0}));
 }
 
-// Showing an invasion's replay leaves the random sequence as it was.
+// Showing an invasion's replay leaves the random sequence as it was. The
+// replay waits for the player: the first click ends the battle, the next
+// leaves it.
 TEST_F(BoxTest, AnInvasionReplayLeavesTheRandomState) {
-  const Script s{.frames = 100};
+  const Script s{.clicks = {testing::clickAt(320, 240, 30), testing::clickAt(320, 240, 80),
+                            testing::clickAt(320, 240, 130), testing::clickAt(320, 240, 180)},
+                 .frames = 400};
   std::uint32_t before = 0, after = 1;
   auto r = play(s, [&](Game& g) -> Result<void> {
     if (auto l = loadGame(g, 0); !l || !*l) return fail("no save");
