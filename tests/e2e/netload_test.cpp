@@ -145,14 +145,40 @@ struct LoadedGame {
   }
   Player& player(std::size_t i) { return *m[i].p; }
 
-  // Every machine given ends the turn with T; empty when all log one hash
-  // of the next stardate, else what went wrong.
+  // Each machine given answers what its turn opens (the target choice,
+  // the attacked player's box, the combat screen's AUTO, reports) until its
+  // main screen shows the stardate given; false when one never gets there.
+  bool answerUntil(const std::vector<std::size_t>& machines, int stardate) {
+    const std::string want = std::to_string(stardate / 10) + "." + std::to_string(stardate % 10);
+    std::vector<std::thread> answering;
+    std::vector<char> ended(machines.size(), 0);
+    for (std::size_t k = 0; k < machines.size(); ++k)
+      answering.emplace_back([this, &ended, &want, &machines, k] {
+        Player& p = player(machines[k]);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+          const json s = json::parse(p.state(), nullptr, false);
+          if (s.is_object() && s.value("stardate", "") == want) {
+            ended[k] = untilMainScreen(p) ? 1 : 0;
+            return;
+          }
+          answerReportsUntil(p, "main");
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      });
+    for (auto& t : answering) t.join();
+    return std::all_of(ended.begin(), ended.end(), [](char e) { return e != 0; });
+  }
+
+  // Every machine given ends the turn with T and answers what it opens;
+  // empty when all log one hash of the next stardate, else what went wrong.
   std::string turn(const std::vector<std::size_t>& machines, int stardate) {
     for (std::size_t i : machines) {
       Player& p = player(i);
       if (!untilMainScreen(p) || !p.waitField("T")) return "no main screen: " + run(i).err();
       p.key("t");
     }
+    if (!answerUntil(machines, stardate)) return "no next turn: " + errs();
     const std::string line = "starmantle: netcheck: stardate " + std::to_string(stardate) + ": ";
     auto first = run(machines[0]).waitForLine(line);
     if (!first) return "no hash: " + run(machines[0]).err();
@@ -323,37 +349,7 @@ class NetBattles : public OnFakegame {};
 // what its turn opens, and all must log one hash of the next stardate.
 void battleTurn(LoadedGame& lg, const std::vector<std::string>& hosting) {
   ASSERT_EQ(lg.allThree(hosting), "");
-  for (std::size_t i = 0; i < 3; ++i) {
-    Player& p = lg.player(i);
-    ASSERT_TRUE(untilMainScreen(p) && p.waitField("T")) << lg.run(i).err();
-    p.key("t");
-  }
-  std::vector<std::thread> answering;
-  std::array<bool, 3> ended{};
-  // Each machine answers what its turn opens (the attacked player's box,
-  // the combat screen's AUTO, reports) until its stardate is the next.
-  for (std::size_t i = 0; i < 3; ++i)
-    answering.emplace_back([&lg, &ended, i] {
-      Player& p = lg.player(i);
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-      while (!ended[i] && std::chrono::steady_clock::now() < deadline) {
-        const json s = json::parse(p.state(), nullptr, false);
-        if (s.is_object() && s.value("stardate", "") == "3510.1") {
-          ended[i] = untilMainScreen(p);
-          break;
-        }
-        answerReportsUntil(p, "main");
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    });
-  for (auto& t : answering) t.join();
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(ended[i]) << lg.errs();
-  const std::string line = "starmantle: netcheck: stardate 35101: ";
-  auto first = lg.run(0).waitForLine(line);
-  ASSERT_TRUE(first) << lg.errs();
-  for (std::size_t i = 1; i < 3; ++i) EXPECT_EQ(lg.run(i).waitForLine(line), first) << lg.errs();
-  for (std::size_t i = 0; i < 3; ++i)
-    EXPECT_EQ(lg.run(i).err().find("NET DESYNC"), std::string::npos) << lg.run(i).err();
+  EXPECT_EQ(lg.turn({0, 1, 2}, 35101), "");
 }
 
 TEST_F(NetBattles, TheBattlesOfATurnLeaveOneStateOnAllMachines) {
