@@ -51,9 +51,6 @@ constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 buildQueueState& bq(Game& g) { return *g.bq; }
 
-std::string fmtE(Game& g, int n, std::initializer_list<CArg> args) {
-  return cSprintf(cFormat(eStr(g, n)), args);
-}
 CArg num(std::int64_t v) { return CArg{v}; }
 
 bool inWork(Game& g, int code) { return firstProdQueueSlot(bq(g).cur, code) >= 0; }

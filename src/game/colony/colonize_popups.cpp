@@ -52,9 +52,6 @@ constexpr std::int8_t kMaroonedHero = 8;
 
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
-std::string fmtE(Game& g, int n, std::initializer_list<CArg> args) {
-  return cSprintf(cFormat(eStr(g, n)), args);
-}
 CArg num(std::int64_t v) { return CArg{v}; }
 
 bool validStar(const State& s, int star) {

@@ -43,10 +43,6 @@ constexpr std::uint32_t kMinSpace = 0x183684;
 
 font::Colors colours(Game& g, std::uint32_t at) { return classicColourSet(g, at); }
 
-std::string fmtE(Game& g, int n, std::initializer_list<CArg> args) {
-  return cSprintf(cFormat(eStr(g, n)), args);
-}
-
 CArg num(std::int64_t v) { return CArg{v}; }
 
 font::Printer& printer(Game& g) { return g.e->text->P; }

@@ -44,10 +44,6 @@ constexpr std::uint32_t kMinSpace = 0x183684;  // one byte per style 0..5
 
 font::Colors colours(Game& g, std::uint32_t at) { return classicColourSet(g, at); }
 
-std::string fmtE(Game& g, int n, std::initializer_list<CArg> args) {
-  return cSprintf(cFormat(eStr(g, n)), args);
-}
-
 }  // namespace
 
 std::array<std::uint8_t, 8> classicColourSet(Game& g, std::uint32_t at) {

@@ -38,10 +38,6 @@ constexpr std::uint32_t kOccupationColours = 0xCD8E1;
 constexpr std::uint32_t kOccupationHelp = 0x183484;
 constexpr int kColonyCheatKind = 6;
 
-std::string fmtE(Game& g, int n, std::initializer_list<CArg> args) {
-  return cSprintf(cFormat(eStr(g, n)), args);
-}
-
 Result<void> tell(Game& g, const std::string& title, const std::string& text) {
   return colonyMessage(g, title, text);
 }

@@ -38,10 +38,6 @@ constexpr std::array<int, 10> kClimates{539, 719, 720, 721, 722, 399, 501, 184, 
 constexpr std::array<int, 5> kMinerals{684, 423, 685, 450, 686};
 constexpr std::array<int, 3> kGravities{687, 688, 689};
 
-std::string fmtE(Game& g, int n, std::initializer_list<CArg> args) {
-  return cSprintf(cFormat(eStr(g, n)), args);
-}
-
 // E-string n of a table by an index from the save; empty outside it.
 template <std::size_t N>
 std::string named(Game& g, const std::array<int, N>& table, int i) {

@@ -75,10 +75,6 @@ Result<void> message(Game& g, const std::string& title, const std::string& text)
 
 Result<bool> ask(Game& g, const std::string& text) { return colonyAsk(g, text); }
 
-std::string fmtE(Game& g, int n, std::initializer_list<CArg> args) {
-  return cSprintf(cFormat(eStr(g, n)), args);
-}
-
 bool blockadedFor(Game& g, int star, int player) {
   return player >= 0 && player < 8 && (g.state->star(star).Blockaded & (1u << player)) != 0;
 }

@@ -41,10 +41,6 @@ constexpr int kRows = 6;
 
 xportState& xp(Game& g) { return g.cscr->xp; }
 
-std::string fmtE(Game& g, int n, std::initializer_list<CArg> args) {
-  return cSprintf(cFormat(eStr(g, n)), args);
-}
-
 CArg num(std::int64_t v) { return CArg{v}; }
 
 void popupFont(Game& g) { g.e->text->P.SetStyleShadow(1, classicColourSet(g, kPopupColours), 1); }

@@ -37,10 +37,6 @@ constexpr int kCells = 15;
 
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
-std::string fmtE(Game& g, int n, std::initializer_list<CArg> args) {
-  return cSprintf(cFormat(eStr(g, n)), args);
-}
-
 Result<void> set(int& slot, Result<std::int64_t> r) {
   if (!r) return fail(r.error());
   slot = static_cast<int>(*r);

@@ -67,9 +67,6 @@ constexpr std::array<int, 4> kJobX{101, 236, 378, 512};
 
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
-std::string fmtE(Game& g, int n, std::initializer_list<CArg> args) {
-  return cSprintf(cFormat(eStr(g, n)), args);
-}
 CArg num(std::int64_t v) { return CArg{v}; }
 std::string markup(Game& g, std::uint32_t at) { return g.exe->cstring(at); }
 

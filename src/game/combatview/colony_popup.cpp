@@ -50,10 +50,6 @@ constexpr int kMindControlPick = 25;
 
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
-std::string fmtE(Game& g, int n, std::initializer_list<CArg> args) {
-  return cSprintf(cFormat(eStr(g, n)), args);
-}
-
 // The first letter of an E string, the key of a button.
 std::string hotKey(Game& g, int n) { return eStr(g, n).substr(0, 1); }
 

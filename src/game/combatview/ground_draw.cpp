@@ -47,10 +47,6 @@ constexpr int kArmourHitSound = 30;
 
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
-std::string fmtE(Game& g, int n, std::initializer_list<CArg> args) {
-  return cSprintf(cFormat(eStr(g, n)), args);
-}
-
 std::string upper(std::string s) {
   for (char& ch : s)
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');

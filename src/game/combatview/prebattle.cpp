@@ -51,10 +51,6 @@ bool isEmpireSide(int side) { return side >= 0 && side < kMaxPlayers; }
 
 std::string raceName(const State& s, int side) { return save::CString(s.player(side).RaceName); }
 
-std::string fmtE(Game& g, int n, std::initializer_list<CArg> args) {
-  return cSprintf(cFormat(eStr(g, n)), args);
-}
-
 // The system display's field numbers, to be made anew by the popup.
 void resetDisplayFields(Game& g) {
   g.cscr->sysPlanetF.fill(kNoColonyField);

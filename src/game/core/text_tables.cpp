@@ -99,6 +99,10 @@ std::string eStr(Game& g, int n) {
   return {};
 }
 
+std::string fmtE(Game& g, int n, std::initializer_list<CArg> args) {
+  return cSprintf(cFormat(eStr(g, n)), args);
+}
+
 Result<std::string> eStringAt(Game& g, std::uint32_t address) {
   auto texts = eStrings(g);
   if (!texts) return fail(texts.error());

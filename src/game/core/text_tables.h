@@ -12,6 +12,7 @@
 
 #include "base/bytes.h"
 #include "base/error.h"
+#include "game/core/cformat.h"
 
 namespace starmantle::game {
 
@@ -31,6 +32,8 @@ const std::string& hMessage(const Game& g, int n);
 Result<std::vector<std::string>> eStrings(Game& g);
 // E string n; the empty text (logged once per number) when it is missing.
 std::string eStr(Game& g, int n);
+// E string n as a format, filled with args.
+std::string fmtE(Game& g, int n, std::initializer_list<CArg> args);
 // The E string that the classic string pointer at address stands for.
 Result<std::string> eStringAt(Game& g, std::uint32_t address);
 // Text n (from 0) of zero-separated texts: each skip passes the rest of
