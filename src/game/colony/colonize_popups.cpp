@@ -148,15 +148,7 @@ void resetDisplayFields(Game& g) {
 }
 
 Result<void> addSelectionFields(Game& g) {
-  mainPopups& mp = *g.mp;
-  const int star = mp.sysDispStar;
-  if (auto r = initSystemDisplay(g, star); !r) return r;
-  std::int16_t drag = -1, close = -1, box = -1;
-  if (auto r = addSystemDisplayPopupFields(g, star, static_cast<int>(mp.x), static_cast<int>(mp.y),
-                                           0, 0, drag, &close, box);
-      !r)
-    return r;
-  mp.closeField = close;
+  if (auto r = addPopupSystemDisplayFields(g, true); !r) return r;
   return addOfficerGainsLevelFields(g);
 }
 

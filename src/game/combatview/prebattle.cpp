@@ -31,9 +31,9 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint32_t kConfirmLine = 0x17A034;     // a text and a line break
-constexpr std::uint32_t kTreatyNames = 0x199150;     // E-string pointers by treaty status
-constexpr std::uint32_t kPlainName = 0x179E2B;       // the attacker's name in language 4
+constexpr std::uint32_t kConfirmLine = 0x17A034;  // a text and a line break
+constexpr std::uint32_t kTreatyNames = 0x199150;  // E-string pointers by treaty status
+constexpr std::uint32_t kPlainName = 0x179E2B;    // the attacker's name in language 4
 constexpr std::uint32_t kAttackedLanguage4 = 0x179E2E;
 constexpr std::uint32_t kAttackedHelp = 0x1834FC;
 constexpr int kLanguage4 = 4;
@@ -231,18 +231,7 @@ Result<int> defenseSelectionPopup(Game& g, int star, int empire) {
   return answer;
 }
 
-Result<void> addDefenseSelectionFields(Game& g) {
-  mainPopups& mp = *g.mp;
-  const int star = mp.sysDispStar;
-  if (auto r = initSystemDisplay(g, star); !r) return r;
-  std::int16_t drag = -1, close = -1, box = -1;
-  if (auto r = addSystemDisplayPopupFields(g, star, static_cast<int>(mp.x), static_cast<int>(mp.y),
-                                           0, 0, drag, &close, box);
-      !r)
-    return r;
-  mp.closeField = close;
-  return {};
-}
+Result<void> addDefenseSelectionFields(Game& g) { return addPopupSystemDisplayFields(g, true); }
 
 Result<void> drawDefenseSelectionPopup(Game& g) {
   engine::Engine& e = *g.e;

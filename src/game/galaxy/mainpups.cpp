@@ -198,6 +198,19 @@ Result<void> mainpupsTestedExecuteAutofunction(Game& g) {
   return {};
 }
 
+Result<void> addPopupSystemDisplayFields(Game& g, bool withClose) {
+  mainPopups& mp = *g.mp;
+  const int star = mp.sysDispStar;
+  if (auto r = initSystemDisplay(g, star); !r) return r;
+  std::int16_t drag = -1, close = -1, box = -1;
+  if (auto r = addSystemDisplayPopupFields(g, star, static_cast<int>(mp.x), static_cast<int>(mp.y),
+                                           0, 0, drag, withClose ? &close : nullptr, box);
+      !r)
+    return r;
+  if (withClose) mp.closeField = close;
+  return {};
+}
+
 Result<void> paceTicks(Game& g, std::int64_t startTick, std::int64_t n) {
   host::System& sys = *g.sys;
   while (engine::ticksOf(sys.Elapsed().count()) - startTick < n) {
@@ -274,14 +287,7 @@ Result<void> drawSystemSpecialPopup(Game& g, int x, int y, int special, int star
 }
 
 Result<void> addDiscoveryFields(Game& g) {
-  mainPopups& mp = *g.mp;
-  const int star = mp.sysDispStar;
-  if (auto r = initSystemDisplay(g, star); !r) return r;
-  std::int16_t drag = -1, box = -1;
-  if (auto r = addSystemDisplayPopupFields(g, star, static_cast<int>(mp.x), static_cast<int>(mp.y),
-                                           0, 0, drag, nullptr, box);
-      !r)
-    return r;
+  if (auto r = addPopupSystemDisplayFields(g, false); !r) return r;
   return addOfficerGainsLevelFields(g);
 }
 

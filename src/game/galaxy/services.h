@@ -116,6 +116,10 @@ Result<void> doPopupSetup(Game& g, int star, const gfx::Picture& pic);
 void doPopupCleanup(Game& g);
 // Redraws the backdrop of an open popup through the kept auto functions.
 Result<void> mainpupsTestedExecuteAutofunction(Game& g);
+// Loads the system display of the popup's star (sysDispStar) and adds its
+// fields at the popup's place; withClose adds its close button too, whose
+// field goes to the popup's closeField.
+Result<void> addPopupSystemDisplayFields(Game& g, bool withClose);
 // After an error reached the screen loop: no popup open, no field table
 // kept, so the next popup starts clean.
 void resetPopupFrame(Game& g);
