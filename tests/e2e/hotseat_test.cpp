@@ -51,8 +51,9 @@ TEST_F(HotSeat, BothHumansPlayTheStardateBeforeTheNextOne) {
       << program.err();
   ASSERT_TRUE(p.waitScreen("main") && p.waitField("T")) << program.err();
   p.key("t");
-  // Both have played: the turn runs and the choice begins again.
-  ASSERT_TRUE(p.waitScreen("hot seat")) << program.err();
+  // Both have played: the turn runs (the first human's attack declined)
+  // and the choice begins again.
+  ASSERT_TRUE(answerReportsUntil(p, "hot seat")) << program.err();
   ASSERT_EQ(rows(p).size(), 2u) << program.err();
   p.click(both[0]);
   ASSERT_TRUE(program.waitForLine("starmantle: hot seat: player 0 plays at stardate 35101"))
