@@ -21,6 +21,7 @@
 #include "game/fleet/services.h"
 #include "game/galaxy/fleet_box.h"
 #include "game/galaxy/main_screen_state.h"
+#include "game/galaxy/ships.h"
 #include "testkit/game/rules_game.h"
 
 namespace starmantle::game {
@@ -172,6 +173,28 @@ TEST_F(LeadersScreenRun, EveryFrameDrawsTheButtonsTheScreenHolds) {
   EXPECT_EQ(stale, 0);
 }
 
+TEST_F(LeadersScreenRun, AStarNumberPastTheStacksIsNoStack) {
+  // From the colony screen the stack pointer takes the star number; one that
+  // is not below the stacks built this turn names no stack.
+  int star = -1;
+  auto r = run(
+      {testing::pause(), testing::key("esc")},
+      [&star](Game& g) {
+        auto loaded = loadGame(g, 0);
+        ASSERT_TRUE(loaded && *loaded);
+        g.previousScreen = 1;
+        g.currentScreen = 29;
+        star = g.state->NumStars - 1;
+        g.screenData[4] = static_cast<std::int16_t>(star);
+      },
+      [](Game& g) { return officersScreen(g); },
+      [&star](Game& g) {
+        ASSERT_GE(star, g.stacks->count);
+        EXPECT_EQ(g.off->starShown, star);
+        EXPECT_EQ(g.flt->smallPtr, -1);
+      });
+  ASSERT_TRUE(r) << r.error().text();
+}
 
 TEST_F(LeadersScreenRun, TheColonyViewWithoutAStarSaysSoOnce) {
   // From the colony screen (1) with no star: nothing of a system display is
