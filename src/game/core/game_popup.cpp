@@ -593,14 +593,15 @@ Result<void> restoreAfterRefusal(Game& g) {
   return {};
 }
 
-std::vector<engine::HelpEntry> helpListAt(Game& g, std::uint32_t address, int n) {
+std::vector<engine::HelpEntry> helpListAt(Game& g, std::uint32_t address, int n, int dx,
+                                          int dy) {
   std::vector<engine::HelpEntry> list;
   if (n <= 0 || !g.exe) return list;
   auto bytes = g.exe->bytes(address, static_cast<std::size_t>(n) * 10);
   for (int i = 0; i < n; ++i) {
     const std::uint8_t* r = bytes.data() + static_cast<std::size_t>(i) * 10;
     auto at = [r](int k) { return static_cast<std::int16_t>(base::loadU16(r + 2 * k)); };
-    list.push_back({at(0), at(1), at(2), at(3), at(4)});
+    list.push_back({at(0), at(1) + dx, at(2) + dy, at(3) + dx, at(4) + dy});
   }
   return list;
 }

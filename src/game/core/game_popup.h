@@ -121,8 +121,9 @@ Result<void> restoreAfterRefusal(Game& g);
 Result<void> gamePopupBackdrop(Game& g);
 
 // n help records of 10 bytes at a classic address: record number, x1, y1,
-// x2, y2 as signed 16-bit values.
-std::vector<engine::HelpEntry> helpListAt(Game& g, std::uint32_t address, int n);
+// x2, y2 as signed 16-bit values; the regions moved by (dx, dy).
+std::vector<engine::HelpEntry> helpListAt(Game& g, std::uint32_t address, int n, int dx = 0,
+                                          int dy = 0);
 void setGamePopupHelpList(Game& g, std::uint32_t address, int n);
 
 // The fade into a freshly drawn screen in palette n.

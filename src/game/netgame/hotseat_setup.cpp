@@ -124,14 +124,7 @@ Result<void> drawHotseatScreen(Game& g) {
 }
 
 void setHotseatSetupScreenHelpList(Game& g, int x, int y) {
-  auto list = helpListAt(g, kHelp, 4);
-  for (auto& h : list) {
-    h.X1 += x;
-    h.Y1 += y;
-    h.X2 += x;
-    h.Y2 += y;
-  }
-  g.e->f.SetHelpList(std::move(list));
+  g.e->f.SetHelpList(helpListAt(g, kHelp, 4, x, y));
 }
 
 std::string hotseatStartQuestion(Game& g, int humans, int players) {

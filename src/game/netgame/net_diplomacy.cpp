@@ -526,14 +526,7 @@ Result<void> drawReplyToDiplomacyRequestPopup(Game& g, const replyPopup& pics, i
 }
 
 void setDiplomacyRequestHelpList(Game& g, int x, int y) {
-  auto list = helpListAt(g, kReplyHelp, 4);
-  for (auto& h : list) {
-    h.X1 += x;
-    h.Y1 += y;
-    h.X2 += x;
-    h.Y2 += y;
-  }
-  g.e->f.SetHelpList(std::move(list));
+  g.e->f.SetHelpList(helpListAt(g, kReplyHelp, 4, x, y));
 }
 
 Result<int> doReplyToDiplomacyRequest(Game& g, int p) {
