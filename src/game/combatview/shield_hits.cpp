@@ -37,15 +37,6 @@ int frameCount(Game& g, int entry) {
   return (*pic)->Frames;
 }
 
-// A record of the battle for the facing and size of a volley's ends.
-tship tspAny(Game& g, int i) {
-  if (i >= 0 && i < tacticalOf(g).n) return tsp(g, i);
-  logOnce(g, "a combat record read past the array (missile number)");
-  static tshipBytes zero;
-  zero.fill(0);
-  return tship(zero);
-}
-
 }  // namespace
 
 int getSFXDrawShieldFacing2(Game& g, int a, int b) {
@@ -225,12 +216,7 @@ Result<void> drawShieldHit(Game& g, int x, int y, int target, bool pierced, bool
   const tactical& tc = tacticalOf(g);
   const bool planet = target == 0;
   const int hull = planet ? 0 : tspAny(g, target).u8(tsSize);
-  int size = shipSizeToShieldSize(hull);
-  if (planet) {
-    size = tc.def == kVeydranSide || tc.colony < 0
-               ? 2
-               : planetSizeToShieldSize(g.state->planet(g.state->colony(tc.colony).Planet).Size);
-  }
+  const int size = planet ? planetShieldSize(g) : shipSizeToShieldSize(hull);
   const int d = shieldDiameter(g, size);
   if (!combatDrawing(g)) return {};
   engine::Engine& e = *g.e;

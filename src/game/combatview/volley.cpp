@@ -17,6 +17,7 @@
 
 #include "game/combat/geometry.h"
 #include "game/combat/missiles.h"
+#include "game/combat/record.h"
 #include "game/combat/ship_stats.h"
 #include "game/combat/tactical.h"
 #include "game/combatview/shield_hits.h"
@@ -31,15 +32,6 @@
 
 namespace starmantle::game {
 namespace {
-
-// Combat record i, or a zeroed record past the array (logged once).
-tship tspAny(Game& g, int i) {
-  if (i >= 0 && i < tacticalOf(g).n) return tsp(g, i);
-  logOnce(g, "a combat record read past the array (missile number)");
-  static tshipBytes zero;
-  zero.fill(0);
-  return tship(zero);
-}
 
 constexpr std::uint32_t kShieldDiameters = 0x182477;  // a byte per shield size 0..7
 constexpr std::uint32_t kReflDiameters = 0x182485;    // a byte per shield size 0..3
@@ -70,13 +62,6 @@ void drawView(Game& g, int attacker, int ax, int ay, int target, int tx, int ty,
   const int left = tacticalOf(g).scr->dontDrawShip;
   if (!isMissile && target == left) fatal(drawShip(g, target, tx, ty));
   if (attacker == left) fatal(drawShip(g, attacker, ax, ay));
-}
-
-// The shield size of the defended planet.
-int planetShieldSize(Game& g) {
-  const tactical& tc = tacticalOf(g);
-  if (tc.def == 8 || tc.colony < 0) return 2;
-  return planetSizeToShieldSize(g.state->planet(g.state->colony(tc.colony).Planet).Size);
 }
 
 struct slotState {
@@ -321,6 +306,14 @@ beamState& beamOf(Game& g) {
   return *tc.beam;
 }
 
+tship tspAny(Game& g, int i) {
+  if (i >= 0 && i < tacticalOf(g).n) return tsp(g, i);
+  logOnce(g, "a combat record read past the array (missile number)");
+  static tshipBytes zero;
+  zero.fill(0);
+  return tship(zero);
+}
+
 int shipSizeToShieldSize(int size) {
   static constexpr int kSizes[6] = {0, 1, 1, 2, 3, 3};
   return size >= 0 && size < 6 ? kSizes[size] : 0;
@@ -334,6 +327,12 @@ int shieldDiameter(Game& g, int shieldSize) {
 int reflDiameter(Game& g, int shieldSize) {
   if (shieldSize < 0 || shieldSize > 3) return 0;
   return g.exe->u8(kReflDiameters + static_cast<unsigned>(shieldSize));
+}
+
+int planetShieldSize(Game& g) {
+  const tactical& tc = tacticalOf(g);
+  if (tc.def == kVeydranSide || tc.colony < 0) return 2;
+  return planetSizeToShieldSize(g.state->planet(g.state->colony(tc.colony).Planet).Size);
 }
 
 int planetSizeToShieldSize(int size) {

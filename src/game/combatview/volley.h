@@ -73,10 +73,16 @@ void fireWeapon(Game& g, int x1, int y1, int x2, int y2, int attackerFacing, int
 int nFirePoints(Game& g, int weapon, int shots);
 std::pair<int, int> calcFPOffsets(Game& g, int weapon, int shots, int owner, int picture,
                                   int facing, int arc, int point);
+// Combat record i of the battle, or a zeroed record past the battle's
+// records (logged once): the effects read a volley's ends through it.
+tship tspAny(Game& g, int i);
 int shieldDiameter(Game& g, int shieldSize);
 int reflDiameter(Game& g, int shieldSize);
 int shipSizeToShieldSize(int size);
 int planetSizeToShieldSize(int size);
+// The shield size of the defended planet: 2 for the Veydran side or without
+// a colony.
+int planetShieldSize(Game& g);
 // A voice's fade-out and pitch bend, with sound on.
 void fadeoutSound(Game& g, int voice, int steps);
 void pitchBendSound(Game& g, int voice, int amount);
