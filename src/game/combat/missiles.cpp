@@ -5,17 +5,18 @@
 #include <algorithm>
 #include <limits>
 
-#include "game/combat/bonuses.h"
 #include "game/combat/boarding.h"
+#include "game/combat/bonuses.h"
 #include "game/combat/damage.h"
 #include "game/combat/fire.h"
 #include "game/combat/geometry.h"
 #include "game/combat/services.h"
 #include "game/combat/ship_stats.h"
-#include "game/combatview/anim.h"
-#include "game/combatview/special_fx.h"
 #include "game/combat/strategic.h"
 #include "game/combat/tactical.h"
+#include "game/combatview/anim.h"
+#include "game/combatview/missile_hit.h"
+#include "game/combatview/special_fx.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
@@ -417,7 +418,7 @@ void resolveMissile(Game& g, int slot, int tx, int ty) {
     return;
   }
   if (!isMissileTargetAlive(g, slot)) return;
-  int arc = 0, h = 0;
+  int arc = 0, h = 0, direction = 0;
   if (!isMissile) {
     if (combatShipHasSpecial(g, target, 19)) {
       for (int i = 0; i < m.i16(tmCount); ++i)
@@ -429,6 +430,9 @@ void resolveMissile(Game& g, int slot, int tx, int ty) {
     }
     finalFire(g, target, tx, ty, slot);
     if (m.i16(tmWeapon) != weapon) return;
+    direction = ((2 * relativeBearingXY(g, target, m.i16(tmX), m.i16(tmY)) + 22) / 45 +
+                 tsp(g, target).u8(tsFacing)) %
+                16;
     int v = 0;
     if (isFighters) {
       arc = findWeakestShield(g, target);
@@ -465,6 +469,7 @@ void resolveMissile(Game& g, int slot, int tx, int ty) {
     }
     if (v < 1) m.set16(tmCount, 0);
     if (target == 0 && weaponClass(g, weapon) == 2) v /= 2;
+    int done = 0, absorbed = 0;
     if (isMissile) {
       logOnce(g, "Resolve_Missile_: a missile salvo aimed at a salvo does nothing to it");
     } else {
@@ -479,11 +484,14 @@ void resolveMissile(Game& g, int slot, int tx, int ty) {
         for (int a = first; a <= last; ++a) {
           std::int16_t d = static_cast<std::int16_t>(v), ab = 0;
           applyShipDamage(g, target, d, ab, a, mods, 0, false, false, (mods & 0x2000) != 0);
+          done += d;
+          absorbed += ab;
         }
       }
     }
     if (m.i16(tmCount) > 0) {
       killMissile(g, slot);
+      missileHitView(g, target, isMissile, done, absorbed, direction, tx, ty);
       missileAftermath(g, slot, target, isMissile, weapon);
       return;
     }

@@ -254,8 +254,8 @@ struct tactical {
   std::shared_ptr<tacticalUI> ui;   // the human's input without a screen; none: autoUI
   std::shared_ptr<combatScreen> scr;  // the combat screen while the battle is shown
   // A harness's hook told where the battle stands ("loaded", "deployed",
-  // "turn" after each combat turn, "ended"); carried to the next battle like
-  // ui. Absent in play.
+  // "turn" after each combat turn, "missile strike shown", "ended");
+  // carried to the next battle like ui. Absent in play.
   std::function<void(std::string_view phase)> phaseMark;
 };
 

@@ -45,14 +45,6 @@ void drawMissilesAt(Game& g, int rec, bool anywhere) {
   }
 }
 
-// The target ship of a fighter attack when the view leaves it out.
-void drawLeftOutTarget(Game& g, int target, int tx, int ty) {
-  if (target != scrOf(g).dontDrawShip) return;
-  const int c = shipCenterOffsets(g, target).first;
-  fxClipToView(g);
-  fxMust(drawShip(g, target, tx - c, ty - c));
-}
-
 }  // namespace
 
 void moveShipStart(Game& g, int rec) {
@@ -365,6 +357,18 @@ void fighterCombatSFX(Game& g, int slot, int tx, int ty, int damage, int absorbe
   }
   const int centre = shipCenterOffsets(g, target).first;
   addDamageIndicatorForShip(g, tx - centre, ty - centre, target, true, damage, absorbed);
+  drawDamageNumbersAtTarget(g, target, tx, ty);
+}
+
+void drawLeftOutTarget(Game& g, int target, int tx, int ty) {
+  if (target != scrOf(g).dontDrawShip) return;
+  const int c = shipCenterOffsets(g, target).first;
+  fxClipToView(g);
+  fxMust(drawShip(g, target, tx - c, ty - c));
+}
+
+void drawDamageNumbersAtTarget(Game& g, int target, int tx, int ty) {
+  const bool drawn = combatDrawing(g);
   while (beamOf(g).nMsgs != 0) {
     if (drawn) {
       fxBeginFrame(g);

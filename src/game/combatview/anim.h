@@ -50,6 +50,12 @@ bool drawFighterBeam(Game& g, const std::vector<std::pair<int, int>>& points, in
                      int weapon, int frame);
 // The whole fighter attack of a salvo on its target at (tx, ty) pixels.
 void fighterCombatSFX(Game& g, int slot, int tx, int ty, int damage, int absorbed);
+// A target ship that the view leaves out (dontDrawShip), drawn centred on
+// view pixel (tx, ty) clipped to the battle view; any other record is left.
+void drawLeftOutTarget(Game& g, int target, int tx, int ty);
+// Plays the queued damage numbers until none is left, with the target
+// drawn in when the view leaves it out.
+void drawDamageNumbersAtTarget(Game& g, int target, int tx, int ty);
 // Plays the queued damage numbers until none is left (at least one pass).
 void drawDamageMessageQueueUntilDone(Game& g);
 

@@ -33,14 +33,22 @@ class ScreenBattle : public testing::PopupTest {
     int result = 0;
     bool shown = false;
     bool beams = false;  // volleys were played with the screen's beam pictures
+    int strikes = 0;     // missile strikes shown
     int turns = 0;
   };
   // SAVE3.GAM's human fleet attacks empire 1's fleet brought to star 1.
-  Result<Outcome> fight(Game& g, bool onScreen) {
+  // shielded: the human's warships carry shields and one weak beam each,
+  // too weak to shoot empire 1's missiles down, so they strike.
+  Result<Outcome> fight(Game& g, bool onScreen, bool shielded) {
     auto loaded = loadGame(g, 2);
     if (!loaded || !*loaded) return failf("SAVE3.GAM not loaded");
     State& s = *g.state;
     armHumanBattles(g);
+    for (Ship& sh : s.Ships) {
+      if (!shielded || sh.Owner != 0 || sh.Status != 0 || sh.Design.Type != 0) continue;
+      sh.Design.Weapons[0] = {1, 1, 1, 16, 0, 0};
+      sh.Design.Shield = 3;
+    }
     std::vector<std::int16_t> attackers, defenders;
     for (int i = 0; i < s.NumShips; ++i) {
       Ship& sh = s.Ships[static_cast<std::size_t>(i)];
@@ -54,11 +62,12 @@ class ScreenBattle : public testing::PopupTest {
     if (attackers.empty() || defenders.empty()) return failf("no battle");
     if (!onScreen) g.combatUI = std::make_shared<NoScreen>();
     bool shown = false;
-    g.tc.reset();
-    tacticalOf(g).phaseMark = [&g, &shown](std::string_view phase) {
-      if (phase == "deployed") shown = g.tc->scr != nullptr;
-    };
     Outcome o;
+    g.tc.reset();
+    tacticalOf(g).phaseMark = [&g, &shown, &o](std::string_view phase) {
+      if (phase == "deployed") shown = g.tc->scr != nullptr;
+      if (phase == "missile strike shown") ++o.strikes;
+    };
     o.result = tacticalCombat(g, attackers, defenders, testkit::kHumanBattleStar, -1, true);
     o.shown = shown;
     o.turns = g.tc->turn;
@@ -71,33 +80,41 @@ class ScreenBattle : public testing::PopupTest {
 
 // The screen and its effects change no result: A pressed at the human's
 // first ship hands the side to the computer exactly as the built-in answer
-// does, and the volleys drawn on the screen put the random state back.
+// does, and the volleys and missile strikes drawn on the screen put the
+// random state back. In the first battle the human's beams shoot empire
+// 1's missiles down; in the second they strike through the shields.
 TEST_F(ScreenBattle, ABattleOnTheScreenEndsInTheSameStateAsWithoutIt) {
-  Outcome shown, plain;
-  auto r = run({testing::key("a")}, nullptr, [&](Game& g) -> Result<void> {
-    auto o = fight(g, true);
-    if (!o) return fail(o.error());
-    shown = *o;
-    return {};
-  });
-  ASSERT_TRUE(r) << r.error().text();
-  freshDirectory();
-  r = run({}, nullptr, [&](Game& g) -> Result<void> {
-    auto o = fight(g, false);
-    if (!o) return fail(o.error());
-    plain = *o;
-    return {};
-  });
-  ASSERT_TRUE(r) << r.error().text();
-  EXPECT_TRUE(shown.shown);
-  EXPECT_FALSE(plain.shown);
-  EXPECT_TRUE(shown.beams) << "the volleys were drawn";
-  EXPECT_FALSE(plain.beams);
-  EXPECT_GT(plain.turns, 0);
-  EXPECT_EQ(shown.result, plain.result);
-  EXPECT_EQ(shown.turns, plain.turns);
-  EXPECT_EQ(shown.random, plain.random);
-  EXPECT_TRUE(shown.save == plain.save) << "the same State";
+  for (const bool shielded : {false, true}) {
+    SCOPED_TRACE(shielded ? "missiles strike" : "missiles shot down");
+    Outcome shown, plain;
+    freshDirectory();
+    auto r = run({testing::key("a")}, nullptr, [&](Game& g) -> Result<void> {
+      auto o = fight(g, true, shielded);
+      if (!o) return fail(o.error());
+      shown = *o;
+      return {};
+    });
+    ASSERT_TRUE(r) << r.error().text();
+    freshDirectory();
+    r = run({}, nullptr, [&](Game& g) -> Result<void> {
+      auto o = fight(g, false, shielded);
+      if (!o) return fail(o.error());
+      plain = *o;
+      return {};
+    });
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_TRUE(shown.shown);
+    EXPECT_FALSE(plain.shown);
+    EXPECT_TRUE(shown.beams) << "the volleys were drawn";
+    EXPECT_FALSE(plain.beams);
+    if (shielded) EXPECT_GT(shown.strikes, 0) << "the strikes were drawn";
+    EXPECT_EQ(plain.strikes, 0);
+    EXPECT_GT(plain.turns, 0);
+    EXPECT_EQ(shown.result, plain.result);
+    EXPECT_EQ(shown.turns, plain.turns);
+    EXPECT_EQ(shown.random, plain.random);
+    EXPECT_TRUE(shown.save == plain.save) << "the same State";
+  }
 }
 
 }  // namespace
