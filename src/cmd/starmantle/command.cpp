@@ -67,6 +67,18 @@ Result<void> addKeys(std::vector<host::ScriptedKey>& list, std::string_view v) {
   return {};
 }
 
+// "-shotat frame,file": the first comma ends the frame, so the file name
+// may hold commas.
+Result<void> addShotAt(std::map<int, std::string>& shots, std::string_view v) {
+  auto comma = v.find(',');
+  if (comma == std::string_view::npos || comma + 1 == v.size()) return fail("want frame,file");
+  auto frame = parseInt(v.substr(0, comma), INT32_MIN, INT32_MAX);
+  if (!frame) return fail(frame.error());
+  if (*frame < 1) return fail("the frame counts from 1");
+  shots[static_cast<int>(*frame)] = std::string(v.substr(comma + 1));
+  return {};
+}
+
 std::optional<fs::path> programDir() {
   std::error_code ec;
   fs::path exe = fs::canonical("/proc/self/exe", ec);
@@ -103,6 +115,10 @@ void defineFlags(FlagSet& f, Command& c, bool headlessDefault) {
   f.String("shot", &c.shot, "", "save the last frame shown to this PNG on exit");
   f.Int("load", &c.load, 0, "continue SAVE<n>.GAM at start, skipping the main menu (development)");
   f.String("wshot", &c.wshot, "", "save the last frame as shown in the window to this BMP on exit");
+  f.Func("shotat",
+         "frame,file: save the frame shown after that host frame to this PNG, the run going on "
+         "(repeatable, development)",
+         [&c](std::string_view v) { return addShotAt(c.shotsAt, v); });
   f.Func("click", "x,y,frame: a scripted left click at that host frame (repeatable, development)",
          gestureFlag(c.clickList, false, false));
   f.Func("drag", "x1,y1,x2,y2,frame: a scripted left-button drag (repeatable, development)",
@@ -200,6 +216,7 @@ host::Options hostOptions(const Command& c) {
   o.Frames = c.frames;
   o.Shot = c.shot;
   o.WindowShot = c.wshot;
+  o.ShotsAt = c.shotsAt;
   o.Control = c.control;
   o.Headless = c.headless;
   o.Clicks = c.clickList;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,6 +42,7 @@ struct Command {
   std::string shot;
   int load = 0;
   std::string wshot;
+  std::map<int, std::string> shotsAt;  // "shotat": PNG files by host frame
   std::vector<host::Click> clickList;  // "click", "drag" and "rclick" in command-line order
   std::vector<host::ScriptedKey> keyList;
   bool headless = false;

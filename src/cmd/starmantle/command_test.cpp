@@ -134,6 +134,17 @@ TEST(Command, KeyFlag) {
   }
 }
 
+TEST(Command, ShotAtFlag) {
+  Command c = parse({"-shotat", "120,a,b.png", "-shotat", "7,c.png"});
+  EXPECT_EQ(hostOptions(c).ShotsAt, (std::map<int, std::string>{{7, "c.png"}, {120, "a,b.png"}}));
+  for (const char* bad : {"c.png", "0,c.png", "x,c.png", "5,"}) {
+    std::string err;
+    parse({"-shotat", bad}, &err);
+    EXPECT_TRUE(err.starts_with("invalid value \"" + std::string(bad) + "\" for flag -shotat"))
+        << bad << ": " << err;
+  }
+}
+
 TEST(Command, GameOptions) {
   EXPECT_EQ(gameOptions(parse({"-seed", "4294967297"})).Seed, 1u);
   struct Logos {
