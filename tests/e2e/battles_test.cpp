@@ -6,7 +6,9 @@
 // control (the shared helper closes the defence popup and clicks AUTO).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -14,7 +16,9 @@
 
 #include "base/files.h"
 #include "fakegame/fakegame.h"
+#include "gfx/picture.h"
 #include "host/screen.h"
+#include "lbx/archive.h"
 #include "program.h"
 #include "save/file.h"
 #include "save/records.h"
@@ -144,7 +148,7 @@ TEST(Battles, TheHumanDeclinesItsTargetAndItsDefendedHomeIsLeftAlone) {
 // officer (kGuardOfficer).
 constexpr int kHomeGuard = 6;
 constexpr int kGuardOfficer = 41;
-Bytes armedAttackOnTheHome() {
+Bytes armedAttackOnTheHome(int guardWeapon = 12) {
   Bytes save = testkit::humanBattles(testkit::kSave3Battles);
   auto f = save::File::Parse(save);
   if (!f) return {};
@@ -167,7 +171,7 @@ Bytes armedAttackOnTheHome() {
   gd.Shield = 2;
   gd.Drive = 1;
   gd.CombatSpeed = 6;
-  gd.Weapons[0] = {12, 4, 4, 16, 0, 0};
+  gd.Weapons[0] = {static_cast<std::int16_t>(guardWeapon), 4, 4, 16, 0, 0};
   sb.record("ship", kHomeGuard, guard);
   save::Leader& l = leaders[kGuardOfficer];
   l.Type = 0;
@@ -430,6 +434,134 @@ TEST(Battles, BeatenColoniesAreInvadedDisarmedAndRaided) {
   };
   EXPECT_EQ(count(42 + 2 * testkit::kRaiderSize), testkit::kRaidersOut - 2);
   EXPECT_EQ(count(24 + 2 * testkit::kRaiderSize), testkit::kRaidersHome);
+}
+
+// The human's defended home attacked, played to its first volley by
+// scripted input at fixed host frames (the run advances only as the game
+// waits, so each falls at the same point of the game every time): T, the
+// target popup declined, the warning clicked away, a press on the radar
+// centring the view, AUTO. The first volley is the home guard's, armed here
+// with weapon 13 (the usual weapon 12 takes its colours from a classic beam
+// record, not from a BEAMS row); its bolt is in the view from host frame
+// 1728 to 1737. The remote
+// control takes over once the turn has ended (it sends nothing before, so
+// nothing moves the scripted frames) and quits with G Q Y.
+constexpr int kWarningClick = 800, kRadarClick = 1300, kAutoClick = 1600, kVolleyFrame = 1732;
+constexpr int kVolleyWeapon = 13, kVolleyRow = 2;  // weapon 13's row of BEAMS.LBX entry 0
+
+struct ScriptedBattle {
+  std::string failure;
+  Bytes autosave;
+  std::optional<host::DecodedPNG> shot;
+};
+
+ScriptedBattle fightToTheFirstVolley(const TempDir& game, const Bytes& save, bool shot) {
+  ScriptedBattle out;
+  if (!fakegame::write(game.path()) || !base::writeFileAtomic(game.path() / "SAVE3.GAM", save))
+    return {"no game directory"};
+  const fs::path png = game.path() / "volley.png";
+  std::vector<std::string> args = {"-headless",
+                                   "-game",
+                                   game.path().string(),
+                                   "-control",
+                                   ":0",
+                                   "-load",
+                                   "3",
+                                   "-key",
+                                   "t,200",
+                                   "-key",
+                                   "esc,500",
+                                   "-click",
+                                   "320,240," + std::to_string(kWarningClick),
+                                   "-click",
+                                   "560,415," + std::to_string(kRadarClick),
+                                   "-click",
+                                   "300,372," + std::to_string(kAutoClick)};
+  if (shot) {
+    args.push_back("-shotat");
+    args.push_back(std::to_string(kVolleyFrame) + "," + png.string());
+  }
+  Running program(args);
+  auto port = controlPort(program);
+  if (!port) return {"no control port: " + program.err()};
+  Player p(*port);
+  if (!p.waitState("\"stardate\": \"3501.8\""))
+    return {"the battle did not end: " + withoutExeDataLines(program.err())};
+  if (!untilMainScreen(p)) return {"no main screen after the turn: " + program.err()};
+  if (auto q = quitThroughGameMenu(p, program); !q.empty()) return {q};
+  auto autosave = base::readFile(game.path() / "SAVE10.GAM");
+  if (!autosave) return {"no autosave"};
+  out.autosave = *autosave;
+  if (shot) {
+    auto bytes = base::readFile(png);
+    if (!bytes) return {"no shot at frame " + std::to_string(kVolleyFrame)};
+    auto decoded = host::decodePNG(*bytes);
+    if (!decoded) return {"the shot is no PNG"};
+    out.shot = std::move(*decoded);
+  }
+  return out;
+}
+
+// Shot at a fixed frame inside the first volley, the view shows the home
+// guard's beam in its weapon's colours (row 2 of the BEAMS.LBX palette,
+// loaded into colours 144..159) between the guard and empire 1's ships;
+// and the run ends with the autosave of the same run without the shot.
+TEST(Battles, TheFirstVolleyShowsItsBeamBetweenTheShipsAndTheShotChangesNothing) {
+  const Bytes save = armedAttackOnTheHome(kVolleyWeapon);
+  ASSERT_FALSE(save.empty());
+  SavedGame before;
+  ASSERT_EQ(decodeSave(save, before), "");
+  TempDir shotGame, plainGame;
+  const ScriptedBattle withShot = fightToTheFirstVolley(shotGame, save, true);
+  ASSERT_EQ(withShot.failure, "");
+  const ScriptedBattle plain = fightToTheFirstVolley(plainGame, save, false);
+  ASSERT_EQ(plain.failure, "");
+  EXPECT_TRUE(withShot.autosave == plain.autosave) << "the shot changes nothing";
+
+  // The weapon's row: colours 16 x row .. 16 x row + 15 of entry 0's
+  // palette, as the screen shows them.
+  auto entry = lbx::ReadEntry(shotGame.path() / "BEAMS.LBX", 0);
+  ASSERT_TRUE(entry);
+  auto rows = gfx::ParseOwned(*entry);
+  ASSERT_TRUE(rows && rows->Palette);
+  std::set<std::uint32_t> beam;
+  for (int i = 0; i < 16; ++i) {
+    const gfx::Color c = rows->Palette->Colors.at(
+        static_cast<std::size_t>(16 * kVolleyRow + i - rows->Palette->Start));
+    beam.insert(static_cast<std::uint32_t>(c.R << 16 | c.G << 8 | c.B));
+  }
+  const host::DecodedPNG& shot = *withShot.shot;
+  const auto at = [&](int x, int y) {
+    const std::uint8_t* px = &shot.rgba[static_cast<std::size_t>((y * shot.width + x) * 4)];
+    return static_cast<std::uint32_t>(px[0] << 16 | px[1] << 8 | px[2]);
+  };
+  // Boxes of the beam's pixels and of each side's ships in the view: the
+  // guard in the view's left half (the planet's missiles fly in the
+  // defender's colours too, toward empire 1's ships at the right edge).
+  struct Box {
+    int x1 = 640, y1 = 480, x2 = -1, y2 = -1, n = 0;
+    void add(int x, int y) {
+      x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+      ++n;
+    }
+  } bolt, guard, attackers;
+  const std::set<std::uint32_t> attacker = bannerRamp(before.players[1].Color);
+  const std::set<std::uint32_t> defender = bannerRamp(before.players[0].Color);
+  for (int y = 0; y < 351; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const std::uint32_t c = at(x, y);
+      if (beam.contains(c)) bolt.add(x, y);
+      if (defender.contains(c) && x < 320) guard.add(x, y);
+      if (attacker.contains(c)) attackers.add(x, y);
+    }
+  ASSERT_GT(guard.n, 0) << "the guard in the view";
+  ASSERT_GT(attackers.n, 0) << "empire 1's ships in the view";
+  EXPECT_GT(bolt.n, 20) << "the beam in its weapon's colours";
+  // The beam lies wholly between the guard and empire 1's ships.
+  EXPECT_GT(bolt.x1, guard.x2);
+  EXPECT_LT(bolt.x2, attackers.x1);
+  EXPECT_GE(bolt.y1, std::min(guard.y1, attackers.y1));
+  EXPECT_LE(bolt.y2, std::max(guard.y2, attackers.y2));
 }
 
 }  // namespace
