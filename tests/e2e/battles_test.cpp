@@ -455,10 +455,16 @@ struct ScriptedBattle {
   std::optional<host::DecodedPNG> shot;
 };
 
+ScriptedBattle failed(std::string why) {
+  ScriptedBattle out;
+  out.failure = std::move(why);
+  return out;
+}
+
 ScriptedBattle fightToTheFirstVolley(const TempDir& game, const Bytes& save, bool shot) {
   ScriptedBattle out;
   if (!fakegame::write(game.path()) || !base::writeFileAtomic(game.path() / "SAVE3.GAM", save))
-    return {"no game directory"};
+    return failed("no game directory");
   const fs::path png = game.path() / "volley.png";
   std::vector<std::string> args = {"-headless",
                                    "-game",
@@ -483,20 +489,20 @@ ScriptedBattle fightToTheFirstVolley(const TempDir& game, const Bytes& save, boo
   }
   Running program(args);
   auto port = controlPort(program);
-  if (!port) return {"no control port: " + program.err()};
+  if (!port) return failed("no control port: " + program.err());
   Player p(*port);
   if (!p.waitState("\"stardate\": \"3501.8\""))
-    return {"the battle did not end: " + withoutExeDataLines(program.err())};
-  if (!untilMainScreen(p)) return {"no main screen after the turn: " + program.err()};
-  if (auto q = quitThroughGameMenu(p, program); !q.empty()) return {q};
+    return failed("the battle did not end: " + withoutExeDataLines(program.err()));
+  if (!untilMainScreen(p)) return failed("no main screen after the turn: " + program.err());
+  if (auto q = quitThroughGameMenu(p, program); !q.empty()) return failed(q);
   auto autosave = base::readFile(game.path() / "SAVE10.GAM");
-  if (!autosave) return {"no autosave"};
+  if (!autosave) return failed("no autosave");
   out.autosave = *autosave;
   if (shot) {
     auto bytes = base::readFile(png);
-    if (!bytes) return {"no shot at frame " + std::to_string(kVolleyFrame)};
+    if (!bytes) return failed("no shot at frame " + std::to_string(kVolleyFrame));
     auto decoded = host::decodePNG(*bytes);
-    if (!decoded) return {"the shot is no PNG"};
+    if (!decoded) return failed("the shot is no PNG");
     out.shot = std::move(*decoded);
   }
   return out;

@@ -38,11 +38,6 @@ std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 combatScreen& scrOf(Game& g) { return *tacticalOf(g).scr; }
 
-bool drawing(Game& g) {
-  const tactical& tc = tacticalOf(g);
-  return g.e && tc.scr && tc.onScreen == 1 && tc.superFast == 0;
-}
-
 bool inWindow(Game& g, int col, int row) {
   const tactical& tc = tacticalOf(g);
   return col >= tc.curX && col < tc.curX + kViewColumns && row >= tc.curY &&
