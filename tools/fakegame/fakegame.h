@@ -129,8 +129,8 @@ Result<void> writeVoskTexts(const std::filesystem::path& dir);
 // The treaty labels and the hyper-advanced fields' name among the E strings.
 void diplomacyEStrings(std::vector<std::string>& e);
 
-// STARBG.LBX: backgrounds, and at entries 4p + 9 the shapes of nebula
-// pictures p = 0..11.
+// STARBG.LBX: backgrounds, and nebula pictures p = 0..11 at entries 4p + 6
+// to 4p + 9 by zoom level, the last (the widest) also the nebula's shape.
 Bytes starBackgrounds();
 // STARNAME.LBX: entry 1 a table of 829 star names of 15 bytes.
 Bytes starNameArchive();

@@ -196,11 +196,19 @@ Bytes crewLevels() {
 }
 
 // A nebula's cells: an ellipse of bytes above 5 on a w x h grid after the
-// 16-byte head.
+// 16-byte head. The entry is also the nebula's picture at the widest zoom,
+// a one-frame bitmap whose pixels are the cells. Its frame's end offset,
+// the entry's size padded to a multiple of 256, lies under the top row's
+// four cells: cells 0, 2 and 3 read 0 (outside), cell 1 the size's upper
+// byte.
 Bytes nebulaShape(int w, int h) {
-  Bytes b(16 + static_cast<std::size_t>(w * h), 0);
+  const std::size_t cells = static_cast<std::size_t>(w * h);
+  const std::size_t size = (16 + cells + 255) / 256 * 256;
+  Bytes b(size, 0);
   put16(b, 0, w);
   put16(b, 2, h);
+  put16(b, 6, 1);  // one frame
+  b[11] = 1;       // a bitmap
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const double dx = (x - w / 2.0) / (w / 2.0);
@@ -208,6 +216,9 @@ Bytes nebulaShape(int w, int h) {
       b[16 + static_cast<std::size_t>(y * w + x)] = dx * dx + dy * dy < 1.0 ? 9 : 2;
     }
   }
+  put16(b, 12, 16);
+  put16(b, 16, static_cast<int>(size));  // the frame's end, over cells 0..3
+  put16(b, 18, 0);
   return b;
 }
 

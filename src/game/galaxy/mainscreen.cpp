@@ -1,6 +1,8 @@
 // The main screen's working record: its defaults for a new or loaded game,
-// its pictures and the marking of its field handles as absent.
+// its pictures (the nebulas' again for each game) and the marking of its
+// field handles as absent.
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "game/core/game.h"
@@ -17,6 +19,7 @@ namespace starmantle::game {
 namespace {
 
 constexpr const char* kButtons = "BUFFER0.LBX";
+constexpr const char* kStarBackgrounds = "STARBG.LBX";
 
 }  // namespace
 
@@ -100,6 +103,23 @@ Result<void> loadMainScreenPictures(Game& g) {
   g.mapMarginX = 33;
   g.mapMarginY = 33;
   return loadGalaxyMapPictures(g);
+}
+
+Result<void> loadNebulaPictures(Game& g, const State& s) {
+  // Loaded aside first: a failure leaves the running game's pictures as
+  // they were.
+  std::array<picturePtr, 16> pictures;
+  const int nebulas = std::min<int>(s.NumNebulas, kMaxNebulas);
+  for (int n = 0; n < nebulas; ++n) {
+    const int first = 6 + 4 * s.Nebulas[static_cast<std::size_t>(n)].Picture;
+    for (int z = 0; z < 4; ++z) {
+      auto pic = picture(g, kStarBackgrounds, first + z);
+      if (!pic) return fail(pic.error());
+      pictures[static_cast<std::size_t>(4 * n + z)] = std::move(*pic);
+    }
+  }
+  g.ms->nebulaPict = std::move(pictures);
+  return {};
 }
 
 void setMainScreenFieldsToNull(Game& g) {

@@ -5,10 +5,6 @@
 
 namespace starmantle::game {
 
-// Stand-in: the nebula pictures are drawn by the main screen, which is not
-// here yet.
-Result<void> loadNebulaPictures(Game&, const State&) { return {}; }
-
 void setRelocationPointer(Game&, bool) {}
 
 }  // namespace starmantle::game
