@@ -317,6 +317,7 @@ TEST_F(KeyBoxes, EachGameOptionKeyFlipsItsOwnSettingsByte) {
 TEST_F(KeyBoxes, StarAndStackKeysStepThroughThePlayersOwn) {
   std::vector<int> stars, shown;
   std::vector<bool> merging;
+  std::vector<std::size_t> pointers;  // regions of the engine's pointer list
   std::vector<int> stacks;
   std::vector<std::string> texts;
   bool leave = false;
@@ -348,13 +349,15 @@ TEST_F(KeyBoxes, StarAndStackKeysStepThroughThePlayersOwn) {
     if (auto r = key(kKeyF1 - 4); !r) return r;
     star();
 
-    // F4: no relocation point, one, then two switch the merge mode.
+    // F4: no relocation point, one, then two switch the merge mode and,
+    // with it, the pointer list to the merge mode's four regions and back.
     texts = {g.hStrings[210], g.hStrings[209]};
     for (int points : {0, 1, 2, 2}) {
       if (points >= 1) s.Stars[3].Relocation[me] = 5;
       if (points >= 2) s.Stars[8].Relocation[me] = 2;
       if (auto r = key(kKeyF1 - 3); !r) return r;
       merging.push_back(g.mergingRelocations);
+      pointers.push_back(g.e->f.MouseList().size());
     }
 
     // F1 and F2 with no stack the player may steer: nothing opens and the
@@ -371,6 +374,7 @@ TEST_F(KeyBoxes, StarAndStackKeysStepThroughThePlayersOwn) {
   EXPECT_EQ(stars, (std::vector<int>{40, 10, 40, -1}));
   EXPECT_EQ(shown, (std::vector<int>{40, 10, 40, 77}));
   EXPECT_EQ(merging, (std::vector<bool>{false, false, true, false}));
+  EXPECT_EQ(pointers, (std::vector<std::size_t>{1, 1, 4, 1}));
   EXPECT_EQ(stacks, (std::vector<int>{-1, -1}));
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(seen, (std::vector{message(texts[0]), message(texts[1])}));

@@ -37,7 +37,6 @@ namespace {
 constexpr const char* kFleetArchive = "FLEET.LBX";
 constexpr std::uint32_t kHelpList = 0x181B3C;
 constexpr std::uint32_t kSourcePointers = 0x181FE8;
-constexpr std::uint32_t kMergePointers = 0x182048;
 constexpr std::uint32_t kBlockedFormat = 0x179303;
 constexpr int kMapX = 15, kMapY = 52, kMapW = 305, kMapH = 182;
 constexpr std::int64_t kF1 = -1001, kF2 = -1002, kF5 = -1005, kAltF5 = -1105;
@@ -255,7 +254,7 @@ Result<void> fleetScreenStarClicked(Game& g, int star, std::int16_t& source,
   if (f.merging) {
     f.merging = 0;
     f.relocateMode = 0;
-    if (g.e) engine::SetMouseList(*g.e, engine::defaultPointerList());
+    setRelocationPointer(g, false);
     setAllStarRelocations(g, star);
     source = destination = -1;
     return box(g, formatted(g, 119, {starName(g, star)}), 0);
@@ -351,14 +350,9 @@ Result<void> fleetScreen(Game& g) {
         clearAllStarRelocations(g);
         if (auto r = box(g, hMessage(g, 118), 0); !r) return r;
       } else if (in == kF5) {
-        if (f.merging) {
-          f.relocateMode = f.merging = 0;
-          engine::SetMouseList(e, engine::defaultPointerList());
-        } else {
-          f.relocateMode = 2;
-          f.merging = 1;
-          engine::SetMouseList(e, exeMouseList(g, kMergePointers, 4));
-        }
+        f.merging = f.merging ? 0 : 1;
+        f.relocateMode = f.merging ? 2 : 0;
+        setRelocationPointer(g, f.merging != 0);
       }
     }
 

@@ -9,6 +9,7 @@
 #include "game/core/state.h"
 #include "game/core/text_tables.h"
 #include "game/core/user_box.h"
+#include "game/design/services.h"
 #include "game/galaxy/fleet_box.h"
 #include "game/galaxy/fleetbox.h"
 #include "game/galaxy/hittest.h"
@@ -19,6 +20,9 @@
 
 namespace starmantle::game {
 namespace {
+
+// The classic data's four pointer regions of the relocation-merge mode.
+constexpr std::uint32_t kMergePointers = 0x182048;
 
 bool fleetBoxOpen(Game& g) { return g.state->MoveableBoxes[2].Content > g.ms->boxOffFlag[2]; }
 
@@ -42,6 +46,12 @@ Result<void> mergeRelocations(Game& g, int star) {
 }
 
 }  // namespace
+
+void setRelocationPointer(Game& g, bool merging) {
+  if (!g.e) return;
+  engine::SetMouseList(*g.e,
+                       merging ? exeMouseList(g, kMergePointers, 4) : engine::defaultPointerList());
+}
 
 void mainScreenMapClicks(Game& g, std::int64_t r) {
   mapMouse& mm = *g.mm;
