@@ -1,7 +1,7 @@
 #pragma once
 
-// What the other areas call of colony management. Until the area is built,
-// standin.cpp does the least each caller needs.
+// What the other areas call of colony management: the colony screens, the
+// colonisation popups and the figures a colony would have.
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the other areas call of the combat rules, and the combat routines of
-// later work that the battles call: until each is built, standin.cpp does
-// the least each caller needs.
+// What the other areas call of the combat rules (the battle phase, one
+// battle, strategic and tactical combat, the colony aftermath), and the
+// popups and ground battle replay of the combat screens that they call.
 
 #include <array>
 #include <cstdint>

@@ -346,8 +346,8 @@ struct Game {
   askedTable* asked = nullptr;         // the battle phase's confirmed attacks, while it runs
   bool messedUpFleetPalette = false;   // a battle popup changed the main screen's palette
 
-  // Read from the classic data at start for the information screen, which
-  // is not here yet.
+  // The technology review's open tab: read from the classic data at start,
+  // kept by the information screen between visits.
   std::int16_t infoTechList = 0;
 };
 

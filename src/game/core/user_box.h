@@ -67,8 +67,8 @@ struct userBoxState {
   bool warningBox = false;
   std::int8_t globalVar = 0;
   std::string tempString;
-  // The text-entry popup's record; it belongs to the race selection, which
-  // is not here yet.
+  // The text-entry popup's record, shared by every screen that asks for a
+  // name.
   inputBox box;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the other areas call of ship design and research. Until the area is
-// built, standin.cpp does the least each caller needs.
+// What the other areas call of ship design and research: the ship view,
+// the rule texts and the best equipment an empire knows.
 
 #include <cstdint>
 #include <optional>

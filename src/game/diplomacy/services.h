@@ -1,7 +1,7 @@
 #pragma once
 
-// What the other areas call of diplomacy and races. Until the area is
-// built, standin.cpp does the least each caller needs.
+// What the other areas call of diplomacy and races: relations and war, the
+// turn steps of diplomacy, the audiences, the races screen and the texts.
 
 #include <string>
 #include <string_view>

@@ -2,8 +2,8 @@
 
 // What the other areas call of the main screen and galaxy map: the main
 // screen itself, its pictures and defaults, the ship-stack icons, the
-// moveable boxes, the backdrop drawing and the popup frame. Until the area
-// is built, standin.cpp does the least each caller needs.
+// moveable boxes, the backdrop drawing and the popup frame, with the
+// discovery popups and the special info boxes over the map.
 
 #include <cstdint>
 #include <memory>

@@ -74,8 +74,8 @@ struct onlineState {
   std::shared_ptr<announce::Feed> feed;
   std::set<std::string> announceLobby;  // keys already put into the lobby's chat
   std::set<std::string> announceGame;   // keys already shown in a game
-  // Network notices queued by the network game's stand-in (netgame/standin.cpp)
-  // until the main screen shows them.
+  // Notices of the network game and the announcement feed, queued until the
+  // main screen shows them.
   std::vector<std::string> netNotices;
 
   // The lobby session, kept while a lobby game is played and between visits.

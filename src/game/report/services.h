@@ -1,7 +1,7 @@
 #pragma once
 
-// What the other areas call of information, reports and score. Until the
-// area is built, standin.cpp does the least each caller needs.
+// What the other areas call of information, reports and score: the report
+// and information screens, the score and the hall of fame.
 
 #include <array>
 #include <cstdint>

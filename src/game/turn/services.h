@@ -1,7 +1,7 @@
 #pragma once
 
-// What the other areas call of the turn rules. Until the area is built,
-// standin.cpp does the least each caller needs.
+// What the other areas call of the turn rules: the end of turn and its
+// steps, and the updates of leaders, designs and colonies.
 
 #include <string_view>
 
@@ -39,8 +39,8 @@ int setNonplayerShipXY(Game& g, int star, int owner, const save::Design* design,
 // (automatic: the report phase's automatic turns), and screen 12's work.
 Result<void> doNextTurnAt(Game& g, bool automatic);
 Result<void> nextTurn(Game& g);
-// A turn step that is not built yet: logs "Next_Turn_Calc_: <name> is not
-// ported". Stand-ins of steps call it until their phase replaces them.
+// A step of the turn's table without a routine: logs "Next_Turn_Calc_:
+// <name> is not ported", and the turn goes on with the next step.
 void stepNotPorted(Game& g, std::string_view name);
 
 // Turn steps of the turn rules, run from the turn's step table.
