@@ -263,17 +263,9 @@ TEST(TacticalCombatOnASave, TwoComputerSidesFightToTheSameEndTwice) {
   ASSERT_TRUE(rg.ok()) << rg.error();
   Game& g = rg.game();
   State& s = *g.state;
-  armHumanBattles(g);
-  std::vector<std::int16_t> attackers, defenders;
-  for (int i = 0; i < s.NumShips; ++i) {
-    Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Status != 0 || sh.Design.Type != 0) continue;
-    sh.Design.Drive = 1;
-    sh.Design.CombatSpeed = 6;
-    if (sh.Owner == 1) sh.Location = testkit::kHumanBattleStar;
-    if (sh.Location != testkit::kHumanBattleStar) continue;
-    (sh.Owner == 0 ? attackers : defenders).push_back(static_cast<std::int16_t>(i));
-  }
+  const humanBattleSides sides = humanBattleAtItsStar(g);
+  const auto& attackers = sides.attackers;
+  const auto& defenders = sides.defenders;
   ASSERT_FALSE(attackers.empty());
   ASSERT_FALSE(defenders.empty());
   const State start = s;

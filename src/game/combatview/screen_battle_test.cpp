@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/combat/battle_fixture_test.h"
+#include "game/combat/battle_support_test.h"
 #include "game/combat/services.h"
 #include "game/combat/tactical.h"
 #include "game/combatview/volley.h"
@@ -43,21 +43,13 @@ class ScreenBattle : public testing::PopupTest {
     auto loaded = loadGame(g, 2);
     if (!loaded || !*loaded) return failf("SAVE3.GAM not loaded");
     State& s = *g.state;
-    armHumanBattles(g);
+    const humanBattleSides sides = humanBattleAtItsStar(g);
+    const auto& attackers = sides.attackers;
+    const auto& defenders = sides.defenders;
     for (Ship& sh : s.Ships) {
       if (!shielded || sh.Owner != 0 || sh.Status != 0 || sh.Design.Type != 0) continue;
       sh.Design.Weapons[0] = {1, 1, 1, 16, 0, 0};
       sh.Design.Shield = 3;
-    }
-    std::vector<std::int16_t> attackers, defenders;
-    for (int i = 0; i < s.NumShips; ++i) {
-      Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-      if (sh.Status != 0 || sh.Design.Type != 0) continue;
-      sh.Design.Drive = 1;
-      sh.Design.CombatSpeed = 6;
-      if (sh.Owner == 1) sh.Location = testkit::kHumanBattleStar;
-      if (sh.Location != testkit::kHumanBattleStar) continue;
-      (sh.Owner == 0 ? attackers : defenders).push_back(static_cast<std::int16_t>(i));
     }
     if (attackers.empty() || defenders.empty()) return failf("no battle");
     if (!onScreen) g.combatUI = std::make_shared<NoScreen>();

@@ -15,6 +15,7 @@
 
 #include "base/files.h"
 #include "engine/engine.h"
+#include "game/combat/battle_support_test.h"
 #include "game/combat/tactical.h"
 #include "game/combatview/draw.h"
 #include "game/combatview/input.h"
@@ -82,21 +83,9 @@ class CombatScreenTest : public BoxTest {
   }
 
   static tship ship(Game& g, int i, int side, int size, int x, int y) {
-    tship t = tsp(g, i);
-    t.set8(tsOwner, side);
-    t.set8(tsBuilder, side);
-    t.set8(tsSize, size);
-    t.set8(tsGridX, x);
-    t.set8(tsGridY, y);
-    t.set8(tsState, 0);
-    t.set8(tsStasisHolder, -1);
-    t.set8(tsBhgHolder, -1);
-    t.set8(tsTractorTarget, 255);
-    t.set16(tsShipIndex, i);
-    t.set16(tsStructure, 100);
+    tship t = placeShipRecord(g, i, side, size, x, y);
     t.set16(tsSpeed, 4);
     t.set16(tsOfficer, -1);
-    if (g.tc->n <= i) g.tc->n = static_cast<std::int16_t>(i + 1);
     // Every ship one 20 x 20 plate, 20 frames.
     if (g.tc->scr && !recordPicture(g, i)) {
       auto pic = gfx::ParseOwned(combatPlate(20, 20, std::vector<std::uint8_t>(20, kShipColour)));

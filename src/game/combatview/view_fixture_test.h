@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "engine/engine.h"
+#include "game/combat/battle_support_test.h"
 #include "game/combat/record.h"
 #include "game/combat/tactical.h"
 #include "game/combatview/screen.h"
@@ -51,32 +52,13 @@ class CombatScreenTest : public testing::PopupTest {
     t.def = 1;
     t.colony = -1;
     t.onScreen = 1;
-    tship p = tsp(*g, 0);
-    p.set8(tsOwner, 8);
-    p.set8(tsBuilder, 8);
-    p.set16(tsShipIndex, -1);
-    p.set8(tsState, 5);
-    p.set8(tsStasisHolder, -1);
-    p.set8(tsBhgHolder, -1);
+    setEmptyFirstRecord(*g);
   }
   // Record i in battle: a ship of the side with a picture number at cell
   // (x, y).
   tship ship(int i, int side, int picture, int x = 10, int y = 10, int size = 1, int facing = 0) {
-    tship t = tsp(*g, i);
-    t.set8(tsOwner, side);
-    t.set8(tsBuilder, side);
-    t.set8(tsSize, size);
-    t.set8(tsGridX, x);
-    t.set8(tsGridY, y);
-    t.set8(tsFacing, facing);
-    t.set8(tsState, 0);
-    t.set8(tsStasisHolder, -1);
-    t.set8(tsBhgHolder, -1);
-    t.set8(tsTractorTarget, 255);
-    t.set16(tsShipIndex, i);
+    tship t = placeShipRecord(*g, i, side, size, x, y, facing);
     t.set16(tsPicture, picture);
-    t.set16(tsStructure, 100);
-    if (g->tc->n <= i) g->tc->n = static_cast<std::int16_t>(i + 1);
     return t;
   }
   // A colony of the defender at planet 0 of star 0.
