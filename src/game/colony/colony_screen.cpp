@@ -21,6 +21,7 @@
 #include "game/core/state.h"
 #include "game/core/text_tables.h"
 #include "game/core/user_box.h"
+#include "game/fleet/leader_popups.h"
 #include "game/galaxy/main_screen_state.h"
 #include "game/galaxy/system_display.h"
 #include "game/report/services.h"
@@ -156,15 +157,16 @@ Result<void> loadButtonAnims(Game& g) {
   return {};
 }
 
-void loadOfficerAnim(Game& g) {
+Result<void> loadOfficerAnim(Game& g) {
   const State& s = *g.state;
   const int me = s.PlayerNum;
-  if (me < 0 || me >= kMaxPlayers) return;
+  if (me < 0 || me >= kMaxPlayers) return {};
   const int leader = s.star(g.cscr->starHandle).Officer[static_cast<std::size_t>(me)];
-  if (leader == -1) return;
-  // The leaders' portraits belong to the leaders screen, which is not here
-  // yet: the portrait stays as it was.
-  logOnce(g, "Load_Officer_Picture_ is not ported: the colony screen shows no portrait");
+  if (leader < 0) return {};
+  auto portrait = loadOfficerPicture(g, leader, 1);
+  if (!portrait) return fail(portrait.error());
+  g.cscr->buttons[30] = std::move(*portrait);
+  return {};
 }
 
 Result<void> loadColonyScreenSeg(Game& g) {
@@ -182,7 +184,7 @@ Result<void> loadColonyScreenSeg(Game& g) {
   cs.shipBitm = std::make_shared<gfx::Picture>(gfx::NewBlankBitmap(1, 1));
   cs.shipBitmN = -1;
   cs.shipPlayerN = -1;
-  loadOfficerAnim(g);
+  if (auto r = loadOfficerAnim(g); !r) return r;
   loadRoadListAnims(g);
   for (int i = 23; i <= 32; ++i) {
     auto star = cached(g, "GSTAR.LBX", i);

@@ -44,7 +44,8 @@ enum colonyField : int {
 Result<void> colonyScreen(Game& g);
 Result<void> loadColonyScreenSeg(Game& g);
 Result<void> loadButtonAnims(Game& g);
-void loadOfficerAnim(Game& g);
+// The portrait of the leader governing the star, when one does.
+Result<void> loadOfficerAnim(Game& g);
 // The screen's picture by code; nullptr without an error for codes it does
 // not have.
 Result<std::shared_ptr<gfx::Picture>> cAnimsColony(Game& g, int code);
