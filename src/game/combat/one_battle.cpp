@@ -187,7 +187,7 @@ std::int8_t feskCombat(Game& g, int a, std::span<const std::int16_t> attackers, 
     const qcombat& q = qcombatOf(g);
     result.title = q.endTitle;
     result.text = q.endText;
-    // Until the end message is built there is no text and no box.
+    // Without an engine, or when the message failed, there is no text and no box.
     if ((g.gameType < 2 || a == s.PlayerNum) && (hA || hD) && popups && !result.text.empty()) {
       updateShipIconsInBetweenTurns(g);
       if (auto box = doTextBox(g, result.title, result.text, 0); !box) raiseRunError(box.error());

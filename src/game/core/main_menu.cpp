@@ -154,8 +154,8 @@ Result<int> enter(Game& g) {
     if (auto r = addMainMenuFields(g); !r) return fail(r.error());
   } else {
     // Every screen but the menu itself brings the menu back whole, with its
-    // choices: the main screen, a failed load or a screen not built yet
-    // would otherwise leave a menu without fields, dead to the user.
+    // choices: the main screen, a failed load or a screen number without a
+    // screen would otherwise leave a menu without fields, dead to the user.
     if (g.previousScreen != kScreenMainMenu || g.fullDrawScreen) {
       g.fullDrawScreen = false;
       if (auto r = fadeIn(&mainMenuFadeFunction); !r) return fail(r.error());

@@ -23,8 +23,8 @@ using ScreenFunc = Result<void> (*)(Game&);
 // A network screen that reports whether a network game began here.
 using NetStartFunc = Result<bool> (*)(Game&);
 
-// The screens by number. A number whose screen is not here yet (nullptr)
-// or not listed goes back to the main menu with a log line.
+// The screens by number; the network game's start screens have only a
+// start function. A number not listed goes back to the main menu, logged.
 struct ScreenEntry {
   int number;
   ScreenFunc run;
