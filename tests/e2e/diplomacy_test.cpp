@@ -4,7 +4,6 @@
 // meets empire 1, and the turn's treaty changes are reported.
 #include <gtest/gtest.h>
 
-#include "fakegame/fakegame.h"
 #include "program.h"
 #include "save/records.h"
 #include "testkit/game_in_progress.h"
@@ -13,12 +12,8 @@ namespace starmantle::e2e {
 namespace {
 
 TEST(Turn, DiplomacyStepsMoveThePairState) {
-  TempDir game;
-  ASSERT_TRUE(fakegame::write(game.path()));
-  ASSERT_EQ(playOneTurnAndQuit(game.path(), "2", 35101), "");
-
   SavedGame saved;
-  ASSERT_EQ(readAutosave(game.path(), saved), "");
+  ASSERT_EQ(gameInProgressAfterOneTurn(saved), "");
   const auto& p = saved.players;
   constexpr std::size_t war = testkit::kDelayedWarTarget;
   for (auto [x, y] : {std::pair<std::size_t, std::size_t>{1, war}, {war, 1}}) {

@@ -7,7 +7,6 @@
 
 #include "base/bytes.h"
 #include "base/files.h"
-#include "fakegame/fakegame.h"
 #include "program.h"
 #include "save/records.h"
 #include "testkit/game_in_progress.h"
@@ -16,12 +15,8 @@ namespace starmantle::e2e {
 namespace {
 
 TEST(Events, OneTurnOfTheGameInProgress) {
-  TempDir game;
-  ASSERT_TRUE(fakegame::write(game.path()));
-  ASSERT_EQ(playOneTurnAndQuit(game.path(), "2", 35101), "");
-
   SavedGame saved;
-  ASSERT_EQ(readAutosave(game.path(), saved), "");
+  ASSERT_EQ(gameInProgressAfterOneTurn(saved), "");
   const auto& players = saved.players;
   const auto& leaders = saved.leaders;
   const auto& vosk = saved.vosk;

@@ -5,7 +5,6 @@
 
 #include <array>
 
-#include "fakegame/fakegame.h"
 #include "program.h"
 #include "save/records.h"
 #include "testkit/game_in_progress.h"
@@ -14,12 +13,8 @@ namespace starmantle::e2e {
 namespace {
 
 TEST(Hands, SurrendersAndSettlersOfTheGameInProgress) {
-  TempDir game;
-  ASSERT_TRUE(fakegame::write(game.path()));
-  ASSERT_EQ(playOneTurnAndQuit(game.path(), "2", 35101), "");
-
   SavedGame saved;
-  ASSERT_EQ(readAutosave(game.path(), saved), "");
+  ASSERT_EQ(gameInProgressAfterOneTurn(saved), "");
   const auto& players = saved.players;
   const auto& colonies = saved.colonies;
   const auto& ships = saved.ships;

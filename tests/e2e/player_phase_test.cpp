@@ -6,7 +6,6 @@
 #include <array>
 
 #include "base/bytes.h"
-#include "fakegame/fakegame.h"
 #include "program.h"
 #include "save/records.h"
 #include "testkit/game_in_progress.h"
@@ -15,12 +14,8 @@ namespace starmantle::e2e {
 namespace {
 
 TEST(PlayerPhase, OneTurnOfTheGameInProgress) {
-  TempDir game;
-  ASSERT_TRUE(fakegame::write(game.path()));
-  ASSERT_EQ(playOneTurnAndQuit(game.path(), "2", 35101), "");
-
   SavedGame saved;
-  ASSERT_EQ(readAutosave(game.path(), saved), "");
+  ASSERT_EQ(gameInProgressAfterOneTurn(saved), "");
   const auto& players = saved.players;
   const auto& ships = saved.ships;
   // The empire's messages of a type (and colony sub-type).

@@ -598,6 +598,22 @@ std::string readAutosave(const fs::path& game, SavedGame& out) {
   return decodeSave(*bytes, out);
 }
 
+std::string gameInProgressAfterOneTurn(SavedGame& out) {
+  static const std::pair<std::string, SavedGame> played = [] {
+    std::pair<std::string, SavedGame> r;
+    TempDir game;
+    if (auto w = fakegame::write(game.path()); !w) {
+      r.first = "fakegame: " + w.error().text();
+      return r;
+    }
+    r.first = playOneTurnAndQuit(game.path(), "2", 35101);
+    if (r.first.empty()) r.first = readAutosave(game.path(), r.second);
+    return r;
+  }();
+  out = played.second;
+  return played.first;
+}
+
 // The network new game's settings: the galaxy size and the number of
 // empires clicked from those of the game directory's ZEL.SET, then accepted
 // (the multiplayer screen's way passes no "Cluster" step).

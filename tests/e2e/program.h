@@ -248,5 +248,9 @@ struct SavedGame {
 std::string decodeSave(ByteSpan save, SavedGame& out);
 // The same for the autosave SAVE10.GAM of a game directory.
 std::string readAutosave(const fs::path& game, SavedGame& out);
+// The autosave after one turn of the game in progress (SAVE2.GAM) on a
+// fresh fakegame directory; empty when it was played, else why not. The
+// turn is played once per test process: its tests only read the records.
+std::string gameInProgressAfterOneTurn(SavedGame& out);
 
 }  // namespace starmantle::e2e

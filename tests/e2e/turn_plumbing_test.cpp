@@ -6,7 +6,6 @@
 #include <array>
 
 #include "base/files.h"
-#include "fakegame/fakegame.h"
 #include "program.h"
 #include "save/records.h"
 
@@ -14,12 +13,8 @@ namespace starmantle::e2e {
 namespace {
 
 TEST(Turn, ShipsOfTheGameInProgressMoveTrainRetreatAndBlockade) {
-  TempDir game;
-  ASSERT_TRUE(fakegame::write(game.path()));
-  ASSERT_EQ(playOneTurnAndQuit(game.path(), "2", 35101), "");
-
   SavedGame saved;
-  ASSERT_EQ(readAutosave(game.path(), saved), "");
+  ASSERT_EQ(gameInProgressAfterOneTurn(saved), "");
   EXPECT_EQ(saved.stardate, 35101u);
   const auto& ships = saved.ships;
   const auto& stars = saved.stars;
