@@ -283,8 +283,7 @@ TEST(Battles, TheHumansBattleIsFoughtOnTheCombatScreenAndPlayedOutByAuto) {
   EXPECT_NE(text.find("The " + std::string(save::CString(before.players[1].RaceName)) + " attack"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find(std::string(save::CString(before.stars[0].Name))), std::string::npos)
-      << text;
+  EXPECT_NE(text.find(std::string(save::CString(before.stars[0].Name))), std::string::npos) << text;
   p.click(320, 240);
   ASSERT_TRUE(p.waitState("\"tactical combat\"")) << withoutExeDataLines(program.err());
   auto state = nlohmann::json::parse(p.state(), nullptr, false);
@@ -335,9 +334,34 @@ TEST(Battles, TheHumansBattleIsFoughtOnTheCombatScreenAndPlayedOutByAuto) {
   EXPECT_TRUE(fs::exists(game.path() / "SAVE10.GAM"));
 }
 
-// SAVE3.GAM: after T the defence popup at empire 1's home offers its
-// planets, the computer's colony named with its owner, and CLOSE; a click on the colony starts the attack, so the
-// star is not marked as declined.
+// After T on SAVE3.GAM or a variant: the defence popup at empire 1's home
+// offers its planets, the computer's colony named with its owner, and
+// CLOSE; the colony is clicked, which starts the attack.
+::testing::AssertionResult pickTheComputersColony(Player& p, const SavedGame& before) {
+  if (!p.waitState("\"choose target\"")) return ::testing::AssertionFailure() << "no defence popup";
+  auto state = nlohmann::json::parse(p.state(), nullptr, false);
+  if (!state.is_object() || !state.contains("options"))
+    return ::testing::AssertionFailure() << "no options: " << state.dump();
+  const std::string owner = "(" + std::string(save::CString(before.players[1].RaceName)) + ")";
+  const nlohmann::json* colony = nullptr;
+  bool close = false;
+  for (const auto& o : state["options"]) {
+    const std::string label = o.value("label", "");
+    if (label.find(owner) != std::string::npos) colony = &o;
+    close = close || label == "CLOSE";
+  }
+  if (colony == nullptr || !close)
+    return ::testing::AssertionFailure() << "no colony or no CLOSE: " << state.dump();
+  p.click((*colony).value("x", 0), (*colony).value("y", 0));
+  return ::testing::AssertionSuccess();
+}
+
+// Empire 1's home colony at the human's battle star.
+constexpr int kComputersHome = 1;
+
+// SAVE3.GAM: the human picks the computer's colony in the defence popup; its
+// undefended colony is beaten, the colony combat popup left with CANCEL, so
+// the star is not marked as declined and the colony stays empire 1's.
 TEST(Battles, TheHumanPicksTheComputersColonyInTheDefencePopup) {
   TempDir game;
   ASSERT_TRUE(fakegame::write(game.path()));
@@ -351,25 +375,81 @@ TEST(Battles, TheHumanPicksTheComputersColonyInTheDefencePopup) {
   Player p(*port);
   ASSERT_TRUE(p.waitScreen("main")) << program.err();
   p.key("t");
-  ASSERT_TRUE(p.waitState("\"choose target\"")) << withoutExeDataLines(program.err());
-  auto state = nlohmann::json::parse(p.state(), nullptr, false);
-  ASSERT_TRUE(state.is_object() && state.contains("options")) << p.state();
-  const std::string owner = "(" + std::string(save::CString(before.players[1].RaceName)) + ")";
-  const nlohmann::json* colony = nullptr;
-  bool close = false;
-  for (const auto& o : state["options"]) {
-    const std::string label = o.value("label", "");
-    if (label.find(owner) != std::string::npos) colony = &o;
-    close = close || label == "CLOSE";
-  }
-  ASSERT_NE(colony, nullptr) << state.dump();
-  EXPECT_TRUE(close);
-  p.click((*colony).value("x", 0), (*colony).value("y", 0));
+  ASSERT_TRUE(pickTheComputersColony(p, before)) << withoutExeDataLines(program.err());
   ASSERT_TRUE(untilTurnEnds(p, 35018)) << withoutExeDataLines(program.err());
   EXPECT_EQ(quitThroughGameMenu(p, program), "");
   SavedGame saved;
   ASSERT_EQ(readAutosave(game.path(), saved), "");
   EXPECT_EQ(saved.stars[testkit::kHumanBattleStar].IgnoreCombat & 1, 0) << "the human attacked";
+  EXPECT_EQ(saved.colonies[kComputersHome].Owner, 1);
+}
+
+// SAVE3.GAM with marines enough to take empire 1's home: three of the
+// human's warships at star 1 refitted as transports (16 marines with the
+// first), the colony down to 2 marines (and 1 militia of its population).
+// Empire 1 has a second colony, at star 2 (its planet 5), so that losing
+// its home does not end the game.
+constexpr int kRefitted[] = {6, 7, 8};
+constexpr int kSecondColony = 2, kSecondStar = 2, kSecondPlanet = 5;
+Bytes invasionOfTheComputersHome() {
+  Bytes save = testkit::humanBattles(testkit::kSave3Battles);
+  auto f = save::File::Parse(save);
+  if (!f) return {};
+  std::array<save::Ship, 500> ships{};
+  std::array<save::Colony, 250> colonies{};
+  std::array<save::Planet, 360> planets{};
+  std::array<save::Star, 72> stars{};
+  if (!f->DecodeBlock("ship", ships) || !f->DecodeBlock("colony", colonies) ||
+      !f->DecodeBlock("planet", planets) || !f->DecodeBlock("star", stars))
+    return {};
+  if (planets[kSecondPlanet].Star != kSecondStar || planets[kSecondPlanet].Colony != -1) return {};
+  testkit::SaveBuilder sb;
+  sb.mutableBytes() = save;
+  for (const int i : kRefitted) {
+    save::Ship& sh = ships[static_cast<std::size_t>(i)];
+    sh.Design.Type = ships[testkit::kHumanTransport].Design.Type;
+    sb.record("ship", static_cast<std::size_t>(i), sh);
+  }
+  save::Colony second = colonies[kComputersHome];
+  second.Planet = kSecondPlanet;
+  sb.record("colony", kSecondColony, second);
+  planets[kSecondPlanet].Colony = kSecondColony;
+  sb.record("planet", kSecondPlanet, planets[kSecondPlanet]);
+  stars[kSecondStar].ColonyOwners |= 1 << 1;
+  sb.record("star", kSecondStar, stars[kSecondStar]);
+  sb.u16("NUM_COLONIES", kSecondColony + 1);
+  colonies[kComputersHome].Marines = 2;
+  sb.record("colony", kComputersHome, colonies[kComputersHome]);
+  return sb.bytes();
+}
+
+// The human picks the computer's colony, chooses INVADE in the colony
+// combat popup and clicks the ground combat replay through (the first
+// click ends the battle, the next leaves); the rest of the turn's reports
+// are answered, and G Q Y writes the autosave with the colony the human's.
+TEST(Battles, TheHumanInvadesTheComputersColonyAndTheAutosaveHasItOwned) {
+  const Bytes save = invasionOfTheComputersHome();
+  ASSERT_FALSE(save.empty());
+  SavedGame before;
+  ASSERT_EQ(decodeSave(save, before), "");
+  ASSERT_EQ(before.colonies[kComputersHome].Owner, 1);
+  TempDir game;
+  ASSERT_TRUE(fakegame::write(game.path()));
+  ASSERT_TRUE(base::writeFileAtomic(game.path() / "SAVE3.GAM", save));
+  Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-load", "3"});
+  auto port = controlPort(program);
+  ASSERT_TRUE(port) << program.err();
+  Player p(*port);
+  ASSERT_TRUE(p.waitScreen("main")) << program.err();
+  p.key("t");
+  ASSERT_TRUE(pickTheComputersColony(p, before)) << withoutExeDataLines(program.err());
+  ASSERT_TRUE(untilTurnEnds(p, 35018, "INVADE")) << withoutExeDataLines(program.err());
+  EXPECT_EQ(quitThroughGameMenu(p, program), "");
+  SavedGame saved;
+  ASSERT_EQ(readAutosave(game.path(), saved), "");
+  const save::Colony& taken = saved.colonies[kComputersHome];
+  EXPECT_EQ(taken.Owner, 0);
+  EXPECT_GE(taken.Marines, 1) << "the surviving marines hold the colony";
 }
 
 TEST(Battles, BeatenColoniesAreInvadedDisarmedAndRaided) {

@@ -343,19 +343,21 @@ bool answerBattlePopup(Player& p, const nlohmann::json& state) {
   return true;
 }
 
-// The colony combat popup (the beaten colony is left alone) and the ground
-// combat replay (the first click ends the battle, the next leaves); false
-// on any other screen or while a box is open.
-bool answerColonyCombat(Player& p, const nlohmann::json& state) {
+// The colony combat popup (its button with the label pressed), the ground
+// combat replay (the first click ends the battle, the next leaves) and the
+// science room that shows off the technology a conquest took (clicked
+// away); false on any other screen or while a box is open.
+bool answerColonyCombat(Player& p, const nlohmann::json& state,
+                        const std::string& choice = kLeaveColonyAlone) {
   if (!state.is_object() || state.contains("box")) return false;
   const std::string screen = state.value("screen", "");
-  if (screen == "ground combat") {
+  if (screen == "ground combat" || screen == "science room") {
     p.click(320, 240);
     return true;
   }
   if (screen != "colony combat" || !state.contains("options")) return false;
   for (const auto& o : state["options"]) {
-    if (o.value("label", "") != "CANCEL") continue;
+    if (o.value("label", "") != choice) continue;
     p.click(o.value("x", 0), o.value("y", 0));
     return true;
   }
@@ -386,14 +388,14 @@ bool chooseAudienceLine(Player& p, const std::string& line) {
   return true;
 }
 
-bool untilTurnEnds(Player& p, std::uint32_t stardate) {
+bool untilTurnEnds(Player& p, std::uint32_t stardate, const std::string& colonyChoice) {
   const std::string want = std::to_string(stardate / 10) + "." + std::to_string(stardate % 10);
   for (int i = 0; i < 6000; ++i) {
     const std::string before = p.state();
     auto json = nlohmann::json::parse(before, nullptr, false);
     if (json.is_object() && json.value("stardate", "") == want) return untilMainScreen(p);
     if (answerTacticalCombat(p, json)) continue;
-    if (answerColonyCombat(p, json)) {
+    if (answerColonyCombat(p, json, colonyChoice)) {
       // The next answer waits for what this one changed.
       for (int k = 0; k < 200 && p.state() == before; ++k)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -433,14 +435,13 @@ std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& w
       }
       p.click(*bottom);
     } else if (answerColonyCombat(p, json)) {
-    } else if (screen == "audience" || screen == "news" || screen == "score" ||
-               (json.is_object() && json.contains("box"))) {
+    } else if (screen == "audience" || screen == "news" || screen == "score") {
       p.click(320, 240);
+    } else if (answerBattlePopup(p, json)) {
+      // Also a question of the reports (declined) and their message boxes.
     } else if (screen == "turn summary" || screen == "colony" || screen == "choose planet" ||
-               screen == "hall of fame" || screen == "choose target" || screen == "boarding") {
+               screen == "hall of fame") {
       p.key("esc");
-    } else if (screen == "science room") {
-      p.click(320, 240);
     } else if (screen == "research choice" && json.contains("options") &&
                !json["options"].empty()) {
       // A breakthrough's selection: the first choice.

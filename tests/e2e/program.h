@@ -155,8 +155,10 @@ bool untilMainScreen(Player& p);
 // Clicks the line of the open audience list; false when the list with it
 // does not show.
 bool chooseAudienceLine(Player& p, const std::string& line);
-// The same until the screen is the one named: the news, boxes and the
-// science room are clicked through, the turn summary and the colony screen
+// The same until the screen is the one named: the news, message boxes and
+// the science room are clicked through, a question declined (a conquered
+// colony's occupation policy: assimilation), the turn summary and the
+// colony screen
 // left with Escape, audiences answered, a breakthrough's research choice
 // given its first choice, the end of a game's score screen clicked and its
 // hall of fame left with Escape, and a popup of the reports that the state
@@ -166,10 +168,15 @@ bool answerReportsUntil(Player& p, const std::string& screen);
 // came.
 std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& screens);
 
+// The colony combat popup's button that leaves the beaten colony alone.
+inline constexpr const char* kLeaveColonyAlone = "CANCEL";
+
 // After the turn button: waits for the turn to reach the stardate, then
-// answers its reports until the main screen is back; false when it does
-// not come back.
-bool untilTurnEnds(Player& p, std::uint32_t stardate);
+// answers its reports until the main screen is back; the colony combat
+// popups of the turn's battles are answered with the button of that label.
+// False when the main screen does not come back.
+bool untilTurnEnds(Player& p, std::uint32_t stardate,
+                   const std::string& colonyChoice = kLeaveColonyAlone);
 
 // Runs the program once on the game directory, which writes its ZEL.SET,
 // then sets the given settings bytes there; empty when done, else what

@@ -577,6 +577,9 @@ void colonyEStrings(std::vector<std::string>& e) {
       {434, "m"},
       {245, "zap"},
       {263, "Sell %s for %d BC?"},
+      // The occupation policy of a conquered colony: yes drives its
+      // population out, no assimilates it.
+      {180, "Drive the conquered population out?"},
       {536, "mojo"},
   };
   for (const auto& [n, t] : texts) {

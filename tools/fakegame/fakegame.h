@@ -249,8 +249,9 @@ Result<void> writeMenuFiles(const std::filesystem::path& dir, const Typeface& fa
 
 // The research screens' archives (research.cpp): TECHSEL.LBX, SCIENCE.LBX,
 // the rooms of races 0 and 1 and the animations of researchApplications(),
-// the applications of fields 1..16 and the hyper applications, which also
-// have help records; their messages of vosktext.lbx.
+// the applications of fields 1..16, the hyper applications and 179 (which
+// SAVE3.GAM's computer empire knows), which also have help records; their
+// messages of vosktext.lbx.
 Result<void> writeResearchFiles(const std::filesystem::path& dir, const Typeface& face);
 std::map<int, std::string> researchMessages();
 std::vector<int> researchApplications();

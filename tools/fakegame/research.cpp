@@ -168,6 +168,9 @@ std::vector<int> researchApplications() {
     if (1 + (a - 1) % 73 <= 16) apps.push_back(a);
   }
   for (int a = 204; a <= 211; ++a) apps.push_back(a);
+  // SAVE3.GAM's computer empire knows application 179: a conquest of its
+  // colony shows it off.
+  apps.push_back(179);
   return apps;
 }
 

@@ -106,7 +106,8 @@ json defenseOptions(Game& g) {
     const int p = g.sd->disp[k].planet;
     if (p < 0 || p >= kMaxPlanets) continue;
     std::string label = text(planetName(g, p));
-    if (const Colony* c = s.colonyAt(s.planet(p).Colony); c != nullptr && c->Owner >= 0)
+    const int colony = s.planet(p).Colony;  // -1 for a planet without one
+    if (const Colony* c = colony >= 0 ? s.colonyAt(colony) : nullptr; c != nullptr && c->Owner >= 0)
       label += " (" + agentRace(g, c->Owner) + ")";
     offer(g, out, label, g.sd->planetButtons[k]);
   }
