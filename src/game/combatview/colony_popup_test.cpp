@@ -262,6 +262,49 @@ TEST_F(ColonyPopupScreen, ButtonsStandInSlotsUpFromTheBottom) {
   }));
 }
 
+// Language 4 prints the defenders' troop lines name first ("%s: %d"); the
+// attacker's line keeps E string 14 ("2 Marines").
+TEST_F(ColonyPopupScreen, LanguageFourNamesTheDefendersTroopsFirst) {
+  ASSERT_TRUE(play({}, [&](Game& g) -> Result<void> {
+    setUp(g);
+    colonyCombatPopup& c = ccpOf(g);
+    c.d = std::make_unique<ccpData>();
+    if (auto r = loadColonyCombatPopup(g); !r) return r;
+    engine::Engine& e = *g.e;
+    const int x = 150, y = 100, right = x + c.bg->Width - 45;
+    g.mp->x = x;
+    g.mp->y = y;
+    ccpData& d = *c.d;
+    d.def = 1;
+    d.defCount[kMarines] = 3;
+    d.attCount[kMarines] = 2;
+    // The first row of either column, text only.
+    const auto rows = [&] {
+      std::vector<std::uint8_t> out;
+      for (int ty = y + 50; ty < y + 60; ++ty)
+        for (const int x1 : {x + 55, right - 100})
+          for (int tx = x1; tx <= x1 + 100; ++tx)
+            out.push_back(e.V.Current[static_cast<std::size_t>(ty * 640 + tx)]);
+      return out;
+    };
+    for (const int language : {0, 4}) {
+      g.settings.Data[210] = static_cast<std::uint8_t>(language);
+      e.V.Fill(0, 0, 639, 479, 0);
+      g.mp->fullDraw = false;
+      g.fullDrawScreen = false;
+      if (auto r = drawColonyCombatPopup(g); !r) return r;
+      const auto drawn = rows();
+      // The same lines in the printer's style as the popup left it.
+      e.V.Fill(0, 0, 639, 479, 0);
+      if (auto r = e.text->Print(x + 55, y + 50, language == 4 ? "Marines: 3" : "3 Marines"); !r)
+        return r;
+      if (auto r = e.text->PrintRight(right, y + 50, "2 Marines"); !r) return r;
+      EXPECT_TRUE(drawn == rows()) << "language " << language;
+    }
+    return {};
+  }));
+}
+
 TEST_F(ColonyPopupScreen, InvadeEndsTheChoiceAndRestartsRandomFromTheSeed) {
   // The background is 340 x 280, centred: Invade is in slot 2 (after Cancel
   // and Bombard), at (371, 291).
