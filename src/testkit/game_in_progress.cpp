@@ -476,6 +476,12 @@ Bytes networkGame(const NetworkGameOptions& o) {
   };
   war(0, 1);
   war(3, 2);
+  // Empire 3 holds a non-aggression pact with human 1, whose colony shares
+  // star 4 with human 2's, so that human 2 is the one it attacks there.
+  for (auto [x, y] : {std::pair{1, 3}, std::pair{3, 1}}) {
+    players[x].TreatyStatus[y] = 1;
+    players[x].PrevTreatyStatus[y] = 1;
+  }
   players[3].SurrenderTo = -1;
   const save::Ship armed = ships[4];
   const auto station = [&](int i, int owner, int star) {
@@ -492,6 +498,16 @@ Bytes networkGame(const NetworkGameOptions& o) {
   station(kNetBattleShips[0], 0, kNetBattleStar);
   station(kNetBattleShips[1], 1, kNetBattleStar);
   station(kNetRaidShip, 3, kNetRaidStar);
+  // They move on the grid; human 0's and empire 3's ships carry beams
+  // besides, and human 0's is the larger hull, so that each beats the ship
+  // it fights (human 1's after it has acted once).
+  for (const int i : {kNetBattleShips[0], kNetBattleShips[1], kNetRaidShip}) {
+    save::Design& d = ships[static_cast<std::size_t>(i)].Design;
+    d.Drive = 1;
+    d.CombatSpeed = 6;
+    if (i != kNetBattleShips[1]) d.Weapons[1] = {17, 2, 2, 16, 0, 0};
+  }
+  ships[static_cast<std::size_t>(kNetBattleShips[0])].Design.Size = 3;
   SaveBuilder b;
   b.mutableBytes() = base;
   b.description("Fakegame network battles");

@@ -138,9 +138,11 @@ Bytes hotSeatGame();
 // treaty.
 inline constexpr std::array<int, 3> kNetworkHumans = {0, 1, 2};
 // With battles (tools/fakegame's SAVE8.GAM): humans 0 and 1 are at war
-// and their warships (ships 1 and 5) meet at star 6, which holds no
-// colony; computer empire 3, at war with human 2 and no longer
-// surrendering, has its warship (ship 6) at human 2's colony at star 4.
+// and their warships (ships 1 and 5, which move on the combat grid; human
+// 0's the larger, with beams besides) meet at star 6, which holds no
+// colony; computer empire 3, at war with human 2, no longer surrendering
+// and in a non-aggression pact with human 1, has its beam-armed warship
+// (ship 6) at human 2's colony and ship at star 4.
 struct NetworkGameOptions {
   bool battles = false;
 };

@@ -8,14 +8,18 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
 #include "base/files.h"
 #include "fakegame/fakegame.h"
 #include "program.h"
+#include "save/file.h"
 #include "testkit/game_in_progress.h"
+#include "testkit/save_writer.h"
 
 namespace starmantle::e2e {
 namespace {
@@ -43,6 +47,19 @@ bool playedByComputer(Player& p, const std::string& race) {
         if (o.value("race", "") == race) return o.value("human", true) == false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Clicks the option of the open screen whose label holds the text; false
+// when it offers none.
+bool clickOption(Player& p, const std::string& label) {
+  const json s = json::parse(p.state(), nullptr, false);
+  if (!s.is_object() || !s.contains("options")) return false;
+  for (const auto& o : s["options"]) {
+    if (o.value("label", "").find(label) == std::string::npos) continue;
+    p.click(o.value("x", 0), o.value("y", 0));
+    return true;
   }
   return false;
 }
@@ -145,6 +162,19 @@ struct LoadedGame {
   }
   Player& player(std::size_t i) { return *m[i].p; }
 
+  // The target a machine picks the first time its player is asked for one:
+  // the option of the target choice whose label holds the text. A machine
+  // without one declines every time.
+  std::map<std::size_t, std::string> targets;
+  // What a machine showed in its last turn: the screens, the texts of its
+  // boxes, and whether it picked its target.
+  struct Seen {
+    std::set<std::string> screens;
+    std::vector<std::string> boxes;
+    bool picked = false;
+  };
+  std::vector<Seen> seen;
+
   // Each machine given answers what its turn opens (the target choice,
   // the attacked player's box, the combat screen's AUTO, reports) until its
   // main screen shows the stardate given; false when one never gets there.
@@ -152,17 +182,39 @@ struct LoadedGame {
     const std::string want = std::to_string(stardate / 10) + "." + std::to_string(stardate % 10);
     std::vector<std::thread> answering;
     std::vector<char> ended(machines.size(), 0);
+    seen.assign(m.size(), {});
     for (std::size_t k = 0; k < machines.size(); ++k)
       answering.emplace_back([this, &ended, &want, &machines, k] {
         Player& p = player(machines[k]);
+        Seen& mine = seen[machines[k]];
+        const auto look = [&mine](const std::string& state) {
+          const json s = json::parse(state, nullptr, false);
+          if (!s.is_object()) return;
+          mine.screens.insert(s.value("screen", ""));
+          if (s.contains("box") && s["box"].is_string() &&
+              (mine.boxes.empty() || mine.boxes.back() != s["box"]))
+            mine.boxes.push_back(s["box"]);
+        };
+        const auto target = targets.find(machines[k]);
+        const std::string pick = target == targets.end() ? std::string() : target->second;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
         while (std::chrono::steady_clock::now() < deadline) {
-          const json s = json::parse(p.state(), nullptr, false);
+          const std::string state = p.state();
+          look(state);
+          const json s = json::parse(state, nullptr, false);
           if (s.is_object() && s.value("stardate", "") == want) {
-            ended[k] = untilMainScreen(p) ? 1 : 0;
+            ended[k] = answerReportsUntilOneOf(p, {"main"}, look) == "main" ? 1 : 0;
             return;
           }
-          answerReportsUntil(p, "main");
+          if (answerReportsUntilOneOf(p, {"main", "choose target"}, look) == "choose target") {
+            // The first choice with the target picks it; the others decline.
+            if (!pick.empty() && !mine.picked && clickOption(p, pick)) {
+              mine.picked = true;
+            } else {
+              p.key("esc");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
           std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
       });
@@ -337,32 +389,102 @@ TEST_F(NetLoad, ARefusedPlayersSecondRequestIsRefusedWithoutAPopup) {
 namespace starmantle::e2e {
 namespace {
 
+// The player's ships at the star, as its /state lists its fleets.
+int shipsAt(Player& p, const std::string& star) {
+  const json s = json::parse(p.state(), nullptr, false);
+  if (!s.is_object() || !s.contains("fleets")) return 0;
+  int n = 0;
+  for (const auto& f : s["fleets"])
+    if (f.value("at", "") == star) n += static_cast<int>(f["ships"].size());
+  return n;
+}
+
 // SAVE8.GAM with its battles (the fake game's own): humans 0 and 1 meet at
-// war at one star, computer empire 3 attacks human 2's colony.
-class NetBattles : public OnFakegame {};
+// war at star 6, where human 0's ship is the stronger; computer empire 3
+// attacks human 2 at star 4.
+class NetBattles : public OnFakegame {
+ protected:
+  void SetUp() override {
+    OnFakegame::SetUp();
+    ASSERT_EQ(decodeSave(testkit::networkGame({.battles = true}), saved), "");
+  }
+  std::vector<std::string> hosting() {
+    return args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"});
+  }
+  std::string race(int empire) const {
+    return save::CString(saved.players[static_cast<std::size_t>(empire)].RaceName);
+  }
+  std::string starName(int star) const {
+    return save::CString(saved.stars[static_cast<std::size_t>(star)].Name);
+  }
+  // The three machines load the game; human 0's picks human 1's fleet when
+  // asked for a target, and all end the turn; empty when all log one hash
+  // of the next stardate.
+  std::string battleTurn(LoadedGame& lg) {
+    if (auto why = lg.allThree(hosting()); !why.empty()) return why;
+    for (std::size_t i = 0; i < 3; ++i)
+      if (!untilMainScreen(lg.player(i))) return "no main screen: " + lg.errs();
+    for (const auto& [player, star] : {std::pair{1, testkit::kNetBattleStar},
+                                       std::pair{2, testkit::kNetRaidStar}})
+      if (shipsAt(lg.player(static_cast<std::size_t>(player)), starName(star)) != 1)
+        return "no ship to lose: " + lg.player(static_cast<std::size_t>(player)).state();
+    lg.targets[0] = "fleet: " + race(1);
+    return lg.turn({0, 1, 2}, 35101);
+  }
+  SavedGame saved;
+};
 
-// The three humans end the turn; the turn host spreads the battles over
-// the machines (the humans' machines choose their targets, human 2's
-// machine fights its defence, played by the computer through the AUTO
-// option) and all three log one hash of the next stardate.
-// Loads the game on three machines and ends one turn on all; each answers
-// what its turn opens, and all must log one hash of the next stardate.
-void battleTurn(LoadedGame& lg, const std::vector<std::string>& hosting) {
-  ASSERT_EQ(lg.allThree(hosting), "");
-  EXPECT_EQ(lg.turn({0, 1, 2}, 35101), "");
+// The three humans end the turn. Human 0's machine picks human 1's fleet;
+// both humans' machines fight that battle in lock-step, each side handed
+// to the computer with AUTO on its own combat screen; human 2's machine
+// fights its defence against empire 3, and each attacked player is told.
+// All log one hash of the next stardate, and the losers' ships are gone
+// from their /state.
+TEST_F(NetBattles, TwoHumansFightTacticallyAcrossMachinesAndAllAgree) {
+  LoadedGame lg;
+  ASSERT_EQ(battleTurn(lg), "");
+  EXPECT_TRUE(lg.seen[0].picked);
+  for (std::size_t i : {0, 1})
+    EXPECT_TRUE(lg.seen[i].screens.contains("tactical combat")) << i << lg.errs();
+  const auto told = [&](std::size_t i, const std::string& text) {
+    const auto& boxes = lg.seen[i].boxes;
+    return std::any_of(boxes.begin(), boxes.end(),
+                       [&](const std::string& b) { return b.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(told(1, "The " + race(0) + " attack your forces at " +
+                          starName(testkit::kNetBattleStar) + "!"));
+  EXPECT_TRUE(told(2, "The " + race(3) + " attack your forces at "));
+  EXPECT_EQ(shipsAt(lg.player(0), starName(testkit::kNetBattleStar)), 1) << lg.player(0).state();
+  EXPECT_EQ(shipsAt(lg.player(1), starName(testkit::kNetBattleStar)), 0) << lg.player(1).state();
+  EXPECT_EQ(shipsAt(lg.player(2), starName(testkit::kNetRaidStar)), 0) << lg.player(2).state();
 }
 
-TEST_F(NetBattles, TheBattlesOfATurnLeaveOneStateOnAllMachines) {
+// A copy of the game with strategic combat (its settings byte 216, which
+// a loaded game takes from the save): human 0's machine fights its attack
+// at once, and human 1's machine shows its result.
+TEST_F(NetBattles, WithStrategicCombatTheAttackedHumanIsShownTheResult) {
+  {
+    auto file = save::File::Parse(testkit::networkGame({.battles = true}));
+    ASSERT_TRUE(file);
+    save::Settings settings = file->Settings();
+    settings.Data[216] = 1;
+    testkit::SaveBuilder b;
+    b.mutableBytes() = testkit::networkGame({.battles = true});
+    b.settings(settings);
+    ASSERT_TRUE(base::writeFileAtomic(game.path() / "SAVE8.GAM", b.bytes()));
+  }
   LoadedGame lg;
-  battleTurn(lg, args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"}));
-}
-
-// The same with strategic combat on the turn host: the computer's attack
-// on human 2 is fought there and its result shown on human 2's machine.
-TEST_F(NetBattles, WithStrategicCombatTheMachinesStillAgree) {
-  ASSERT_EQ(setSettings(game.path(), {{216, 1}}), "");
-  LoadedGame lg;
-  battleTurn(lg, args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"}));
+  ASSERT_EQ(battleTurn(lg), "");
+  EXPECT_TRUE(lg.seen[0].picked);
+  for (std::size_t i : {0, 1})
+    EXPECT_FALSE(lg.seen[i].screens.contains("tactical combat")) << i << lg.errs();
+  // The result box names both sides and the outcome.
+  const auto& boxes = lg.seen[1].boxes;
+  EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) {
+    return b.find(race(0)) != std::string::npos && b.find(race(1)) != std::string::npos &&
+           b.find("The attacker won.") != std::string::npos;
+  })) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(shipsAt(lg.player(1), starName(testkit::kNetBattleStar)), 0) << lg.player(1).state();
 }
 
 }  // namespace

@@ -411,13 +411,15 @@ bool answerReportsUntil(Player& p, const std::string& wanted) {
   return !answerReportsUntilOneOf(p, {wanted}).empty();
 }
 
-std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& wanted) {
+std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& wanted,
+                                    const std::function<void(const std::string&)>& seen) {
   constexpr int kListRow = 10;
   std::string last;
   int same = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
   for (int i = 0; i < 3000 && std::chrono::steady_clock::now() < deadline; ++i) {
     const std::string before = p.state();
+    if (seen) seen(before);
     auto json = nlohmann::json::parse(before, nullptr, false);
     const std::string screen = json.is_object() ? json.value("screen", "") : "";
     if (std::find(wanted.begin(), wanted.end(), screen) != wanted.end()) return screen;

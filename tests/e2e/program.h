@@ -165,8 +165,9 @@ bool chooseAudienceLine(Player& p, const std::string& line);
 // does not name clicked once the screen has settled.
 bool answerReportsUntil(Player& p, const std::string& screen);
 // The same until one of the screens named; that screen, or empty when none
-// came.
-std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& screens);
+// came. Every state read on the way is first shown to seen, when given.
+std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& screens,
+                                    const std::function<void(const std::string&)>& seen = {});
 
 // The colony combat popup's button that leaves the beaten colony alone.
 inline constexpr const char* kLeaveColonyAlone = "CANCEL";
