@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "game/colony/buildq_state.h"
 #include "game/colony/colony_screen.h"
 #include "game/colony/colsum_state.h"
@@ -285,6 +286,19 @@ TEST_F(RemoteTest, OptionsOfTheColonyScreensAndThePicker) {
                                     R"j({"label":"Aldera Prime (taken)","x":32,"y":110},)j"
                                     R"j({"label":"CLOSE","x":36,"y":110}])j");
   g.mp->agentSelecting = false;
+
+  // The defence popup names a colony's owner; a planet without a colony is
+  // named alone, with no look into the colony table.
+  std::vector<std::string> lines;
+  base::setLogWriter([&](std::string_view l) { lines.emplace_back(l); });
+  g.mp->showing = "defense";
+  g.sd->ships = {};
+  EXPECT_EQ(agentOptions(g).dump(), R"j([{"label":"Aldera II","x":30,"y":110},)j"
+                                    R"j({"label":"Aldera Prime (Velari)","x":32,"y":110},)j"
+                                    R"j({"label":"CLOSE","x":36,"y":110}])j");
+  base::setLogWriter(nullptr);
+  EXPECT_EQ(lines, std::vector<std::string>{});
+  g.mp->showing.clear();
 }
 
 TEST_F(RemoteTest, CanBuildPutsThePopupsListsAndTheHandleBack) {
