@@ -174,6 +174,16 @@ struct LoadedGame {
     bool picked = false;
   };
   std::vector<Seen> seen;
+  // What the machines showed, for a failure's message.
+  std::string shown() const {
+    std::string out;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      out += "\n== machine " + std::to_string(i) + (seen[i].picked ? " (picked)" : "") + ":";
+      for (const std::string& s : seen[i].screens) out += " [" + s + "]";
+      for (const std::string& b : seen[i].boxes) out += " {" + b + "}";
+    }
+    return out;
+  }
 
   // Each machine given answers what its turn opens (the target choice,
   // the attacked player's box, the combat screen's AUTO, reports) until its
@@ -445,7 +455,7 @@ TEST_F(NetBattles, TwoHumansFightTacticallyAcrossMachinesAndAllAgree) {
   ASSERT_EQ(battleTurn(lg), "");
   EXPECT_TRUE(lg.seen[0].picked);
   for (std::size_t i : {0, 1})
-    EXPECT_TRUE(lg.seen[i].screens.contains("tactical combat")) << i << lg.errs();
+    EXPECT_TRUE(lg.seen[i].screens.contains("tactical combat")) << i << lg.shown() << lg.errs();
   const auto told = [&](std::size_t i, const std::string& text) {
     const auto& boxes = lg.seen[i].boxes;
     return std::any_of(boxes.begin(), boxes.end(),

@@ -266,7 +266,6 @@ Result<void> resetDefenseSelection(Game& g) {
 }
 
 Result<int> checkDefenseSelection(Game& g, std::int64_t input, std::int64_t scanned, bool& done) {
-  State& s = *g.state;
   mainPopups& mp = *g.mp;
   systemDisplay& sd = *g.sd;
   const systemDisplayScan scan = scanSystemDisplayFields(g, scanned, input);
@@ -275,14 +274,11 @@ Result<int> checkDefenseSelection(Game& g, std::int64_t input, std::int64_t scan
   if (g.fullDrawScreen)
     if (auto r = resetDefenseSelection(g); !r) return fail(r.error());
   if (scan.kind != 0) return -1;
-  int owner = -1;
-  if (scan.chosenSlot < 0 && scan.chosenNode >= 0) {
-    const shipStacks& k = *g.stacks;
-    if (scan.chosenNode >= static_cast<int>(k.node.size())) return -1;
-    const Ship* sh = s.shipAt(k.node[u(scan.chosenNode)].ship);
-    if (sh == nullptr) return -1;
-    owner = sh->Owner;
-  }
+  // The fleet is taken by the owner the popup showed: on the turn host of a
+  // network game another machine's battle results rebuild the ship icons
+  // while the popup waits, and the fleet's stack node may then stand for
+  // another empire's ship.
+  const int owner = scan.chosenSlot < 0 ? scan.chosenOwner : -1;
   const defenseClick click = defenseChoice(g, mp.sysDispStar, mp.playerN, scan.chosenSlot, owner);
   if (click.refusal != 0) {
     if (auto r = refuse(g, click.refusal); !r) return fail(r.error());

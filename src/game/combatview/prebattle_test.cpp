@@ -10,6 +10,9 @@
 #include "game/core/box_fixture_test.h"
 #include "game/core/state.h"
 #include "game/core/user_box.h"
+#include "game/galaxy/popup_frame.h"
+#include "game/galaxy/ships.h"
+#include "game/galaxy/system_display.h"
 #include "game/report/services.h"
 
 namespace starmantle::game {
@@ -168,6 +171,38 @@ TEST_F(PreBattle, ADefenceClickChoosesAnotherEmpiresColonyOrAFleetWithoutOne) {
           << c.slot << " " << c.fleetOwner;
     return {};
   })));
+}
+
+// On the turn host of a network game another machine's battle results
+// rebuild the ship icons while the popup waits: a click on empire 2's
+// fleet still chooses empire 2, though its stack node now stands for a
+// ship of empire 1 (which has a colony here and would be refused).
+TEST_F(PreBattle, AClickedFleetIsTheOwnerThePopupShowed) {
+  int answer = -1;
+  bool done = false;
+  ASSERT_TRUE(ran(play({}, [&](Game& g) -> Result<void> {
+    setUp(g);
+    State& s = *g.state;
+    g.mp->sysDispStar = 0;
+    g.mp->playerN = 0;
+    g.fullDrawScreen = false;
+    systemDisplay& sd = *g.sd;
+    sd.ships.fill(sysDisplayShip{});
+    sysDisplayShip& shown = sd.ships[2];
+    shown.field = 7;
+    shown.node = 5;
+    shown.pict = std::make_shared<gfx::Picture>();
+    s.NumShips = 10;
+    s.Ships[9].Owner = 1;
+    s.Ships[9].Location = 0;
+    g.stacks->node[5].ship = 9;
+    auto chosen = checkDefenseSelection(g, 7, -1000, done);
+    if (!chosen) return fail(chosen.error());
+    answer = *chosen;
+    return {};
+  })));
+  EXPECT_EQ(answer, 2);
+  EXPECT_TRUE(done);
 }
 
 // The warning is shown in the exploding box and waits for a click; the

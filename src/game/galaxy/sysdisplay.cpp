@@ -422,6 +422,7 @@ systemDisplayScan scanSystemDisplayFields(Game& g, std::int64_t scan, std::int64
   };
   if (const sysDisplayShip* o = shipWith(chosen, true)) {
     out.chosenNode = o->node;
+    out.chosenOwner = static_cast<int>(o - sd.ships.data());
     out.kind = 0;
   } else if (const sysDisplayShip* o2 = shipWith(scan, false)) {
     out.scannedNode = o2->node;

@@ -70,6 +70,9 @@ Result<void> addSystemDisplayPopupFields(Game& g, int star, int x, int y, int dx
 // icon what the info box is to show.
 struct systemDisplayScan {
   int kind = -1, scannedSlot = -1, chosenSlot = -1, scannedNode = -1, chosenNode = -1, icon = -1;
+  // The owner of the fleet chosen, as the popup showed it: its stack node
+  // may stand for another ship once the icons are rebuilt under the popup.
+  int chosenOwner = -1;
   bool operator==(const systemDisplayScan&) const = default;
 };
 systemDisplayScan scanSystemDisplayFields(Game& g, std::int64_t scan, std::int64_t chosen);
