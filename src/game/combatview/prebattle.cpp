@@ -64,11 +64,16 @@ void saveAndClearFields(Game& g) {
   resetDisplayFields(g);
 }
 
+// The colony, none for -1 (a planet without one, a battle without one).
+const Colony* colonyOrNone(State& s, int colony) {
+  return colony < 0 ? nullptr : s.colonyAt(colony);
+}
+
 // Whether the empire owns a colony on one of the star's planets.
 bool ownsColonyAt(State& s, int empire, int star) {
   for (std::int16_t p : s.star(star).Planets) {
     if (p < 0) continue;
-    const Colony* c = s.colonyAt(s.planet(p).Colony);
+    const Colony* c = colonyOrNone(s, s.planet(p).Colony);
     if (c != nullptr && c->Owner == empire) return true;
   }
   return false;
@@ -123,7 +128,7 @@ defenseClick defenseChoice(Game& g, int star, int empire, int slot, int fleetOwn
     const int p = s.star(star).Planets[u(slot)];
     if (p < 0) return {};
     const Planet& planet = s.planet(p);
-    const Colony* c = s.colonyAt(planet.Colony);
+    const Colony* c = colonyOrNone(s, planet.Colony);
     const bool colonised = c != nullptr && c->Owner >= 0;
     if (colonised && c->Owner != empire) return {kColonyAnswer + planet.Colony, 0};
     return {-1, colonised ? 594 : planet.Type == kRockyPlanet ? 592 : 591};
@@ -180,7 +185,7 @@ std::string playerAttackedText(Game& g, int a, int d, int star, int colony) {
   State& s = *g.state;
   const bool language4 = g.settings.Data[210] == kLanguage4;
   std::string place;
-  if (const Colony* c = s.colonyAt(colony)) {
+  if (const Colony* c = colonyOrNone(s, colony)) {
     place = planetName(g, c->Planet);
   } else if (s.starAt(star) != nullptr) {
     place = save::CString(s.star(star).Name);

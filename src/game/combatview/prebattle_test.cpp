@@ -171,6 +171,8 @@ TEST_F(PreBattle, ADefenceClickChoosesAnotherEmpiresColonyOrAFleetWithoutOne) {
           << c.slot << " " << c.fleetOwner;
     return {};
   })));
+  for (const std::string& line : logged)
+    EXPECT_EQ(line.find("outside the table"), std::string::npos) << "no colony is no fault: " << line;
 }
 
 // On the turn host of a network game another machine's battle results
