@@ -120,9 +120,11 @@ TEST_F(Menu, RemoteControlListsTheChoicesAndQuits) {
 }
 
 TEST_F(Menu, EveryWayBackGivesAWorkingMenu) {
-  // SAVE3.GAM: a head the load page takes, over a state that does not load.
+  // SAVE3.GAM: a head the load page takes, over a state that does not load:
+  // its colony 0 names a planet past the planets.
   base::Bytes damaged = *base::readFile(game.path() / "SAVE1.GAM");
-  damaged[96977] = 200;  // NUM_STARS
+  damaged[605 + 2] = 400 & 0xFF;  // "colony" block, record 0, Planet
+  damaged[605 + 3] = 400 >> 8;
   ASSERT_TRUE(base::writeFileAtomic(game.path() / "SAVE3.GAM", damaged));
   Running program({"-headless", "-game", game.path().string(), "-control", "127.0.0.1:0"});
   auto port = controlPort(program);
@@ -165,11 +167,15 @@ TEST_F(Menu, EveryWayBackGivesAWorkingMenu) {
   p.key("esc");
   ASSERT_TRUE(onMenu()) << program.err();
 
-  // A failed load, its slot counted as the user counts it.
+  // A failed load, its slot counted as the user counts it, and what is
+  // wrong with its file; the file stays as it was.
   load(2);
-  ASSERT_TRUE(p.waitState("The game in slot 3 could not be loaded.")) << program.err();
+  ASSERT_TRUE(p.waitState(
+      "The game in slot 3 could not be loaded. SAVE3.GAM: colony 0 names planet 400 of "))
+      << p.state() << program.err();
   p.key("enter");
   ASSERT_TRUE(onMenu()) << program.err();
+  EXPECT_EQ(*base::readFile(game.path() / "SAVE3.GAM"), damaged);
 
   // The choices still work: Quit ends the run.
   p.click(490, 295);

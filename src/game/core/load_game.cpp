@@ -6,6 +6,7 @@
 #include "engine/paragraphs.h"
 #include "game/core/game.h"
 #include "game/core/saved_game.h"
+#include "game/core/state_check.h"
 #include "game/design/services.h"
 #include "game/galaxy/services.h"
 
@@ -149,11 +150,18 @@ Result<bool> loadGame(Game& g, int slot, std::string* why) {
   auto path = findFile(g, saveFileName(slot));
   Result<save::File> file = path ? save::File::Open(*path) : fail(path.error());
   Result<std::unique_ptr<State>> checked = file ? stateFromSave(*file, slot) : fail(file.error());
+  if (checked) {
+    if (auto r = checkMessages(g, **checked); !r) checked = fail(r.error());
+  }
   if (!checked) {
     const std::string where = path ? path->string() : saveFileName(slot);
-    const std::string text = checked.error().text();
+    std::string text = checked.error().text();
     // Open names the path itself; the checks of the blocks do not.
-    return refuse(text.starts_with(where) ? text : where + ": " + text);
+    if (text.starts_with(where + ": ")) text.erase(0, where.size() + 2);
+    // The log names the path, the player the file.
+    Logf(g, "Load_Game_: {}: {}", where, text);
+    if (why) *why = saveFileName(slot) + ": " + text;
+    return false;
   }
   if (auto r = install(g, std::move(*checked), *file); !r) return fail(r.error());
   fixSpareDesigns(g);

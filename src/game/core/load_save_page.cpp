@@ -461,7 +461,8 @@ Result<LoadResult> doLoadGamePopup(Game& g) {
         if (auto r = animateGamePopup(g, *gp.anims[11], gp.anims[11]->Height, -1, kLoadPage); !r)
           return fail(r.error());
       }
-      auto loaded = loadGame(g, s);
+      std::string why;
+      auto loaded = loadGame(g, s, &why);
       if (!loaded) return fail(loaded.error());
       setting(g, kLastSlot) = static_cast<std::uint8_t>(s);
       if (auto r = saveSessionRelatedSettings(g); !r) return fail(r.error());
@@ -470,8 +471,10 @@ Result<LoadResult> doLoadGamePopup(Game& g) {
         g.loadedNewGame = true;
         g.returnScreen = g.gameType == 1 ? kScreenHotseatPlayer : kScreenReports;
       } else {
-        // The slot as the user counts it, as in the other refusals.
-        const std::string msg = cSprintf(cFormat(hMessage(g, 184)), {std::int64_t{s + 1}});
+        // The slot as the user counts it, as in the other refusals, and what
+        // is wrong with its file.
+        std::string msg = cSprintf(cFormat(hMessage(g, 184)), {std::int64_t{s + 1}});
+        if (!why.empty()) msg += " " + why;
         if (auto r = gamePopupUserBox(g, msg, kWarningBox); !r) return fail(r.error());
         g.returnScreen = g.previousScreen;
       }

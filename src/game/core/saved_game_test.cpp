@@ -9,6 +9,7 @@
 
 #include "base/files.h"
 #include "engine/paragraphs.h"
+#include "game/core/state_check.h"
 #include "testkit/game_save_writer.h"
 #include "testkit/lbx_writer.h"
 #include "testkit/save_writer.h"
@@ -52,7 +53,7 @@ TEST(SavedGame, ReadBlocksThenEncodeGivesTheSameBytes) {
   for (const Bytes& image : {testkit::gameSave(), noiseSave(1), noiseSave(2)}) {
     const save::File f = parse(image);
     State s;
-    ASSERT_TRUE(s.readBlocks(f, 3));
+    ASSERT_TRUE(decodeStateBlocks(s, f, 3));
     s.Random.Set(f.RandomSeed());
     const Bytes out = encodeSave(s, 3, static_cast<std::uint8_t>(f.GameType()), f.Settings());
     ASSERT_EQ(out.size(), save::kSaveSize);
@@ -151,9 +152,11 @@ TEST(SavedGame, ALoadMovesLegacyResearchAndClearsDelayedOrders) {
   testkit::SaveBuilder b;
   b.u16("NUM_PLAYERS", 2);
   save::Player p0;
+  p0.HomePlanet = -1;  // the save holds no planets
   p0.LegacyResearch = 500;
   p0.ResearchPoints = 7;
   save::Player p1;
+  p1.HomePlanet = -1;
   p1.ResearchPoints = 9;
   p1.DelayedOrder.fill(3);
   b.record("player", 0, p0).record("player", 1, p1);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/log.h"
+#include "game/core/state_check.h"
 
 namespace starmantle::game {
 namespace {
@@ -43,19 +44,31 @@ Result<void> checkCount(std::string_view block, int value, int max) {
 }  // namespace
 
 Result<void> State::readBlocks(const save::File& file, int slot) {
+  if (auto r = decodeStateBlocks(*this, file, slot); !r) return r;
+  if (auto r = checkCounts(); !r) return r;
+  // The player of this machine; a received state does not carry it.
+  if (PlayerNum < 0 || PlayerNum >= kMaxPlayers) {
+    return failf("save: PLAYER_NUM is {}, outside 0..{}", PlayerNum, kMaxPlayers - 1);
+  }
+  if (PlayerNum >= NumPlayers) {
+    return failf("save: PLAYER_NUM is {} of {} players", PlayerNum, NumPlayers);
+  }
+  return checkIndices(*this);
+}
+
+Result<void> decodeStateBlocks(State& s, const save::File& file, int slot) {
   const ByteSpan desc = file.Block("save_game_description");
-  auto& d = Descriptions[static_cast<std::size_t>(slotIndex(slot))];
+  auto& d = s.Descriptions[static_cast<std::size_t>(slotIndex(slot))];
   d.fill(0);
   std::copy_n(desc.begin(), std::min(desc.size(), d.size()), d.begin());
 
-  if (auto r = file.DecodeBlock("stardate", Stardate); !r) return r;
-  if (auto r = file.DecodeBlock("game_type", GameType); !r) return r;
+  if (auto r = file.DecodeBlock("stardate", s.Stardate); !r) return r;
+  if (auto r = file.DecodeBlock("game_type", s.GameType); !r) return r;
   Result<void> err;
-  stateBlocks(*this, [&](std::string_view name, auto& field) {
+  State::stateBlocks(s, [&](std::string_view name, auto& field) {
     if (err) err = file.DecodeBlock(name, field);
   });
-  if (!err) return err;
-  return checkCounts();
+  return err;
 }
 
 Result<void> State::checkCounts() const {
@@ -64,11 +77,7 @@ Result<void> State::checkCounts() const {
   if (auto r = checkCount("NUM_STARS", NumStars, kMaxStars); !r) return r;
   if (auto r = checkCount("NUM_PLAYERS", NumPlayers, kMaxPlayers); !r) return r;
   if (auto r = checkCount("NUM_SHIPS", NumShips, kMaxShips); !r) return r;
-  if (auto r = checkCount("NUM_NEBULAS", NumNebulas, kMaxNebulas); !r) return r;
-  if (PlayerNum < 0 || PlayerNum >= kMaxPlayers) {
-    return failf("save: PLAYER_NUM is {}, outside 0..{}", PlayerNum, kMaxPlayers - 1);
-  }
-  return {};
+  return checkCount("NUM_NEBULAS", NumNebulas, kMaxNebulas);
 }
 
 const Colony& State::colony(int i) const { return checkedRead(Colonies, i, "colony"); }
