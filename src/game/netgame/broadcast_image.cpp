@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/core/state.h"
+#include "game/core/state_check.h"
 #include "save/pack.h"
 
 namespace starmantle::game {
@@ -131,6 +132,8 @@ Result<loadedImage> loadBroadcastData(ByteSpan image, State& s, save::Settings& 
   for (int i = 0; i < s.NumNebulas; ++i)
     if (!c.get(s.Nebulas[i])) return bad();
   if (!c.get(s.LastEventYear) || !c.get(s.EventDelayCount) || !c.get(s.VoskSavegame)) return bad();
+  if (auto r = s.checkCounts(); !r) return failWrap("state transfer", r.error());
+  if (auto r = checkIndices(s); !r) return failWrap("state transfer", r.error());
   return out;
 }
 

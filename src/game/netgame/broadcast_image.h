@@ -31,8 +31,9 @@ struct loadedImage {
 
 // Reads an image into s and settings: eliminated players lose their
 // machine and objective, the report marks are cleared. An image that ends
-// inside its fields, or whose counts exceed the tables, is an error and may
-// leave s partly read.
+// inside its fields, or whose counts or record indexes lie outside their
+// tables (checked as a loaded save's), is an error and may leave s partly
+// read.
 Result<loadedImage> loadBroadcastData(ByteSpan image, State& s, save::Settings& settings);
 
 }  // namespace starmantle::game

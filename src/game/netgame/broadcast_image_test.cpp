@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "game/core/state.h"
 #include "game/netgame/state_transfer.h"
@@ -19,8 +21,26 @@ void randomFill(T& v, std::mt19937& rng) {
   ASSERT_TRUE(save::decodePacked(b, v));
 }
 
+// Noise in the indexes that a received state's check looks at, put back
+// inside their tables.
+void tameIndexes(State& s) {
+  for (auto& p : s.Players) {
+    p.Race %= 13, p.Color %= 8, p.HomePlanet = -1;
+    for (auto& d : p.Designs) d.Size %= 6, d.Picture %= 50;
+  }
+  for (auto& st : s.Stars) {
+    st.SpectralClass %= 7, st.Size %= 3, st.Picture %= 3, st.WormholeTo = -1;
+    st.Planets.fill(-1), st.Officer.fill(-1), st.Relocation.fill(-1);
+  }
+  for (auto& pl : s.Planets)
+    pl.Star %= 72, pl.Colony = -1, pl.Orbit %= 5, pl.Climate %= 10, pl.Picture %= 3;
+  for (auto& l : s.Leaders) l.Location = -1;
+  for (auto& n : s.Nebulas) n.Picture %= 12;
+}
+
 // A full game: 8 players, 72 stars, 360 planets, 4 nebulas, all tables
-// filled with noise; player 5 eliminated but still with a machine.
+// filled with noise (the indexes kept inside their tables); player 5
+// eliminated but still with a machine.
 std::unique_ptr<State> fullState() {
   auto s = std::make_unique<State>();
   std::mt19937 rng(50);
@@ -47,6 +67,7 @@ std::unique_ptr<State> fullState() {
   }
   s->DisplayedGNN = 4;
   s->DoneColonizeCheck.fill(1);
+  tameIndexes(*s);
   return s;
 }
 
@@ -126,6 +147,37 @@ TEST(BroadcastImage, AShortImageOrAnOversizedCountIsRefused) {
   nine[18] = 9;  // NumPlayers
   auto t = std::make_unique<State>();
   EXPECT_FALSE(loadBroadcastData(nine, *t, set));
+}
+
+// A received state is checked as a loaded save is: its counts and the
+// indexes its records hold.
+TEST(BroadcastImage, ACountOrAnIndexOutsideItsTableIsRefused) {
+  auto s = fullState();
+  s->NumColonies = 1;
+  s->Colonies[0].Owner = 0;
+  s->Colonies[0].Planet = 7;
+  s->Colonies[0].PopCount = 0;
+  save::Settings set;
+  const Bytes img = netBroadcastData(*s, set, 1).bytes;
+  constexpr std::size_t kNumColonies = 44417;  // after the players, stars and planets
+  ASSERT_EQ(base::loadU16(&img[kNumColonies]), 1);
+  struct Case {
+    std::size_t at;
+    std::uint16_t value;
+    std::string want;
+  };
+  for (const Case& c : std::vector<Case>{
+           {kNumColonies, 1, ""},
+           {kNumColonies, 30000, "state transfer: save: NUM_COLONIES is 30000, outside 0..250"},
+           {kNumColonies + 2 + 2, 400, "state transfer: colony 0 names planet 400 of 360"},
+       }) {
+    Bytes bad = img;
+    bad[c.at] = static_cast<std::uint8_t>(c.value);
+    bad[c.at + 1] = static_cast<std::uint8_t>(c.value >> 8);
+    auto t = std::make_unique<State>();
+    auto l = loadBroadcastData(bad, *t, set);
+    EXPECT_EQ(l ? "" : l.error().text(), c.want);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "game/core/cformat.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
+#include "game/core/state_check.h"
 #include "game/netgame/broadcast_image.h"
 #include "game/netgame/net_message.h"
 #include "game/netgame/net_record.h"
@@ -199,8 +200,20 @@ bool decodeBroadcastGameDataDifferential(Game& g, std::size_t length, bool first
   }
   n.prev = std::move(image);
   if (g.e) engine::ZelUpdate(*g.e);
-  auto loaded = loadBroadcastData(n.prev, *g.state, g.settings);
-  if (!loaded) netEnd(g, loaded.error().text());
+  // Read into copies, so that a refused state changes nothing of the game.
+  auto fresh = std::make_unique<State>(*g.state);
+  save::Settings settings = g.settings;
+  auto loaded = loadBroadcastData(n.prev, *fresh, settings);
+  if (loaded) {
+    if (auto r = checkMessages(g, *fresh); !r) loaded = failWrap("state transfer", r.error());
+  }
+  if (!loaded) {
+    Logf(g, "network game: {}", loaded.error().text());
+    netEnd(g, loaded.error().text());
+  }
+  // Callers hold the State by reference: its contents are replaced.
+  *g.state = std::move(*fresh);
+  g.settings = settings;
   n.gameHostID() = loaded->gameHostID;
   n.netPlayerCount() = static_cast<std::uint8_t>(loaded->netPlayerCount);
   if (g.e) engine::ZelUpdate(*g.e);
