@@ -22,7 +22,9 @@ inline constexpr std::size_t MaxQueuedBytes = std::size_t{64} << 20;
 
 class inbox {
  public:
-  inbox(std::uint16_t id, std::string game) : id_(id), game_(std::move(game)) {}
+  // wake, when given, is told of every change after it is made.
+  inbox(std::uint16_t id, std::string game, const Waker* wake = nullptr)
+      : id_(id), game_(std::move(game)), wake_(wake) {}
 
   // Queues f unless the endpoint has failed (then f is dropped). False when
   // f would take the queue past MaxQueuedBytes: the endpoint has failed.
@@ -57,13 +59,14 @@ class inbox {
   std::uint32_t gen_ = 0;
   std::vector<std::uint16_t> dropped_;
   std::optional<Error> err_;
+  const Waker* wake_;
 };
 
 // An Endpoint over an inbox: everything but the way a frame for another
 // member leaves (sendOut), opening the game and closing.
 class InboxEndpoint : public Endpoint {
  public:
-  InboxEndpoint(std::uint16_t id, std::string game) : in_(id, std::move(game)) {}
+  InboxEndpoint(std::uint16_t id, std::string game) : in_(id, std::move(game), &wake_) {}
 
   std::uint16_t ID() const override { return in_.ID(); }
   std::vector<std::uint16_t> Users() const override { return in_.Users(); }
@@ -71,6 +74,7 @@ class InboxEndpoint : public Endpoint {
   GameInfo Game() const override { return in_.Game(); }
   std::optional<Frame> Recv() override { return in_.pop(); }
   std::optional<Error> Err() const override { return in_.Err(); }
+  bool CanWake() const override { return true; }
   // Checks the destination, copies the payload and queues a frame for the
   // own id here; the rest goes to sendOut with From the own id.
   Result<void> Send(std::uint16_t to, std::uint16_t id, ByteSpan payload) override;
