@@ -404,18 +404,6 @@ TEST(Control, ARunKeptAwakePlaysOnWithoutRequestsAndSleepsOnceLetGo) {
   EXPECT_EQ(run.frames(), before);
 }
 
-// What arrives from a network game's peers wakes a sleeping run as a
-// request does, and the run sleeps again once it settled: an idle network
-// game costs no frames.
-TEST(Control, ANetworkArrivalWakesASleepingRunForAWhile) {
-  LiveRun run;
-  ASSERT_EQ(awaitFrames(run, SettledFrames), SettledFrames);
-  run.system().netArrived();
-  ASSERT_EQ(awaitFrames(run, SettledFrames + FramesPerWake), SettledFrames + FramesPerWake);
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(run.frames(), SettledFrames + FramesPerWake);
-}
-
 // A connection to the server that sends what it is given and reads what
 // comes back until the server closes it or 3 s pass.
 class RawConnection {

@@ -382,7 +382,7 @@ System::ControlActivity System::controlActivity() {
   Lock lock(mu_);
   if (!control_) return {};
   const ControlState& c = *control_;
-  return {c.requests + netArrivals_, c.busy() || awake_};
+  return {c.requests, c.busy() || awake_};
 }
 
 void System::keepAwake(bool on) {
@@ -391,17 +391,10 @@ void System::keepAwake(bool on) {
   mainCond_.notify_all();
 }
 
-void System::netArrived() {
-  Lock lock(mu_);
-  ++netArrivals_;
-  mainCond_.notify_all();
-}
-
 bool System::awaitRequest(std::uint64_t seen, std::chrono::milliseconds timeout) {
   Lock lock(mu_);
   return mainCond_.wait_for(lock, timeout, [&] {
-    return closed_ || awake_ ||
-           (control_ && (control_->requests + netArrivals_ != seen || control_->busy()));
+    return closed_ || awake_ || (control_ && (control_->requests != seen || control_->busy()));
   });
 }
 

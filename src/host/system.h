@@ -180,12 +180,8 @@ class System {
   };
   ControlActivity controlActivity();
   // Headless: while kept awake, a run on the remote control does not sleep
-  // for want of requests (a network whose arrivals cannot wake it).
+  // for want of requests; a network game's peers drive it as well.
   void keepAwake(bool on);
-  // Something arrived from a network game's peers: it counts as a request,
-  // so a sleeping run on the remote control wakes and plays on as after
-  // one. Any thread.
-  void netArrived();
   // Headless: waits up to timeout for a request after the first seen ones,
   // work of one for the game, or the end of the run; false on the time-out.
   bool awaitRequest(std::uint64_t seen, std::chrono::milliseconds timeout);
@@ -224,7 +220,6 @@ class System {
   float wheel_ = 0;
   bool closed_ = false;
   bool awake_ = false;
-  std::uint64_t netArrivals_ = 0;
   std::chrono::steady_clock::time_point start_;
   std::int64_t frames_ = 0;
   int animSpeed_ = 0;

@@ -5,9 +5,7 @@
 // in a game).
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,34 +23,11 @@ struct GameInfo {
   std::vector<std::uint16_t> Users;  // member ids, ascending
 };
 
-// Tells a game asleep between frames that something arrived for it. Set and
-// called under one lock: once it is cleared, no call is under way.
-class Waker {
- public:
-  void set(std::function<void()> f) {
-    std::lock_guard lock(mu_);
-    f_ = std::move(f);
-  }
-  void operator()() const {
-    std::lock_guard lock(mu_);
-    if (f_) f_();
-  }
-
- private:
-  mutable std::mutex mu_;
-  std::function<void()> f_;
-};
-
 // One machine's place in a game. The game thread calls every operation;
 // none of them waits for the network except Close.
 class Endpoint {
  public:
   virtual ~Endpoint() = default;
-  // Called from the transport's threads whenever a frame, a member report,
-  // a loss or a failure arrives; empty to stop.
-  void SetWake(std::function<void()> wake) { wake_.set(std::move(wake)); }
-  // Whether this transport calls the wake at all.
-  virtual bool CanWake() const { return false; }
   virtual std::uint16_t ID() const = 0;
   // The member ids of the last member report, own id included.
   virtual std::vector<std::uint16_t> Users() const = 0;
@@ -70,9 +45,6 @@ class Endpoint {
   // The user name of a member, where the transport knows names (the
   // lobby's); empty otherwise.
   virtual std::string UserName(std::uint16_t) const { return {}; }
-
- protected:
-  Waker wake_;
 };
 
 class Network {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,6 +16,24 @@
 #include "netplay/endpoint.h"
 
 namespace starmantle::netplay {
+
+// Tells a game asleep between frames that something arrived for it. Set and
+// called under one lock: once it is cleared, no call is under way.
+class Waker {
+ public:
+  void set(std::function<void()> f) {
+    std::lock_guard lock(mu_);
+    f_ = std::move(f);
+  }
+  void operator()() const {
+    std::lock_guard lock(mu_);
+    if (f_) f_();
+  }
+
+ private:
+  mutable std::mutex mu_;
+  std::function<void()> f_;
+};
 
 // Received payload bytes an endpoint holds at most; past it the endpoint
 // fails with ErrConnectionLost rather than grow without end.
@@ -68,13 +87,16 @@ class InboxEndpoint : public Endpoint {
  public:
   InboxEndpoint(std::uint16_t id, std::string game) : in_(id, std::move(game), &wake_) {}
 
+  // Called from the transport's threads whenever a frame, a member report,
+  // a loss or a failure arrives (pings are none); empty to stop.
+  void SetWake(std::function<void()> wake) { wake_.set(std::move(wake)); }
+
   std::uint16_t ID() const override { return in_.ID(); }
   std::vector<std::uint16_t> Users() const override { return in_.Users(); }
   std::vector<std::uint16_t> Dropped() const override { return in_.Dropped(); }
   GameInfo Game() const override { return in_.Game(); }
   std::optional<Frame> Recv() override { return in_.pop(); }
   std::optional<Error> Err() const override { return in_.Err(); }
-  bool CanWake() const override { return true; }
   // Checks the destination, copies the payload and queues a frame for the
   // own id here; the rest goes to sendOut with From the own id.
   Result<void> Send(std::uint16_t to, std::uint16_t id, ByteSpan payload) override;
@@ -83,6 +105,7 @@ class InboxEndpoint : public Endpoint {
 
  protected:
   virtual Result<void> sendOut(Frame f) = 0;
+  Waker wake_;  // before in_, which points to it
   inbox in_;
 };
 

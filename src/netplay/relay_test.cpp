@@ -9,6 +9,7 @@
 
 #include "netplay/client.h"
 #include "netplay/errors.h"
+#include "netplay/inbox.h"
 #include "netplay/testpeer.h"
 
 namespace starmantle::netplay {
@@ -178,11 +179,13 @@ TEST(RelayThreads, AConnectionWithoutAThreadIsClosedAndTheRelayGoesOn) {
 // pings do not, and a cleared wake is no longer called.
 TEST_F(RelayTest, ArrivalsWakeTheGameAndPingsDoNot) {
   std::atomic<int> creatorWakes{0}, joinerWakes{0};
-  creator()->SetWake([&] { ++creatorWakes; });
+  auto own = std::dynamic_pointer_cast<InboxEndpoint>(creator());
+  ASSERT_TRUE(own);
+  own->SetWake([&] { ++creatorWakes; });
   auto e = join();
   ASSERT_TRUE(e) << e.error().text();
-  auto& joiner = *e;
-  ASSERT_TRUE(joiner->CanWake());
+  auto joiner = std::dynamic_pointer_cast<InboxEndpoint>(*e);
+  ASSERT_TRUE(joiner);
   EXPECT_TRUE(eventually([&] { return creatorWakes > 0; }));  // the member report
   joiner->SetWake([&] { ++joinerWakes; });
   ASSERT_TRUE(creator()->Send(2, 7, Bytes{1}));
