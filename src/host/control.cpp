@@ -2,14 +2,22 @@
 // one per host frame, reads answer from what the host already holds, and
 // state and act requests are handed to the game thread's next input read.
 #include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <httplib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <thread>
 
 #include "base/log.h"
@@ -30,6 +38,13 @@ constexpr auto GameWait = 5s;
 // one only until the read time-out.
 constexpr std::size_t Workers = 32;
 constexpr time_t ReadTimeoutSeconds = 1;
+// A connection's time outside the handlers (reading a request, writing the
+// answer, waiting for the next request) is bounded as a whole, so a client
+// sending a byte now and then cannot keep a worker; while connections wait
+// for a worker, the ones that have been at it longer than Grace give way.
+constexpr auto RequestBudget = 5s;
+constexpr auto Grace = 1s;
+constexpr auto WatchTick = 100ms;
 
 constexpr const char* BusyState =
     "the game does not poll input now (busy, or a screen without input)";
@@ -91,8 +106,12 @@ bool isIPLiteral(const std::string& host) {
 
 bool isWildcard(const std::string& host) { return host == "0.0.0.0" || host == "::"; }
 
+// A 127.x name counts only as a dotted address: "127.evil.example" is a
+// name any page's site can resolve to this machine.
 bool isLoopbackName(const std::string& host) {
-  return host == "localhost" || host == "::1" || host.starts_with("127.");
+  in_addr a4;
+  return host == "localhost" || host == "::1" || host == "[::1]" ||
+         (host.starts_with("127.") && inet_pton(AF_INET, host.c_str(), &a4) == 1);
 }
 
 std::string joinHostPort(const std::string& host, int port) {
@@ -147,6 +166,236 @@ std::optional<std::string> controlRefusal(const std::string& listening, int port
   return std::nullopt;
 }
 
+// The server's workers; the watchdog reads how many connections wait for
+// one.
+struct PoolState {
+  std::mutex mu;
+  std::condition_variable cond;
+  std::deque<std::function<void()>> jobs;
+  std::size_t running = 0;
+  bool down = false;
+  std::function<void()> onWork;  // called on every new connection
+};
+
+class Pool final : public httplib::TaskQueue {
+ public:
+  Pool(std::shared_ptr<PoolState> st, std::size_t n) : st_(std::move(st)) {
+    for (std::size_t i = 0; i < n; ++i) threads_.emplace_back([this] { work(); });
+  }
+  void enqueue(std::function<void()> fn) override {
+    {
+      std::lock_guard lock(st_->mu);
+      st_->jobs.push_back(std::move(fn));
+    }
+    st_->cond.notify_one();
+    if (st_->onWork) st_->onWork();
+  }
+  void shutdown() override {
+    {
+      std::lock_guard lock(st_->mu);
+      st_->down = true;
+    }
+    st_->cond.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+
+ private:
+  void work() {
+    std::unique_lock lock(st_->mu);
+    for (;;) {
+      st_->cond.wait(lock, [&] { return !st_->jobs.empty() || st_->down; });
+      if (st_->jobs.empty()) return;
+      auto fn = std::move(st_->jobs.front());
+      st_->jobs.pop_front();
+      ++st_->running;
+      lock.unlock();
+      fn();
+      lock.lock();
+      --st_->running;
+    }
+  }
+
+  std::shared_ptr<PoolState> st_;
+  std::vector<std::thread> threads_;
+};
+
+// "address:port" of a socket's peer, as the library writes a request's.
+std::optional<std::string> peerOf(int fd, int localPort) {
+  sockaddr_storage local{}, peer{};
+  socklen_t ln = sizeof local, pn = sizeof peer;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ln) != 0 ||
+      getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pn) != 0) {
+    return std::nullopt;
+  }
+  auto port = [](const sockaddr_storage& a) {
+    return a.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port)
+                                   : ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
+  };
+  if ((local.ss_family != AF_INET && local.ss_family != AF_INET6) || port(local) != localPort) {
+    return std::nullopt;
+  }
+  char text[INET6_ADDRSTRLEN] = {};
+  const void* addr =
+      peer.ss_family == AF_INET6
+          ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6&>(peer).sin6_addr)
+          : static_cast<const void*>(&reinterpret_cast<sockaddr_in&>(peer).sin_addr);
+  if (!inet_ntop(peer.ss_family, addr, text, sizeof text)) return std::nullopt;
+  return fmt::format("{}:{}", text, port(peer));
+}
+
+// Closes the connections that took too long outside the handlers. The
+// library hands its sockets to no hook, so the watchdog finds the server's
+// connections among the process's descriptors, each known by its socket's
+// inode, and cuts one through a duplicate whose inode it checked.
+class Watchdog {
+ public:
+  Watchdog(std::shared_ptr<PoolState> pool, int port) : pool_(std::move(pool)), port_(port) {
+    pool_->onWork = [this] { wake(); };
+    thread_ = std::thread([this] { run(); });
+  }
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mu_);
+      stop_ = true;
+    }
+    cond_.notify_all();
+    thread_.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+  // A handler runs for the peer: its time, waiting on the game too, is
+  // not counted.
+  void enter(const std::string& peer) {
+    std::lock_guard lock(mu_);
+    ++inHandler_[peer].count;
+  }
+  void leave(const std::string& peer) {
+    std::lock_guard lock(mu_);
+    auto& h = inHandler_[peer];
+    --h.count;
+    h.since = std::chrono::steady_clock::now();
+  }
+
+ private:
+  using TimePoint = std::chrono::steady_clock::time_point;
+  struct Handler {
+    int count = 0;
+    TimePoint since{};
+  };
+  struct Conn {
+    std::string peer;
+    TimePoint seen;
+  };
+
+  void wake() {
+    {
+      std::lock_guard lock(mu_);
+      work_ = true;
+    }
+    cond_.notify_all();
+  }
+
+  std::size_t waiting() {
+    std::lock_guard lock(pool_->mu);
+    return pool_->jobs.size();
+  }
+  bool idle() {
+    std::lock_guard lock(pool_->mu);
+    return pool_->jobs.empty() && pool_->running == 0;
+  }
+
+  void run() {
+    std::unique_lock lock(mu_);
+    while (!stop_) {
+      // Asleep while nobody is connected: an idle server costs nothing.
+      lock.unlock();
+      bool none = idle();
+      lock.lock();
+      if (none && !work_) {
+        conns_.clear();
+        inHandler_.clear();
+        cond_.wait(lock, [&] { return stop_ || work_; });
+        continue;
+      }
+      work_ = false;
+      lock.unlock();
+      sweep();
+      lock.lock();
+      cond_.wait_for(lock, WatchTick, [&] { return stop_; });
+    }
+  }
+
+  void sweep() {
+    const TimePoint now = std::chrono::steady_clock::now();
+    std::map<ino_t, Conn> current;
+    std::map<ino_t, int> fds;
+    if (DIR* d = opendir("/proc/self/fd")) {
+      while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        const int fd = std::atoi(e->d_name);
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        auto peer = peerOf(fd, port_);
+        if (!peer) continue;
+        auto old = conns_.find(st.st_ino);
+        current[st.st_ino] = old != conns_.end() ? old->second : Conn{*peer, now};
+        fds[st.st_ino] = fd;
+      }
+      closedir(d);
+    }
+    std::vector<std::pair<TimePoint, ino_t>> slow;  // outside a handler since
+    std::size_t queued = waiting();
+    {
+      std::lock_guard lock(mu_);
+      conns_ = std::move(current);
+      for (auto it = inHandler_.begin(); it != inHandler_.end();) {
+        bool gone = it->second.count == 0 &&
+                    std::none_of(conns_.begin(), conns_.end(),
+                                 [&](const auto& c) { return c.second.peer == it->first; });
+        it = gone ? inHandler_.erase(it) : std::next(it);
+      }
+      for (const auto& [ino, c] : conns_) {
+        TimePoint since = c.seen;
+        if (auto h = inHandler_.find(c.peer); h != inHandler_.end()) {
+          if (h->second.count > 0) continue;
+          since = std::max(since, h->second.since);
+        }
+        slow.emplace_back(since, ino);
+      }
+    }
+    std::sort(slow.begin(), slow.end());
+    for (const auto& [since, ino] : slow) {
+      const bool over = now - since >= RequestBudget;
+      const bool makeRoom = queued > 0 && now - since >= Grace;
+      if (!over && !makeRoom) continue;
+      if (!over) --queued;
+      cut(fds[ino], ino);
+    }
+  }
+
+  static void cut(int fd, ino_t ino) {
+    int dup = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (dup < 0) return;
+    struct stat st {};
+    if (fstat(dup, &st) == 0 && st.st_ino == ino) {
+      ::shutdown(dup, SHUT_RDWR);
+      logOnce("control: a connection that took too long with its request was closed");
+    }
+    ::close(dup);
+  }
+
+  std::shared_ptr<PoolState> pool_;
+  int port_;
+  std::mutex mu_;
+  std::condition_variable cond_;
+  bool stop_ = false;
+  bool work_ = false;
+  std::map<ino_t, Conn> conns_;
+  std::map<std::string, Handler> inHandler_;
+  std::thread thread_;
+};
+
 struct ControlServer {
   System& sys;
   ControlState& c;
@@ -156,8 +405,25 @@ struct ControlServer {
   int port = 0;
   std::mutex actMu;  // one act request at a time
   std::atomic<bool> finished{false};
+  std::shared_ptr<PoolState> pool = std::make_shared<PoolState>();
+  std::unique_ptr<Watchdog> watchdog;
 
   ControlServer(System& s, ControlState& state) : sys(s), c(state) {}
+
+  // A handler at work: its time is the game's, not the client's.
+  struct InHandler {
+    Watchdog* w;
+    std::string peer;
+    InHandler(ControlServer& s, const httplib::Request& req)
+        : w(s.watchdog.get()), peer(fmt::format("{}:{}", req.remote_addr, req.remote_port)) {
+      if (w) w->enter(peer);
+    }
+    ~InHandler() {
+      if (w) w->leave(peer);
+    }
+    InHandler(const InHandler&) = delete;
+    InHandler& operator=(const InHandler&) = delete;
+  };
 
   std::optional<std::string> refusal(const httplib::Request& req) const {
     std::optional<std::string> origin;
@@ -236,13 +502,19 @@ struct ControlServer {
   }
 
   // Reads the named coordinates; answers 400 and gives false when one is
-  // missing or malformed.
+  // missing, malformed or off the screen (the glide arithmetic would
+  // overflow on values far off it).
   bool coords(const httplib::Request& req, httplib::Response& res,
               std::initializer_list<std::pair<const char*, int*>> want) {
     for (auto [name, out] : want) {
       auto v = parseInt(req.get_param_value(name));
       if (!v) {
         answer(res, 400, fmt::format("{}: {}", name, v.error().text()));
+        return false;
+      }
+      int limit = std::string_view(name).ends_with('x') ? ScreenWidth : ScreenHeight;
+      if (*v < 0 || *v >= limit) {
+        answer(res, 400, fmt::format("{}: {} is off the screen (0 to {})", name, *v, limit - 1));
         return false;
       }
       *out = *v;
@@ -264,6 +536,7 @@ struct ControlServer {
     using httplib::Request;
     using httplib::Response;
     server.Post("/move", [this](const Request& req, Response& res) {
+      InHandler handling(*this, req);
       int x, y;
       if (!smallForm(req, res) || !coords(req, res, {{"x", &x}, {"y", &y}})) return;
       std::vector<GestureStep> steps;
@@ -271,6 +544,7 @@ struct ControlServer {
       enqueue(std::move(steps), res);
     });
     server.Post("/click", [this](const Request& req, Response& res) {
+      InHandler handling(*this, req);
       int x, y;
       if (!smallForm(req, res) || !coords(req, res, {{"x", &x}, {"y", &y}})) return;
       std::vector<GestureStep> steps;
@@ -281,6 +555,7 @@ struct ControlServer {
       enqueue(std::move(steps), res);
     });
     server.Post("/drag", [this](const Request& req, Response& res) {
+      InHandler handling(*this, req);
       int x, y, tox, toy;
       if (!smallForm(req, res) ||
           !coords(req, res, {{"x", &x}, {"y", &y}, {"tox", &tox}, {"toy", &toy}})) {
@@ -295,6 +570,7 @@ struct ControlServer {
       enqueue(std::move(steps), res);
     });
     server.Post("/press", [this](const Request& req, Response& res) {
+      InHandler handling(*this, req);
       int x, y;
       if (!smallForm(req, res) || !coords(req, res, {{"x", &x}, {"y", &y}})) return;
       int held = pointer().Buttons;
@@ -304,6 +580,7 @@ struct ControlServer {
       enqueue(std::move(steps), res);
     });
     server.Post("/release", [this](const Request& req, Response& res) {
+      InHandler handling(*this, req);
       if (!smallForm(req, res)) return;
       MouseState m = pointer();
       std::vector<GestureStep> steps;
@@ -311,6 +588,7 @@ struct ControlServer {
       enqueue(std::move(steps), res);
     });
     server.Post("/key", [this](const Request& req, Response& res) {
+      InHandler handling(*this, req);
       if (!smallForm(req, res)) return;
       auto keys = ParseKeys(req.get_param_value("name"));
       if (!keys) return answer(res, 400, keys.error().text());
@@ -319,6 +597,7 @@ struct ControlServer {
       enqueue(std::move(steps), res);
     });
     server.Post("/text", [this](const Request& req, Response& res) {
+      InHandler handling(*this, req);
       if (!smallForm(req, res)) return;
       std::string s = req.get_param_value("s");
       std::vector<GestureStep> steps;
@@ -336,17 +615,26 @@ struct ControlServer {
       enqueue(std::move(steps), res);
     });
     server.Post("/paste", [this](const Request& req, Response& res) {
+      InHandler handling(*this, req);
       if (!smallForm(req, res)) return;
       std::vector<GestureStep> steps;
       steps.push_back({0, 0, 0, Key{.Paste = req.get_param_value("s")}});
       enqueue(std::move(steps), res);
     });
-    server.Get("/state", [this](const Request&, Response& res) { state(res); });
-    server.Get("/fields", [this](const Request&, Response& res) { fields(res); });
-    server.Get("/screen.png", [this](const Request&, Response& res) { screen(res); });
-    server.Post("/act", [this](const Request&, Response& res, const httplib::ContentReader& read) {
-      act(res, read);
+    server.Get("/state", [this](const Request& req, Response& res) {
+      InHandler handling(*this, req);
+      state(res);
     });
+    server.Get("/fields", [this](const Request& req, Response& res) {
+      InHandler handling(*this, req);
+      fields(res);
+    });
+    server.Get("/screen.png", [this](const Request& req, Response& res) {
+      InHandler handling(*this, req);
+      screen(res);
+    });
+    server.Post("/act", [this](const Request& req, Response& res,
+                               const httplib::ContentReader& read) { act(req, res, read); });
     // Unknown paths and methods: an empty body is filled in here; answers
     // that carry their own text keep it.
     server.set_error_handler(httplib::Server::HandlerWithResponse(
@@ -406,8 +694,8 @@ struct ControlServer {
                     "application/json");
   }
 
-  void act(httplib::Response& res, const httplib::ContentReader& read) {
-    std::lock_guard actLock(actMu);
+  void act(const httplib::Request& req, httplib::Response& res,
+           const httplib::ContentReader& read) {
     std::string body;
     bool over = false;
     bool ok = read([&](const char* data, std::size_t n) {
@@ -420,6 +708,10 @@ struct ControlServer {
     });
     if (!ok) return answer(res, 400, "act: the request body could not be read");
     if (over) return answer(res, 413, "request too large");
+    // The body is read before the one act's turn is taken: a slow sender
+    // holds no other act up.
+    InHandler handling(*this, req);
+    std::lock_guard actLock(actMu);
     auto slot = std::make_shared<ActSlot>();
     std::unique_lock lock(sys.mu_);
     c.actDone = slot;
@@ -488,6 +780,7 @@ void stopControl(ControlState& control, std::unique_lock<std::mutex>& lock) {
   lock.unlock();
   control.server->server.stop();
   if (control.server->thread.joinable()) control.server->thread.join();
+  control.server->watchdog.reset();
   lock.lock();
 }
 
@@ -507,7 +800,7 @@ Result<void> System::serveControl(const std::string& address) {
   server->server.set_payload_max_length(MaxPayload);
   server->server.set_keep_alive_timeout(1);
   server->server.set_read_timeout(ReadTimeoutSeconds, 0);
-  server->server.new_task_queue = [] { return new httplib::ThreadPool(Workers); };
+  server->server.new_task_queue = [pool = server->pool] { return new Pool(pool, Workers); };
   // SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which
   // would let a second program share the port and take some of the requests.
   server->server.set_socket_options([](socket_t sock) {
@@ -530,6 +823,7 @@ Result<void> System::serveControl(const std::string& address) {
   }
   server->port = bound;
   state->port = bound;
+  server->watchdog = std::make_unique<Watchdog>(server->pool, bound);
   if (!isLoopbackName(host)) {
     logf("control: listening on {}; anyone who can reach that address can play this game",
          joinHostPort(host, bound));

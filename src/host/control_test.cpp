@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <future>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -115,6 +116,14 @@ TEST(Control, RefusalRule) {
       {"127.0.0.1", "127.0.0.1:7777", {}, true},
       {"127.0.0.1", "LOCALHOST:7777", {}, true},
       {"127.0.0.1", "[::1]:7777", {}, true},
+      {"127.0.0.1", "[::1]", {}, true},
+      {"127.0.0.1", "127.0.0.1", {}, true},
+      {"127.0.0.1", "127.1.2.3:7777", {}, true},
+      // Names a rebinding page can resolve to this machine.
+      {"127.0.0.1", "127.evil.example:7777", {}, false},
+      {"127.0.0.1", "127.0.0.1.nip.io:7777", {}, false},
+      {"127.0.0.1", "127.1:7777", {}, false},
+      {"127.0.0.1", "127.0.0.1:7777", "http://127.0.0.1.nip.io:7777", false},
       {"127.0.0.1", "", {}, false},
       {"127.0.0.1", "rebound.example:7777", {}, false},
       {"127.0.0.1", "192.168.1.5:7777", {}, false},
@@ -304,6 +313,12 @@ TEST(Control, KeysAndTexts) {
       {"/text", "s=a.b", 400, "unknown key \".\"\n"},
       {"/click", "x=abc&y=1", 400, "x: parsing \"abc\": invalid syntax\n"},
       {"/drag", "x=1&y=1&tox=2", 400, "toy: parsing \"\": invalid syntax\n"},
+      // Off the screen: far off it the glide's arithmetic would overflow.
+      {"/click", "x=-2147483648&y=-2147483648", 400,
+       "x: -2147483648 is off the screen (0 to 639)\n"},
+      {"/move", "x=2147483647&y=0", 400, "x: 2147483647 is off the screen (0 to 639)\n"},
+      {"/press", "x=639&y=480", 400, "y: 480 is off the screen (0 to 479)\n"},
+      {"/drag", "x=0&y=0&tox=640&toy=0", 400, "tox: 640 is off the screen (0 to 639)\n"},
   };
   for (const auto& b : bad) {
     auto res = c.Post(b.path, b.body, Form);
@@ -406,6 +421,13 @@ class RawConnection {
   ~RawConnection() { ::close(fd_); }
   bool connected() const { return connected_; }
   void send(std::string_view s) { ASSERT_EQ(::write(fd_, s.data(), s.size()), ssize_t(s.size())); }
+  // One more byte, as a slow client sends it; false once the server closed.
+  bool drip(char c) { return ::send(fd_, &c, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1; }
+  bool closedByServer() {
+    char b;
+    ssize_t n = ::recv(fd_, &b, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+  }
   std::string answer() {
     std::string out;
     char buf[4096];
@@ -478,6 +500,46 @@ TEST(Control, IdleAndHalfSentConnectionsDoNotBlockOthers) {
   auto fields = c.Get("/fields");
   ASSERT_TRUE(fields);
   EXPECT_EQ(fields->status, 200);
+}
+
+// Clients sending a byte now and then, more than there are workers: a
+// normal request is still answered while they go on, and none of them is
+// kept past the bound of a whole request.
+TEST(Control, SlowClientsGiveWayAndAreBoundedInTime) {
+  System s(true, false);
+  ASSERT_TRUE(s.serveControl(":0"));
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < 40; ++i) {
+    slow.push_back(std::make_unique<RawConnection>(s.controlPort()));
+    ASSERT_TRUE(slow.back()->connected());
+  }
+  std::atomic<int> rounds{0};
+  std::atomic<bool> stop{false};
+  std::thread drip([&] {
+    const std::string line = "GET /fields HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+    // At most 40 s of it.
+    for (std::size_t i = 0; !stop && i < 130; ++i) {
+      for (auto& c : slow) (void)c->drip(i < line.size() ? line[i] : 'a');
+      ++rounds;
+      std::this_thread::sleep_for(300ms);
+    }
+  });
+  while (rounds < 4) std::this_thread::sleep_for(10ms);
+  httplib::Client c("127.0.0.1", s.controlPort());
+  c.set_read_timeout(4s);
+  auto fields = c.Get("/fields");
+  ASSERT_TRUE(fields);
+  EXPECT_EQ(fields->status, 200);
+  int open = 0;
+  for (int tries = 0; tries < 200; ++tries) {
+    open = 0;
+    for (auto& k : slow) open += !k->closedByServer();
+    if (open == 0) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(open, 0);
+  stop = true;
+  drip.join();
 }
 
 }  // namespace

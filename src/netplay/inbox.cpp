@@ -7,7 +7,20 @@
 
 namespace starmantle::netplay {
 
+namespace {
+
+// Wakes the game once the caller's change is in and the lock is released.
+struct WakeAfter {
+  const Waker* w;
+  ~WakeAfter() {
+    if (w) (*w)();
+  }
+};
+
+}  // namespace
+
 bool inbox::push(Frame f) {
+  WakeAfter wake{wake_};
   std::lock_guard lock(mu_);
   if (err_) return true;
   if (f.Payload.size() > MaxQueuedBytes - queued_) {
@@ -31,6 +44,7 @@ std::optional<Frame> inbox::pop() {
 }
 
 void inbox::setUsers(std::vector<std::uint16_t> ids, bool open, std::uint32_t gen) {
+  WakeAfter wake{wake_};
   std::lock_guard lock(mu_);
   if (gen < gen_) return;
   users_ = std::move(ids);
@@ -39,11 +53,13 @@ void inbox::setUsers(std::vector<std::uint16_t> ids, bool open, std::uint32_t ge
 }
 
 void inbox::lost(std::uint16_t id) {
+  WakeAfter wake{wake_};
   std::lock_guard lock(mu_);
   dropped_.push_back(id);
 }
 
 void inbox::fail(Error e) {
+  WakeAfter wake{wake_};
   std::lock_guard lock(mu_);
   if (!err_) err_ = std::move(e);
 }

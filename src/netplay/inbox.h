@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,13 +17,33 @@
 
 namespace starmantle::netplay {
 
+// Tells a game asleep between frames that something arrived for it. Set and
+// called under one lock: once it is cleared, no call is under way.
+class Waker {
+ public:
+  void set(std::function<void()> f) {
+    std::lock_guard lock(mu_);
+    f_ = std::move(f);
+  }
+  void operator()() const {
+    std::lock_guard lock(mu_);
+    if (f_) f_();
+  }
+
+ private:
+  mutable std::mutex mu_;
+  std::function<void()> f_;
+};
+
 // Received payload bytes an endpoint holds at most; past it the endpoint
 // fails with ErrConnectionLost rather than grow without end.
 inline constexpr std::size_t MaxQueuedBytes = std::size_t{64} << 20;
 
 class inbox {
  public:
-  inbox(std::uint16_t id, std::string game) : id_(id), game_(std::move(game)) {}
+  // wake, when given, is told of every change after it is made.
+  inbox(std::uint16_t id, std::string game, const Waker* wake = nullptr)
+      : id_(id), game_(std::move(game)), wake_(wake) {}
 
   // Queues f unless the endpoint has failed (then f is dropped). False when
   // f would take the queue past MaxQueuedBytes: the endpoint has failed.
@@ -57,13 +78,18 @@ class inbox {
   std::uint32_t gen_ = 0;
   std::vector<std::uint16_t> dropped_;
   std::optional<Error> err_;
+  const Waker* wake_;
 };
 
 // An Endpoint over an inbox: everything but the way a frame for another
 // member leaves (sendOut), opening the game and closing.
 class InboxEndpoint : public Endpoint {
  public:
-  InboxEndpoint(std::uint16_t id, std::string game) : in_(id, std::move(game)) {}
+  InboxEndpoint(std::uint16_t id, std::string game) : in_(id, std::move(game), &wake_) {}
+
+  // Called from the transport's threads whenever a frame, a member report,
+  // a loss or a failure arrives (pings are none); empty to stop.
+  void SetWake(std::function<void()> wake) { wake_.set(std::move(wake)); }
 
   std::uint16_t ID() const override { return in_.ID(); }
   std::vector<std::uint16_t> Users() const override { return in_.Users(); }
@@ -79,6 +105,7 @@ class InboxEndpoint : public Endpoint {
 
  protected:
   virtual Result<void> sendOut(Frame f) = 0;
+  Waker wake_;  // before in_, which points to it
   inbox in_;
 };
 

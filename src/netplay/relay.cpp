@@ -1,8 +1,12 @@
 #include "netplay/relay.h"
 
+#include <algorithm>
 #include <map>
+#include <system_error>
 #include <utility>
 #include <vector>
+
+#include "base/log.h"
 
 #include "netplay/control.h"
 #include "netplay/errors.h"
@@ -269,10 +273,16 @@ Result<std::shared_ptr<Relay>> ListenConfig(std::string_view addr, std::string_v
   };
   r->local_ = loc;
   r->wg_.add();
-  std::thread([r] {
-    r->accept();
+  try {
+    std::thread([r] {
+      r->accept();
+      r->wg_.done();
+    }).detach();
+  } catch (const std::system_error& e) {
     r->wg_.done();
-  }).detach();
+    (void)r->Close();
+    return failf("relay: cannot start: {}", e.what());
+  }
   return r;
 }
 
@@ -289,16 +299,27 @@ int Relay::Members() const { return static_cast<int>(h_->count()); }
 void Relay::accept() {
   for (;;) {
     auto c = ln_->Accept();
-    if (!c) return;
-    wg_.add();
-    std::thread([self = shared_from_this(), c = *c] {
-      self->serve(c);
-      self->wg_.done();
-    }).detach();
+    if (c) {
+      take(std::move(*c));
+      continue;
+    }
+    {
+      std::lock_guard lock(mu_);
+      if (closing_) return;
+    }
+    if (c.error().is(ErrClosedConn)) return;
+    // Out of descriptors or memory for a moment: the listener stays good,
+    // and connections ending free what is short.
+    logOnce(fmt::format("relay: {}; connections wait", c.error().text()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
 
-void Relay::serve(std::shared_ptr<Conn> c) {
+// Serves a new connection on a thread of its own; the oldest connection not
+// logged in yet gives way once there are too many, and a connection that
+// cannot get a thread is closed. Either is logged, at most once a second.
+void Relay::take(std::shared_ptr<Conn> c) {
+  std::shared_ptr<Conn> evicted;
   {
     std::lock_guard lock(mu_);
     if (closing_) {
@@ -306,7 +327,45 @@ void Relay::serve(std::shared_ptr<Conn> c) {
       return;
     }
     conns_.insert(c);
+    pending_.push_back(c);
+    if (pending_.size() > MaxPending) {
+      evicted = pending_.front();
+      pending_.erase(pending_.begin());
+    }
   }
+  bool served = true;
+  wg_.add();
+  try {
+    std::thread([self = shared_from_this(), c] {
+      self->serve(c);
+      self->wg_.done();
+    }).detach();
+  } catch (const std::system_error&) {
+    served = false;
+    wg_.done();
+    (void)c->close();
+    std::lock_guard lock(mu_);
+    conns_.erase(c);
+    std::erase(pending_, c);
+  }
+  if (evicted) (void)evicted->close();
+  if (!evicted && served) return;
+  std::lock_guard lock(mu_);
+  ++dropped_;
+  auto now = Clock::now();
+  if (now - droppedLogged_ < std::chrono::seconds(1)) return;
+  logf("relay: {} connection(s) dropped before logging in (too many waiting{})", dropped_,
+       served ? "" : ", or no thread to serve them");
+  dropped_ = 0;
+  droppedLogged_ = now;
+}
+
+void Relay::loggedIn(const std::shared_ptr<Conn>& c) {
+  std::lock_guard lock(mu_);
+  std::erase(pending_, c);
+}
+
+void Relay::serve(std::shared_ptr<Conn> c) {
   struct Forget {
     Relay* r;
     std::shared_ptr<Conn> c;
@@ -314,6 +373,7 @@ void Relay::serve(std::shared_ptr<Conn> c) {
       (void)c->close();
       std::lock_guard lock(r->mu_);
       r->conns_.erase(c);
+      std::erase(r->pending_, c);
     }
   } forget{this, c};
 
@@ -348,6 +408,7 @@ void Relay::serve(std::shared_ptr<Conn> c) {
     return;
   }
   const std::uint16_t id = added->first;
+  loggedIn(c);
   auto stop = std::make_shared<Signal>();
   std::thread pinger;
   struct Leave {
@@ -367,11 +428,16 @@ void Relay::serve(std::shared_ptr<Conn> c) {
   auto welcomed = rm->writeLocked(Frame{kWelcome, 0, 0, welcomePayload(id, gen, info)});
   wl.unlock();
   if (!welcomed) return;
-  pinger = startPinger(
-      stop, cfg_.Ping, [rm] { return rm->sinceWrite(); },
-      [rm] {
-        return rm->write(Frame{kPing, 0, 0, {}});
-      });
+  try {
+    pinger = startPinger(
+        stop, cfg_.Ping, [rm] { return rm->sinceWrite(); },
+        [rm] {
+          return rm->write(Frame{kPing, 0, 0, {}});
+        });
+  } catch (const std::system_error& e) {
+    logf("relay: member {} dropped: no thread for its keep-alive: {}", id, e.what());
+    return;
+  }
 
   for (;;) {
     (void)c->setReadDeadline(Clock::now() + cfg_.Dead);
@@ -399,7 +465,11 @@ void Relay::closeIfAbandoned() {
   std::lock_guard lock(mu_);
   if (!orphan_ || closing_ || h_->count() != 0) return;
   // Close waits for the serving threads, and the caller may be one.
-  std::thread([self = shared_from_this()] { (void)self->Close(); }).detach();
+  try {
+    std::thread([self = shared_from_this()] { (void)self->Close(); }).detach();
+  } catch (const std::system_error& e) {
+    logf("relay: cannot close the abandoned relay: {}", e.what());
+  }
 }
 
 Result<void> Relay::Close() {

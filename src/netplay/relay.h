@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "netplay/config.h"
 #include "netplay/endpoint.h"
@@ -22,6 +23,10 @@
 namespace starmantle::netplay {
 
 inline constexpr int MaxMembers = 8;
+// Connections that have not logged in yet (probes, machines in their
+// handshake): beyond this the oldest one is closed, so idle connections can
+// neither pile up threads nor keep a machine from joining.
+inline constexpr std::size_t MaxPending = 32;
 
 struct hub;
 class local;
@@ -52,7 +57,9 @@ class Relay : public std::enable_shared_from_this<Relay> {
   Relay() = default;
 
   void accept();
+  void take(std::shared_ptr<Conn> c);
   void serve(std::shared_ptr<Conn> c);
+  void loggedIn(const std::shared_ptr<Conn>& c);
   void creatorLeft();
   void closeIfAbandoned();
 
@@ -61,10 +68,14 @@ class Relay : public std::enable_shared_from_this<Relay> {
   std::shared_ptr<local> local_;
   Config cfg_;
   WaitGroup wg_;
-  std::mutex mu_;  // guards orphan_, closing_, conns_ and the discovery answerer
+  std::mutex mu_;  // guards orphan_, closing_, conns_, pending_, the counts
+                   // below and the discovery answerer
   bool orphan_ = false;
   bool closing_ = false;
-  std::set<std::shared_ptr<Conn>> conns_;  // every connection being served
+  std::set<std::shared_ptr<Conn>> conns_;       // every connection being served
+  std::vector<std::shared_ptr<Conn>> pending_;  // not logged in yet, oldest first
+  int dropped_ = 0;                             // connections dropped since the last log line
+  TimePoint droppedLogged_{};
   std::once_flag once_;
   Result<void> closeErr_;
   Signal done_;

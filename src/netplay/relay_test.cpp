@@ -1,9 +1,15 @@
 #include "netplay/relay.h"
 
+#include <dirent.h>
+
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <atomic>
 
 #include "netplay/client.h"
 #include "netplay/errors.h"
+#include "netplay/inbox.h"
 #include "netplay/testpeer.h"
 
 namespace starmantle::netplay {
@@ -114,6 +120,88 @@ TEST_F(RelayTest, MalformedHelloGetsNoAnswer) {
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().is(ErrEOF)) << r.error().text();
   }
+}
+
+int threadCount() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+    closedir(d);
+  }
+  return n;
+}
+
+// Connections that never log in: the oldest give way to newer ones, so the
+// threads stay bounded and a machine still joins at once.
+TEST_F(RelayTest, IdleConnectionsGiveWayAndThreadsStayBounded) {
+  const int before = threadCount();
+  std::vector<RawPeer> idle;
+  for (int i = 0; i < 120; ++i) idle.push_back(RawPeer::dial(relay->Addr()));
+  auto first = idle.front().next();
+  ASSERT_FALSE(first);
+  EXPECT_TRUE(first.error().is(ErrEOF)) << first.error().text();
+  EXPECT_TRUE(eventually([&] { return threadCount() <= before + int(MaxPending); }))
+      << threadCount() - before;
+  auto e = join();
+  ASSERT_TRUE(e) << e.error().text();
+  EXPECT_EQ((*e)->ID(), 2);
+}
+
+// Runs a relay whose serving threads cannot be had, then can: exits 0 when
+// the connections without a thread were closed and a later one joined.
+[[noreturn]] void serveWithoutThreads() {
+  // A user of its own, since the limit does not bind root; 2 threads are
+  // this one and the relay's accept thread.
+  if (setgid(54321) != 0 || setuid(54321) != 0) _exit(3);
+  rlimit lim{2, 64};
+  if (setrlimit(RLIMIT_NPROC, &lim) != 0) _exit(4);
+  auto r = ListenConfig("127.0.0.1:0", "g", fastConfig());
+  if (!r) _exit(5);
+  for (int i = 0; i < 3; ++i) {
+    RawPeer p = RawPeer::dial((*r)->Addr());
+    if (p.next()) _exit(6);
+  }
+  lim.rlim_cur = 64;
+  if (setrlimit(RLIMIT_NPROC, &lim) != 0) _exit(7);
+  auto e = DialConfig((*r)->Addr(), "g", "Ama", fastConfig());
+  _exit(e && (*e)->ID() == 2 ? 0 : 8);
+}
+
+// A connection that gets no thread is closed and logged; the relay goes on
+// and serves the next one once threads can be had again.
+TEST(RelayThreads, AConnectionWithoutAThreadIsClosedAndTheRelayGoesOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(serveWithoutThreads(), ::testing::ExitedWithCode(0),
+              "dropped before logging in .*no thread to serve them");
+}
+
+// Frames, member reports and failures wake a sleeping game; the relay's
+// pings do not, and a cleared wake is no longer called.
+TEST_F(RelayTest, ArrivalsWakeTheGameAndPingsDoNot) {
+  std::atomic<int> creatorWakes{0}, joinerWakes{0};
+  auto own = std::dynamic_pointer_cast<InboxEndpoint>(creator());
+  ASSERT_TRUE(own);
+  own->SetWake([&] { ++creatorWakes; });
+  auto e = join();
+  ASSERT_TRUE(e) << e.error().text();
+  auto joiner = std::dynamic_pointer_cast<InboxEndpoint>(*e);
+  ASSERT_TRUE(joiner);
+  EXPECT_TRUE(eventually([&] { return creatorWakes > 0; }));  // the member report
+  joiner->SetWake([&] { ++joinerWakes; });
+  ASSERT_TRUE(creator()->Send(2, 7, Bytes{1}));
+  EXPECT_TRUE(eventually([&] { return joiner->Recv().has_value(); }));
+  EXPECT_EQ(joinerWakes, 1);
+  // Several of the relay's pings (every 50 ms) go by.
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(joinerWakes, 1);
+  joiner->SetWake(nullptr);
+  ASSERT_TRUE(creator()->Send(2, 7, Bytes{2}));
+  EXPECT_TRUE(eventually([&] { return joiner->Recv().has_value(); }));
+  EXPECT_EQ(joinerWakes, 1);
+  joiner->SetWake([&] { ++joinerWakes; });
+  (void)relay->Close();
+  EXPECT_TRUE(eventually([&] { return joiner->Err().has_value(); }));
+  EXPECT_GE(joinerWakes, 2);
 }
 
 TEST_F(RelayTest, RoutesWithTheSendersOwnIdOnly) {

@@ -2,10 +2,18 @@
 // through the remote control.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <future>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "base/files.h"
 #include "fakegame/fakegame.h"
@@ -51,6 +59,8 @@ struct ThreeMachines {
   std::vector<std::unique_ptr<Running>> joiners;
   std::vector<std::unique_ptr<Player>> players;  // the host's first
   std::string hostHash;                          // the netcheck hash of the start
+  std::function<void()> started;                 // called once the relay is up
+  std::chrono::steady_clock::time_point joinedAt;
 
   Running& machine(int i) { return i == 0 ? *host : *joiners[static_cast<std::size_t>(i - 1)]; }
 
@@ -71,6 +81,7 @@ struct ThreeMachines {
     if (auto e = networkSettings(h, hostArgs[2], 0, 3); !e.empty()) return e;
     auto relay = host->waitForLine("starmantle: network game: relay on ");
     if (!relay) return "no relay: " + host->err();
+    if (started) started();
     for (const TempDir* dir : {&second, &third}) {
       std::vector<std::string> args{"-headless", "-game",       dir->path().string(),
                                     "-control",  "127.0.0.1:0", "-join",
@@ -111,6 +122,58 @@ struct ThreeMachines {
   }
 };
 
+// The processor time a process has used, all its threads, in clock ticks.
+long cpuTicks(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(f)), {});
+  std::istringstream in(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  // utime and stime, the 14th and 15th fields; the name was the 2nd.
+  for (int i = 3; i <= 15 && in >> field; ++i) {
+    if (i >= 14) ticks += std::stol(field);
+  }
+  return ticks;
+}
+
+// The share of a core the process used over a window of 3 s, the lowest of
+// up to 10 windows: once it has settled, an idle program stays under 2 %.
+double idleShare(pid_t pid) {
+  const double hz = static_cast<double>(sysconf(_SC_CLK_TCK));
+  double lowest = 1e9;
+  for (int i = 0; i < 10 && lowest >= 0.02; ++i) {
+    const long before = cpuTicks(pid);
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    lowest = std::min(lowest, static_cast<double>(cpuTicks(pid) - before) / hz / secs);
+  }
+  return lowest;
+}
+
+// A host waiting for joiners with nobody connected, and three machines on
+// the main screen of their new game, idle: none spends processor time.
+TEST_F(NetGame, IdleNetworkScreensUseNoProcessor) {
+  {
+    Running host(args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0"}));
+    auto port = controlPort(host);
+    ASSERT_TRUE(port) << host.err();
+    Player h(*port);
+    ASSERT_TRUE(h.waitScreen("main menu")) << host.err();
+    h.key("m");
+    ASSERT_TRUE(h.waitScreen("multiplayer") && h.waitField("S")) << host.err();
+    h.key("s");
+    ASSERT_EQ(networkSettings(h, game.path(), 0, 3), "");
+    ASSERT_TRUE(host.waitForLine("starmantle: network game: relay on ")) << host.err();
+    EXPECT_LT(idleShare(host.pid()), 0.02) << "waiting for joiners";
+  }
+  ThreeMachines m;
+  ASSERT_EQ(m.start(args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"}), {}),
+            "");
+  for (int i = 0; i < 3; ++i) EXPECT_LT(idleShare(m.machine(i).pid()), 0.02) << "machine " << i;
+}
+
 // Three programs set a three-empire game up over the host's relay: all
 // three reach the main screen with the same game.
 TEST_F(NetGame, AHostAndTwoJoinersChooseRacesAndStartTheSameGame) {
@@ -132,6 +195,36 @@ TEST_F(NetGame, AHostAndTwoJoinersChooseRacesAndStartTheSameGame) {
     EXPECT_EQ(m.machine(i).err().find("NET DESYNC"), std::string::npos) << m.machine(i).err();
 }
 
+// Every machine ends the turn with T; empty once each holds the host's
+// state hash of the new stardate and its main screen, else what went wrong.
+std::string playTurn(ThreeMachines& m, int turn) {
+  for (int i = 0; i < 3; ++i) {
+    Player& p = *m.players[static_cast<std::size_t>(i)];
+    if (turn == 1) {
+      // The home star keeps its name.
+      if (!p.waitFields("\"rect\":[227,246,306,267]")) return "no star name: " + m.machine(i).err();
+      p.click(266, 256);
+    }
+    if (!untilMainScreen(p) || !p.waitField("T")) return "no T: " + m.machine(i).err();
+    p.key("t");
+  }
+  const std::string line = "starmantle: netcheck: stardate " + std::to_string(35000 + turn) + ": ";
+  auto hostHash = m.host->waitForLine(line);
+  if (!hostHash) return "no host hash: " + m.host->err();
+  for (auto& j : m.joiners) {
+    if (j->waitForLine(line) != hostHash) return "another hash: " + j->err();
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (!untilTurnEnds(*m.players[static_cast<std::size_t>(i)],
+                       static_cast<std::uint32_t>(35000 + turn)) ||
+        !m.machine(i).waitForLine("starmantle: main screen: stardate " +
+                                  std::to_string(35000 + turn))) {
+      return "turn not ended: " + m.machine(i).err();
+    }
+  }
+  return {};
+}
+
 // Every machine ends two turns with T: each turn host is elected, the
 // orders travel, the turn runs once and every machine holds the same state
 // hash of each new stardate.
@@ -139,33 +232,26 @@ TEST_F(NetGame, ThreeMachinesPlayTwoTurnsWithOneStateHash) {
   ThreeMachines m;
   ASSERT_EQ(m.start(args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"}), {}),
             "");
-  for (int turn = 1; turn <= 2; ++turn) {
-    for (int i = 0; i < 3; ++i) {
-      Player& p = *m.players[static_cast<std::size_t>(i)];
-      if (turn == 1) {
-        // The home star keeps its name.
-        ASSERT_TRUE(p.waitFields("\"rect\":[227,246,306,267]")) << m.machine(i).err();
-        p.click(266, 256);
-      }
-      ASSERT_TRUE(untilMainScreen(p) && p.waitField("T")) << m.machine(i).err();
-      p.key("t");
-    }
-    const std::string line =
-        "starmantle: netcheck: stardate " + std::to_string(35000 + turn) + ": ";
-    auto hostHash = m.host->waitForLine(line);
-    ASSERT_TRUE(hostHash) << m.host->err();
-    for (auto& j : m.joiners) EXPECT_EQ(j->waitForLine(line), hostHash) << j->err();
-    for (int i = 0; i < 3; ++i) {
-      ASSERT_TRUE(untilTurnEnds(*m.players[static_cast<std::size_t>(i)],
-                                static_cast<std::uint32_t>(35000 + turn)))
-          << m.machine(i).err();
-      ASSERT_TRUE(m.machine(i).waitForLine("starmantle: main screen: stardate " +
-                                           std::to_string(35000 + turn)))
-          << m.machine(i).err();
-    }
-  }
+  for (int turn = 1; turn <= 2; ++turn) ASSERT_EQ(playTurn(m, turn), "") << turn;
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(m.machine(i).err().find("NET DESYNC"), std::string::npos) << m.machine(i).err();
+}
+
+// A joiner stopped for 20 s (as a machine starved of processor time is)
+// and resumed: under the end policy a lost machine would end the game, yet
+// the turn goes on for everyone.
+TEST_F(NetGame, AMachineStoppedForAWhileAndResumedPlaysOn) {
+  ThreeMachines m;
+  ASSERT_EQ(m.start(args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck",
+                          "-netdrop", "end"}),
+                    {"-netdrop", "end"}),
+            "");
+  ASSERT_EQ(kill(m.joiners[0]->pid(), SIGSTOP), 0);
+  std::this_thread::sleep_for(std::chrono::seconds(20));
+  ASSERT_EQ(kill(m.joiners[0]->pid(), SIGCONT), 0);
+  ASSERT_EQ(playTurn(m, 1), "");
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(m.machine(i).err().find("lost"), std::string::npos) << m.machine(i).err();
 }
 
 // The ending every remaining machine shows: the box is answered and the
@@ -207,6 +293,31 @@ TEST_F(NetGame, TheHostLostEndsTheGameForTheJoiners) {
   EXPECT_EQ(endsWith(*m.players[1], *m.joiners[0], text), "");
   EXPECT_EQ(endsWith(*m.players[2], *m.joiners[1], text), "");
   EXPECT_NE(m.joiners[0]->err().find("starmantle: The connection to "), std::string::npos);
+}
+
+// Twenty set-ups in a row of a three-machine game whose programs share two
+// cores: each reaches the main screens within 10 s once the joiners start.
+// Minutes of work, so it runs only under the CTest label "soak", which sets
+// STARMANTLE_NET_SOAK.
+TEST_F(NetGame, TwentySetUpsOnTwoCoresEachReachTheMainScreenQuickly) {
+  if (std::getenv("STARMANTLE_NET_SOAK") == nullptr)
+    GTEST_SKIP() << "the set-up soak runs under the CTest label \"soak\"";
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  CPU_SET(0, &two);
+  CPU_SET(1, &two);
+  // The programs started from here inherit it.
+  ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+  for (int i = 0; i < 20; ++i) {
+    ThreeMachines m;
+    m.started = [&m] { m.joinedAt = std::chrono::steady_clock::now(); };
+    ASSERT_EQ(m.start(args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"}), {}),
+              "")
+        << "set-up " << i;
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m.joinedAt).count();
+    EXPECT_LT(secs, 10.0) << "set-up " << i;
+  }
 }
 
 }  // namespace

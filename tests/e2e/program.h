@@ -66,6 +66,7 @@ class Running {
   // Waits for the program to end and gives its exit status (-1 when it did
   // not exit normally).
   int wait();
+  pid_t pid() const { return pid_; }
 
  private:
   TempDir dir_;

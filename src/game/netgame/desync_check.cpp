@@ -16,6 +16,9 @@ namespace starmantle::game {
 namespace {
 
 constexpr std::size_t kFrameSize = 4 + 32;
+// Hashes of stardates further than this from the own one are dropped: no
+// comparison would use them, and a peer could fill memory with them.
+constexpr std::uint32_t kHashWindow = 4;
 constexpr unsigned kFileMode = 0644;
 
 // The configured network when it can report desyncs: a lobby game.
@@ -60,6 +63,13 @@ void netCheckRecv(Game& g, std::uint16_t from, ByteSpan payload) {
   if (!wanted(g) || payload.size() < kFrameSize) return;
   netCheckHashes& c = net(g).checks;
   const std::uint32_t s = base::loadU32(payload.data());
+  const std::uint32_t now = g.state->Stardate;
+  if ((s < now && now - s > kHashWindow) || (s > now && s - now > kHashWindow)) {
+    logOnce(g, fmt::format("netcheck: hashes of stardates far from {} dropped (the first from "
+                           "net id {}: stardate {})",
+                           now, from, s));
+    return;
+  }
   stateHash h{};
   std::copy_n(payload.begin() + 4, h.size(), h.begin());
   c.theirs[s][from] = h;

@@ -206,13 +206,39 @@ TEST_F(ThreeGames, ADesyncIsLoggedSavedAndToldOnce) {
 
   // Four turns on, the old hashes are gone; a peer's hash of a stardate
   // long past is kept only until the next check.
-  const std::uint8_t old[36] = {0x10, 0x27};  // stardate 10000
-  netCheckRecv(at(1), 3, old);
-  at(1).state->Stardate = 35017;
+  const std::uint8_t past[36] = {0xC8, 0x88};  // stardate 35016
+  netCheckRecv(at(1), 3, past);
+  EXPECT_TRUE(net(at(1)).checks.theirs.contains(35016));
+  at(1).state->Stardate = 35021;
   netCheckState(at(1));
   EXPECT_FALSE(net(at(1)).checks.own.contains(35012));
-  EXPECT_FALSE(net(at(1)).checks.theirs.contains(10000));
+  EXPECT_FALSE(net(at(1)).checks.theirs.contains(35016));
   EXPECT_FALSE(net(at(1)).checks.saves.contains(35012));
+}
+
+// A peer sending hashes of ever new stardates grows nothing past the few
+// around the own one.
+TEST_F(ThreeGames, HashesFarFromTheOwnStardateAreDropped) {
+  net(at(1)).check = true;
+  at(1).state->Stardate = 35012;
+  Bytes frame(36, 0);
+  for (std::uint32_t s = 0; s < 20000; s += 7) {
+    const std::uint32_t d = 35012u - 10000u + s;
+    for (int k = 0; k < 4; ++k)
+      frame[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(d >> (8 * k));
+    netCheckRecv(at(1), 3, frame);
+  }
+  for (std::uint32_t d : {0u, 0xFFFFFFFFu}) {
+    for (int k = 0; k < 4; ++k)
+      frame[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(d >> (8 * k));
+    netCheckRecv(at(1), 3, frame);
+  }
+  const auto& theirs = net(at(1)).checks.theirs;
+  EXPECT_LE(theirs.size(), 9u);
+  for (const auto& [s, peers] : theirs) {
+    EXPECT_GE(s, 35008u);
+    EXPECT_LE(s, 35016u);
+  }
 }
 
 TEST_F(ThreeGames, WithoutTheCheckNoHashIsMadeOrSent) {

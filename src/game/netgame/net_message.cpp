@@ -15,7 +15,9 @@
 #include "game/netgame/services.h"
 #include "game/netgame/state_transfer.h"
 #include "game/newgame/race_select.h"
+#include "host/system.h"
 #include "netplay/errors.h"
+#include "netplay/inbox.h"
 #include "save/pack.h"
 
 namespace starmantle::game {
@@ -211,9 +213,23 @@ void netUpdate(Game& g) {
   if (n.reentrant) return;
   holdValue<bool> hold(n.reentrant, true);
   if (!n.ep) return;
+  // Once all that came is taken, a run whose transport wakes it on arrivals
+  // may sleep; the look after letting go finds a frame that came in
+  // between, whose wake may have come before the letting go.
+  const bool wakes = g.sys && dynamic_cast<netplay::InboxEndpoint*>(n.ep.get());
+  bool letGo = false;
   while (n.ep) {
     auto f = n.ep->Recv();
-    if (!f) break;
+    if (!f) {
+      if (!wakes || letGo) break;
+      g.sys->keepAwake(false);
+      letGo = true;
+      continue;
+    }
+    if (letGo) {
+      g.sys->keepAwake(true);
+      letGo = false;
+    }
     if (f->ID >= 0xFE00 && f->ID <= 0xFE03) {
       netPortFrame(g, f->ID, f->From, f->Payload);
     } else if (f->ID == 0xFE04 || f->ID == 0xFE05) {
@@ -268,6 +284,16 @@ bool mainReceiveCase(Game& g, int number, int player, std::uint16_t from, ByteSp
   const std::size_t sender = static_cast<std::size_t>(player & 7);
   switch (number) {
     case 0: {
+      // Only a joiner waiting for its header takes one, and only from the
+      // machine that names itself the host in it: from anyone else it would
+      // reassign the players or end the game.
+      if (n.netState() != kNetJoined || static_cast<std::uint16_t>(i16(p, 0)) != from ||
+          static_cast<std::int16_t>(from) == n.ownID()) {
+        logOnce(g, fmt::format("netgame: a game header from machine {} refused: it does not "
+                               "come from the game's host to a machine waiting for one",
+                               from));
+        return true;
+      }
       if (p[40] < 1 || p[40] > kMaxPlayers) {
         dropped(g, number, "a player count outside 1..8");
         return true;
@@ -399,7 +425,15 @@ bool mainReceiveCase(Game& g, int number, int player, std::uint16_t from, ByteSp
       decodeDropOutInfo(g, player, own);
       return true;
     case 57:
-      if (n.gameHostID() == n.ownID()) netEnd(g, netRString(g, 153, "only 1 host allowed"));
+      if (n.gameHostID() == n.ownID()) {
+        // Another machine claiming to be the host ends nothing here: it is
+        // refused as any message the host alone sends.
+        if (static_cast<std::int16_t>(from) != n.ownID()) {
+          dropped(g, number, "a race grant from a machine that is not the game's host");
+          return true;
+        }
+        netEnd(g, netRString(g, 153, "only 1 host allowed"));
+      }
       if (p[0] >= kNumRaces || p[1] >= kMaxPlayers) {
         dropped(g, number, "a race outside 0..13 or a player outside 0..7");
         return true;

@@ -132,6 +132,8 @@ Bytes header(std::uint8_t players, std::vector<std::uint32_t> ids, const std::st
   return h;
 }
 
+void waitingForHeader(Game& g) { net(g).netState() = kNetJoined; }
+
 TEST_F(NetMessage, ReceivedMessagesAndTheirEffects) {
   const std::string build = netBuildDate(g(), kBuildDateSent);
   auto vote = [](std::int8_t v, std::uint8_t f) {
@@ -145,7 +147,7 @@ TEST_F(NetMessage, ReceivedMessagesAndTheirEffects) {
     std::function<void(Game&)> check;
   } cases[] = {
       {"0: the header gives this machine player 2", 2, 0, header(3, {0x50002, 7, 1}, build),
-       nullptr,
+       waitingForHeader,
        [](Game& g) {
          EXPECT_EQ(g.state->NumPlayers, 3);
          EXPECT_EQ(g.state->PlayerNum, 2);
@@ -159,15 +161,15 @@ TEST_F(NetMessage, ReceivedMessagesAndTheirEffects) {
          EXPECT_EQ(g.settings.Data[211], 45);
          EXPECT_EQ(net(g).netState(), kNetGotHeader);
        }},
-      {"0: no player here", 2, 0, header(2, {2, 3}, build), nullptr,
+      {"0: no player here", 2, 0, header(2, {2, 3}, build), waitingForHeader,
        [](Game& g) {
          EXPECT_EQ(g.state->PlayerNum, -1);
          EXPECT_EQ(net(g).netState(), kNetNoPlayer);
        }},
-      {"0: a player count of 9 is dropped", 2, 0, header(9, {2, 3}, build), nullptr,
+      {"0: a player count of 9 is dropped", 2, 0, header(9, {2, 3}, build), waitingForHeader,
        [](Game& g) {
          EXPECT_EQ(g.state->NumPlayers, 4);
-         EXPECT_EQ(net(g).netState(), kNetNone);
+         EXPECT_EQ(net(g).netState(), kNetJoined);
        }},
       {"1: a joiner's record, its colour taken", 2, 1,
        [] {
@@ -431,9 +433,43 @@ TEST_F(NetMessage, UnlistedNumbersChangeNothing) {
   }
 }
 
+// A header other than the host's to a machine waiting for it, even of
+// another build, changes nothing and ends nothing.
+TEST_F(NetMessage, AHeaderFromAnyoneButTheHostToAJoinerIsRefused) {
+  const struct {
+    const char* name;
+    std::uint16_t from;
+    std::uint8_t state;
+    std::uint8_t hostByte;
+  } cases[] = {
+      {"on the game's host itself", 2, kNetHostWaiting, 2},
+      {"on a joiner that has its header", 2, kNetGotHeader, 2},
+      {"in the main phase", 2, kNetMainPhase, 2},
+      {"naming another machine the host", 3, kNetJoined, 2},
+      {"naming this machine the host", 1, kNetJoined, 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (const std::string& build :
+         {netBuildDate(g(), kBuildDateSent), std::string("Jan 01 1996")}) {
+      n().netState() = k.state;
+      n().gameHostID() = 1;
+      const Bytes block(n().mem.begin(), n().mem.end());
+      const Bytes before = encodeSave(*g().state, 9, 2, g().settings);
+      Bytes h = header(8, {5, 5, 5, 5, 5, 5, 5, 5}, build);
+      h[0] = k.hostByte;
+      EXPECT_NO_THROW(receiveMessage(g(), k.from, 0, h));
+      EXPECT_EQ(Bytes(n().mem.begin(), n().mem.end()), block);
+      EXPECT_EQ(encodeSave(*g().state, 9, 2, g().settings), before);
+      EXPECT_TRUE(n().ep);
+    }
+  }
+}
+
 TEST_F(NetMessage, AHeaderOfAnotherBuildEndsTheRunWithBothTexts) {
   const std::string own = netBuildDate(g(), kBuildDateOwn);
   EXPECT_EQ(own, "Dec 14 2026 21:00:00 v0.9.12");
+  n().netState() = kNetJoined;
   auto r = recoverRunExit(g(), [&]() -> Result<void> {
     receiveMessage(g(), 2, 0, header(2, {1, 2}, "Jan 01 1996 v0.9.11"));
     return {};
@@ -444,10 +480,17 @@ TEST_F(NetMessage, AHeaderOfAnotherBuildEndsTheRunWithBothTexts) {
   EXPECT_EQ(ep->closes, 1);
 }
 
-TEST_F(NetMessage, AGameHostHearingAnotherHostEnds) {
+// Another machine's race grant on the game host is refused, without ending
+// the game; the host hearing its own still ends.
+TEST_F(NetMessage, AGameHostHearingAnotherHostRefusesIt) {
   n().gameHostID() = 1;
+  const Bytes block(n().mem.begin(), n().mem.end());
+  const Bytes before = encodeSave(*g().state, 9, 2, g().settings);
+  EXPECT_NO_THROW(receiveMessage(g(), 2, 57, Bytes{3, 1}));
+  EXPECT_EQ(Bytes(n().mem.begin(), n().mem.end()), block);
+  EXPECT_EQ(encodeSave(*g().state, 9, 2, g().settings), before);
   try {
-    receiveMessage(g(), 2, 57, Bytes{3, 1});
+    receiveMessage(g(), 1, 57, Bytes{3, 1});
     FAIL() << "no ExitError";
   } catch (const ExitError& x) {
     EXPECT_EQ(x.Msg, "only 1 host allowed");

@@ -13,6 +13,7 @@
 #include "game/online/services.h"
 #include "game/report/services.h"
 #include "host/system.h"
+#include "netplay/inbox.h"
 #include "netplay/tcp.h"
 
 namespace starmantle::game {
@@ -99,6 +100,7 @@ std::string netSendError(Game& g) { return netRString(g, 154, "net send error!")
 void netUninit(Game& g) {
   netGame& n = net(g);
   if (n.ep) {
+    if (auto* in = dynamic_cast<netplay::InboxEndpoint*>(n.ep.get())) in->SetWake(nullptr);
     (void)n.ep->Close();
     n.ep.reset();
     if (g.sys) g.sys->keepAwake(false);
@@ -143,8 +145,14 @@ bool enter(Game& g, bool create, std::string_view game, std::string_view player)
   }
   n.ep = *ep;
   // The other machines wait on this one's answers whether or not anyone
-  // drives it.
-  if (g.sys) g.sys->keepAwake(true);
+  // drives it. Where the transport tells of arrivals, each keeps the run
+  // awake until the game has taken what came (netUpdate lets it go), so an
+  // idle network game sleeps; otherwise the run stays awake.
+  if (g.sys) {
+    g.sys->keepAwake(true);
+    if (auto* in = dynamic_cast<netplay::InboxEndpoint*>(n.ep.get()))
+      in->SetWake([sys = g.sys] { sys->keepAwake(true); });
+  }
   return true;
 }
 

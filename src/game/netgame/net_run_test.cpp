@@ -14,7 +14,9 @@ TEST_F(NetRun, AHeaderOfAnotherBuildEndsTheRunWithBothTexts) {
   Options o;
   o.testHook = [](Game& g) {
     g.gameType = 2;
+    net(g).netState() = kNetJoined;
     Bytes header(96, 0);
+    header[0] = 2;  // the host, the sender
     header[40] = 2;
     const std::string host = "Jan 01 1996 v0.9.11";
     std::copy(host.begin(), host.end(), header.begin() + 46);
