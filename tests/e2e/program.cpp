@@ -491,6 +491,20 @@ std::string quitThroughGameMenu(Player& p, Running& program) {
   return {};
 }
 
+std::string leaveToMainMenu(Player& p, Running& program) {
+  p.key("g");
+  if (!p.waitField("N")) return "no game menu: " + program.err();
+  p.key("n");
+  if (!p.waitField("Y")) return "no new game question: " + program.err();
+  p.key("y");
+  if (!p.waitScreen("new game")) return "no new game: " + program.err();
+  p.key("esc");
+  // The menu's own Quit choice, not the opening animation's letter field.
+  if (!p.waitScreen("main menu") || !p.waitFields("\"rect\":[415,285,567,306]"))
+    return "no main menu: " + program.err();
+  return {};
+}
+
 namespace {
 
 constexpr const char* kEscape = "\x1b";

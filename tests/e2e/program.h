@@ -190,6 +190,11 @@ std::string setSettings(const fs::path& game,
 // otherwise what went wrong with the run's standard error.
 std::string quitThroughGameMenu(Player& p, Running& program);
 
+// From the main screen, the way out of a game in progress: the game menu's
+// New game, confirmed, then Escape from the new game's settings; empty when
+// the main menu shows with its choices, else what went wrong.
+std::string leaveToMainMenu(Player& p, Running& program);
+
 // Loads the given slot headless, ends one turn with T, quits through the
 // game menu and returns the run's standard error when anything fails on the
 // way (empty when the autosave SAVE10.GAM was written and the run ended 0).
