@@ -160,9 +160,11 @@ bool chooseAudienceLine(Player& p, const std::string& line);
 // colony's occupation policy: assimilation), the turn summary and the
 // colony screen
 // left with Escape, audiences answered, a breakthrough's research choice
-// given its first choice, the end of a game's score screen clicked and its
-// hall of fame left with Escape, and a popup of the reports that the state
-// does not name clicked once the screen has settled.
+// given its first choice, the galactic council's lists given their first
+// row (a vote for the first nominee, the ruling accepted) and its messages
+// clicked, the end of a game's score screen clicked and its hall of fame
+// left with Escape, and a popup of the reports that the state does not
+// name clicked once the screen has settled.
 bool answerReportsUntil(Player& p, const std::string& screen);
 // The same until one of the screens named; that screen, or empty when none
 // came. Every state read on the way is first shown to seen, when given.
