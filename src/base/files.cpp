@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <string>
 
 namespace starmantle::base {
 namespace {
@@ -103,7 +105,9 @@ bool isBareName(std::string_view name) {
   return true;
 }
 
-std::optional<fs::path> findCaseInsensitive(const fs::path& dir, std::string_view name) {
+namespace {
+
+std::optional<fs::path> lookUp(const fs::path& dir, std::string_view name) {
   if (!isBareName(name)) return std::nullopt;
   std::error_code ec;
   fs::path exact = dir / std::string(name);
@@ -112,6 +116,30 @@ std::optional<fs::path> findCaseInsensitive(const fs::path& dir, std::string_vie
     if (equalFold(it->path().filename().string(), name)) return it->path();
   }
   return std::nullopt;
+}
+
+// One line per look-up, appended whole (O_APPEND), so that the runs of a
+// test suite can share one log.
+void logLookUp(std::string_view name, bool found) {
+  static const char* const log = std::getenv("STARMANTLE_FILE_LOG");
+  if (log == nullptr || *log == 0) return;
+  const int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  std::string line(name);
+  line += found ? " found\n" : " missing\n";
+  [[maybe_unused]] const ssize_t n = ::write(fd, line.data(), line.size());
+  ::close(fd);
+}
+
+}  // namespace
+
+// When the variable STARMANTLE_FILE_LOG names a file, each look-up appends
+// "NAME found" or "NAME missing" to it: the check that a game directory
+// holds every file the program opens.
+std::optional<fs::path> findCaseInsensitive(const fs::path& dir, std::string_view name) {
+  auto found = lookUp(dir, name);
+  logLookUp(name, found.has_value());
+  return found;
 }
 
 }  // namespace starmantle::base

@@ -1,19 +1,24 @@
 // The autopilot's soak: a new game with "-autopilot -seed 42" (largest
 // galaxy, eight empires, tactical combat), in which the computer plays the
 // human's empire too, while a driver over the remote control presses T on
-// the main screen and answers every box and report, until stardate 35200
-// or the game's end. Twice: both runs end with status 0 and no sanitizer
-// report, and their autosaves SAVE10.GAM are the same byte for byte.
+// the main screen and answers every box, report and council meeting, until
+// the game ends: its score screen and hall of fame are passed, the main
+// menu's Quit ends the run. Twice: both runs end with status 0 and no
+// sanitizer report, their autosaves SAVE10.GAM and halls of fame HOF.Q7 are
+// the same byte for byte, and no file the program looked up in the game
+// directory was missing but those it writes itself.
 //
 // It takes many minutes, so it runs only under the CTest label "soak"
 // (ctest --preset test -L soak), which sets STARMANTLE_AUTOPILOT_SOAK;
-// STARMANTLE_SOAK_STARDATE sets another last stardate.
+// STARMANTLE_SOAK_STARDATE stops both runs at that stardate instead.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -25,18 +30,24 @@ namespace starmantle::e2e {
 namespace {
 
 constexpr const char* kStardateLine = "starmantle: main screen: stardate ";
+// A game that has not ended by then never will: the council meets every
+// few years.
+constexpr std::uint32_t kNoEnd = 37000;
 
 std::uint32_t lastStardate() {
   const char* v = std::getenv("STARMANTLE_SOAK_STARDATE");
   const long n = v != nullptr ? std::atol(v) : 0;
-  return n > 0 ? static_cast<std::uint32_t>(n) : 35200;
+  return n > 0 ? static_cast<std::uint32_t>(n) : kNoEnd;
 }
 
 struct Soaked {
   std::string failure;  // empty when the run went through
   base::Bytes autosave;
+  base::Bytes hallOfFame;
   std::uint32_t stardate = 0;
-  bool ended = false;  // the game came to its end
+  bool ended = false;             // the game came to its end
+  std::set<std::string> screens;  // every screen the driver saw
+  std::set<std::string> missing;  // files looked up and not found
   double seconds = 0;
 };
 
@@ -45,26 +56,61 @@ std::string shown(std::uint32_t stardate) {
 }
 
 // After T: the next stardate's main screen, or the main menu at the game's
-// end; the screen reached, empty when neither came.
-std::string afterTurn(Player& p, std::uint32_t next) {
+// end; the screen reached, empty when neither came. What the turn opens on
+// the way (a council meeting, the game's end) is answered.
+std::string afterTurn(Player& p, std::uint32_t next, std::set<std::string>& screens) {
+  const auto seen = [&](const std::string& state) {
+    auto json = nlohmann::json::parse(state, nullptr, false);
+    if (json.is_object()) screens.insert(json.value("screen", ""));
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
   while (std::chrono::steady_clock::now() < deadline) {
-    auto json = nlohmann::json::parse(p.state(), nullptr, false);
+    const std::string state = p.state();
+    seen(state);
+    auto json = nlohmann::json::parse(state, nullptr, false);
     if (json.is_object()) {
-      if (json.value("screen", "") == "main menu") return "main menu";
-      if (json.value("stardate", "") == shown(next))
-        return answerReportsUntilOneOf(p, {"main", "main menu"});
+      const std::string screen = json.value("screen", "");
+      if (screen == "main menu") return screen;
+      if (json.value("stardate", "") == shown(next) || screen == "council" || screen == "score" ||
+          screen == "hall of fame") {
+        const std::string reached = answerReportsUntilOneOf(p, {"main", "main menu"}, seen);
+        if (reached == "main menu" || json.value("stardate", "") == shown(next)) return reached;
+        continue;
+      }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return {};
 }
 
+// The names the log holds as missing, but for the files the program makes
+// itself: the saves, the settings, the hall of fame and the last custom
+// race.
+std::set<std::string> missingFiles(const fs::path& log) {
+  std::set<std::string> out;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t blank = line.rfind(' ');
+    if (blank == std::string::npos || line.substr(blank + 1) != "missing") continue;
+    std::string name = line.substr(0, blank);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if ((name.starts_with("SAVE") && name.ends_with(".GAM")) || name == "ZEL.SET" ||
+        name == "HOF.Q7" || name == "LASTRACE.RAC")
+      continue;
+    out.insert(name);
+  }
+  return out;
+}
+
 Soaked soak(const fs::path& game, std::uint32_t last) {
   Soaked out;
   const auto t0 = std::chrono::steady_clock::now();
+  TempDir logs;
+  const fs::path fileLog = logs.path() / "files.log";
+  ::setenv("STARMANTLE_FILE_LOG", fileLog.c_str(), 1);
   Running program({"-headless", "-game", game.string(), "-control", "127.0.0.1:0", "-seed", "42",
                    "-autopilot"});
+  ::unsetenv("STARMANTLE_FILE_LOG");
   const auto fail = [&](const std::string& why) {
     out.failure = why + ": " + withoutExeDataLines(program.err());
     return out;
@@ -84,7 +130,7 @@ Soaked soak(const fs::path& game, std::uint32_t last) {
 
   while (out.stardate < last) {
     p.key("t");
-    const std::string screen = afterTurn(p, out.stardate + 1);
+    const std::string screen = afterTurn(p, out.stardate + 1, out.screens);
     if (screen.empty())
       return fail("no main screen after stardate " + std::to_string(out.stardate));
     if (screen == "main menu") {
@@ -111,10 +157,18 @@ Soaked soak(const fs::path& game, std::uint32_t last) {
   auto save = base::readFile(game / "SAVE10.GAM");
   if (!save) return fail("no autosave");
   out.autosave = std::move(*save);
+  if (auto hof = base::readFile(game / "HOF.Q7")) out.hallOfFame = std::move(*hof);
+  out.missing = missingFiles(fileLog);
   return out;
 }
 
-TEST(AutopilotSoak, TheComputerPlaysTheHumansEmpireTheSameTwice) {
+std::string joined(const std::set<std::string>& names) {
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+TEST(AutopilotSoak, TheComputerPlaysTheHumansEmpireToTheGamesEndTheSameTwice) {
   if (std::getenv("STARMANTLE_AUTOPILOT_SOAK") == nullptr)
     GTEST_SKIP() << "the autopilot soak runs under the CTest label \"soak\"";
   const std::uint32_t last = lastStardate();
@@ -128,22 +182,31 @@ TEST(AutopilotSoak, TheComputerPlaysTheHumansEmpireTheSameTwice) {
   EXPECT_EQ(runs[0].stardate, runs[1].stardate);
   EXPECT_EQ(runs[0].ended, runs[1].ended);
   EXPECT_TRUE(runs[0].autosave == runs[1].autosave) << "the two autosaves differ";
+  EXPECT_TRUE(runs[0].hallOfFame == runs[1].hallOfFame) << "the two halls of fame differ";
+  EXPECT_EQ(joined(runs[0].missing), "") << "files the program looked for";
+  if (last == kNoEnd) {
+    EXPECT_TRUE(runs[0].ended) << "no end by stardate " << last;
+    for (const char* screen : {"council", "score", "hall of fame"})
+      EXPECT_TRUE(runs[0].screens.contains(screen)) << screen;
+    EXPECT_FALSE(runs[0].hallOfFame.empty());
+  }
 
   SavedGame saved;
   ASSERT_EQ(decodeSave(runs[0].autosave, saved), "");
   EXPECT_NE(saved.players[0].Objective, 100) << "the computer plays the human's empire";
-  int colonies = 0, own = 0;
-  for (const auto& c : saved.colonies) {
-    colonies += c.Owner >= 0 && c.Owner < 8 ? 1 : 0;
-    own += c.Owner == 0 ? 1 : 0;
+  // The computer plays the human's empire as it plays its own: what each
+  // empire holds at the end.
+  std::string empires;
+  for (int p = 0; p < 8; ++p) {
+    int colonies = 0;
+    for (const auto& c : saved.colonies) colonies += c.Owner == p ? 1 : 0;
+    const auto& pl = saved.players[static_cast<std::size_t>(p)];
+    empires += " " + std::to_string(p) + ": " + std::to_string(colonies) + " colonies, " +
+               std::to_string(pl.BC) + " BC, objective " + std::to_string(pl.Objective) + ";";
   }
-  // The computer settles new worlds for the human's empire as for its own.
-  if (!runs[0].ended) EXPECT_GT(own, 1);
-  std::printf(
-      "autopilot soak: to stardate %u%s; runs of %.1f s and %.1f s; %d colonies, %d of "
-      "them the human's empire's\n",
-      runs[0].stardate, runs[0].ended ? " (the game's end)" : "", runs[0].seconds, runs[1].seconds,
-      colonies, own);
+  std::printf("autopilot soak: to stardate %u%s; runs of %.1f s and %.1f s; screens: %s;%s\n",
+              runs[0].stardate, runs[0].ended ? " (the game's end)" : "", runs[0].seconds,
+              runs[1].seconds, joined(runs[0].screens).c_str(), empires.c_str());
 }
 
 }  // namespace

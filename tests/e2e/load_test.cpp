@@ -76,10 +76,18 @@ TEST_F(Load, TheGamePopupShowsTheMapBehindIt) {
 }
 
 TEST_F(Load, LeavingTheMainScreenBringsBackTheMenuChoices) {
-  // Escape leaves the main screen; Q must then work on the menu again.
-  Finished f = run(args({"-load", "1", "-frames", "100000", "-key", "esc,60", "-key", "q,400"}));
-  EXPECT_EQ(f.status, 0) << f.err;
-  EXPECT_EQ(withoutExeDataLines(f.err).find("without fields"), std::string::npos) << f.err;
+  // The game popup's New game, then Escape, leaves the loaded game; Q must
+  // then work on the menu again.
+  Running program(args({"-control", "127.0.0.1:0", "-load", "1"}));
+  auto port = controlPort(program);
+  ASSERT_TRUE(port) << program.err();
+  Player p(*port);
+  ASSERT_TRUE(p.waitScreen("main")) << program.err();
+  ASSERT_EQ(leaveToMainMenu(p, program), "");
+  p.key("q");
+  EXPECT_EQ(program.wait(), 0) << program.err();
+  EXPECT_EQ(withoutExeDataLines(program.err()).find("without fields"), std::string::npos)
+      << program.err();
 }
 
 TEST_F(Load, ADamagedSaveGoesToTheMainMenu) {

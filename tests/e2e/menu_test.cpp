@@ -148,16 +148,13 @@ TEST_F(Menu, EveryWayBackGivesAWorkingMenu) {
   ASSERT_TRUE(onMenu()) << program.err();
   EXPECT_FALSE(fs::exists(game.path() / "SAVE10.GAM"));
 
-  // The main screen, left by Escape.
+  // Escape on the main screen keeps the game in progress: the game popup,
+  // the way out, still opens over it.
   load(0);
   ASSERT_TRUE(p.waitScreen("main")) << program.err();
   p.key("esc");
-  ASSERT_TRUE(onMenu()) << program.err();
-
-  // The game popup's New game, confirmed, then cancelled.
-  load(0);
-  ASSERT_TRUE(p.waitScreen("main")) << program.err();
   p.key("g");
+  // The game popup's New game, confirmed, then cancelled.
   ASSERT_TRUE(p.waitScreen("game menu")) << program.err();
   ASSERT_TRUE(p.waitField("N")) << program.err();
   p.key("n");

@@ -45,8 +45,7 @@ TEST(Popup, SaveLoadFromTheMenuAndQuit) {
   // loads (slot 0 is gone, so nothing else could), and the game goes on
   // through the reports to the main screen.
   std::filesystem::remove(game.path() / "SAVE1.GAM");
-  p.key("esc");
-  ASSERT_TRUE(p.waitScreen("main menu")) << program.err();
+  ASSERT_EQ(leaveToMainMenu(p, program), "");
   p.key("l");
   ASSERT_TRUE(p.waitField("D")) << program.err();  // the load page's corner field
   p.click(300, 55 + 24 + 31 * 3 + 12);

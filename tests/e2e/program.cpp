@@ -49,7 +49,12 @@ pid_t spawn(const Launch& launch, const fs::path& out, const fs::path& err) {
   args.insert(args.end(), launch.args.begin(), launch.args.end());
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "STARMANTLE_", 11) != 0) env.emplace_back(*e);
+    // The program's own variables are the test's to give, but for the logs
+    // that a run of the suite collects.
+    const std::string_view v(*e);
+    if (!v.starts_with("STARMANTLE_") || v.starts_with("STARMANTLE_FILE_LOG=") ||
+        v.starts_with("STARMANTLE_EXE_READS="))
+      env.emplace_back(*e);
   }
   env.insert(env.end(), launch.env.begin(), launch.env.end());
   std::vector<char*> argv, envp;
@@ -394,6 +399,11 @@ bool untilTurnEnds(Player& p, std::uint32_t stardate, const std::string& colonyC
     const std::string before = p.state();
     auto json = nlohmann::json::parse(before, nullptr, false);
     if (json.is_object() && json.value("stardate", "") == want) return untilMainScreen(p);
+    if (json.is_object() && json.value("screen", "") == "council") {
+      // The meeting of the turn's end, answered until the map is back.
+      if (answerReportsUntilOneOf(p, {"main", "over main", "reports"}).empty()) return false;
+      continue;
+    }
     if (answerTacticalCombat(p, json)) continue;
     if (answerColonyCombat(p, json, colonyChoice)) {
       // The next answer waits for what this one changed.
@@ -426,7 +436,11 @@ std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& w
     if (answerTacticalCombat(p, json)) continue;
     same = before == last ? same + 1 : 0;
     last = before;
-    if (screen == "audience" && json.contains("lines")) {
+    if (screen == "council" && json.contains("lines") && !json["lines"].empty()) {
+      // The first row: a vote for the first nominee, then the ruling
+      // accepted, so that a meeting that elects someone ends the game.
+      if (!chooseAudienceLine(p, json["lines"][0].get<std::string>())) return {};
+    } else if (screen == "audience" && json.contains("lines")) {
       auto rows = p.waitFieldList([](const auto& l) {
         return std::any_of(l.begin(), l.end(), [](const auto& f) { return f.type == kListRow; });
       });
@@ -437,7 +451,8 @@ std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& w
       }
       p.click(*bottom);
     } else if (answerColonyCombat(p, json)) {
-    } else if (screen == "audience" || screen == "news" || screen == "score") {
+    } else if (screen == "audience" || screen == "news" || screen == "score" ||
+               screen == "council") {
       p.click(320, 240);
     } else if (answerBattlePopup(p, json)) {
       // Also a question of the reports (declined) and their message boxes.
@@ -488,6 +503,20 @@ std::string quitThroughGameMenu(Player& p, Running& program) {
   if (!p.waitField("Y")) return "no quit question: " + program.err();
   p.key("y");
   if (program.wait() != 0) return "exit status not 0: " + program.err();
+  return {};
+}
+
+std::string leaveToMainMenu(Player& p, Running& program) {
+  p.key("g");
+  if (!p.waitField("N")) return "no game menu: " + program.err();
+  p.key("n");
+  if (!p.waitField("Y")) return "no new game question: " + program.err();
+  p.key("y");
+  if (!p.waitScreen("new game")) return "no new game: " + program.err();
+  p.key("esc");
+  // The menu's own Quit choice, not the opening animation's letter field.
+  if (!p.waitScreen("main menu") || !p.waitFields("\"rect\":[415,285,567,306]"))
+    return "no main menu: " + program.err();
   return {};
 }
 

@@ -161,9 +161,11 @@ bool chooseAudienceLine(Player& p, const std::string& line);
 // colony's occupation policy: assimilation), the turn summary and the
 // colony screen
 // left with Escape, audiences answered, a breakthrough's research choice
-// given its first choice, the end of a game's score screen clicked and its
-// hall of fame left with Escape, and a popup of the reports that the state
-// does not name clicked once the screen has settled.
+// given its first choice, the galactic council's lists given their first
+// row (a vote for the first nominee, the ruling accepted) and its messages
+// clicked, the end of a game's score screen clicked and its hall of fame
+// left with Escape, and a popup of the reports that the state does not
+// name clicked once the screen has settled.
 bool answerReportsUntil(Player& p, const std::string& screen);
 // The same until one of the screens named; that screen, or empty when none
 // came. Every state read on the way is first shown to seen, when given.
@@ -190,6 +192,11 @@ std::string setSettings(const fs::path& game,
 // autosave), then waits for the run to end. Empty when it ended with 0,
 // otherwise what went wrong with the run's standard error.
 std::string quitThroughGameMenu(Player& p, Running& program);
+
+// From the main screen, the way out of a game in progress: the game menu's
+// New game, confirmed, then Escape from the new game's settings; empty when
+// the main menu shows with its choices, else what went wrong.
+std::string leaveToMainMenu(Player& p, Running& program);
 
 // Loads the given slot headless, ends one turn with T, quits through the
 // game menu and returns the run's standard error when anything fails on the

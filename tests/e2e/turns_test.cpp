@@ -83,9 +83,7 @@ TEST(Turns, ThreeTurnsOfTheLoadedGameAutosaveAndLogWhatIsNotBuilt) {
   }
   // Back to the main menu and out, without the save that the game menu's
   // Quit writes.
-  p.key("esc");
-  ASSERT_TRUE(p.waitScreen("main menu") && p.waitFields("\"rect\":[415,285,567,306]"))
-      << program.err();
+  ASSERT_EQ(leaveToMainMenu(p, program), "");
   p.click(490, 295);
   ASSERT_EQ(program.wait(), 0) << program.err();
 

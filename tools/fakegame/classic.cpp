@@ -240,9 +240,9 @@ const std::vector<ClassicValue>& classicTable() {
       {0x80ACC, {0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7}, "colours of the credit line entering the window"},
       {0x80AD4, {0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF}, "colours of the credit lines inside the window"},
       {0x80ADC, {0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7}, "colours of the credit line leaving the window"},
-      {0x1829CE, field("FAKEAMEB.LBX", 13), "name of an event video, absent from a fake game"},
-      {0x182A2E, field("FAKEPORT.LBX", 13), "name of an event video, absent from a fake game"},
-      {0x182A7A, field("FAKEDEST.LBX", 13), "name of an event video, absent from a fake game"},
+      {0x1829CE, field("FAKEAMEB.LBX", 13), "name of an event video"},
+      {0x182A2E, field("FAKEPORT.LBX", 13), "name of an event video"},
+      {0x182A7A, field("FAKEDEST.LBX", 13), "name of an event video"},
       {0x179F48, field("Fake goods", 16),   "the computer players' trade goods"},
   };
   for (ClassicValue& v : techValues()) rows.push_back(std::move(v));

@@ -55,7 +55,7 @@ Bytes logoAnimation(const Typeface& face, std::string_view name, int n, int firs
 
 // A 160x100 video of eight frames of moving bars under its name, a
 // grey-blue palette and a mono 8-bit tone.
-Bytes introVideo(const Typeface& face) {
+Bytes video(const Typeface& face, std::string_view name) {
   testkit::SmkVideo v;
   v.width = 160;
   v.height = 100;
@@ -71,7 +71,7 @@ Bytes introVideo(const Typeface& face) {
       }
     }
     // Colour 63 of its palette is a pale yellow, colour 1 a dark blue.
-    face.label(fr.pixels, 160, 100, "Intro video", 11, true, 63, 1, 80, 30);
+    face.label(fr.pixels, 160, 100, name, 11, true, 63, 1, 80, 30);
     face.label(fr.pixels, 160, 100, "(a key skips)", 9, false, 63, 1, 80, 50);
     if (f == 0) {
       std::array<std::uint8_t, 768> pal{};
@@ -97,9 +97,18 @@ Result<void> writeMenuFiles(const std::filesystem::path& dir, const Typeface& fa
       {"LOGO.LBX",
        testkit::lbxArchive({logoAnimation(face, "Start-up logo 1 (a key skips)", 6, 180),
                             logoAnimation(face, "Start-up logo 2 (a key skips)", 4, 200)})},
-      {"INTRO.LBX", introVideo(face)},
-      // The winner's ending, named by E string 310.
-      {"E310", introVideo(face)},
+      {"INTRO.LBX", video(face, "Intro video")},
+      // The endings and event films, named by E strings and by classic
+      // addresses (tools/fakegame/classic.cpp).
+      {"E310", video(face, "The winner's ending")},
+      {"E363", video(face, "The game is lost")},
+      {"E183", video(face, "Veydres is taken")},
+      {"E556", video(face, "Elected by the council")},
+      {"E174", video(face, "The Veydrans attack")},
+      {"E404", video(face, "Kyrse is taken")},
+      {"FAKEAMEB.LBX", video(face, "The amoeba")},
+      {"FAKEPORT.LBX", video(face, "The portal opens")},
+      {"FAKEDEST.LBX", video(face, "A planet destroyed")},
   };
   for (const auto& [name, bytes] : files) {
     if (auto r = base::writeFileAtomic(dir / name, bytes); !r)

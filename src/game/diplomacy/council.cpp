@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
 #include "engine/field_add.h"
@@ -120,6 +121,13 @@ Result<void> waitForClick(Game& g, Result<void> (*draw)(Game&)) {
 
 }  // namespace
 
+void agentCouncil(Game& g, nlohmann::ordered_json& out) {
+  const auto& c = reportRec(g).council;
+  if (!c || !c->meeting) return;
+  out["screen"] = "council";
+  if (!c->listLines.empty()) out["lines"] = c->listLines;
+}
+
 councilState& councilRec(Game& g) {
   reportRecord& rep = reportRec(g);
   if (!rep.council) rep.council = std::make_shared<councilState>();
@@ -188,6 +196,11 @@ Result<void> mainCouncilScreen(Game& g) {
   s.CouncilFlag = 1;
   c.state = 0;
   c.tally = {0, 0};
+  struct Meeting {
+    councilState& c;
+    ~Meeting() { c.meeting = false; }
+  } meeting{c};
+  c.meeting = true;
   redrawWith(g, &drawMainCouncilScreen);
   while (c.state != 99) {
     if (auto r = councilMessageAndWait(g); !r) return r;
@@ -521,8 +534,10 @@ Result<int> councilList(Game& g, int kind, const std::string& title,
   t.P.OutlineColor = 0;
   t.P.SetLF(4);
   std::int16_t highlighted = 0;
+  c.listLines = rows;
   auto row =
       engine::GetListField(e, 214, 388, 180, title, rows, &highlighted, {}, 17, {0, 0, 0, 0});
+  c.listLines.clear();
   if (!row) return fail(row.error());
   return static_cast<int>(*row);
 }

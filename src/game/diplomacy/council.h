@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -48,11 +49,19 @@ struct councilState {
   std::string message;
   bool showing = false;
   std::int64_t waits = 0;
+  // While the meeting runs, for the remote control: its screen, and the
+  // rows of the list that waits for the human's choice.
+  bool meeting = false;
+  std::vector<std::string> listLines;
   // Answers the two list choices without a screen (tests): given the
   // list's kind (0 the vote, 1 the ruling), the row.
   std::function<int(int kind)> choose;
 };
 councilState& councilRec(Game& g);
+// For the remote control's state, as an audience names itself: "council"
+// while the meeting runs, with the rows of a list that waits for the
+// human's choice.
+void agentCouncil(Game& g, nlohmann::ordered_json& out);
 
 // An empire's votes: one per 10 units of population, rounded up.
 std::int16_t councilVotesOf(int population);

@@ -478,12 +478,6 @@ Result<void> mainScreen(Game& g) {
     auto polled = engine::getInput(e);
     if (!polled) return fail(polled.error());
     std::int64_t r = *polled;
-    // Escape that nothing on the screen took leads back to the main menu.
-    if (r == 0 && e.f.lastKey == engine::key::Escape && !ms.zoomIn) {
-      g.currentScreen = kScreenMainMenu;
-      leave = true;
-      continue;
-    }
     if (r < 0 && ms.zoomIn) leaveZoomMode(g, presses);
     if (s.player(s.PlayerNum).SurrenderTo != -1) {
       e.V.SetPageOff();

@@ -16,14 +16,15 @@
 #include "game/colony/colsum_state.h"
 #include "game/combat/services.h"
 #include "game/combatview/board_popup.h"
-#include "game/combatview/screen.h"
 #include "game/combatview/colony_popup.h"
 #include "game/combatview/ground_replay.h"
+#include "game/combatview/screen.h"
 #include "game/core/game.h"
 #include "game/core/screens.h"
 #include "game/core/state.h"
 #include "game/core/user_box.h"
 #include "game/design/services.h"
+#include "game/diplomacy/council.h"
 #include "game/diplomacy/services.h"
 #include "game/galaxy/main_screen_state.h"
 #include "game/galaxy/popup_frame.h"
@@ -444,6 +445,7 @@ json agentState(Game& g) {
   const State& s = *g.state;
   json out{{"screen", agentScreenName(g)}};
   agentAudience(g, out);  // an audience on screen names itself and its lines
+  agentCouncil(g, out);   // so does the council's meeting
   json box = json::object();
   agentBox(g, box);
   if (box.contains("box_kind")) {
