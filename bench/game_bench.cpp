@@ -4,7 +4,8 @@
 // every 100 turns, an early and a late turn's mean, and the remote
 // control's state answer at turns 50 and 500; fails (exit 1) when the 500
 // turns take 2 s or more, or a late turn 1.5 times an early one or more.
-//   bench_game [--turns=N] [--seed=N]
+//   bench_game [--turns=N] [--seed=N] [--steps]
+//   --steps also prints the end of turn's costliest steps, early and late
 //   bench_game --digests   the fixed games' autosave digests, as the digest
 //                          test records them
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/log.h"
@@ -67,6 +69,49 @@ double stateMs(game::Game& g) {
   return t[t.size() / 2];
 }
 
+// The end of turn's steps timed through the Game's step hook: one time per
+// step and turn, in the order of the turns.
+struct StepClock {
+  std::vector<std::string> names = std::vector<std::string>(50);
+  std::vector<std::vector<double>> ms = std::vector<std::vector<double>>(50);
+
+  void attach(game::Game& g) {
+    g.stepOverride = [this, &g](int n, std::string_view name, void (*run)(game::Game&)) {
+      const auto at = static_cast<std::size_t>(n);
+      if (at >= names.size() || run == nullptr) return false;
+      names[at] = name;
+      const auto t0 = Clock::now();
+      run(g);
+      ms[at].push_back(ms_(Clock::now() - t0));
+      return true;
+    };
+  }
+  static double ms_(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+  }
+  // The mean of the first and of the last `w` turns of each step, the
+  // costliest late ones first.
+  void print(int w) const {
+    struct row {
+      std::string name;
+      double early, late;
+    };
+    std::vector<row> rows;
+    for (std::size_t i = 0; i < ms.size(); ++i) {
+      const auto& t = ms[i];
+      if (t.empty()) continue;
+      const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(w), t.size());
+      double e = 0, l = 0;
+      for (std::size_t j = 0; j < k; ++j) e += t[j], l += t[t.size() - k + j];
+      rows.push_back({std::to_string(i + 1) + " " + names[i], e / k, l / k});
+    }
+    std::ranges::sort(rows, [](const row& a, const row& b) { return a.late > b.late; });
+    std::printf("%-46s %10s %10s\n", "step (costliest late)", "early ms", "late ms");
+    for (std::size_t i = 0; i < rows.size() && i < 12; ++i)
+      std::printf("%-46s %10.3f %10.3f\n", rows[i].name.c_str(), rows[i].early, rows[i].late);
+  }
+};
+
 int digests() {
   for (std::uint32_t seed : {42u, 43u}) {
     auto game = newFixedGame(seed);
@@ -89,17 +134,20 @@ int digests() {
 int main(int argc, char** argv) {
   int turns = 500;
   std::uint32_t seed = 42;
-  bool wantDigests = false;
+  bool wantDigests = false, wantSteps = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--turns=", 8) == 0) turns = std::max(1, std::atoi(argv[i] + 8));
     if (std::strncmp(argv[i], "--seed=", 7) == 0)
       seed = static_cast<std::uint32_t>(std::atol(argv[i] + 7));
     if (std::strcmp(argv[i], "--digests") == 0) wantDigests = true;
+    if (std::strcmp(argv[i], "--steps") == 0) wantSteps = true;
   }
   base::setLogWriter([](std::string_view) {});
   if (wantDigests) return digests();
 
   auto game = newFixedGame(seed);
+  StepClock steps;
+  if (wantSteps) steps.attach(game->game());
   std::vector<double> turnMs;
   double stateEarly = 0, stateLate = 0;
   while (game->turns() < turns) {
@@ -133,6 +181,8 @@ int main(int argc, char** argv) {
               w, early > 0 ? late / early : 0);
   std::printf("state answer: %.3f ms at turn %d, %.3f ms at turn %d\n", stateEarly, kWindow,
               stateLate, played);
+  if (wantSteps) steps.print(w);
+  game->game().stepOverride = nullptr;
   game.reset();
   base::setLogWriter(nullptr);
   bool ok = true;
