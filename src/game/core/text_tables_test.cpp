@@ -70,6 +70,12 @@ TEST_F(TextTables, EStrings) {
   EXPECT_THAT(logged(), testing::ElementsAre("starmantle: E string 0x32c unavailable\n",
                                              "starmantle: E string -0x1 unavailable\n"));
 
+  // The file name is read from the writable data image: a change there
+  // shows in the kept table.
+  std::ranges::copy(std::string_view("OTHERNAM.LBX\0", 13), g->exe->bytes(0x179EFF, 13).begin());
+  EXPECT_EQ(eStr(*g, 368), "OTHERNAM.LBX");
+  EXPECT_EQ(eStringAt(*g, 0x192630).value(), "E142");
+
   // A short entry: the texts after its end are empty.
   replace(*g, "ESTRINGS.LBX", table(texts(3)));
   EXPECT_EQ(eStr(*g, 2), "t2");

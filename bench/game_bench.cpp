@@ -1,0 +1,199 @@
+// The whole fixed game in one process, headless and without HTTP: a new
+// game with the seed 42 (largest galaxy, eight empires, every empire the
+// computer's), 500 turns each with its autosave. Prints the CPU seconds of
+// every 100 turns, an early and a late turn's mean, and the remote
+// control's state answer at turns 50 and 500; fails (exit 1) when the 500
+// turns take 2 s or more, or a late turn 1.5 times an early one or more.
+//   bench_game [--turns=N] [--seed=N] [--steps]
+//   --steps also prints the end of turn's costliest steps, early and late
+//   bench_game --digests   the fixed games' autosave digests, as the digest
+//                          test records them
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/log.h"
+#include "game/core/game.h"
+#include "game/remote/services.h"
+#include "testkit/game/autopilot_game.h"
+
+namespace {
+
+using namespace starmantle;
+// The game thread's own CPU time: what a turn costs, whatever else the
+// machine runs meanwhile.
+struct Clock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<Clock, duration>;
+  static time_point now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return time_point(duration(std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec));
+  }
+};
+
+constexpr double kGameBudgetS = 2.0;
+constexpr double kLateOverEarly = 1.5;
+constexpr int kWindow = 50;  // turns in the early and the late mean
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+std::unique_ptr<testkit::AutopilotGame> newFixedGame(std::uint32_t seed) {
+  auto game = std::make_unique<testkit::AutopilotGame>(seed);
+  if (!game->ok()) {
+    std::fprintf(stderr, "game_bench: %s\n", game->error().c_str());
+    std::exit(1);
+  }
+  return game;
+}
+
+// The median time of the remote control's state answer, made and written
+// out as the server sends it.
+double stateMs(game::Game& g) {
+  g.currentScreen = game::kScreenMain;
+  std::vector<double> t;
+  std::size_t bytes = 0;
+  for (int i = 0; i < 21; ++i) {
+    const auto t0 = Clock::now();
+    bytes += game::agentState(g).dump().size();
+    t.push_back(ms(Clock::now() - t0));
+  }
+  std::ranges::sort(t);
+  if (bytes == 0) std::printf("(empty state)\n");
+  return t[t.size() / 2];
+}
+
+// The end of turn's steps timed through the Game's step hook: one time per
+// step and turn, in the order of the turns.
+struct StepClock {
+  std::vector<std::string> names = std::vector<std::string>(50);
+  std::vector<std::vector<double>> ms = std::vector<std::vector<double>>(50);
+
+  void attach(game::Game& g) {
+    g.stepOverride = [this, &g](int n, std::string_view name, void (*run)(game::Game&)) {
+      const auto at = static_cast<std::size_t>(n);
+      if (at >= names.size() || run == nullptr) return false;
+      names[at] = name;
+      const auto t0 = Clock::now();
+      run(g);
+      ms[at].push_back(ms_(Clock::now() - t0));
+      return true;
+    };
+  }
+  static double ms_(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+  }
+  // The mean of the first and of the last `w` turns of each step, the
+  // costliest late ones first.
+  void print(int w) const {
+    struct row {
+      std::string name;
+      double early, late;
+    };
+    std::vector<row> rows;
+    for (std::size_t i = 0; i < ms.size(); ++i) {
+      const auto& t = ms[i];
+      if (t.empty()) continue;
+      const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(w), t.size());
+      double e = 0, l = 0;
+      for (std::size_t j = 0; j < k; ++j) e += t[j], l += t[t.size() - k + j];
+      rows.push_back({std::to_string(i + 1) + " " + names[i], e / k, l / k});
+    }
+    std::ranges::sort(rows, [](const row& a, const row& b) { return a.late > b.late; });
+    std::printf("%-46s %10s %10s\n", "step (costliest late)", "early ms", "late ms");
+    for (std::size_t i = 0; i < rows.size() && i < 12; ++i)
+      std::printf("%-46s %10.3f %10.3f\n", rows[i].name.c_str(), rows[i].early, rows[i].late);
+  }
+};
+
+int digests() {
+  for (std::uint32_t seed : {42u, 43u}) {
+    auto game = newFixedGame(seed);
+    for (int turn : {100, 300, 500}) {
+      while (game->turns() < turn) {
+        if (!game->turn()) {
+          std::fprintf(stderr, "seed %u: the game ended at turn %d %s\n", seed, game->turns(),
+                       game->error().c_str());
+          return 1;
+        }
+      }
+      std::printf("    {%u, %d, \"%s\"},\n", seed, turn, game->autosaveDigest().c_str());
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int turns = 500;
+  std::uint32_t seed = 42;
+  bool wantDigests = false, wantSteps = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--turns=", 8) == 0) turns = std::max(1, std::atoi(argv[i] + 8));
+    if (std::strncmp(argv[i], "--seed=", 7) == 0)
+      seed = static_cast<std::uint32_t>(std::atol(argv[i] + 7));
+    if (std::strcmp(argv[i], "--digests") == 0) wantDigests = true;
+    if (std::strcmp(argv[i], "--steps") == 0) wantSteps = true;
+  }
+  base::setLogWriter([](std::string_view) {});
+  if (wantDigests) return digests();
+
+  auto game = newFixedGame(seed);
+  StepClock steps;
+  if (wantSteps) steps.attach(game->game());
+  std::vector<double> turnMs;
+  double stateEarly = 0, stateLate = 0;
+  while (game->turns() < turns) {
+    const auto t0 = Clock::now();
+    if (!game->turn()) break;
+    turnMs.push_back(ms(Clock::now() - t0));
+    if (game->turns() == kWindow) stateEarly = stateMs(game->game());
+  }
+  stateLate = stateMs(game->game());
+  const int played = static_cast<int>(turnMs.size());
+  double total = 0;
+  std::printf("seed %u, %d turns\n", seed, played);
+  for (int from = 0; from < played; from += 100) {
+    double s = 0;
+    for (int t = from; t < std::min(played, from + 100); ++t)
+      s += turnMs[static_cast<std::size_t>(t)];
+    total += s;
+    std::printf("turns %3d-%3d: %.3f s\n", from + 1, std::min(played, from + 100), s / 1000);
+  }
+  const int w = std::min(kWindow, played);
+  double early = 0, late = 0;
+  for (int t = 0; t < w; ++t) {
+    early += turnMs[static_cast<std::size_t>(t)];
+    late += turnMs[static_cast<std::size_t>(played - w + t)];
+  }
+  early /= w;
+  late /= w;
+  std::printf("whole game: %.3f s (%.3f s per 100 turns; goal %.1f s for 500)\n", total / 1000,
+              total / 1000 / played * 100, kGameBudgetS);
+  std::printf("a turn: %.2f ms early (turns 1-%d), %.2f ms late (last %d), %.2fx\n", early, w, late,
+              w, early > 0 ? late / early : 0);
+  std::printf("state answer: %.3f ms at turn %d, %.3f ms at turn %d\n", stateEarly, kWindow,
+              stateLate, played);
+  if (wantSteps) steps.print(w);
+  game->game().stepOverride = nullptr;
+  game.reset();
+  base::setLogWriter(nullptr);
+  bool ok = true;
+  if (played == 500 && total / 1000 >= kGameBudgetS) {
+    std::printf("FAIL: the game takes %.3f s, %.1f s or more\n", total / 1000, kGameBudgetS);
+    ok = false;
+  }
+  if (late >= kLateOverEarly * early) {
+    std::printf("FAIL: a late turn takes %.2fx an early one\n", late / early);
+    ok = false;
+  }
+  if (ok) std::printf("PASS\n");
+  return ok ? 0 : 1;
+}
