@@ -28,7 +28,8 @@ Result<void> loadHStrings(Game& g);
 // table is).
 const std::string& hMessage(const Game& g, int n);
 
-// The 812 E strings, built from the cached archive on every call.
+// The 812 E strings, built once from the cached archive and kept while the
+// archive and the data they patch in stay the same; a copy.
 Result<std::vector<std::string>> eStrings(Game& g);
 // E string n; the empty text (logged once per number) when it is missing.
 std::string eStr(Game& g, int n);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "testkit/game/autopilot_game.h"
 
 namespace starmantle::game {
@@ -40,6 +41,12 @@ bool printing() { return std::getenv("STARMANTLE_PRINT_DIGESTS") != nullptr; }
 // Plays the seed's game to the last recorded turn up to `upTo`, comparing
 // (or printing) each digest after turn `from`.
 void playAndCompare(std::uint32_t seed, int from, int upTo) {
+  // The fake executable serves reads the extract lacks, each logged once:
+  // thousands of lines that say nothing here.
+  base::setLogWriter([](std::string_view) {});
+  struct restore {
+    ~restore() { base::setLogWriter(nullptr); }
+  } restoreLog;
   testkit::AutopilotGame game(seed);
   ASSERT_TRUE(game.ok()) << game.error();
   for (const Recorded& r : kRecorded) {
