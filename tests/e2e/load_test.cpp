@@ -50,8 +50,8 @@ TEST_F(Load, Save1ShowsTheGalaxyMap) {
   EXPECT_EQ(pixel(*shot, 21, 200), loadedMainScreenColour(60));
   // The side panel: the stardate and the research, each in the
   // largest font that fits the column.
-  const std::vector<std::array<std::uint8_t, 3>> panel{loadedMainScreenColour(14), loadedMainScreenColour(15),
-                                                       loadedMainScreenColour(23)};
+  const std::vector<std::array<std::uint8_t, 3>> panel{
+      loadedMainScreenColour(14), loadedMainScreenColour(15), loadedMainScreenColour(23)};
   const auto figure = [&](int y) {
     for (int style : {2, 1}) {
       std::string t =
@@ -76,10 +76,14 @@ TEST_F(Load, TheGamePopupShowsTheMapBehindIt) {
 }
 
 TEST_F(Load, LeavingTheMainScreenBringsBackTheMenuChoices) {
-  // Escape leaves the main screen; Q must then work on the menu again.
-  Finished f = run(args({"-load", "1", "-frames", "100000", "-key", "esc,60", "-key", "q,400"}));
-  EXPECT_EQ(f.status, 0) << f.err;
-  EXPECT_EQ(withoutExeDataLines(f.err).find("without fields"), std::string::npos) << f.err;
+  // Escape leaves the main screen; Q must then work on the menu again and
+  // end the run, which has no frame limit.
+  Running program(args({"-load", "1", "-key", "esc,60", "-key", "q,400"}));
+  const std::optional<int> status = program.waitEnd();
+  ASSERT_TRUE(status) << "Q did not end the run";
+  EXPECT_EQ(*status, 0) << program.err();
+  EXPECT_EQ(withoutExeDataLines(program.err()).find("without fields"), std::string::npos)
+      << program.err();
 }
 
 TEST_F(Load, ADamagedSaveGoesToTheMainMenu) {

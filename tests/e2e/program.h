@@ -66,6 +66,9 @@ class Running {
   // Waits for the program to end and gives its exit status (-1 when it did
   // not exit normally).
   int wait();
+  // The same, but nullopt when it has not ended after five minutes: for a
+  // run without a frame limit that must end by itself.
+  std::optional<int> waitEnd();
 
  private:
   TempDir dir_;
