@@ -26,16 +26,46 @@ TEST(SaveParse, RefusesWrongLengthAndVersion) {
   EXPECT_EQ(f.error().text(), "save format 0xe1, want 0xe0");
 }
 
+// The two-byte counts and scalars are listed too: a swap of two of them
+// moves both.
 TEST(SaveParse, BlocksLieAtTheClassicOffsets) {
   const std::pair<const char*, std::size_t> want[] = {
-      {"version", 0},           {"save_game_description", 4},
-      {"settings", 46},         {"random_seed", 599},
-      {"colony", 605},          {"planet", 90857},
-      {"star", 96979},          {"leaders", 105115},
-      {"player", 109070},       {"ship", 139096},
-      {"moveable_box", 203596}, {"nebula", 203759},
-      {"msgs", 205086},         {"veydrans", 206928},
-      {"cur_map_y", 206998},    {"padding", 207000},
+      {"version", 0},
+      {"save_game_description", 4},
+      {"settings", 46},
+      {"random_seed", 599},
+      {"colony", 605},
+      {"planet", 90857},
+      {"star", 96979},
+      {"leaders", 105115},
+      {"player", 109070},
+      {"ship", 139096},
+      {"moveable_box", 203596},
+      {"nebula", 203759},
+      {"msgs", 205086},
+      {"veydrans", 206928},
+      {"cur_map_y", 206998},
+      {"padding", 207000},
+      {"NUM_COLONIES", 603},
+      {"planet_count", 90855},
+      {"NUM_STARS", 96977},
+      {"NUM_PLAYERS", 109068},
+      {"NUM_SHIPS", 139094},
+      {"PLAYER_NUM", 203746},
+      {"max_map_scale", 203748},
+      {"max_zoom_count", 203750},
+      {"MAP_MAX_X", 203753},
+      {"MAP_MAX_Y", 203755},
+      {"fleet_icon_button_count", 203757},
+      {"n_reports", 203792},
+      {"COUNCIL_FLAG", 206912},
+      {"next_council_meeting_turn", 206914},
+      {"veydran_resource_level", 206916},
+      {"chance_for_veydran_invasion", 206918},
+      {"disallow_saves_code", 206920},
+      {"event_delay_count", 206926},
+      {"cur_map_scale", 206994},
+      {"cur_map_x", 206996},
   };
   testkit::SaveBuilder sb;
   auto f = File::Parse(sb.bytes());

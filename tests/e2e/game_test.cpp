@@ -30,9 +30,12 @@ TEST_F(Game, ClassicDataMissingIsFatal) {
   EXPECT_NE(f.err.find("(tools/exedata)\n"), std::string::npos) << f.err;
 }
 
+// Without a frame limit only the game itself ends the run.
 TEST_F(Game, QuitEndsTheRun) {
-  Finished f = run(args({"-frames", "100000", "-key", "q,30"}));
-  EXPECT_EQ(f.status, 0) << f.err;
+  Running program(args({"-key", "q,30"}));
+  const std::optional<int> status = program.waitEnd();
+  ASSERT_TRUE(status) << "Q did not end the run";
+  EXPECT_EQ(*status, 0) << program.err();
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ TEST_F(Load, Save1ShowsTheGalaxyMap) {
   EXPECT_EQ(pixel(*shot, 21, 200), loadedMainScreenColour(60));
   // The side panel: the stardate and the research, each in the
   // largest font that fits the column.
-  const std::vector<std::array<std::uint8_t, 3>> panel{loadedMainScreenColour(14), loadedMainScreenColour(15),
-                                                       loadedMainScreenColour(23)};
+  const std::vector<std::array<std::uint8_t, 3>> panel{
+      loadedMainScreenColour(14), loadedMainScreenColour(15), loadedMainScreenColour(23)};
   const auto figure = [&](int y) {
     for (int style : {2, 1}) {
       std::string t =
@@ -77,7 +77,7 @@ TEST_F(Load, TheGamePopupShowsTheMapBehindIt) {
 
 TEST_F(Load, LeavingTheMainScreenBringsBackTheMenuChoices) {
   // The game popup's New game, then Escape, leaves the loaded game; Q must
-  // then work on the menu again.
+  // then work on the menu again and end the run, which has no frame limit.
   Running program(args({"-control", "127.0.0.1:0", "-load", "1"}));
   auto port = controlPort(program);
   ASSERT_TRUE(port) << program.err();
@@ -85,7 +85,9 @@ TEST_F(Load, LeavingTheMainScreenBringsBackTheMenuChoices) {
   ASSERT_TRUE(p.waitScreen("main")) << program.err();
   ASSERT_EQ(leaveToMainMenu(p, program), "");
   p.key("q");
-  EXPECT_EQ(program.wait(), 0) << program.err();
+  const std::optional<int> status = program.waitEnd();
+  ASSERT_TRUE(status) << "Q did not end the run";
+  EXPECT_EQ(*status, 0) << program.err();
   EXPECT_EQ(withoutExeDataLines(program.err()).find("without fields"), std::string::npos)
       << program.err();
 }

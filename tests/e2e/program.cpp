@@ -147,6 +147,20 @@ int Running::wait() {
   return status_;
 }
 
+std::optional<int> Running::waitEnd() {
+  // As waitForLine: only a run that never ends reaches the limit.
+  const bool ended = poll(std::chrono::minutes(5), [&] {
+    int wstatus = 0;
+    if (exited_) return true;
+    if (::waitpid(pid_, &wstatus, WNOHANG) != pid_) return false;
+    exited_ = true;
+    status_ = statusOf(wstatus);
+    return true;
+  });
+  if (!ended) return std::nullopt;
+  return status_;
+}
+
 std::string withoutExeDataLines(const std::string& err) {
   std::string out;
   std::size_t at = 0;

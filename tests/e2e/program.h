@@ -67,6 +67,9 @@ class Running {
   // not exit normally).
   int wait();
   pid_t pid() const { return pid_; }
+  // The same, but nullopt when it has not ended after five minutes: for a
+  // run without a frame limit that must end by itself.
+  std::optional<int> waitEnd();
 
  private:
   TempDir dir_;

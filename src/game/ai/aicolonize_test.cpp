@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/ai/analysis.h"
 #include "game/ai/fleets_fixture_test.h"
 
 namespace starmantle::game {
@@ -58,6 +59,29 @@ TEST_F(ColonizeTest, AColonyShipFoundsAndItsEscortIsFreed) {
   EXPECT_EQ(s.Planets[15].Colony, 7);
   EXPECT_EQ(s.Ships[4].Status, 5) << "the colony ship is used up";
   EXPECT_EQ(s.Ships[5].AIMission, 0) << "its escort is free";
+}
+
+// Among the free planets of the star the worthiest is settled; of two
+// equally worthy ones, the one in the outer slot.
+TEST_F(ColonizeTest, TheWorthiestFreePlanetOuterFirstOnATie) {
+  const int food[] = {2, 3, 3, 1};  // planets 15..18 in slots 0..3
+  for (int k = 0; k < 4; ++k) {
+    Planet& p = s.Planets[static_cast<std::size_t>(15 + k)];
+    p = s.Planets[15];
+    p.FoodPerFarmer = static_cast<std::uint8_t>(food[k]);
+    s.Stars[3].Planets[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(15 + k);
+  }
+  s.PlanetCount = 19;
+  analyse();
+  const auto worth = [&](int pl) { return uncolonizedPlanetWorthToPlayer(g, pl, 0); };
+  ASSERT_EQ(worth(16), worth(17));
+  ASSERT_GT(worth(16), worth(15));
+  ASSERT_GT(worth(15), worth(18));
+  at(4, 0, 3).Design.Type = 1;
+  s.Stars[3].ColonizePlayer = 0;
+  allAIColonize(g);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(s.Planets[static_cast<std::size_t>(15 + k)].Colony, k == 2 ? 7 : -1) << k;
 }
 
 TEST_F(ColonizeTest, ColonyBasesGoBeforeColonyShips) {

@@ -111,6 +111,41 @@ TEST_F(ResearchChoiceTest, Worth) {
   EXPECT_NE(calcTechValue(g, 1, 84), computer);
 }
 
+// The weights in figures. Category 30 (applications 30, 72, 156 and 198, of
+// ranks 4, 9, 2 and 7) has base 20 and is relative to the best rank of it
+// known; rank r is worth 10 + 5 r. Application 31 (rank 4) is of category
+// 31, base 27, not relative. A human weighs by difficulty (2: 150), four
+// times for category 30.
+TEST_F(ResearchChoiceTest, WorthWeights) {
+  struct Case {
+    const char* what;
+    int player, app;
+    int known;  // an application of category 30 known, or -1
+    std::int32_t worth;
+  } const cases[] = {
+      {"none of the category known: 20 x 55 x 9 / 3", 1, 72, -1, 3300},
+      {"rank 2 known: x 7 / 3", 1, 72, 156, 2566},
+      {"rank 7 known, two below: x 2 / (7 - 9 + 3)", 1, 72, 198, 2200},
+      {"rank 4 known, three below: 20 x 45 x 3 / 3", 1, 198, 30, 900},
+      {"rank 4 known, above: 20 x 20 x 2 / (4 - 2 + 3)", 1, 156, 30, 160},
+      {"not relative", 1, 31, -1, 27 * 30},
+      {"a human", 0, 72, -1, 150 * 4 * 55 * 9 / 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int p : {0, 1}) {
+      save::Player& pl = s.Players[static_cast<std::size_t>(p)];
+      pl.ShipTheme = 4;
+      pl.SpecialTheme = 7;
+      for (int k : {30, 72, 156, 198})
+        pl.AppStatus[static_cast<std::size_t>(k)] = p == c.player && k == c.known ? 3 : 0;
+    }
+    open(c.app);
+    s.Players[0].AppStatus[static_cast<std::size_t>(c.app)] = 1;
+    EXPECT_EQ(calcTechValue(g, c.player, c.app), c.worth);
+  }
+}
+
 // The step: an empire whose field is done (or that is asked to) gets a new
 // application and field; a hyper-advanced field marks research finished.
 TEST_F(ResearchChoiceTest, StepChoosesForEmpiresThatAreDue) {

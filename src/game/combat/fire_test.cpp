@@ -7,6 +7,7 @@
 #include "game/combat/geometry.h"
 #include "game/combat/load.h"
 #include "game/combatview/volley.h"
+#include "game/design/equipment.h"
 #include "testkit/game/rules_game.h"
 #include "testkit/human_battles.h"
 
@@ -100,6 +101,7 @@ TEST_F(Fire, BeamModifiersByRangeAndMods) {
   struct Case {
     const char* what;
     int range, eff, toHit, pct;
+    int flags = 0;  // the weapon's
   };
   const Case cases[] = {
       {"range 1", 1, 0, 25, 105},
@@ -108,14 +110,53 @@ TEST_F(Fire, BeamModifiersByRangeAndMods) {
       {"mod 4 doubles it, +25 to hit, -50 %", 2, 4, 35, 40},
       {"mod 4 stops at 8", 6, 4, 25, 0},
       {"mod 0x20: no range loss", 6, 0x20, 0, 100},
+      {"flag 2 doubles the range's to hit", 1, 0, 50, 105, 2},
+      {"flag 2 before mod 4's +25", 2, 4, 45, 40, 2},
   };
+  const std::uint32_t flagsAt = kWeaponsTable.address + kWeaponsTable.size + 10;  // weapon 1's
+  const int flags = g.exe->i16(flagsAt);
   for (const Case& c : cases) {
+    exe16(flagsAt, flags | c.flags);
     const auto [toHit, pct] = beamWeaponModifiers(g, 1, c.range, c.eff, 1);
     EXPECT_EQ(toHit, c.toHit) << c.what;
     EXPECT_EQ(pct, c.pct) << c.what;
   }
+  exe16(flagsAt, flags);
   fit(tsp(g, 1), 25);
   EXPECT_EQ(beamWeaponModifiers(g, 1, 6, 0, 1).first, 20) << "special 25 reads range / 3";
+}
+
+// A beam hits from the threshold 40 - to hit up (15 at range 1), with the
+// least damage there; special 32 on the shooter doubles what lands.
+TEST_F(Fire, ABeamHitsFromTheThresholdUp) {
+  struct Case {
+    const char* what;
+    int roll;  // the draw plus the offence
+    bool doubled;
+    int damage;
+  } const cases[] = {
+      {"at the threshold", 15, false, 1},
+      {"one below", 14, false, 0},
+      {"halfway to 100", 57, false, 1 + 11 * 42 / 85},
+      {"special 32 at the threshold", 15, true, 2},
+      {"special 32 halfway", 57, true, 2 * (1 + 11 * 42 / 85)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ship(1, 1, 0, 10, 10);
+    ship(2, 2, 0, 11, 10);
+    setWeaponMount(tsp(g, 1), 0, 1, 0, 1, 1, 15);
+    ASSERT_EQ(rangeToShip(g, 1, 2), 1);
+    if (c.doubled) fit(tsp(g, 1), 32);
+    random::Source probe = s.Random;
+    const int R = static_cast<int>(probe.Random(100));
+    ASSERT_LE(R, 95) << "a draw over 95 is a sure hit";
+    tsp(g, 1).set16(tsOffenseBonus, c.roll - R);
+    tsp(g, 2).set16(tsDefenseBonus, 0);
+    tsp(g, 2).set16(tsStructureDamage, 0);
+    fireShip(g, 1, 2, 240, 200, false);
+    EXPECT_EQ(tsp(g, 2).i16(tsStructureDamage), c.damage);
+  }
 }
 
 TEST_F(Fire, ThePlanet) {

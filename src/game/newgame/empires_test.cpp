@@ -61,6 +61,8 @@ std::string brokenRule(Game& g, int size) {
       return fmt::format("player {}'s home climate", p);
     if (hp.Minerals != (pl.Picks[15] > 0 ? 3 : pl.Picks[15] < 0 ? 1 : 2))
       return fmt::format("player {}'s home minerals {}", p, hp.Minerals);
+    if (hp.Gravity != (pl.Picks[10] != 0 ? 0 : pl.Picks[11] != 0 ? 2 : 1))
+      return fmt::format("player {}'s home gravity {}", p, hp.Gravity);
     if (hp.Colony < 0 || s.colony(hp.Colony).Owner != p)
       return fmt::format("player {} has no home colony", p);
     for (int o : homeStars) {

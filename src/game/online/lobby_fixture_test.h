@@ -5,6 +5,7 @@
 // game directory's lobby.yaml names. Accounts: ann (pw1), bob (pw2), cid
 // (pw3).
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -32,7 +33,9 @@ class LobbyScreens : public testing::PopupTest {
     std::ofstream(dir / "lobby.yaml")
         << "server: " << address << "\nca: " << server.keys().caFile().string() << "\n";
   }
-  // A session of the account, logged in; its token in token.
+  // A session of the account, logged in, with the server's snapshot in; its
+  // token in token. The snapshot follows the login's answer and replaces the
+  // session's lists, so a test that fills them itself must not start before.
   std::shared_ptr<lobby::Conn> login(const std::string& user, std::string* token = nullptr) {
     auto c = lobby::Conn::Dial({server.addr(), server.tls(), ""});
     EXPECT_TRUE(c) << c.error().text();
@@ -40,6 +43,11 @@ class LobbyScreens : public testing::PopupTest {
     auto t = (*c)->Login(user, passwords.at(user));
     EXPECT_TRUE(t) << t.error().text();
     if (token && t) *token = *t;
+    EXPECT_TRUE(seen(**c,
+                     [&](const lobby::State& s) {
+                       return std::find(s.Online.begin(), s.Online.end(), user) != s.Online.end();
+                     }))
+        << user << "'s snapshot never came";
     return *c;
   }
   nlohmann::json session() {

@@ -109,6 +109,16 @@ TEST_F(ColonyPhase, BirthsUpToTheLimit) {
   // decides it here): one draw each.
   EXPECT_EQ(drawsFrom(seed), 5);
 
+  // Exactly a thousand is one more colonist.
+  SetUp();
+  s.Players[0].AppStatus[3] = 3;
+  people(c(), 0, 1);
+  c().PopGrowth[0] = 400;
+  c().PopFraction[0] = 600;
+  applyColonyPopGrowth(g, 0);
+  EXPECT_EQ(c().PopCount, 2);
+  EXPECT_EQ(c().PopFraction[0], 0);
+
   // At the limit the growth waits at 999.
   SetUp();
   s.Players[0].AppStatus[3] = 3;

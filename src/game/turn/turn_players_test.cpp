@@ -218,12 +218,22 @@ TEST_F(Players, ResearchBreakthrough) {
     const char* name;
     int points, produced;
     bool breakthrough;
+    int draw = 0;  // the roll forced by the seed; 0: the seed as it is
   } const cases[] = {
       {"sure", 200, 200, true},
       {"no chance", 0, 10, false},
+      {"half the cost over: a chance of 50, drawn 50", 40, 20, true, 50},
+      {"a chance of 50, drawn 51", 40, 20, false, 51},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    for (std::uint32_t seed = 1; c.draw != 0; ++seed) {
+      random::Source r;
+      r.Set(seed);
+      if (static_cast<int>(r.Random(100)) != c.draw) continue;
+      s.Random.Set(seed);
+      break;
+    }
     Player& pl = p(0);
     pl = Player{};
     pl.Objective = 100;    // a computer's new designs would draw too
