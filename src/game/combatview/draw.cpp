@@ -322,12 +322,7 @@ Result<void> fullDrawCombatScreen(Game& g) {
   if (auto r = drawLayer(g, 48, sc.nearX, sc.nearY); !r) return r;
   clipOff(g);
 
-  for (int i = 0; i < tc.n; ++i) {
-    const tship t = tsp(g, i);
-    const int held = t.u8(tsTractorTarget);
-    if (t.u8(tsState) == 0 && i != sc.dontDrawShip && held != 255 && held != sc.dontDrawShip)
-      drawContinuingTractor(g, i);
-  }
+  drawContinuingTractors(g);
   if (tc.cur != -1) {
     panelFont(g, 2);
     if (auto r = e.text->PrintCentered(15 + 44, 362, combatShipName(g, tc.cur)); !r) return r;

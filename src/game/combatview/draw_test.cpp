@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/combat/ship_stats.h"
+#include "game/combatview/fields.h"
 #include "game/combatview/view_fixture_test.h"
 #include "game/core/exe_image.h"
 #include "testkit/picture_writer.h"
@@ -313,6 +314,32 @@ TEST_F(BattleView, AShipIsDrawnAtItsCellWithItsOffsets) {
       EXPECT_GE(c, lo) << rec;
       EXPECT_LE(c, lo + 31) << rec;
     }
+  });
+}
+
+TEST_F(BattleView, TheScrollFrameDrawsTheHeldTractorBeams) {
+  view([&] {
+    ship(1, 0, 0, 3, 4);
+    ship(2, 1, 0, 15, 4);
+    combatEffects fx;
+    fx.tractor = true;
+    ASSERT_TRUE(combatScreenRemaps(*g, fx));
+    ASSERT_TRUE(combatShipPictures(*g));
+    // What lies between the two ships on their row, whose pixels the beam
+    // changes.
+    const auto between = [&] {
+      EXPECT_TRUE(scrollDrawCombatScreen(*g));
+      std::vector<std::uint8_t> row;
+      for (int y = 80; y < 120; ++y)
+        for (int x = 120; x < 280; ++x) row.push_back(off(x, y));
+      return row;
+    };
+    const auto free = between();
+    tsp(*g, 1).set8(tsTractorTarget, 2);
+    EXPECT_NE(between(), free) << "the beam";
+    // Left out with the record the view leaves out.
+    scr().dontDrawShip = 2;
+    EXPECT_EQ(between(), free);
   });
 }
 

@@ -17,6 +17,7 @@
 #include "game/combatview/draw.h"
 #include "game/combatview/panels.h"
 #include "game/combatview/screen.h"
+#include "game/combatview/special_fx.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
@@ -222,7 +223,7 @@ Result<void> scrollDrawCombatScreen(Game& g) {
     for (int x = 0; x <= 620; x += 20) engine::Line(v, i16(x), 0, i16(x), 350, 4);
     for (int y = 0; y <= 340; y += 20) engine::Line(v, 0, i16(y), 640, i16(y), 4);
   }
-  // The continuing tractor beams are drawn by the effects, which come later.
+  drawContinuingTractors(g);
   viewClip(g);
   for (int i = 0; i < tc.n; ++i) {
     const tship t = tsp(g, i);

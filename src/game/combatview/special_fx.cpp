@@ -238,6 +238,17 @@ void drawContinuingTractor(Game& g, int rec) {
   tractorLine(g, rec, -1, 0, 0, 6);
 }
 
+void drawContinuingTractors(Game& g) {
+  if (!g.e || !tacticalOf(g).scr) return;
+  const tactical& tc = tacticalOf(g);
+  const int skip = scrOf(g).dontDrawShip;
+  for (int i = 0; i < tc.n; ++i) {
+    const tship t = tsp(g, i);
+    const int held = t.u8(tsTractorTarget);
+    if (t.u8(tsState) == 0 && i != skip && held != 255 && held != skip) drawContinuingTractor(g, i);
+  }
+}
+
 void drawMovingTractor(Game& g, int rec, int x, int y) {
   if (!g.e || !tacticalOf(g).scr) return;
   tractorLine(g, rec, tacticalOf(g).cur, x, y, 4 + scrOf(g).shipFrame % 3);

@@ -27,6 +27,9 @@ gfx::Picture vanishBitmap(Game& g, const gfx::Picture& pic, int percent);
 std::pair<int, int> tractorEnd(Game& g, int rec, int moving, int x, int y);
 Result<gfx::Picture> tractorBitmap(Game& g, int frame);
 void drawContinuingTractor(Game& g, int rec);
+// Every held tractor beam of the battle, except those of or on the record
+// the view leaves out (`dontDrawShip`).
+void drawContinuingTractors(Game& g);
 void drawMovingTractor(Game& g, int rec, int x, int y);
 // Bombs falling (or beamed by transporters) from the attacker on the target.
 void drawBombs(Game& g, int attacker, int target, int weapon, int damage);

@@ -322,13 +322,15 @@ Result<void> printAStarName(Game& g, int star, const std::shared_ptr<gfx::Pictur
   if (c >= 0 && c < 8) {
     setPlayerFontStyle(g, 0, false);
     const int w = p.Width(text);
-    const int colour = kUnderlineColour[s.player(c).Color % 8];
+    const int index = s.player(c).Color % 8;
+    const int colour = kUnderlineColour[static_cast<std::size_t>(index)];
     const int lineY = y + p.Height();
     engine::Line(g.e->V, static_cast<std::int16_t>(sx - w / 2), static_cast<std::int16_t>(lineY),
                  static_cast<std::int16_t>(sx - w / 2 + w), static_cast<std::int16_t>(lineY),
                  static_cast<std::uint8_t>(colour));
     if (s.CurMapScale < 30) {
-      const int second = colour == 3 || colour == 5 ? colour - 3 : colour + 1;
+      // Colours 3 and 5 end their ramps, so their second line goes darker.
+      const int second = index == 3 || index == 5 ? colour - 3 : colour + 1;
       engine::Line(g.e->V, static_cast<std::int16_t>(sx - w / 2),
                    static_cast<std::int16_t>(lineY + 1), static_cast<std::int16_t>(sx - w / 2 + w),
                    static_cast<std::int16_t>(lineY + 1), static_cast<std::uint8_t>(second));

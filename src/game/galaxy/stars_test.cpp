@@ -96,6 +96,28 @@ TEST_F(StarDraw, NamesAsThePlayerSeesThem) {
   EXPECT_FALSE(starName(*g, 0, false).bitmap);
 }
 
+TEST_F(StarDraw, ASurrenderedStarsSecondUnderlineFollowsTheEmpiresColour) {
+  // Underline colours of empire colours 0, 3 and 5: 3 and 5 end their ramps.
+  struct Case {
+    std::uint8_t color, first, second;
+  };
+  const Case cases[] = {{0, 128, 129}, {3, 44, 41}, {5, 159, 156}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.color});
+    g->e->V.Fill(0, 0, 639, 479, 0);
+    save::Star& st = star(0, 100, 100);
+    st.SurrenderTo[0] = 1;
+    g->state->Players[1].Color = c.color;
+    ASSERT_TRUE(printAStarName(*g, 0, nullptr, "Vessa"));
+    // The lines start at the name's left end; find the first by its colour.
+    const int left = 121 - g->e->text->P.Width("Vessa") / 2;
+    int y = 0;
+    while (y < 479 && at(left, y) != c.first) ++y;
+    ASSERT_LT(y, 479);
+    EXPECT_EQ(at(left, y + 1), c.second);
+  }
+}
+
 TEST_F(StarDraw, ASharedStarsNameIsSplitByColonies) {
   State& s = *g->state;
   save::Star& st = star(0, 100, 100);

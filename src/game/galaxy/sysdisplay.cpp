@@ -30,6 +30,7 @@
 #include "game/galaxy/mainscreen_draw.h"
 #include "game/galaxy/mapview.h"
 #include "game/galaxy/poplimits.h"
+#include "game/galaxy/popup_frame.h"
 #include "game/galaxy/services.h"
 #include "game/galaxy/ships.h"
 #include "game/galaxy/stars.h"
@@ -145,8 +146,15 @@ Result<void> initSystemDisplay(Game& g, int star) {
   if (s.MoveableBoxes[0].Content < g.ms->boxOffFlag[0]) sd.skipDisplay = true;
   if (auto r = loadNewSystemDisplay(g, star); !r) return r;
   sd.iconScanned = -1;
-  // The sighted monster's picture and text are read again on the next
-  // drawing; they are kept with the popups, which read them fresh.
+  // The sighted monster's box shares the popups' special cache, which a
+  // discovery or colonisation popup may have filled for another star.
+  const Star& st = s.star(star);
+  if (st.Special == 9 && s.PlayerNum >= 0 && s.PlayerNum < 8 && (st.Visited >> s.PlayerNum & 1) &&
+      g.mp) {
+    g.mp->specialAnim.reset();
+    g.mp->specialFrame.reset();
+    g.mp->specialDesc.clear();
+  }
   return {};
 }
 

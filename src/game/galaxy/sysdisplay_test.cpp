@@ -10,6 +10,8 @@
 #include "game/core/text_tables.h"
 #include "game/galaxy/main_screen_state.h"
 #include "game/galaxy/map_draw_fixture_test.h"
+#include "game/galaxy/popup_frame.h"
+#include "game/galaxy/services.h"
 #include "game/galaxy/ships.h"
 #include "game/galaxy/system_display.h"
 
@@ -220,6 +222,34 @@ TEST_F(SystemDisplayTest, OpeningPlacesTheBoxAndItsCloseButton) {
   ASSERT_TRUE(doSystemPopup(*g, 0));
   ASSERT_TRUE(doSystemPopup(*g, 0));
   EXPECT_EQ(count("Draw_Exploding_Plasma_Box_ is not ported"), 2) << "logged on every opening";
+}
+
+TEST_F(SystemDisplayTest, LoadingAVisitedMonsterStarEmptiesThePopupsSpecialCache) {
+  State& s = *g->state;
+  save::Star& other = star(3, 300, 300);
+  setText(other.Name, "Bresk");
+  struct Case {
+    std::uint8_t special, visited;
+    bool emptied;
+  };
+  const Case cases[] = {{9, 1, true}, {9, 2, false}, {3, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "special " << int{c.special} << " visited " << int{c.visited});
+    s.Stars[0].Special = c.special;
+    s.Stars[0].Visited = c.visited;
+    g->sd->loaded.clear();
+    // A discovery popup at star 3 left its special's picture and text.
+    ASSERT_TRUE(systemSpecialDesc(*g, 3));
+    ASSERT_TRUE(systemSpecialAnim(*g, 3, 3));
+    ASSERT_TRUE(initSystemDisplay(*g, 0));
+    EXPECT_EQ(!g->mp->specialAnim, c.emptied);
+    EXPECT_EQ(!g->mp->specialFrame, c.emptied);
+    EXPECT_EQ(g->mp->specialDesc.empty(), c.emptied);
+    g->mp->specialAnim.reset();
+    g->mp->specialFrame.reset();
+    g->mp->specialDesc.clear();
+  }
 }
 
 TEST_F(SystemDisplayTest, InputDecoding) {

@@ -25,7 +25,9 @@
 #include "game/netgame/hotseat.h"
 #include "game/netgame/net_setup.h"
 #include "game/netgame/services.h"
+#include "game/report/reports.h"
 #include "game/report/score.h"
+#include "game/report/services.h"
 #include "game/turn/services.h"
 #include "gfx/picture.h"
 #include "save/records.h"
@@ -391,6 +393,13 @@ Result<void> hotseatSelectPlayer(Game& g) {
   if (pl.HomePlanet >= 0 && pl.HomePlanet < kMaxPlanets) {
     const Star& home = s.star(s.Planets[u(pl.HomePlanet)].Star);
     centerMap(g, home.X, home.Y);
+  }
+  auto due = mustDisplayReports(g, s.PlayerNum);
+  if (!due) return fail(due.error());
+  if (*due != 0) {
+    updateShipIconsInBetweenTurns(g);
+    g.ms->stardateAtBegOfTurn = s.Stardate;
+    if (auto r = fadeIntoMainScreen(g); !r) return r;
   }
   Logf(g, "hot seat: player {} plays at stardate {}", chosen, s.Stardate);
   return {};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/fixture_test.h"
+#include "game/core/popup_fixture_test.h"
 #include "game/core/saved_game.h"
 #include "game/core/state.h"
 #include "game/galaxy/main_screen_state.h"
@@ -117,6 +118,34 @@ TEST_F(HotSeatPlay, TheRowUnderTheMousePulsesUpAndDown) {
   for (std::size_t i = 1; i < 8; ++i) {
     EXPECT_GE(g->hs->mp->cycle[i], 2 * 6 + 113);
     EXPECT_LE(g->hs->mp->cycle[i], 2 * 6 + 117);
+  }
+}
+
+class HotSeatChoice : public testing::PopupTest {};
+
+TEST_F(HotSeatChoice, TheLastHumanWithReportsDueGetsTheMainScreenFadedIn) {
+  for (const bool due : {true, false}) {
+    SCOPED_TRACE(due ? "reports due" : "none due");
+    auto r = run({}, nullptr, [&](Game& g) -> Result<void> {
+      auto loaded = loadGame(g, 6);
+      EXPECT_TRUE(loaded && *loaded);
+      State& s = *g.state;
+      // Human 1 is out: screen 17 makes no choice and hands the game to 0.
+      s.Players[1].Eliminated = 1;
+      s.Stardate = 35123;
+      s.DonePlayerReports = due ? 0 : 0xFF;
+      s.DisplayedGNN = 0;
+      s.EventData[0][1] = 5;  // news for the galactic news
+      g.ms->stardateAtBegOfTurn = 1;
+      g.ms->alreadyFaded = false;
+      if (auto r = hotseatSelectPlayer(g); !r) return r;
+      EXPECT_EQ(s.PlayerNum, 0);
+      EXPECT_EQ(g.currentScreen, kScreenReports);
+      EXPECT_EQ(g.ms->stardateAtBegOfTurn, due ? 35123u : 1u);
+      EXPECT_EQ(g.ms->alreadyFaded, due) << "faded into the main screen";
+      return {};
+    });
+    ASSERT_TRUE(r) << r.error().text();
   }
 }
 
