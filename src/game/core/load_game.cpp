@@ -160,6 +160,7 @@ Result<bool> loadGame(Game& g, int slot, std::string* why) {
     if (text.starts_with(where + ": ")) text.erase(0, where.size() + 2);
     // The log names the path, the player the file.
     Logf(g, "Load_Game_: {}: {}", where, text);
+    if (text.starts_with("save: ")) text.erase(0, 6);
     if (why) *why = saveFileName(slot) + ": " + text;
     return false;
   }

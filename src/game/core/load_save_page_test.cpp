@@ -109,7 +109,7 @@ TEST_F(Slots, MainMenuLoadPageRefusesBadSlotsAndLoadsAGoodOne) {
   EXPECT_EQ(file("ZEL.SET")[21], 0);
 }
 
-TEST_F(Slots, AFailedLoadNamesTheSlotCountedFromOne) {
+TEST_F(Slots, AFailedLoadNamesTheSlotCountedFromOneAndWhatIsWrong) {
   // A head that passes the list's checks over a state that does not load.
   save(4, [](Bytes& b) { b[96977] = 200; });  // NUM_STARS
   bool loaded = true;
@@ -120,7 +120,9 @@ TEST_F(Slots, AFailedLoadNamesTheSlotCountedFromOne) {
         auto l = doMainmenuLoadScreen(g);
         if (!l) return fail(l.error());
         loaded = *l;
-        EXPECT_EQ(g.ub->agentText, "The game in slot 5 could not be loaded.");
+        EXPECT_EQ(g.ub->agentText,
+                  "The game in slot 5 could not be loaded. SAVE5.GAM: NUM_STARS is 200, outside "
+                  "0..72");
         return {};
       });
   ASSERT_TRUE(r) << r.error().text();

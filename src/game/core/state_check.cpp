@@ -2,11 +2,10 @@
 // once against their tables, so that nothing read later picks a record,
 // picture or text past its table.
 
-#include <string>
-
 #include "game/core/state_check.h"
 
 #include <algorithm>
+#include <string>
 
 #include "game/core/msg_text.h"
 
@@ -40,8 +39,7 @@ class Faults {
   void check(bool allowNone, int index, int n, std::string_view who, int whoIndex,
              std::string_view what) {
     if (!ok() || (allowNone && index < 0) || (index >= 0 && index < n)) return;
-    text_ = whoIndex < 0 ? fmt::format("{} names {} {} of {}", who, what, index, n)
-                         : fmt::format("{} {} names {} {} of {}", who, whoIndex, what, index, n);
+    text_ = fmt::format("{} {} names {} {} of {}", who, whoIndex, what, index, n);
   }
   void fault(std::string text) {
     if (ok()) text_ = std::move(text);
