@@ -370,6 +370,11 @@ bool mainReceiveCase(Game& g, int number, int player, std::uint16_t from, ByteSp
       n.netState() = kNetAwaitState;
       return true;
     case 32: {
+      // Only a joiner waiting to join a loaded game takes its players.
+      if (n.netState() != kNetJoined || static_cast<std::int16_t>(from) == n.ownID()) {
+        dropped(g, number, "a loaded game's players sent to a machine not waiting for them");
+        return true;
+      }
       const std::int16_t count = i16(p, 0);
       if (count < 1 || count > kMaxPlayers) {
         dropped(g, number, "a player count outside 1..8");
@@ -392,6 +397,13 @@ bool mainReceiveCase(Game& g, int number, int player, std::uint16_t from, ByteSp
       if (n.chat) receiveChatMsg(g, player, own);
       return true;
     case 42:
+      // The loaded game's host alone sends it, never to itself; while a
+      // game resumes, the machine that announced the resume.
+      if (!(n.resume.from != 0 && from == n.resume.from) &&
+          (static_cast<std::int16_t>(from) != n.gameHostID() || n.gameHostID() == n.ownID())) {
+        dropped(g, number, "a loaded game's header from a machine that is not its host");
+        return true;
+      }
       checkBuild(g, p);
       for (int i = p[40] - 1; i >= 0; --i)
         if (i < kMaxPlayers) s.Players[i].NetID = i16(p, 6 + 4 * i);

@@ -256,7 +256,10 @@ TEST_F(NetMessage, ReceivedMessagesAndTheirEffects) {
          b.insert(b.end(), rc.begin(), rc.begin() + 30);
          return b;
        }(),
-       [](Game& g) { g.state->Players[1].Race = 7; },
+       [](Game& g) {
+         g.state->Players[1].Race = 7;
+         net(g).netState() = kNetJoined;
+       },
        [](Game& g) {
          EXPECT_EQ(net(g).netState(), kNetPicking);
          EXPECT_EQ(net(g).gameHostID(), 5);
@@ -463,6 +466,34 @@ TEST_F(NetMessage, AHeaderFromAnyoneButTheHostToAJoinerIsRefused) {
       EXPECT_EQ(encodeSave(*g().state, 9, 2, g().settings), before);
       EXPECT_TRUE(n().ep);
     }
+  }
+}
+
+// A loaded game's header (42) or players (32) reach the game host, or come
+// from a machine that is not the host: refused, nothing changes or ends.
+TEST_F(NetMessage, ALoadedGamesHeaderOrPlayersFromAnyoneButItsHostAreRefused) {
+  const struct {
+    const char* name;
+    std::uint16_t from, number;
+    std::int16_t host;
+    std::uint8_t state;
+  } cases[] = {
+      {"42 on the host", 2, 42, 1, kNetMainPhase},
+      {"42 from another than the host", 3, 42, 2, kNetMainPhase},
+      {"32 on the host", 2, 32, 1, kNetHostWaiting},
+      {"32 in the main phase", 2, 32, 2, kNetMainPhase},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    n().gameHostID() = k.host;
+    n().netState() = k.state;
+    const Bytes block(n().mem.begin(), n().mem.end());
+    const Bytes before = encodeSave(*g().state, 9, 2, g().settings);
+    Bytes p = header(8, {5, 5, 5, 5, 5, 5, 5, 5}, "Jan 01 1996");
+    p[0] = 2;
+    EXPECT_NO_THROW(receiveMessage(g(), k.from, k.number, p));
+    EXPECT_EQ(Bytes(n().mem.begin(), n().mem.end()), block);
+    EXPECT_EQ(encodeSave(*g().state, 9, 2, g().settings), before);
   }
 }
 

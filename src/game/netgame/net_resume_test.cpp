@@ -392,6 +392,7 @@ TEST_F(ResumeTest, TheLoadedGameStartsWithItsHumansAndWithoutRefusedNebulas) {
   // Another machine takes the net ids from it.
   testkit::RulesGame other{testkit::gameInProgress(), 1};
   ASSERT_TRUE(other.ok());
+  net(other.game()).gameHostID() = 1;  // as its message 32 set it
   receiveMessage(other.game(), 1, 42, header);
   EXPECT_EQ(other.game().state->Players[1].NetID, 2);
   EXPECT_EQ(other.game().state->Players[2].NetID, -1);
