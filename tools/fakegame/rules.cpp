@@ -245,7 +245,7 @@ Bytes supportShipNames(std::string_view name) {
 
 // clang-format off
 std::vector<ClassicValue> rulesValues() {
-  return {
+  std::vector<ClassicValue> rows = {
       {0x17D806, Bytes{4, 8, 12, 16, 20},   "population base by planet size"},
       {0xDD4EB, Bytes{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}, "climate percentage by climate"},
       {kNumerals, numeralPointers(),        "pointers to the planet numerals"},
@@ -280,6 +280,16 @@ std::vector<ClassicValue> rulesValues() {
       {0x180E84, goodEvents(),              "random events: good (1) or bad (0) by kind"},
       {0x180EC8, shorts({10, 15, 20, 30, 40, 50}), "the artemis net's chance by hull size"},
   };
+  // Each skill's name pointer inside its record, read as an E string: the
+  // same bytes as the record's.
+  for (int i = 0; i < 54; ++i) {
+    const std::uint32_t v = skillNameAddress(i);
+    rows.push_back({0x17D218 + 18 * static_cast<std::uint32_t>(i) + 10,
+                    Bytes{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                          static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)},
+                    "a skill's name pointer", Role::Slots});
+  }
+  return rows;
 }
 // clang-format on
 

@@ -1,7 +1,12 @@
 #include "game/core/game.h"
 
+#include <fcntl.h>
 #include <fnmatch.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <system_error>
 
 #include "base/files.h"
@@ -118,13 +123,38 @@ Result<std::shared_ptr<gfx::Picture>> cached(Game& g, const std::string& name, i
 
 namespace {
 
+// A read that the built-in extract lacked. The run's log says so once;
+// the reads themselves are for the developers who complete
+// tools/exedata/reads.txt: appended, as its lines, to the file that the
+// variable STARMANTLE_EXE_READS names.
+void exeDataMiss(Game& g, std::string_view line, bool& told) {
+  if (!told) {
+    told = true;
+    Log(g,
+        "exe data: KYRSE2.EXE serves classic data that the built-in extract lacks "
+        "(STARMANTLE_EXE_READS=FILE lists the reads for tools/exedata/reads.txt)");
+  }
+  const char* file = std::getenv("STARMANTLE_EXE_READS");
+  constexpr std::string_view kEntry = "reads.txt: ";
+  const std::size_t at = line.find(kEntry);
+  if (file == nullptr || *file == 0 || at == std::string_view::npos) return;
+  std::string entry(line.substr(at + kEntry.size()));
+  entry += '\n';
+  const int fd = ::open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  [[maybe_unused]] const ssize_t n = ::write(fd, entry.data(), entry.size());
+  ::close(fd);
+}
+
 // The classic data image of the game directory: the built-in extract, else
 // KYRSE2.EXE.
 Result<void> openExeImage(Game& g) {
   auto exePath = findFile(g, "KYRSE2.EXE");
   if (!exePath) return fail(exePath.error());
   Game* game = &g;
-  auto exe = newExeImage(*exePath, [game](std::string_view line) { Log(*game, line); });
+  auto told = std::make_shared<bool>(false);
+  auto exe = newExeImage(*exePath,
+                         [game, told](std::string_view line) { exeDataMiss(*game, line, *told); });
   if (!exe) return fail(exe.error());
   g.exe = std::make_unique<exeImage>(std::move(*exe));
   return {};

@@ -1,0 +1,128 @@
+// What the end-to-end suite's runs logged (CTest gives every shard the
+// variables STARMANTLE_FILE_LOG and STARMANTLE_EXE_READS, and this check
+// the same files once the shards are done):
+// - every file the program looked up in a fakegame directory was there,
+//   but those it writes itself;
+// - every classic read that the empty extract of a test build left to
+//   KYRSE2.EXE is served by an extract built from tools/exedata/reads.txt,
+//   so that the extract a user builds serves the game whole.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "base/files.h"
+#include "build.h"
+#include "exedata/extract.h"
+#include "fakegame/classic.h"
+#include "fakegame/fakegame.h"
+#include "game/core/exe_image.h"
+#include "program.h"
+
+namespace starmantle::e2e {
+namespace {
+
+std::string logNamed(const char* variable) {
+  const char* v = std::getenv(variable);
+  return v != nullptr ? v : "";
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The files the program makes itself when they are not there: the saves,
+// the settings, the hall of fame and the last custom race.
+bool written(const std::string& name) {
+  return (name.starts_with("SAVE") && name.ends_with(".GAM")) || name == "ZEL.SET" ||
+         name == "HOF.Q7" || name == "LASTRACE.RAC";
+}
+
+TEST(SuiteLogs, NoFileTheSuiteLookedForWasMissing) {
+  const std::string log = logNamed("STARMANTLE_E2E_FILE_LOG");
+  if (log.empty()) GTEST_SKIP() << "runs after the e2e shards (CTest e2e_logs_check)";
+  std::ifstream in(log);
+  ASSERT_TRUE(in) << log;
+  std::set<std::string> missing;
+  int lines = 0;
+  for (std::string line; std::getline(in, line); ++lines) {
+    const std::size_t blank = line.rfind(' ');
+    if (blank == std::string::npos || line.substr(blank + 1) != "missing") continue;
+    const std::string name = upper(line.substr(0, blank));
+    if (!written(name)) missing.insert(name);
+  }
+  EXPECT_GT(lines, 0) << "the shards logged no look-up";
+  std::string names;
+  for (const auto& n : missing) names += n + " ";
+  EXPECT_EQ(names, "") << "files the program looked for that tools/fakegame does not write";
+}
+
+TEST(SuiteLogs, EveryClassicReadIsListedInReadsTxt) {
+  const std::string log = logNamed("STARMANTLE_E2E_READS_LOG");
+  if (log.empty()) GTEST_SKIP() << "runs after the e2e shards (CTest e2e_logs_check)";
+  auto readsTxt = base::readFile(fs::path(STARMANTLE_SOURCE_DIR) / "tools/exedata/reads.txt");
+  ASSERT_TRUE(readsTxt);
+  auto reads = exedatatool::parseReads(
+      std::string_view(reinterpret_cast<const char*>(readsTxt->data()), readsTxt->size()));
+  ASSERT_TRUE(reads) << reads.error().text();
+  // The extract a user would build, here from the fake game's files.
+  TempDir game;
+  ASSERT_TRUE(fakegame::write(game.path()));
+  auto exe = base::readFile(game.path() / "KYRSE2.EXE");
+  auto estrings = base::readFile(game.path() / "ESTRINGS.LBX");
+  ASSERT_TRUE(exe && estrings);
+  auto image = game::relocated(std::move(*exe));
+  ASSERT_TRUE(image) << image.error().text();
+  auto texts = exedatatool::eStringTable(*estrings);
+  ASSERT_TRUE(texts) << texts.error().text();
+  auto built = exedatatool::buildExtract(*image, *reads, *texts);
+  ASSERT_TRUE(built) << built.error().text();
+  auto extract = exedata::parseExtract(built->extract);
+  ASSERT_TRUE(extract) << extract.error().text();
+  auto served = [&](std::uint32_t a, std::uint32_t n) {
+    for (const auto& r : extract->ranges)
+      if (r.start <= a && a + n <= r.start + r.data.size()) return true;
+    return false;
+  };
+  // A string pointer is paired with its E string from the user's own files;
+  // the fake game's texts need not pair, so a listed table is enough here.
+  auto slotted = [&](std::uint32_t a) {
+    for (const auto& t : reads->slotTables)
+      if (t.address <= a && a < t.address + 4 * t.length) return true;
+    return false;
+  };
+  // Tables that the program reaches through pointers in the executable:
+  // reads.txt names pointed texts ("text ADDR") but no pointed tables yet,
+  // so an extract cannot serve these (the turn summary's and the info
+  // screen's list tables).
+  auto behindPointer = [](std::uint32_t a) {
+    for (const auto& v : fakegame::classicTable())
+      if (v.role == fakegame::Role::Text && v.address <= a && a < v.address + v.bytes.size())
+        return true;
+    return false;
+  };
+
+  std::ifstream in(log);
+  ASSERT_TRUE(in) << log;
+  std::set<std::string> lacking;
+  for (std::string line; std::getline(in, line);) {
+    unsigned a = 0, n = 0;
+    if (std::sscanf(line.c_str(), "slots %x %u", &a, &n) == 2) {
+      if (!slotted(a)) lacking.insert(line);
+    } else if (std::sscanf(line.c_str(), "%x %u", &a, &n) == 2) {
+      if (!served(a, n) && !behindPointer(a)) lacking.insert(line);
+    }
+  }
+  std::string lines;
+  for (const auto& l : lacking) lines += l + "\n";
+  EXPECT_EQ(lines, "") << "reads that tools/exedata/reads.txt (and tools/fakegame/classic.cpp) "
+                          "lack";
+}
+
+}  // namespace
+}  // namespace starmantle::e2e
