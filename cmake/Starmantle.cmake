@@ -9,6 +9,40 @@ if(STARMANTLE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Precompiled headers: a build without a compiler cache (a fresh CI clone)
+# spends half of each compile parsing the same standard and third-party
+# headers. With ccache they would cost more than they save: a precompiled
+# header holds the checkout's paths, so the cache could no longer share
+# objects between checkouts. So they are on only when no cache is in use.
+if(DEFINED ENV{CCACHE_DISABLE} AND NOT "$ENV{CCACHE_DISABLE}" STREQUAL "" AND NOT "$ENV{CCACHE_DISABLE}" STREQUAL "0")
+  set(starmantle_pch_default ON)
+else()
+  find_program(starmantle_ccache_probe ccache)
+  if(starmantle_ccache_probe)
+    set(starmantle_pch_default OFF)
+  else()
+    set(starmantle_pch_default ON)
+  endif()
+endif()
+option(STARMANTLE_PCH "Precompile the headers that most sources include" ${starmantle_pch_default})
+
+# The standard and third-party headers that most sources include (engine.h
+# alone brings in nlohmann/json). The project's own headers stay out: a name
+# a precompiled header declares could hide another in a source that never
+# includes it, and that source would fail only here.
+set(STARMANTLE_PCH_STD <algorithm> <array> <chrono> <cstdint> <cstdlib> <cstring> <filesystem>
+                       <functional> <map> <memory> <optional> <set> <span> <string>
+                       <string_view> <unordered_map> <utility> <vector> <fmt/format.h>
+                       <tl/expected.hpp> <nlohmann/json.hpp>)
+
+# starmantle_pch(TARGET HEADERS ...)
+# Precompiles HEADERS for TARGET when STARMANTLE_PCH is on.
+function(starmantle_pch target)
+  if(STARMANTLE_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
 # Adds every subfolder of DIR that holds a CMakeLists.txt, in name order. A
 # folder without one (a folder of folders such as lobbynet/) is searched below.
 function(starmantle_add_subdirectories dir)
@@ -76,6 +110,11 @@ function(starmantle_test lib)
   add_executable(${lib}_test ${ARG_SOURCES})
   target_compile_options(${lib}_test PRIVATE ${STARMANTLE_WARNINGS})
   target_link_libraries(${lib}_test PRIVATE ${lib} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  # Every test source parses gtest; a precompiled header pays from a few sources on.
+  list(LENGTH ARG_SOURCES count)
+  if(count GREATER 3)
+    starmantle_pch(${lib}_test ${STARMANTLE_PCH_STD} <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
   starmantle_add_gtest(${lib} ${lib}_test unit SHARDS ${ARG_SHARDS})
 endfunction()
 
