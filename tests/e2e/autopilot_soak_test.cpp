@@ -5,8 +5,9 @@
 // the game ends: its score screen and hall of fame are passed, the main
 // menu's Quit ends the run. Twice: both runs end with status 0 and no
 // sanitizer report, their autosaves SAVE10.GAM and halls of fame HOF.Q7 are
-// the same byte for byte, and no file the program looked up in the game
-// directory was missing but those it writes itself.
+// the same byte for byte, no file the program looked up in the game
+// directory was missing but those it writes itself, and no classic read
+// lies outside tools/exedata/reads.txt.
 //
 // It takes many minutes, so it runs only under the CTest label "soak"
 // (ctest --preset test -L soak), which sets STARMANTLE_AUTOPILOT_SOAK;
@@ -48,6 +49,7 @@ struct Soaked {
   bool ended = false;             // the game came to its end
   std::set<std::string> screens;  // every screen the driver saw
   std::set<std::string> missing;  // files looked up and not found
+  std::string readsLacking;       // classic reads that reads.txt lacks
   double seconds = 0;
 };
 
@@ -107,10 +109,13 @@ Soaked soak(const fs::path& game, std::uint32_t last) {
   const auto t0 = std::chrono::steady_clock::now();
   TempDir logs;
   const fs::path fileLog = logs.path() / "files.log";
+  const fs::path readsLog = logs.path() / "reads.log";
   ::setenv("STARMANTLE_FILE_LOG", fileLog.c_str(), 1);
+  ::setenv("STARMANTLE_EXE_READS", readsLog.c_str(), 1);
   Running program({"-headless", "-game", game.string(), "-control", "127.0.0.1:0", "-seed", "42",
                    "-autopilot"});
   ::unsetenv("STARMANTLE_FILE_LOG");
+  ::unsetenv("STARMANTLE_EXE_READS");
   const auto fail = [&](const std::string& why) {
     out.failure = why + ": " + withoutExeDataLines(program.err());
     return out;
@@ -159,6 +164,7 @@ Soaked soak(const fs::path& game, std::uint32_t last) {
   out.autosave = std::move(*save);
   if (auto hof = base::readFile(game / "HOF.Q7")) out.hallOfFame = std::move(*hof);
   out.missing = missingFiles(fileLog);
+  out.readsLacking = classicReadsLacking(readsLog);
   return out;
 }
 
@@ -184,6 +190,7 @@ TEST(AutopilotSoak, TheComputerPlaysTheHumansEmpireToTheGamesEndTheSameTwice) {
   EXPECT_TRUE(runs[0].autosave == runs[1].autosave) << "the two autosaves differ";
   EXPECT_TRUE(runs[0].hallOfFame == runs[1].hallOfFame) << "the two halls of fame differ";
   EXPECT_EQ(joined(runs[0].missing), "") << "files the program looked for";
+  EXPECT_EQ(runs[0].readsLacking, "") << "classic reads that tools/exedata/reads.txt lacks";
   if (last == kNoEnd) {
     EXPECT_TRUE(runs[0].ended) << "no end by stardate " << last;
     for (const char* screen : {"council", "score", "hall of fame"})

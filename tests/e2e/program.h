@@ -245,6 +245,11 @@ std::string chooseRace(Player& p, int race, int banner);
 // offered at the index taken (negative: from the end, before Escape).
 std::string chooseEmperorAndBanner(Player& p, int banner);
 
+// The lines of a log of classic reads (STARMANTLE_EXE_READS) that an
+// extract built from tools/exedata/reads.txt would not serve, one a line;
+// empty when it serves them all, "error: ..." when the check cannot run.
+std::string classicReadsLacking(const fs::path& log);
+
 // The records of a saved game that the end-to-end tests look at.
 struct SavedGame {
   using Msg = std::array<std::uint8_t, 18>;

@@ -65,25 +65,32 @@ TEST(SuiteLogs, NoFileTheSuiteLookedForWasMissing) {
 TEST(SuiteLogs, EveryClassicReadIsListedInReadsTxt) {
   const std::string log = logNamed("STARMANTLE_E2E_READS_LOG");
   if (log.empty()) GTEST_SKIP() << "runs after the e2e shards (CTest e2e_logs_check)";
+  EXPECT_EQ(classicReadsLacking(log), "")
+      << "reads that tools/exedata/reads.txt (and tools/fakegame/classic.cpp) lack";
+}
+
+}  // namespace
+
+std::string classicReadsLacking(const fs::path& log) {
   auto readsTxt = base::readFile(fs::path(STARMANTLE_SOURCE_DIR) / "tools/exedata/reads.txt");
-  ASSERT_TRUE(readsTxt);
+  if (!readsTxt) return "error: " + readsTxt.error().text();
   auto reads = exedatatool::parseReads(
       std::string_view(reinterpret_cast<const char*>(readsTxt->data()), readsTxt->size()));
-  ASSERT_TRUE(reads) << reads.error().text();
+  if (!reads) return "error: " + reads.error().text();
   // The extract a user would build, here from the fake game's files.
   TempDir game;
-  ASSERT_TRUE(fakegame::write(game.path()));
+  if (!fakegame::write(game.path())) return "error: no fake game";
   auto exe = base::readFile(game.path() / "KYRSE2.EXE");
   auto estrings = base::readFile(game.path() / "ESTRINGS.LBX");
-  ASSERT_TRUE(exe && estrings);
+  if (!exe || !estrings) return "error: no KYRSE2.EXE or ESTRINGS.LBX";
   auto image = game::relocated(std::move(*exe));
-  ASSERT_TRUE(image) << image.error().text();
+  if (!image) return "error: " + image.error().text();
   auto texts = exedatatool::eStringTable(*estrings);
-  ASSERT_TRUE(texts) << texts.error().text();
+  if (!texts) return "error: " + texts.error().text();
   auto built = exedatatool::buildExtract(*image, *reads, *texts);
-  ASSERT_TRUE(built) << built.error().text();
+  if (!built) return "error: " + built.error().text();
   auto extract = exedata::parseExtract(built->extract);
-  ASSERT_TRUE(extract) << extract.error().text();
+  if (!extract) return "error: " + extract.error().text();
   auto served = [&](std::uint32_t a, std::uint32_t n) {
     for (const auto& r : extract->ranges)
       if (r.start <= a && a + n <= r.start + r.data.size()) return true;
@@ -108,7 +115,7 @@ TEST(SuiteLogs, EveryClassicReadIsListedInReadsTxt) {
   };
 
   std::ifstream in(log);
-  ASSERT_TRUE(in) << log;
+  if (!in) return "error: no log " + log.string();
   std::set<std::string> lacking;
   for (std::string line; std::getline(in, line);) {
     unsigned a = 0, n = 0;
@@ -120,9 +127,7 @@ TEST(SuiteLogs, EveryClassicReadIsListedInReadsTxt) {
   }
   std::string lines;
   for (const auto& l : lacking) lines += l + "\n";
-  EXPECT_EQ(lines, "") << "reads that tools/exedata/reads.txt (and tools/fakegame/classic.cpp) "
-                          "lack";
+  return lines;
 }
 
-}  // namespace
 }  // namespace starmantle::e2e
