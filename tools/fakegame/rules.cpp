@@ -279,6 +279,9 @@ std::vector<ClassicValue> rulesValues() {
       {0x17A011, text("%s %d/%d: %d x %d = %d\n"), "command points over the limit"},
       {0x180E84, goodEvents(),              "random events: good (1) or bad (0) by kind"},
       {0x180EC8, shorts({10, 15, 20, 30, 40, 50}), "the artemis net's chance by hull size"},
+      // Zero, as the fake executable held before this row: other values
+      // would change every fixed game's course.
+      {0xD575C, Bytes{0, 0, 0, 0, 0},       "the ship-upgrade advantage's chance by difficulty"},
   };
   // Each skill's name pointer inside its record, read as an E string: the
   // same bytes as the record's.
