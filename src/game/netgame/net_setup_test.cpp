@@ -355,11 +355,13 @@ TEST(NetGameHeader, CarriesWholeIdsAndTakesSlotZeroWhenTheHostIsNotAmongThem) {
     const std::string build = netBuildDate(g, kBuildDateSent);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&h[46])), build);
 
-    // A joiner with the second id finds itself in the header.
+    // A joiner (the id in the header that is not the host's) finds itself.
     Game& j = joiner.game();
-    net(j).ownID() = static_cast<std::int16_t>(c.ids[1]);
+    const std::size_t at = static_cast<std::int16_t>(c.ids[1]) == c.own ? 0 : 1;
+    net(j).ownID() = static_cast<std::int16_t>(c.ids[at]);
+    net(j).netState() = kNetJoined;
     receiveMessage(j, static_cast<std::uint16_t>(c.own), 0, h);
-    EXPECT_EQ(j.state->PlayerNum, 1);
+    EXPECT_EQ(j.state->PlayerNum, static_cast<int>(at));
     EXPECT_EQ(net(j).netState(), kNetGotHeader);
   }
 }
