@@ -17,6 +17,9 @@
 #include "game/combat/ship_stats.h"
 #include "game/combat/specials.h"
 #include "game/combat/tactical.h"
+#include "game/combatview/draw.h"
+#include "game/combatview/explode.h"
+#include "game/combatview/fields.h"
 #include "game/combatview/input.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
@@ -65,6 +68,8 @@ void doAutoShipTurn(Game& g) {
   const int ship = tc.cur;
   tship t = tsp(g, ship);
   if (shipInStasis(g, ship)) return;
+  if (g.e && tc.scr && !shipCompletelyOnScreen(g, ship))
+    fxMust(snapCenterCombatScreen(g, t.u8(tsGridX), t.u8(tsGridY)));
   const int side = t.u8(tsOwner);
   if ((isShipOutOfAmmo(g, ship) || modeOf(g, side) == -1) && t.u8(tsDrive) != 0 &&
       !enemyDissipatorExists(g, side) && side <= 7 && tc.aiRetreat == 1)
@@ -410,9 +415,12 @@ void toggleAutoCombatFlags(Game& g) {
                       payload);
 }
 
-void combatFrame(Game&) {
-  // The battle view is drawn by the combat screen; without one there is
-  // nothing to show.
+void combatFrame(Game& g) {
+  if (!combatDrawing(g)) return;
+  fxBeginFrame(g);
+  fxMust(drawMainCombatScreen(g));
+  fxEndFrame(g);
+  if (const auto& hook = tacticalOf(g).phaseMark) hook("frame shown");
 }
 
 }  // namespace starmantle::game

@@ -42,7 +42,8 @@ bool autoPressed(Game& g);
 // Automatic combat off for the current ship's side; the network peer is
 // told.
 void toggleAutoCombatFlags(Game& g);
-// Shows the battle view when there is a combat screen.
+// One frame of the battle view while the battle is shown; a harness's
+// phaseMark hears "frame shown" after it.
 void combatFrame(Game& g);
 
 }  // namespace starmantle::game

@@ -34,6 +34,8 @@ class ScreenBattle : public testing::PopupTest {
     bool shown = false;
     bool beams = false;  // volleys were played with the screen's beam pictures
     int strikes = 0;     // missile strikes shown
+    int frames = 0;      // frames of the computer's shots and of missile flight
+    int retreats = 0;    // records that left the battle by retreating
     int turns = 0;
   };
   // SAVE3.GAM's human fleet attacks empire 1's fleet brought to star 1.
@@ -59,10 +61,12 @@ class ScreenBattle : public testing::PopupTest {
     tacticalOf(g).phaseMark = [&g, &shown, &o](std::string_view phase) {
       if (phase == "deployed") shown = g.tc->scr != nullptr;
       if (phase == "missile strike shown") ++o.strikes;
+      if (phase == "frame shown") ++o.frames;
     };
     o.result = tacticalCombat(g, attackers, defenders, testkit::kHumanBattleStar, -1, true);
     o.shown = shown;
     o.turns = g.tc->turn;
+    for (int i = 0; i < g.tc->n; ++i) o.retreats += tsp(g, i).u8(tsRetreat) == 2 ? 1 : 0;
     o.beams = g.tc->beam && g.tc->beam->maxFrames > 0 && g.tc->beam->mauler;
     o.random = s.Random.Get();
     o.save = encodeSave(s, 2, 0, g.settings);
@@ -101,6 +105,9 @@ TEST_F(ScreenBattle, ABattleOnTheScreenEndsInTheSameStateAsWithoutIt) {
     EXPECT_FALSE(plain.beams);
     if (shielded) EXPECT_GT(shown.strikes, 0) << "the strikes were drawn";
     EXPECT_EQ(plain.strikes, 0);
+    EXPECT_GT(shown.frames, 0) << "the computer's shots and the missiles were shown";
+    EXPECT_EQ(plain.frames, 0);
+    EXPECT_EQ(shown.retreats, plain.retreats);
     EXPECT_GT(plain.turns, 0);
     EXPECT_EQ(shown.result, plain.result);
     EXPECT_EQ(shown.turns, plain.turns);

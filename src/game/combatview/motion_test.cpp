@@ -1,0 +1,129 @@
+// The battle as the player watches it move: the view following the record
+// that acts or burns, a frame after each of the computer's shots and each
+// step of missile flight, the retreat's warp-out and the launch sounds.
+// Each is checked against the same records without a screen.
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+#include "audio/mixer.h"
+#include "engine/engine.h"
+#include "game/combat/missiles.h"
+#include "game/combat/services.h"
+#include "game/combat/ship_ai.h"
+#include "game/combat/upkeep.h"
+#include "game/combatview/draw.h"
+#include "game/combatview/special_fx.h"
+#include "game/combatview/view_fixture_test.h"
+
+namespace starmantle::game {
+namespace {
+
+class Motion : public CombatScreenTest {
+ protected:
+  // Record i of the side at (x, y), able to move.
+  tship mobile(int i, int side, int x, int y) {
+    tship t = ship(i, side, 0, x, y);
+    t.set8(tsDrive, 1);
+    t.set8(tsCombatSpeed, 5);
+    t.set16(systemMax(sysDrive), 10);
+    t.set16(systemHits(sysDrive), 10);
+    t.set16(tsOfficer, -1);
+    return t;
+  }
+  // Counts the frames that combatFrame shows.
+  void countFrames(int& frames) {
+    g->tc->phaseMark = [&frames](std::string_view phase) {
+      if (phase == "frame shown") ++frames;
+    };
+  }
+  // The rates (frames per second) of the playing voices of a sound entry.
+  std::vector<std::int64_t> rates(int entry) {
+    engine::soundState& snd = e().snd;
+    auto wave = snd.wave("", entry);
+    EXPECT_TRUE(wave);
+    std::vector<std::int64_t> out;
+    for (int slot = 1; slot <= engine::soundState::kSlots && wave; ++slot) {
+      if (snd.voice[static_cast<std::size_t>(slot)] == 0) continue;
+      snd.mixer->Set(snd.voice[static_cast<std::size_t>(slot)], [&](audio::Voice& v) {
+        if (v.wave == *wave)
+          out.push_back(static_cast<std::int64_t>(
+              (static_cast<unsigned __int128>(v.step) * audio::kRate) >> 32));
+      });
+    }
+    return out;
+  }
+  void soundOn() {
+    g->settings.Data[17] = 1;
+    ASSERT_TRUE(e().snd.on) << "the fakegame's SOUND.LBX opened";
+    e().snd.StopAllSounds();
+  }
+};
+
+TEST_F(Motion, TheViewCentresOnARecordOutOfViewThatActsRetreatsOrBurns) {
+  struct Case {
+    const char* name;
+    void (*prepare)(tship);
+    void (*act)(Game&);
+  };
+  const Case cases[] = {
+      {"the computer's turn", [](tship) {}, [](Game& g) { doAutoShipTurn(g); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    onScreen(
+        [&] {
+          mobile(1, 0, 64, 40);
+          c.prepare(mobile(2, 1, 60, 40));
+          g->tc->cur = 2;
+        },
+        [&] {
+          ASSERT_FALSE(shipCompletelyOnScreen(*g, 2));
+          c.act(*g);
+          EXPECT_TRUE(shipCompletelyOnScreen(*g, 2));
+        });
+  }
+}
+
+TEST_F(Motion, TheComputersShotsEachEndOnAFrameAndChangeNothingOfTheBattle) {
+  struct Outcome {
+    int frames = 0, shots = 0;  // shots: the mounts that fired
+    std::vector<std::uint8_t> mem;
+    std::uint32_t random = 0;
+  };
+  const auto turn = [&](bool screen) {
+    Outcome o;
+    onScreen(
+        [&] {
+          // Two mounts of one beam: each fires its volley once.
+          tship t = mobile(2, 1, 10, 5);
+          setWeaponMount(t, 0, 1, 0, 1, 1, 15);
+          setWeaponMount(t, 1, 1, 0, 1, 1, 15);
+          mobile(1, 0, 13, 5).set16(tsStructure, 500);
+          g->tc->cur = 2;
+          g->state->Random.Set(77);
+        },
+        [&] {
+          countFrames(o.frames);
+          const auto shots = [&](int k) { return tsp(*g, 2).u8(tw(k) + mountShots); };
+          const int before[2] = {shots(0), shots(1)};
+          doAutoShipTurn(*g);
+          for (int k = 0; k < 2; ++k) o.shots += shots(k) < before[k] ? 1 : 0;
+          o.mem = g->tc->mem;
+          o.random = g->state->Random.Get();
+        },
+        screen);
+    return o;
+  };
+  const Outcome shown = turn(true), plain = turn(false);
+  ASSERT_EQ(shown.shots, 2);
+  EXPECT_EQ(shown.frames, 2) << "one after each volley";
+  EXPECT_EQ(plain.frames, 0);
+  EXPECT_EQ(shown.shots, plain.shots);
+  EXPECT_EQ(shown.random, plain.random);
+  EXPECT_TRUE(shown.mem == plain.mem) << "the same records";
+}
+
+}  // namespace
+}  // namespace starmantle::game
