@@ -110,7 +110,8 @@ Bytes barPicture(int w, int h, int frames, std::uint8_t c) {
 // its colours (68), the stasis balls (9..13 and 53..67), the plasma web's
 // flight (14), webs (16..35) and impacts (36..39), the transporter beam
 // (15), the converter (40, 41), the black holes (43..46) and the
-// black-hole generator's shot (47), the energy absorber (48..51).
+// black-hole generator's shot (47), the energy absorber (48..51), the
+// retreat's warp flash (42).
 Bytes effectsArchive() {
   std::vector<Bytes> e;
   for (int i = 0; i < 69; ++i) {
@@ -156,6 +157,9 @@ Bytes effectsArchive() {
         break;
       case 46:  // the black hole's colours
         e.push_back(withPalette(ringPicture(8, 2, 146), 144, 16, 30, 10, 50));
+        break;
+      case 42:  // the retreat's warp flash
+        e.push_back(ringPicture(40, 12, 189));
         break;
       case 68:  // the gyro destabilizer's colours
         e.push_back(withPalette(ringPicture(8, 2, 164), 164, 4, 63, 40, 63));

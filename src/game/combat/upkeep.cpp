@@ -11,6 +11,9 @@
 #include "game/combat/strategic.h"
 #include "game/combat/tactical.h"
 #include "game/combatview/anim.h"
+#include "game/combatview/draw.h"
+#include "game/combatview/explode.h"
+#include "game/combatview/fields.h"
 #include "game/combatview/shield_hits.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
@@ -31,6 +34,14 @@ constexpr int kShieldBooster = 30;
 bool empire(int side) { return side >= 0 && side < 8; }
 
 bool inBattle(const tship& t) { return t.u8(tsState) == 0; }
+
+// Centres the combat screen's view on a record unless inView (when given)
+// finds it in view.
+void centreOn(Game& g, int i, bool (*inView)(Game&, int)) {
+  if (!g.e || !tacticalOf(g).scr || (inView && inView(g, i))) return;
+  const tship t = tsp(g, i);
+  fxMust(snapCenterCombatScreen(g, t.u8(tsGridX), t.u8(tsGridY)));
+}
 
 // Base armour raised by the armour class's percentage, tripled by the
 // armour special.
@@ -188,6 +199,7 @@ void plasmaWebDamage(Game& g, int side) {
     }
     if (effectsShown(g)) {
       const tactical& tc = tacticalOf(g);
+      centreOn(g, i, &shipCompletelyOnScreen);
       addDamageIndicatorForShip(g, (t.u8(tsGridX) - tc.curX) * 20, (t.u8(tsGridY) - tc.curY) * 20,
                                 i, false, done, absorbed);
       drawDamageMessageQueueUntilDone(g);
@@ -200,7 +212,10 @@ void plasmaWebDamage(Game& g, int side) {
 }
 
 void retreatShip(Game& g, int i) {
-  if (effectsShown(g)) drawRetreatingShip(g, i);
+  if (effectsShown(g)) {
+    centreOn(g, i, &shipOnScreen);
+    drawRetreatingShip(g, i);
+  }
   if (retreatBlocked(g, i)) return;
   tship t = tsp(g, i);
   t.set8(tsState, 5);
@@ -210,12 +225,15 @@ void retreatShip(Game& g, int i) {
 }
 
 void drawRetreatingShip(Game& g, int i) {
-  // The warp-out itself (the flash and the ship sliding off) belongs to the
-  // combat screen; without one only the turn away is played, with what
-  // the turn sets off on the way.
+  // Without a screen only the turn away is played, with what the turn sets
+  // off on the way.
+  const bool screen = g.e && tacticalOf(g).scr;
+  centreOn(g, i, nullptr);
   const tship t = tsp(g, i);
   const int facing = t.u8(tsOwner) == tacticalOf(g).att ? 8 : 0;
   if (t.u8(tsFacing) != facing) rotateShip(g, i, facing);
+  // Asking again changes nothing: retreatShip asks next and gets the same.
+  if (screen && !retreatBlocked(g, i)) retreatJump(g, i);
 }
 
 bool retreatBlocked(Game& g, int i) {

@@ -14,18 +14,22 @@
 #include "game/combatview/panels.h"
 #include "game/combatview/shield_hits.h"
 #include "game/combatview/special_fx.h"
+#include "game/combatview/volley.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/main_menu.h"
 #include "game/core/state.h"
 #include "game/design/services.h"
 #include "game/galaxy/angle.h"
+#include "game/netgame/services.h"
 #include "gfx/picture.h"
 
 namespace starmantle::game {
 namespace {
 
-constexpr int kEngineSound = 31, kCloakSound = 10;
+constexpr int kEngineSound = 31, kCloakSound = 10, kWarpOutSound = 52;
+constexpr int kWarpFlash = 42;  // effects picture
+constexpr int kViewBottom = 350;
 
 combatScreen& scrOf(Game& g) { return *tacticalOf(g).scr; }
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
@@ -232,6 +236,50 @@ void drawCloak(Game& g, int rec, int kind) {
     fxMust(engine::Draw(*g.e, ox + (t.u8(tsGridX) - tc.curX) * 20,
                         oy + (t.u8(tsGridY) - tc.curY) * 20, sc.drawShipBitmap));
     fxEndFrame(g);
+  }
+  sc.dontDrawShip = -1;
+}
+
+void retreatJump(Game& g, int rec) {
+  if (!combatDrawing(g)) return;
+  combatScreen& sc = scrOf(g);
+  const tactical& tc = tacticalOf(g);
+  const tship t = tsp(g, rec);
+  const bool left = t.u8(tsOwner) == tc.att;
+  if (const int voice = zelPlaySound(g, kWarpOutSound); voice != 0)
+    pitchBendSound(g, voice, 5000 - 2500 * t.u8(tsSize));
+  auto flashPic = sfxPic(g, kWarpFlash);
+  if (!flashPic) raiseRunError(flashPic.error());
+  gfx::Picture& flash = **flashPic;
+  auto shipPic = combatShipPicture(g, rec);
+  if (!shipPic) raiseRunError(shipPic.error());
+  const int w = *shipPic ? (*shipPic)->Width : 0;
+  fxMust(drawShipToBitmap(g, rec, 0, 0));
+  sc.dontDrawShip = static_cast<std::int16_t>(rec);
+
+  const auto [cx, cy] = shipCenterDrawXY(g, rec);
+  const int W = flash.Width, H = flash.Height;
+  int fx = std::max(left ? cx - (w / 2 + 28) - W : cx + w / 2 + 31, 4);
+  if (fx + W > 640) fx = 630 - W;
+  int fy = std::max(cy - H / 2, 4);
+  if (fy + H > kViewBottom) fy = kViewBottom - 4 - H;
+  const auto [ox, oy] = getDrawShipOffsets(g, rec);
+  const int sx = (t.u8(tsGridX) - tc.curX) * 20 + ox, sy = (t.u8(tsGridY) - tc.curY) * 20 + oy;
+  // The ship shows only between the flash and where it stood.
+  const int clipX1 = left ? fx + W : 0, clipX2 = left ? 639 : fx - 1;
+  const int step = tc.speedx2 == 1 || tc.netFlag != 0 ? 3 : 1;
+  int distance = 0;
+  for (int f = 0; f < flash.Frames; f += step) {
+    fxBeginFrame(g);
+    fxMust(drawMainCombatScreen(g));
+    fxClipToView(g);
+    flash.CurrentFrame = f;
+    fxMust(engine::Draw(*g.e, fx, fy, flash));
+    g.e->V.SetWindow(std::max(clipX1, 0), 0, std::min(clipX2, 639), kViewBottom);
+    if (clipX1 <= clipX2)
+      fxMust(engine::Draw(*g.e, sx + (left ? -distance : distance), sy, sc.drawShipBitmap));
+    fxEndFrame(g);
+    distance += (f < 5 ? (left ? 9 : 10) : 8) * step;
   }
   sc.dontDrawShip = -1;
 }

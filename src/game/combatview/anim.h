@@ -27,6 +27,11 @@ void endShipEngineSFX(Game& g);
 // One frame of a turn in place, the ship at pixel (x, y) of the field.
 void rotateShipFrame(Game& g, int rec, int x, int y);
 
+// The warp-out of a retreating record: its sound bent by hull size, the
+// flash beside it and the ship sliding into the flash off the map. Draws
+// only while the battle is shown.
+void retreatJump(Game& g, int rec);
+
 // The darkening table of cloaked ships (darkenMap of the screen).
 void createShipDarkenMap(Game& g);
 // Darkens a one-frame bitmap in place at a step of a kind 0..5.

@@ -20,6 +20,8 @@
 namespace starmantle::game {
 namespace {
 
+constexpr std::uint8_t kFlashColour = 189;  // the fakegame's warp flash
+
 class Motion : public CombatScreenTest {
  protected:
   // Record i of the side at (x, y), able to move.
@@ -69,6 +71,9 @@ TEST_F(Motion, TheViewCentresOnARecordOutOfViewThatActsRetreatsOrBurns) {
   };
   const Case cases[] = {
       {"the computer's turn", [](tship) {}, [](Game& g) { doAutoShipTurn(g); }},
+      {"a retreat", [](tship t) { t.set8(tsRetreat, 1); }, [](Game& g) { retreatShip(g, 2); }},
+      {"a plasma web", [](tship t) { t.set16(tsWebDamage, 12); },
+       [](Game& g) { plasmaWebDamage(g, 1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,6 +128,56 @@ TEST_F(Motion, TheComputersShotsEachEndOnAFrameAndChangeNothingOfTheBattle) {
   EXPECT_EQ(shown.shots, plain.shots);
   EXPECT_EQ(shown.random, plain.random);
   EXPECT_TRUE(shown.mem == plain.mem) << "the same records";
+}
+
+TEST_F(Motion, TheWarpOutFlashesBesideTheShipWhichSlidesIntoIt) {
+  // The attacker's records leave to the left, the defender's to the right.
+  for (const int side : {0, 1}) {
+    SCOPED_TRACE(side);
+    std::vector<std::uint8_t> shownMem, plainMem;
+    for (const bool screen : {true, false}) {
+      onScreen(
+          [&] {
+            mobile(1, side, 16, 8).set8(tsRetreat, 1);
+            mobile(2, 1 - side, 5, 14);
+          },
+          [&] {
+            if (screen) soundOn();
+            int flashFrames = 0, wrongSide = 0;
+            e().OnToggle = [&] {
+              const int cx = shipCenterDrawXY(*g, 1).first;
+              bool flash = false;
+              for (int y = 0; y < 350; ++y)
+                for (int x = 0; x < 640; ++x) {
+                  if (e().V.Screen[static_cast<std::size_t>(y * 640 + x)] != kFlashColour) continue;
+                  flash = true;
+                  if (side == 0 ? x >= cx : x <= cx) ++wrongSide;
+                }
+              flashFrames += flash ? 1 : 0;
+            };
+            retreatShip(*g, 1);
+            e().OnToggle = nullptr;
+            const tship t = tsp(*g, 1);
+            EXPECT_EQ(t.u8(tsState), 5);
+            EXPECT_EQ(t.u8(tsRetreat), 2);
+            if (screen) {
+              EXPECT_EQ(flashFrames, 12) << "every frame of the flash";
+              EXPECT_EQ(wrongSide, 0);
+              EXPECT_EQ(scr().dontDrawShip, -1) << "drawn again afterwards";
+              // Hull size 1 bends the sound up by 5000 - 2500.
+              const auto bent = rates(52);
+              ASSERT_EQ(bent.size(), 1u);
+              EXPECT_NEAR(bent[0], 11025 + 2500, 2);
+              shownMem = g->tc->mem;
+            } else {
+              EXPECT_EQ(flashFrames, 0);
+              plainMem = g->tc->mem;
+            }
+          },
+          screen);
+    }
+    EXPECT_TRUE(shownMem == plainMem) << "the same records";
+  }
 }
 
 }  // namespace
