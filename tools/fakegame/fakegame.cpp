@@ -290,7 +290,7 @@ Result<void> generate(const std::filesystem::path& dir) {
       {"ESTRINGS.LBX", testkit::lbxArchive({textTable(eStrings)})},
       {"TECHNAME.LBX", testkit::lbxArchive({zeroSeparated(tech)})},
       {"MAINMENU.LBX", mainMenu(**face)},
-      {"SOUND.LBX", sounds(60, 1100)},
+      {"SOUND.LBX", sounds(62, 1100)},    // up to the launch sound 61
       {"MUSIC.LBX", sounds(11, 11025)},   // the main music archive (classic.cpp)
       {"THEMES.LBX", sounds(21, 11025)},  // the theme archive
       {"KYRSE2.EXE", fakeExecutable()},

@@ -8,9 +8,12 @@
 #include "game/combat/geometry.h"
 #include "game/combat/missiles.h"
 #include "game/combat/services.h"
+#include "game/combat/ship_ai.h"
 #include "game/combat/ship_stats.h"
 #include "game/combat/tactical.h"
+#include "game/combatview/draw.h"
 #include "game/combatview/explode.h"
+#include "game/combatview/volley.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
@@ -142,8 +145,9 @@ void seekingMissiles(Game& g, int side) {
   struct listed {
     int slot, target;
   };
+  const bool screen = g.e && tacticalOf(g).scr;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
-    bool moved = false, allExact = true;
+    bool moved = false, allExact = true, seen = false;
     std::vector<listed> hits;
     for (int s = 0; s < kTmissiles; ++s) {
       const tmissile m = msl(g, s);
@@ -153,10 +157,12 @@ void seekingMissiles(Game& g, int side) {
       const auto [px, py] = missileTargetXY(g, s);
       const bool hit = moveMissile(g, s, px, py, m.u8(tmSpeed));
       moved = true;
+      if (screen && missileInView(g, s)) seen = true;
       if (m.i16(tmX) != px || m.i16(tmY) != py) allExact = false;
       if (hit && !(isFighters(g, m.i16(tmWeapon)) && m.u8(tmActive) != 1))
         hits.push_back({s, m.i16(tmTarget)});
     }
+    if (seen) combatFrame(g);
     for (const listed& h : hits) {
       const tmissile m = msl(g, h.slot);
       if (m.i16(tmWeapon) <= 0 || m.i16(tmTarget) != h.target) continue;
@@ -202,6 +208,7 @@ void missileLaunchFX(Game& g, int slot, int px, int py, bool salvoTarget) {
   bool hit = false;
   for (int flown = 0; flown < stretch && !hit && m.i16(tmWeapon) > 0; flown += f) {
     hit = moveMissile(g, slot, px, py, 4 * f);
+    combatFrame(g);
     if (m.i16(tmWeapon) <= 0) return;
     const int target = m.i16(tmTarget);
     const bool gone =
@@ -215,9 +222,16 @@ void missileLaunchFX(Game& g, int slot, int px, int py, bool salvoTarget) {
 }
 
 void missileLaunchSound(Game& g, int weapon) {
-  // The pitch bends of weapons 14, 16 and 17 come with the combat screen's
-  // sound.
   switch (weapon) {
+    case 14:
+      pitchBendSound(g, zelPlaySound(g, 32), 500);
+      break;
+    case 16:
+      pitchBendSound(g, zelPlaySound(g, 32), -1500);
+      break;
+    case 17:
+      pitchBendSound(g, zelPlaySound(g, 32), -2500);
+      break;
     case 18:
       zelPlaySound(g, 61);
       break;

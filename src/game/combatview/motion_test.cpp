@@ -130,6 +130,50 @@ TEST_F(Motion, TheComputersShotsEachEndOnAFrameAndChangeNothingOfTheBattle) {
   EXPECT_TRUE(shown.mem == plain.mem) << "the same records";
 }
 
+TEST_F(Motion, MissilesShowAFrameForEachLaunchStepAndSeekingPassInView) {
+  struct Outcome {
+    int launch = 0, seeking = 0;
+    std::vector<std::uint8_t> mem;
+  };
+  const auto fly = [&](bool screen) {
+    Outcome o;
+    onScreen(
+        [&] {
+          mobile(1, 0, 5, 5);
+          mobile(2, 1, 20, 5).set16(tsStructure, 500);
+        },
+        [&] {
+          tmissile m = msl(*g, 0);
+          m.set16(tmWeapon, 5);
+          m.set16(tmShooter, 1);
+          m.set8(tmOwner, 0);
+          m.set16(tmTarget, 2);
+          m.set16(tmCount, 1);
+          m.set8(tmActive, 1);
+          m.set16(tmX, 110);
+          m.set16(tmY, 110);
+          m.set8(tmSpeed, 40);
+          m.set16(tmMovePixels, 300);
+          const auto [px, py] = missileTargetXY(*g, 0);
+          int frames = 0;
+          countFrames(frames);
+          missileLaunchFX(*g, 0, px, py, false);
+          o.launch = frames;
+          frames = 0;
+          seekingMissiles(*g, 1);
+          o.seeking = frames;
+          o.mem = g->tc->mem;
+        },
+        screen);
+    return o;
+  };
+  const Outcome shown = fly(true), plain = fly(false);
+  EXPECT_EQ(shown.launch, 3) << "8 pixels in steps of 3: three steps of 12";
+  EXPECT_GT(shown.seeking, 0);
+  EXPECT_EQ(plain.launch + plain.seeking, 0);
+  EXPECT_TRUE(shown.mem == plain.mem) << "the same records";
+}
+
 TEST_F(Motion, TheWarpOutFlashesBesideTheShipWhichSlidesIntoIt) {
   // The attacker's records leave to the left, the defender's to the right.
   for (const int side : {0, 1}) {
@@ -178,6 +222,25 @@ TEST_F(Motion, TheWarpOutFlashesBesideTheShipWhichSlidesIntoIt) {
     }
     EXPECT_TRUE(shownMem == plainMem) << "the same records";
   }
+}
+
+TEST_F(Motion, LaunchSoundsAndTheirPitchBends) {
+  struct Case {
+    int weapon, sound, bend;
+  };
+  const Case cases[] = {{14, 32, 500}, {15, 32, 0}, {16, 32, -1500}, {17, 32, -2500},
+                        {18, 61, 0},   {19, 60, 0}, {20, 59, 0}};
+  onScreen(nullptr, [&] {
+    soundOn();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.weapon);
+      e().snd.StopAllSounds();
+      missileLaunchSound(*g, c.weapon);
+      const auto r = rates(c.sound);
+      ASSERT_EQ(r.size(), 1u);
+      EXPECT_NEAR(r[0], 11025 + c.bend, 2);
+    }
+  });
 }
 
 }  // namespace
