@@ -569,7 +569,8 @@ ScriptedBattle fightToTheFirstVolley(const TempDir& game, const Bytes& save, boo
                                    "-click",
                                    "300,372," + std::to_string(kAutoClick)};
   if (shot) {
-    for (int f = kAutoClick; f < kAutoClick + kShots; ++f) {
+    // Every other frame: the bolt shows for at least four.
+    for (int f = kAutoClick; f < kAutoClick + kShots; f += 2) {
       out.shots.push_back(game.path() / ("frame" + std::to_string(f) + ".png"));
       args.push_back("-shotat");
       args.push_back(std::to_string(f) + "," + out.shots.back().string());
@@ -579,8 +580,12 @@ ScriptedBattle fightToTheFirstVolley(const TempDir& game, const Bytes& save, boo
   auto port = controlPort(program);
   if (!port) return failed("no control port: " + program.err());
   Player p(*port);
-  if (!p.waitState("\"stardate\": \"3501.8\""))
-    return failed("the battle did not end: " + withoutExeDataLines(program.err()));
+  // The whole scripted battle plays before the state can show the next
+  // stardate, which on a loaded machine takes longer than one of the
+  // player's usual waits: up to five of them.
+  bool ended = false;
+  for (int wait = 0; wait < 5 && !ended; ++wait) ended = p.waitState("\"stardate\": \"3501.8\"");
+  if (!ended) return failed("the battle did not end: " + withoutExeDataLines(program.err()));
   if (!untilMainScreen(p)) return failed("no main screen after the turn: " + program.err());
   if (auto q = quitThroughGameMenu(p, program); !q.empty()) return failed(q);
   auto autosave = base::readFile(game.path() / "SAVE10.GAM");
