@@ -130,6 +130,18 @@ bool needsPlayer(int number) {
 
 }  // namespace
 
+bool netFromSetupHost(Game& g, std::uint16_t from) {
+  netGame& n = net(g);
+  if (!n.ep || from == n.ep->ID()) return false;
+  // Members are numbered in the order they came, the creator first, and a
+  // joiner waiting to be set up came last: its host is the earliest member
+  // but itself (after a lost creator, the machine that resumes the game).
+  std::uint16_t earliest = 0;
+  for (const std::uint16_t id : n.ep->Users())
+    if (id != n.ep->ID() && id != 0 && (earliest == 0 || id < earliest)) earliest = id;
+  return from == earliest;
+}
+
 int netSenderPlayer(Game& g, std::uint16_t from) {
   const State& s = *g.state;
   for (int p = numPlayers(s) - 1; p >= 0; --p)
@@ -285,10 +297,10 @@ bool mainReceiveCase(Game& g, int number, int player, std::uint16_t from, ByteSp
   switch (number) {
     case 0: {
       // Only a joiner waiting for its header takes one, and only from the
-      // machine that names itself the host in it: from anyone else it would
-      // reassign the players or end the game.
+      // game's host as the transport knows it, which the header must name:
+      // from anyone else it would reassign the players or end the game.
       if (n.netState() != kNetJoined || static_cast<std::uint16_t>(i16(p, 0)) != from ||
-          static_cast<std::int16_t>(from) == n.ownID()) {
+          static_cast<std::int16_t>(from) == n.ownID() || !netFromSetupHost(g, from)) {
         logOnce(g, fmt::format("netgame: a game header from machine {} refused: it does not "
                                "come from the game's host to a machine waiting for one",
                                from));
@@ -373,6 +385,10 @@ bool mainReceiveCase(Game& g, int number, int player, std::uint16_t from, ByteSp
       // Only a joiner waiting to join a loaded game takes its players.
       if (n.netState() != kNetJoined || static_cast<std::int16_t>(from) == n.ownID()) {
         dropped(g, number, "a loaded game's players sent to a machine not waiting for them");
+        return true;
+      }
+      if (!netFromSetupHost(g, from)) {
+        dropped(g, number, "a loaded game's players from a machine that is not its host");
         return true;
       }
       const std::int16_t count = i16(p, 0);
