@@ -17,7 +17,6 @@
 #include "game/newgame/race_select.h"
 #include "host/system.h"
 #include "netplay/errors.h"
-#include "netplay/inbox.h"
 #include "save/pack.h"
 
 namespace starmantle::game {
@@ -228,7 +227,7 @@ void netUpdate(Game& g) {
   // Once all that came is taken, a run whose transport wakes it on arrivals
   // may sleep; the look after letting go finds a frame that came in
   // between, whose wake may have come before the letting go.
-  const bool wakes = g.sys && dynamic_cast<netplay::InboxEndpoint*>(n.ep.get());
+  const bool wakes = g.sys && n.arrivalWake;
   bool letGo = false;
   while (n.ep) {
     auto f = n.ep->Recv();
