@@ -1,11 +1,13 @@
 // The online lobby from the multiplayer screen: two programs log in to the
 // scripted lobby server, whisper, and start a lobby game together.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <future>
 #include <string>
+#include <thread>
 
 #include "fakegame/fakegame.h"
 #include "host/screen.h"
@@ -124,6 +126,62 @@ TEST_F(Lobby, TwoPlayersWhisperAndStartALobbyGame) {
   EXPECT_EQ(bob.waitForLine(hashLine), annHash) << bob.err();
   for (Running* r : {&ann, &bob})
     EXPECT_EQ(r->err().find("NET DESYNC"), std::string::npos) << r->err();
+}
+
+// Idle, neither the lobby's home screen nor a lobby game's host waiting for
+// joiners spends processor time; a joiner arriving wakes the host, asked
+// nothing meanwhile.
+TEST_F(Lobby, IdleLobbyScreensUseNoProcessorAndAJoinerWakesTheHost) {
+  starmantle::testing::TestLobby server(
+      {{"ann", starmantle::testing::account("pw1")}, {"bob", starmantle::testing::account("pw2")}});
+  ASSERT_TRUE(server.running());
+  TempDir second;
+  ASSERT_TRUE(fakegame::write(second.path()));
+  for (const fs::path& dir : {game.path(), second.path()}) {
+    std::ofstream(dir / "lobby.yaml")
+        << "server: " << server.addr() << "\nca: " << server.keys().caFile().string() << "\n";
+  }
+  Running ann(args({"-control", "127.0.0.1:0"}));
+  Running bob({"-headless", "-game", second.path().string(), "-control", "127.0.0.1:0"});
+  auto annPort = controlPort(ann);
+  auto bobPort = controlPort(bob);
+  ASSERT_TRUE(annPort && bobPort) << ann.err() << bob.err();
+  Player a(*annPort), b(*bobPort);
+  ASSERT_EQ(logIn(a, "ann", "pw1"), "") << ann.err();
+  ASSERT_EQ(logIn(b, "bob", "pw2"), "") << bob.err();
+  const auto home = idleShares({ann.pid(), bob.pid()});
+  EXPECT_LT(home[0], 0.02) << "ann's home screen";
+  EXPECT_LT(home[1], 0.02) << "bob's home screen";
+
+  a.click(button(kCreate), kButtonY);
+  ASSERT_TRUE(a.waitField("O")) << ann.err();
+  a.key("enter");
+  ASSERT_TRUE(a.waitState("\"box_kind\": \"confirm\"")) << ann.err();
+  a.key("y");
+  ASSERT_EQ(networkSettings(a, game.path(), 0, 2), "") << ann.err();
+  ASSERT_TRUE(a.waitScreen("screen 21")) << ann.err();
+  EXPECT_LT(idleShares({ann.pid()})[0], 0.02) << "ann waiting for joiners";
+
+  const long asleep = cpuTicks(ann.pid());
+  b.click(button(kJoin), kButtonY);
+  bool joined = false;
+  for (int i = 0; i < 3 && !joined; ++i) {
+    b.click(300, 94);   // the first row
+    b.click(262, 332);  // JOIN
+    joined = b.waitScreen("screen 22");
+  }
+  ASSERT_TRUE(joined) << bob.err();
+  // Woken, ann's screen plays on to her race selection: 100 ms of work at
+  // least, where asleep it would spend none.
+  bool woke = false;
+  for (int i = 0; i < 600 && !woke; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    woke = cpuTicks(ann.pid()) - asleep >= sysconf(_SC_CLK_TCK) / 10;
+  }
+  EXPECT_TRUE(woke) << "ann slept through bob's arrival";
+  auto annRace = std::async(std::launch::async, [&] { return chooseRace(a, 0, 0); });
+  EXPECT_EQ(chooseRace(b, 1, -1), "") << bob.err();
+  EXPECT_EQ(annRace.get(), "") << ann.err();
 }
 
 }  // namespace
