@@ -17,7 +17,24 @@
 namespace starmantle::e2e {
 namespace {
 
-class Lobby : public OnFakegame {};
+// The scripted lobby server knowing ann and bob, and a second game
+// directory; each directory's lobby.yaml names the server.
+class Lobby : public OnFakegame {
+ protected:
+  void SetUp() override {
+    OnFakegame::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(fakegame::write(second.path()));
+    for (const fs::path& dir : {game.path(), second.path()}) {
+      std::ofstream(dir / "lobby.yaml")
+          << "server: " << server.addr() << "\nca: " << server.keys().caFile().string() << "\n";
+    }
+  }
+  starmantle::testing::TestLobby server{
+      {{"ann", starmantle::testing::account("pw1")}, {"bob", starmantle::testing::account("pw2")}}};
+  TempDir second;
+};
 
 // The home screen's buttons, the join box's JOIN and its first row.
 constexpr int kButtonY = 405;
@@ -44,17 +61,29 @@ std::string logIn(Player& p, const std::string& user, const std::string& passwor
   return {};
 }
 
-TEST_F(Lobby, TwoPlayersWhisperAndStartALobbyGame) {
-  starmantle::testing::TestLobby server(
-      {{"ann", starmantle::testing::account("pw1")}, {"bob", starmantle::testing::account("pw2")}});
-  ASSERT_TRUE(server.running());
-  TempDir second;
-  ASSERT_TRUE(fakegame::write(second.path()));
-  for (const fs::path& dir : {game.path(), second.path()}) {
-    std::ofstream(dir / "lobby.yaml")
-        << "server: " << server.addr() << "\nca: " << server.keys().caFile().string() << "\n";
-  }
+// From the home screen: a public game of two empires made and set up.
+std::string createGame(Player& p, const fs::path& game) {
+  p.click(button(kCreate), kButtonY);
+  if (!p.waitField("O")) return "no description box";  // its OK
+  p.key("enter");
+  if (!p.waitState("\"box_kind\": \"confirm\"")) return "no confirmation";
+  p.key("y");
+  return networkSettings(p, game, 0, 2);
+}
 
+// From the home screen: the join box's first game joined.
+bool joinFirstGame(Player& p) {
+  p.click(button(kJoin), kButtonY);
+  // Until the lobby here has heard of the game, JOIN only asks for a pick.
+  for (int i = 0; i < 3; ++i) {
+    p.click(300, 94);   // the first row
+    p.click(262, 332);  // JOIN
+    if (p.waitScreen("screen 22")) return true;
+  }
+  return false;
+}
+
+TEST_F(Lobby, TwoPlayersWhisperAndStartALobbyGame) {
   Running ann(args({"-control", "127.0.0.1:0", "-netcheck"}));
   Running bob(
       {"-headless", "-game", second.path().string(), "-control", "127.0.0.1:0", "-netcheck"});
@@ -99,22 +128,8 @@ TEST_F(Lobby, TwoPlayersWhisperAndStartALobbyGame) {
   EXPECT_TRUE(heading) << "the online heading";
 
   // ann creates a public game and sets it up; bob joins it from the list.
-  a.click(button(kCreate), kButtonY);
-  ASSERT_TRUE(a.waitField("O")) << ann.err();  // the description box's OK
-  a.key("enter");
-  ASSERT_TRUE(a.waitState("\"box_kind\": \"confirm\"")) << ann.err();
-  a.key("y");
-  ASSERT_EQ(networkSettings(a, game.path(), 0, 2), "") << ann.err();
-
-  b.click(button(kJoin), kButtonY);
-  bool joined = false;
-  // Until bob's lobby has heard of the game, JOIN only asks for a pick.
-  for (int i = 0; i < 3 && !joined; ++i) {
-    b.click(300, 94);   // the first row
-    b.click(262, 332);  // JOIN
-    joined = b.waitScreen("screen 22");
-  }
-  ASSERT_TRUE(joined) << bob.err();
+  ASSERT_EQ(createGame(a, game.path()), "") << ann.err();
+  ASSERT_TRUE(joinFirstGame(b)) << bob.err();
 
   auto annRace = std::async(std::launch::async, [&] { return chooseRace(a, 0, 0); });
   EXPECT_EQ(chooseRace(b, 1, -1), "") << bob.err();
@@ -132,15 +147,6 @@ TEST_F(Lobby, TwoPlayersWhisperAndStartALobbyGame) {
 // joiners spends processor time; a joiner arriving wakes the host, asked
 // nothing meanwhile.
 TEST_F(Lobby, IdleLobbyScreensUseNoProcessorAndAJoinerWakesTheHost) {
-  starmantle::testing::TestLobby server(
-      {{"ann", starmantle::testing::account("pw1")}, {"bob", starmantle::testing::account("pw2")}});
-  ASSERT_TRUE(server.running());
-  TempDir second;
-  ASSERT_TRUE(fakegame::write(second.path()));
-  for (const fs::path& dir : {game.path(), second.path()}) {
-    std::ofstream(dir / "lobby.yaml")
-        << "server: " << server.addr() << "\nca: " << server.keys().caFile().string() << "\n";
-  }
   Running ann(args({"-control", "127.0.0.1:0"}));
   Running bob({"-headless", "-game", second.path().string(), "-control", "127.0.0.1:0"});
   auto annPort = controlPort(ann);
@@ -153,24 +159,12 @@ TEST_F(Lobby, IdleLobbyScreensUseNoProcessorAndAJoinerWakesTheHost) {
   EXPECT_LT(home[0], 0.02) << "ann's home screen";
   EXPECT_LT(home[1], 0.02) << "bob's home screen";
 
-  a.click(button(kCreate), kButtonY);
-  ASSERT_TRUE(a.waitField("O")) << ann.err();
-  a.key("enter");
-  ASSERT_TRUE(a.waitState("\"box_kind\": \"confirm\"")) << ann.err();
-  a.key("y");
-  ASSERT_EQ(networkSettings(a, game.path(), 0, 2), "") << ann.err();
+  ASSERT_EQ(createGame(a, game.path()), "") << ann.err();
   ASSERT_TRUE(a.waitScreen("screen 21")) << ann.err();
   EXPECT_LT(idleShares({ann.pid()})[0], 0.02) << "ann waiting for joiners";
 
   const long asleep = cpuTicks(ann.pid());
-  b.click(button(kJoin), kButtonY);
-  bool joined = false;
-  for (int i = 0; i < 3 && !joined; ++i) {
-    b.click(300, 94);   // the first row
-    b.click(262, 332);  // JOIN
-    joined = b.waitScreen("screen 22");
-  }
-  ASSERT_TRUE(joined) << bob.err();
+  ASSERT_TRUE(joinFirstGame(b)) << bob.err();
   // Woken, ann's screen plays on to her race selection: 100 ms of work at
   // least, where asleep it would spend none.
   bool woke = false;
