@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -31,9 +32,15 @@ class Lobby : public OnFakegame {
           << "server: " << server.addr() << "\nca: " << server.keys().caFile().string() << "\n";
     }
   }
+  // ann on the game directory, bob on the second, both on the home screen;
+  // empty, else what went wrong.
+  std::string bothLogIn();
+
   starmantle::testing::TestLobby server{
       {{"ann", starmantle::testing::account("pw1")}, {"bob", starmantle::testing::account("pw2")}}};
   TempDir second;
+  std::unique_ptr<Running> annRun, bobRun;
+  std::unique_ptr<Player> annAt, bobAt;
 };
 
 // The home screen's buttons, the join box's JOIN and its first row.
@@ -61,6 +68,20 @@ std::string logIn(Player& p, const std::string& user, const std::string& passwor
   return {};
 }
 
+std::string Lobby::bothLogIn() {
+  annRun = std::make_unique<Running>(args({"-control", "127.0.0.1:0", "-netcheck"}));
+  bobRun = std::make_unique<Running>(std::vector<std::string>{
+      "-headless", "-game", second.path().string(), "-control", "127.0.0.1:0", "-netcheck"});
+  auto annPort = controlPort(*annRun);
+  auto bobPort = controlPort(*bobRun);
+  if (!annPort || !bobPort) return "no remote control: " + annRun->err() + bobRun->err();
+  annAt = std::make_unique<Player>(*annPort);
+  bobAt = std::make_unique<Player>(*bobPort);
+  if (auto e = logIn(*annAt, "ann", "pw1"); !e.empty()) return "ann: " + e + annRun->err();
+  if (auto e = logIn(*bobAt, "bob", "pw2"); !e.empty()) return "bob: " + e + bobRun->err();
+  return {};
+}
+
 // From the home screen: a public game of two empires made and set up.
 std::string createGame(Player& p, const fs::path& game) {
   p.click(button(kCreate), kButtonY);
@@ -84,15 +105,9 @@ bool joinFirstGame(Player& p) {
 }
 
 TEST_F(Lobby, TwoPlayersWhisperAndStartALobbyGame) {
-  Running ann(args({"-control", "127.0.0.1:0", "-netcheck"}));
-  Running bob(
-      {"-headless", "-game", second.path().string(), "-control", "127.0.0.1:0", "-netcheck"});
-  auto annPort = controlPort(ann);
-  auto bobPort = controlPort(bob);
-  ASSERT_TRUE(annPort && bobPort) << ann.err() << bob.err();
-  Player a(*annPort), b(*bobPort);
-  ASSERT_EQ(logIn(a, "ann", "pw1"), "") << ann.err();
-  ASSERT_EQ(logIn(b, "bob", "pw2"), "") << bob.err();
+  ASSERT_EQ(bothLogIn(), "");
+  Running &ann = *annRun, &bob = *bobRun;
+  Player &a = *annAt, &b = *bobAt;
   EXPECT_EQ(ann.err().find("pw1"), std::string::npos) << "the password was logged";
 
   // The whisper reaches bob: his tab row gains a tab and its close mark.
@@ -147,14 +162,9 @@ TEST_F(Lobby, TwoPlayersWhisperAndStartALobbyGame) {
 // joiners spends processor time; a joiner arriving wakes the host, asked
 // nothing meanwhile.
 TEST_F(Lobby, IdleLobbyScreensUseNoProcessorAndAJoinerWakesTheHost) {
-  Running ann(args({"-control", "127.0.0.1:0"}));
-  Running bob({"-headless", "-game", second.path().string(), "-control", "127.0.0.1:0"});
-  auto annPort = controlPort(ann);
-  auto bobPort = controlPort(bob);
-  ASSERT_TRUE(annPort && bobPort) << ann.err() << bob.err();
-  Player a(*annPort), b(*bobPort);
-  ASSERT_EQ(logIn(a, "ann", "pw1"), "") << ann.err();
-  ASSERT_EQ(logIn(b, "bob", "pw2"), "") << bob.err();
+  ASSERT_EQ(bothLogIn(), "");
+  Running &ann = *annRun, &bob = *bobRun;
+  Player &a = *annAt, &b = *bobAt;
   const auto home = idleShares({ann.pid(), bob.pid()});
   EXPECT_LT(home[0], 0.02) << "ann's home screen";
   EXPECT_LT(home[1], 0.02) << "bob's home screen";
