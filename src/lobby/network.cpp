@@ -134,6 +134,11 @@ Result<void> endpoint::Close() {
   return {};
 }
 
+bool endpoint::SetWake(std::function<void()> wake) {
+  conn_->client()->SetWake(std::move(wake));
+  return true;
+}
+
 std::string endpoint::UserName(std::uint16_t id) const {
   const auto& names = conn_->State.Names;
   if (!names) return "";

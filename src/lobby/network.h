@@ -36,6 +36,8 @@ class endpoint : public netplay::Endpoint {
   Result<void> Close() override;
   // The member's name in the own game; empty when unknown.
   std::string UserName(std::uint16_t id) const override;
+  // Every push of the session wakes: Recv applies them all.
+  bool SetWake(std::function<void()> wake) override;
 
   // One push of the own game's room.
   void handle(const Envelope& e);

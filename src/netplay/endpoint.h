@@ -5,6 +5,7 @@
 // in a game).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,10 @@ class Endpoint {
   // The user name of a member, where the transport knows names (the
   // lobby's); empty otherwise.
   virtual std::string UserName(std::uint16_t) const { return {}; }
+  // Has the transport's threads call wake whenever a frame, a member
+  // report, a loss or a failure arrives (empty to stop); false where the
+  // transport cannot tell, so the game has to keep looking.
+  virtual bool SetWake(std::function<void()>) { return false; }
 };
 
 class Network {

@@ -14,26 +14,9 @@
 #include <vector>
 
 #include "netplay/endpoint.h"
+#include "netplay/waker.h"
 
 namespace starmantle::netplay {
-
-// Tells a game asleep between frames that something arrived for it. Set and
-// called under one lock: once it is cleared, no call is under way.
-class Waker {
- public:
-  void set(std::function<void()> f) {
-    std::lock_guard lock(mu_);
-    f_ = std::move(f);
-  }
-  void operator()() const {
-    std::lock_guard lock(mu_);
-    if (f_) f_();
-  }
-
- private:
-  mutable std::mutex mu_;
-  std::function<void()> f_;
-};
 
 // Received payload bytes an endpoint holds at most; past it the endpoint
 // fails with ErrConnectionLost rather than grow without end.
@@ -87,9 +70,11 @@ class InboxEndpoint : public Endpoint {
  public:
   InboxEndpoint(std::uint16_t id, std::string game) : in_(id, std::move(game), &wake_) {}
 
-  // Called from the transport's threads whenever a frame, a member report,
-  // a loss or a failure arrives (pings are none); empty to stop.
-  void SetWake(std::function<void()> wake) { wake_.set(std::move(wake)); }
+  // Pings are no arrival.
+  bool SetWake(std::function<void()> wake) override {
+    wake_.set(std::move(wake));
+    return true;
+  }
 
   std::uint16_t ID() const override { return in_.ID(); }
   std::vector<std::uint16_t> Users() const override { return in_.Users(); }

@@ -1,11 +1,14 @@
 // The online lobby from the multiplayer screen: two programs log in to the
 // scripted lobby server, whisper, and start a lobby game together.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "fakegame/fakegame.h"
 #include "host/screen.h"
@@ -15,7 +18,30 @@
 namespace starmantle::e2e {
 namespace {
 
-class Lobby : public OnFakegame {};
+// The scripted lobby server knowing ann and bob, and a second game
+// directory; each directory's lobby.yaml names the server.
+class Lobby : public OnFakegame {
+ protected:
+  void SetUp() override {
+    OnFakegame::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(fakegame::write(second.path()));
+    for (const fs::path& dir : {game.path(), second.path()}) {
+      std::ofstream(dir / "lobby.yaml")
+          << "server: " << server.addr() << "\nca: " << server.keys().caFile().string() << "\n";
+    }
+  }
+  // ann on the game directory, bob on the second, both on the home screen;
+  // empty, else what went wrong.
+  std::string bothLogIn();
+
+  starmantle::testing::TestLobby server{
+      {{"ann", starmantle::testing::account("pw1")}, {"bob", starmantle::testing::account("pw2")}}};
+  TempDir second;
+  std::unique_ptr<Running> annRun, bobRun;
+  std::unique_ptr<Player> annAt, bobAt;
+};
 
 // The home screen's buttons, the join box's JOIN and its first row.
 constexpr int kButtonY = 405;
@@ -42,26 +68,46 @@ std::string logIn(Player& p, const std::string& user, const std::string& passwor
   return {};
 }
 
-TEST_F(Lobby, TwoPlayersWhisperAndStartALobbyGame) {
-  starmantle::testing::TestLobby server(
-      {{"ann", starmantle::testing::account("pw1")}, {"bob", starmantle::testing::account("pw2")}});
-  ASSERT_TRUE(server.running());
-  TempDir second;
-  ASSERT_TRUE(fakegame::write(second.path()));
-  for (const fs::path& dir : {game.path(), second.path()}) {
-    std::ofstream(dir / "lobby.yaml")
-        << "server: " << server.addr() << "\nca: " << server.keys().caFile().string() << "\n";
-  }
+std::string Lobby::bothLogIn() {
+  annRun = std::make_unique<Running>(args({"-control", "127.0.0.1:0", "-netcheck"}));
+  bobRun = std::make_unique<Running>(std::vector<std::string>{
+      "-headless", "-game", second.path().string(), "-control", "127.0.0.1:0", "-netcheck"});
+  auto annPort = controlPort(*annRun);
+  auto bobPort = controlPort(*bobRun);
+  if (!annPort || !bobPort) return "no remote control: " + annRun->err() + bobRun->err();
+  annAt = std::make_unique<Player>(*annPort);
+  bobAt = std::make_unique<Player>(*bobPort);
+  if (auto e = logIn(*annAt, "ann", "pw1"); !e.empty()) return "ann: " + e + annRun->err();
+  if (auto e = logIn(*bobAt, "bob", "pw2"); !e.empty()) return "bob: " + e + bobRun->err();
+  return {};
+}
 
-  Running ann(args({"-control", "127.0.0.1:0", "-netcheck"}));
-  Running bob(
-      {"-headless", "-game", second.path().string(), "-control", "127.0.0.1:0", "-netcheck"});
-  auto annPort = controlPort(ann);
-  auto bobPort = controlPort(bob);
-  ASSERT_TRUE(annPort && bobPort) << ann.err() << bob.err();
-  Player a(*annPort), b(*bobPort);
-  ASSERT_EQ(logIn(a, "ann", "pw1"), "") << ann.err();
-  ASSERT_EQ(logIn(b, "bob", "pw2"), "") << bob.err();
+// From the home screen: a public game of two empires made and set up.
+std::string createGame(Player& p, const fs::path& game) {
+  p.click(button(kCreate), kButtonY);
+  if (!p.waitField("O")) return "no description box";  // its OK
+  p.key("enter");
+  if (!p.waitState("\"box_kind\": \"confirm\"")) return "no confirmation";
+  p.key("y");
+  return networkSettings(p, game, 0, 2);
+}
+
+// From the home screen: the join box's first game joined.
+bool joinFirstGame(Player& p) {
+  p.click(button(kJoin), kButtonY);
+  // Until the lobby here has heard of the game, JOIN only asks for a pick.
+  for (int i = 0; i < 3; ++i) {
+    p.click(300, 94);   // the first row
+    p.click(262, 332);  // JOIN
+    if (p.waitScreen("screen 22")) return true;
+  }
+  return false;
+}
+
+TEST_F(Lobby, TwoPlayersWhisperAndStartALobbyGame) {
+  ASSERT_EQ(bothLogIn(), "");
+  Running &ann = *annRun, &bob = *bobRun;
+  Player &a = *annAt, &b = *bobAt;
   EXPECT_EQ(ann.err().find("pw1"), std::string::npos) << "the password was logged";
 
   // The whisper reaches bob: his tab row gains a tab and its close mark.
@@ -97,22 +143,8 @@ TEST_F(Lobby, TwoPlayersWhisperAndStartALobbyGame) {
   EXPECT_TRUE(heading) << "the online heading";
 
   // ann creates a public game and sets it up; bob joins it from the list.
-  a.click(button(kCreate), kButtonY);
-  ASSERT_TRUE(a.waitField("O")) << ann.err();  // the description box's OK
-  a.key("enter");
-  ASSERT_TRUE(a.waitState("\"box_kind\": \"confirm\"")) << ann.err();
-  a.key("y");
-  ASSERT_EQ(networkSettings(a, game.path(), 0, 2), "") << ann.err();
-
-  b.click(button(kJoin), kButtonY);
-  bool joined = false;
-  // Until bob's lobby has heard of the game, JOIN only asks for a pick.
-  for (int i = 0; i < 3 && !joined; ++i) {
-    b.click(300, 94);   // the first row
-    b.click(262, 332);  // JOIN
-    joined = b.waitScreen("screen 22");
-  }
-  ASSERT_TRUE(joined) << bob.err();
+  ASSERT_EQ(createGame(a, game.path()), "") << ann.err();
+  ASSERT_TRUE(joinFirstGame(b)) << bob.err();
 
   auto annRace = std::async(std::launch::async, [&] { return chooseRace(a, 0, 0); });
   EXPECT_EQ(chooseRace(b, 1, -1), "") << bob.err();
@@ -124,6 +156,36 @@ TEST_F(Lobby, TwoPlayersWhisperAndStartALobbyGame) {
   EXPECT_EQ(bob.waitForLine(hashLine), annHash) << bob.err();
   for (Running* r : {&ann, &bob})
     EXPECT_EQ(r->err().find("NET DESYNC"), std::string::npos) << r->err();
+}
+
+// Idle, neither the lobby's home screen nor a lobby game's host waiting for
+// joiners spends processor time; a joiner arriving wakes the host, asked
+// nothing meanwhile.
+TEST_F(Lobby, IdleLobbyScreensUseNoProcessorAndAJoinerWakesTheHost) {
+  ASSERT_EQ(bothLogIn(), "");
+  Running &ann = *annRun, &bob = *bobRun;
+  Player &a = *annAt, &b = *bobAt;
+  const auto home = idleShares({ann.pid(), bob.pid()});
+  EXPECT_LT(home[0], 0.02) << "ann's home screen";
+  EXPECT_LT(home[1], 0.02) << "bob's home screen";
+
+  ASSERT_EQ(createGame(a, game.path()), "") << ann.err();
+  ASSERT_TRUE(a.waitScreen("screen 21")) << ann.err();
+  EXPECT_LT(idleShares({ann.pid()})[0], 0.02) << "ann waiting for joiners";
+
+  const long asleep = cpuTicks(ann.pid());
+  ASSERT_TRUE(joinFirstGame(b)) << bob.err();
+  // Woken, ann's screen plays on to her race selection: 100 ms of work at
+  // least, where asleep it would spend none.
+  bool woke = false;
+  for (int i = 0; i < 600 && !woke; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    woke = cpuTicks(ann.pid()) - asleep >= sysconf(_SC_CLK_TCK) / 10;
+  }
+  EXPECT_TRUE(woke) << "ann slept through bob's arrival";
+  auto annRace = std::async(std::launch::async, [&] { return chooseRace(a, 0, 0); });
+  EXPECT_EQ(chooseRace(b, 1, -1), "") << bob.err();
+  EXPECT_EQ(annRace.get(), "") << ann.err();
 }
 
 }  // namespace

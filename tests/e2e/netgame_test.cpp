@@ -2,16 +2,21 @@
 // through the remote control.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <fstream>
+#include <cstring>
 #include <functional>
 #include <future>
-#include <sstream>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -59,6 +64,8 @@ struct ThreeMachines {
   std::vector<std::unique_ptr<Running>> joiners;
   std::vector<std::unique_ptr<Player>> players;  // the host's first
   std::string hostHash;                          // the netcheck hash of the start
+  std::string relay;                             // the host's relay, host:port
+  int hostControl = 0;                           // the host's remote-control port
   std::function<void()> started;                 // called once the relay is up
   std::chrono::steady_clock::time_point joinedAt;
 
@@ -72,6 +79,7 @@ struct ThreeMachines {
     host = std::make_unique<Running>(hostArgs);
     auto hostPort = controlPort(*host);
     if (!hostPort) return "no host: " + host->err();
+    hostControl = *hostPort;
     players.push_back(std::make_unique<Player>(*hostPort));
     Player& h = *players.back();
     if (!h.waitScreen("main menu")) return "no host menu: " + host->err();
@@ -81,6 +89,7 @@ struct ThreeMachines {
     if (auto e = networkSettings(h, hostArgs[2], 0, 3); !e.empty()) return e;
     auto relay = host->waitForLine("starmantle: network game: relay on ");
     if (!relay) return "no relay: " + host->err();
+    this->relay = *relay;
     if (started) started();
     for (const TempDir* dir : {&second, &third}) {
       std::vector<std::string> args{"-headless", "-game",       dir->path().string(),
@@ -122,36 +131,6 @@ struct ThreeMachines {
   }
 };
 
-// The processor time a process has used, all its threads, in clock ticks.
-long cpuTicks(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(f)), {});
-  std::istringstream in(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  long ticks = 0;
-  // utime and stime, the 14th and 15th fields; the name was the 2nd.
-  for (int i = 3; i <= 15 && in >> field; ++i) {
-    if (i >= 14) ticks += std::stol(field);
-  }
-  return ticks;
-}
-
-// The share of a core the process used over a window of 3 s, the lowest of
-// up to 10 windows: once it has settled, an idle program stays under 2 %.
-double idleShare(pid_t pid) {
-  const double hz = static_cast<double>(sysconf(_SC_CLK_TCK));
-  double lowest = 1e9;
-  for (int i = 0; i < 10 && lowest >= 0.02; ++i) {
-    const long before = cpuTicks(pid);
-    const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const double secs =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    lowest = std::min(lowest, static_cast<double>(cpuTicks(pid) - before) / hz / secs);
-  }
-  return lowest;
-}
-
 // A host waiting for joiners with nobody connected, and three machines on
 // the main screen of their new game, idle: none spends processor time.
 TEST_F(NetGame, IdleNetworkScreensUseNoProcessor) {
@@ -166,12 +145,13 @@ TEST_F(NetGame, IdleNetworkScreensUseNoProcessor) {
     h.key("s");
     ASSERT_EQ(networkSettings(h, game.path(), 0, 3), "");
     ASSERT_TRUE(host.waitForLine("starmantle: network game: relay on ")) << host.err();
-    EXPECT_LT(idleShare(host.pid()), 0.02) << "waiting for joiners";
+    EXPECT_LT(idleShares({host.pid()})[0], 0.02) << "waiting for joiners";
   }
   ThreeMachines m;
   ASSERT_EQ(m.start(args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"}), {}),
             "");
-  for (int i = 0; i < 3; ++i) EXPECT_LT(idleShare(m.machine(i).pid()), 0.02) << "machine " << i;
+  const auto shares = idleShares({m.machine(0).pid(), m.machine(1).pid(), m.machine(2).pid()});
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_LT(shares[i], 0.02) << "machine " << i;
 }
 
 // Three programs set a three-empire game up over the host's relay: all
@@ -254,6 +234,79 @@ TEST_F(NetGame, AMachineStoppedForAWhileAndResumedPlaysOn) {
     EXPECT_EQ(m.machine(i).err().find("lost"), std::string::npos) << m.machine(i).err();
 }
 
+// A connection to 127.0.0.1:port that the caller closes; -1 when none.
+int dialLoopback(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Strangers at a started game's host: 3,000 connections to its relay that
+// never log in, 2,000 random frames there, and slow clients on its remote
+// control dripping a byte each half second. The game plays its next turn
+// with one state hash, and the host still answers its remote control.
+TEST_F(NetGame, AHostUnderAFloodOfStrangersPlaysOn) {
+  ThreeMachines m;
+  ASSERT_EQ(m.start(args({"-control", "127.0.0.1:0", "-host", "127.0.0.1:0", "-netcheck"}), {}),
+            "");
+  const int relayPort = std::stoi(m.relay.substr(m.relay.rfind(':') + 1));
+
+  std::atomic<bool> stop{false};
+  std::thread slow([&] {
+    std::vector<int> fds(40, -1);
+    const std::string request = "GET /state HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (std::size_t tick = 0; !stop; ++tick) {
+      for (int& fd : fds) {
+        if (fd < 0) fd = dialLoopback(m.hostControl);
+        if (fd >= 0 && send(fd, &request[tick % request.size()], 1, MSG_NOSIGNAL) != 1) {
+          close(fd);
+          fd = -1;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    for (int fd : fds)
+      if (fd >= 0) close(fd);
+  });
+
+  std::vector<int> idle;
+  for (int i = 0; i < 3000; ++i) {
+    const int fd = dialLoopback(relayPort);
+    ASSERT_GE(fd, 0) << "connection " << i << ": " << std::strerror(errno);
+    idle.push_back(fd);
+  }
+  std::mt19937 random(90);
+  for (int i = 0; i < 2000; ++i) {
+    // A frame's length, number, sender and receiver, and a payload; one in
+    // eight with a length the wire refuses.
+    std::vector<std::uint8_t> frame(10 + random() % 120);
+    for (auto& b : frame) b = static_cast<std::uint8_t>(random());
+    std::uint32_t length = static_cast<std::uint32_t>(frame.size() - 4);
+    if (i % 8 == 0) length = static_cast<std::uint32_t>(random());
+    for (int k = 0; k < 4; ++k)
+      frame[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(length >> (8 * k));
+    const int fd = dialLoopback(relayPort);
+    ASSERT_GE(fd, 0) << "frame " << i << ": " << std::strerror(errno);
+    (void)send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
+    close(fd);
+  }
+  for (int fd : idle) close(fd);
+
+  EXPECT_EQ(playTurn(m, 1), "");
+  stop = true;
+  slow.join();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(m.machine(i).err().find("NET DESYNC"), std::string::npos) << m.machine(i).err();
+}
+
 // The ending every remaining machine shows: the box is answered and the
 // run ends with status 1 and the text; empty when so, else what happened.
 std::string endsWith(Player& p, Running& r, const std::string& text) {
@@ -302,11 +355,14 @@ TEST_F(NetGame, TheHostLostEndsTheGameForTheJoiners) {
 TEST_F(NetGame, TwentySetUpsOnTwoCoresEachReachTheMainScreenQuickly) {
   if (std::getenv("STARMANTLE_NET_SOAK") == nullptr)
     GTEST_SKIP() << "the set-up soak runs under the CTest label \"soak\"";
-  cpu_set_t two;
+  // The first two processors of those this run may use (taskset -c 6,7
+  // keeps it on 6 and 7); the programs started from here inherit them.
+  cpu_set_t allowed, two;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
   CPU_ZERO(&two);
-  CPU_SET(0, &two);
-  CPU_SET(1, &two);
-  // The programs started from here inherit it.
+  for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu)
+    if (CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &two);
+  ASSERT_EQ(CPU_COUNT(&two), 2) << "the soak needs two processors";
   ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
   for (int i = 0; i < 20; ++i) {
     ThreeMachines m;

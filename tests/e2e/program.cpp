@@ -660,6 +660,41 @@ std::string gameInProgressAfterOneTurn(SavedGame& out) {
   return played.first;
 }
 
+long cpuTicks(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(f)), {});
+  std::istringstream in(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  // utime and stime, the 14th and 15th fields; the name was the 2nd.
+  for (int i = 3; i <= 15 && in >> field; ++i) {
+    if (i >= 14) ticks += std::stol(field);
+  }
+  return ticks;
+}
+
+std::vector<double> idleShares(const std::vector<pid_t>& pids) {
+  const double hz = static_cast<double>(sysconf(_SC_CLK_TCK));
+  auto window = [&](std::chrono::seconds length) {
+    std::vector<long> before;
+    for (pid_t p : pids) before.push_back(cpuTicks(p));
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(length);
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<double> shares;
+    for (std::size_t i = 0; i < pids.size(); ++i)
+      shares.push_back(static_cast<double>(cpuTicks(pids[i]) - before[i]) / hz / secs);
+    return shares;
+  };
+  // Settled once a window of 3 s finds every one quiet, or after ten.
+  for (int i = 0; i < 10; ++i) {
+    const auto shares = window(std::chrono::seconds(3));
+    if (std::all_of(shares.begin(), shares.end(), [](double s) { return s < 0.02; })) break;
+  }
+  return window(std::chrono::seconds(20));
+}
+
 // The network new game's settings: the galaxy size and the number of
 // empires clicked from those of the game directory's ZEL.SET, then accepted
 // (the multiplayer screen's way passes no "Cluster" step).

@@ -236,6 +236,12 @@ std::string startNewGameFromMenu(Player& p, const fs::path& game, const NewGameC
 // The network new game's settings: the galaxy size (0..3) and the number
 // of empires clicked from those of the game directory's ZEL.SET, then
 // accepted; empty when done, else what went wrong.
+// The processor time a process has used, all its threads, in clock ticks.
+long cpuTicks(pid_t pid);
+// The share of a core each process used over 20 s, once they have settled
+// (a window of 3 s found each under 2 %, or 30 s went by).
+std::vector<double> idleShares(const std::vector<pid_t>& pids);
+
 std::string networkSettings(Player& p, const fs::path& game, int galaxySize, int empires);
 // A network game's race (0..13), emperor (the suggested name) and banner
 // (the offered one at the index; negative: from the end) up to the main

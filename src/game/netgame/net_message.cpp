@@ -17,7 +17,6 @@
 #include "game/newgame/race_select.h"
 #include "host/system.h"
 #include "netplay/errors.h"
-#include "netplay/inbox.h"
 #include "save/pack.h"
 
 namespace starmantle::game {
@@ -130,6 +129,18 @@ bool needsPlayer(int number) {
 
 }  // namespace
 
+bool netFromSetupHost(Game& g, std::uint16_t from) {
+  netGame& n = net(g);
+  if (!n.ep || from == n.ep->ID()) return false;
+  // Members are numbered in the order they came, the creator first, and a
+  // joiner waiting to be set up came last: its host is the earliest member
+  // but itself (after a lost creator, the machine that resumes the game).
+  std::uint16_t earliest = 0;
+  for (const std::uint16_t id : n.ep->Users())
+    if (id != n.ep->ID() && id != 0 && (earliest == 0 || id < earliest)) earliest = id;
+  return from == earliest;
+}
+
 int netSenderPlayer(Game& g, std::uint16_t from) {
   const State& s = *g.state;
   for (int p = numPlayers(s) - 1; p >= 0; --p)
@@ -216,7 +227,7 @@ void netUpdate(Game& g) {
   // Once all that came is taken, a run whose transport wakes it on arrivals
   // may sleep; the look after letting go finds a frame that came in
   // between, whose wake may have come before the letting go.
-  const bool wakes = g.sys && dynamic_cast<netplay::InboxEndpoint*>(n.ep.get());
+  const bool wakes = g.sys && n.arrivalWake;
   bool letGo = false;
   while (n.ep) {
     auto f = n.ep->Recv();
@@ -285,10 +296,10 @@ bool mainReceiveCase(Game& g, int number, int player, std::uint16_t from, ByteSp
   switch (number) {
     case 0: {
       // Only a joiner waiting for its header takes one, and only from the
-      // machine that names itself the host in it: from anyone else it would
-      // reassign the players or end the game.
+      // game's host as the transport knows it, which the header must name:
+      // from anyone else it would reassign the players or end the game.
       if (n.netState() != kNetJoined || static_cast<std::uint16_t>(i16(p, 0)) != from ||
-          static_cast<std::int16_t>(from) == n.ownID()) {
+          static_cast<std::int16_t>(from) == n.ownID() || !netFromSetupHost(g, from)) {
         logOnce(g, fmt::format("netgame: a game header from machine {} refused: it does not "
                                "come from the game's host to a machine waiting for one",
                                from));
@@ -373,6 +384,10 @@ bool mainReceiveCase(Game& g, int number, int player, std::uint16_t from, ByteSp
       // Only a joiner waiting to join a loaded game takes its players.
       if (n.netState() != kNetJoined || static_cast<std::int16_t>(from) == n.ownID()) {
         dropped(g, number, "a loaded game's players sent to a machine not waiting for them");
+        return true;
+      }
+      if (!netFromSetupHost(g, from)) {
+        dropped(g, number, "a loaded game's players from a machine that is not its host");
         return true;
       }
       const std::int16_t count = i16(p, 0);

@@ -39,6 +39,10 @@ bool mainReceiveCase(Game& g, int number, int player, std::uint16_t from, ByteSp
 // Whether the classic receive table lists the number.
 bool receiveListed(int number);
 
+// Whether from is the machine that sets this joiner up: the earliest
+// member of the game but this one, as the transport numbers them.
+bool netFromSetupHost(Game& g, std::uint16_t from);
+
 // The sender's player index: the highest player whose NetID is from; -1.
 int netSenderPlayer(Game& g, std::uint16_t from);
 

@@ -245,7 +245,7 @@ TEST_F(NetMessage, ReceivedMessagesAndTheirEffects) {
        {},
        nullptr,
        [](Game& g) { EXPECT_EQ(net(g).netState(), kNetAwaitState); }},
-      {"32: a loaded game's players, the second cut short", 5, 32,
+      {"32: a loaded game's players, the second cut short", 2, 32,
        [] {
          Bytes b = {2, 0};
          Player a{}, c{};
@@ -262,7 +262,7 @@ TEST_F(NetMessage, ReceivedMessagesAndTheirEffects) {
        },
        [](Game& g) {
          EXPECT_EQ(net(g).netState(), kNetPicking);
-         EXPECT_EQ(net(g).gameHostID(), 5);
+         EXPECT_EQ(net(g).gameHostID(), 2);
          EXPECT_EQ(g.state->NumPlayers, 2);
          EXPECT_EQ(g.state->Players[0].Race, 4);
          EXPECT_EQ(g.state->Players[1].Race, 7);
@@ -437,7 +437,8 @@ TEST_F(NetMessage, UnlistedNumbersChangeNothing) {
 }
 
 // A header other than the host's to a machine waiting for it, even of
-// another build, changes nothing and ends nothing.
+// another build, changes nothing and ends nothing. The host is the earliest
+// member but this machine (2 here), whatever a header claims.
 TEST_F(NetMessage, AHeaderFromAnyoneButTheHostToAJoinerIsRefused) {
   const struct {
     const char* name;
@@ -450,6 +451,7 @@ TEST_F(NetMessage, AHeaderFromAnyoneButTheHostToAJoinerIsRefused) {
       {"in the main phase", 2, kNetMainPhase, 2},
       {"naming another machine the host", 3, kNetJoined, 2},
       {"naming this machine the host", 1, kNetJoined, 1},
+      {"naming itself, from a member after the host", 3, kNetJoined, 3},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -482,6 +484,7 @@ TEST_F(NetMessage, ALoadedGamesHeaderOrPlayersFromAnyoneButItsHostAreRefused) {
       {"42 from another than the host", 3, 42, 2, kNetMainPhase},
       {"32 on the host", 2, 32, 1, kNetHostWaiting},
       {"32 in the main phase", 2, 32, 2, kNetMainPhase},
+      {"32 from a member after the host", 3, 32, 1, kNetJoined},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);

@@ -13,7 +13,6 @@
 #include "game/online/services.h"
 #include "game/report/services.h"
 #include "host/system.h"
-#include "netplay/inbox.h"
 #include "netplay/tcp.h"
 
 namespace starmantle::game {
@@ -100,7 +99,8 @@ std::string netSendError(Game& g) { return netRString(g, 154, "net send error!")
 void netUninit(Game& g) {
   netGame& n = net(g);
   if (n.ep) {
-    if (auto* in = dynamic_cast<netplay::InboxEndpoint*>(n.ep.get())) in->SetWake(nullptr);
+    n.ep->SetWake(nullptr);
+    n.arrivalWake = false;
     (void)n.ep->Close();
     n.ep.reset();
     if (g.sys) g.sys->keepAwake(false);
@@ -150,8 +150,7 @@ bool enter(Game& g, bool create, std::string_view game, std::string_view player)
   // idle network game sleeps; otherwise the run stays awake.
   if (g.sys) {
     g.sys->keepAwake(true);
-    if (auto* in = dynamic_cast<netplay::InboxEndpoint*>(n.ep.get()))
-      in->SetWake([sys = g.sys] { sys->keepAwake(true); });
+    n.arrivalWake = n.ep->SetWake([sys = g.sys] { sys->keepAwake(true); });
   }
   return true;
 }

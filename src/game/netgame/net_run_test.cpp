@@ -4,6 +4,7 @@
 #include "game/core/fixture_test.h"
 #include "game/netgame/net_message.h"
 #include "game/netgame/net_record.h"
+#include "game/netgame/net_recorder_test.h"
 
 namespace starmantle::game {
 namespace {
@@ -15,6 +16,7 @@ TEST_F(NetRun, AHeaderOfAnotherBuildEndsTheRunWithBothTexts) {
   o.testHook = [](Game& g) {
     g.gameType = 2;
     net(g).netState() = kNetJoined;
+    net(g).ep = std::make_shared<recorder>();  // members 1 to 3, this one 1
     Bytes header(96, 0);
     header[0] = 2;  // the host, the sender
     header[40] = 2;

@@ -203,6 +203,9 @@ struct netGame {
 
   std::shared_ptr<netplay::Network> network;
   std::shared_ptr<netplay::Endpoint> ep;
+  // The endpoint wakes a sleeping run on arrivals, so the run may sleep
+  // once all that came is taken.
+  bool arrivalWake = false;
   bool inited = false;
   std::uint8_t connType = 0;
   // The receive hook, installed by the set-up screens.

@@ -44,6 +44,9 @@ struct lobbyPolled {
   int line = 0;
 };
 Result<lobbyPolled> lobbyPoll(Game& g, uniLine& line, const std::function<bool(int)>& keys);
+// Applies the session's pushes. While a lobby screen is open the session
+// wakes a headless run on the next push, so the run may sleep meanwhile.
+lobby::Conn::Polled lobbyTake(Game& g, lobby::Conn& c);
 
 // The player's sentence for a lobby error; where is the server's address
 // while connecting and logging in, "the lobby" once logged in.

@@ -54,6 +54,17 @@ Result<lobbyPolled> lobbyPoll(Game& g, uniLine& line, const std::function<bool(i
   return lobbyPolled{*in, *over, *cell};
 }
 
+lobby::Conn::Polled lobbyTake(Game& g, lobby::Conn& c) {
+  const lobby::Conn::Polled p = c.Poll();
+  if (!g.sys || p.err) return p;
+  // A push queued between the look and the letting go may have woken the
+  // run before it let go: one more look finds it.
+  g.sys->keepAwake(false);
+  const lobby::Conn::Polled again = c.Poll();
+  if (again.changed || again.err) g.sys->keepAwake(true);
+  return {p.changed || again.changed, again.err};
+}
+
 Result<void> addLobbyHomeFields(Game& g, lobbyHomeScr& s) {
   engine::Engine& e = *g.e;
   engine::ClearFields(e);
@@ -173,13 +184,22 @@ Result<lobbyJoined> lobbyHome(Game& g, std::shared_ptr<lobby::Conn> conn, lobby:
     }
   } restoring{g, keptAuto, keptHook};
   e.f.SetHelpActive(false);
+  // The session's pushes wake a headless run asleep on this screen (the
+  // chat, the games, the people online), which takes them at once.
+  struct waking {
+    std::shared_ptr<lobbynet::client::Client> c;
+    ~waking() {
+      if (c) c->SetWake(nullptr);
+    }
+  } wakes{s.conn->client()};
+  if (wakes.c) wakes.c->SetWake([sys = g.sys] { sys->keepAwake(true); });
 
   auto fatal = [&](const Error& err) -> Result<lobbyJoined> {
     if (auto r = doTextBox(g, std::nullopt, lobbyErrorText("the lobby", err), 0); !r)
       return fail(r.error());
     return lobbyJoined{};
   };
-  if (auto p = s.conn->Poll(); p.err) return fatal(*p.err);
+  if (auto p = lobbyTake(g, *s.conn); p.err) return fatal(*p.err);
   lobby::State& st = s.state();
   s.said = st.Said;
   if (st.Mine) st.Note("You are in the game " + st.Mine->description() + ". CREATE is LEAVE.");
@@ -220,7 +240,7 @@ Result<lobbyJoined> lobbyHome(Game& g, std::shared_ptr<lobby::Conn> conn, lobby:
     if (!polled) return fail(polled.error());
     s.hover = polled->hover;
 
-    if (auto p = s.conn->Poll(); p.err) return fatal(*p.err);
+    if (auto p = lobbyTake(g, *s.conn); p.err) return fatal(*p.err);
     announceToLobby(g, [&st](const std::string& text) { st.Note(text); });
     if (s.cur > static_cast<int>(s.tabs.size())) {
       s.cur = 0;

@@ -137,7 +137,7 @@ Result<std::optional<lobby::v1::GameJoined>> lobbyJoinBox(Game& g, lobbyHomeScr&
     if (!polled) return fail(polled.error());
     box.hover = polled->hover;
 
-    if (auto p = home.conn->Poll(); p.err) {
+    if (auto p = lobbyTake(g, *home.conn); p.err) {
       if (auto r = doTextBox(g, std::nullopt, lobbyErrorText("the lobby", *p.err), 0); !r)
         return fail(r.error());
       return std::nullopt;

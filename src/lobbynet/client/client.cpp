@@ -137,31 +137,37 @@ void Client::read() {
   for (;;) {
     auto e = w_->Recv();
     if (!e) break;
-    std::lock_guard lock(mu_);
-    if (e->id() != 0) {
-      if (auto it = pending_.find(e->id()); it != pending_.end()) {
-        auto place = it->second;
-        pending_.erase(it);
-        std::lock_guard pl(place->mu);
-        place->answer = std::move(*e);
-        place->cv.notify_all();
-        continue;
+    {
+      std::lock_guard lock(mu_);
+      if (e->id() != 0) {
+        if (auto it = pending_.find(e->id()); it != pending_.end()) {
+          auto place = it->second;
+          pending_.erase(it);
+          std::lock_guard pl(place->mu);
+          place->answer = std::move(*e);
+          place->cv.notify_all();
+          continue;
+        }
       }
+      if (pushes_.size() >= kMaxPushes) {
+        (void)w_->Close();
+        break;
+      }
+      pushes_.push_back(std::move(*e));
     }
-    if (pushes_.size() >= kMaxPushes) {
-      (void)w_->Close();
-      break;
+    wake_();
+  }
+  {
+    std::lock_guard lock(mu_);
+    err_ = ErrLobbyConnectionLost;
+    for (auto& [id, place] : pending_) {
+      std::lock_guard pl(place->mu);
+      place->closed = true;
+      place->cv.notify_all();
     }
-    pushes_.push_back(std::move(*e));
+    pending_.clear();
   }
-  std::lock_guard lock(mu_);
-  err_ = ErrLobbyConnectionLost;
-  for (auto& [id, place] : pending_) {
-    std::lock_guard pl(place->mu);
-    place->closed = true;
-    place->cv.notify_all();
-  }
-  pending_.clear();
+  wake_();
 }
 
 Result<Envelope> Client::Request(Duration limit, Envelope e) {

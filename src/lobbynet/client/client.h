@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "base/error.h"
 #include "lobbynet/wire/wire.h"
 #include "netplay/tls.h"
+#include "netplay/waker.h"
 
 namespace starmantle::lobbynet::client {
 
@@ -66,6 +68,10 @@ class Client {
   Result<Envelope> Request(Duration limit, Envelope e);
   // The oldest queued push; never waits.
   std::optional<Envelope> Next();
+  // Called from the reader whenever a push is queued and when the
+  // connection ends, so that a game asleep between frames takes them;
+  // empty to stop. Answers to requests and pings are no pushes.
+  void SetWake(std::function<void()> wake) { wake_.set(std::move(wake)); }
   // Nothing while the connection lives, then ErrLobbyConnectionLost.
   std::optional<Error> Err() const;
 
@@ -99,6 +105,7 @@ class Client {
   std::map<std::uint32_t, std::shared_ptr<Place>> pending_;
   std::deque<Envelope> pushes_;
   std::optional<Error> err_;
+  netplay::Waker wake_;
   std::mutex closeMu_;
   std::thread reader_;
 };

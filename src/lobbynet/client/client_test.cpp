@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -249,6 +250,42 @@ TEST_F(ClientTest, ACutLinkEndsEveryWaitingRequestAndTheQueueStaysReadable) {
   EXPECT_TRUE(c->Next().has_value());  // the snapshot came before the cut
   EXPECT_FALSE(c->SendFrame(1, 2, {}));
   EXPECT_TRUE(c->Close());
+}
+
+// A game asleep between frames is woken by every push and by the end of
+// the connection; a cleared wake is no longer called.
+TEST_F(ClientTest, PushesAndTheConnectionsEndWakeTheGame) {
+  auto c = dial(*server);
+  ASSERT_TRUE(c);
+  ASSERT_TRUE(c->Login(30s, "Bex", "bex"));
+  std::atomic<int> wakes{0};
+  std::atomic<bool> endWoke{false};
+  c->SetWake([&] {
+    ++wakes;
+    if (c->Err()) endWoke = true;
+  });
+  Envelope chat;
+  chat.mutable_chat()->set_text("pushed");
+  ASSERT_TRUE(c->Request(10s, say(pushScript(chat))));
+  bool pushed = false;
+  ASSERT_TRUE(eventually([&] {
+    while (auto e = c->Next()) pushed = pushed || e->chat().text() == "pushed";
+    return pushed;
+  }));
+  EXPECT_GE(wakes, 1);
+  EXPECT_FALSE(c->Request(20s, say("!cut")));
+  EXPECT_TRUE(eventually([&] { return endWoke.load(); }));
+  c->SetWake(nullptr);
+
+  auto d = dial(*server);
+  ASSERT_TRUE(d);
+  ASSERT_TRUE(d->Login(30s, "Bex", "bex"));
+  std::atomic<int> cleared{0};
+  d->SetWake([&] { ++cleared; });
+  d->SetWake(nullptr);
+  ASSERT_TRUE(d->Request(10s, say(pushScript(chat))));
+  ASSERT_TRUE(eventually([&] { return d->Next().has_value(); }));
+  EXPECT_EQ(cleared, 0);
 }
 
 TEST_F(ClientTest, AnUntakenFloodOfPushesEndsTheConnection) {
