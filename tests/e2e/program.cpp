@@ -78,6 +78,25 @@ pid_t spawn(const Launch& launch, const fs::path& out, const fs::path& err) {
 
 int statusOf(int wstatus) { return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1; }
 
+// Whether a game answered through the remote control has stopped moving:
+// its state has not changed for five minutes. A turn on a loaded machine
+// may take far longer than that as a whole, but its state moves on.
+class Stall {
+ public:
+  bool over(const std::string& state) {
+    const auto now = std::chrono::steady_clock::now();
+    if (state != last_) {
+      last_ = state;
+      since_ = now;
+    }
+    return now - since_ > std::chrono::minutes(5);
+  }
+
+ private:
+  std::string last_;
+  std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
+};
+
 }  // namespace
 
 Finished run(std::vector<std::string> args, std::vector<std::string> env, fs::path cwd) {
@@ -409,8 +428,9 @@ bool chooseAudienceLine(Player& p, const std::string& line) {
 
 bool untilTurnEnds(Player& p, std::uint32_t stardate, const std::string& colonyChoice) {
   const std::string want = std::to_string(stardate / 10) + "." + std::to_string(stardate % 10);
-  for (int i = 0; i < 6000; ++i) {
+  for (Stall stall;;) {
     const std::string before = p.state();
+    if (stall.over(before)) return false;
     auto json = nlohmann::json::parse(before, nullptr, false);
     if (json.is_object() && json.value("stardate", "") == want) return untilMainScreen(p);
     if (json.is_object() && json.value("screen", "") == "council") {
@@ -428,7 +448,6 @@ bool untilTurnEnds(Player& p, std::uint32_t stardate, const std::string& colonyC
     if (answerBattlePopup(p, json)) continue;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return false;
 }
 
 bool answerReportsUntil(Player& p, const std::string& wanted) {
@@ -440,9 +459,9 @@ std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& w
   constexpr int kListRow = 10;
   std::string last;
   int same = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
-  for (int i = 0; i < 3000 && std::chrono::steady_clock::now() < deadline; ++i) {
+  for (Stall stall;;) {
     const std::string before = p.state();
+    if (stall.over(before)) return {};
     if (seen) seen(before);
     auto json = nlohmann::json::parse(before, nullptr, false);
     const std::string screen = json.is_object() ? json.value("screen", "") : "";
@@ -493,7 +512,6 @@ std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& w
     for (int k = 0; k < 200 && p.state() == before; ++k)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return {};
 }
 
 std::string setSettings(const fs::path& game,

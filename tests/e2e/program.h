@@ -170,8 +170,8 @@ bool chooseAudienceLine(Player& p, const std::string& line);
 // left with Escape, and a popup of the reports that the state does not
 // name clicked once the screen has settled.
 bool answerReportsUntil(Player& p, const std::string& screen);
-// The same until one of the screens named; that screen, or empty when none
-// came. Every state read on the way is first shown to seen, when given.
+// The same until one of the screens named; that screen, or empty when the
+// game stopped moving first (its state the same for five minutes). Every state read on the way is first shown to seen, when given.
 std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& screens,
                                     const std::function<void(const std::string&)>& seen = {});
 
