@@ -78,25 +78,6 @@ pid_t spawn(const Launch& launch, const fs::path& out, const fs::path& err) {
 
 int statusOf(int wstatus) { return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1; }
 
-// Whether a game answered through the remote control has stopped moving:
-// its state has not changed for five minutes. A turn on a loaded machine
-// may take far longer than that as a whole, but its state moves on.
-class Stall {
- public:
-  bool over(const std::string& state) {
-    const auto now = std::chrono::steady_clock::now();
-    if (state != last_) {
-      last_ = state;
-      since_ = now;
-    }
-    return now - since_ > std::chrono::minutes(5);
-  }
-
- private:
-  std::string last_;
-  std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
-};
-
 }  // namespace
 
 Finished run(std::vector<std::string> args, std::vector<std::string> env, fs::path cwd) {
@@ -193,6 +174,15 @@ std::string withoutExeDataLines(const std::string& err) {
   return out;
 }
 
+bool Stall::over(const std::string& state) {
+  const auto now = std::chrono::steady_clock::now();
+  if (state != last_) {
+    last_ = state;
+    since_ = now;
+  }
+  return now - since_ > std::chrono::minutes(5);
+}
+
 void OnFakegame::SetUp() { ASSERT_TRUE(fakegame::write(game.path())); }
 
 std::vector<std::string> OnFakegame::args(std::vector<std::string> more) const {
@@ -245,6 +235,13 @@ bool Player::waitState(const std::string& text) {
   return poll(kPatience, [&] {
     auto r = c_->http.Get("/state");
     return r && r->status == 200 && r->body.find(text) != std::string::npos;
+  });
+}
+
+bool Player::waitStateWithout(const std::string& text) {
+  return poll(kPatience, [&] {
+    auto r = c_->http.Get("/state");
+    return r && r->status == 200 && r->body.find(text) == std::string::npos;
   });
 }
 
