@@ -122,11 +122,13 @@ TEST(Client, CloseTwiceKeepsClosedAndDoesNotBlock) {
   FakeRelay relay([&](Conn& c) {
     welcome(c, 2, {1, 2});
     (void)WriteFrame(c, Frame{9, 1, 2, {4}});
+    // A member report after it: once it shows, frame 9 is queued.
+    (void)WriteFrame(c, Frame{kMembers, 0, 0, membersPayload(4, true, {1, 2, 3})});
     end.waitFor(2s);
   });
   auto e = DialConfig(relay.addr(), "g", "Ama", fastConfig());
   ASSERT_TRUE(e);
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(eventually([&] { return (*e)->Users().size() == 3; }, 60s));
   EXPECT_TRUE((*e)->Close());
   auto queued = (*e)->Recv();  // what came before Close is still there
   ASSERT_TRUE(queued);

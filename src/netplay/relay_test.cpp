@@ -190,6 +190,8 @@ TEST_F(RelayTest, ArrivalsWakeTheGameAndPingsDoNot) {
   joiner->SetWake([&] { ++joinerWakes; });
   ASSERT_TRUE(creator()->Send(2, 7, Bytes{1}));
   EXPECT_TRUE(eventually([&] { return joiner->Recv().has_value(); }));
+  // The wake follows the frame into the inbox: it may come just after.
+  EXPECT_TRUE(eventually([&] { return joinerWakes > 0; }));
   EXPECT_EQ(joinerWakes, 1);
   // Several of the relay's pings (every 50 ms) go by.
   std::this_thread::sleep_for(300ms);
@@ -324,12 +326,14 @@ TEST_F(RelayTest, UnknownDestinationIsRefusedAtTheSender) {
   EXPECT_FALSE(creator()->Err());
 }
 
-// Keep-alive: with pings every 20 ms a quiet member stays well past Dead;
-// a machine that never speaks after its HELLO is dropped after Dead.
+// Keep-alive: with pings every 20 ms a quiet member stays past Dead; a
+// machine that never speaks after its HELLO is dropped after Dead. Dead is
+// far above the ping's period, so that a loaded machine's late pings do not
+// count as silence.
 TEST(RelayTiming, PingsKeepQuietMembersAndSilenceDropsThem) {
   Config cfg = fastConfig();
   cfg.Ping = 20ms;
-  cfg.Dead = 600ms;
+  cfg.Dead = 2s;
   auto r = ListenConfig("127.0.0.1:0", "g", cfg);
   ASSERT_TRUE(r);
   auto relay = *r;
@@ -339,7 +343,9 @@ TEST(RelayTiming, PingsKeepQuietMembersAndSilenceDropsThem) {
   ASSERT_TRUE(silent.hello(ModeJoin, "g"));
   ASSERT_TRUE(silent.next());
   EXPECT_EQ(relay->Members(), 3);
-  std::this_thread::sleep_for(1500ms);
+  // The quiet member came first, so it has been quiet longer than the
+  // silent one once that one is dropped.
+  ASSERT_TRUE(eventually([&] { return (*quiet)->Dropped() == IDs{3}; }, 60s));
   EXPECT_FALSE((*quiet)->Err());
   EXPECT_EQ(relay->Members(), 2);
   EXPECT_EQ((*quiet)->Dropped(), IDs{3});

@@ -207,9 +207,9 @@ struct LoadedGame {
         };
         const auto target = targets.find(machines[k]);
         const std::string pick = target == targets.end() ? std::string() : target->second;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-        while (std::chrono::steady_clock::now() < deadline) {
+        for (Stall stall;;) {
           const std::string state = p.state();
+          if (stall.over(state)) return;
           look(state);
           const json s = json::parse(state, nullptr, false);
           if (s.is_object() && s.value("stardate", "") == want) {
@@ -382,6 +382,9 @@ TEST_F(NetLoad, ARefusedPlayersSecondRequestIsRefusedWithoutAPopup) {
   const std::string refused = "will not meet you.";
   ASSERT_TRUE(asker.waitState(refused)) << lg.errs();
   asker.key("enter");
+  // The races screen's own fields, once the box is gone: under the box, a
+  // key or click would only close it.
+  ASSERT_TRUE(asker.waitStateWithout(refused)) << lg.errs();
   ASSERT_TRUE(asker.waitScreen("races")) << lg.errs();
   ASSERT_TRUE(asker.waitField("A")) << lg.errs();
   asker.key("a");

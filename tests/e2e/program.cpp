@@ -174,6 +174,15 @@ std::string withoutExeDataLines(const std::string& err) {
   return out;
 }
 
+bool Stall::over(const std::string& state) {
+  const auto now = std::chrono::steady_clock::now();
+  if (state != last_) {
+    last_ = state;
+    since_ = now;
+  }
+  return now - since_ > std::chrono::minutes(5);
+}
+
 void OnFakegame::SetUp() { ASSERT_TRUE(fakegame::write(game.path())); }
 
 std::vector<std::string> OnFakegame::args(std::vector<std::string> more) const {
@@ -226,6 +235,13 @@ bool Player::waitState(const std::string& text) {
   return poll(kPatience, [&] {
     auto r = c_->http.Get("/state");
     return r && r->status == 200 && r->body.find(text) != std::string::npos;
+  });
+}
+
+bool Player::waitStateWithout(const std::string& text) {
+  return poll(kPatience, [&] {
+    auto r = c_->http.Get("/state");
+    return r && r->status == 200 && r->body.find(text) == std::string::npos;
   });
 }
 
@@ -409,8 +425,9 @@ bool chooseAudienceLine(Player& p, const std::string& line) {
 
 bool untilTurnEnds(Player& p, std::uint32_t stardate, const std::string& colonyChoice) {
   const std::string want = std::to_string(stardate / 10) + "." + std::to_string(stardate % 10);
-  for (int i = 0; i < 6000; ++i) {
+  for (Stall stall;;) {
     const std::string before = p.state();
+    if (stall.over(before)) return false;
     auto json = nlohmann::json::parse(before, nullptr, false);
     if (json.is_object() && json.value("stardate", "") == want) return untilMainScreen(p);
     if (json.is_object() && json.value("screen", "") == "council") {
@@ -428,7 +445,6 @@ bool untilTurnEnds(Player& p, std::uint32_t stardate, const std::string& colonyC
     if (answerBattlePopup(p, json)) continue;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return false;
 }
 
 bool answerReportsUntil(Player& p, const std::string& wanted) {
@@ -440,9 +456,9 @@ std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& w
   constexpr int kListRow = 10;
   std::string last;
   int same = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
-  for (int i = 0; i < 3000 && std::chrono::steady_clock::now() < deadline; ++i) {
+  for (Stall stall;;) {
     const std::string before = p.state();
+    if (stall.over(before)) return {};
     if (seen) seen(before);
     auto json = nlohmann::json::parse(before, nullptr, false);
     const std::string screen = json.is_object() ? json.value("screen", "") : "";
@@ -493,7 +509,6 @@ std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& w
     for (int k = 0; k < 200 && p.state() == before; ++k)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return {};
 }
 
 std::string setSettings(const fs::path& game,

@@ -78,6 +78,18 @@ class Running {
   int status_ = -1;
 };
 
+// Whether a game answered through the remote control has stopped moving:
+// the states given have been the same for five minutes. A turn on a loaded
+// machine may take far longer than that as a whole, but its state moves on.
+class Stall {
+ public:
+  bool over(const std::string& state);
+
+ private:
+  std::string last_;
+  std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
+};
+
 // A test on a fresh fakegame directory.
 class OnFakegame : public ::testing::Test {
  protected:
@@ -112,6 +124,9 @@ class Player {
 
   // Waits until the game's state holds the text; false when it never does.
   bool waitState(const std::string& text);
+  // Waits until the game's state answers without the text; false when it
+  // keeps it.
+  bool waitStateWithout(const std::string& text);
   // Waits until the game reports the screen; "main" also takes the main
   // screen under a popup ("over main"): a test that needs the map's own
   // fields waits for them too.
@@ -170,8 +185,9 @@ bool chooseAudienceLine(Player& p, const std::string& line);
 // left with Escape, and a popup of the reports that the state does not
 // name clicked once the screen has settled.
 bool answerReportsUntil(Player& p, const std::string& screen);
-// The same until one of the screens named; that screen, or empty when none
-// came. Every state read on the way is first shown to seen, when given.
+// The same until one of the screens named; that screen, or empty when the
+// game stopped moving first (its state the same for five minutes). Every
+// state read on the way is first shown to seen, when given.
 std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& screens,
                                     const std::function<void(const std::string&)>& seen = {});
 

@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "netplay/client.h"
 #include "netplay/tcp.h"
+#include "netplay/testpeer.h"
 
 namespace starmantle::cmd {
 namespace {
@@ -238,9 +239,10 @@ TEST(Command, KeepRelayWaitsForThePlayersStillConnected) {
     keepRelay({relay});
     returned = true;
   });
-  std::this_thread::sleep_for(200ms);
+  // The creator has left, yet the command waits for the member.
+  EXPECT_TRUE(netplay::testing::eventually(
+      [&] { return (*member)->Dropped() == std::vector<std::uint16_t>{1}; }, 60s));
   EXPECT_FALSE(returned);
-  EXPECT_EQ((*member)->Dropped(), std::vector<std::uint16_t>{1});
   ASSERT_TRUE((*member)->Close());
   end.join();
   base::setLogWriter({});

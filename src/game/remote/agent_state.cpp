@@ -452,6 +452,8 @@ json agentState(Game& g) {
     out["box"] = box["box"];
     out["box_kind"] = box["box_kind"];
   }
+  // Each item of the news is a state of its own for an agent waiting on it.
+  if (std::string news = newsText(g); !news.empty()) out["news"] = text(news);
   out["stardate"] = "";
   const bool inGame = s.NumPlayers != 0 && g.currentScreen != kScreenMainMenu &&
                       g.currentScreen != kScreenMultiplayer;

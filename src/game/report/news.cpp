@@ -211,6 +211,8 @@ gnnState& gnnRec(Game& g) {
 
 bool newsShowing(const Game& g) { return g.rep && g.rep->gnn && g.rep->gnn->showing; }
 
+std::string newsText(const Game& g) { return newsShowing(g) ? g.rep->gnn->text : std::string(); }
+
 void initEvents(Game& g) {
   State& s = *g.state;
   s.EventDelayCount = 0;

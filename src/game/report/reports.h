@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,8 @@ Result<void> turnSummaryPopup(Game& g);
 // up, the turn summary's popup is up.
 bool reportsShowing(const Game& g);
 bool newsShowing(const Game& g);
+// The text of the news item on screen; empty when none is.
+std::string newsText(const Game& g);
 bool turnSummaryShowing(const Game& g);
 
 // The checks.
