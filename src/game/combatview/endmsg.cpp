@@ -24,11 +24,10 @@ namespace {
 
 constexpr std::uint32_t kSideNames = 0x178D90;
 constexpr std::uint32_t kVeydranHome = 0x178DC1;
-constexpr std::uint32_t kX35 = 0x178DC9, kX255 = 0x178DCF, kBreak = 0x178DD6,
-                        kRight25 = 0x178DD8, kX227 = 0x178DDF, kRight21 = 0x178DE6,
-                        kX18 = 0x178DED, kDash = 0x178DF3, kX80 = 0x178DF5, kX120 = 0x178DFB,
-                        kX250 = 0x178E02, kX312 = 0x178E09, kOne = 0x178E10,
-                        kTwoBreaks = 0x178E12, kControl = 0x178E15;
+constexpr std::uint32_t kX35 = 0x178DC9, kX255 = 0x178DCF, kBreak = 0x178DD6, kRight25 = 0x178DD8,
+                        kX227 = 0x178DDF, kRight21 = 0x178DE6, kX18 = 0x178DED, kDash = 0x178DF3,
+                        kX80 = 0x178DF5, kX120 = 0x178DFB, kX250 = 0x178E02, kX312 = 0x178E09,
+                        kOne = 0x178E10, kTwoBreaks = 0x178E12, kControl = 0x178E15;
 constexpr int kShipSizes = 6;
 constexpr int kMessageLimit = 80;
 
@@ -107,7 +106,7 @@ endOfCombatMessage buildEndOfCombatMessage(Game& g, int star, int flagsBefore, i
   title.message(98);
   if (star == s.NumStars) {
     title.at(kVeydranHome);
-  } else if (const Colony* c = s.colonyAt(q.colony); q.colony != -1 && c != nullptr) {
+  } else if (const Colony* c = q.colony != -1 ? s.colonyAt(q.colony) : nullptr; c != nullptr) {
     title.add(planetName(g, c->Planet));
   } else {
     title.add(save::CString(s.star(star).Name));
@@ -127,7 +126,8 @@ endOfCombatMessage buildEndOfCombatMessage(Game& g, int star, int flagsBefore, i
     b.row(std::pair{a[0], a[1]}, hullName(g, size, true), b.count(d[0]), b.count(d[1]));
   }
   const std::string one = g.exe->cstring(kOne), dash = g.exe->cstring(kDash);
-  if (baseSize >= 0) b.row(std::nullopt, hullName(g, baseSize, false), one, baseSurvived ? dash : one);
+  if (baseSize >= 0)
+    b.row(std::nullopt, hullName(g, baseSize, false), one, baseSurvived ? dash : one);
   // The planetary weapons the colony had, in the table's order.
   static constexpr std::array<std::pair<int, int>, 4> kWeapons = {
       {{26, 1}, {27, 2}, {47, 8}, {42, 4}}};

@@ -94,9 +94,11 @@ TEST_F(EndMessage, ShipLinesByHullSizeOnlyForSizesBrought) {
   EXPECT_FALSE(m.error);
   EXPECT_EQ(m.title, "Battle at Brellis");
   EXPECT_EQ(columns(m.text), head + "|2|1|" + hull(1, true) + "|-|-\n" +  //
-                                 "|-|-|" + hull(3, true) + "|1|1\n" +   //
-                                 "|1|-|" + hull(5, true) + "|-|-\n" +   //
+                                 "|-|-|" + hull(3, true) + "|1|1\n" +     //
+                                 "|1|-|" + hull(5, true) + "|-|-\n" +     //
                                  "\n\n#The attacker won.");
+  // A battle without a colony looks no colony up.
+  for (const std::string& l : logged()) EXPECT_EQ(l.find("colony -1"), std::string::npos) << l;
 }
 
 // Over a colony: the title names the planet, the base has a line of its
@@ -111,7 +113,7 @@ TEST_F(EndMessage, TheBaseAndThePlanetaryWeaponsFollowTheShips) {
   EXPECT_FALSE(m.error);
   EXPECT_EQ(m.title, "Battle at " + planetName(*g, 10));
   EXPECT_EQ(columns(m.text), head + "|1|-|" + hull(2, true) + "|-|-\n" +  //
-                                 "|" + hull(6, false) + "|1|-\n" +       //
+                                 "|" + hull(6, false) + "|1|-\n" +        //
                                  "|" + building(26) + "|1|1\n" +          //
                                  "|" + building(27) + "|1|-\n" +          //
                                  "|" + building(47) + "|1|-\n" +          //
@@ -139,7 +141,7 @@ TEST_F(EndMessage, AtTheVeydranHomeTheHomePlanetIsTheBase) {
 }
 
 TEST_F(EndMessage, SideNamesAndTheNamelessSideLoggedOnce) {
-  const std::pair<int, const char*> sides[] = {{0, "Velari"},  {8, "Veydran"}, {9, "Guardian"},
+  const std::pair<int, const char*> sides[] = {{0, "Velari"},  {8, "Veydran"},  {9, "Guardian"},
                                                {10, "Amoeba"}, {11, "Crystal"}, {12, "Kraken"},
                                                {13, "Eel"},    {14, "Hydra"},   {15, ""}};
   for (const auto& [side, want] : sides) EXPECT_EQ(combatSideName(*g, side), want) << side;

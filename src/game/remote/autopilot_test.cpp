@@ -1,9 +1,11 @@
+#include "base/log.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
 #include "game/remote/player_view.h"
 #include "game/remote/player_view_fixture_test.h"
 #include "game/remote/services.h"
 #include "random/draw_log.h"
+#include "testkit/game/autopilot_game.h"
 
 namespace starmantle::game {
 namespace {
@@ -86,6 +88,42 @@ TEST_F(PlayerViewTest, TheAutopilotHandsOverOnlyAHumanOfASinglePlayerGame) {
   }
   g1.autopilot = false;
   g1.gameType = 0;
+}
+
+// A human's empire handed to the computer on the first main screen plays
+// its first turns as the computer empires play theirs: its research is
+// chosen, its home colony builds, and its starting colony ship sets out
+// with theirs and founds its colony when they found theirs.
+TEST(HandedOverEmpire, PlaysItsFirstTurnsAsTheComputerEmpiresDo) {
+  base::setLogWriter([](std::string_view) {});
+  struct restore {
+    ~restore() { base::setLogWriter(nullptr); }
+  } restoreLog;
+  testkit::AutopilotGame game(42, 0);
+  ASSERT_TRUE(game.ok()) << game.error();
+  const State& s = *game.game().state;
+  ASSERT_EQ(s.player(0).Objective, 100);
+  ASSERT_TRUE(game.turn());
+  EXPECT_NE(s.player(0).Objective, 100);
+  EXPECT_NE(s.player(0).ResearchApp, 0);
+  const Colony& home = s.colony(0);
+  ASSERT_EQ(home.Owner, 0);
+  EXPECT_NE(home.Queue[0], -1);
+  int colonyShips = 0;
+  for (int i = 0; i < s.NumShips; ++i) {
+    const Ship& sh = s.ship(i);
+    if (sh.Design.Type != 1 || sh.Status == 5) continue;
+    ++colonyShips;
+    EXPECT_EQ(sh.Status, 1) << "empire " << int{sh.Owner} << "'s colony ship under way";
+  }
+  EXPECT_EQ(colonyShips, s.NumPlayers);
+  while (game.turns() < 5) ASSERT_TRUE(game.turn()) << game.error();
+  std::array<int, kMaxPlayers> colonies{};
+  for (int c = 0; c < s.NumColonies; ++c) {
+    const int owner = s.colony(c).Owner;
+    if (owner >= 0 && owner < kMaxPlayers) ++colonies[static_cast<std::size_t>(owner)];
+  }
+  for (int p = 0; p < s.NumPlayers; ++p) EXPECT_EQ(colonies[static_cast<std::size_t>(p)], 2) << p;
 }
 
 }  // namespace

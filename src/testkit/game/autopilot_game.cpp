@@ -3,7 +3,10 @@
 #include "base/files.h"
 #include "fakegame/fakegame.h"
 #include "game/core/state.h"
+#include "game/newgame/empires.h"
 #include "game/newgame/newgame_sequence.h"
+#include "game/remote/services.h"
+#include "game/report/services.h"
 #include "game/turn/turn.h"
 #include "update/update.h"
 
@@ -13,6 +16,7 @@ namespace {
 // The settings bytes of the new-game screen's choices.
 constexpr std::size_t kAutosave = 11, kDifficulty = 212, kPlayers = 213, kGalaxySize = 214,
                       kStrategicCombat = 216;
+constexpr std::uint8_t kHuman = 100;
 
 bool over(const game::State& s) {
   if (s.CouncilWinner != -1) return true;
@@ -22,9 +26,30 @@ bool over(const game::State& s) {
   return left <= 1;
 }
 
+// Empire 0 as the race selection leaves a human of the classic race: its
+// picks in value form.
+bool makeHuman(game::Game& g, int race, std::string& error) {
+  auto record = game::raceSpecialsRecord(g, race);
+  if (!record) {
+    error = record.error().text();
+    return false;
+  }
+  game::Player& p = g.state->Players[0];
+  for (std::size_t k = 0; k < p.Picks.size(); ++k)
+    p.Picks[k] = static_cast<std::int8_t>((*record)[k]);
+  for (int k = 1; k <= 9; ++k) {
+    std::int8_t& v = p.Picks[static_cast<std::size_t>(k)];
+    if (v != 0) v = game::raceLevelValue(g, k, v);
+  }
+  p.Race = static_cast<std::uint8_t>(race);
+  p.Objective = kHuman;
+  return true;
+}
+
 }  // namespace
 
-AutopilotGame::AutopilotGame(std::uint32_t seed) {
+AutopilotGame::AutopilotGame(std::uint32_t seed, std::optional<int> humanRace)
+    : handOver_(humanRace.has_value()) {
   if (auto r = fakegame::write(dir_.path()); !r) {
     error_ = "fakegame: " + r.error().text();
     return;
@@ -49,6 +74,7 @@ AutopilotGame::AutopilotGame(std::uint32_t seed) {
   s.Ships = {};
   s.Players = {};
   s.Leaders = {};
+  if (humanRace && !makeHuman(g, *humanRace, error_)) return;
   if (auto r = game::initNewGameWrapper(g); !r) {
     error_ = r.error().text();
     return;
@@ -59,6 +85,7 @@ AutopilotGame::AutopilotGame(std::uint32_t seed) {
 bool AutopilotGame::turn() {
   game::Game& g = *g_;
   if (over(*g.state)) return false;
+  if (handOver_) game::autopilotOnMainScreen(g);
   if (auto r = game::doAutosave(g); !r) {
     error_ = r.error().text();
     return false;

@@ -7,6 +7,10 @@
 // Each turn writes the autosave and runs the end of turn, as the program's
 // turn does. The same seed always gives the same autosaves.
 //
+// With a human race, empire 0 is instead a human of that classic race, as
+// the race selection leaves it, handed to the computer before the first
+// turn as the program's autopilot hands it on entering the main screen.
+//
 // The digests recorded in game/turn/fixed_games_test.cpp are printed anew
 // by
 //   STARMANTLE_PRINT_DIGESTS=1 STARMANTLE_FIXED_GAMES_LONG=1 \
@@ -15,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "game/core/game.h"
@@ -24,7 +29,7 @@ namespace starmantle::testkit {
 
 class AutopilotGame {
  public:
-  explicit AutopilotGame(std::uint32_t seed);
+  explicit AutopilotGame(std::uint32_t seed, std::optional<int> humanRace = std::nullopt);
 
   // Whether the game was made; error() says why not.
   bool ok() const { return g_ != nullptr; }
@@ -45,6 +50,7 @@ class AutopilotGame {
   std::unique_ptr<game::Game> g_;
   std::string error_;
   int turns_ = 0;
+  bool handOver_ = false;
 };
 
 }  // namespace starmantle::testkit
