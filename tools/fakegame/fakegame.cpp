@@ -263,6 +263,7 @@ Result<void> generate(const std::filesystem::path& dir) {
   eStrings[72] = "%s%d";
   eStrings[12] = "";       // the new-game screen's empty labels
   eStrings[135] = "\x1b";  // its Escape key
+  readableEStrings(eStrings);
   popupTexts(hStrings);
   mapTexts(hStrings);
   systemDisplayTexts(hStrings);
@@ -320,21 +321,21 @@ Result<void> generate(const std::filesystem::path& dir) {
   if (auto r = writeSpecialPopups(dir); !r) return r;
   if (auto r = writeDiplomacy(dir); !r) return r;
   if (auto r = writeReports(dir); !r) return r;
-  if (auto r = writeInfo(dir); !r) return r;
+  if (auto r = writeInfo(dir, **face); !r) return r;
   if (auto r = writeScoreFiles(dir); !r) return r;
   if (auto r = writeRaceFiles(dir, **face); !r) return r;
   if (auto r = writeVoskTexts(dir); !r) return r;
   if (auto r = writeBoxes(dir, **face); !r) return r;
   if (auto r = writeSaves(dir); !r) return r;
-  if (auto r = writeColonyFiles(dir); !r) return r;
+  if (auto r = writeColonyFiles(dir, **face); !r) return r;
   if (auto r = writeColonyCombatFiles(dir); !r) return r;
   if (auto r = writeCombatFiles(dir); !r) return r;
   if (auto r = writeBeamFiles(dir); !r) return r;
-  if (auto r = writePlanetSummaryFiles(dir); !r) return r;
-  if (auto r = writeDesignFiles(dir); !r) return r;
+  if (auto r = writePlanetSummaryFiles(dir, **face); !r) return r;
+  if (auto r = writeDesignFiles(dir, **face); !r) return r;
   if (auto r = writeResearchFiles(dir, **face); !r) return r;
   if (auto r = writeShipViewFiles(dir, **face); !r) return r;
-  if (auto r = writeFleetScreenFiles(dir); !r) return r;
+  if (auto r = writeFleetScreenFiles(dir, **face); !r) return r;
   if (auto r = writeCombatScreenFiles(dir); !r) return r;
   if (auto r = writeLeaderScreenFiles(dir); !r) return r;
   return writeMenuFiles(dir, **face);

@@ -46,7 +46,7 @@ Bytes button(const Typeface& face, int w, int h, int c, std::string_view label) 
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
-        px[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>(edge ? c + 4 : c + f);
+        px[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>(edge ? c + 4 : c + 8 * f);
       }
     }
     face.label(px, w, h, label, 11, true, kMint, kViolet, w / 2, h / 2 + f);
@@ -92,7 +92,7 @@ Bytes fleetIcons() {
 
 // Portraits of three sizes from entries 21, 210 and 277 (one a picture
 // number), the 27 skill icons from 88, and the leaders screen's pictures.
-Bytes leaderPictures() {
+Bytes leaderPictures(const Typeface& face) {
   std::vector<Bytes> e(344, plate(4, 4, 30));
   for (int n = 0; n < 67; ++n) {
     const int c = 40 + 2 * (n % 40);
@@ -101,7 +101,7 @@ Bytes leaderPictures() {
     e[static_cast<std::size_t>(277 + n)] = plate(72, 80, c);
   }
   for (int i = 0; i < 27; ++i) e[static_cast<std::size_t>(88 + i)] = plate(16, 14, 100 + 2 * i);
-  leaderScreenPictures(e);
+  leaderScreenPictures(face, e);
   return testkit::lbxArchive(e);
 }
 
@@ -160,7 +160,7 @@ std::vector<ClassicValue> shipViewValues() {
 Result<void> writeShipViewFiles(const std::filesystem::path& dir, const Typeface& face) {
   for (const auto& [name, bytes] :
        {std::pair{"COMBAT.LBX", combatArchive(face)}, std::pair{"FLTICONS.LBX", fleetIcons()},
-        std::pair{kLeaderArchive, leaderPictures()}}) {
+        std::pair{kLeaderArchive, leaderPictures(face)}}) {
     if (auto r = base::writeFileAtomic(dir / name, bytes); !r) return r;
   }
   return {};
