@@ -8,6 +8,16 @@
 
 namespace starmantle::fakegame {
 
+namespace {
+const Typeface* current = nullptr;
+}  // namespace
+
+TypefaceInUse::TypefaceInUse(const Typeface& face) : was_(current) { current = &face; }
+
+TypefaceInUse::~TypefaceInUse() { current = was_; }
+
+const Typeface& typeface() { return *current; }
+
 void drawPlate(Bytes& px, int pw, int ph, int x, int y, int w, int h, const Typeface& face,
                std::string_view label, const PlateLook& look, int ppem) {
   auto put = [&](int xx, int yy, std::uint8_t c) {

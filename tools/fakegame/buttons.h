@@ -13,6 +13,21 @@ namespace starmantle::fakegame {
 
 class Typeface;
 
+// The typeface of the pictures being written, for the writers that label
+// pictures without being handed one: the face given while an object of
+// this class lives.
+class TypefaceInUse {
+ public:
+  explicit TypefaceInUse(const Typeface& face);
+  ~TypefaceInUse();
+  TypefaceInUse(const TypefaceInUse&) = delete;
+  TypefaceInUse& operator=(const TypefaceInUse&) = delete;
+
+ private:
+  const Typeface* was_;
+};
+const Typeface& typeface();
+
 // How a plate looks: its face, rim and label colours (no shadow when 0),
 // and whether the label sits a pixel lower right, as pressed.
 struct PlateLook {

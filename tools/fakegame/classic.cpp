@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "fakegame/fakegame.h"
+#include "fakegame/etexts.h"
 #include "testkit/le_writer.h"
 
 namespace starmantle::fakegame {

@@ -618,7 +618,8 @@ void colonyEStrings(std::vector<std::string>& e) {
   }
 }
 
-Result<void> writeColonyFiles(const std::filesystem::path& dir, const Typeface& face) {
+Result<void> writeColonyFiles(const std::filesystem::path& dir) {
+  const Typeface& face = typeface();
   std::vector<std::pair<std::string, Bytes>> files = {
       {"COLONY.LBX", colonyArchive()},
       {"COLONY2.LBX", colony2Archive()},

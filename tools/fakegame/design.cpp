@@ -259,7 +259,8 @@ void designTexts(std::vector<std::string>& h) {
   }
 }
 
-Result<void> writeDesignFiles(const std::filesystem::path& dir, const Typeface& face) {
+Result<void> writeDesignFiles(const std::filesystem::path& dir) {
+  const Typeface& face = typeface();
   const std::pair<const char*, Bytes> files[] = {
       {"DESIGN.LBX", designArchive(face)}, {"FAKEDESC.LBX", descriptions()},
       {"GERDESC.LBX", descriptions()}, {"FREDESC.LBX", descriptions()},

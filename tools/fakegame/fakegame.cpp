@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "base/files.h"
+#include "fakegame/buttons.h"
 #include "fakegame/classic.h"
+#include "fakegame/etexts.h"
 #include "fakegame/typeface.h"
 #include "testkit/font_writer.h"
 #include "testkit/lbx_writer.h"
@@ -249,6 +251,7 @@ Result<void> generate(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir, ec);
   if (ec) return failf("fakegame: create {}: {}", dir.string(), ec.message());
 
+  const TypefaceInUse inUse(**face);
   std::vector<Bytes> fonts{font(**face)};
   for (int n = 0; n < kPalettes; ++n) fonts.push_back(palette(n));
 
@@ -321,21 +324,21 @@ Result<void> generate(const std::filesystem::path& dir) {
   if (auto r = writeSpecialPopups(dir); !r) return r;
   if (auto r = writeDiplomacy(dir); !r) return r;
   if (auto r = writeReports(dir); !r) return r;
-  if (auto r = writeInfo(dir, **face); !r) return r;
+  if (auto r = writeInfo(dir); !r) return r;
   if (auto r = writeScoreFiles(dir); !r) return r;
   if (auto r = writeRaceFiles(dir, **face); !r) return r;
   if (auto r = writeVoskTexts(dir); !r) return r;
   if (auto r = writeBoxes(dir, **face); !r) return r;
   if (auto r = writeSaves(dir); !r) return r;
-  if (auto r = writeColonyFiles(dir, **face); !r) return r;
+  if (auto r = writeColonyFiles(dir); !r) return r;
   if (auto r = writeColonyCombatFiles(dir); !r) return r;
   if (auto r = writeCombatFiles(dir); !r) return r;
   if (auto r = writeBeamFiles(dir); !r) return r;
-  if (auto r = writePlanetSummaryFiles(dir, **face); !r) return r;
-  if (auto r = writeDesignFiles(dir, **face); !r) return r;
+  if (auto r = writePlanetSummaryFiles(dir); !r) return r;
+  if (auto r = writeDesignFiles(dir); !r) return r;
   if (auto r = writeResearchFiles(dir, **face); !r) return r;
   if (auto r = writeShipViewFiles(dir, **face); !r) return r;
-  if (auto r = writeFleetScreenFiles(dir, **face); !r) return r;
+  if (auto r = writeFleetScreenFiles(dir); !r) return r;
   if (auto r = writeCombatScreenFiles(dir); !r) return r;
   if (auto r = writeLeaderScreenFiles(dir); !r) return r;
   return writeMenuFiles(dir, **face);

@@ -28,7 +28,7 @@ void leaderScreenHelp(std::vector<testkit::HelpSpec>& records);
 // The leaders screen's pictures in the leader picture archive: entries 0 to
 // 20 (frame, titles, buttons, boxes), 115 to 142 (stack icons, star dots,
 // windows) and 143 + picture (the away portraits).
-void leaderScreenPictures(const Typeface& face, std::vector<Bytes>& entries);
+void leaderScreenPictures(std::vector<Bytes>& entries);
 // SAVE1.GAM's game with the leaders screen's leaders (50 offered, 51
 // governing the home, 52 to 54 unposted colony leaders, captains 55 and
 // 56) and a second colony of the human at star 3.
@@ -116,7 +116,7 @@ void referenceHelpRecords(std::vector<testkit::HelpSpec>& records);
 std::vector<Bytes> referenceIndexes();
 // The information screen's archives INFO.LBX and APP_PICS.LBX; its
 // messages of vosktext.lbx and its headings of vosktex2.lbx.
-Result<void> writeInfo(const std::filesystem::path& dir, const Typeface& face);
+Result<void> writeInfo(const std::filesystem::path& dir);
 const std::map<int, std::string>& infoMessages();
 std::map<int, std::string> infoHeadings();
 // The races screen's and the race report's pictures (races.lbx,
@@ -185,27 +185,16 @@ void systemDisplayTexts(std::vector<std::string>& hStrings);
 
 // The fleet box's pictures written over BUFFER0.LBX's entries, the ship
 // pictures and palettes (SHIPS.LBX) and the box's texts (fleetbox.cpp).
-void fleetBoxPictures(const Typeface& face, std::vector<Bytes>& entries);
+void fleetBoxPictures(std::vector<Bytes>& entries);
 // The reply popup of a network diplomacy request over BUFFER0.LBX's
 // entries 15 to 18 (netsetup.cpp).
 void diplomacyRequestPictures(std::vector<Bytes>& entries, const Typeface& face);
 Bytes shipPictures();
 void fleetBoxTexts(std::vector<std::string>& hStrings);
 
-// Readable texts for the E strings the screens show, the race names
-// among them (etexts.cpp); the other parts' E strings go over them.
-void readableEStrings(std::vector<std::string>& eStrings);
-// The text readableEStrings gives E string n, "E<n>" when it gives none.
-std::string readableEString(int n);
-// The invented names of races 0..12 and then of sides 8 to 14, E strings
-// 740 on, which the classic table of race names points to; empty for
-// others.
-inline constexpr int kFirstRaceName = 740, kRaceNameCount = 20;
-std::string raceName(int race);
-
 // The colony screens' E strings and archives (colony.cpp).
 void colonyEStrings(std::vector<std::string>& eStrings);
-Result<void> writeColonyFiles(const std::filesystem::path& dir, const Typeface& face);
+Result<void> writeColonyFiles(const std::filesystem::path& dir);
 // The colony combat popup's pictures in MAINPUPS.LBX (53..55, 60, 61, 73,
 // 78..82), the ground replay's figures (COLGCBT.LBX) and explosion (entry
 // 7 of COLONY.LBX), their E strings, and the planet globes (GLOBES.LBX).
@@ -215,7 +204,7 @@ Bytes groundCombatExplosion();
 void colonyCombatEStrings(std::vector<std::string>& eStrings);
 Result<void> writeColonyCombatFiles(const std::filesystem::path& dir);
 // The planet summary's archive and its texts in hStrings.
-Result<void> writePlanetSummaryFiles(const std::filesystem::path& dir, const Typeface& face);
+Result<void> writePlanetSummaryFiles(const std::filesystem::path& dir);
 void planetSummaryTexts(std::vector<std::string>& hStrings);
 
 // The tactical battle's effects archives (combat.cpp).
@@ -226,7 +215,7 @@ Result<void> writeBeamFiles(const std::filesystem::path& dir);
 // The main menu's credits (CREDITS.LBX), the start-up logos (LOGO.LBX) and
 // the intro video (INTRO.LBX, a Smacker video) into dir.
 // The design screen's archive and the technology descriptions (design.cpp).
-Result<void> writeDesignFiles(const std::filesystem::path& dir, const Typeface& face);
+Result<void> writeDesignFiles(const std::filesystem::path& dir);
 // The design screen's texts among the hStrings (design.cpp).
 void designTexts(std::vector<std::string>& h);
 
@@ -253,7 +242,7 @@ std::uint32_t skillFormatAddress();
 
 // The fleet screen's archive FLEET.LBX and its texts over the HESTRNGS
 // texts (fleetscreen.cpp).
-Result<void> writeFleetScreenFiles(const std::filesystem::path& dir, const Typeface& face);
+Result<void> writeFleetScreenFiles(const std::filesystem::path& dir);
 void fleetScreenTexts(std::vector<std::string>& hStrings);
 
 Result<void> writeMenuFiles(const std::filesystem::path& dir, const Typeface& face);

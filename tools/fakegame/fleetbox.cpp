@@ -76,7 +76,8 @@ Bytes shipPalette(int colour) {
 
 }  // namespace
 
-void fleetBoxPictures(const Typeface& face, std::vector<Bytes>& e) {
+void fleetBoxPictures(std::vector<Bytes>& e) {
+  const Typeface& face = typeface();
   const auto set = [&e](int n, Bytes b) {
     if (static_cast<std::size_t>(n) < e.size()) e[static_cast<std::size_t>(n)] = std::move(b);
   };

@@ -138,8 +138,8 @@ Bytes helpAreas() {
 
 }  // namespace
 
-Result<void> writeFleetScreenFiles(const std::filesystem::path& dir, const Typeface& face) {
-  return base::writeFileAtomic(dir / "FLEET.LBX", fleetArchive(face));
+Result<void> writeFleetScreenFiles(const std::filesystem::path& dir) {
+  return base::writeFileAtomic(dir / "FLEET.LBX", fleetArchive(typeface()));
 }
 
 void fleetScreenTexts(std::vector<std::string>& h) {

@@ -131,7 +131,8 @@ std::map<int, std::string> infoHeadings() {
   return headings;
 }
 
-Result<void> writeInfo(const std::filesystem::path& dir, const Typeface& face) {
+Result<void> writeInfo(const std::filesystem::path& dir) {
+  const Typeface& face = typeface();
   const std::pair<const char*, Bytes> files[] = {
       {"INFO.LBX", infoPictures(face)},
       {"APP_PICS.LBX", applicationPictures()},

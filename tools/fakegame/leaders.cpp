@@ -147,7 +147,8 @@ void leaderScreenHelp(std::vector<testkit::HelpSpec>& records) {
     records[static_cast<std::size_t>(n)] = {.title = "Leaders", .next = 0, .text = t};
 }
 
-void leaderScreenPictures(const Typeface& face, std::vector<Bytes>& e) {
+void leaderScreenPictures(std::vector<Bytes>& e) {
+  const Typeface& face = typeface();
   if (e.size() < 143 + 67) e.resize(143 + 67);
   const auto at = [&e](int i) -> Bytes& { return e[static_cast<std::size_t>(i)]; };
   at(0) = plate(640, 480, 60, 1, true);  // the frame, clear where the panels show

@@ -165,6 +165,7 @@ Bytes starField(int n, std::uint8_t c, int seed) {
 }  // namespace
 
 Bytes mapPictures(const Typeface& face) {
+  const TypefaceInUse inUse(face);
   std::vector<Bytes> e;
   for (int i = 0; i <= 272; ++i) {
     // The buttons and the turn-done lights.
@@ -201,7 +202,7 @@ Bytes mapPictures(const Typeface& face) {
     }
   }
   systemDisplayPictures(e);
-  fleetBoxPictures(face, e);
+  fleetBoxPictures(e);
   diplomacyRequestPictures(e, face);
   return testkit::lbxArchive(e);
 }

@@ -207,8 +207,8 @@ void planetSummaryTexts(std::vector<std::string>& h) {
   for (const auto& [n, t] : texts) h[static_cast<std::size_t>(n)] = t;
 }
 
-Result<void> writePlanetSummaryFiles(const std::filesystem::path& dir, const Typeface& face) {
-  return base::writeFileAtomic(dir / "PLNTSUM.LBX", planetSummaryArchive(face));
+Result<void> writePlanetSummaryFiles(const std::filesystem::path& dir) {
+  return base::writeFileAtomic(dir / "PLNTSUM.LBX", planetSummaryArchive(typeface()));
 }
 
 }  // namespace starmantle::fakegame

@@ -9,6 +9,7 @@
 
 #include "fakegame/buttons.h"
 #include "fakegame/classic.h"
+#include "fakegame/etexts.h"
 #include "fakegame/fakegame.h"
 #include "fakegame/typeface.h"
 #include "testkit/lbx_writer.h"

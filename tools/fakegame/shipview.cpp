@@ -92,7 +92,7 @@ Bytes fleetIcons() {
 
 // Portraits of three sizes from entries 21, 210 and 277 (one a picture
 // number), the 27 skill icons from 88, and the leaders screen's pictures.
-Bytes leaderPictures(const Typeface& face) {
+Bytes leaderPictures() {
   std::vector<Bytes> e(344, plate(4, 4, 30));
   for (int n = 0; n < 67; ++n) {
     const int c = 40 + 2 * (n % 40);
@@ -101,7 +101,7 @@ Bytes leaderPictures(const Typeface& face) {
     e[static_cast<std::size_t>(277 + n)] = plate(72, 80, c);
   }
   for (int i = 0; i < 27; ++i) e[static_cast<std::size_t>(88 + i)] = plate(16, 14, 100 + 2 * i);
-  leaderScreenPictures(face, e);
+  leaderScreenPictures(e);
   return testkit::lbxArchive(e);
 }
 
@@ -160,7 +160,7 @@ std::vector<ClassicValue> shipViewValues() {
 Result<void> writeShipViewFiles(const std::filesystem::path& dir, const Typeface& face) {
   for (const auto& [name, bytes] :
        {std::pair{"COMBAT.LBX", combatArchive(face)}, std::pair{"FLTICONS.LBX", fleetIcons()},
-        std::pair{kLeaderArchive, leaderPictures(face)}}) {
+        std::pair{kLeaderArchive, leaderPictures()}}) {
     if (auto r = base::writeFileAtomic(dir / name, bytes); !r) return r;
   }
   return {};
