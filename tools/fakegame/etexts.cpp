@@ -118,7 +118,6 @@ constexpr std::pair<int, const char*> kTexts[] = {
     {229, "Landing on %s"},
     {242, "Cost %d"},
     {243, "Repeat"},
-    {247, "unknown product %d"},
     {252, "Arrives in %d turns; no room there."},
     {253, "No room there."},
     {254, "Arrives in %d turns."},
