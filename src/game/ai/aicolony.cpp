@@ -316,8 +316,7 @@ class researchIndustryTotals {
   std::int16_t industry() const {
     return whole_ ? s_.player(p_).IndustryProduced : static_cast<std::int16_t>(industry_);
   }
-  // A colonist of the colony took the job.
-  void placed(int colony, int job) {
+  void placed(int colony) {
     if (whole_) {
       colonyCalculation(g_, colony);
       return;
@@ -326,9 +325,7 @@ class researchIndustryTotals {
     const bool counted = !eventCheckColonyResearching(s_, colony);
     if (counted) research_ -= c.Output[2];
     industry_ -= c.Output[1];
-    // Only jobs change here, and every colony was worked out whole before
-    // the first placement.
-    if (c.IsOutpost == 0) jobsChangedComputing(g_, colony, kept_[u(colony)], job);
+    if (c.IsOutpost == 0) preImportComputing(g_, colony);
     if (counted) research_ += c.Output[2];
     industry_ += c.Output[1];
     if (!touched_[u(colony)]) order_.push_back(colony);
@@ -356,7 +353,6 @@ class researchIndustryTotals {
   bool whole_;
   int research_ = 0, industry_ = 0;
   std::array<bool, kMaxColonies> touched_{};
-  std::array<colonyJobYields, kMaxColonies> kept_{};
   std::vector<int> order_;
   int last_ = -1;
 };
@@ -381,7 +377,6 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   researchIndustryTotals totals(g, ai.p);
   for (;;) {
     aiColonyRec* pick = nullptr;
-    int job = kWorker;
     if (static_cast<std::uint32_t>(a * totals.research()) <
         static_cast<std::uint32_t>(b * totals.industry())) {
       for (int i = from; i < to; ++i) {
@@ -391,7 +386,6 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
       if (pick == nullptr) break;
       placeAs(col(g, pick->colony), pick->first, kScientist);
       ++pick->first;
-      job = kScientist;
     } else {
       for (int i = from; i < to; ++i) {
         aiColonyRec& r = ai.recs[u(i)];
@@ -402,7 +396,7 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
       placeAs(col(g, pick->colony), pick->end, kWorker);
     }
     computeMaxMinRIWorthiness(g, *pick);
-    totals.placed(pick->colony, job);
+    totals.placed(pick->colony);
   }
   totals.finish();
 }

@@ -476,12 +476,7 @@ std::int16_t colonyJobProductionB(Game& g, int colony, int job, productionBreakd
   return static_cast<std::int16_t>(out);
 }
 
-namespace {
-
-// The production steps below take their job's production from `job`, so
-// that a caller that knows it unchanged need not add it up again.
-template <class JobProduction>
-foodTerms foodProduction(Game& g, int colony, productionBreakdown* b, JobProduction&& job) {
+foodTerms colonyFoodProductionB(Game& g, int colony, productionBreakdown* b) {
   State& s = *g.state;
   foodTerms t;
   save::Colony* c = s.colonyAt(colony);
@@ -497,7 +492,7 @@ foodTerms foodProduction(Game& g, int colony, productionBreakdown* b, JobProduct
   }
   int food = 0;
   if (c->FoodPerFarmer != 0) {
-    food = job(kFarmer);
+    food = colonyJobProductionB(g, colony, kFarmer, b);
   } else if (b != nullptr) {
     *b = productionBreakdown{};
   }
@@ -507,8 +502,7 @@ foodTerms foodProduction(Game& g, int colony, productionBreakdown* b, JobProduct
   return t;
 }
 
-template <class JobProduction>
-industryTerms industryProduction(Game& g, int colony, productionBreakdown* b, JobProduction&& job) {
+industryTerms colonyIndustryProductionB(Game& g, int colony, productionBreakdown* b) {
   State& s = *g.state;
   industryTerms t;
   save::Colony* c = s.colonyAt(colony);
@@ -525,7 +519,7 @@ industryTerms industryProduction(Game& g, int colony, productionBreakdown* b, Jo
   }
   const save::Planet& planet = s.planet(c->Planet);
   const save::Player& owner = s.player(c->Owner);
-  const int E = job(kWorker);
+  const int E = colonyJobProductionB(g, colony, kWorker, b);
   if (has(*c, kAutomatedFactory)) t.automatedFactory = 5;
   if (has(*c, kRoboMinerPlant)) t.roboMinerPlant = 10;
   if (has(*c, kDeepCoreMine)) t.deepCoreMine = 15;
@@ -583,86 +577,6 @@ industryTerms industryProduction(Game& g, int colony, productionBreakdown* b, Jo
   return t;
 }
 
-template <class JobProduction>
-researchTerms researchProduction(Game& g, int colony, JobProduction&& job) {
-  State& s = *g.state;
-  researchTerms t;
-  save::Colony* c = s.colonyAt(colony);
-  if (c == nullptr) return t;
-  if (c->PopCount == 0) {
-    c->Output[2] = 0;
-    return t;
-  }
-  if (colonyBlocked(s, colony)) {
-    c->Output[2] = 0;
-    t.blocked = true;
-    return t;
-  }
-  const int v = job(kScientist);
-  if (has(*c, kResearchLab)) t.researchLab = 5;
-  if (has(*c, kSupercomputer)) t.supercomputer = 10;
-  if (has(*c, kGalacticCybernet)) t.galacticCybernet = 15;
-  if (has(*c, kAutolab)) t.autolab = 30;
-  c->Output[2] = static_cast<std::int16_t>(v + t.researchLab + t.supercomputer +
-                                           t.galacticCybernet + t.autolab);
-  return t;
-}
-
-// The upkeep of the colony's buildings, before its climate.
-std::int64_t buildingUpkeep(Game& g, const save::Colony& c) {
-  std::int64_t U = 0;
-  for (int b = 0; b < 49; ++b) {
-    if (c.Buildings[static_cast<std::size_t>(b)] != 0)
-      U += recordI16(g, kBuildingTable, 19, 49, b, 6, "Colony_BC_Maintenance_");
-  }
-  return U;
-}
-
-template <class BuildingUpkeep>
-void bcMaintenance(Game& g, int colony, BuildingUpkeep&& buildings) {
-  State& s = *g.state;
-  save::Colony* c = s.colonyAt(colony);
-  if (c == nullptr) return;
-  if (c->PopCount == 0 || colonyBlocked(s, colony)) {
-    c->Upkeep[3] = 0;
-  } else {
-    const std::int64_t U = c->ReplicatedFood + buildings();
-    const int p = tableU8(g, kUpkeepByClimate, 10, c->Climate, "Colony_BC_Maintenance_");
-    c->Upkeep[3] = static_cast<std::uint8_t>((U * (p + 100) * 100 + 5000) / 10000);
-  }
-  c->BCDeficit = static_cast<std::int16_t>(c->Upkeep[3] - c->Output[3]);
-}
-
-// The end of the sequence, from the replicators on.
-template <class JobProduction, class BuildingUpkeep>
-void fromReplicators(Game& g, save::Colony* c, int colony, JobProduction&& job,
-                     BuildingUpkeep&& buildings) {
-  State& s = *g.state;
-  colonyReplicators(*c);
-  c->IndustryPaid = std::min<std::int16_t>(c->Output[1], c->Upkeep[1]);
-  researchProduction(g, colony, job);
-  const int spare = c->Output[1] - c->Upkeep[1];
-  c->IndustryTaxed = 0;
-  if (spare > 0) {
-    c->IndustryTaxed = static_cast<std::int16_t>(spare * s.player(c->Owner).TaxRate / 100);
-    c->Output[1] = static_cast<std::int16_t>(c->Output[1] - c->IndustryTaxed);
-  }
-  colonyBCProductionT(g, colony);
-  bcMaintenance(g, colony, buildings);
-}
-
-}  // namespace
-
-foodTerms colonyFoodProductionB(Game& g, int colony, productionBreakdown* b) {
-  return foodProduction(g, colony, b,
-                        [&](int job) { return colonyJobProductionB(g, colony, job, b); });
-}
-
-industryTerms colonyIndustryProductionB(Game& g, int colony, productionBreakdown* b) {
-  return industryProduction(g, colony, b,
-                            [&](int job) { return colonyJobProductionB(g, colony, job, b); });
-}
-
 void colonyReplicators(save::Colony& c) {
   c.ReplicatedFood = 0;
   if (!has(c, kFoodReplicators)) return;
@@ -700,8 +614,27 @@ void colonyReplicators(save::Colony& c) {
 }
 
 researchTerms colonyResearchProductionB(Game& g, int colony, productionBreakdown* b) {
-  return researchProduction(g, colony,
-                            [&](int job) { return colonyJobProductionB(g, colony, job, b); });
+  State& s = *g.state;
+  researchTerms t;
+  save::Colony* c = s.colonyAt(colony);
+  if (c == nullptr) return t;
+  if (c->PopCount == 0) {
+    c->Output[2] = 0;
+    return t;
+  }
+  if (colonyBlocked(s, colony)) {
+    c->Output[2] = 0;
+    t.blocked = true;
+    return t;
+  }
+  const int v = colonyJobProductionB(g, colony, kScientist, b);
+  if (has(*c, kResearchLab)) t.researchLab = 5;
+  if (has(*c, kSupercomputer)) t.supercomputer = 10;
+  if (has(*c, kGalacticCybernet)) t.galacticCybernet = 15;
+  if (has(*c, kAutolab)) t.autolab = 30;
+  c->Output[2] = static_cast<std::int16_t>(v + t.researchLab + t.supercomputer +
+                                           t.galacticCybernet + t.autolab);
+  return t;
 }
 
 bcTerms colonyBCProductionT(Game& g, int colony) {
@@ -762,7 +695,21 @@ bcTerms colonyBCProductionT(Game& g, int colony) {
 }
 
 void colonyBCMaintenance(Game& g, int colony) {
-  bcMaintenance(g, colony, [&] { return buildingUpkeep(g, g.state->colony(colony)); });
+  State& s = *g.state;
+  save::Colony* c = s.colonyAt(colony);
+  if (c == nullptr) return;
+  if (c->PopCount == 0 || colonyBlocked(s, colony)) {
+    c->Upkeep[3] = 0;
+  } else {
+    std::int64_t U = c->ReplicatedFood;
+    for (int b = 0; b < 49; ++b) {
+      if (c->Buildings[static_cast<std::size_t>(b)] != 0)
+        U += recordI16(g, kBuildingTable, 19, 49, b, 6, "Colony_BC_Maintenance_");
+    }
+    const int p = tableU8(g, kUpkeepByClimate, 10, c->Climate, "Colony_BC_Maintenance_");
+    c->Upkeep[3] = static_cast<std::uint8_t>((U * (p + 100) * 100 + 5000) / 10000);
+  }
+  c->BCDeficit = static_cast<std::int16_t>(c->Upkeep[3] - c->Output[3]);
 }
 
 bool eventCheckColonyResearching(const State& s, int colony) {
@@ -787,37 +734,17 @@ void preImportComputing(Game& g, int colony) {
   colonyIndustryProductionB(g, colony, nullptr);
   colonyFoodProductionB(g, colony, nullptr);
   colonyFoodMaintenance(s, colony);
-  fromReplicators(
-      g, c, colony, [&](int job) { return colonyJobProductionB(g, colony, job, nullptr); },
-      [&] { return buildingUpkeep(g, *c); });
-}
-
-void jobsChangedComputing(Game& g, int colony, colonyJobYields& kept, int changed) {
-  State& s = *g.state;
-  save::Colony* c = s.colonyAt(colony);
-  if (c == nullptr) return;
-  if (changed >= kFarmer && changed <= kScientist)
-    kept.known[static_cast<std::size_t>(changed)] = false;
-  const auto job = [&](int j) {
-    const auto k = static_cast<std::size_t>(j);
-    if (!kept.known[k]) {
-      kept.production[k] = colonyJobProductionB(g, colony, j, nullptr);
-      kept.known[k] = true;
-    }
-    return kept.production[k];
-  };
-  const auto buildings = [&] {
-    if (!kept.upkeepKnown) {
-      kept.buildingUpkeep = buildingUpkeep(g, *c);
-      kept.upkeepKnown = true;
-    }
-    return kept.buildingUpkeep;
-  };
-  // Upkeep, unit yields, climate, morale and the demands stay as the last
-  // calculation left them: no colonist's job goes into them.
-  industryProduction(g, colony, nullptr, job);
-  foodProduction(g, colony, nullptr, job);
-  fromReplicators(g, c, colony, job, buildings);
+  colonyReplicators(*c);
+  c->IndustryPaid = std::min<std::int16_t>(c->Output[1], c->Upkeep[1]);
+  colonyResearchProductionB(g, colony, nullptr);
+  const int spare = c->Output[1] - c->Upkeep[1];
+  c->IndustryTaxed = 0;
+  if (spare > 0) {
+    c->IndustryTaxed = static_cast<std::int16_t>(spare * s.player(c->Owner).TaxRate / 100);
+    c->Output[1] = static_cast<std::int16_t>(c->Output[1] - c->IndustryTaxed);
+  }
+  colonyBCProductionT(g, colony);
+  colonyBCMaintenance(g, colony);
 }
 
 }  // namespace starmantle::game

@@ -120,18 +120,4 @@ bool eventCheckColonyResearching(const State& s, int colony);
 // The whole sequence, in its order.
 void preImportComputing(Game& g, int colony);
 
-// What a colony's jobs produced, kept between calls of jobsChangedComputing
-// for one colony; a fresh record knows nothing.
-struct colonyJobYields {
-  std::array<bool, 3> known{};
-  std::array<std::int16_t, 3> production{};
-  bool upkeepKnown = false;
-  std::int64_t buildingUpkeep = 0;
-};
-// preImportComputing for a colony whose colonists' jobs (only those, and
-// only of the job `changed`, once `kept` knows the others) changed since
-// its last preImportComputing: the same fields, from the same figures,
-// without adding up again what the jobs do not change.
-void jobsChangedComputing(Game& g, int colony, colonyJobYields& kept, int changed);
-
 }  // namespace starmantle::game
