@@ -1,13 +1,15 @@
 // One frame of the engine as a screen loop makes it: a full-screen
 // background, a dozen sprites and a line of text, then TogglePages handing
 // the frame to a headless host. Reported as frames per second and as the
-// frame's cost in copies of one 640x480 page by memcpy.
+// frame's cost in copies of one 640x480 page by memcpy, in real time and
+// in the CPU time of both threads.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -73,6 +75,13 @@ class HeadlessLoop {
   std::thread thread_;
 };
 
+// CPU time of the whole process: the game's thread and the host's.
+double processCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
 double pageCopyNs() {
   Bytes a(kW * kH, 1), b(kW * kH);
   constexpr int n = 2000;
@@ -106,6 +115,7 @@ void BM_EngineFrame(benchmark::State& state) {
   e->text->P.SetStyleShadow(0, font::Colors{1, 2, 3, 4, 5, 6, 7, 8}, 0);
   e->V.SetRefreshFull();
   auto t0 = std::chrono::steady_clock::now();
+  const double cpu0 = processCpuNs();
   for (auto _ : state) {
     auto r = engine::Draw(*e, 0, 0, *background);
     for (int i = 0; i < 12 && r; ++i)
@@ -118,11 +128,17 @@ void BM_EngineFrame(benchmark::State& state) {
     }
   }
   auto t1 = std::chrono::steady_clock::now();
-  double frameNs = std::chrono::duration<double, std::nano>(t1 - t0).count() /
-                   static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  const double frames =
+      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  const double frameCpuNs = (processCpuNs() - cpu0) / frames;
+  double frameNs = std::chrono::duration<double, std::nano>(t1 - t0).count() / frames;
   state.counters["frames/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["page copies"] = frameNs / pageCopyNs();
+  const double copyNs = pageCopyNs();
+  state.counters["page copies"] = frameNs / copyNs;
+  // The same in CPU time of both threads: on a busy machine the waits for
+  // the other thread inflate the real time.
+  state.counters["cpu page copies"] = frameCpuNs / copyNs;
 }
 
 // The hand-over alone: flip, present and the host's copy and wake-up.

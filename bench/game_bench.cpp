@@ -2,8 +2,9 @@
 // game with the seed 42 (largest galaxy, eight empires, every empire the
 // computer's), 500 turns each with its autosave. Prints the CPU seconds of
 // every 100 turns, an early and a late turn's mean, and the remote
-// control's state answer at turns 50 and 500; fails (exit 1) when the 500
-// turns take 2 s or more, or a late turn 1.5 times an early one or more.
+// control's state answer and the autosave at turns 50 and 500; fails
+// (exit 1) when the 500 turns take 2 s or more, or a late turn 1.5 times an
+// early one or more.
 //   bench_game [--turns=N] [--seed=N] [--steps]
 //   --steps also prints the end of turn's costliest steps, early and late
 //   bench_game --digests   the fixed games' autosave digests, as the digest
@@ -21,6 +22,7 @@
 #include "base/log.h"
 #include "game/core/game.h"
 #include "game/remote/services.h"
+#include "game/turn/turn.h"
 #include "testkit/game/autopilot_game.h"
 
 namespace {
@@ -66,6 +68,18 @@ double stateMs(game::Game& g) {
   }
   std::ranges::sort(t);
   if (bytes == 0) std::printf("(empty state)\n");
+  return t[t.size() / 2];
+}
+
+// The median time of the autosave: the image made and written out whole.
+double autosaveMs(game::Game& g) {
+  std::vector<double> t;
+  for (int i = 0; i < 21; ++i) {
+    const auto t0 = Clock::now();
+    if (!game::doAutosave(g)) return -1;
+    t.push_back(ms(Clock::now() - t0));
+  }
+  std::ranges::sort(t);
   return t[t.size() / 2];
 }
 
@@ -149,14 +163,18 @@ int main(int argc, char** argv) {
   StepClock steps;
   if (wantSteps) steps.attach(game->game());
   std::vector<double> turnMs;
-  double stateEarly = 0, stateLate = 0;
+  double stateEarly = 0, stateLate = 0, saveEarly = 0;
   while (game->turns() < turns) {
     const auto t0 = Clock::now();
     if (!game->turn()) break;
     turnMs.push_back(ms(Clock::now() - t0));
-    if (game->turns() == kWindow) stateEarly = stateMs(game->game());
+    if (game->turns() == kWindow) {
+      stateEarly = stateMs(game->game());
+      saveEarly = autosaveMs(game->game());
+    }
   }
   stateLate = stateMs(game->game());
+  const double saveLate = autosaveMs(game->game());
   const int played = static_cast<int>(turnMs.size());
   double total = 0;
   std::printf("seed %u, %d turns\n", seed, played);
@@ -181,6 +199,8 @@ int main(int argc, char** argv) {
               w, early > 0 ? late / early : 0);
   std::printf("state answer: %.3f ms at turn %d, %.3f ms at turn %d\n", stateEarly, kWindow,
               stateLate, played);
+  std::printf("autosave: %.3f ms at turn %d, %.3f ms at turn %d\n", saveEarly, kWindow, saveLate,
+              played);
   if (wantSteps) steps.print(w);
   game->game().stepOverride = nullptr;
   game.reset();

@@ -274,7 +274,15 @@ TickResult System::tick(int i, const std::vector<Click>& clicks,
   polls_ = 0;
   const bool fresh = fresh_;
   if (fresh_) {
-    copyScreen(frame_, shown);
+    // The frame changes hands by a swap: the next Flip overwrites the
+    // whole of frame_ anyway.
+    if (shown.Pix.size() == frame_.Pix.size()) {
+      std::swap(shown.Pix, frame_.Pix);
+      shown.Palette = frame_.Palette;
+      shown.Cursor = frame_.Cursor;
+    } else {
+      copyScreen(frame_, shown);
+    }
     fresh_ = false;
   }
   for (const ScriptedKey& k : keys) {

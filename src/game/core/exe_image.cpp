@@ -1,6 +1,7 @@
 #include "game/core/exe_image.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "base/files.h"
@@ -45,9 +46,18 @@ Result<exeImage> newExeImage(ByteSpan extract, const std::filesystem::path& exeP
 }
 
 std::span<std::uint8_t> exeImage::at(std::uint32_t a) {
-  auto it = std::upper_bound(starts.begin(), starts.end(), a);
-  if (it == starts.begin()) return {};
-  const auto i = static_cast<std::size_t>(it - starts.begin() - 1);
+  // Table reads come in loops over a few tables: the range that served an
+  // address's neighbourhood last is tried before the search. A hint is
+  // taken only where the search would find the same range.
+  thread_local std::array<std::size_t, 16> hints{};
+  std::size_t& hint = hints[(a >> 8) & 15];
+  std::size_t i = hint;
+  if (!(i < starts.size() && starts[i] <= a && (i + 1 == starts.size() || starts[i + 1] > a))) {
+    auto it = std::upper_bound(starts.begin(), starts.end(), a);
+    if (it == starts.begin()) return {};
+    i = static_cast<std::size_t>(it - starts.begin() - 1);
+    hint = i;
+  }
   const std::uint32_t off = a - starts[i];
   if (off >= ranges[i].size()) return {};
   return std::span<std::uint8_t>(ranges[i]).subspan(off);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "base/log.h"
 #include "game/core/state_check.h"
+#include "save/pack_into.h"
 
 namespace starmantle::game {
 namespace {
@@ -159,15 +161,26 @@ Bytes encodeSave(const State& s, int slot, std::uint8_t gameType, const save::Se
   w.u8(gameType);
   save::pack(w, settings);
   w.u32(s.Random.Get());
-  State::stateBlocks(s, [&w](std::string_view name, const auto& field) {
-    // The types are fixed, so a mismatch is a fault of this program.
-    if (auto r = save::EncodeBlock(w, name, field); !r) throw Fatal(r.error().text());
+  // The blocks go straight into their places; the last block stays zero.
+  Bytes out = w.take();
+  std::size_t at = out.size();
+  out.resize(save::kSaveSize, 0);
+  State::stateBlocks(s, [&](std::string_view name, const auto& field) {
+    // The types and places are fixed, so a mismatch is a fault of this program.
+    auto r = save::blockFor<std::remove_cvref_t<decltype(field)>>(name);
+    if (!r) throw Fatal(r.error().text());
+    if (r->offset != at || at + r->size > out.size()) {
+      throw Fatal(fmt::format("save: block {} at {}, want {}", name, at, r->offset));
+    }
+    std::uint8_t* p = out.data() + at;
+    save::packInto(p, field);
+    at += r->size;
   });
-  w.zeros(save::kBlocks.back().size());
-  if (w.size() != save::kSaveSize) {
-    throw Fatal(fmt::format("save: image is {} bytes, want {}", w.size(), save::kSaveSize));
+  if (at + save::kBlocks.back().size() != save::kSaveSize) {
+    throw Fatal(fmt::format("save: image is {} bytes, want {}", at + save::kBlocks.back().size(),
+                            save::kSaveSize));
   }
-  return w.take();
+  return out;
 }
 
 }  // namespace starmantle::game

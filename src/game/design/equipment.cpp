@@ -27,13 +27,30 @@ bool knows(const Player& p, int app) {
          p.AppStatus[static_cast<std::size_t>(app)] == 3;
 }
 
+// Records 0..n-1 of a table in one read: the queries below scan them in
+// the loops of combat and of the computer players.
+struct records {
+  std::span<const std::uint8_t> bytes;
+  std::uint32_t size;
+  records(Game& g, const equipTable& t, int n)
+      : bytes(g.exe->bytes(t.address, static_cast<std::size_t>(n) * t.size)), size(t.size) {}
+  const std::uint8_t* at(int i, std::uint32_t offset) const {
+    return bytes.data() + static_cast<std::size_t>(i) * size + offset;
+  }
+  std::int16_t i16(int i, std::uint32_t offset) const {
+    return static_cast<std::int16_t>(base::loadU16(at(i, offset)));
+  }
+  std::uint8_t u8(int i, std::uint32_t offset) const { return *at(i, offset); }
+};
+
 // The highest item 1..last of a table whose application the empire knows;
 // 0 for none (the tables are ordered by strength).
 int bestKnown(Game& g, int owner, const equipTable& t, int last) {
   const Player* p = g.state->playerAt(owner);
   if (!p) return 0;
+  const records r(g, t, last + 1);
   for (int i = last; i >= 1; --i) {
-    if (knows(*p, g.exe->i16(t.address + static_cast<std::uint32_t>(i) * t.size + 2))) return i;
+    if (knows(*p, r.i16(i, 2))) return i;
   }
   return 0;
 }
@@ -102,10 +119,11 @@ int bestWeapon(Game& g, int player, int fallback, std::span<const int> kinds) {
   if (p == nullptr) return fallback;
   int best = fallback;
   int rating = 0;
+  const records r(g, kWeaponsTable, 40);
   for (int w = 0; w < 40; ++w) {
-    if (!knows(*p, wpnI16(g, w, kWpnApplication))) continue;
-    if (std::ranges::find(kinds, static_cast<int>(wpnU8(g, w, kWpnKind))) == kinds.end()) continue;
-    const int damage = wpnI16(g, w, kWpnDamageMax);
+    if (!knows(*p, r.i16(w, kWpnApplication - 8))) continue;
+    if (std::ranges::find(kinds, static_cast<int>(r.u8(w, kWpnKind - 8))) == kinds.end()) continue;
+    const int damage = r.i16(w, kWpnDamageMax - 8);
     if (damage > rating) rating = damage, best = w;
   }
   return best;
@@ -117,12 +135,13 @@ int bestStratSpecialWeapon(Game& g, int empire, int size) {
   const auto hull = static_cast<std::int16_t>(size);
   int best = 0;
   int rating = 0;
+  const records table(g, kWeaponsTable, 40);
   for (int w = 0; w < 40; ++w) {
     if ((w == 37 && hull <= 3) || (w == 38 && hull <= 4)) continue;
-    if (!knows(*p, wpnI16(g, w, kWpnApplication))) continue;
-    const int kind = wpnU8(g, w, kWpnKind);
+    if (!knows(*p, table.i16(w, kWpnApplication - 8))) continue;
+    const int kind = table.u8(w, kWpnKind - 8);
     if (kind != 4 && kind != 5) continue;
-    const int r = wpnU8(g, w, kWpnStrategicRating);
+    const int r = table.u8(w, kWpnStrategicRating - 8);
     if (r > rating) rating = r, best = w;
   }
   return best;
@@ -133,12 +152,11 @@ int bestSpecial(Game& g, int player, std::span<const int> kinds) {
   if (p == nullptr) return 0;
   int best = 0;
   int rating = 0;
+  const records table(g, kSpecialsTable, 39);
   for (int s = 0; s <= 38; ++s) {
-    const std::uint32_t rec =
-        kSpecialsTable.address + kSpecialsTable.size * static_cast<std::uint32_t>(s);
-    if (!knows(*p, g.exe->i16(rec + 2))) continue;
-    if (std::ranges::find(kinds, static_cast<int>(g.exe->u8(rec + 40))) == kinds.end()) continue;
-    const int r = g.exe->i16(rec + 41);
+    if (!knows(*p, table.i16(s, 2))) continue;
+    if (std::ranges::find(kinds, static_cast<int>(table.u8(s, 40))) == kinds.end()) continue;
+    const int r = table.i16(s, 41);
     if (r > rating) rating = r, best = s;
   }
   return best;

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <optional>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/line.h"
 #include "engine/text.h"
+#include "engine/video.h"
+#include "font/font.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
 #include "game/core/text_tables.h"
@@ -31,6 +34,132 @@ int nameStyle(const State& s) {
 }
 
 bool visited(const State& s, const Star& st) { return (st.Visited >> s.PlayerNum & 1) != 0; }
+
+// One star's name as last printed: everything the print depends on, and
+// the page pixels it left (offset and colour).
+struct keptName {
+  bool valid = false;
+  std::shared_ptr<const font::Font> font;
+  std::string text;
+  int x = 0, y = 0, style = 0, spacing = 0, spaceWidth = 0, height = 0, shadow = 0;
+  std::uint8_t outline = 0, alias = 0;
+  font::Colors current{}, normal{}, highlight{}, special{}, after{};
+  std::optional<font::Window> clip;
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> pixels;
+};
+
+bool sameWindow(const std::optional<font::Window>& a, const std::optional<font::Window>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  return !a || (a->X1 == b->X1 && a->Y1 == b->Y1 && a->X2 == b->X2 && a->Y2 == b->Y2);
+}
+
+}  // namespace
+
+struct keptStarNames {
+  std::array<keptName, kMaxStars> names;
+};
+
+namespace {
+
+// What the printer and the page would print now, as a key.
+keptName printKey(font::Printer& p, const engine::Video& v, int x, int y, std::string_view text) {
+  keptName k;
+  k.font = p.Font;
+  k.text = text;
+  k.x = x;
+  k.y = y;
+  k.style = p.Style;
+  k.spacing = p.Spacing;
+  k.spaceWidth = p.SpaceWidth();
+  k.height = p.Height();
+  k.shadow = p.Shadow;
+  k.outline = p.OutlineColor;
+  k.alias = p.AliasOutlineColor;
+  k.current = p.Current;
+  k.normal = p.Normal;
+  k.highlight = p.Highlight;
+  k.special = p.Special;
+  if (v.Clipping)
+    k.clip = font::Window{static_cast<int>(v.WinX1), static_cast<int>(v.WinY1),
+                          static_cast<int>(v.WinX2), static_cast<int>(v.WinY2)};
+  return k;
+}
+
+bool samePrint(const keptName& a, const keptName& b) {
+  return a.valid && a.font == b.font && a.text == b.text && a.x == b.x && a.y == b.y &&
+         a.style == b.style && a.spacing == b.spacing && a.spaceWidth == b.spaceWidth &&
+         a.height == b.height && a.shadow == b.shadow && a.outline == b.outline &&
+         a.alias == b.alias && a.current == b.current && a.normal == b.normal &&
+         a.highlight == b.highlight && a.special == b.special && sameWindow(a.clip, b.clip);
+}
+
+// Prints the text as the engine's text display does, into the band of page
+// rows the print can reach, and keeps which pixels it wrote: two prints
+// over different fillings agree exactly where a pass wrote.
+bool capture(font::Printer& p, keptName& k) {
+  // A clipped glyph draws the printer's height in rows, an unclipped one its
+  // style's.
+  int tallest = std::max(k.height, 0);
+  for (const font::Style& st : k.font->Styles) tallest = std::max(tallest, st.Height);
+  // The outline passes reach one row above and two below the glyphs.
+  const int top = std::clamp(k.y - 3, 0, engine::kPageHeight);
+  const int bottom = std::clamp(k.y + tallest + 4, top, engine::kPageHeight);
+  if (bottom <= top) return false;
+  const auto band = static_cast<std::size_t>((bottom - top) * engine::kPageWidth);
+  std::optional<font::Window> clip = k.clip;
+  if (clip) clip->Y1 -= top, clip->Y2 -= top;
+  Bytes a(band, 0), b(band, 0xFF);
+  for (Bytes* page : {&a, &b}) {
+    p.Current = k.current;
+    p.Clip = clip;
+    font::Target t{*page, engine::kPageWidth, engine::kPageHeight - top};
+    auto r = p.Display(t, k.x, k.y - top, k.text);
+    p.Clip.reset();
+    if (!r) {
+      p.Current = k.current;
+      return false;
+    }
+  }
+  k.after = p.Current;
+  k.pixels.clear();
+  const auto base = static_cast<std::uint32_t>(top * engine::kPageWidth);
+  for (std::size_t i = 0; i < band; ++i) {
+    if (a[i] == b[i]) k.pixels.emplace_back(base + static_cast<std::uint32_t>(i), a[i]);
+  }
+  k.valid = true;
+  return true;
+}
+
+// A star name printed at (x, y) as Text::Print prints it, its pixels kept
+// for the following frames: the names are the same frame after frame and
+// their outline passes cost more than the rest of the map.
+Result<void> printKeptName(Game& g, int star, int x, int y, const std::string& text) {
+  engine::Text& t = *g.e->text;
+  engine::Video& v = g.e->V;
+  font::Printer& p = t.P;
+  if (star < 0 || star >= kMaxStars || !p.Font) return t.Print(x, y, text);
+  auto& kept = g.nameHL->kept;
+  if (!kept) kept = std::make_shared<keptStarNames>();
+  keptName& k = kept->names[static_cast<std::size_t>(star)];
+  keptName now = printKey(p, v, x, y, text);
+  if (!samePrint(k, now)) {
+    k = std::move(now);
+    if (!capture(p, k)) {
+      k.valid = false;
+      return t.Print(x, y, text);
+    }
+  }
+  for (const auto& [at, colour] : k.pixels) v.Current[at] = colour;
+  p.Current = k.after;
+  if (v.marking()) {
+    const std::int64_t d = p.Shadow == 0 ? 0 : (p.Shadow == 3 || p.Shadow == 5) ? 2 : 1;
+    const std::int64_t right = x + d + p.Width(text);
+    v.AddSquare(std::max<std::int64_t>(x - d, 0), std::max<std::int64_t>(y - d, 0),
+                std::min<std::int64_t>(right, engine::kPageWidth - 1),
+                std::min<std::int64_t>(y + d + p.Height(), engine::kPageHeight - 1));
+  }
+  return {};
+}
 
 // The neutral colours of unowned stars' names, pulsed by the highlight.
 void setNeutralFontStyle(Game& g, bool pulse) {
@@ -287,8 +416,10 @@ std::shared_ptr<gfx::Picture> printStarNameToBitmap(Game& g, int star, const std
   return std::make_shared<gfx::Picture>(gfx::NewBitmap(kW, kH, pixels));
 }
 
-Result<void> printAStarName(Game& g, int star, const std::shared_ptr<gfx::Picture>& bitmap,
-                            const std::string& text) {
+namespace {
+
+Result<void> printStarName(Game& g, int star, const std::shared_ptr<gfx::Picture>& bitmap,
+                           const std::string& text, bool keep) {
   const State& s = *g.state;
   const Star& st = starOf(s, star);
   engine::Text& t = *g.e->text;
@@ -306,16 +437,15 @@ Result<void> printAStarName(Game& g, int star, const std::shared_ptr<gfx::Pictur
     setOutlineColour16(g, 258);
     p.SetSpacing(1);
     const int w = p.Width(text);
-    Result<void> r;
-    if (s.CurMapScale != s.MaxMapScale) {
-      r = t.PrintCentered(x, y, text);
-    } else if (x - w / 2 < kMapX1) {
-      r = t.Print(kMapX1, y, text);
-    } else if (x - w / 2 + w > kMapX2) {
-      r = t.PrintRight(kMapX2, y, text);
-    } else {
-      r = t.PrintCentered(x, y, text);
+    int left = x - w / 2;
+    if (s.CurMapScale == s.MaxMapScale) {
+      if (x - w / 2 < kMapX1) {
+        left = kMapX1;
+      } else if (x - w / 2 + w > kMapX2) {
+        left = kMapX2 - w + 1;
+      }
     }
+    auto r = keep ? printKeptName(g, star, left, y, text) : t.Print(left, y, text);
     if (!r) return r;
   }
   const int c = st.SurrenderTo[static_cast<std::size_t>(s.PlayerNum & 7)];
@@ -339,6 +469,13 @@ Result<void> printAStarName(Game& g, int star, const std::shared_ptr<gfx::Pictur
   return {};
 }
 
+}  // namespace
+
+Result<void> printAStarName(Game& g, int star, const std::shared_ptr<gfx::Picture>& bitmap,
+                            const std::string& text) {
+  return printStarName(g, star, bitmap, text, false);
+}
+
 Result<void> printStarNames(Game& g) {
   const State& s = *g.state;
   clipScope clip(g.e->V, kMapX1, kMapY1, kMapX2, kMapY2);
@@ -346,7 +483,7 @@ Result<void> printStarNames(Game& g) {
     if (starOf(s, i).SpectralClass == kBlackHole) continue;
     const starNameResult n = starName(g, i, false);
     if (!n.shown || n.text.empty()) continue;
-    if (auto r = printAStarName(g, i, n.bitmap, n.text); !r) return r;
+    if (auto r = printStarName(g, i, n.bitmap, n.text, true); !r) return r;
   }
   return {};
 }

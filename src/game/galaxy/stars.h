@@ -24,10 +24,15 @@ struct State;
 // The base colour of each banner colour: a player's ramp starts there.
 inline constexpr std::array<std::uint8_t, 8> kPlayerBaseColour{73, 98, 110, 32, 62, 148, 45, 85};
 
-// The tint step of a highlighted multi-coloured star name (nameHL of Game).
+struct keptStarNames;
+
+// The tint step of a highlighted multi-coloured star name (nameHL of Game),
+// and the names' pixels as last printed, which the next frames replay
+// while nothing that the printing depends on has changed.
 struct starNameHighlight {
   std::int8_t value = 0;
   std::int8_t direction = 1;
+  std::shared_ptr<keptStarNames> kept;
 };
 
 // Whether the star's screen point lies in the map window.

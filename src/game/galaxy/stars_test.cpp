@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <functional>
+#include <tuple>
+#include <vector>
 
+#include "engine/engine.h"
 #include "game/galaxy/main_screen_state.h"
 #include "game/galaxy/map_draw_fixture_test.h"
 #include "game/galaxy/map_fixture_test.h"
@@ -152,6 +158,47 @@ TEST_F(StarDraw, ASharedStarsNameIsSplitByColonies) {
   }
   EXPECT_TRUE(left);
   EXPECT_TRUE(right);
+}
+
+// The names' kept pixels replay exactly what a fresh print leaves, and a
+// changed name, place, style or refresh mode prints afresh.
+TEST_F(StarDraw, KeptNamesPrintAsFreshOnesDo) {
+  State& s = *g->state;
+  s.MaxMapScale = 20;  // below the largest scale names are centred and may cross the edges
+  const std::array<std::pair<int, int>, 4> places{{{100, 100}, {-2, 200}, {500, 3}, {505, 390}}};
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    save::Star& st = star(static_cast<int>(i), places[i].first, places[i].second);
+    std::copy_n("Vessa Major", 11, st.Name.begin());
+    st.Visited = 1;
+  }
+  engine::Video& v = g->e->V;
+  const auto printed = [&](bool fresh) {
+    if (fresh) g->nameHL->kept.reset();
+    v.Fill(0, 0, 639, 479, 0);
+    v.clearScan();
+    v.clearStencil();
+    EXPECT_TRUE(printStarNames(*g));
+    std::vector<std::pair<int, int>> dirty;
+    for (const engine::Span& sp : v.scan) dirty.emplace_back(sp.start, sp.end);
+    return std::make_tuple(v.Off, dirty, g->e->text->P.Current);
+  };
+  const auto first = printed(true);
+  ASSERT_GT(std::ranges::count_if(std::get<0>(first), [](std::uint8_t p) { return p != 0; }), 100);
+  EXPECT_EQ(printed(false), first) << "replayed";
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"renamed", [&] { s.Stars[0].Name[1] = 'a'; }},
+      {"scrolled", [&] { s.CurMapX = 4; }},
+      {"zoomed to another style", [&] { s.CurMapScale = 15; }},
+      {"marking", [&] { v.SetRefreshDifferential(); }},
+      {"see-all", [&] { s.Stars[1].Visited = 0, s.Players[0].Picks[27] = 1; }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    change();
+    const auto kept = printed(false);
+    EXPECT_EQ(kept, printed(true));
+    EXPECT_EQ(printed(false), kept);
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "game/combatview/ground_replay.h"
 #include "game/combatview/screen.h"
 #include "game/core/game.h"
+#include "game/core/msg_text.h"
 #include "game/core/screens.h"
 #include "game/core/state.h"
 #include "game/core/user_box.h"
@@ -56,6 +57,33 @@ std::string text(const std::array<std::uint8_t, N>& field) {
 }
 
 std::string starName(const State& s, int star) { return text(s.star(star).Name); }
+
+// Production names through one set of text sources for a whole answer,
+// where selectionName gathers them anew, report strings and all, for each
+// name: an answer names hundreds.
+class productNamer {
+ public:
+  explicit productNamer(Game& g) : g_(g), src_(msgTextSources(g)) {}
+  std::string operator()(int code) {
+    if (!src_) {
+      logOnce(g_, src_.error().text());
+      return {};
+    }
+    src_->colonyHandle = g_.colonyHandle;  // designs -50..-55 are the handled colony's owner's
+    auto name = productName(*src_, *g_.state, code);
+    if (!name) {
+      logOnce(g_, name.error().text());
+      return {};
+    }
+    return *name;
+  }
+
+ private:
+  Game& g_;
+  Result<MsgTextSources> src_;
+};
+
+std::vector<std::string> canBuild(Game& g, int colony, productNamer& names);
 
 // A field that may be offered: a real slot of the table that starts on the
 // screen.
@@ -142,15 +170,16 @@ bool defenseShowing(const Game& g) { return g.mp && g.mp->showing == "defense"; 
 json buildQueueOptions(Game& g) {
   json out = json::array();
   const buildQueueState& q = *g.bq;
+  productNamer names(g);
   auto list = [&](const std::vector<std::int16_t>& codes, const std::vector<std::int64_t>& fields) {
     for (std::size_t i = 0; i < codes.size() && i < fields.size(); ++i)
-      offer(g, out, text(selectionName(g, codes[i])), fields[i]);
+      offer(g, out, text(names(codes[i])), fields[i]);
   };
   list(q.bldg, q.bldgF);
   list(q.mil, q.milF);
   for (std::size_t k = 0; k < q.cur.size(); ++k) {
     if (q.cur[k] == -1) continue;
-    offer(g, out, fmt::format("queue {}: {}", k + 1, text(selectionName(g, q.cur[k]))), q.qF[k]);
+    offer(g, out, fmt::format("queue {}: {}", k + 1, text(names(q.cur[k]))), q.qF[k]);
   }
   offer(g, out, "OK", q.fOK);
   offer(g, out, "CANCEL", q.fCancel);
@@ -228,7 +257,7 @@ json player(Game& g, int p) {
   return out;
 }
 
-json colony(Game& g, int c) {
+json colony(Game& g, int c, productNamer& names) {
   const State& s = *g.state;
   const Colony& col = s.colony(c);
   const std::array<int, 4> jobs = colonyJobs(col);
@@ -242,12 +271,12 @@ json colony(Game& g, int c) {
   out["output"] = col.Output;
   json queue = json::array();
   for (std::int16_t code : col.Queue) {
-    if (code != -1 && code != 0) queue.push_back(text(selectionName(g, code)));
+    if (code != -1 && code != 0) queue.push_back(text(names(code)));
   }
   out["queue"] = queue.empty() ? json(nullptr) : queue;
-  json canBuild = json::array();
-  for (std::string& name : agentCanBuild(g, c)) canBuild.push_back(text(name));
-  out["can_build"] = canBuild.empty() ? json(nullptr) : canBuild;
+  json buildable = json::array();
+  for (std::string& name : canBuild(g, c, names)) buildable.push_back(text(name));
+  out["can_build"] = buildable.empty() ? json(nullptr) : buildable;
   return out;
 }
 
@@ -415,7 +444,9 @@ json agentOptions(Game& g) {
   }
 }
 
-std::vector<std::string> agentCanBuild(Game& g, int colony) {
+namespace {
+
+std::vector<std::string> canBuild(Game& g, int colony, productNamer& namer) {
   buildQueueState& q = *g.bq;
   // Whatever happens below, the popup's lists and the colony handle are put
   // back: the production popup may be open under this request.
@@ -435,10 +466,17 @@ std::vector<std::string> agentCanBuild(Game& g, int colony) {
   std::vector<std::string> names;
   for (const auto* list : {&q.bldg, &q.mil}) {
     for (std::int16_t code : *list) {
-      if (std::string name = selectionName(g, code); !name.empty()) names.push_back(name);
+      if (std::string name = namer(code); !name.empty()) names.push_back(name);
     }
   }
   return names;
+}
+
+}  // namespace
+
+std::vector<std::string> agentCanBuild(Game& g, int colony) {
+  productNamer names(g);
+  return canBuild(g, colony, names);
 }
 
 json agentState(Game& g) {
@@ -463,8 +501,9 @@ json agentState(Game& g) {
   if (p >= 0 && p < s.NumPlayers) {
     out["player"] = player(g, p);
     json colonies = json::array();
+    productNamer names(g);
     for (int c = 0; c < s.NumColonies; ++c) {
-      if (s.colony(c).Owner == p) colonies.push_back(colony(g, c));
+      if (s.colony(c).Owner == p) colonies.push_back(colony(g, c, names));
     }
     putIfAny(out, "colonies", std::move(colonies));
     putIfAny(out, "fleets", fleets(s, p));

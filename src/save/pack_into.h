@@ -1,0 +1,29 @@
+#pragma once
+
+// Packing straight into a buffer of known size: a whole image (a saved
+// game) is written field by field without growing a ByteWriter a byte at a
+// time. The same field order and encoding as pack().
+
+#include <cstdint>
+#include <type_traits>
+
+#include "save/pack.h"
+
+namespace starmantle::save {
+
+// Writes v at p, which must have room for packedSize<T>() bytes; advances p.
+template <Packable T>
+void packInto(std::uint8_t*& p, const T& v) {
+  if constexpr (std::is_integral_v<T>) {
+    using U = std::make_unsigned_t<T>;
+    const U u = static_cast<U>(v);
+    for (std::size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
+    p += sizeof(T);
+  } else if constexpr (isStdArray<T>::value) {
+    for (const auto& e : v) packInto(p, e);
+  } else {
+    T::fields(v, [&p](const auto& f) { packInto(p, f); });
+  }
+}
+
+}  // namespace starmantle::save
