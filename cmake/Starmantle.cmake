@@ -54,7 +54,12 @@ endfunction()
 # batches whatever its files' names: so the rule is simply that the sources
 # of one folder do not define the same internal name (in an anonymous
 # namespace, static, or a namespace-scope constant) twice, and adding a file
-# cannot break another folder's batches.
+# cannot break another folder's batches. A build with a cache never batches;
+# to check a change against the rule, configure a tree with every folder in
+# one batch: cmake --preset test -B build/unity -DSTARMANTLE_UNITY=ON
+# -DSTARMANTLE_UNITY_BATCH=1000, and build the test targets there. Only the
+# test executables are batched so far: the game library's areas still
+# define a few hundred internal names more than once.
 function(starmantle_unity target)
   if(NOT STARMANTLE_UNITY)
     return()
