@@ -9,22 +9,27 @@ if(STARMANTLE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Precompiled headers: a build without a compiler cache (a fresh CI clone)
-# spends half of each compile parsing the same standard and third-party
-# headers. With ccache they would cost more than they save: a precompiled
-# header holds the checkout's paths, so the cache could no longer share
-# objects between checkouts. So they are on only when no cache is in use.
+# A build without a compiler cache (a fresh CI clone) compiles every source
+# once, so it pays to share work between sources: precompiled headers and
+# unity batches. With ccache both would cost more than they save: a
+# precompiled header and a unity source hold the checkout's paths, so the
+# cache could no longer share objects between checkouts, and a unity batch
+# recompiles whole when one of its files changes. So they are on only when
+# no cache is in use.
 if(DEFINED ENV{CCACHE_DISABLE} AND NOT "$ENV{CCACHE_DISABLE}" STREQUAL "" AND NOT "$ENV{CCACHE_DISABLE}" STREQUAL "0")
-  set(starmantle_pch_default ON)
+  set(starmantle_no_cache ON)
 else()
   find_program(starmantle_ccache_probe ccache)
   if(starmantle_ccache_probe)
-    set(starmantle_pch_default OFF)
+    set(starmantle_no_cache OFF)
   else()
-    set(starmantle_pch_default ON)
+    set(starmantle_no_cache ON)
   endif()
 endif()
-option(STARMANTLE_PCH "Precompile the headers that most sources include" ${starmantle_pch_default})
+option(STARMANTLE_PCH "Precompile the headers that most sources include" ${starmantle_no_cache})
+option(STARMANTLE_UNITY "Compile the big targets' sources in batches, one batch per compiler run"
+       ${starmantle_no_cache})
+set(STARMANTLE_UNITY_BATCH 10 CACHE STRING "Most sources in one unity batch")
 
 # The standard and third-party headers that most sources include (engine.h
 # alone brings in nlohmann/json). The project's own headers stay out: a name
@@ -41,6 +46,54 @@ function(starmantle_pch target)
   if(STARMANTLE_PCH)
     target_precompile_headers(${target} PRIVATE ${ARGN})
   endif()
+endfunction()
+
+# starmantle_unity(TARGET)
+# Compiles TARGET's sources in batches when STARMANTLE_UNITY is on. A batch
+# never mixes folders, and a folder of n sources is cut into n/batch equal
+# batches whatever its files' names: so the rule is simply that the sources
+# of one folder do not define the same internal name (in an anonymous
+# namespace, static, or a namespace-scope constant) twice, and adding a file
+# cannot break another folder's batches. A build with a cache never batches;
+# to check a change against the rule, configure a tree with every folder in
+# one batch: cmake --preset test -B build/unity -DSTARMANTLE_UNITY=ON
+# -DSTARMANTLE_UNITY_BATCH=1000, and build the test targets there. Only the
+# test executables are batched so far: the game library's areas still
+# define a few hundred internal names more than once.
+function(starmantle_unity target)
+  if(NOT STARMANTLE_UNITY)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(dirs)
+  foreach(src ${sources})
+    if(NOT src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_source_file_property(skip ${src} SKIP_UNITY_BUILD_INCLUSION)
+    if(skip)
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${source_dir} OUTPUT_VARIABLE path)
+    cmake_path(GET path PARENT_PATH dir)
+    cmake_path(RELATIVE_PATH dir BASE_DIRECTORY ${source_dir})
+    string(MAKE_C_IDENTIFIER "${target}_${dir}" key)
+    list(APPEND dirs ${key})
+    list(APPEND "files_${key}" ${src})
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  foreach(key ${dirs})
+    list(LENGTH "files_${key}" count)
+    math(EXPR batches "(${count} + ${STARMANTLE_UNITY_BATCH} - 1) / ${STARMANTLE_UNITY_BATCH}")
+    set(i 0)
+    foreach(src ${files_${key}})
+      math(EXPR batch "${i} * ${batches} / ${count}")
+      set_source_files_properties(${src} PROPERTIES UNITY_GROUP "${key}_${batch}")
+      math(EXPR i "${i} + 1")
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
 # Adds every subfolder of DIR that holds a CMakeLists.txt, in name order. A
@@ -77,15 +130,21 @@ function(starmantle_library name)
   endif()
 endfunction()
 
-# starmantle_add_gtest(NAME EXECUTABLE LABEL [SHARDS n])
+# starmantle_add_gtest(NAME EXECUTABLE LABEL [SHARDS n] [COST seconds])
 # Registers a GoogleTest executable with CTest. With SHARDS n it becomes n
 # entries NAME.1 .. NAME.n, each running every n-th test, so a long suite
-# spreads over the cores ctest is given.
+# spreads over the cores ctest is given. COST is about what one entry takes
+# on the test build: a fresh build tree has no timings of earlier runs, and
+# ctest starts the costliest entries first, so the long ones do not start
+# last and leave the other cores idle at the end.
 function(starmantle_add_gtest name exe label)
-  cmake_parse_arguments(ARG "" "SHARDS" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "" ${ARGN})
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 600)
+    set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 600 COST ${ARG_COST})
     return()
   endif()
   math(EXPR last "${ARG_SHARDS} - 1")
@@ -94,28 +153,38 @@ function(starmantle_add_gtest name exe label)
     add_test(NAME ${name}.${n} COMMAND ${exe} --gtest_brief=1)
     # A shard of the game suite passes 600 s on a machine that several builds
     # share; the limit is there to catch a hang, not to time the suite.
-    set_tests_properties(${name}.${n} PROPERTIES LABELS ${label} TIMEOUT 1500
+    set_tests_properties(${name}.${n} PROPERTIES LABELS ${label} TIMEOUT 1500 COST ${ARG_COST}
                          ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
   endforeach()
 endfunction()
 
-# starmantle_test(LIBRARY SOURCES ... [DEPS ...] [SHARDS n])
+# starmantle_test_sources(TARGET)
+# Compile options of a test executable's own sources. They are left
+# unoptimised in the sanitizer build (Debug): their time goes to the code
+# they test, which the libraries compile optimised, while optimising the
+# test bodies' generated code was the largest part of that build's time.
+function(starmantle_test_sources target)
+  target_compile_options(${target} PRIVATE ${STARMANTLE_WARNINGS} $<$<CONFIG:Debug>:-O0>)
+endfunction()
+
+# starmantle_test(LIBRARY SOURCES ... [DEPS ...] [SHARDS n] [COST seconds])
 # The one test executable of a library, registered with CTest under the
 # library's name (NAME.1 .. NAME.n when sharded).
 function(starmantle_test lib)
   if(NOT STARMANTLE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "SOURCES;DEPS" ${ARGN})
   add_executable(${lib}_test ${ARG_SOURCES})
-  target_compile_options(${lib}_test PRIVATE ${STARMANTLE_WARNINGS})
+  starmantle_test_sources(${lib}_test)
   target_link_libraries(${lib}_test PRIVATE ${lib} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   # Every test source parses gtest; a precompiled header pays from a few sources on.
   list(LENGTH ARG_SOURCES count)
   if(count GREATER 3)
     starmantle_pch(${lib}_test ${STARMANTLE_PCH_STD} <gtest/gtest.h> <gmock/gmock.h>)
+    starmantle_unity(${lib}_test)
   endif()
-  starmantle_add_gtest(${lib} ${lib}_test unit SHARDS ${ARG_SHARDS})
+  starmantle_add_gtest(${lib} ${lib}_test unit SHARDS ${ARG_SHARDS} COST ${ARG_COST})
 endfunction()
 
 # starmantle_fuzz(NAME SOURCES ... DEPS ... [SECONDS n])

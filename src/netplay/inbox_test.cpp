@@ -8,8 +8,8 @@ namespace starmantle::netplay {
 namespace {
 
 // Records what would leave for other members.
-struct Probe : InboxEndpoint {
-  Probe() : InboxEndpoint(2, "g") { in_.setUsers({1, 2}, true, 1); }
+struct OutboxProbe : InboxEndpoint {
+  OutboxProbe() : InboxEndpoint(2, "g") { in_.setUsers({1, 2}, true, 1); }
   std::vector<Frame> out;
   Result<void> sendOut(Frame f) override {
     out.push_back(std::move(f));
@@ -59,7 +59,7 @@ TEST(Inbox, QueueBeyond64MiBFailsTheEndpoint) {
 }
 
 TEST(Inbox, SendChecksTheDestination) {
-  Probe p;
+  OutboxProbe p;
   EXPECT_TRUE(p.Send(Broadcast, 5, Bytes{1}));
   auto unknown = p.Send(4, 5, Bytes{1});
   ASSERT_FALSE(unknown);

@@ -13,15 +13,13 @@
 #include "base/files.h"
 #include "fakegame/fakegame.h"
 #include "host/screen.h"
+#include "main_map.h"
 #include "program.h"
 
 namespace starmantle::e2e {
 namespace {
 
 using Colonize = OnFakegame;
-
-// SAVE1.GAM at scale 20: the human's ship icon beside star 0.
-constexpr int kIconX = 48, kIconY = 33;
 
 using Fields = std::vector<Player::Field>;
 

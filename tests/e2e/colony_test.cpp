@@ -13,6 +13,7 @@
 #include "game/colony/colony_screen_state.h"
 #include "game/core/state.h"
 #include "host/screen.h"
+#include "main_map.h"
 #include "program.h"
 #include "save/file.h"
 #include "testkit/game/rules_game.h"
@@ -21,9 +22,6 @@ namespace starmantle::e2e {
 namespace {
 
 using ColonyScreen = OnFakegame;
-
-// SAVE1.GAM at scale 20: star 0, the human's home.
-constexpr int kStar0X = 21 + 40 * 10 / 20, kStar0Y = 21 + 40 * 10 / 20;
 
 // Settings byte 7 on: a click on a star with a colony opens the colony.
 void clickOpensColonies(const fs::path& game) { ASSERT_EQ(setSettings(game, {{7, 1}}), ""); }

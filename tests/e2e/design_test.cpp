@@ -12,6 +12,7 @@
 #include "game/colony/buildq_queue.h"
 #include "game/colony/buildq_state.h"
 #include "game/core/state.h"
+#include "main_map.h"
 #include "program.h"
 #include "save/file.h"
 #include "save/pack.h"
@@ -21,8 +22,6 @@ namespace starmantle::e2e {
 namespace {
 
 using DesignScreen = OnFakegame;
-
-constexpr int kStar0X = 21 + 40 * 10 / 20, kStar0Y = 21 + 40 * 10 / 20;
 
 // Where the production popup lists design slot k of the home colony.
 std::pair<int, int> designRow(int k) {

@@ -7,6 +7,7 @@
 #include "base/files.h"
 #include "fakegame/fakegame.h"
 #include "host/screen.h"
+#include "main_map.h"
 #include "program.h"
 #include "save/records.h"
 #include "screen_text.h"
@@ -15,14 +16,6 @@ namespace starmantle::e2e {
 namespace {
 
 using FleetBox = OnFakegame;
-
-// SAVE1.GAM at scale 20: the human's icon beside star 0, star 3's centre.
-constexpr int kIconX = 48, kIconY = 33, kStar3X = 21 + 250 * 10 / 20, kStar3Y = 21 + 40 * 10 / 20;
-// The box of twelve ships with the unload button (208 x 263) goes to the
-// lower right, its bottom on the map's.
-constexpr int kBoxX = 527 - 208, kBoxY = 421 - 263;
-// The select-all button below the grid.
-constexpr int kAllX = kBoxX + 16 + 10, kAllY = kBoxY + 36 + 169 + 4 + 8;
 
 TEST_F(FleetBox, TheHomeFleetIsSentToStarThree) {
   Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-load", "1"});
@@ -73,10 +66,10 @@ TEST_F(FleetBox, TheOpenBoxIsDrawnOverTheMap) {
     return std::array<std::uint8_t, 3>{shot->rgba[at], shot->rgba[at + 1], shot->rgba[at + 2]};
   };
   // The frame's corners and the title band.
-  EXPECT_EQ(pixel(kBoxX, kBoxY), mainScreenColour(44));
-  EXPECT_EQ(pixel(kBoxX + 207, kBoxY + 35), mainScreenColour(44));
-  EXPECT_EQ(pixel(kBoxX + 3, kBoxY + 3), mainScreenColour(45));
-  EXPECT_EQ(pixel(kBoxX, kBoxY + 100), mainScreenColour(44));
+  EXPECT_EQ(pixel(kFleetBoxX, kFleetBoxY), mainScreenColour(44));
+  EXPECT_EQ(pixel(kFleetBoxX + 207, kFleetBoxY + 35), mainScreenColour(44));
+  EXPECT_EQ(pixel(kFleetBoxX + 3, kFleetBoxY + 3), mainScreenColour(45));
+  EXPECT_EQ(pixel(kFleetBoxX, kFleetBoxY + 100), mainScreenColour(44));
   // The map beside it (star 0) and the frame of the panel.
   EXPECT_EQ(pixel(41, 41), loadedMainScreenColour(200));
   EXPECT_EQ(pixel(10, 200), mainScreenColour(30));

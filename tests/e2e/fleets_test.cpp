@@ -18,7 +18,7 @@ using Fleets = OnFakegame;
 // SAVE1.GAM on the fleet screen's map (15, 52, 305 x 182, scale 20): the
 // home stack's icon right of star 0, and the middles of stars 0 and 3.
 constexpr int kHomeIconX = 34, kHomeIconY = 54;
-constexpr int kStar0X = 26, kStar0Y = 61, kStar3X = 90, kStar3Y = 61;
+constexpr int kFleetStar0X = 26, kFleetStar0Y = 61, kFleetStar3X = 90, kFleetStar3Y = 61;
 constexpr int kCaptured = 9;  // "Warship 4", weapon 4 (application 9)
 
 struct Session {
@@ -43,7 +43,7 @@ TEST_F(Fleets, TheHomeFleetIsSentToStarThree) {
   ASSERT_TRUE(p.waitField("A")) << s.program.err();
   p.click(kHomeIconX, kHomeIconY);
   p.key("a");
-  p.click(kStar3X, kStar3Y);
+  p.click(kFleetStar3X, kFleetStar3Y);
   p.key("esc");
   ASSERT_TRUE(p.waitScreen("main")) << s.program.err();
   ASSERT_EQ(quitThroughGameMenu(p, s.program), "");
@@ -90,8 +90,8 @@ TEST_F(Fleets, TheCapturedShipIsScrappedAndAPointIsSet) {
   p.click(320, 240);
   ASSERT_TRUE(p.waitField("R")) << s.program.err();
   p.key("r");
-  p.click(kStar0X, kStar0Y);
-  p.click(kStar3X, kStar3Y);
+  p.click(kFleetStar0X, kFleetStar0Y);
+  p.click(kFleetStar3X, kFleetStar3Y);
   p.key("esc");
   ASSERT_TRUE(p.waitScreen("main")) << s.program.err();
   ASSERT_EQ(quitThroughGameMenu(p, s.program), "");

@@ -61,7 +61,7 @@ TEST_F(HotSeat, BothHumansPlayTheStardateBeforeTheNextOne) {
 }
 
 // The race selection: its Escape, then the race buttons.
-bool raceSelection(const std::vector<Player::Field>& l) {
+bool hotseatRaceSelection(const std::vector<Player::Field>& l) {
   return l.size() == 15 && l.front().hotkey == "\x1b" &&
          std::all_of(l.begin() + 1, l.end(), [](const auto& f) { return f.type == 1; });
 }
@@ -69,7 +69,7 @@ bool raceSelection(const std::vector<Player::Field>& l) {
 // A race picked, the emperor's suggested name kept and the first banner
 // offered taken.
 std::string chooseHotSeatRace(Player& p, int race) {
-  auto races = p.waitFieldList(raceSelection);
+  auto races = p.waitFieldList(hotseatRaceSelection);
   if (!races) return "no race selection";
   p.click((*races)[static_cast<std::size_t>(1 + race)]);
   return chooseEmperorAndBanner(p, 0);
@@ -101,7 +101,7 @@ TEST_F(HotSeat, TwoHumansSetUpAGameOfFourEmpires) {
   auto fields = p.waitFieldList([](const auto& l) { return l.size() == 16; });
   ASSERT_TRUE(fields && p.waitScreen("new game")) << program.err();
   p.click((*fields)[14]);
-  ASSERT_TRUE(p.waitFieldList(raceSelection)) << program.err();
+  ASSERT_TRUE(p.waitFieldList(hotseatRaceSelection)) << program.err();
   p.key("esc");
   ASSERT_TRUE(p.waitScreen("multiplayer") && p.waitField("S")) << program.err();
   p.key("s");

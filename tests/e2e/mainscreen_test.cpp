@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "main_map.h"
 #include "program.h"
 #include "save/file.h"
 #include "save/records.h"
@@ -14,17 +15,6 @@ namespace starmantle::e2e {
 namespace {
 
 using MainScreen = OnFakegame;
-
-// SAVE1.GAM at scale 20 (see fleetbox_test.cpp and sysdisplay_test.cpp).
-constexpr int kStar0X = 21 + 40 * 10 / 20, kStar0Y = 21 + 40 * 10 / 20;
-constexpr int kIconX = 48, kIconY = 33, kStar3X = 21 + 250 * 10 / 20, kStar3Y = 21 + 40 * 10 / 20;
-constexpr int kBoxX = 527 - 208, kBoxY = 421 - 263;
-constexpr int kAllX = kBoxX + 16 + 10, kAllY = kBoxY + 36 + 169 + 4 + 8;
-constexpr int kSysBoxX = 527 - 346, kSysBoxY = 421 - 264;
-
-std::string rectAt(int x, int y) {
-  return "\"rect\":[" + std::to_string(x) + "," + std::to_string(y) + ",";
-}
 
 TEST_F(MainScreen, FleetTaxTurnAndQuit) {
   Running program({"-headless", "-game", game.path().string(), "-control", ":0", "-load", "1"});

@@ -29,10 +29,6 @@ namespace {
 
 class NetGame : public OnFakegame {};
 
-std::string rectAt(int x, int y) {
-  return "\"rect\":[" + std::to_string(x) + "," + std::to_string(y) + ",";
-}
-
 TEST_F(NetGame, AJoinerWithoutARelaySeesNoGameAndCancelsBack) {
   // Port 1 of the loopback: nothing listens there.
   Running program(args({"-control", "127.0.0.1:0", "-join", "127.0.0.1:1"}));

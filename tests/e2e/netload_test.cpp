@@ -33,10 +33,6 @@ constexpr int kListX = 90 + 38, kListY = 46 + 64;
 constexpr int kChoiceX = 206, kChoiceY = 208;
 const std::string kCera = "Cera (Quessar)";
 
-std::string rectAt(int x, int y) {
-  return "\"rect\":[" + std::to_string(x) + "," + std::to_string(y) + ",";
-}
-
 // Whether the player's /state lists the race among the empires met with
 // "human": false, polled for a while.
 bool playedByComputer(Player& p, const std::string& race) {

@@ -11,6 +11,7 @@
 
 #include "host/screen.h"
 #include "program.h"
+#include "screen_text.h"
 #include "testkit/https_server.h"
 
 namespace starmantle::e2e {
@@ -21,13 +22,6 @@ std::string readText(const fs::path& p) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
-}
-
-// fakegame's palette 5 entry i as the host shows it (see menu_test.cpp).
-std::array<std::uint8_t, 3> paletteFive(int i) {
-  auto vga = [](int v) { return static_cast<std::uint8_t>(v * 4 | v / 16); };
-  const int v = i / 4;
-  return {vga(v), vga((v + 25) % 64), vga(63 - v / 2)};
 }
 
 class Online : public OnFakegame {};

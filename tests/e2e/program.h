@@ -299,4 +299,10 @@ std::string readAutosave(const fs::path& game, SavedGame& out);
 // turn is played once per test process: its tests only read the records.
 std::string gameInProgressAfterOneTurn(SavedGame& out);
 
+// The start of the "rect" of a field at (x, y) in the remote control's
+// field list, to wait for that field.
+inline std::string rectAt(int x, int y) {
+  return "\"rect\":[" + std::to_string(x) + "," + std::to_string(y) + ",";
+}
+
 }  // namespace starmantle::e2e

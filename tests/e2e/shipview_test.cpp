@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "main_map.h"
 #include "program.h"
 #include "save/file.h"
 #include "save/records.h"
@@ -14,11 +15,7 @@ namespace {
 
 using ShipView = OnFakegame;
 
-// SAVE1.GAM at scale 20: the human's icon beside star 0; its box of twelve
-// ships stands at the lower right, the first icon at the grid's corner.
-constexpr int kIconX = 48, kIconY = 33;
-constexpr int kBoxX = 527 - 208, kBoxY = 421 - 263;
-constexpr int kFirstIconX = kBoxX + 16 + 10, kFirstIconY = kBoxY + 36 + 10;
+constexpr int kFirstIconX = kFleetBoxX + 16 + 10, kFirstIconY = kFleetBoxY + 36 + 10;
 // The view's name field, and a point of the view away from it.
 constexpr int kNameX = 300, kNameY = 56;
 

@@ -22,7 +22,7 @@
 namespace starmantle::e2e {
 namespace {
 
-constexpr const char* kStardateLine = "starmantle: main screen: stardate ";
+constexpr const char* kStardateLog = "starmantle: main screen: stardate ";
 
 int soakTurns() {
   const char* v = std::getenv("STARMANTLE_SOAK_TURNS");
@@ -35,15 +35,15 @@ fs::path soakProgram() {
   return v != nullptr ? fs::path(v) : fs::path();
 }
 
-struct Soaked {
+struct SoakRun {
   std::string failure;  // empty when the run went through
   base::Bytes autosave;
   double seconds = 0;
 };
 
 // One run on a fresh fake game directory.
-Soaked soak(const fs::path& game, int turns) {
-  Soaked out;
+SoakRun soakOnce(const fs::path& game, int turns) {
+  SoakRun out;
   const auto fail = [&](const std::string& why, Running& program) {
     out.failure = why + ": " + withoutExeDataLines(program.err());
     return out;
@@ -79,7 +79,7 @@ Soaked soak(const fs::path& game, int turns) {
     return fail("no home star name", program);
   p.click(266, 256);
   if (!p.waitField("T")) return fail("no main screen", program);
-  auto first = program.waitForLine(kStardateLine);
+  auto first = program.waitForLine(kStardateLog);
   if (!first) return fail("no stardate", program);
   const int stardate = std::atoi(first->c_str());
 
@@ -87,7 +87,7 @@ Soaked soak(const fs::path& game, int turns) {
     p.key("t");
     if (!untilTurnEnds(p, static_cast<std::uint32_t>(stardate + t)))
       return fail("no main screen after turn " + std::to_string(t), program);
-    if (!program.waitForLine(kStardateLine + std::to_string(stardate + t) + ","))
+    if (!program.waitForLine(kStardateLog + std::to_string(stardate + t) + ","))
       return fail("turn " + std::to_string(t) + " did not end", program);
     if (!untilMainScreen(p) || !p.waitField("T"))
       return fail("no main screen after turn " + std::to_string(t), program);
@@ -115,11 +115,11 @@ Soaked soak(const fs::path& game, int turns) {
 
 TEST(Soak, ANewGamePlaysTheSameTwice) {
   const int turns = soakTurns();
-  Soaked runs[2];
-  for (Soaked& run : runs) {
+  SoakRun runs[2];
+  for (SoakRun& run : runs) {
     TempDir game;
     ASSERT_TRUE(fakegame::write(game.path()));
-    run = soak(game.path(), turns);
+    run = soakOnce(game.path(), turns);
     ASSERT_EQ(run.failure, "");
   }
   EXPECT_TRUE(runs[0].autosave == runs[1].autosave) << "the two autosaves differ";

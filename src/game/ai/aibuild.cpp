@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/index.h"
 #include "game/ai/analysis.h"
 #include "game/ai/economy.h"
 #include "game/ai/services.h"
@@ -16,8 +17,6 @@
 
 namespace starmantle::game {
 namespace {
-
-constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 // What the scores read of a colony and its empire.
 struct scoreInputs {

@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "base/index.h"
 #include "game/ai/aidesign.h"
 #include "game/ai/analysis.h"
 #include "game/ai/economy.h"
@@ -24,8 +25,6 @@ namespace starmantle::game {
 namespace {
 
 constexpr std::uint32_t kUpgradeChance = 0xD575C;  // a byte per difficulty
-
-constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 int difficulty(const Game& g) { return g.settings.Data[212]; }
 

@@ -6,6 +6,7 @@
 // empire's food or freighters run short.
 #include <span>
 
+#include "base/index.h"
 #include "clib/qsort.h"
 #include "game/ai/analysis.h"
 #include "game/ai/economy.h"
@@ -19,8 +20,6 @@
 
 namespace starmantle::game {
 namespace {
-
-constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 bool isFixed(std::uint32_t w) { return save::Colonist{w}.RaceSlot() >= save::Colonist::Android; }
 int slotOf(std::uint32_t w) { return save::Colonist{w}.RaceSlot(); }

@@ -5,6 +5,7 @@
 // shared with the leaders screen, the reports and the discovery popups.
 #include <algorithm>
 
+#include "base/index.h"
 #include "game/ai/analysis.h"
 #include "game/ai/services.h"
 #include "game/core/game.h"
@@ -17,8 +18,6 @@ namespace starmantle::game {
 namespace {
 
 constexpr int kLeaders = 67;
-constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
-
 bool isLeader(int l) { return l >= 0 && l < kLeaders; }
 bool gone(const save::Leader& l) { return l.Status == -2 || l.Status == -1; }  // 254, 255
 

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "base/index.h"
 #include "clib/qsort.h"
 #include "game/ai/analysis.h"
 #include "game/ai/economy.h"
@@ -33,8 +34,6 @@ constexpr std::uint32_t kColonyShipNames = 0x17CFEE;  // 16 bytes a language
 constexpr std::uint32_t kTransportNames = 0x17D04E;
 constexpr std::uint32_t kDriveSpeeds = kDriveTable + 26;  // +size combat, +12 FTL
 constexpr std::uint32_t kDriveRecord = 46, kHullRecord = 36;
-
-constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 int starOf(const State& s, const save::Colony& c) { return s.planet(c.Planet).Star; }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <vector>
 
+#include "base/index.h"
 #include "game/ai/aidesign_data.h"
 #include "game/ai/analysis.h"
 #include "game/ai/services.h"
@@ -28,8 +29,6 @@ constexpr std::uint32_t kWorthByRank = 0x18360C;     // 23 x int32
 constexpr int kCategories = 42;
 constexpr std::array<int, 12> kBestCategories = {25, 18, 10, 19, 12, 16, 15, 28, 24, 26, 21, 33};
 constexpr std::array<int, 6> kBasicFields = {55, 23, 57, 29, 22, 28};
-
-constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 int appCategory(Game& g, int app) {
   if (app < 0 || app >= kTechApps) return 0;

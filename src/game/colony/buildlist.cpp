@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "game/ai/services.h"
@@ -17,8 +18,6 @@
 
 namespace starmantle::game {
 namespace {
-
-constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 // An entry and whether a repeat marker follows it.
 struct blUnit {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/fields.h"
@@ -49,8 +50,6 @@ constexpr int kProductionPopup = 25;
 constexpr int kLandingScreen = 33;
 constexpr int kDesignScreen = 3;
 constexpr int kColonyBase = 11;
-
-constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 buildQueueState& bq(Game& g) { return *g.bq; }
 Colony& colony(Game& g) { return *g.state->colonyAt(g.colonyHandle); }

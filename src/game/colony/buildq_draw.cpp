@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/glass.h"
@@ -46,8 +47,6 @@ constexpr std::uint32_t kStyle1 = 0x179D8A;
 constexpr std::uint32_t kTab = 0x179D90;
 constexpr std::uint32_t kTabStops = 0xAF742;
 constexpr int kQueueRows = 7;
-
-constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 buildQueueState& bq(Game& g) { return *g.bq; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/index.h"
 #include "game/ai/services.h"
 #include "game/colony/colony_screen_state.h"
 #include "game/core/cformat.h"
@@ -25,8 +26,6 @@ using save::Colony;
 using save::Design;
 using save::Player;
 using save::Ship;
-
-constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 enum : int { kShipWaiting = 6, kShipRefit = 4, kShipFree = 5 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/input_scan.h"
@@ -49,8 +50,6 @@ constexpr int kFirstReportString = 169;
 constexpr int kLandingScreen = 33;
 constexpr int kReportsScreen = 39;
 constexpr std::int8_t kMaroonedHero = 8;
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 CArg num(std::int64_t v) { return CArg{v}; }
 

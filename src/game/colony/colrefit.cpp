@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/fileanim.h"
@@ -34,8 +35,6 @@ constexpr std::uint32_t kMinSpace = 0x183684;
 constexpr std::uint32_t kDimmed = 0x182C36, kNormal = 0x182C2E, kBlue = 0x182C3E;
 constexpr std::uint32_t kHighlight = 0x182C26, kSpecial = 0x182C46;
 constexpr int kCells = 15;
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 Result<void> set(int& slot, Result<std::int64_t> r) {
   if (!r) return fail(r.error());

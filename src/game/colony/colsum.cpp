@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/field_draw.h"
@@ -64,8 +65,6 @@ constexpr std::uint32_t kGravityNames = 0x192C74, kMineralNames = 0x192BF4;
 
 constexpr std::array<int, 7> kSortX{89, 140, 219, 262, 326, 393, 480};
 constexpr std::array<int, 4> kJobX{101, 236, 378, 512};
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 CArg num(std::int64_t v) { return CArg{v}; }
 std::string markup(Game& g, std::uint32_t at) { return g.exe->cstring(at); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/index.h"
 #include "clib/qsort.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
@@ -50,8 +51,6 @@ constexpr std::uint32_t kUpKey = 0x179B87, kDownKey = 0x179B89, kReturnKey = 0x1
 constexpr std::uint32_t kProductionTable = 0xDD4B5;  // by Minerals, five bytes
 constexpr int kMainScreen = 0;
 constexpr int kBlackHole = 6;
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 Result<void> set(std::int64_t& slot, Result<std::int64_t> r) {
   if (!r) return fail(r.error());

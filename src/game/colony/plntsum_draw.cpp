@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/line.h"
 #include "game/colony/colony_helpers.h"
@@ -37,7 +38,6 @@ constexpr std::array<std::uint32_t, 3> kStatusColours{0x1822A0, 0x1822A8, 0x1822
 constexpr std::uint32_t kMarkerColours = 0x99502, kLineColours = 0x99512;
 constexpr int kMapX = 443, kMapY = 17, kMapW = 180, kMapH = 116;
 
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 CArg num(std::int64_t v) { return CArg{v}; }
 
 std::string text(Game& g, int n, std::initializer_list<CArg> args) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/input_scan.h"
@@ -31,8 +32,6 @@ namespace {
 
 constexpr int kColonyShip = 1, kOutpostShip = 4;
 constexpr std::int16_t kUnreached = 9999;
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 int designType(const State& s, int ship) { return s.ship(ship).Design.Type; }
 

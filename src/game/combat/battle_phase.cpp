@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "game/combat/battle.h"
 #include "game/combat/record.h"
@@ -30,7 +31,6 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
 constexpr int kAnomalyEvent = 25;
 constexpr int kEliminatedEvent = 29;
 constexpr int kApps = 203;

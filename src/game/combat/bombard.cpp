@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/index.h"
 #include "game/combat/record.h"
 #include "game/combat/services.h"
 #include "game/combat/strategic.h"
@@ -21,7 +22,6 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
 constexpr int kTransport = 2;
 constexpr int kMarinesPerTransport = 4;
 

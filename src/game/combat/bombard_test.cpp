@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "base/index.h"
 #include "game/combat/combat_fixture_test.h"
 #include "game/core/exe_image.h"
 #include "game/turn/turn_colony.h"
 
 namespace starmantle::game {
 namespace {
-
-constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 class Bombard : public CombatTest {
  protected:

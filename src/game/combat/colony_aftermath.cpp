@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "base/index.h"
 #include "game/ai/services.h"
 #include "game/colony/services.h"
 #include "game/combat/bombard.h"
@@ -35,7 +36,6 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
 constexpr int kMindControlPick = 25;
 constexpr int kConverter = 38;
 constexpr int kAmoeba = 10;

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/index.h"
 #include "game/combat/combat_fixture_test.h"
 #include "game/newgame/empires.h"
 
 namespace starmantle::game {
 namespace {
-
-constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 class Aftermath : public CombatTest {
  protected:

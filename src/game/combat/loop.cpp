@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/index.h"
 #include "clib/qsort.h"
 #include "game/ai/analysis.h"
 #include "game/combat/bonuses.h"
@@ -59,8 +60,6 @@ constexpr int kCommonOrder = 13, kDoubleSpeed = 180, kLegalBoxes = 181, kMissile
 constexpr int kActAutoTurn = 10001, kActEndTurn = 10004, kActAutoCombat = 10008;
 
 bool empire(int side) { return side >= 0 && side < 8; }
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 std::int16_t& entry(tactical& tc, int at) { return tc.order[u(at)]; }
 

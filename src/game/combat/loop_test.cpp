@@ -15,7 +15,7 @@
 namespace starmantle::game {
 namespace {
 
-constexpr int kNoWinner = 666;
+constexpr int kNobodyWon = 666;
 
 // Answers every question of a human side with "the ship's turn is over",
 // noting whose turn it was; before, a hook may act on the current record.
@@ -74,7 +74,7 @@ TEST_F(Loop, TheWinnerIsTheSideLeftStandingAndTheDefenderAfterTurn50) {
            Case{"both stand after turn 50", 1, 1, false, false, 51, -1},
            Case{"only the attacker", 1, 0, false, false, 0, 1},
            Case{"only the defender", 0, 1, false, false, 0, -1},
-           Case{"nobody", 0, 0, false, false, 0, kNoWinner},
+           Case{"nobody", 0, 0, false, false, 0, kNobodyWon},
            Case{"an armed planet defends", 1, 0, true, false, 0, 0},
            Case{"a captured ship counts for no side", 1, 1, false, true, 0, -1},
        }) {

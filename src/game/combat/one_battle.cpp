@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/index.h"
 #include "game/combat/battle.h"
 #include "game/combat/record.h"
 #include "game/core/cinematics.h"
@@ -25,7 +26,6 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
 constexpr int kFluxEvent = 9;    // holds ships where they are
 constexpr int kEscapePick = 29;  // lets an empire's ships leave anyway
 constexpr int kStatusRetreating = 9;

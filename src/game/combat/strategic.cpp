@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/index.h"
 #include "game/ai/services.h"
 #include "game/combat/battle.h"
 #include "game/combat/record.h"
@@ -33,8 +34,6 @@
 
 namespace starmantle::game {
 namespace {
-
-constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 constexpr std::uint32_t kHulls = 0x18001E;  // 36-byte rows by hull size 0..8
 constexpr int kHullRows = 9;

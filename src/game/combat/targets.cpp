@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/index.h"
 #include "game/ai/services.h"
 #include "game/combat/battle.h"
 #include "game/combat/record.h"
@@ -23,7 +24,6 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
 constexpr int kLuckPick = 26;  // monsters leave such empires for last
 
 int players(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }

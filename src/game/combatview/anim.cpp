@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_draw.h"
 #include "game/combat/geometry.h"
@@ -32,8 +33,6 @@ constexpr int kWarpFlash = 42;  // effects picture
 constexpr int kViewBottom = 350;
 
 combatScreen& scrOf(Game& g) { return *tacticalOf(g).scr; }
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
-
 void nextShipFrame(combatScreen& sc) {
   sc.shipFrame = static_cast<std::int16_t>(sc.shipFrame >= 31999 ? 0 : sc.shipFrame + 1);
 }

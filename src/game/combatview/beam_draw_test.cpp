@@ -58,7 +58,7 @@ TEST(QuonInterpolateLine, MovesAlongTheMajorAxis) {
   }
 }
 
-class BeamDrawing : public CombatScreenTest {
+class BeamDrawing : public CombatViewTest {
  protected:
   // A plain one-line beam: no sides, stars, flicker or head picture, a
   // tail that stays at the ship.

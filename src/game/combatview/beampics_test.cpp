@@ -139,7 +139,7 @@ TEST_F(BeamPictures, AShortFirePointsTableIsRefused) {
   EXPECT_FALSE(beamOf(g).fpLoaded);
 }
 
-class BeamTables : public CombatScreenTest {};
+class BeamTables : public CombatViewTest {};
 
 TEST_F(BeamTables, BrighteningLightensGreysAndKeepsWhiteAndBlack) {
   onScreen(

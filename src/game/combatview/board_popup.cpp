@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/field_draw.h"
@@ -51,8 +52,6 @@ constexpr int kShieldBlocker = 13;   // no boarding from afar
 constexpr int kReportSound = 67;
 constexpr int kReportTicks = 54;
 constexpr int kSliderColour = 193;
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 void must(const Result<void>& r) {
   if (!r) raiseRunError(r.error());

@@ -11,7 +11,7 @@
 namespace starmantle::game {
 namespace {
 
-class Bolts : public CombatScreenTest {
+class Bolts : public CombatViewTest {
  protected:
   void clear() { std::fill(e().V.Off.begin(), e().V.Off.end(), 0); }
   void offPage() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/input_scan.h"
@@ -47,8 +48,6 @@ constexpr int kButtonSound = 40;
 constexpr int kBioSound = 32;
 constexpr int kExplosionSound = 24;
 constexpr int kMindControlPick = 25;
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 // The first letter of an E string, the key of a button.
 std::string hotKey(Game& g, int n) { return eStr(g, n).substr(0, 1); }

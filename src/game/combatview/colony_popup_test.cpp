@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "game/combat/services.h"
@@ -18,8 +19,6 @@
 
 namespace starmantle::game {
 namespace {
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 std::shared_ptr<gfx::Picture> strip(int w, int h, int frames) {
   std::vector<Bytes> grids(u(frames), Bytes(u(w * h), 7));

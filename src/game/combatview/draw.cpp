@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/input_scan.h"
 #include "game/combat/move.h"
@@ -33,8 +34,6 @@ constexpr std::uint8_t kGridColour = 4, kLegalColour = 129, kTargetFrameColour =
 constexpr std::uint8_t kCloakOutline = 5;
 constexpr int kHotSeat = 1;
 constexpr int kFastMove = 33, kTeleporter = 22;  // specials that move without moves left
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 combatScreen& scrOf(Game& g) { return *tacticalOf(g).scr; }
 

@@ -11,7 +11,7 @@
 namespace starmantle::game {
 namespace {
 
-class BattleView : public CombatScreenTest {
+class BattleView : public CombatViewTest {
  protected:
   // The body on a loaded screen, drawing on a cleared off page.
   void view(const std::function<void()>& body) {

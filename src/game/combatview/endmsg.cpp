@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "base/index.h"
 #include "game/combat/record.h"
 #include "game/combat/services.h"
 #include "game/core/exe_image.h"
@@ -30,8 +31,6 @@ constexpr std::uint32_t kX35 = 0x178DC9, kX255 = 0x178DCF, kBreak = 0x178DD6, kR
                         kOne = 0x178E10, kTwoBreaks = 0x178E12, kControl = 0x178E15;
 constexpr int kShipSizes = 6;
 constexpr int kMessageLimit = 80;
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 // The text being built and the first lookup error, after which nothing is
 // added.

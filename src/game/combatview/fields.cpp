@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/input_scan.h"
@@ -37,8 +38,6 @@ constexpr std::int64_t kAbsent = -100;
 constexpr std::int64_t kNone = kNoCombatField;
 constexpr int kMaxColumn = kGridColumns - kViewColumns;  // 49
 constexpr int kMaxRow = kGridRows - kViewRows;           // 50
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 std::int16_t i16(int v) { return static_cast<std::int16_t>(v); }
 

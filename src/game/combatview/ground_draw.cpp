@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/text.h"
 #include "game/colony/colony_draw.h"
@@ -44,8 +45,6 @@ constexpr std::uint32_t kTroopLineLanguage4 = 0x179DBC;
 constexpr int kUnrecolouredColour = 2;
 constexpr int kHitSound = 28;
 constexpr int kArmourHitSound = 30;
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 std::string upper(std::string s) {
   for (char& ch : s)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/text.h"
 #include "game/colony/colony_draw.h"
@@ -17,8 +18,6 @@
 
 namespace starmantle::game {
 namespace {
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 // The replay's troop totals on a headless screen over the fake game: the
 // attacker is empire 0, the force shown empire 1's.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/input_scan.h"
@@ -45,8 +46,6 @@ constexpr std::uint32_t kStartX = 0xB6CDE;
 constexpr std::uint32_t kHelp = 0x182953;
 constexpr int kMoveSound = 31;
 constexpr int kMusic = 10;
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 int draw(Game& g, int n) { return static_cast<int>(g.state->Random.Random(static_cast<std::uint32_t>(n))); }
 

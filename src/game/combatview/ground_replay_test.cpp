@@ -12,7 +12,7 @@
 namespace starmantle::game {
 namespace {
 
-std::shared_ptr<gfx::Picture> strip(int w, int h, int frames) {
+std::shared_ptr<gfx::Picture> spriteStrip(int w, int h, int frames) {
   std::vector<Bytes> grids(static_cast<std::size_t>(frames), Bytes(static_cast<std::size_t>(w * h), 7));
   auto p = gfx::ParseOwned(testkit::spritePicture(w, h, grids));
   EXPECT_TRUE(p);
@@ -29,8 +29,8 @@ class GroundReplay : public TurnTest {
     for (int side = 0; side < 2; ++side)
       for (int cls = 0; cls < 4; ++cls)
         for (int m = 0; m < 5; ++m)
-          gs.anims[u(side)][u(cls)][u(m)] = strip(24, 30, 5);
-    gs.explosion = strip(30, 30, 6);
+          gs.anims[u(side)][u(cls)][u(m)] = spriteStrip(24, 30, 5);
+    gs.explosion = spriteStrip(30, 30, 6);
     a = force(0, {0, 15, 0, 0});
     b = force(1, {2, 3, 6, 0});
     gs.A = &a;

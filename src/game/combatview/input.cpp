@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/field_draw.h"
@@ -45,8 +46,6 @@ constexpr std::uint32_t kViewPointer = 0x17CF00;  // one 12-byte pointer region
 constexpr int kMissileImpactMessage = 1003;
 constexpr int kTractorBeam = 39;
 constexpr int kOptionsOpen = 298, kOptionsClosed = 445, kOptionsStep = 7;
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 tactical& tcOf(Game& g) { return tacticalOf(g); }
 

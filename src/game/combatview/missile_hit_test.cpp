@@ -24,7 +24,7 @@ TEST_F(MissileHits, TheShieldFlashSizeFollowsTheHullSize) {
   EXPECT_EQ(strikeShieldSize(g, 0), 2);
 }
 
-class MissileHitOnScreen : public CombatScreenTest {
+class MissileHitOnScreen : public CombatViewTest {
  protected:
   // The target, record 2, at cell (60, 50), far from the view at (0, 0);
   // its centre pixel is the hit point.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/line.h"
 #include "engine/text.h"
@@ -49,8 +50,6 @@ constexpr std::uint32_t kArcLetters4 = 0x178CA1, kArcLetters = 0x178CA9;
 constexpr int kStatusBack = 45;
 constexpr int kBarTop = 43, kBarBottom = 44, kGreyBar = 87, kBar = 88, kMonsterBar = 89;
 constexpr int kMissileClass = 1, kTorpedoClass = 2, kBombClass = 3, kFighterClass = 4;
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 combatScreen& screen(Game& g) { return *tacticalOf(g).scr; }
 engine::Text& text(Game& g) { return *g.e->text; }

@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/input_scan.h"
@@ -44,8 +45,6 @@ constexpr std::array<std::uint32_t, 10> kCombfind = {0x1AA3C4, 0x1AA3CC, 0x1AA3C
                                                      0x1AA3D4, 0x1AA3D0, 0x1AA3D8, 0x1AA3B8,
                                                      0x1AA3BC, 0x1AA3DC};
 constexpr int kFirstCombfind = 60;
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 bool isEmpireSide(int side) { return side >= 0 && side < kMaxPlayers; }
 

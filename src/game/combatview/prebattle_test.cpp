@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/combat/services.h"
+#include "game/combatview/screen_fixture_test.h"
 #include "game/core/box_fixture_test.h"
 #include "game/core/state.h"
 #include "game/core/user_box.h"
@@ -19,14 +20,10 @@ namespace starmantle::game {
 namespace {
 
 using testing::BoxTest;
-
-::testing::AssertionResult ran(const Result<void>& r) {
-  if (r) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << r.error().text();
-}
+using testing::ran;
 
 template <std::size_t N>
-void name(std::array<std::uint8_t, N>& field, const char* text) {
+void putName(std::array<std::uint8_t, N>& field, const char* text) {
   field.fill(0);
   std::memcpy(field.data(), text, std::strlen(text));
 }
@@ -41,11 +38,11 @@ class PreBattle : public BoxTest {
     s.NumPlayers = 3;
     s.NumStars = 1;
     s.PlayerNum = 0;
-    name(s.Players[0].RaceName, "Velari");
-    name(s.Players[1].RaceName, "Ormish");
-    name(s.Players[2].RaceName, "Kessi");
+    putName(s.Players[0].RaceName, "Velari");
+    putName(s.Players[1].RaceName, "Ormish");
+    putName(s.Players[2].RaceName, "Kessi");
     Star& st = s.Stars[0];
-    name(st.Name, "Aldera");
+    putName(st.Name, "Aldera");
     st.Planets = {0, 1, 2, 3, -1};
     s.PlanetCount = 4;
     s.NumColonies = 4;

@@ -7,6 +7,7 @@
 #include <map>
 #include <numeric>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/glass.h"
@@ -43,8 +44,6 @@ constexpr int kCloakingDevice = 6, kCloak23 = 23, kBeamSpecial = 26;
 constexpr int kTractorBeam = 39, kBlackHoleGen = 37, kPlasmaWeb1 = 35, kPlasmaWeb2 = 45,
               kConverter = 38;
 constexpr int kConverterBuilding = 42;
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 combatScreen& scrOf(Game& g) { return *tacticalOf(g).scr; }
 

@@ -11,7 +11,7 @@
 namespace starmantle::game {
 namespace {
 
-using CombatScreen = CombatScreenTest;
+using CombatScreen = CombatViewTest;
 
 // Every non-zero pixel of a picture's first frame lies in lo..hi.
 bool pixelsIn(const gfx::Picture& p, int lo, int hi, int* seen = nullptr) {

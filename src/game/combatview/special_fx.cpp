@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/glass.h"
 #include "engine/palette.h"
@@ -45,8 +46,6 @@ constexpr int kTransporters = 35;
 constexpr int kBiological = 0x80;  // bit of the weapon flags byte (18)
 
 combatScreen& scrOf(Game& g) { return *tacticalOf(g).scr; }
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
-
 gfx::Picture& sfx(Game& g, int n) {
   auto p = sfxPic(g, n);
   if (!p) raiseRunError(p.error());

@@ -19,7 +19,7 @@
 
 namespace starmantle::game {
 
-class CombatScreenTest : public testing::PopupTest {
+class CombatViewTest : public testing::PopupTest {
  protected:
   static constexpr int kAttColour = 2, kDefColour = 5;
   // Runs the body in the game thread on a fresh battle; setup places

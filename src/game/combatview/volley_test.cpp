@@ -100,7 +100,7 @@ TEST_F(Volley, FirePointsByShotsAndBannerColour) {
   }
 }
 
-class ScreenVolley : public CombatScreenTest {};
+class ScreenVolley : public CombatViewTest {};
 
 TEST_F(ScreenVolley, AMissAimsBesideTheTargetAndLeavesNoTrace) {
   struct Case {

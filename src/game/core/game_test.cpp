@@ -29,7 +29,7 @@ TEST_F(Start, MissingArchivesEndStartUp) {
   std::filesystem::remove(dir / "HESTRNGS.LBX");
   auto made = newGame(sys, dir);
   ASSERT_FALSE(made);
-  EXPECT_THAT(made.error().text(), testing::HasSubstr("HESTRNGS.LBX"));
+  EXPECT_THAT(made.error().text(), ::testing::HasSubstr("HESTRNGS.LBX"));
 }
 
 TEST_F(Start, MissingSoundIsOnlyLogged) {
@@ -37,14 +37,14 @@ TEST_F(Start, MissingSoundIsOnlyLogged) {
   auto made = newGame(sys, dir);
   ASSERT_TRUE(made) << made.error().text();
   ASSERT_EQ(logged().size(), 1u);
-  EXPECT_THAT(logged()[0], testing::StartsWith("starmantle: sound: "));
+  EXPECT_THAT(logged()[0], ::testing::StartsWith("starmantle: sound: "));
 }
 
 TEST_F(Start, ScreenWithoutItsScreen) {
   start();
   g->currentScreen = 5;
   ASSERT_TRUE(runScreen(*g, 5));
-  EXPECT_THAT(logged(), testing::ElementsAre(
+  EXPECT_THAT(logged(), ::testing::ElementsAre(
                             "starmantle: screen 0x5 is not ported yet; back to the main menu\n"));
   EXPECT_EQ(g->previousScreen, 5);
   EXPECT_EQ(g->currentScreen, kScreenMainMenu);
@@ -94,7 +94,7 @@ TEST_F(Start, PicturesAndTheirCache) {
 
   auto bad = picture(*g, "HESTRNGS.LBX", 0);
   ASSERT_FALSE(bad);
-  EXPECT_THAT(bad.error().text(), testing::StartsWith("HESTRNGS.LBX entry 0: "));
+  EXPECT_THAT(bad.error().text(), ::testing::StartsWith("HESTRNGS.LBX entry 0: "));
   EXPECT_FALSE(cached(*g, "HESTRNGS.LBX", 0));
   EXPECT_EQ(g->cache.size(), 1u);  // errors are not kept
 }
@@ -103,7 +103,7 @@ TEST_F(Start, LogKeepsTheTail) {
   start();
   Log(*g, "sound: " + Error("no such file").text());
   Log(*g, "ends in a newline\n");
-  EXPECT_THAT(logged(), testing::ElementsAre("starmantle: sound: no such file\n",
+  EXPECT_THAT(logged(), ::testing::ElementsAre("starmantle: sound: no such file\n",
                                              "starmantle: ends in a newline\n\n"));
   EXPECT_EQ(g->logTail->Lines().back(), "ends in a newline");
   for (int i = 0; i < 201; ++i) Logf(*g, "line {}", i);

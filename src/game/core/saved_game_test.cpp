@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-save::File parse(const Bytes& b) {
+save::File parseSave(const Bytes& b) {
   auto f = save::File::Parse(b);
   if (!f) throw Fatal(f.error().text());
   return *f;
@@ -51,7 +51,7 @@ Bytes noiseSave(std::uint32_t seed) {
 
 TEST(SavedGame, ReadBlocksThenEncodeGivesTheSameBytes) {
   for (const Bytes& image : {testkit::gameSave(), noiseSave(1), noiseSave(2)}) {
-    const save::File f = parse(image);
+    const save::File f = parseSave(image);
     State s;
     ASSERT_TRUE(decodeStateBlocks(s, f, 3));
     s.Random.Set(f.RandomSeed());
@@ -63,7 +63,7 @@ TEST(SavedGame, ReadBlocksThenEncodeGivesTheSameBytes) {
 
 TEST(SavedGame, ALoadedSyntheticGameWritesBackUnchanged) {
   const Bytes image = testkit::gameSave({.seed = 777, .gameType = 1});
-  const save::File f = parse(image);
+  const save::File f = parseSave(image);
   auto s = stateFromSave(f, 0);
   ASSERT_TRUE(s) << s.error().text();
   auto lbx = lbx::Parse(testkit::leaderTitleArchive());
@@ -143,9 +143,9 @@ TEST(SavedGame, EncodeTakesTheDescriptionOfItsSlotAndSlot9AboveThat) {
   State s;
   s.Descriptions[9][0] = 'Q';
   s.Descriptions[2][0] = 'T';
-  const save::File nine = parse(encodeSave(s, 12, 0, {}));
+  const save::File nine = parseSave(encodeSave(s, 12, 0, {}));
   EXPECT_EQ(nine.Description(), "Q");
-  EXPECT_EQ(parse(encodeSave(s, 2, 0, {})).Description(), "T");
+  EXPECT_EQ(parseSave(encodeSave(s, 2, 0, {})).Description(), "T");
 }
 
 TEST(SavedGame, ALoadMovesLegacyResearchAndClearsDelayedOrders) {
@@ -160,7 +160,7 @@ TEST(SavedGame, ALoadMovesLegacyResearchAndClearsDelayedOrders) {
   p1.ResearchPoints = 9;
   p1.DelayedOrder.fill(3);
   b.record("player", 0, p0).record("player", 1, p1);
-  auto s = stateFromSave(parse(b.bytes()), 0);
+  auto s = stateFromSave(parseSave(b.bytes()), 0);
   ASSERT_TRUE(s);
   const auto& pl = (*s)->Players;
   EXPECT_EQ(pl[0].ResearchPoints, 500);

@@ -43,7 +43,7 @@ TEST_F(Settings, NewFileHoldsTheDefaults) {
   ASSERT_LT(digit, 10);
   EXPECT_EQ(*file, defaults(digit));
   EXPECT_TRUE(std::equal(file->begin(), file->end(), g->settings.Data.begin()));
-  EXPECT_THAT(logged(), testing::IsEmpty());
+  EXPECT_THAT(logged(), ::testing::IsEmpty());
 }
 
 TEST_F(Settings, ShortFileIsUpgraded) {
@@ -71,8 +71,8 @@ TEST_F(Settings, UnreadableFileIsReplacedByTheDefaultsWithALogLine) {
   ASSERT_TRUE(file);
   EXPECT_EQ(file->size(), 553u);
   ASSERT_EQ(logged().size(), 1u);
-  EXPECT_THAT(logged()[0], testing::StartsWith("starmantle: ZEL.SET cannot be read (read "));
-  EXPECT_THAT(logged()[0], testing::EndsWith("); the default settings replace it\n"));
+  EXPECT_THAT(logged()[0], ::testing::StartsWith("starmantle: ZEL.SET cannot be read (read "));
+  EXPECT_THAT(logged()[0], ::testing::EndsWith("); the default settings replace it\n"));
 }
 
 TEST_F(Settings, LowerCaseFileIsUsedAndTheLanguageReset) {
@@ -93,7 +93,7 @@ TEST_F(Settings, UnwritableFileIsLogged) {
   std::filesystem::create_directory(dir / "ZEL.SET");  // in the way of the write
   writeGameSettings(*g);
   ASSERT_EQ(logged().size(), 1u);
-  EXPECT_THAT(logged()[0], testing::StartsWith("starmantle: Unable to open zel.set: "));
+  EXPECT_THAT(logged()[0], ::testing::StartsWith("starmantle: Unable to open zel.set: "));
 }
 
 }  // namespace

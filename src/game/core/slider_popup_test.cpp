@@ -14,11 +14,11 @@ using testing::pause;
 using testing::PopupTest;
 
 // The fake popup picture is 290 x 200, centred at (175, 140).
-constexpr int kX = 175, kY = 140;
-const auto kMinus = click(kX + 20, kY + 160);
-const auto kPlus = click(kX + 260, kY + 160);
-const auto kCancel = click(kX + 20, kY + 180);
-const auto kOk = click(kX + 215, kY + 180);
+constexpr int kSliderX = 175, kSliderY = 140;
+const auto kMinus = click(kSliderX + 20, kSliderY + 160);
+const auto kPlus = click(kSliderX + 260, kSliderY + 160);
+const auto kCancel = click(kSliderX + 20, kSliderY + 180);
+const auto kOk = click(kSliderX + 215, kSliderY + 180);
 
 TEST(SliderPopup, KnobSpansTheSlider) {
   EXPECT_EQ(sliderKnob(0, 0, 5), 0);

@@ -51,7 +51,7 @@ TEST_F(TextTables, HStrings) {
   // Empty texts count; a last text without its zero is kept.
   replace(*g, "HESTRNGS.LBX", table(Bytes{'a', 0, 0, 'b'}));
   ASSERT_TRUE(loadHStrings(*g));
-  EXPECT_THAT(g->hStrings, testing::ElementsAre("a", "", "b"));
+  EXPECT_THAT(g->hStrings, ::testing::ElementsAre("a", "", "b"));
 
   replace(*g, "HESTRNGS.LBX", table(texts(10, 3)));
   auto r = loadHStrings(*g);
@@ -67,7 +67,7 @@ TEST_F(TextTables, EStrings) {
   EXPECT_EQ(eStr(*g, 812), "");
   EXPECT_EQ(eStr(*g, 812), "");
   EXPECT_EQ(eStr(*g, -1), "");
-  EXPECT_THAT(logged(), testing::ElementsAre("starmantle: E string 0x32c unavailable\n",
+  EXPECT_THAT(logged(), ::testing::ElementsAre("starmantle: E string 0x32c unavailable\n",
                                              "starmantle: E string -0x1 unavailable\n"));
 
   // The file name is read from the writable data image: a change there
@@ -98,7 +98,7 @@ TEST_F(TextTables, EStringAtReadsTheSlots) {
   EXPECT_EQ(eStringAt(*g, 0x192630).value(), "E658");
   auto none = eStringAt(*g, 0x178000);  // a zero pointer
   ASSERT_FALSE(none);
-  EXPECT_THAT(none.error().text(), testing::StartsWith("no E string is stored at 0x178000"));
+  EXPECT_THAT(none.error().text(), ::testing::StartsWith("no E string is stored at 0x178000"));
 }
 
 TEST_F(TextTables, TechnologyNames) {

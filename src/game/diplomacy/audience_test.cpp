@@ -18,18 +18,18 @@ using testing::pause;
 using testing::PopupTest;
 using testing::Step;
 
-constexpr int H = 0, A = 1;
+constexpr int kHumanSlot = 0, kOtherSlot = 1;
 
 // The human (empire 0) and two computer empires that know each other,
 // with list rows answering the keys 1, 2, ... and the animations off.
 void galaxy(Game& g) {
   State& s = *g.state;
   s.NumPlayers = 3;
-  s.PlayerNum = H;
+  s.PlayerNum = kHumanSlot;
   s.Stardate = 35050;
   for (int p = 0; p < 3; ++p) {
     save::Player& pl = s.Players[static_cast<std::size_t>(p)];
-    pl.Objective = p == H ? 100 : 2;
+    pl.Objective = p == kHumanSlot ? 100 : 2;
     pl.Eliminated = 0;
     pl.Race = static_cast<std::uint8_t>(p + 1);
     pl.Personality = 2;
@@ -52,7 +52,7 @@ void galaxy(Game& g) {
 
 class Audience : public PopupTest {
  protected:
-  // Runs the audience A asks for with statement code, after set-up; the
+  // Runs the audience kOtherSlot asks for with statement code, after set-up; the
   // steps may peek at the game.
   void audience(int code, const std::vector<Step>& script,
                 const std::function<void(Game&)>& setup = nullptr,
@@ -62,17 +62,17 @@ class Audience : public PopupTest {
         [&](Game& g) {
           game = &g;
           galaxy(g);
-          g.state->Players[A].MessageFlags[H] = static_cast<std::uint8_t>(code);
+          g.state->Players[kOtherSlot].MessageFlags[kHumanSlot] = static_cast<std::uint8_t>(code);
           if (setup) setup(g);
         },
-        [&](Game& g) { return npcDiplomacyScreen(g, A, 0); },
+        [&](Game& g) { return npcDiplomacyScreen(g, kOtherSlot, 0); },
         [&](Game& g) {
           EXPECT_TRUE(!g.dip || !g.dip->showing);
           if (check) check(g);
         });
     EXPECT_TRUE(r) << r.error().text();
   }
-  // A step that notes the statement on screen.
+  // kOtherSlot step that notes the statement on screen.
   Step note() {
     return [this](host::System&) {
       seen.push_back(game->dip->message);
@@ -87,10 +87,10 @@ class Audience : public PopupTest {
 TEST_F(Audience, AnAcceptedPactStartsItAndRaisesTheBias) {
   audience(97, {pause(), note(), key("1"), pause(), note(), key("1")}, nullptr, [](Game& g) {
     State& s = *g.state;
-    EXPECT_EQ(s.Players[H].TreatyStatus[A], 1);
-    EXPECT_EQ(s.Players[A].TreatyStatus[H], 1);
-    EXPECT_EQ(s.Players[A].HumanBias[H], 1);
-    EXPECT_EQ(s.Players[H].HumanBias[A], 1);
+    EXPECT_EQ(s.Players[kHumanSlot].TreatyStatus[kOtherSlot], 1);
+    EXPECT_EQ(s.Players[kOtherSlot].TreatyStatus[kHumanSlot], 1);
+    EXPECT_EQ(s.Players[kOtherSlot].HumanBias[kHumanSlot], 1);
+    EXPECT_EQ(s.Players[kHumanSlot].HumanBias[kOtherSlot], 1);
   });
   ASSERT_EQ(seen.size(), 2u);
   // The greeting, then the proposal over its two answer lines.
@@ -103,7 +103,7 @@ TEST_F(Audience, GreetingsFollowTheHumansRelation) {
   for (int relation : {-12, -13}) {
     seen.clear();
     audience(97, {pause(), note(), key("1"), pause(), key("2")},
-             [relation](Game& g) { setRelation(*g.state, H, A, relation); });
+             [relation](Game& g) { setRelation(*g.state, kHumanSlot, kOtherSlot, relation); });
     ASSERT_FALSE(seen.empty());
     const bool friendly = seen[0].find("Greetings") != std::string::npos ||
                           seen[0].find("Welcome") != std::string::npos ||
@@ -117,19 +117,19 @@ TEST_F(Audience, ARefusedDemandBreaksEverythingAndAnswers37) {
       31, {pause(), key("1"), pause(), key("2"), pause(), note(), key("1")},
       [](Game& g) {
         State& s = *g.state;
-        for (auto [x, y] : {std::pair{H, A}, {A, H}}) {
+        for (auto [x, y] : {std::pair{kHumanSlot, kOtherSlot}, {kOtherSlot, kHumanSlot}}) {
           s.Players[x].TreatyStatus[y] = 1;
           s.Players[x].TradeTreaty[y] = 1;
           s.Players[x].ResearchTreaty[y] = 1;
         }
-        s.Players[H].Tribute[A] = 1;
+        s.Players[kHumanSlot].Tribute[kOtherSlot] = 1;
       },
       [](Game& g) {
-        const save::Player& h = g.state->Players[H];
-        EXPECT_EQ(h.TreatyStatus[A], 0);
-        EXPECT_EQ(h.TradeTreaty[A], 0);
-        EXPECT_EQ(h.ResearchTreaty[A], 0);
-        EXPECT_EQ(h.Tribute[A], 0);
+        const save::Player& h = g.state->Players[kHumanSlot];
+        EXPECT_EQ(h.TreatyStatus[kOtherSlot], 0);
+        EXPECT_EQ(h.TradeTreaty[kOtherSlot], 0);
+        EXPECT_EQ(h.ResearchTreaty[kOtherSlot], 0);
+        EXPECT_EQ(h.Tribute[kOtherSlot], 0);
       });
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], "Then you leave us no choice, Emperor0.");
@@ -138,27 +138,27 @@ TEST_F(Audience, ARefusedDemandBreaksEverythingAndAnswers37) {
 TEST_F(Audience, PlainStatementsActAfterTheClick) {
   // 57: war with the human held responsible.
   audience(57, {pause(), key("1")}, nullptr, [](Game& g) {
-    EXPECT_GE(g.state->Players[H].TreatyStatus[A], 4);
-    EXPECT_EQ(g.state->Players[H].WarDeclared[A] != 0 || g.state->Players[A].WarDeclared[H] != 0,
+    EXPECT_GE(g.state->Players[kHumanSlot].TreatyStatus[kOtherSlot], 4);
+    EXPECT_EQ(g.state->Players[kHumanSlot].WarDeclared[kOtherSlot] != 0 || g.state->Players[kOtherSlot].WarDeclared[kHumanSlot] != 0,
               true);
   });
   // 96: the computer's gift of 300 BC from its 200.
   audience(
       96, {pause(), key("1")},
       [](Game& g) {
-        g.state->Players[A].Demand[H] = 300;
-        g.state->Players[A].BC = 200;
-        g.state->Players[H].BC = 10;
+        g.state->Players[kOtherSlot].Demand[kHumanSlot] = 300;
+        g.state->Players[kOtherSlot].BC = 200;
+        g.state->Players[kHumanSlot].BC = 10;
       },
       [](Game& g) {
-        EXPECT_EQ(g.state->Players[H].BC, 310);
-        EXPECT_EQ(g.state->Players[A].BC, 0);
+        EXPECT_EQ(g.state->Players[kHumanSlot].BC, 310);
+        EXPECT_EQ(g.state->Players[kOtherSlot].BC, 0);
       });
 }
 
 TEST_F(Audience, ARefusedThreatWithoutATargetIsWar) {
   audience(106, {pause(), key("1"), pause(), key("2"), pause(), note(), key("1")}, nullptr,
-           [](Game& g) { EXPECT_GE(g.state->Players[A].TreatyStatus[H], 4); });
+           [](Game& g) { EXPECT_GE(g.state->Players[kOtherSlot].TreatyStatus[kHumanSlot], 4); });
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], "Then it is war, Emperor0!");
 }
@@ -167,20 +167,20 @@ TEST_F(Audience, ARefusedThreatWithATargetReadiesTheAttack) {
   audience(
       106, {pause(), key("1"), pause(), key("2")},
       [](Game& g) {
-        g.state->Players[A].SneakStar[H] = 7;
-        g.state->Players[A].Diplo887[H] = 44;
+        g.state->Players[kOtherSlot].SneakStar[kHumanSlot] = 7;
+        g.state->Players[kOtherSlot].Diplo887[kHumanSlot] = 44;
       },
       [](Game& g) {
-        EXPECT_EQ(g.state->Players[A].AIWarTarget, 7);
-        EXPECT_EQ(g.state->Players[A].Diplo7C9[0], 44);
-        EXPECT_EQ(g.state->Players[A].TreatyStatus[H], 0);
+        EXPECT_EQ(g.state->Players[kOtherSlot].AIWarTarget, 7);
+        EXPECT_EQ(g.state->Players[kOtherSlot].Diplo7C9[0], 44);
+        EXPECT_EQ(g.state->Players[kOtherSlot].TreatyStatus[kHumanSlot], 0);
       });
 }
 
 TEST_F(Audience, AnEliminatedEmpireHoldsNoAudience) {
   audience(
-      97, {}, [](Game& g) { g.state->Players[A].Eliminated = 1; },
-      [](Game& g) { EXPECT_EQ(g.state->Players[H].TreatyStatus[A], 0); });
+      97, {}, [](Game& g) { g.state->Players[kOtherSlot].Eliminated = 1; },
+      [](Game& g) { EXPECT_EQ(g.state->Players[kHumanSlot].TreatyStatus[kOtherSlot], 0); });
 }
 
 TEST_F(Audience, TheAmbassadorStandsStillWithoutAnimations) {
@@ -204,13 +204,13 @@ TEST_F(Audience, AnExchangeProposalGivesBothApplications) {
       101, {pause(), key("1"), pause(), note(), key("1")},
       [](Game& g) {
         State& s = *g.state;
-        s.Players[A].TechExchangeValue[H] = 2000000000;
-        s.Players[A].TechExchangeApp[H] = 60;
-        s.Players[A].AppStatus[30] = 3;
+        s.Players[kOtherSlot].TechExchangeValue[kHumanSlot] = 2000000000;
+        s.Players[kOtherSlot].TechExchangeApp[kHumanSlot] = 60;
+        s.Players[kOtherSlot].AppStatus[30] = 3;
       },
       [](Game& g) {
-        EXPECT_EQ(g.state->Players[H].AppStatus[30], 3);
-        EXPECT_EQ(g.state->Players[A].AppStatus[60], 3);
+        EXPECT_EQ(g.state->Players[kHumanSlot].AppStatus[30], 3);
+        EXPECT_EQ(g.state->Players[kOtherSlot].AppStatus[60], 3);
       });
   ASSERT_EQ(lists.size(), 1u);
   ASSERT_FALSE(lists[0].empty());

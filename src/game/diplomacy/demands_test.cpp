@@ -41,7 +41,7 @@ TEST_F(Demands, MoneyLevels) {
       {95, 1, false, 0},         // 95 / 50 / 10 = 0: below level 1
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.bc << " BC at level " << c.level);
+    SCOPED_TRACE(::testing::Message() << c.bc << " BC at level " << c.level);
     P(1).BC = c.bc;
     s.Random.Set(777);
     EXPECT_EQ(getDemands(g, 2, 1, c.level, false, false, true, false), c.ok);

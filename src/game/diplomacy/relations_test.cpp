@@ -33,7 +33,7 @@ TEST_F(Relations, ChangeRelationsSteps) {
       {0, -10, 2, 0, 35100, 4, 0, -10},  // not yet at 35100
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "R " << c.R << " amount " << c.amount << " pers "
+    SCOPED_TRACE(::testing::Message() << "R " << c.R << " amount " << c.amount << " pers "
                                     << c.personality << " date " << c.stardate);
     rel(1, 2, c.R);
     treaty(1, 2, c.treaty);

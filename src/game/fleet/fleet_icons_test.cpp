@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/index.h"
 #include "fakegame/fakegame.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
@@ -17,8 +18,6 @@
 
 namespace starmantle::game {
 namespace {
-
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 // SAVE1.GAM with two of the human's warships leaving star 0 for stars 2
 // and 3 and an outpost ship at home: the human's stacks are the home
@@ -37,7 +36,7 @@ class Icons : public ::testing::Test {
   int stackAt(int owner, int x) {
     const auto first = stackFirstShips(g());
     for (int i = 0; i < static_cast<int>(first.size()); ++i) {
-      const Ship& sh = s().ship(first[at(i)]);
+      const Ship& sh = s().ship(first[u(i)]);
       if (sh.Owner == owner && sh.X == x) return i;
     }
     return -1;
@@ -54,8 +53,8 @@ TEST_F(Icons, PlacesBySlotAndInFlight) {
   shipStacks& k = *g().stacks;
   // One icon per case over the home fleet's first node: its first ship is
   // moved to the point that the in-flight icon is placed from.
-  const int node = k.start[at(stackAt(0, 40))];
-  Ship& lead = s().Ships[at(k.node[at(node)].ship)];
+  const int node = k.start[u(stackAt(0, 40))];
+  Ship& lead = s().Ships[u(k.node[u(node)].ship)];
   lead.X = 500;
   lead.Y = 400;
   s().CurMapScale = 5;
@@ -66,12 +65,12 @@ TEST_F(Icons, PlacesBySlotAndInFlight) {
   const Case cases[] = {{0, 2, 4, -6}, {2, 502, -9, -5}, {3, 1002, -9, 2}, {4, 2, -9, 2}};
   k.iconCount = 0;
   for (const Case& c : cases) {
-    shipIcon& ic = k.icon[at(k.iconCount++)];
+    shipIcon& ic = k.icon[u(k.iconCount++)];
     ic.slot = static_cast<std::int16_t>(c.slot);
     ic.location = static_cast<std::int16_t>(c.location);
     ic.node = static_cast<std::int16_t>(node);
   }
-  shipIcon& flying = k.icon[at(k.iconCount++)];
+  shipIcon& flying = k.icon[u(k.iconCount++)];
   flying.slot = 5;
   flying.node = static_cast<std::int16_t>(node);
   setFltscrnSmallShipIconXYs(g(), 15, 52, 305, 182);
@@ -79,8 +78,8 @@ TEST_F(Icons, PlacesBySlotAndInFlight) {
   const auto [sx, sy] = galaxyMapStarXY(g(), 2, 15, 52, 305, 182, 0, 0, true);
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(cases[i].slot);
-    EXPECT_EQ(k.icon[at(i)].x, sx + cases[i].dx);
-    EXPECT_EQ(k.icon[at(i)].y, sy + cases[i].dy);
+    EXPECT_EQ(k.icon[u(i)].x, sx + cases[i].dx);
+    EXPECT_EQ(k.icon[u(i)].y, sy + cases[i].dy);
   }
   // In flight at the largest scale (20): 500 x 10 / 20 = 250 map units
   // across, 250000 / (506000 / 305) = 150 pixels; 200 down, 91 pixels.
@@ -162,7 +161,7 @@ TEST_F(Icons, FiltersAndTheirCounts) {
   // The home stack: thirteen ships, of them a colony ship, a transport and
   // an outpost ship. The count takes every ship of the owner at the place,
   // so a second stack there counts them too.
-  const int node = g().stacks->start[at(stackAt(0, 40))];
+  const int node = g().stacks->start[u(stackAt(0, 40))];
   const auto count = [&](int support, int combat) {
     f().supportStatus = static_cast<std::int16_t>(support);
     f().combatStatus = static_cast<std::int16_t>(combat);
@@ -182,7 +181,7 @@ TEST_F(Icons, BigIconsKeepTheSelectionAcrossRebuilds) {
   f().supportStatus = 0;
   buildFltscrnBigIconFields(g(), home);
   ASSERT_EQ(f().nBig, 10);
-  for (int i = 0; i < f().nBig; ++i) EXPECT_EQ(s().ship(f().big[at(i)].ship).Design.Type, 0);
+  for (int i = 0; i < f().nBig; ++i) EXPECT_EQ(s().ship(f().big[u(i)].ship).Design.Type, 0);
   const int a = f().big[2].ship, b = f().big[7].ship;
   f().big[2].sel = f().big[7].sel = 1;
   f().supportStatus = 1;
@@ -193,7 +192,7 @@ TEST_F(Icons, BigIconsKeepTheSelectionAcrossRebuilds) {
   EXPECT_EQ(f().shipToMove, -1);
   std::vector<int> selected;
   for (int i = 0; i < f().nBig; ++i)
-    if (f().big[at(i)].sel) selected.push_back(f().big[at(i)].ship);
+    if (f().big[u(i)].sel) selected.push_back(f().big[u(i)].ship);
   std::ranges::sort(selected);
   EXPECT_EQ(selected, (std::vector<int>{std::min(a, b), std::max(a, b)}));
   EXPECT_EQ(nFltscrnShipsSelected(g()), 2);
@@ -207,27 +206,27 @@ TEST_F(Icons, BigIconsKeepTheSelectionAcrossRebuilds) {
 
 TEST_F(Icons, AStackOfMoreThan250ShowsItsFirst250) {
   for (int i = 0; i < 300; ++i) {
-    Ship& sh = s().Ships[at(100 + i)];
+    Ship& sh = s().Ships[u(100 + i)];
     sh = s().ship(4);
     sh.Design.Type = 0;
   }
-  for (int i = s().NumShips; i < 100; ++i) s().Ships[at(i)].Status = 5;
+  for (int i = s().NumShips; i < 100; ++i) s().Ships[u(i)].Status = 5;
   s().NumShips = 400;
   buildShipIcons(g());
   const int home = stackAt(0, 40);
   choose(home);
   buildFltscrnBigIconFields(g(), home);
   EXPECT_EQ(f().nBig, 250);
-  int node = g().stacks->start[at(home)];
-  for (int i = 0; i < 250; ++i, node = g().stacks->node[at(node)].next)
-    ASSERT_EQ(f().big[at(i)].ship, g().stacks->node[at(node)].ship) << i;
+  int node = g().stacks->start[u(home)];
+  for (int i = 0; i < 250; ++i, node = g().stacks->node[u(node)].next)
+    ASSERT_EQ(f().big[u(i)].ship, g().stacks->node[u(node)].ship) << i;
 }
 
 TEST_F(Icons, ClicksOnIcons) {
   f().cols = 4;
   f().nBig = 30;
   f().bar.first = 1;  // places 4..23 are the page
-  for (int i = 0; i < 30; ++i) f().big[at(i)].field = 100 + i;
+  for (int i = 0; i < 30; ++i) f().big[u(i)].field = 100 + i;
   struct Case {
     std::int64_t hovered, pressed;
     bigIconScan want;
@@ -253,7 +252,7 @@ TEST_F(Icons, ClicksOnIcons) {
   EXPECT_EQ(f().oldSmallPtr, -1);
   scanSmallShipIcons(g(), 0, 20);
   ASSERT_GE(f().smallPtr, 0);
-  EXPECT_EQ(k.start[at(f().smallPtr)], node1);
+  EXPECT_EQ(k.start[u(f().smallPtr)], node1);
   EXPECT_EQ(scanSmallShipIcons(g(), 21, 0).kind, 4);
   EXPECT_EQ(scanSmallShipIcons(g(), 0, 0), (smallIconScan{}));
 }
@@ -270,8 +269,8 @@ TEST_F(Icons, TheShipListRefusesTheFullGrid) {
   };
   f().nBig = 250;
   for (int i = 0; i < 250; ++i) {
-    f().big[at(i)].ship = static_cast<std::int16_t>(i);
-    f().big[at(i)].sel = i < 249;
+    f().big[u(i)].ship = static_cast<std::int16_t>(i);
+    f().big[u(i)].sel = i < 249;
   }
   auto list = buildFltscrnShipList(g());
   ASSERT_TRUE(list);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/core/cformat.h"
+#include "base/index.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
 #include "game/core/text_tables.h"
@@ -21,8 +22,6 @@
 
 namespace starmantle::game {
 namespace {
-
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 struct Shown {
   std::string text;
@@ -81,7 +80,7 @@ TEST_F(Orders, ScrapAtHomePaysAQuarterOfTheCost) {
 TEST_F(Orders, TheCreditIsA32BitSum) {
   // Five ships of 32,000 BC: 40,000 back, past what 16 bits hold.
   const int bc = s().Players[0].BC;
-  for (int i : {4, 5, 6, 7, 10}) s().Ships[at(i)].Design.Cost = 32000;
+  for (int i : {4, 5, 6, 7, 10}) s().Ships[u(i)].Design.Cost = 32000;
   auto ships = select({4, 5, 6, 7, 10});
   EXPECT_EQ(scrapShipValue(g()), 40000);
   ASSERT_TRUE(scrapShips(g(), 0, ships, true));
@@ -95,9 +94,9 @@ TEST_F(Orders, ConfirmationsAndRefusals) {
   ASSERT_EQ(s().ship(8).Officer, 55);
   // Two more captains, of ships 10 and 11.
   for (auto [l, ship] : {std::pair{50, 10}, std::pair{51, 11}}) {
-    Leader& x = s().Leaders[at(l)];
+    Leader& x = s().Leaders[u(l)];
     x.Type = 0, x.Owner = 0, x.Status = 1, x.Location = static_cast<std::int16_t>(ship);
-    s().Ships[at(ship)].Officer = static_cast<std::int16_t>(l);
+    s().Ships[u(ship)].Officer = static_cast<std::int16_t>(l);
   }
   const int bc = s().Players[0].BC;
   // Declining the second of three captains scraps nothing.
@@ -142,7 +141,7 @@ TEST_F(Orders, ScrappingAwayFromHomeNamesTheRace) {
     std::ranges::fill(s().Players[0].RaceName, 0);
     std::ranges::copy(c.race, s().Players[0].RaceName.begin());
     for (int i : c.ships) {
-      Ship& sh = s().Ships[at(i)];
+      Ship& sh = s().Ships[u(i)];
       sh.Status = 0, sh.Location = 2, sh.X = far.X, sh.Y = far.Y;
     }
     const int bc = s().Players[0].BC;
@@ -218,18 +217,18 @@ TEST_F(Orders, TechnologyEdgeCases) {
     ASSERT_TRUE(getTechnologyFromScrappedShip(g(), 9, 0, false));
     EXPECT_EQ(log.draws().size(), 36u);
     int gained = 0;
-    for (int a : candidates) gained += me.AppStatus[at(a)] == 3;
+    for (int a : candidates) gained += me.AppStatus[u(a)] == 3;
     EXPECT_GE(gained, 1);
     EXPECT_LE(gained, 6) << seed;
   }
 }
 
 TEST_F(Orders, RelocationRefusals) {
-  for (int i = 0; i < s().NumStars; ++i) s().Stars[at(i)].Visited = 1;
+  for (int i = 0; i < s().NumStars; ++i) s().Stars[u(i)].Visited = 1;
   s().Stars[4].SpectralClass = 6;
   s().Stars[5].Visited = 0;
   // A monster at star 3.
-  Ship& m = s().Ships[at(s().NumShips)];
+  Ship& m = s().Ships[u(s().NumShips)];
   m = s().ship(2);
   m.Owner = 9, m.Status = 0, m.Location = 3, m.X = s().star(3).X, m.Y = s().star(3).Y;
   ++s().NumShips;
@@ -265,7 +264,7 @@ TEST_F(Orders, RelocationRefusals) {
 }
 
 TEST_F(Orders, RelocationPairsMergeAndClear) {
-  for (int i = 0; i < s().NumStars; ++i) s().Stars[at(i)].Visited = 1;
+  for (int i = 0; i < s().NumStars; ++i) s().Stars[u(i)].Visited = 1;
   for (auto& st : s().Stars) st.Relocation.fill(-1);
   const auto point = [&](int star) { return s().star(star).Relocation[0]; };
   std::int16_t source = -1, destination = -1;
@@ -308,7 +307,7 @@ TEST_F(Orders, RelocationPairsMergeAndClear) {
 TEST_F(Orders, TheMonsterGuard) {
   int owner = 0;
   EXPECT_FALSE(starGuardedByMonster(g(), 0, owner));
-  Ship& m = s().Ships[at(s().NumShips)];
+  Ship& m = s().Ships[u(s().NumShips)];
   m = s().ship(2);
   m.Owner = 10, m.Status = 0, m.Location = 0, m.X = 40, m.Y = 40;
   ++s().NumShips;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "game/core/cformat.h"
 #include "game/core/exe_image.h"
@@ -28,8 +29,6 @@ namespace {
 using testing::key;
 using testing::PopupTest;
 using testing::Step;
-
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 class Lines : public ::testing::Test {
  protected:
@@ -120,7 +119,7 @@ TEST_F(Lines, TheGovernorCrewAndStackTexts) {
   const shipStacks& k = *g().stacks;
   int icon = -1;
   for (int i = 0; i < k.iconCount; ++i)
-    if (s().ship(k.node[at(k.icon[at(i)].node)].ship).Owner == 0) icon = i;
+    if (s().ship(k.node[u(k.icon[u(i)].node)].ship).Owner == 0) icon = i;
   ASSERT_GE(icon, 0);
   auto text = galmapScannedShipText(g(), icon);
   ASSERT_TRUE(text);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "game/ai/services.h"
@@ -39,8 +40,6 @@ constexpr std::uint32_t kLeaderChoicePointer = 0x18228C;
 constexpr int kAskBox = 1, kWarningBox = 3, kShortBox = 5, kTextBox = 0;
 
 bool isLeader(int l) { return l >= 0 && l < kLeaders; }
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
-
 save::Leader& leaderRec(Game& g, int l) { return g.state->Leaders[u(l)]; }
 
 bool shipView(Game& g) { return g.ms->officerScrnType == 0; }

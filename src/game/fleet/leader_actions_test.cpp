@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/index.h"
 #include "game/core/state.h"
 #include "game/core/user_box.h"
 #include "game/fleet/fleet_icons.h"
@@ -21,8 +22,6 @@
 
 namespace starmantle::game {
 namespace {
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 // The leaders screen's actions on a rules game: the boxes and the hire
 // popup answered by the test, which keeps what they showed.
@@ -109,7 +108,7 @@ TEST_F(LeaderActions, HiringByStatusAndTreasury) {
       {4, 50, false, kOfficerNormal, false, true, "", 4, kOfficerNormal},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.status << " " << c.bcOverCost << " " << c.popupAnswer);
+    SCOPED_TRACE(::testing::Message() << c.status << " " << c.bcOverCost << " " << c.popupAnswer);
     shown.clear();
     popupFor.clear();
     setLeader(20, 0, 0, c.status, -1, 7);
@@ -267,7 +266,7 @@ TEST_F(LeaderActions, PostsAskOnceOrTwice) {
   };
   g().ms->officerScrnType = 1;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.star << " " << c.holder << " " << c.language);
+    SCOPED_TRACE(::testing::Message() << c.star << " " << c.holder << " " << c.language);
     for (save::Star& s : st().Stars) s.Officer.fill(-1);
     setLeader(40, 1, 0, 0, -1);
     setLeader(41, 1, 0, -1, -1);

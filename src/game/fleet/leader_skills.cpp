@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "game/core/cformat.h"
 #include "game/core/exe_image.h"
@@ -37,8 +38,6 @@ constexpr std::uint32_t kColonyHelp = 0x181C7C, kShipHelp = 0x181D1C;
 constexpr std::uint32_t kTitleSeparator = 0x179AF9;
 constexpr int kScreenLeaders = 29;
 constexpr int kGridHelp = 333;
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 int skillKind(Game& g, int skill) {
   return g.exe->u8(kSkills + kSkillSize * static_cast<std::uint32_t>(skill) + 4);

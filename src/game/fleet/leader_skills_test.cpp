@@ -71,7 +71,7 @@ TEST_F(LeaderSkills, TheHelpTextOfASkill) {
       {6, 3, 4, true, "Skill 3 L4", 3, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.skill << " " << c.language << " " << c.titled);
+    SCOPED_TRACE(::testing::Message() << c.skill << " " << c.language << " " << c.titled);
     setLanguage(c.language);
     l.Title.fill(0);
     if (c.titled) std::copy_n("Brave", 5, l.Title.begin());

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/input_scan.h"
@@ -51,8 +52,6 @@ constexpr std::uint32_t kLeaderChoicePointer = 0x18228C;
 constexpr std::uint32_t kLeaderArchiveName = 0x182278;
 constexpr int kMapX = 306, kMapY = 235, kMapW = 318, kMapH = 169;
 constexpr std::int64_t kNone = -1000;
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 bool shipView(Game& g) { return g.ms->officerScrnType == 0; }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/palette.h"
@@ -41,8 +42,6 @@ constexpr std::uint32_t kLeaderArchiveName = 0x182278;
 constexpr std::uint32_t kLineColours = 0x182284;
 constexpr std::uint32_t kGovernorFormat = 0x179AFB;
 constexpr int kMapX = 306, kMapY = 235, kMapW = 318, kMapH = 169;
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 bool shipView(Game& g) { return g.ms->officerScrnType == 0; }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/fields.h"
 #include "fakegame/fakegame.h"
@@ -26,8 +27,6 @@
 
 namespace starmantle::game {
 namespace {
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 class LeadersScreen : public ::testing::Test {
  protected:

@@ -25,7 +25,7 @@ TEST_F(HitTest, StarAreasByRadius) {
       {128, 121, 0},                   // both: the first in star order
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
     checkStarsXY(g, c.x, c.y, 1);
     EXPECT_EQ(g.mm->starClick, c.star);
   }

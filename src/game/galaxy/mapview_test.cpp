@@ -22,7 +22,7 @@ TEST_F(ViewTest, AnglesInEveryOctant) {
       {10, -100, 275}, {100, -10, 355}, {1000, -1, 0},  // 360 is given as 0
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+    SCOPED_TRACE(::testing::Message() << c.dx << "," << c.dy);
     EXPECT_EQ(getAngle(g, c.dx, c.dy), c.angle);
   }
 }
@@ -37,7 +37,7 @@ TEST_F(ViewTest, ScaledSine) {
       {390, 1000, 500}, {30, -1000, -500},  {270, -50, 50},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.angle << "," << c.r);
+    SCOPED_TRACE(::testing::Message() << c.angle << "," << c.r);
     EXPECT_EQ(sin(g, static_cast<std::int16_t>(c.angle), c.r), c.v);
   }
   for (int a = 0; a < 360; a += 17)
@@ -81,7 +81,7 @@ TEST_F(ViewTest, OriginForACentre) {
       {20, 500, 400, 0, 0},     {30, 500, 400, -506, -400},  // the window is larger than the map
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.scale << ": " << c.cx << "," << c.cy);
+    SCOPED_TRACE(::testing::Message() << c.scale << ": " << c.cx << "," << c.cy);
     s.CurMapScale = static_cast<std::int16_t>(c.scale);
     const auto [x, y] =
         clampMapOrigin(g, static_cast<std::int16_t>(c.cx), static_cast<std::int16_t>(c.cy));

@@ -31,7 +31,7 @@ TEST(MoveRules, ParsecsRoundUp) {
       {7680, 1, 257},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+    SCOPED_TRACE(::testing::Message() << c.dx << "," << c.dy);
     EXPECT_EQ(parsecsBetweenPoints(100, 100, 100 + c.dx, 100 + c.dy), c.parsecs);
   }
   EXPECT_EQ(bisectSqrt(65535), 255u);
@@ -269,7 +269,7 @@ TEST_F(MoveTest, OfficerLevels) {
       {0, 1000, 0, 1, 5}, {66, 1000, 0, 1, 4}, {0, 1000, -1, 1, 4},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.leader << " " << c.experience);
+    SCOPED_TRACE(::testing::Message() << c.leader << " " << c.experience);
     s.Leaders[static_cast<std::size_t>(c.leader)].Experience =
         static_cast<std::int16_t>(c.experience);
     s.Leaders[static_cast<std::size_t>(c.leader)].Owner = static_cast<std::int8_t>(c.owner);

@@ -39,7 +39,7 @@ TEST_F(PopLimitTest, SizeAndClimate) {
       {4, 9, false, 20}, {0, 0, false, 0}, {4, 0, true, 7},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.size << " " << c.climate << " " << c.bonus);
+    SCOPED_TRACE(::testing::Message() << c.size << " " << c.climate << " " << c.bonus);
     EXPECT_EQ(sizeAndClimateMaxPopulation(g, c.size, c.climate, c.bonus), c.limit);
   }
   // A damaged size reads no neighbouring table.

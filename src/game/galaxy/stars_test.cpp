@@ -28,7 +28,7 @@ TEST_F(StarRules, OnScreenUpToTheWindowsLastColumnAndRow) {
   const Case cases[] = {
       {505, 100, true}, {506, 100, false}, {1, 399, true}, {0, 100, false}, {100, 400, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
     star(0, c.x, c.y);
     EXPECT_EQ(starOnScreen(g, 0), c.on);
   }

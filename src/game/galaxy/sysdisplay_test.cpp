@@ -234,7 +234,7 @@ TEST_F(SystemDisplayTest, LoadingAVisitedMonsterStarEmptiesThePopupsSpecialCache
   };
   const Case cases[] = {{9, 1, true}, {9, 2, false}, {3, 1, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message()
+    SCOPED_TRACE(::testing::Message()
                  << "special " << int{c.special} << " visited " << int{c.visited});
     s.Stars[0].Special = c.special;
     s.Stars[0].Visited = c.visited;

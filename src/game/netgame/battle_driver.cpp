@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "game/combat/battle.h"
 #include "game/combat/record.h"
@@ -28,8 +29,6 @@ constexpr int kStrategicCombat = 216;           // settings byte: battles are au
 constexpr std::uint32_t kSideNames = 0x192644;  // string pointers by combat side
 constexpr int kBattleNews = 69;                 // "%s and %s fight" as the news gives it
 constexpr std::uint8_t kDragonBit = 1 << (kDragonSide - kVeydranSide);
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 int players(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
 bool empire(int side) { return side >= 0 && side < kMaxPlayers; }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "game/colony/services.h"
 #include "game/combat/battle.h"
@@ -40,7 +41,6 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
 constexpr std::uint8_t kHuman = 100;
 constexpr int kBattleSound = 51;
 constexpr int kOutpostText = 66, kMindText = 67, kAttackedText = 68;

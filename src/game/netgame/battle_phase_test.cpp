@@ -24,7 +24,7 @@ using testing::BoxTest;
 using ::testing::ElementsAre;
 using testing::Script;
 
-constexpr int kStar = 4;
+constexpr int kFightStar = 4;
 
 // Answers the battles' questions: a target (or -1) and a dragon's star (or
 // -1).
@@ -66,7 +66,7 @@ struct NetBattlePhase : ::testing::Test {
 
 TEST_F(NetBattlePhase, ANestedBattleIsAFault) {
   n().inBattle = true;
-  EXPECT_THROW(netDo1Combat(g(), kStar, 1, 2, -1, nullptr, 0), Fatal);
+  EXPECT_THROW(netDo1Combat(g(), kFightStar, 1, 2, -1, nullptr, 0), Fatal);
   n().inBattle = false;
   // No ships of side 1 at star 0: no battle, and the flag is clear again.
   EXPECT_EQ(netDo1Combat(g(), 0, 1, 2, -1, nullptr, 0), 0);
@@ -81,7 +81,7 @@ TEST_F(NetBattlePhase, AChunkedPickTargetInfoThenNoTargetChosen) {
   combatTargets& t = combatTargetsOf(h);
   t.nShipT = 1;
   t.shipT[0] = 2;
-  Bytes info = pickTargetInfo(h, 1, kStar);
+  Bytes info = pickTargetInfo(h, 1, kFightStar);
   info.resize(kNetChunk + 1, 0);
   client.s().Ships[4].Location = 0;
   client.ep->queue(1, 46, {2, 0});
@@ -112,7 +112,7 @@ TEST_F(NetBattlePhase, TheOwnStateDecidesWhatTheMachineDoes) {
        }) {
     client.ep->sends.clear();
     ui->bribe = c.bribe;
-    ownRec(g()).star() = kStar;
+    ownRec(g()).star() = kFightStar;
     n().netState() = c.state;
     run();
     EXPECT_EQ(sentIDs(), c.sends) << c.name;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "game/combat/record.h"
 #include "game/core/game.h"
@@ -31,7 +32,6 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::size_t u(int i) { return static_cast<std::size_t>(i); }
 constexpr std::uint8_t kHuman = 100;
 constexpr std::uint8_t kDead = 5;
 // A player's FieldStatus and AppStatus in its packed record, AppStatus

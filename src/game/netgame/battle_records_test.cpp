@@ -24,7 +24,7 @@ using ::testing::ElementsAre;
 
 // The battle star: empire 1's warship (ship 5) and empire 2's ship 4 meet
 // at empire 2's colony there.
-constexpr int kStar = 4;
+constexpr int kBattleStar = 4;
 
 struct BattleRecords : ::testing::Test {
   machine host, client;
@@ -45,54 +45,54 @@ TEST_F(BattleRecords, APickTargetInfoGivesTheAttackerTheTurnHostsBattle) {
   newBattleSearch(h);
   combatTargets& t = combatTargetsOf(h);
   t.nColT = 1;
-  t.colT[0] = static_cast<std::int16_t>(colonyOf(2, kStar));
+  t.colT[0] = static_cast<std::int16_t>(colonyOf(2, kBattleStar));
   t.nShipT = 1;
   t.shipT[0] = 2;
   // The turn host's own player gets the star and the targets only.
-  EXPECT_EQ(pickTargetInfo(h, 0, kStar).size(), 46u);
+  EXPECT_EQ(pickTargetInfo(h, 0, kBattleStar).size(), 46u);
 
   State& c = client.s();
   c.Ships[5].Location = 0;
   c.Ships[0].Status = 0;
   c.Leaders[3].Owner = 2;
   c.Colonies[t.colT[0]].PopCount = 1;
-  c.Stars[kStar].Officer[1] = 9;
-  const Bytes info = pickTargetInfo(h, 1, kStar);
+  c.Stars[kBattleStar].Officer[1] = 9;
+  const Bytes info = pickTargetInfo(h, 1, kBattleStar);
   ASSERT_GT(info.size(), 46u);
   mainReceiveMessage(client.g(), 0, 1, 16, info);
 
   State& s = host.s();
   EXPECT_EQ(net(client.g()).netState(), kBattlePicking);
   EXPECT_EQ(sideRec(client.g(), 1).state(), kBattlePicking);
-  EXPECT_EQ(ownRec(client.g()).star(), kStar);
+  EXPECT_EQ(ownRec(client.g()).star(), kBattleStar);
   EXPECT_EQ(ownRec(client.g()).attacker(), 1);
   EXPECT_EQ(combatTargetsOf(client.g()).colT, t.colT);
   EXPECT_EQ(combatTargetsOf(client.g()).nShipT, 1);
-  EXPECT_EQ(curHas(client.g()), h.cf->has[kStar]);
+  EXPECT_EQ(curHas(client.g()), h.cf->has[kBattleStar]);
   EXPECT_EQ(packed(c.Ships[5]), packed(s.Ships[5]));
   EXPECT_EQ(packed(c.Ships[4]), packed(s.Ships[4]));
   // Ships away from the battle are the turn host's business now.
   EXPECT_EQ(c.Ships[0].Status, 5);
   EXPECT_EQ(packed(c.Leaders), packed(s.Leaders));
   EXPECT_EQ(packed(c.Colonies[t.colT[0]]), packed(s.Colonies[t.colT[0]]));
-  EXPECT_EQ(c.Stars[kStar].Officer, s.Stars[kStar].Officer);
+  EXPECT_EQ(c.Stars[kBattleStar].Officer, s.Stars[kBattleStar].Officer);
   EXPECT_EQ(packed(c.Players[2]), packed(s.Players[2]));
 }
 
 TEST_F(BattleRecords, AYouAreTargetInfoGivesTheDefenderItsColonyAndTheShips) {
-  const int colony = colonyOf(1, kStar);
+  const int colony = colonyOf(1, kBattleStar);
   ASSERT_GE(colony, 0);
   State& c = client.s();
   c.Colonies[colony].PopCount = 1;
   c.Ships[4].Location = 0;
   c.Players[2].AppStatus[7] = 3;
-  const Bytes info = youAreTargetInfo(host.g(), 1, 2, -1, colony, kStar);
+  const Bytes info = youAreTargetInfo(host.g(), 1, 2, -1, colony, kBattleStar);
   mainReceiveMessage(client.g(), 0, 1, 18, info);
 
   State& s = host.s();
   combatRec own = ownRec(client.g());
   EXPECT_EQ(net(client.g()).netState(), kBattleAttacked);
-  EXPECT_EQ(own.star(), kStar);
+  EXPECT_EQ(own.star(), kBattleStar);
   EXPECT_EQ(own.attacker(), 2);
   EXPECT_EQ(own.targetSide(), -1);
   EXPECT_EQ(own.defender(), 1);
@@ -101,7 +101,7 @@ TEST_F(BattleRecords, AYouAreTargetInfoGivesTheDefenderItsColonyAndTheShips) {
   EXPECT_EQ(packed(c.Ships[4]), packed(s.Ships[4]));
   EXPECT_EQ(c.Players[2].AppStatus, s.Players[2].AppStatus);
   // For a defender on the turn host only the four values travel.
-  EXPECT_EQ(youAreTargetInfo(host.g(), 0, 2, -1, colony, kStar).size(), 8u);
+  EXPECT_EQ(youAreTargetInfo(host.g(), 0, 2, -1, colony, kBattleStar).size(), 8u);
 }
 
 TEST_F(BattleRecords, BattleResultsBringTheFightersRecordsBackToTheTurnHost) {
@@ -109,23 +109,23 @@ TEST_F(BattleRecords, BattleResultsBringTheFightersRecordsBackToTheTurnHost) {
   newBattleSearch(h);
   State& s = host.s();
   State& c = client.s();
-  const int colony = colonyOf(2, kStar);
+  const int colony = colonyOf(2, kBattleStar);
   const int planet = s.Colonies[colony].Planet;
   // Empire 3's ship at the star takes no part.
-  s.Ships[6].Location = kStar;
+  s.Ships[6].Location = kBattleStar;
   s.Ships[6].Status = 0;
   // On the fighting machine: empire 2's ship 4 died, ship 5 took damage,
   // the colony is gone.
   c.Ships[4].Status = 5;
   c.Ships[5].Experience = 77;
   c.Planets[planet].Colony = -1;
-  const Bytes results = battleResults(client.g(), kStar, 1, 2, 2, planet, 1);
+  const Bytes results = battleResults(client.g(), kBattleStar, 1, 2, 2, planet, 1);
   mainReceiveMessage(h, 1, 2, 21, results);
 
   EXPECT_EQ(s.Ships[4].Status, 5);
   EXPECT_EQ(s.Ships[4].Location, -1);
   EXPECT_EQ(s.Ships[5].Experience, 77);
-  EXPECT_EQ(s.Ships[6].Location, kStar);
+  EXPECT_EQ(s.Ships[6].Location, kBattleStar);
   EXPECT_EQ(s.Ships[6].Status, 0);
   EXPECT_EQ(s.Planets[planet].Colony, -1);
   EXPECT_EQ(sideRec(h, 1).result(), 1);
@@ -135,7 +135,7 @@ TEST_F(BattleRecords, BattleResultsBringTheFightersRecordsBackToTheTurnHost) {
   // The results of the defender of a human attacker, and a record cut
   // after its header, set the result codes alone.
   for (const Bytes& cut :
-       {battleResults(client.g(), kStar, 2, 1, 1, -1, -1), Bytes{1, 0, 1, 0, 2, 0, 0xFF, 0xFF}}) {
+       {battleResults(client.g(), kBattleStar, 2, 1, 1, -1, -1), Bytes{1, 0, 1, 0, 2, 0, 0xFF, 0xFF}}) {
     const Bytes before = packed(s.Ships);
     mainReceiveMessage(h, 1, 2, 21, cut);
     EXPECT_EQ(packed(s.Ships), before);
@@ -190,7 +190,7 @@ TEST_F(BattleRecords, LargeRecordsGoInChunks) {
 
 TEST_F(BattleRecords, AResultRecordHoldsItsFieldsAndTheSpansWithoutValue) {
   combatResult r;
-  r.head = {14, kStar, 2, 0, 0xFF, 0xFF, 2, 0, 0, 1, 0, 0};
+  r.head = {14, kBattleStar, 2, 0, 0xFF, 0xFF, 2, 0, 0, 1, 0, 0};
   r.result = -1;
   r.title = std::string(120, 'T');
   r.text = "text";
@@ -198,7 +198,7 @@ TEST_F(BattleRecords, AResultRecordHoldsItsFieldsAndTheSpansWithoutValue) {
   resultRecord plain = resultBytes(r);
   ASSERT_EQ(plain.bytes.size(), kResultRecordSize);
   EXPECT_TRUE(plain.stale.empty());
-  EXPECT_EQ(plain.bytes[1], kStar);
+  EXPECT_EQ(plain.bytes[1], kBattleStar);
   EXPECT_EQ(plain.bytes[10], 0xFF);
   EXPECT_EQ(plain.bytes[739], 'T');
   EXPECT_EQ(plain.bytes[740], 0);
@@ -256,10 +256,10 @@ TEST_F(BattleRecords, ReceivedMessagesSetTheRecordsAndOutsideIndexesAreNotApplie
 
   // 35 and a short result record on the client.
   Game& c = client.g();
-  const int colony = colonyOf(1, kStar);
+  const int colony = colonyOf(1, kBattleStar);
   mainReceiveMessage(c, 0, 1, 35, Bytes{static_cast<std::uint8_t>(colony), 0, 0, 0});
   EXPECT_EQ(net(c).netState(), kBattleDragonOffer);
-  EXPECT_EQ(ownRec(c).star(), kStar);
+  EXPECT_EQ(ownRec(c).star(), kBattleStar);
   net(c).netState() = kBattleIdle;
   mainReceiveMessage(c, 0, 1, 35, Bytes{0xFA, 0, 0, 0});
   EXPECT_EQ(net(c).netState(), kBattleIdle);

@@ -4,6 +4,7 @@
 // screens share.
 #include <algorithm>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/input_scan.h"
@@ -41,7 +42,6 @@ constexpr int kRowText = 252;
 constexpr int kSystemBox = 0;
 constexpr int kFleetBox = 2;
 
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 int players(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
 mpScreen& scr(Game& g) { return *g.hs->mp; }
 

@@ -263,7 +263,7 @@ TEST_F(ThreeGames, WithoutTheCheckNoHashIsMadeOrSent) {
 // A lobby game's machine reports its desyncs to the lobby server, at most
 // four in a run; the check runs without being asked for.
 TEST(LobbyDesync, AtMostFourReportsReachTheLobby) {
-  testing::TestLobby server({{"Ama", testing::account("a")}});
+  starmantle::testing::TestLobby server({{"Ama", starmantle::testing::account("a")}});
   ASSERT_TRUE(server.running());
   auto conn = lobby::Conn::Dial({server.addr(), server.tls(), ""});
   ASSERT_TRUE(conn) << conn.error().text();

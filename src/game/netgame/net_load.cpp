@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/input_scan.h"
@@ -49,7 +50,6 @@ constexpr std::size_t kSettingsName = 23;
 constexpr std::size_t kHeaderSize = 96;
 constexpr int kRowSound = 41, kButtonSound = 40;
 
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 int players(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
 netScreen& scr(Game& g) { return *net(g).netScr; }
 mpScreen& choice(Game& g) { return *g.hs->mp; }

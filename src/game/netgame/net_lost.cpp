@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
@@ -38,7 +39,6 @@ constexpr std::size_t kPlayerSize = save::packedSize<Player>();
 constexpr std::size_t kDropOutSize = kPlayerSize + kMaxStars;
 constexpr std::size_t kPeerTextMax = 200;
 
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 int players(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
 std::uint16_t member(std::int16_t id) { return static_cast<std::uint16_t>(id); }
 

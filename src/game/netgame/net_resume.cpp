@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/input_scan.h"
@@ -35,7 +36,6 @@ namespace {
 constexpr std::uint8_t kHuman = 100;
 constexpr int kResumeSlot = 9;
 
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 int players(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
 std::uint16_t member(std::int16_t id) { return static_cast<std::uint16_t>(id); }
 

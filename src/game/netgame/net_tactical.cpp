@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/input_scan.h"
@@ -38,8 +39,6 @@ constexpr std::uint32_t kAutoHotKey = 0x178E18;   // the automatic-play field's 
 constexpr int kWaitingText = 55;                  // "waiting for the opponent"
 constexpr int kWaitStyle = 3;
 constexpr int kMsgSize = 16;
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 int me(Game& g) { return g.state->PlayerNum; }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "game/core/cinematics.h"
 #include "game/core/game.h"
@@ -44,8 +45,6 @@ static_assert(kStarsAt == 3758);
 
 int players(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
 std::uint16_t member(std::int16_t id) { return static_cast<std::uint16_t>(id); }
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
-
 Player& ownPlayer(Game& g) { return g.state->Players[u(g.state->PlayerNum & 7)]; }
 bool isHuman(const Player& p) { return p.Objective == kHuman; }
 bool ownEliminated(Game& g) { return ownPlayer(g).Eliminated != 0; }

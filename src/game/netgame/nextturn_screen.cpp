@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/index.h"
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "engine/input_scan.h"
@@ -41,7 +42,6 @@ constexpr const char* kPromptFormat = "%s:";
 constexpr const char* kChatFormat = "%s: %s";
 constexpr const char* kNewsFormat = "%s";
 
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 int players(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
 std::uint16_t member(std::int16_t id) { return static_cast<std::uint16_t>(id); }
 

@@ -10,7 +10,7 @@ namespace {
 
 // Colony 0 of empire 0 (a human, government 2) on planet 0 at star 0:
 // minerals 2 (3 industry per worker), 2 halves of food per farmer.
-class ColonyTest : public RulesTest {
+class YieldsTest : public RulesTest {
  protected:
   void SetUp() override {
     RulesTest::SetUp();
@@ -43,7 +43,7 @@ class ColonyTest : public RulesTest {
   }
 };
 
-TEST_F(ColonyTest, WithoutColonistsNothingIsMadeOrOwed) {
+TEST_F(YieldsTest, WithoutColonistsNothingIsMadeOrOwed) {
   c().Buildings[29] = c().Buildings[35] = 1;
   c().Output = {5, 5, 5, 5};
   preImportComputing(g, 0);
@@ -52,7 +52,7 @@ TEST_F(ColonyTest, WithoutColonistsNothingIsMadeOrOwed) {
   EXPECT_EQ(c().BCDeficit, 0);
 }
 
-TEST_F(ColonyTest, TheStarEventStopsEverything) {
+TEST_F(YieldsTest, TheStarEventStopsEverything) {
   add(0, kFarmer);
   add(0, kWorker);
   add(0, kScientist);
@@ -73,7 +73,7 @@ TEST_F(ColonyTest, TheStarEventStopsEverything) {
   EXPECT_GT(c().Output[1], 0);
 }
 
-TEST_F(ColonyTest, FoodPerFarmer) {
+TEST_F(YieldsTest, FoodPerFarmer) {
   s.Planets[0].FoodPerFarmer = 0;
   c().Buildings[46] = 1;  // weather controller: only on top of a yield
   EXPECT_EQ(colonyFood2PerFarmerB(s, 0, 0, nullptr), 0);
@@ -87,7 +87,7 @@ TEST_F(ColonyTest, FoodPerFarmer) {
   EXPECT_EQ(c().CanFarm, 255);
 }
 
-TEST_F(ColonyTest, EveryColonistMakesAtLeastOneUnit) {
+TEST_F(YieldsTest, EveryColonistMakesAtLeastOneUnit) {
   s.Players[0].Picks[3] = -5;  // 3 - 5 per worker
   s.Players[0].Picks[2] = -4;  // 2 - 4 halves per farmer
   add(0, kWorker);
@@ -100,7 +100,7 @@ TEST_F(ColonyTest, EveryColonistMakesAtLeastOneUnit) {
   EXPECT_EQ(colonyPopBaseProd(g, 0, c().Colonists[1].Word, kFarmer, nullptr), 0);
 }
 
-TEST_F(ColonyTest, JobOutputAndRounding) {
+TEST_F(YieldsTest, JobOutputAndRounding) {
   c().Buildings[9] = 1;  // a capitol: morale 0
   add(0, kScientist);
   preImportComputing(g, 0);
@@ -126,7 +126,7 @@ TEST_F(ColonyTest, JobOutputAndRounding) {
   EXPECT_EQ(colonyJobProductionB(g, 0, kScientist, nullptr), 2);
 }
 
-TEST_F(ColonyTest, FoodRoundsToTheNearestUnit) {
+TEST_F(YieldsTest, FoodRoundsToTheNearestUnit) {
   add(0, kFarmer);  // 2 halves: 40 fortieths
   preImportComputing(g, 0);
   EXPECT_EQ(c().Output[0], 1);
@@ -135,7 +135,7 @@ TEST_F(ColonyTest, FoodRoundsToTheNearestUnit) {
   EXPECT_EQ(c().Output[0], 1);
 }
 
-TEST_F(ColonyTest, UnitYieldsAreCached) {
+TEST_F(YieldsTest, UnitYieldsAreCached) {
   add(0, kWorker);
   preImportComputing(g, 0);
   EXPECT_EQ(colonyEmpireBaseIndustryB(g, 0, 0, 0, nullptr), 3);
@@ -149,7 +149,7 @@ TEST_F(ColonyTest, UnitYieldsAreCached) {
   EXPECT_EQ(b.race[0], 1);
 }
 
-TEST_F(ColonyTest, Morale) {
+TEST_F(YieldsTest, Morale) {
   add(0, kWorker);
   add(1, kWorker);
   c().Buildings[20] = 1;  // holo simulator
@@ -174,7 +174,7 @@ TEST_F(ColonyTest, Morale) {
   }
 }
 
-TEST_F(ColonyTest, ReplicatorsFeedFromSpareIndustry) {
+TEST_F(YieldsTest, ReplicatorsFeedFromSpareIndustry) {
   c().Buildings[16] = 1;
   c().Output = {0, 10, 0, 0};
   c().FoodDemand = {20, 0, 0, 0};
@@ -187,7 +187,7 @@ TEST_F(ColonyTest, ReplicatorsFeedFromSpareIndustry) {
 
 // Random colonies: the same outputs with and without a breakdown, and the
 // replicators never turn industry negative.
-TEST_F(ColonyTest, RandomColonies) {
+TEST_F(YieldsTest, RandomColonies) {
   random::Source r{20261214};
   auto draw = [&](int n) { return static_cast<int>(r.Random(static_cast<std::uint32_t>(n))) - 1; };
   for (int round = 0; round < 60; ++round) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "base/index.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
@@ -40,7 +41,6 @@ constexpr int kMsgStarved = 4;
 constexpr int kMsgColonyLost = 7;  // turn message kind
 
 Colony& colonyRef(State& s, int colony) { return s.Colonies[static_cast<std::size_t>(colony)]; }
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 int numPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
 
 bool draw1(State& s, int k) { return s.Random.Random(static_cast<std::uint32_t>(k)) == 1; }

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "base/index.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
 #include "game/galaxy/moveorders.h"
@@ -12,7 +13,6 @@
 namespace starmantle::game {
 namespace {
 
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 int numPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
 
 // The colony's owner and star when it is an empire's colony on a planet.

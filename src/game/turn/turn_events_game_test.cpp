@@ -14,7 +14,7 @@
 namespace starmantle::game {
 namespace {
 
-void runSteps(Game& g) {
+void runEventSteps(Game& g) {
   determineEvent(g);
   randomOfficerCheck(g);
   recordHistory(g);
@@ -26,8 +26,8 @@ TEST(EventsOnASave, LuckOfficersAndHistory) {
   ASSERT_TRUE(a.ok()) << a.error();
   testkit::RulesGame b(testkit::gameInProgress(), 2);
   ASSERT_TRUE(b.ok()) << b.error();
-  runSteps(a.game());
-  runSteps(b.game());
+  runEventSteps(a.game());
+  runEventSteps(b.game());
   base::setLogWriter(nullptr);
   const State& s = *a.game().state;
   EXPECT_EQ(encodeSave(s, 2, 0, a.game().settings),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/index.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/msg_text.h"
@@ -32,8 +33,6 @@ constexpr int kBeast = 26;
 constexpr int kBeastRescueApp = 179;
 
 enum : std::uint8_t { kRunning = 2, kOver = 3, kChanged = 4, kEnded = 5, kNew = 6 };
-
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 // The kind's 9 bytes: player, status, signed counter, then target, value
 // and start value.

@@ -15,7 +15,7 @@
 namespace starmantle::game {
 namespace {
 
-void runSteps(Game& g) {
+void runHandSteps(Game& g) {
   allocateMsgSlots(g);
   doSurrenders(g);
   moveSettlers(g);
@@ -29,11 +29,11 @@ TEST(HandsOnASave, SurrendersAndSettlers) {
   Game& g = a.game();
   const State start = *g.state;
   const int pop = start.Colonies[testkit::kSettlersColony].PopCount;
-  runSteps(g);
+  runHandSteps(g);
   const Bytes once = encodeSave(*g.state, 1, 0, g.settings);
   *g.state = start;
   g.prodCaches.reset();
-  runSteps(g);
+  runHandSteps(g);
   base::setLogWriter(nullptr);
   const State& s = *g.state;
   EXPECT_EQ(encodeSave(s, 1, 0, g.settings), once) << "the same save and seed give the same turn";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/index.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
@@ -23,7 +24,6 @@ constexpr int kTaken = 4;             // Occupation for the rest of the turn
 constexpr int kConquestMark = -40;    // LastBuilt
 constexpr int kFreeingPick = 25;
 
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 Player* empire(State& s, int p) { return p >= 0 && p < kMaxPlayers ? &s.Players[u(p)] : nullptr; }
 int starOf(const State& s, const Colony& c) { return s.planet(c.Planet).Star; }
 bool draws(State& s, int chance) { return chance >= static_cast<int>(s.Random.Random(1000)); }

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "base/index.h"
 #include "game/ai/services.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
@@ -32,7 +33,6 @@ constexpr int kTechFieldRecord = 23;
 constexpr int kTechAppRecord = 13;
 constexpr int kStatusScrapped = 7;
 
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 int numPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
 bool human(const Player& p) { return p.Objective == kHuman; }
 bool broke(const Player& p) { return std::int64_t{p.NetIncome} + p.BC < 0; }

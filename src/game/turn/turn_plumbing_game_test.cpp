@@ -17,7 +17,7 @@ namespace {
 
 // The steps of this area in the turn's order, after the message slots are
 // shared out as the turn's first step does.
-void runSteps(Game& g) {
+void runPlumbingSteps(Game& g) {
   State& s = *g.state;
   for (int p = 0; p < s.NumPlayers; ++p) {
     s.FirstMsg[p] = static_cast<std::uint8_t>(100 * p / s.NumPlayers);
@@ -44,8 +44,8 @@ TEST(PlumbingOnASave, OneTurnOfShipsAndMessages) {
   ASSERT_TRUE(a.ok()) << a.error();
   testkit::RulesGame b(testkit::gameInProgress(), 1);
   ASSERT_TRUE(b.ok()) << b.error();
-  runSteps(a.game());
-  runSteps(b.game());
+  runPlumbingSteps(a.game());
+  runPlumbingSteps(b.game());
   base::setLogWriter(nullptr);
   const State& s = *a.game().state;
   EXPECT_EQ(encodeSave(s, 1, 0, a.game().settings),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/index.h"
 #include "game/ai/services.h"
 #include "game/core/cformat.h"
 #include "game/core/game.h"
@@ -36,7 +37,6 @@ constexpr int kRefit = 4;
 constexpr int kFree = 5;
 constexpr int kOrdered = 6;
 
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 bool isBuilding(int code) { return code >= 1 && code <= 48; }
 bool isShipCode(int code) { return code <= kProdShip0; }
 int shipOfCode(int code) { return kProdShip0 - code; }

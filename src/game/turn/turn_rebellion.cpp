@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/bytes.h"
+#include "base/index.h"
 #include "game/ai/services.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
@@ -37,7 +38,6 @@ constexpr int kRebelMark = -41;   // LastBuilt after a successful rebellion
 constexpr int kMsgRebellion = 9;  // colony message sub-type
 constexpr int kMaxRebelMarines = 4;
 
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 std::uint8_t byte(int v) { return static_cast<std::uint8_t>(v); }
 
 void putItem(groundBonus& bonus, int at, Game& g, std::uint32_t address, int size, int k,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/index.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr int kAnomaly = 25;     // the space anomaly's event slot
 constexpr int kMsgSettlers = 5;  // colony message sub-type
 
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 int settlerCount(const Player& p) {
   return std::clamp<int>(p.SettlersCount, 0, static_cast<int>(p.Settlers.size()));
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/index.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
@@ -25,7 +26,6 @@ constexpr int kSpyCount = 0x3F;  // the low six bits of a spy byte; the rest are
 constexpr int kDead = -2;        // leader Status 254
 constexpr int kPending = 8;      // star surrenders 8..15: not yet agreed
 
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 int numPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
 std::uint8_t bit(int p) { return static_cast<std::uint8_t>(1u << p); }
 bool isEmpire(int p) { return p >= 0 && p < kMaxPlayers; }

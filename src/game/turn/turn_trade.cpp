@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/index.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
 #include "game/galaxy/moveorders.h"
@@ -15,7 +16,6 @@ constexpr std::uint32_t kTradeSkill = 1u << 18;
 constexpr std::uint32_t kMasterTradeSkill = 1u << 19;
 constexpr int kTradePick = 24;
 
-std::size_t u(int i) { return static_cast<std::size_t>(i); }
 int numPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
 
 int officerTradeBonus(const State& s, int player) {
