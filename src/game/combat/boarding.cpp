@@ -215,7 +215,7 @@ captureOutcome resolveCapture(Game& g, int a, int b, int n, int px, int py) {
     B.set8(tsMarines, defenders);
     out.text = 51;
   }
-  if (tacticalOf(g).scr) captureReport(g, out);
+  if (tacticalOf(g).scr) showCaptureReport(g, out);
   return out;
 }
 

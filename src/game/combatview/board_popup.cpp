@@ -349,7 +349,7 @@ std::pair<std::string, std::string> captureReportText(Game& g, const captureOutc
   return {message(g, 48) + recordName(g, c.target), text};
 }
 
-void captureReport(Game& g, const captureOutcome& c) {
+void showCaptureReport(Game& g, const captureOutcome& c) {
   engine::Engine& e = *g.e;
   const tactical& tc = tacticalOf(g);
   std::array<std::int16_t, 8> v = captureFigures(c);

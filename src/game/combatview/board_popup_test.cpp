@@ -246,7 +246,7 @@ TEST_F(BoardPopup, TheCaptureReportShowsItsFiguresThroughTheTextVariables) {
           seen.push_back(v);
           return {};
         };
-        captureReport(g, c);
+        showCaptureReport(g, c);
         EXPECT_EQ(g.e->para.getItem(1), 0) << "the variables are let go";
         return {};
       },

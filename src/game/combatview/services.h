@@ -21,6 +21,6 @@ Result<void> drawShipStatus(Game& g, std::int64_t x, std::int64_t y, int n);
 // The reports the boarding rules show while a battle has a combat screen;
 // each redraws the screen after its box.
 void raidReport(Game& g, const raidOutcome& r);
-void captureReport(Game& g, const captureOutcome& c);
+void showCaptureReport(Game& g, const captureOutcome& c);
 
 }  // namespace starmantle::game
