@@ -22,6 +22,7 @@ struct sent {
 
 struct recorder : netplay::Endpoint {
   std::uint16_t id = 1;
+  std::vector<std::uint16_t> users{1, 2, 3};
   std::vector<sent> sends;
   std::deque<netplay::Frame> inbox;
   std::optional<Error> failWith;
@@ -29,7 +30,7 @@ struct recorder : netplay::Endpoint {
   std::function<void(recorder&, const sent&)> onSend;
 
   std::uint16_t ID() const override { return id; }
-  std::vector<std::uint16_t> Users() const override { return {1, 2, 3}; }
+  std::vector<std::uint16_t> Users() const override { return users; }
   std::vector<std::uint16_t> Dropped() const override { return {}; }
   netplay::GameInfo Game() const override { return {}; }
   Result<void> Send(std::uint16_t to, std::uint16_t msg, ByteSpan p) override {

@@ -11,6 +11,7 @@
 #include "game/core/state.h"
 #include "game/netgame/net_message.h"
 #include "game/netgame/net_record.h"
+#include "game/netgame/net_recorder_test.h"
 #include "game/netgame/record.h"
 #include "game/netgame/relay_fixture_test.h"
 #include "game/netgame/services.h"
@@ -360,6 +361,10 @@ TEST(NetGameHeader, CarriesWholeIdsAndTakesSlotZeroWhenTheHostIsNotAmongThem) {
     const std::size_t at = static_cast<std::int16_t>(c.ids[1]) == c.own ? 0 : 1;
     net(j).ownID() = static_cast<std::int16_t>(c.ids[at]);
     net(j).netState() = kNetJoined;
+    auto ep = std::make_shared<recorder>();
+    ep->id = static_cast<std::uint16_t>(c.ids[at]);
+    ep->users = {static_cast<std::uint16_t>(c.own), ep->id};
+    net(j).ep = ep;
     receiveMessage(j, static_cast<std::uint16_t>(c.own), 0, h);
     EXPECT_EQ(j.state->PlayerNum, static_cast<int>(at));
     EXPECT_EQ(net(j).netState(), kNetGotHeader);
