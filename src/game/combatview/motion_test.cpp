@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::uint8_t kFlashColour = 189;  // the fakegame's warp flash
 
-class Motion : public CombatScreenTest {
+class Motion : public CombatViewTest {
  protected:
   // Record i of the side at (x, y), able to move.
   tship mobile(int i, int side, int x, int y) {
