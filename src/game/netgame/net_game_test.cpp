@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "base/files.h"
 #include "base/log.h"
@@ -298,7 +300,13 @@ TEST(LobbyDesync, AtMostFourReportsReachTheLobby) {
   std::this_thread::sleep_for(200ms);
   const auto reports = server.reports();
   ASSERT_EQ(reports.size(), before + 4);
-  const auto& first = reports[before].desync_report();
+  // Each report travels on its own thread: they may reach the lobby in any order.
+  std::vector<std::uint32_t> stardates;
+  for (std::size_t i = before; i < reports.size(); ++i)
+    stardates.push_back(reports[i].desync_report().stardate());
+  EXPECT_THAT(stardates, ::testing::UnorderedElementsAre(35010u, 35011u, 35012u, 35013u));
+  const auto firstAt = std::find(stardates.begin(), stardates.end(), 35010u) - stardates.begin();
+  const auto& first = reports[before + static_cast<std::size_t>(firstAt)].desync_report();
   EXPECT_EQ(first.stardate(), 35010u);
   EXPECT_EQ(first.other_net_id(), 2u);
   EXPECT_EQ(first.build(), "v0.9.12");
