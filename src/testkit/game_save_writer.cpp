@@ -300,8 +300,8 @@ Bytes patchedSave(const Bytes& base, const std::uint8_t* data, std::size_t size)
 
 Bytes leaderTitleTable() {
   // Whole records as a new game loads them: captains and every third a
-  // colony leader, a common and a special skill each, a few technologies
-  // (leader 7's without a field), none in play yet.
+  // colony leader, a common and a special skill each, a few technologies,
+  // none in play yet.
   Bytes records;
   for (int i = 0; i < 67; ++i) {
     save::Leader l;
@@ -312,7 +312,6 @@ Bytes leaderTitleTable() {
     l.CommonSkills = 1u << (i % 20);
     l.SpecialSkills = l.Type == 0 ? 1u << (20 + i % 12) : 1u << (8 + i % 18);
     if (i % 9 == 4) l.Techs[0] = static_cast<std::uint8_t>(100 + i);
-    if (i == 7) l.Techs[0] = 230;
     l.Picture = static_cast<std::uint8_t>(i % 30);
     l.Location = -1;
     l.Status = -1;

@@ -9,9 +9,11 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <vector>
 
 #include "base/files.h"
 #include "fakegame/fakegame.h"
+#include "host/screen.h"
 #include "program.h"
 #include "save/file.h"
 
@@ -208,6 +210,46 @@ TEST_F(CustomRace, IsSavedAndOfferedAgain) {
   EXPECT_EQ(again.Race, 5);
   EXPECT_EQ(again.RaceName, p.RaceName);
   EXPECT_EQ(base::readFile(lastRace()).value_or(Bytes{}), want);
+}
+
+// The settings' toggles show what they are set to: a click changes the
+// toggle's picture, a second click brings the first one back.
+TEST(NewGame, TheSettingsTogglesShowTheirState) {
+  TempDir game;
+  ASSERT_TRUE(fakegame::write(game.path()));
+  Running program({"-headless", "-game", game.path().string(), "-control", "127.0.0.1:0"});
+  auto port = controlPort(program);
+  ASSERT_TRUE(port) << program.err();
+  Player p(*port);
+  ASSERT_TRUE(p.waitScreen("main menu")) << program.err();
+  ASSERT_TRUE(p.waitField("N"));
+  p.key("n");
+  auto fields = p.waitFieldList([](const auto& l) { return l.size() == 16; });
+  ASSERT_TRUE(fields && p.waitScreen("new game")) << program.err();
+  // The toggle's pixels, the pointer moved off it first.
+  auto look = [&](const Player::Field& f) {
+    p.click(2, 2);
+    const std::string png = p.screenshot();
+    auto shot = host::decodePNG(base::ByteSpan(
+        reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+    std::vector<std::uint8_t> px;
+    if (!shot) return px;
+    for (int y = f.y1; y <= f.y2; ++y) {
+      const auto* row = &shot->rgba[static_cast<std::size_t>(4 * (y * shot->width + f.x1))];
+      px.insert(px.end(), row, row + 4 * (f.x2 - f.x1 + 1));
+    }
+    return px;
+  };
+  // Tactical combat, random events and the Veydrans' raids.
+  for (std::size_t k : {10u, 11u, 12u}) {
+    const Player::Field& toggle = (*fields)[k];
+    const auto before = look(toggle);
+    ASSERT_FALSE(before.empty());
+    p.click(toggle);
+    EXPECT_NE(look(toggle), before) << "toggle " << k << " looks the same either way";
+    p.click(toggle);
+    EXPECT_EQ(look(toggle), before) << "toggle " << k;
+  }
 }
 
 }  // namespace

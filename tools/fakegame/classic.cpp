@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "fakegame/etexts.h"
 #include "testkit/le_writer.h"
 
 namespace starmantle::fakegame {
@@ -127,25 +128,25 @@ void stringTable(std::vector<ClassicValue>& t, std::uint32_t address, int n,
 }
 
 // The string tables that screens read as E strings: the race names and the
-// reference categories name E strings of the fake ESTRINGS.LBX, so they
-// pair with them; the treaty statuses are texts of their own.
+// reference categories are texts of the fake ESTRINGS.LBX, so they pair
+// with them; the treaty statuses are texts of their own.
 std::vector<ClassicValue> withStringTables(std::vector<ClassicValue> t) {
   std::uint32_t at = kTableTexts;
   auto e = [](int first) { return [first](int k) { return fmt::format("E{}", first + k); }; };
-  stringTable(t, 0x192630, 20, e(142), "race names (13), then the names of sides 8 to 14", at);
+  stringTable(t, 0x192630, 20, raceName, "race names (13), then the names of sides 8 to 14", at);
   stringTable(t, 0x192C0C, 16, e(700), "reference categories 1 to 16", at);
   stringTable(
       t, 0x199150, 6, [](int k) { return fmt::format("Fake treaty {}", k); },
       "treaty statuses 0 to 5", at);
   // The planet names of the descriptions, E strings of the fake table.
   auto names = [](std::vector<int> numbers) {
-    return [numbers](int k) { return fmt::format("E{}", numbers[static_cast<std::size_t>(k)]); };
+    return [numbers](int k) { return readableEString(numbers[static_cast<std::size_t>(k)]); };
   };
   stringTable(t, 0x192BE0, 5, names({502, 604, 605, 606, 607}), "planet size names", at);
   stringTable(t, 0x18F990, 10, names({539, 719, 720, 721, 722, 399, 501, 184, 723, 303}),
               "climate names", at);
-  stringTable(t, 0x192BF4, 5, names({546, 423, 13, 450, 547}), "mineral names", at);
-  stringTable(t, 0x192C74, 3, names({361, 11, 603}), "gravity names", at);
+  stringTable(t, 0x192BF4, 5, names({546, 423, 760, 450, 547}), "mineral names", at);
+  stringTable(t, 0x192C74, 3, names({361, 761, 603}), "gravity names", at);
   stringTable(
       t, 0x18F9B8, 12, [](int k) { return fmt::format("Fake special {}", k); },
       "star special names 0 to 11", at);

@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <utility>
 
 #include "base/files.h"
+#include "fakegame/buttons.h"
 #include "fakegame/classic.h"
 #include "fakegame/fakegame.h"
 #include "testkit/lbx_writer.h"
@@ -259,9 +261,21 @@ Bytes colony2Archive() {
   return testkit::lbxArchive(e);
 }
 
-Bytes colpupsArchive() {
+// COLPUPS.LBX: the colony screen's buttons (1 change production, 2 buy,
+// 4 return, 9 transport, 21 leader), the clusters' frames (5, 6), the
+// transport popup's cancel, up and down (17, 19, 20) and its frame (16).
+Bytes colpupsArchive(const Typeface& face) {
   std::vector<Bytes> e;
+  const std::map<int, std::pair<int, const char*>> buttons = {
+      {1, {60, "Change"}}, {2, {46, "Buy"}},     {4, {80, "Return"}},   {9, {70, "Transport"}},
+      {17, {80, "Cancel"}}, {19, {16, "Up"}},    {20, {16, "Down"}},    {21, {80, "Leader"}},
+  };
   for (int i = 0; i < 23; ++i) {
+    if (auto b = buttons.find(i); b != buttons.end()) {
+      const auto [w, name] = b->second;
+      e.push_back(buttonPicture(face, w, w == 16 ? 20 : 18, w == 16 ? (i == 19 ? "^" : "v") : name));
+      continue;
+    }
     if (i == 5 || i == 6) {
       const int w = 640, h = 152;
       Bytes px = grid(w, h);
@@ -301,10 +315,24 @@ Bytes smallTiles(int n, int w, int h, int first) {
   return testkit::lbxArchive(e);
 }
 
+// COLBLDG.LBX: the build list's frame (0), its cancel (1), automatic
+// toggle (2: off, then on), OK (3), refit (4), design (5) and repeat (6).
+Bytes buildQueueArchive(const Typeface& face) {
+  std::vector<Bytes> e{tile(40, 20, 60, 15)};
+  e.push_back(buttonPicture(face, 64, 24, "Cancel"));
+  e.push_back(testkit::spritePicture(134, 26, {plateGrid(face, 134, 26, "Auto build off", kResting),
+                                               plateGrid(face, 134, 26, "Auto build on", kPressed)}));
+  e.push_back(buttonPicture(face, 64, 24, "OK"));
+  e.push_back(buttonPicture(face, 64, 24, "Refit"));
+  e.push_back(buttonPicture(face, 64, 24, "Design"));
+  e.push_back(buttonPicture(face, 110, 24, "Repeat"));
+  return testkit::lbxArchive(e);
+}
+
 // COLSUM.LBX: the summary's frame (0: ten row lines, the panels' boxes),
 // return (1), up and down (2, 3), seven sort buttons (4..10), ten buy
 // buttons (11..20) and the palette picture (21).
-Bytes colsumArchive() {
+Bytes colsumArchive(const Typeface& face) {
   std::vector<Bytes> e;
   const int w = 640, h = 480;
   Bytes px = grid(w, h);
@@ -313,18 +341,20 @@ Bytes colsumArchive() {
   for (int x : {8, 104, 378, 512, 630}) line(px, w, h, x, 346, x, 442, 21);
   line(px, w, h, 8, 346, 630, 346, 21), line(px, w, h, 8, 442, 630, 442, 21);
   e.push_back(sprite(w, h, px));
-  e.push_back(tile(60, 24, 82, 15));
-  e.push_back(tile(16, 20, 83, 15));
-  e.push_back(tile(16, 20, 84, 15));
-  for (int k = 0; k < 7; ++k) e.push_back(tile(40, 22, static_cast<std::uint8_t>(85 + k), 15));
-  for (int k = 0; k < 10; ++k) e.push_back(tile(12, 20, 92, 15));
+  e.push_back(buttonPicture(face, 60, 24, "Return"));
+  e.push_back(buttonPicture(face, 16, 20, "^"));
+  e.push_back(buttonPicture(face, 16, 20, "v"));
+  // The sort buttons, lit while their order holds.
+  for (const char* name : {"Name", "People", "Food", "Industry", "Science", "Product", "BC"})
+    e.push_back(buttonPicture(face, 40, 22, name));
+  for (int k = 0; k < 10; ++k) e.push_back(buttonPicture(face, 12, 20, "$"));
   e.push_back(tile(20, 20, 93, 15));
   return testkit::lbxArchive(e);
 }
 
-// refitpup.LBX: the ship popup's background (0), up (1) and down (2)
+// refitpup.LBX: the ship popup's background (0), down (1) and up (2)
 // arrows, cancel (3), the design popup's background (4).
-Bytes refitArchive() {
+Bytes refitArchive(const Typeface& face) {
   std::vector<Bytes> e;
   const int w = 346, h = 460;
   for (int k : {0, 1, 2, 3, 4}) {
@@ -336,7 +366,8 @@ Bytes refitArchive() {
       for (int y = 0; y < h; ++y) dot(px, w, h, 0, y, edge), dot(px, w, h, w - 1, y, edge);
       e.push_back(sprite(w, h, px));
     } else {
-      e.push_back(tile(k == 3 ? 96 : 12, k == 3 ? 24 : 22, static_cast<std::uint8_t>(45 + k), 15));
+      e.push_back(k == 3 ? buttonPicture(face, 96, 24, "Cancel")
+                         : buttonPicture(face, 12, 22, k == 1 ? "v" : "^"));
     }
   }
   return testkit::lbxArchive(e);
@@ -588,14 +619,15 @@ void colonyEStrings(std::vector<std::string>& e) {
 }
 
 Result<void> writeColonyFiles(const std::filesystem::path& dir) {
+  const Typeface& face = typeface();
   std::vector<std::pair<std::string, Bytes>> files = {
       {"COLONY.LBX", colonyArchive()},
       {"COLONY2.LBX", colony2Archive()},
-      {"COLPUPS.LBX", colpupsArchive()},
+      {"COLPUPS.LBX", colpupsArchive(face)},
       {"COLGCBT.LBX", groundCombatFigures()},
-      {"COLBLDG.LBX", smallTiles(7, 40, 20, 60)},
-      {"COLSUM.LBX", colsumArchive()},
-      {"refitpup.LBX", refitArchive()},
+      {"COLBLDG.LBX", buildQueueArchive(face)},
+      {"COLSUM.LBX", colsumArchive(face)},
+      {"refitpup.LBX", refitArchive(face)},
       {"COLSYSDI.LBX", smallTiles(66, 16, 16, 90)},
       {"PLANETS.LBX", planetsArchive()},
       {"RACEICON.LBX", raceIcons()},

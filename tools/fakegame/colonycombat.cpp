@@ -27,7 +27,7 @@ Bytes plate(const Typeface* face, int w, int h, int frames, int c, std::string_v
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
-        px[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>(edge ? c + 2 : c + f);
+        px[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>(edge ? c + 2 : c + 8 * f);
       }
     if (face != nullptr && !label.empty())
       face->label(px, w, h, label, 11, true, kMint, kViolet, w / 2, h / 2);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "fakegame/buttons.h"
 #include "fakegame/classic.h"
 #include "fakegame/fakegame.h"
 #include "fakegame/typeface.h"
@@ -17,22 +18,6 @@
 
 namespace starmantle::fakegame {
 namespace {
-
-// A w x h plate of colour c with a frame of c + 2, with a label.
-Bytes labelled(const Typeface& face, int w, int h, int c, std::string_view label, int frames) {
-  std::vector<Bytes> fs;
-  for (int f = 0; f < frames; ++f) {
-    Bytes px(static_cast<std::size_t>(w * h));
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
-        px[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>(edge ? c + 2 : c + f);
-      }
-    if (!label.empty()) face.label(px, w, h, label, 10, true, kMint, kViolet, w / 2, h / 2 + f);
-    fs.push_back(std::move(px));
-  }
-  return testkit::spritePicture(w, h, fs);
-}
 
 Bytes block(std::initializer_list<std::string_view> texts) {
   Bytes b;
@@ -47,11 +32,15 @@ Bytes block(std::initializer_list<std::string_view> texts) {
 
 void boardPopupPictures(const Typeface& face, std::vector<Bytes>& e) {
   if (e.size() < 42) e.resize(42);
-  e[6] = labelled(face, 20, 14, 150, "-", 2);
-  e[36] = labelled(face, 340, 200, 154, "", 1);
-  e[39] = labelled(face, 120, 22, 158, "RAID", 2);
-  e[40] = labelled(face, 20, 14, 150, "+", 2);
-  e[41] = labelled(face, 120, 22, 158, "CAPTURE", 2);
+  // In the combat screen's own colours (buttons.h).
+  auto button = [&](int w, int h, std::string_view label) {
+    return buttonPicture(face, w, h, label, kCombatResting, kCombatPressed);
+  };
+  e[6] = button(20, 14, "-");
+  e[36] = testkit::spritePicture(340, 200, {plateGrid(face, 340, 200, "", kCombatResting)});
+  e[39] = button(120, 22, "Raid");
+  e[40] = button(20, 14, "+");
+  e[41] = button(120, 22, "Capture");
 }
 
 void combatPopupsEStrings(std::vector<std::string>& e) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "fakegame/buttons.h"
 #include "fakegame/classic.h"
 #include "fakegame/fakegame.h"
 #include "fakegame/typeface.h"
@@ -37,21 +38,58 @@ Bytes plateGrid(int w, int h, int c) {
   return px;
 }
 
+// A w x h grid of colour face framed by rim.
+Bytes plateGridOf(int w, int h, std::uint8_t face, std::uint8_t rim) {
+  Bytes px(static_cast<std::size_t>(w * h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
+      px[at(w, x, y)] = edge ? rim : face;
+    }
+  return px;
+}
+
 Bytes plate(int w, int h, int c, int frames = 1) {
   std::vector<Bytes> fs;
   for (int f = 0; f < frames; ++f) fs.push_back(plateGrid(w, h, c + f));
   return testkit::spritePicture(w, h, fs);
 }
 
-// A labelled button of two frames, the second shown pressed.
-Bytes button(const Typeface& face, int w, int h, int c, std::string_view label) {
+// A labelled button of two frames, the second shown pressed or on.
+Bytes button(const Typeface& face, int w, int h, std::string_view label) {
+  return buttonPicture(face, w, h, label, kCombatResting, kCombatPressed);
+}
+
+// An option's light: frame 0 off (hollow), frame 1 on (lit).
+Bytes optionLight() {
   std::vector<Bytes> fs;
-  for (int f = 0; f < 2; ++f) {
-    Bytes px = plateGrid(w, h, c + f);
-    face.label(px, w, h, label, 10, true, kMint, kViolet, w / 2, h / 2 + f);
+  for (int on = 0; on < 2; ++on) {
+    Bytes px(8 * 8);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const bool edge = x == 0 || y == 0 || x == 7 || y == 7;
+        px[at(8, x, y)] = edge ? kCombatResting.rim : on ? kCombatResting.ink : kCombatResting.face;
+      }
     fs.push_back(std::move(px));
   }
-  return testkit::spritePicture(w, h, fs);
+  return testkit::spritePicture(8, 8, fs);
+}
+
+// The options panel that slides up from (248, 298): the info button at
+// its top and the self-destruct button below it are drawn over it, then
+// the five options' lights at (19, 88 + 16 k), each named to its right.
+Bytes optionsPanel(const Typeface& face) {
+  constexpr int w = 160, h = 180;
+  Bytes px = plateGridOf(w, h, kCombatResting.face, kCombatResting.rim);
+  face.label(px, w, h, "Options", 10, true, kCombatResting.ink, 0, w / 2, 78);
+  const char* names[5] = {"Missile impact", "Double speed", "Legal squares", "Show shields",
+                          "Show grid"};
+  for (int k = 0; k < 5; ++k) {
+    const int y = 88 + 16 * k + 4;
+    face.label(px, w, h, names[k], 9, false, kCombatResting.ink, 0,
+               32 + face.width(names[k], 9, false) / 2, y);
+  }
+  return testkit::spritePicture(w, h, {px});
 }
 
 void disc(Bytes& px, int w, int cx, int cy, int r, std::uint8_t c) {
@@ -319,14 +357,14 @@ void combatScreenPictures(const Typeface& face, std::vector<Bytes>& e) {
   e.assign(91, Bytes{});
   for (int i = 0; i < 91; ++i) e[static_cast<std::size_t>(i)] = plate(8, 8, 40 + i % 20);
   e[0] = panel();
-  e[1] = button(face, 58, 18, 162, "SCAN");
-  e[2] = plate(8, 8, 170, 2);
-  e[3] = button(face, 90, 18, 164, "DESTRUCT");
+  e[1] = button(face, 58, 18, "Scan");
+  e[2] = optionLight();
+  e[3] = button(face, 90, 18, "Self-destruct");
   e[4] = plate(26, 40, 172, 4);
-  e[7] = button(face, 44, 14, 166, "WPNS");
-  e[8] = button(face, 44, 14, 168, "SPCL");
-  e[9] = plate(144, 180, 174);
-  e[10] = button(face, 58, 18, 162, "INFO");
+  e[7] = button(face, 44, 14, "Weapons");
+  e[8] = button(face, 44, 14, "Specials");
+  e[9] = optionsPanel(face);
+  e[10] = button(face, 58, 18, "Info");
   for (int i = 0; i < 4; ++i) e[static_cast<std::size_t>(12 + i)] = shieldDivider(24 + 8 * i);
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
@@ -345,11 +383,11 @@ void combatScreenPictures(const Typeface& face, std::vector<Bytes>& e) {
   e[47] = starLayer(900, 21, 47);
   e[48] = starLayer(1500, 29, 48);
   e[49] = plate(8, 8, 190);
-  e[50] = button(face, 58, 18, 162, "AUTO");
-  e[51] = button(face, 58, 18, 162, "BOARD");
-  e[52] = button(face, 58, 18, 162, "WAIT");
-  e[53] = button(face, 58, 18, 162, "RETREAT");
-  e[54] = button(face, 58, 18, 162, "DONE");
+  e[50] = button(face, 58, 18, "Auto");
+  e[51] = button(face, 58, 18, "Board");
+  e[52] = button(face, 58, 18, "Wait");
+  e[53] = button(face, 58, 18, "Retreat");
+  e[54] = button(face, 58, 18, "Done");
   for (int c = 0; c < 8; ++c)
     for (int s = 1; s <= 4; ++s) {
       Bytes px(8 * 8);

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "base/files.h"
+#include "fakegame/buttons.h"
 #include "fakegame/classic.h"
 #include "fakegame/fakegame.h"
 #include "testkit/lbx_writer.h"
@@ -21,11 +22,11 @@ namespace {
 constexpr std::uint32_t kArchiveName = 0x181760;
 
 // A box of colour face with a rim of colour rim, in two frames (the second
-// one colour lighter, as pressed).
+// two shades lighter, as pressed).
 Bytes plate(int w, int h, std::uint8_t face, std::uint8_t rim, int frames = 2) {
   std::vector<Bytes> all;
   for (int f = 0; f < frames; ++f) {
-    Bytes px(static_cast<std::size_t>(w * h), static_cast<std::uint8_t>(face + f));
+    Bytes px(static_cast<std::size_t>(w * h), static_cast<std::uint8_t>(face + 8 * f));
     for (int x = 0; x < w; ++x)
       px[static_cast<std::size_t>(x)] = px[static_cast<std::size_t>((h - 1) * w + x)] = rim;
     for (int y = 0; y < h; ++y)
@@ -57,17 +58,24 @@ Bytes background() {
 
 constexpr std::array<int, 6> kSizeHeight{16, 15, 18, 15, 15, 17};
 
-Bytes designArchive() {
+Bytes designArchive(const Typeface& face) {
   std::vector<Bytes> e(72);
   e[0] = background();
-  e[1] = plate(14, 14, 40, 20), e[2] = plate(14, 14, 40, 20);
-  e[3] = plate(80, 24, 44, 20), e[4] = plate(80, 24, 48, 20), e[5] = plate(80, 24, 52, 20);
+  e[1] = buttonPicture(face, 14, 14, "<"), e[2] = buttonPicture(face, 14, 14, ">");
+  e[3] = buttonPicture(face, 80, 24, "Clear"), e[4] = buttonPicture(face, 80, 24, "Cancel");
+  e[5] = buttonPicture(face, 80, 24, "Build");
   for (int i = 0; i < 6; ++i)
     e[static_cast<std::size_t>(6 + i)] =
         plate(110, kSizeHeight[static_cast<std::size_t>(i)], 56, 20);
-  e[12] = plate(86, 30, 30, 20, 1);
-  for (int i = 13; i <= 20; ++i)
-    e[static_cast<std::size_t>(i)] = plate(14, 13, i <= 16 ? 60 : 30, 20);
+  e[12] = testkit::spritePicture(86, 30, {plateGrid(face, 86, 30, "Build", kGreyed)});
+  // Plus, minus, up and down, then the same greyed.
+  const char* small[4] = {"+", "-", "^", "v"};
+  for (int i = 13; i <= 20; ++i) {
+    const char* name = small[(i - 13) % 4];
+    e[static_cast<std::size_t>(i)] =
+        i <= 16 ? buttonPicture(face, 14, 13, name)
+                : testkit::spritePicture(14, 13, {plateGrid(face, 14, 13, name, kGreyed)});
+  }
   // The replacement boxes' pictures: the scroll-bar frame, the kind
   // switches (off, on), the weapons box's buttons and sections, the arc and
   // rack panel with its ship, arc and rack texts (a rack text dull, offered,
@@ -75,8 +83,9 @@ Bytes designArchive() {
   // shield, computer and special systems box.
   e[21] = plate(21, 124, 64, 20, 1);
   const std::array<int, 4> switchWidth{95, 115, 96, 98};
-  for (std::size_t i = 0; i < 4; ++i) e[22 + i] = plate(switchWidth[i], 24, 66, 20);
-  e[26] = plate(90, 26, 48, 20), e[27] = plate(90, 26, 52, 20);
+  const std::array<const char*, 4> kinds{"Beams", "Missiles", "Bombs", "Specials"};
+  for (std::size_t i = 0; i < 4; ++i) e[22 + i] = buttonPicture(face, switchWidth[i], 24, kinds[i]);
+  e[26] = buttonPicture(face, 90, 26, "Cancel"), e[27] = buttonPicture(face, 90, 26, "Accept");
   e[28] = plate(636, 24, 70, 20, 1), e[29] = plate(636, 160, 72, 20, 1);
   e[30] = plate(636, 180, 74, 20, 1), e[31] = plate(576, 13, 76, 20, 1);
   e[32] = plate(190, 100, 78, 20, 1);
@@ -89,7 +98,7 @@ Bytes designArchive() {
   for (std::size_t i = 49; i <= 66; ++i) e[i] = plate(140, 14, 88, 20, 3);
   e[67] = plate(21, 144, 64, 20, 1);
   e[68] = plate(620, 55, 70, 20, 1), e[69] = plate(620, 170, 72, 20, 1);
-  e[70] = plate(620, 50, 74, 20, 1), e[71] = plate(90, 26, 48, 20);
+  e[70] = plate(620, 50, 74, 20, 1), e[71] = buttonPicture(face, 90, 26, "Cancel");
   return testkit::lbxArchive(e);
 }
 
@@ -251,8 +260,9 @@ void designTexts(std::vector<std::string>& h) {
 }
 
 Result<void> writeDesignFiles(const std::filesystem::path& dir) {
+  const Typeface& face = typeface();
   const std::pair<const char*, Bytes> files[] = {
-      {"DESIGN.LBX", designArchive()}, {"FAKEDESC.LBX", descriptions()},
+      {"DESIGN.LBX", designArchive(face)}, {"FAKEDESC.LBX", descriptions()},
       {"GERDESC.LBX", descriptions()}, {"FREDESC.LBX", descriptions()},
       {"SPADESC.LBX", descriptions()}, {"ITADESC.LBX", descriptions()},
   };

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "base/files.h"
+#include "fakegame/buttons.h"
 #include "fakegame/classic.h"
+#include "fakegame/etexts.h"
 #include "fakegame/typeface.h"
 #include "testkit/font_writer.h"
 #include "testkit/lbx_writer.h"
@@ -249,6 +251,7 @@ Result<void> generate(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir, ec);
   if (ec) return failf("fakegame: create {}: {}", dir.string(), ec.message());
 
+  const TypefaceInUse inUse(**face);
   std::vector<Bytes> fonts{font(**face)};
   for (int n = 0; n < kPalettes; ++n) fonts.push_back(palette(n));
 
@@ -263,6 +266,7 @@ Result<void> generate(const std::filesystem::path& dir) {
   eStrings[72] = "%s%d";
   eStrings[12] = "";       // the new-game screen's empty labels
   eStrings[135] = "\x1b";  // its Escape key
+  readableEStrings(eStrings);
   popupTexts(hStrings);
   mapTexts(hStrings);
   systemDisplayTexts(hStrings);

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "fakegame/buttons.h"
 #include "fakegame/fakegame.h"
 #include "testkit/lbx_writer.h"
 #include "testkit/picture_writer.h"
@@ -12,7 +13,7 @@ namespace starmantle::fakegame {
 namespace {
 
 // The frame colour of the box's pictures, used by nothing else on the map.
-constexpr std::uint8_t kFrame = 44, kBand = 45, kCells = 43, kButton = 47;
+constexpr std::uint8_t kFrame = 44, kBand = 45, kCells = 43;
 
 void put(Bytes& px, int w, int x, int y, std::uint8_t c) {
   if (x >= 0 && y >= 0 && x < w && y * w + x < static_cast<int>(px.size()))
@@ -76,6 +77,7 @@ Bytes shipPalette(int colour) {
 }  // namespace
 
 void fleetBoxPictures(std::vector<Bytes>& e) {
+  const Typeface& face = typeface();
   const auto set = [&e](int n, Bytes b) {
     if (static_cast<std::size_t>(n) < e.size()) e[static_cast<std::size_t>(n)] = std::move(b);
   };
@@ -87,12 +89,17 @@ void fleetBoxPictures(std::vector<Bytes>& e) {
   set(55, sprite(208, 30, framed(208, 30, kFrame)));
   set(56, sprite(190, 30, framed(190, 30, kFrame)));
   set(57, sprite(14, 104, framed(14, 104, kFrame)));
-  set(58, sprite(12, 16, framed(12, 16, kFrame, kButton)));
-  set(59, sprite(12, 16, framed(12, 16, kFrame, kButton)));
-  set(60, sprite(48, 16, framed(48, 16, kFrame, kButton)));
-  // The added buttons and the close strips, 14 high.
-  for (int n = 61; n <= 66; ++n) set(n, sprite(204, 14, framed(204, 14, kFrame, kButton)));
-  for (int n = 67; n <= 72; ++n) set(n, sprite(186, 14, framed(186, 14, kFrame, kButton)));
+  set(58, buttonPicture(face, 12, 16, "^"));
+  set(59, buttonPicture(face, 12, 16, "v"));
+  set(60, buttonPicture(face, 48, 16, "All"));
+  // The orders' buttons and the close strips, 14 high, for the wide box
+  // and the small one.
+  const char* orders[6] = {"Attack the Veydrans", "Colonize", "Engage", "Land troops",
+                           "Build outpost", "Close"};
+  for (int n = 61; n <= 66; ++n) set(n, buttonPicture(face, 204, 14, orders[n - 61]));
+  const char* small[6] = {"Attack the Veydrans", "Engage", "Colonize", "Land troops",
+                          "Build outpost", "Close"};
+  for (int n = 67; n <= 72; ++n) set(n, buttonPicture(face, 186, 14, small[n - 67]));
 }
 
 Bytes shipPictures() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "fakegame/buttons.h"
 #include "fakegame/classic.h"
 #include "fakegame/fakegame.h"
 #include "testkit/lbx_writer.h"
@@ -25,12 +26,12 @@ void rim(Bytes& px, int w, int x1, int y1, int x2, int y2, std::uint8_t c) {
     px[static_cast<std::size_t>(y * w + x1)] = px[static_cast<std::size_t>(y * w + x2)] = c;
 }
 
-// A button of colour face with a rim, in the given frames (each one colour
+// A button of colour face with a rim, in the given frames (each two shades
 // lighter).
 Bytes plate(int w, int h, std::uint8_t face, int frames = 2) {
   std::vector<Bytes> all;
   for (int f = 0; f < frames; ++f) {
-    Bytes px(static_cast<std::size_t>(w * h), static_cast<std::uint8_t>(face + f));
+    Bytes px(static_cast<std::size_t>(w * h), static_cast<std::uint8_t>(face + 8 * f));
     rim(px, w, 0, 0, w - 1, h - 1, kRim);
     all.push_back(std::move(px));
   }
@@ -65,25 +66,26 @@ Bytes background() {
   return testkit::spritePicture(w, h, {px});
 }
 
-Bytes fleetArchive() {
+Bytes fleetArchive(const Typeface& face) {
   std::vector<Bytes> e(45);
   e[0] = background();
   e[1] = plate(14, 10, 40, 1);
-  e[2] = plate(14, 14, 40);   // up
-  e[3] = plate(20, 14, 40);   // previous stack
-  e[4] = plate(20, 14, 40);   // next stack
-  e[5] = plate(14, 14, 40);   // down
-  e[6] = plate(60, 20, 44);   // All
-  e[7] = plate(70, 20, 48);   // Relocate: off, on
-  e[8] = plate(60, 20, 52);   // Scrap
-  e[9] = plate(55, 20, 56);   // support filter: off, on
-  e[10] = plate(55, 20, 60);  // combat filter
-  e[11] = plate(80, 20, 64);  // Leaders
-  e[12] = plate(70, 20, 68);  // Return
-  e[13] = plate(60, 20, 30, 1);
-  e[14] = plate(70, 20, 30, 1);
-  e[15] = plate(60, 20, 30, 1);
-  e[16] = plate(80, 20, 30, 1);
+  e[2] = buttonPicture(face, 14, 14, "^");      // up
+  e[3] = buttonPicture(face, 20, 14, "<");      // previous stack
+  e[4] = buttonPicture(face, 20, 14, ">");      // next stack
+  e[5] = buttonPicture(face, 14, 14, "v");      // down
+  e[6] = buttonPicture(face, 60, 20, "All");
+  e[7] = buttonPicture(face, 70, 20, "Relocate");  // off, on
+  e[8] = buttonPicture(face, 60, 20, "Scrap");
+  e[9] = buttonPicture(face, 55, 20, "Support");   // the support ships shown: off, on
+  e[10] = buttonPicture(face, 55, 20, "Combat");   // the warships shown
+  e[11] = buttonPicture(face, 80, 20, "Leaders");
+  e[12] = buttonPicture(face, 70, 20, "Return");
+  // The same greyed, while they cannot be used.
+  e[13] = testkit::spritePicture(60, 20, {plateGrid(face, 60, 20, "All", kGreyed)});
+  e[14] = testkit::spritePicture(70, 20, {plateGrid(face, 70, 20, "Relocate", kGreyed)});
+  e[15] = testkit::spritePicture(60, 20, {plateGrid(face, 60, 20, "Scrap", kGreyed)});
+  e[16] = testkit::spritePicture(80, 20, {plateGrid(face, 80, 20, "Leaders", kGreyed)});
   e[17] = frame(61, 59, 113);
   e[18] = frame(63, 61, 141);
   // Stack icons: eight banner colours, then the seven other sides.
@@ -137,7 +139,7 @@ Bytes helpAreas() {
 }  // namespace
 
 Result<void> writeFleetScreenFiles(const std::filesystem::path& dir) {
-  return base::writeFileAtomic(dir / "FLEET.LBX", fleetArchive());
+  return base::writeFileAtomic(dir / "FLEET.LBX", fleetArchive(typeface()));
 }
 
 void fleetScreenTexts(std::vector<std::string>& h) {

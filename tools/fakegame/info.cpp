@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "fakegame/buttons.h"
 #include "fakegame/classic.h"
 #include "fakegame/fakegame.h"
 #include "testkit/lbx_writer.h"
@@ -45,7 +46,7 @@ Bytes ramp(int w, int h) {
   return still(w, h, std::move(px));
 }
 
-Bytes infoPictures() {
+Bytes infoPictures(const Typeface& face) {
   std::vector<Bytes> e;
   Bytes back = filled(640, 480, 0);
   for (int y = 0; y < 480; ++y) std::fill_n(back.begin() + y * 640, 206, kViolet);
@@ -64,16 +65,19 @@ Bytes infoPictures() {
   }
   pointer.palette = pal;
   e.push_back(testkit::pictureEntry(pointer));
-  e.push_back(button(80, 30, kMint));  // 2 exit
-  for (int i = 0; i < 5; ++i) e.push_back(button(170, 22, static_cast<std::uint8_t>(100 + 2 * i)));
-  for (int i = 0; i < 4; ++i) e.push_back(button(60, 14, static_cast<std::uint8_t>(110 + 2 * i)));
+  e.push_back(buttonPicture(face, 80, 30, "Exit"));  // 2
+  // 3..7 the pages, lit while shown; 8..11 the history's series, lit while
+  // drawn.
+  for (const char* page : {"History", "Technology", "Race statistics", "Turn summary", "Reference"})
+    e.push_back(buttonPicture(face, 170, 22, page));
+  for (int i = 0; i < 4; ++i) e.push_back(buttonPicture(face, 60, 14, fmt::format("Series {}", i + 1)));
   e.push_back(still(16, 16, filled(16, 16, 120)));  // 12, 13 under the arrows
   e.push_back(still(16, 16, filled(16, 16, 121)));
-  e.push_back(button(16, 16, 122));  // 14, 15 the arrows
-  e.push_back(button(16, 16, 124));
+  e.push_back(buttonPicture(face, 16, 16, "^"));  // 14, 15 the arrows
+  e.push_back(buttonPicture(face, 16, 16, "v"));
   for (int i = 0; i < 4; ++i) e.push_back(button(60, 20, static_cast<std::uint8_t>(130 + 2 * i)));
-  e.push_back(button(60, 20, 140));  // 20 the panels' toggle
-  e.push_back(button(60, 20, 142));  // 21 back
+  e.push_back(buttonPicture(face, 60, 20, "Panels"));  // 20 the panels' toggle
+  e.push_back(buttonPicture(face, 60, 20, "Back"));    // 21
   e.push_back(ramp(24, 108));        // 22 the bar's body
   Bytes mask = filled(24, 9, 1);     // 23 the base mask: rounded ends
   for (int y : {0, 8})
@@ -128,8 +132,9 @@ std::map<int, std::string> infoHeadings() {
 }
 
 Result<void> writeInfo(const std::filesystem::path& dir) {
+  const Typeface& face = typeface();
   const std::pair<const char*, Bytes> files[] = {
-      {"INFO.LBX", infoPictures()},
+      {"INFO.LBX", infoPictures(face)},
       {"APP_PICS.LBX", applicationPictures()},
   };
   for (const auto& [name, bytes] : files) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "fakegame/buttons.h"
 #include "fakegame/classic.h"
 #include "fakegame/fakegame.h"
 #include "testkit/help_writer.h"
@@ -76,7 +77,7 @@ Bytes plate(int w, int h, int c, int frames = 1, bool rimOnly = false) {
       for (int x = 0; x < w; ++x) {
         const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
         px[static_cast<std::size_t>(y * w + x)] =
-            static_cast<std::uint8_t>(edge ? c + 2 : rimOnly ? 0 : c + f);
+            static_cast<std::uint8_t>(edge ? c + 2 : rimOnly ? 0 : c + 8 * f);
       }
     }
     grids.push_back(std::move(px));
@@ -147,27 +148,31 @@ void leaderScreenHelp(std::vector<testkit::HelpSpec>& records) {
 }
 
 void leaderScreenPictures(std::vector<Bytes>& e) {
+  const Typeface& face = typeface();
   if (e.size() < 143 + 67) e.resize(143 + 67);
   const auto at = [&e](int i) -> Bytes& { return e[static_cast<std::size_t>(i)]; };
   at(0) = plate(640, 480, 60, 1, true);  // the frame, clear where the panels show
   at(1) = plate(300, 18, 70);            // the ship view's title
   at(2) = plate(300, 18, 72);            // the colony view's
-  at(3) = plate(140, 20, 80, 2);         // the view buttons
-  at(4) = plate(140, 20, 84, 2);
-  at(5) = plate(20, 20, 90, 2);  // the grid's scroll buttons
-  at(6) = plate(20, 20, 90, 2);
-  at(7) = plate(40, 20, 94, 2);  // previous, next
-  at(8) = plate(40, 20, 94, 2);
-  at(9) = plate(70, 26, 100, 2);  // hire, pool, dismiss
-  at(10) = plate(70, 26, 104, 2);
-  at(11) = plate(70, 26, 108, 2);
-  at(12) = plate(80, 26, 112, 2);  // return, cancel
-  at(13) = plate(80, 26, 116, 2);
+  at(3) = buttonPicture(face, 140, 20, "Captains");  // the view buttons
+  at(4) = buttonPicture(face, 140, 20, "Colony leaders");
+  at(5) = buttonPicture(face, 20, 20, "^");  // the grid's scroll buttons
+  at(6) = buttonPicture(face, 20, 20, "v");
+  at(7) = buttonPicture(face, 40, 20, "<");  // previous, next
+  at(8) = buttonPicture(face, 40, 20, ">");
+  at(9) = buttonPicture(face, 70, 26, "Hire");  // hire, pool, dismiss
+  at(10) = buttonPicture(face, 70, 26, "Pool");
+  at(11) = buttonPicture(face, 70, 26, "Dismiss");
+  at(12) = buttonPicture(face, 80, 26, "Return");  // return, cancel
+  at(13) = buttonPicture(face, 80, 26, "Cancel");
   at(14) = plate(58, 58, 120, 1, true);  // the chosen and the scanned ship
   at(15) = plate(58, 58, 124, 1, true);
   at(16) = plate(10, 14, 128);            // the scroll thumb
   at(17) = plate(230, 30, 132);           // hire mode's panel
-  for (int i = 18; i <= 20; ++i) at(i) = plate(70, 26, 136);  // the dull buttons
+  // The dull hire, pool and dismiss buttons.
+  const char* dull[3] = {"Hire", "Pool", "Dismiss"};
+  for (int i = 18; i <= 20; ++i)
+    at(i) = testkit::spritePicture(70, 26, {plateGrid(face, 70, 26, dull[i - 18], kGreyed)});
   for (int i = 0; i < 15; ++i) at(115 + i) = plate(10, 8, 140 + 2 * (i % 8));  // stack icons
   for (int i = 0; i < 11; ++i) at(130 + i) = plate(4, 4, 150 + i);            // star dots
   at(141) = plate(100, 60, 170, 1, true);

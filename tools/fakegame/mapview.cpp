@@ -7,6 +7,7 @@
 #include <numbers>
 #include <string>
 
+#include "fakegame/buttons.h"
 #include "fakegame/classic.h"
 #include "fakegame/fakegame.h"
 #include "fakegame/typeface.h"
@@ -38,6 +39,18 @@ Bytes disc(int d, std::uint8_t c, std::uint8_t rim) {
   return px;
 }
 
+// The button bar's buttons that the main screen finds by their area: the
+// area, where their pressed picture is drawn, and the entry of BUFFER0.LBX.
+struct BarButton {
+  const char* name;
+  int x1, y1, x2, y2, atX, atY, entry;
+};
+constexpr BarButton kBarButtons[] = {
+    {"Colonies", 17, 434, 79, 471, 0, 425, 3},  {"Planets", 91, 434, 154, 471, 0, 425, 4},
+    {"Fleets", 167, 434, 230, 471, 0, 425, 5},  {"Leaders", 312, 435, 379, 471, 306, 425, 8},
+    {"Races", 386, 435, 453, 471, 306, 425, 9}, {"Info", 462, 435, 526, 471, 306, 425, 10},
+};
+
 // The main screen's frame: a dark surround with the map window left open,
 // the side panel's boxes labelled, and the button bar's plates.
 Bytes frame(const Typeface& face) {
@@ -57,6 +70,20 @@ Bytes frame(const Typeface& face) {
     if (top != 24) face.label(px, w, h, name, 9, false, 90, 0, 579, top + 8);
   }
   face.label(px, w, h, "Galaxy map", 10, true, 90, 0, 80, 10);
+  // The button bar's plates that the frame itself shows: the screens'
+  // buttons are drawn only while pressed.
+  for (const auto& b : kBarButtons)
+    drawPlate(px, w, h, b.x1, b.y1, b.x2 - b.x1 + 1, b.y2 - b.y1 + 1, face, b.name, kResting);
+  return testkit::spritePicture(w, h, {px});
+}
+
+// A bar button's pressed look, drawn from (x, y): transparent but for its
+// plate.
+Bytes barButton(const Typeface& face, const BarButton& b) {
+  const int w = b.x2 - b.atX + 1, h = b.y2 - b.atY + 1;
+  Bytes px = grid(w, h);
+  drawPlate(px, w, h, b.x1 - b.atX, b.y1 - b.atY, b.x2 - b.x1 + 1, b.y2 - b.y1 + 1, face, b.name,
+            kPressed);
   return testkit::spritePicture(w, h, {px});
 }
 
@@ -138,6 +165,7 @@ Bytes starField(int n, std::uint8_t c, int seed) {
 }  // namespace
 
 Bytes mapPictures(const Typeface& face) {
+  const TypefaceInUse inUse(face);
   std::vector<Bytes> e;
   for (int i = 0; i <= 272; ++i) {
     // The buttons and the turn-done lights.
@@ -147,6 +175,14 @@ Bytes mapPictures(const Typeface& face) {
         w, h, {Bytes(static_cast<std::size_t>(w * h), static_cast<std::uint8_t>(i % 256))}));
   }
   e[0] = frame(face);
+  // The buttons the screen draws as they rest: game, turn, zoom in and
+  // out, and the turn button greyed while others still play.
+  e[1] = buttonPicture(face, 40, 14, "Game");
+  e[2] = buttonPicture(face, 80, 30, "Turn");
+  e[6] = buttonPicture(face, 40, 14, "Zoom +");
+  e[7] = buttonPicture(face, 40, 14, "Zoom -");
+  e[12] = testkit::spritePicture(80, 30, {plateGrid(face, 80, 30, "Turn", kGreyed)});
+  for (const auto& b : kBarButtons) e[static_cast<std::size_t>(b.entry)] = barButton(face, b);
   e[13] = testkit::spritePicture(80, 20, {grid(80, 20, 64)});
   e[21] = gateIcon(10, true, 180);
   e[22] = gateIcon(8, true, 180);

@@ -25,7 +25,7 @@ Bytes plate(const Typeface& face, int w, int h, int c, const std::string& label,
         const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
         if (edge || !hollow)
           px[static_cast<std::size_t>(y * w + x)] =
-              static_cast<std::uint8_t>(edge ? c + 6 + (hollow ? 2 * f : 0) : c + 2 * f);
+              static_cast<std::uint8_t>(edge ? c + 6 + (hollow ? 2 * f : 0) : c + 8 * f);
       }
     }
     if (!label.empty()) face.label(px, w, h, label, 10, true, ink, 0, w / 2, h / 2);

@@ -2,6 +2,7 @@
 // values it reads and the patch's closing grants, all invented.
 #include <string>
 
+#include "fakegame/buttons.h"
 #include "fakegame/classic.h"
 #include "fakegame/fakegame.h"
 #include "fakegame/typeface.h"
@@ -11,23 +12,17 @@
 namespace starmantle::fakegame {
 namespace {
 
-// A w x h plate of colour c with a lighter edge and a centred label; with
-// two frames the second (a pressed or switched-on toggle) is lighter.
-Bytes plate(const Typeface& face, int w, int h, int c, const std::string& label, int frames = 1) {
-  std::vector<Bytes> grids;
-  for (int f = 0; f < frames; ++f) {
-    Bytes px(static_cast<std::size_t>(w * h));
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
-        px[static_cast<std::size_t>(y * w + x)] =
-            static_cast<std::uint8_t>(edge ? c + 4 : c + 3 * f);
-      }
+// A w x h plate of colour c with a lighter edge and a centred label.
+Bytes plate(const Typeface& face, int w, int h, int c, const std::string& label) {
+  Bytes px(static_cast<std::size_t>(w * h));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
+      px[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>(edge ? c + 4 : c);
     }
-    face.label(px, w, h, label, 10, true, kMint, kViolet, w / 2, h / 2);
-    grids.push_back(std::move(px));
   }
-  return testkit::spritePicture(w, h, grids);
+  face.label(px, w, h, label, 10, true, kMint, kViolet, w / 2, h / 2);
+  return testkit::spritePicture(w, h, {px});
 }
 
 // The frame drawn at the screen's origin: a border, open inside.
@@ -58,11 +53,17 @@ Bytes newGamePictures(const Typeface& face) {
   values("Size ", 4, 56);
   values("Emp ", 7, 64);
   values("Tech ", 3, 72);
-  e.push_back(plate(face, 144, 32, 80, "Tactical", 2));
-  e.push_back(plate(face, 144, 32, 80, "Events", 2));
-  e.push_back(plate(face, 144, 32, 80, "Veydrans", 2));
-  e.push_back(plate(face, 97, 26, 88, "Cancel", 2));
-  e.push_back(plate(face, 96, 25, 88, "Accept", 2));
+  // The toggles: frame 0 off, frame 1 (drawn over it) on, each saying
+  // what the game will be.
+  auto toggle = [&](const char* off, const char* on) {
+    e.push_back(testkit::spritePicture(
+        144, 32, {plateGrid(face, 144, 32, off, kResting), plateGrid(face, 144, 32, on, kPressed)}));
+  };
+  toggle("Strategic combat", "Tactical combat");
+  toggle("No random events", "Random events");
+  toggle("No Veydran raids", "Veydran raids");
+  e.push_back(buttonPicture(face, 97, 26, "Cancel"));
+  e.push_back(buttonPicture(face, 96, 25, "Accept"));
   e.push_back(originFrame());
   e.push_back(plate(face, 184, 34, 96, "Name"));
   return testkit::lbxArchive(e);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "fakegame/buttons.h"
 #include "fakegame/classic.h"
 #include "fakegame/fakegame.h"
 #include "testkit/lbx_writer.h"
@@ -34,18 +35,6 @@ void hline(Bytes& px, int w, int h, int x0, int x1, int y, std::uint8_t c) {
 
 void vline(Bytes& px, int w, int h, int x, int y0, int y1, std::uint8_t c) {
   for (int y = y0; y <= y1; ++y) dot(px, w, h, x, y, c);
-}
-
-// A box of one colour with a rim, in n frames whose face colours rise.
-Bytes button(int w, int h, std::uint8_t face, std::uint8_t rim, int frames = 1) {
-  std::vector<Bytes> all;
-  for (int f = 0; f < frames; ++f) {
-    Bytes px = pixels(w, h, static_cast<std::uint8_t>(face + f));
-    hline(px, w, h, 0, w - 1, 0, rim), hline(px, w, h, 0, w - 1, h - 1, rim);
-    vline(px, w, h, 0, 0, h - 1, rim), vline(px, w, h, w - 1, 0, h - 1, rim);
-    all.push_back(std::move(px));
-  }
-  return testkit::spritePicture(w, h, all);
 }
 
 // The background: the list's row lines in colour 20 from x 18 to 414, the
@@ -110,18 +99,21 @@ Bytes shipIcon(int colour) {
   return testkit::spritePicture(10, 8, {px});
 }
 
-Bytes planetSummaryArchive() {
+Bytes planetSummaryArchive(const Typeface& face) {
   std::vector<Bytes> e;
   e.push_back(background());
-  for (int i = 0; i < 3; ++i) e.push_back(button(56, 20, static_cast<std::uint8_t>(40 + i), 15, 2));
-  for (int j = 0; j < 5; ++j)
-    e.push_back(button(180, 20, static_cast<std::uint8_t>(44 + j), 15, 2));
-  e.push_back(button(156, 23, 50, 15, 3));  // send colony ships
-  e.push_back(button(157, 25, 53, 15, 3));  // send outpost ships
-  e.push_back(button(12, 20, 56, 15));      // up
-  e.push_back(button(12, 20, 57, 15));      // down
+  // The sort buttons (climate, production, room), lit while their order
+  // holds, and the filters, lit while on.
+  for (const char* name : {"Climate", "Output", "Room"}) e.push_back(buttonPicture(face, 56, 20, name));
+  for (const char* name : {"Hide enemy planets", "Hide poor output", "Hide foodless",
+                           "Hide poor minerals", "Only within reach"})
+    e.push_back(buttonPicture(face, 180, 20, name));
+  e.push_back(buttonPicture(face, 156, 23, "Send colony ship", true));
+  e.push_back(buttonPicture(face, 157, 25, "Send outpost ship", true));
+  e.push_back(buttonPicture(face, 12, 20, "^"));
+  e.push_back(buttonPicture(face, 12, 20, "v"));
   e.push_back(barFrame());
-  e.push_back(button(156, 30, 58, 15, 2));  // return
+  e.push_back(buttonPicture(face, 156, 30, "Return"));
   for (int k = 0; k < 11; ++k) e.push_back(starDot(k));
   for (int k = 0; k < 50; ++k) e.push_back(planet(k));
   for (int c = 0; c < 8; ++c) e.push_back(shipIcon(c));
@@ -216,7 +208,7 @@ void planetSummaryTexts(std::vector<std::string>& h) {
 }
 
 Result<void> writePlanetSummaryFiles(const std::filesystem::path& dir) {
-  return base::writeFileAtomic(dir / "PLNTSUM.LBX", planetSummaryArchive());
+  return base::writeFileAtomic(dir / "PLNTSUM.LBX", planetSummaryArchive(typeface()));
 }
 
 }  // namespace starmantle::fakegame

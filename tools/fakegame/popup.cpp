@@ -26,8 +26,8 @@ struct Label {
   int x = -1;
 };
 
-// A w x h sprite of frames, each a frame of colour c + frame with a
-// diagonal hatch inside, so that pages and buttons differ on screen, and
+// A w x h sprite of frames, each a frame of colour c + 8 * frame (a
+// pressed frame two shades lighter) with a diagonal hatch inside, so that pages and buttons differ on screen, and
 // the labels in mint with a violet shadow (a pressed frame shows them one
 // pixel lower). With a palette, the picture carries colours c..c+7 of its
 // own (a picture drawn through the remap table needs them).
@@ -40,9 +40,9 @@ Bytes shape(int w, int h, int frames, int c, bool palette = false, const Typefac
       for (int x = 0; x < w; ++x) {
         const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
         const bool hatch = (x + y) % 8 == 0;
-        px[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>(edge    ? c + 4 + f
+        px[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>(edge    ? c + 4 + 8 * f
                                                                             : hatch ? c + 2
-                                                                                    : c + f);
+                                                                                    : c + 8 * f);
       }
     }
     for (const Label& l : face ? labels : std::vector<Label>{}) {

@@ -50,7 +50,7 @@ Bytes button(const Typeface& face, int w, int h, int c, std::string_view label, 
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         const bool rim = x < 1 || y < 1 || x >= w - 1 || y >= h - 1;
-        px[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>(rim ? c + 4 : c + f);
+        px[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>(rim ? c + 4 : c + 8 * f);
       }
     if (!label.empty()) face.label(px, w, h, label, 10, true, kMint, kViolet, w / 2, h / 2 + f);
     grids.push_back(std::move(px));

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "fakegame/buttons.h"
 #include "fakegame/classic.h"
+#include "fakegame/etexts.h"
 #include "fakegame/fakegame.h"
 #include "fakegame/typeface.h"
 #include "testkit/lbx_writer.h"
@@ -36,8 +38,7 @@ Bytes panel(const Typeface& face, int w, int h, std::uint8_t edge, std::uint8_t 
 
 // A two-frame button: dark when off, lit when on.
 Bytes twoFrames(const Typeface& face, int w, int h, std::string_view label) {
-  return testkit::spritePicture(
-      w, h, {panel(face, w, h, kMint, kViolet, label), panel(face, w, h, kMint, 200, label)});
+  return buttonPicture(face, w, h, label);
 }
 
 Bytes one(const Typeface& face, int w, int h, std::uint8_t edge, std::uint8_t fill,
@@ -45,8 +46,7 @@ Bytes one(const Typeface& face, int w, int h, std::uint8_t edge, std::uint8_t fi
   return testkit::spritePicture(w, h, {panel(face, w, h, edge, fill, label, ppem)});
 }
 
-// The race names the fake E strings give races 0..12.
-std::string raceLabel(int r) { return fmt::format("E{}", 142 + r); }
+std::string raceLabel(int r) { return raceName(r); }
 
 }  // namespace
 

@@ -30,7 +30,7 @@ Bytes plate(const Typeface& face, int w, int h, std::uint8_t colour, std::uint8_
             std::string_view label, int frames = 2) {
   std::vector<Bytes> all;
   for (int f = 0; f < frames; ++f) {
-    Bytes px(static_cast<std::size_t>(w * h), static_cast<std::uint8_t>(colour + f));
+    Bytes px(static_cast<std::size_t>(w * h), static_cast<std::uint8_t>(colour + 8 * f));
     for (int x = 0; x < w; ++x)
       px[static_cast<std::size_t>(x)] = px[static_cast<std::size_t>((h - 1) * w + x)] = rim;
     for (int y = 0; y < h; ++y)

@@ -269,7 +269,9 @@ std::vector<ClassicValue> rulesValues() {
       {0x17CFEE, supportShipNames("Settler Ark"), "colony ship names by language"},
       {0x17D04E, supportShipNames("Troop Barge"), "transport names by language"},
       {0x17D10E, supportShipNames("Outpost Pod"), "outpost ship names by language"},
-      {0x14A88, groundItems({0, 20, 60, 100, 140, 180}, {0, 5, 10, 15, 20, 25}),
+      // The application's low byte is the weapon the ground replay draws:
+      // each one of the replay's beams, item 0 (nothing researched) too.
+      {0x14A88, groundItems({73, 73, 101, 128, 138, 145}, {0, 5, 10, 15, 20, 25}),
        "ground combat items 0..5: application and bonus"},
       {0x14A9A, groundItems({0, 50}, {0, 10}), "hand weapons 0..1: application and bonus"},
       {0x17D7FC, Bytes{2, 3, 4, 5, 6},      "farms of an artificial planet by size"},

@@ -46,7 +46,7 @@ Bytes button(const Typeface& face, int w, int h, int c, std::string_view label) 
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
-        px[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>(edge ? c + 4 : c + f);
+        px[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>(edge ? c + 4 : c + 8 * f);
       }
     }
     face.label(px, w, h, label, 11, true, kMint, kViolet, w / 2, h / 2 + f);

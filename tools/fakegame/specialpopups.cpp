@@ -17,11 +17,11 @@
 namespace starmantle::fakegame {
 namespace {
 
-// A two-frame button, w x h, pressed one colour lighter, with a label.
+// A two-frame button, w x h, pressed two shades lighter, with a label.
 Bytes button(const Typeface& face, int w, int h, int c, std::string_view label) {
   std::vector<Bytes> grids;
   for (int f = 0; f < 2; ++f) {
-    Bytes px(static_cast<std::size_t>(w * h), static_cast<std::uint8_t>(c + f));
+    Bytes px(static_cast<std::size_t>(w * h), static_cast<std::uint8_t>(c + 8 * f));
     face.label(px, w, h, label, 11, true, kMint, kViolet, w / 2, h / 2 + f);
     grids.push_back(std::move(px));
   }

@@ -67,9 +67,11 @@ Bytes techApps() {
     b[at + 3] = static_cast<std::uint8_t>(a % 17 == 0 ? 1 : a % 19 == 0 ? 3 : spread);
     b[at + 5] = a % 7 == 0 ? 0 : 1;
   }
-  // Known to every empire from the start: the first fuel cells and the
-  // outpost and colony ships, so that computer empires settle new worlds.
-  for (int a : {5, 40, 41}) put16(b, 13 * static_cast<std::size_t>(a), 0);
+  // Known to every empire from the start: the first beam weapon and drive,
+  // so that the starting warships move and fight, the first fuel cells, and
+  // the outpost and colony ships, so that computer empires settle new
+  // worlds.
+  for (int a : {3, 4, 5, 40, 41}) put16(b, 13 * static_cast<std::size_t>(a), 0);
   // The categories that the ship designer weighs its rivals by.
   for (auto [a, category] : {std::pair{73, 10},
                              {75, 10},

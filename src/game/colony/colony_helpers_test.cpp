@@ -96,8 +96,8 @@ TEST_F(Helpers, TextsKeptInCodeAndTables) {
   EXPECT_EQ(colsumEString(g, 0x19FA2C + 4 * 35), "E655");
   EXPECT_EQ(colsumEString(g, 0x19FA2E), "");
   EXPECT_EQ(count("no colony summary string at 0x19fa2e"), 1);
-  EXPECT_EQ(psEString(g, 0x192BE0, 3), "E606");
-  EXPECT_EQ(psEString(g, 0x18F990, 7), "E184");
+  EXPECT_EQ(psEString(g, 0x192BE0, 3), "Large");
+  EXPECT_EQ(psEString(g, 0x18F990, 7), "Dry");
 }
 
 TEST_F(Helpers, TurnsLeftOnTheProduct) {

@@ -126,7 +126,7 @@ TEST_F(ColonyInput, ASaleRefundsHalfTheCostOncePerStardate) {
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(col().Buildings[6], 1);
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], "|E579");
+  EXPECT_EQ(shown[0], "|Nothing to sell.");
 }
 
 TEST_F(ColonyInput, NoMeansNoSale) {

@@ -37,7 +37,7 @@ TEST_F(ColonyLanding, PlanetData) {
   planet(1, 0, 2);  // a gas giant, no colony
   const L giant = planetDataLines(g, 1);
   ASSERT_EQ(giant.size(), 2u);
-  EXPECT_EQ(giant[1], (planetDataLine{60, "E306", false}));
+  EXPECT_EQ(giant[1], (planetDataLine{60, "Gas giant", false}));
 
   s.Planets[0].Special = 0;
   const L home = planetDataLines(g, 0);
@@ -49,7 +49,7 @@ TEST_F(ColonyLanding, PlanetData) {
   s.Planets[0].Special = 12;
   const L special = planetDataLines(g, 0);
   ASSERT_EQ(special.size(), 6u);
-  EXPECT_EQ(special[5], (planetDataLine{140, "E70", true}));
+  EXPECT_EQ(special[5], (planetDataLine{140, "E693", true}));
 }
 
 TEST_F(ColonyLanding, OnlyAStarsFirstColonyNamesTheStar) {

@@ -92,7 +92,8 @@ TEST_F(Colonists, Refusals) {
   EXPECT_FALSE(*giveColonistNewJob(g, 0, 1, 2));
   EXPECT_FALSE(*giveColonistNewJob(g, 0, 1, 0));
   EXPECT_FALSE(*giveColonistNewJob(g, 0, 2, 0)) << "one farmer already, room for one";
-  EXPECT_EQ(shown, (std::vector<std::string>{"E382", "E522", "E524", "E524", "E391"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Pick a colony to move colonists to.", "E522", "E524",
+                                            "E524", "E391"}));
   EXPECT_TRUE(*giveColonistNewJob(g, 0, 1, 1)) << "an android keeps its own job";
   for (auto& w : col().Colonists) w.SetRaceSlot(0), w.SetJob(2);
   shown.clear();

@@ -74,7 +74,7 @@ TEST_F(TextTables, EStrings) {
   // shows in the kept table.
   std::ranges::copy(std::string_view("OTHERNAM.LBX\0", 13), g->exe->bytes(0x179EFF, 13).begin());
   EXPECT_EQ(eStr(*g, 368), "OTHERNAM.LBX");
-  EXPECT_EQ(eStringAt(*g, 0x192630).value(), "E142");
+  EXPECT_EQ(eStringAt(*g, 0x192630).value(), "Ashkari");
 
   // A short entry: the texts after its end are empty.
   replace(*g, "ESTRINGS.LBX", table(texts(3)));
@@ -92,7 +92,7 @@ TEST_F(TextTables, EStringAtReadsTheSlots) {
   start();
   // No extract: the fake KYRSE2.EXE's string tables serve, paired with the
   // E string of equal text or else as their own text.
-  EXPECT_EQ(eStringAt(*g, 0x192630).value(), "E142");
+  EXPECT_EQ(eStringAt(*g, 0x192630).value(), "Ashkari");
   EXPECT_EQ(eStringAt(*g, 0x199154).value(), "Fake treaty 1");
   g->exe->slots[0x192630] = 658;
   EXPECT_EQ(eStringAt(*g, 0x192630).value(), "E658");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "fakegame/etexts.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
@@ -77,7 +78,7 @@ TEST_F(NewGamePlayers, ComputerEmpiresGetDistinctRacesColoursAndTheirRecords) {
         continue;
       }
       EXPECT_LE(p.Objective, 5);
-      EXPECT_EQ(save::CString(p.RaceName), "E" + std::to_string(142 + p.Race));
+      EXPECT_EQ(save::CString(p.RaceName), fakegame::raceName(p.Race));
       EXPECT_EQ(save::CString(p.EmperorName).rfind("Emperor " + std::to_string(p.Race) + "-", 0),
                 0u);
       auto rec = raceSpecialsRecord(g(), p.Race);

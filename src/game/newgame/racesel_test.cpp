@@ -219,7 +219,7 @@ TEST_F(RaceSelectionFlow, AClassicRaceWithATypedNameAndTheSecondColour) {
   ASSERT_TRUE(r) << r.error().text();
   EXPECT_EQ(chosen.Race, 5);
   EXPECT_EQ(bytes(chosen.EmperorName), "Tiberius");
-  EXPECT_EQ(bytes(chosen.RaceName), "E147");
+  EXPECT_EQ(bytes(chosen.RaceName), "Fennox");
   EXPECT_EQ(chosen.Color, 1);
 }
 

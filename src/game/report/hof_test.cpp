@@ -175,8 +175,8 @@ TEST_F(HofFile, TheDefaultTable) {
   }
   // Entries 0 and 1 carry race 5's name (E string 147 of the fake table)
   // and the first two default names, which never move.
-  EXPECT_EQ(hofRaceNameText(f, 0), "E147");
-  EXPECT_EQ(hofRaceNameText(f, 1), "E147");
+  EXPECT_EQ(hofRaceNameText(f, 0), "Fennox");
+  EXPECT_EQ(hofRaceNameText(f, 1), "Fennox");
   EXPECT_EQ(hofNameText(f, 0), "Aster Vohl");
   EXPECT_EQ(hofNameText(f, 1), "Brin Calder");
   EXPECT_EQ(fs::status(hof()).permissions() & fs::perms::all,
