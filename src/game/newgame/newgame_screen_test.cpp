@@ -99,7 +99,7 @@ TEST(NewGameValues, LabelsShowTheHiddenStepsAndDropTheClusterOffTheMainMenuRoad)
   g.previousScreen = kScreenMainMenu;
   EXPECT_EQ(clickThruLabel(g, size), "Fake Cluster");
   g.previousScreen = kScreenMultiplayer;
-  EXPECT_EQ(clickThruLabel(g, size), "E360");
+  EXPECT_EQ(clickThruLabel(g, size), "Broad");
   EXPECT_EQ(patchByte(g, 2), 0) << "forced off outside the main-menu road";
 }
 
