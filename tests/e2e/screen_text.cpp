@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fakegame/fakegame.h"
 #include "font/font.h"
 #include "lbx/archive.h"
 
@@ -42,8 +43,20 @@ std::vector<std::vector<bool>> glyphMask(const font::Font& f, int s, std::uint8_
 
 }  // namespace
 
+namespace {
+
+std::uint8_t vga(int v) { return static_cast<std::uint8_t>(v * 4 | v / 16); }
+
+// Colours 0..15, the same in every palette of the fake game.
+std::array<std::uint8_t, 3> lowColour(int i) {
+  const auto& [r, g, b] = fakegame::lowColours()[static_cast<std::size_t>(i)];
+  return {vga(r), vga(g), vga(b)};
+}
+
+}  // namespace
+
 std::array<std::uint8_t, 3> paletteFive(int i) {
-  auto vga = [](int v) { return static_cast<std::uint8_t>(v * 4 | v / 16); };
+  if (i >= 0 && i < 16) return lowColour(i);
   const int v = i / 4;
   return {vga(v), vga((v + 25) % 64), vga(63 - v / 2)};
 }
@@ -54,7 +67,7 @@ std::array<std::uint8_t, 3> mainScreenColour(int i) {
 }
 
 std::array<std::uint8_t, 3> loadedMainScreenColour(int i) {
-  auto vga = [](int v) { return static_cast<std::uint8_t>(v * 4 | v / 16); };
+  if (i >= 0 && i < 16) return lowColour(i);
   const int v = i / 4;
   return {vga(v), vga(v), vga(63 - v / 2)};
 }

@@ -14,10 +14,11 @@
 namespace starmantle::e2e {
 
 // The colour of fakegame's palette 5 entry i, as the host shows it: entry i
-// holds (i / 4, (i / 4 + 25) % 64, 63 - i / 8) in 6 bits.
+// holds (i / 4, (i / 4 + 25) % 64, 63 - i / 8) in 6 bits (from 16 on).
 std::array<std::uint8_t, 3> paletteFive(int i);
 // The colour of entry i on the main screen, which shows colours 0 to 173
-// of palette 0 (entry i holds (i / 4, i / 4, 63 - i / 8)) over palette 5.
+// of palette 0 (entry i holds (i / 4, i / 4, 63 - i / 8), but for the
+// shared colours 0..15) over palette 5.
 std::array<std::uint8_t, 3> mainScreenColour(int i);
 // The colour of entry i on the main screen of a loaded game: the
 // start-of-turn reports fade all of palette 0 in before it.

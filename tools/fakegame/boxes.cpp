@@ -19,24 +19,12 @@ namespace {
 
 using Shade = std::function<std::uint8_t(int x, int y)>;
 
-// A palette chunk for colours 0..15: a dark blue-grey ramp with a few
-// accents, so remapping finds distinct colours. Colours 2 to 4 are pale:
-// the boxes' grounds, under texts that the game prints in dark colours;
-// colour 1 is the dark violet of the buttons' names.
+// The boxes' colours 0..15 as their pictures carry them: the palettes'
+// own, so that remapping finds distinct colours and drawing a box changes
+// no colour of the screen under it.
 testkit::PictureSpec::Palette boxPalette() {
   testkit::PictureSpec::Palette p;
-  for (int i = 0; i < 16; ++i) {
-    auto v = static_cast<std::uint8_t>(i * 4);
-    if (i == 1) {
-      p.entries.insert(p.entries.end(), {1, 39, 0, 44});
-      continue;
-    }
-    if (i >= 2 && i <= 4) {
-      p.entries.insert(p.entries.end(), {1, 38, 63, static_cast<std::uint8_t>(42 + i)});
-      continue;
-    }
-    p.entries.insert(p.entries.end(), {1, v, v, static_cast<std::uint8_t>(v / 2 + 24)});
-  }
+  for (const auto& [r, g, b] : lowColours()) p.entries.insert(p.entries.end(), {1, r, g, b});
   return p;
 }
 
@@ -198,6 +186,17 @@ Bytes helpArchive() {
 }
 
 }  // namespace
+
+std::array<std::array<std::uint8_t, 3>, 16> lowColours() {
+  std::array<std::array<std::uint8_t, 3>, 16> c{};
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    const auto v = static_cast<std::uint8_t>(4 * i);
+    c[i] = {v, v, static_cast<std::uint8_t>(v / 2 + 24)};
+  }
+  c[1] = {39, 0, 44};
+  for (std::uint8_t i = 2; i <= 4; ++i) c[i] = {38, 63, static_cast<std::uint8_t>(42 + i)};
+  return c;
+}
 
 Result<void> writeBoxes(const std::filesystem::path& dir, const Typeface& face) {
   const std::pair<const char*, Bytes> files[] = {

@@ -31,11 +31,12 @@ namespace {
 constexpr int kPalettes = 14;
 
 // Palette n: 256 records of a flag byte and 6-bit red, green and blue, each
-// palette tinted its own way, then one 24x24 pointer image: an arrow of
-// colour 15.
+// palette tinted its own way but for the shared colours 0..15, then one
+// 24x24 pointer image: an arrow of colour 15.
 Bytes palette(int n) {
   Bytes p;
-  for (int i = 0; i < 256; ++i) {
+  for (const auto& [r, g, b] : lowColours()) p.insert(p.end(), {0, r, g, b});
+  for (int i = 16; i < 256; ++i) {
     auto v = static_cast<std::uint8_t>(i / 4);
     auto t = static_cast<std::uint8_t>((i / 4 + n * 5) % 64);
     p.insert(p.end(), {0, v, t, static_cast<std::uint8_t>(63 - v / 2)});

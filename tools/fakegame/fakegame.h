@@ -34,6 +34,13 @@ void leaderScreenPictures(std::vector<Bytes>& entries);
 // 56) and a second colony of the human at star 3.
 Bytes firstSaveWithLeaders();
 
+// Colours 0..15 of every palette, in 6 bits: the boxes' pictures carry
+// them too, so that a box drawn over a screen leaves its colours as they
+// were. Colour 0, the map's ground, is navy; 1 is the dark violet of the
+// boxes' button names; 2 to 4 are pale, the boxes' grounds; the rest a
+// grey-blue ramp up to near white, in which the screens' small texts read.
+std::array<std::array<std::uint8_t, 3>, 16> lowColours();
+
 // Colours of the synthetic palette 5, under which the menus and the popup
 // show: a pale mint for labels and a dark violet for faces and shadows.
 inline constexpr std::uint8_t kMint = 152, kViolet = 160;
