@@ -119,7 +119,7 @@ TEST_F(GroundRules, BonusRecords) {
   p.Objective = 0;
   p.AppStatus[9] = p.AppStatus[24] = p.AppStatus[144] = 3;
   p.AppStatus[45] = 3;   // armour record 3
-  p.AppStatus[100] = 3;  // ground table 1, record 3
+  p.AppStatus[128] = 3;  // ground table 1, record 3
   p.Picks[8] = -5;
   p.Picks[10] = 1;  // no malus: pick 11 is set too
   p.Picks[11] = 1;
@@ -131,12 +131,12 @@ TEST_F(GroundRules, BonusRecords) {
     std::array<int, 16> want;
   };
   const Case cases[] = {
-      {1, true, {10, 10, 1, 10, 1, 45, 10, 0, 0, 100, 15, -5, 1, 0, 10, 1}},
-      {1, false, {10, 10, 1, 10, 1, 45, 10, 0, 0, 100, 15, -5, 1, 0, 0, 1}},
+      {1, true, {10, 10, 1, 10, 1, 45, 10, 0, 0, 128, 15, -5, 1, 0, 10, 1}},
+      {1, false, {10, 10, 1, 10, 1, 45, 10, 0, 0, 128, 15, -5, 1, 0, 0, 1}},
       // A non-player owner: the table's fixed records, twice the difficulty less 4.
-      {10, true, {10, 10, 1, 10, 1, 160, 30, 50, 10, 180, 25, 0, 0, 0, 0, 2}},
+      {10, true, {10, 10, 1, 10, 1, 160, 30, 50, 10, 145, 25, 0, 0, 0, 0, 2}},
       // Nothing known, a human: the records 0.
-      {0, true, {}},
+      {0, true, {0, 0, 0, 0, 0, 0, 0, 0, 0, 73}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.owner);
