@@ -92,8 +92,9 @@ TEST_F(PlayerViewTest, TheAutopilotHandsOverOnlyAHumanOfASinglePlayerGame) {
 
 // A human's empire handed to the computer on the first main screen plays
 // its first turns as the computer empires play theirs: its research is
-// chosen, its home colony builds, and its starting colony ship sets out
-// with theirs and founds its colony when they found theirs.
+// chosen, its home colony builds, and its starting colony ship sets out on
+// the first turn, as computer empires' do (a computer empire may wait a
+// turn), and founds its colony by the turn they found theirs.
 TEST(HandedOverEmpire, PlaysItsFirstTurnsAsTheComputerEmpiresDo) {
   base::setLogWriter([](std::string_view) {});
   struct restore {
@@ -109,14 +110,19 @@ TEST(HandedOverEmpire, PlaysItsFirstTurnsAsTheComputerEmpiresDo) {
   const Colony& home = s.colony(0);
   ASSERT_EQ(home.Owner, 0);
   EXPECT_NE(home.Queue[0], -1);
-  int colonyShips = 0;
+  int colonyShips = 0, underWay = 0;
+  bool handedOverUnderWay = false;
   for (int i = 0; i < s.NumShips; ++i) {
     const Ship& sh = s.ship(i);
     if (sh.Design.Type != 1 || sh.Status == 5) continue;
     ++colonyShips;
-    EXPECT_EQ(sh.Status, 1) << "empire " << int{sh.Owner} << "'s colony ship under way";
+    if (sh.Status != 1) continue;
+    if (sh.Owner == 0) handedOverUnderWay = true;
+    else ++underWay;
   }
   EXPECT_EQ(colonyShips, s.NumPlayers);
+  EXPECT_TRUE(handedOverUnderWay) << "the handed-over empire's colony ship stays home";
+  EXPECT_GT(underWay, 0);
   while (game.turns() < 5) ASSERT_TRUE(game.turn()) << game.error();
   std::array<int, kMaxPlayers> colonies{};
   for (int c = 0; c < s.NumColonies; ++c) {
