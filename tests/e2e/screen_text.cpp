@@ -49,8 +49,8 @@ std::uint8_t vga(int v) { return static_cast<std::uint8_t>(v * 4 | v / 16); }
 
 // Colours 0..15, the same in every palette of the fake game.
 std::array<std::uint8_t, 3> lowColour(int i) {
-  const auto& [r, g, b] = fakegame::lowColours()[static_cast<std::size_t>(i)];
-  return {vga(r), vga(g), vga(b)};
+  const std::array<std::uint8_t, 3> c = fakegame::lowColours()[static_cast<std::size_t>(i)];
+  return {vga(c[0]), vga(c[1]), vga(c[2])};
 }
 
 }  // namespace
