@@ -120,9 +120,9 @@ TEST_F(Lobby, TwoPlayersWhisperAndStartALobbyGame) {
   a.key("enter");
   ASSERT_TRUE(b.waitFieldList([&](const auto& l) { return tabFields(l) == 3; })) << bob.err();
 
-  // The home screen in the lobby's colours: panels edged in 126 on black,
-  // the lit heading in 129 (the fake palette 11 gives colours 124..127 and
-  // 128..131 one shade each).
+  // The home screen in the lobby's colours: panels edged in 126 on colour
+  // 0, the lit heading in 129 (the fake palette 11 gives colours 124..127
+  // and 128..131 one shade each, and shares colours 0..15 with the others).
   auto shot = host::decodePNG(a.screen());
   ASSERT_TRUE(shot);
   auto pixel = [&](int x, int y) {
@@ -131,6 +131,10 @@ TEST_F(Lobby, TwoPlayersWhisperAndStartALobbyGame) {
   };
   auto paletteEleven = [](int i) {
     auto vga = [](int v) { return static_cast<std::uint8_t>(v * 4 | v / 16); };
+    if (i < 16) {
+      const std::array<std::uint8_t, 3> c = fakegame::lowColours()[static_cast<std::size_t>(i)];
+      return std::array<std::uint8_t, 3>{vga(c[0]), vga(c[1]), vga(c[2])};
+    }
     const int v = i / 4;
     return std::array<std::uint8_t, 3>{vga(v), vga((v + 55) % 64), vga(63 - v / 2)};
   };
