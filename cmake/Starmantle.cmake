@@ -189,17 +189,21 @@ function(starmantle_test lib)
   starmantle_add_gtest(${lib} ${lib}_test unit SHARDS ${ARG_SHARDS} COST ${ARG_COST})
 endfunction()
 
-# starmantle_fuzz(NAME SOURCES ... DEPS ... [SECONDS n])
-# A libFuzzer target, built when STARMANTLE_FUZZ is on, and a short bounded
-# CTest run of it over its seed corpus fuzz/corpus/NAME (when present). New
-# inputs go to a folder in the build tree, never into the checked-in corpus.
+# starmantle_fuzz(NAME SOURCES ... DEPS ... [RUNS n])
+# A libFuzzer target, built when STARMANTLE_FUZZ is on, and a short CTest run
+# of it: the seed corpus fuzz/corpus/NAME (when present) and then mutations
+# from a fixed seed, RUNS inputs in all. A count, not a time budget, so that
+# the run costs the same and covers the same whatever the load of the
+# machine. New inputs go to a folder in the build tree, never into the
+# checked-in corpus. A long search is a run of the binary by hand with
+# -max_total_time.
 function(starmantle_fuzz name)
   if(NOT STARMANTLE_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;DEPS" ${ARGN})
-  if(NOT ARG_SECONDS)
-    set(ARG_SECONDS 10)
+  cmake_parse_arguments(ARG "" "RUNS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS 1000)
   endif()
   add_executable(fuzz_${name} ${ARG_SOURCES})
   target_compile_options(fuzz_${name} PRIVATE ${STARMANTLE_WARNINGS} -fsanitize=fuzzer)
@@ -214,7 +218,7 @@ function(starmantle_fuzz name)
   # One allocation above 256 MB is a finding: no classic input is that large,
   # so it means a size from the input went unchecked.
   add_test(NAME fuzz_${name}
-           COMMAND fuzz_${name} -max_total_time=${ARG_SECONDS} -timeout=10 -rss_limit_mb=2048
+           COMMAND fuzz_${name} -runs=${ARG_RUNS} -seed=1 -timeout=10 -rss_limit_mb=2048
                    -malloc_limit_mb=256 -print_final_stats=0 ${work} ${seeds})
   set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()
