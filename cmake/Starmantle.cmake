@@ -14,8 +14,8 @@ endif()
 # unity batches. With ccache both would cost more than they save: a
 # precompiled header and a unity source hold the checkout's paths, so the
 # cache could no longer share objects between checkouts, and a unity batch
-# recompiles whole when one of its files changes. So precompiled headers are
-# on only when no cache is in use, and unity batches only when asked for.
+# recompiles whole when one of its files changes. So both are on only when
+# no cache is in use.
 if(DEFINED ENV{CCACHE_DISABLE} AND NOT "$ENV{CCACHE_DISABLE}" STREQUAL "" AND NOT "$ENV{CCACHE_DISABLE}" STREQUAL "0")
   set(starmantle_no_cache ON)
 else()
@@ -27,10 +27,8 @@ else()
   endif()
 endif()
 option(STARMANTLE_PCH "Precompile the headers that most sources include" ${starmantle_no_cache})
-# Unity batches are asked for by hand until a whole batched build of every
-# target has been seen through: a clash of two folders' names shows only there.
 option(STARMANTLE_UNITY "Compile the big targets' sources in batches, one batch per compiler run"
-       OFF)
+       ${starmantle_no_cache})
 set(STARMANTLE_UNITY_BATCH 10 CACHE STRING "Most sources in one unity batch")
 
 # The standard and third-party headers that most sources include (engine.h
@@ -59,9 +57,8 @@ endfunction()
 # cannot break another folder's batches. A build with a cache never batches;
 # to check a change against the rule, configure a tree with every folder in
 # one batch: cmake --preset test -B build/unity -DSTARMANTLE_UNITY=ON
-# -DSTARMANTLE_UNITY_BATCH=1000, and build the test targets there. Only the
-# test executables are batched so far: the game library's areas still
-# define a few hundred internal names more than once.
+# -DSTARMANTLE_UNITY_BATCH=1000, and build there. A source marked
+# SKIP_UNITY_BUILD_INCLUSION is compiled alone.
 function(starmantle_unity target)
   if(NOT STARMANTLE_UNITY)
     return()
