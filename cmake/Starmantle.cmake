@@ -14,8 +14,8 @@ endif()
 # unity batches. With ccache both would cost more than they save: a
 # precompiled header and a unity source hold the checkout's paths, so the
 # cache could no longer share objects between checkouts, and a unity batch
-# recompiles whole when one of its files changes. So precompiled headers are
-# on only when no cache is in use, and unity batches only when asked for.
+# recompiles whole when one of its files changes. So both are on only when
+# no cache is in use.
 if(DEFINED ENV{CCACHE_DISABLE} AND NOT "$ENV{CCACHE_DISABLE}" STREQUAL "" AND NOT "$ENV{CCACHE_DISABLE}" STREQUAL "0")
   set(starmantle_no_cache ON)
 else()
@@ -27,10 +27,8 @@ else()
   endif()
 endif()
 option(STARMANTLE_PCH "Precompile the headers that most sources include" ${starmantle_no_cache})
-# Unity batches are asked for by hand until a whole batched build of every
-# target has been seen through: a clash of two folders' names shows only there.
 option(STARMANTLE_UNITY "Compile the big targets' sources in batches, one batch per compiler run"
-       OFF)
+       ${starmantle_no_cache})
 set(STARMANTLE_UNITY_BATCH 10 CACHE STRING "Most sources in one unity batch")
 
 # The standard and third-party headers that most sources include (engine.h
@@ -59,9 +57,8 @@ endfunction()
 # cannot break another folder's batches. A build with a cache never batches;
 # to check a change against the rule, configure a tree with every folder in
 # one batch: cmake --preset test -B build/unity -DSTARMANTLE_UNITY=ON
-# -DSTARMANTLE_UNITY_BATCH=1000, and build the test targets there. Only the
-# test executables are batched so far: the game library's areas still
-# define a few hundred internal names more than once.
+# -DSTARMANTLE_UNITY_BATCH=1000, and build there. A source marked
+# SKIP_UNITY_BUILD_INCLUSION is compiled alone.
 function(starmantle_unity target)
   if(NOT STARMANTLE_UNITY)
     return()
@@ -189,17 +186,21 @@ function(starmantle_test lib)
   starmantle_add_gtest(${lib} ${lib}_test unit SHARDS ${ARG_SHARDS} COST ${ARG_COST})
 endfunction()
 
-# starmantle_fuzz(NAME SOURCES ... DEPS ... [SECONDS n])
-# A libFuzzer target, built when STARMANTLE_FUZZ is on, and a short bounded
-# CTest run of it over its seed corpus fuzz/corpus/NAME (when present). New
-# inputs go to a folder in the build tree, never into the checked-in corpus.
+# starmantle_fuzz(NAME SOURCES ... DEPS ... [RUNS n])
+# A libFuzzer target, built when STARMANTLE_FUZZ is on, and a short CTest run
+# of it: the seed corpus fuzz/corpus/NAME (when present) and then mutations
+# from a fixed seed, RUNS inputs in all. A count, not a time budget, so that
+# the run costs the same and covers the same whatever the load of the
+# machine. New inputs go to a folder in the build tree, never into the
+# checked-in corpus. A long search is a run of the binary by hand with
+# -max_total_time.
 function(starmantle_fuzz name)
   if(NOT STARMANTLE_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;DEPS" ${ARGN})
-  if(NOT ARG_SECONDS)
-    set(ARG_SECONDS 10)
+  cmake_parse_arguments(ARG "" "RUNS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS 1000)
   endif()
   add_executable(fuzz_${name} ${ARG_SOURCES})
   target_compile_options(fuzz_${name} PRIVATE ${STARMANTLE_WARNINGS} -fsanitize=fuzzer)
@@ -214,7 +215,7 @@ function(starmantle_fuzz name)
   # One allocation above 256 MB is a finding: no classic input is that large,
   # so it means a size from the input went unchecked.
   add_test(NAME fuzz_${name}
-           COMMAND fuzz_${name} -max_total_time=${ARG_SECONDS} -timeout=10 -rss_limit_mb=2048
+           COMMAND fuzz_${name} -runs=${ARG_RUNS} -seed=1 -timeout=10 -rss_limit_mb=2048
                    -malloc_limit_mb=256 -print_final_stats=0 ${work} ${seeds})
   set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()

@@ -32,6 +32,11 @@ void placeAs(save::Colony& c, int i, int job) {
   w.SetInPlace(true);
 }
 
+// The colonist at position i, or none.
+save::Colonist colonistAt(const save::Colony& c, int i) {
+  return i >= 0 && i < colonistCount(c) ? c.Colonists[u(i)] : save::Colonist{};
+}
+
 int foodDemand(const save::Colony& c) {
   return c.FoodDemand[0] + c.FoodDemand[1] + c.FoodDemand[2] + c.FoodDemand[3];
 }
@@ -77,6 +82,16 @@ save::Colony& col(Game& g, int c) { return g.state->Colonies[u(c)]; }
 save::Player& plr(Game& g, int p) { return g.state->Players[u(p)]; }
 
 }  // namespace
+
+void colonyJobRecalcs::placed(Game& g, int colony, int i, save::Colonist before) {
+  if (colony < 0 || colony >= kMaxColonies) return;
+  std::int16_t& at = at_[u(colony)];
+  if (at < 0) {
+    at = static_cast<std::int16_t>(recalcs_.size());
+    recalcs_.emplace_back();
+  }
+  recalcs_[u(at)].placed(g, colony, i, before);
+}
 
 std::int16_t colonyPopProdProduced(Game& g, int colony, std::uint32_t colonist, int job) {
   const State& s = *g.state;
@@ -315,7 +330,9 @@ class researchIndustryTotals {
   std::int16_t industry() const {
     return whole_ ? s_.player(p_).IndustryProduced : static_cast<std::int16_t>(industry_);
   }
-  void placed(int colony) {
+  // The colonist at position i of the colony, `before` until then, took
+  // its new job.
+  void placed(int colony, int i, save::Colonist before) {
     if (whole_) {
       colonyCalculation(g_, colony);
       return;
@@ -324,7 +341,7 @@ class researchIndustryTotals {
     const bool counted = !eventCheckColonyResearching(s_, colony);
     if (counted) research_ -= c.Output[2];
     industry_ -= c.Output[1];
-    if (c.IsOutpost == 0) preImportComputing(g_, colony);
+    if (c.IsOutpost == 0) recalcs_.placed(g_, colony, i, before);
     if (counted) research_ += c.Output[2];
     industry_ += c.Output[1];
     if (!touched_[u(colony)]) order_.push_back(colony);
@@ -354,6 +371,7 @@ class researchIndustryTotals {
   std::array<bool, kMaxColonies> touched_{};
   std::vector<int> order_;
   int last_ = -1;
+  colonyJobRecalcs recalcs_;
 };
 
 }  // namespace
@@ -376,6 +394,8 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   researchIndustryTotals totals(g, ai.p);
   for (;;) {
     aiColonyRec* pick = nullptr;
+    int at = 0;
+    save::Colonist before{};
     if (static_cast<std::uint32_t>(a * totals.research()) <
         static_cast<std::uint32_t>(b * totals.industry())) {
       for (int i = from; i < to; ++i) {
@@ -383,6 +403,8 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
         if (r.bestR > kNoBestR && (pick == nullptr || r.bestR >= pick->bestR)) pick = &r;
       }
       if (pick == nullptr) break;
+      at = pick->first;
+      before = colonistAt(col(g, pick->colony), at);
       placeAs(col(g, pick->colony), pick->first, kScientist);
       ++pick->first;
     } else {
@@ -392,10 +414,12 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
       }
       if (pick == nullptr) break;
       --pick->end;
+      at = pick->end;
+      before = colonistAt(col(g, pick->colony), at);
       placeAs(col(g, pick->colony), pick->end, kWorker);
     }
     computeMaxMinRIWorthiness(g, *pick);
-    totals.placed(pick->colony);
+    totals.placed(pick->colony, at, before);
   }
   totals.finish();
 }
@@ -425,12 +449,14 @@ void industrySanityCheck(Game& g, colonyAI& ai) {
   }
 }
 
-void makeFirstUnassignedIntoFarmer(Game& g, colonyAI& ai, aiColonyRec& r) {
+void makeFirstUnassignedIntoFarmer(Game& g, colonyAI& ai, aiColonyRec& r,
+                                   colonyJobRecalcs& recalcs) {
   save::Colony& c = col(g, r.colony);
   const int before = c.Pollution;
+  const save::Colonist was = colonistAt(c, r.first);
   placeAs(c, r.first, kFarmer);
   ++r.first, ++r.farmers;
-  preImportComputing(g, r.colony);
+  recalcs.placed(g, r.colony, r.first - 1, was);
   if (c.Pollution < before) {
     ai.sortColony = r.colony;
     ai.sortRec = &r;
@@ -461,6 +487,7 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   doPlayerColonyPostProduction(g, ai.p);
   const save::Player& pl = s.player(ai.p);
   bool short_ = false;
+  colonyJobRecalcs recalcs;
   while ((pl.FoodSurplus < 0 || pl.FreightersFree < 0) && !list.empty()) {
     int pick = -1;
     if (pl.FreightersFree <= 0) {
@@ -480,8 +507,10 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
       }
     }
     aiColonyRec& r = *list[u(pick)];
-    makeFirstUnassignedIntoFarmer(g, ai, r);
-    colonyCalculation(g, r.colony);
+    makeFirstUnassignedIntoFarmer(g, ai, r, recalcs);
+    // A colony calculation: the colony itself is as the placement left it.
+    if (s.colony(r.colony).IsOutpost == 0) passOutImports(g, s.colony(r.colony).Owner, r.colony);
+    updatePlayerStats(g, s.colony(r.colony).Owner);
     if (!(r.first < r.end && r.farmers < s.colony(r.colony).CanFarm))
       list.erase(list.begin() + pick);
   }

@@ -90,10 +90,11 @@ int fly(Game& g, int p, int a, int b, int v) {
   int turns = 1;
   std::int16_t x = sa.X;
   std::int16_t y = sa.Y;
+  nebulaMaps maps(g);
   for (; turns < 255; ++turns) {
     bool nebula = false;
     bool interdicted = false;
-    movePlayer1TurnToStar(g, p, x, y, b, v, x, y, &nebula, interdicted);
+    movePlayer1TurnToStar(g, maps, p, x, y, b, v, x, y, &nebula, interdicted);
     if (x == sb.X && y == sb.Y) break;
   }
   if (turns == 255) {

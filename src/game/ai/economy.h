@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/core/state.h"
+#include "game/turn/colony_yields.h"
 
 namespace starmantle::game {
 
@@ -45,6 +46,21 @@ struct colonyAI {
 
 enum : std::int16_t { kNoBestR = -32767, kNoWorstR = 32767 };
 
+// The job recalculations of the colonies that one run of placements
+// touches, each begun at its colony's first placement.
+class colonyJobRecalcs {
+ public:
+  void placed(Game& g, int colony, int i, save::Colonist before);
+
+ private:
+  std::array<std::int16_t, kMaxColonies> at_ = [] {
+    std::array<std::int16_t, kMaxColonies> a{};
+    a.fill(-1);
+    return a;
+  }();
+  std::vector<colonyJobRecalc> recalcs_;
+};
+
 void colonyAIFor(Game& g, int player);
 void collectAIColonies(Game& g, colonyAI& ai);
 void colonyAIGivenTax(Game& g, colonyAI& ai);
@@ -56,7 +72,8 @@ void computeMaxMinRIWorthiness(Game& g, aiColonyRec& r);
 void assignAdditionalResearchIndustry(Game& g, colonyAI& ai);
 void industrySanityCheck(Game& g, colonyAI& ai);
 void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai);
-void makeFirstUnassignedIntoFarmer(Game& g, colonyAI& ai, aiColonyRec& r);
+void makeFirstUnassignedIntoFarmer(Game& g, colonyAI& ai, aiColonyRec& r,
+                                   colonyJobRecalcs& recalcs);
 void assignColonyBuilding(Game& g, int colony);
 
 // What one colonist would make at the colony in a job (0 food in halves

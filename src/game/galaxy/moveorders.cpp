@@ -178,53 +178,37 @@ std::optional<ByteSpan> nebulaBitmap(Game& g, int n) {
   return *entry;
 }
 
-namespace {
+static_assert(nebulaMaps::kNebulas == kMaxNebulas);
 
-// The nebulas' bitmaps, each looked up the first time a point needs it:
-// a ship's whole path is tested against the same few pictures.
-class nebulaMaps {
- public:
-  explicit nebulaMaps(Game& g) : g_(g) {}
-
-  bool inNebula(int x, int y, int n) {
-    if (n < 0 || n >= kMaxNebulas) return false;
-    const save::Nebula& nb = g_.state->Nebulas[static_cast<std::size_t>(n)];
-    const int dx = (x - nb.X) / 3;
-    const int dy = (y - nb.Y) / 3;
-    if (dx < 0 || dy < 0) return false;
-    const auto k = static_cast<std::size_t>(n);
-    if (!fetched_[k]) {
-      bitmaps_[k] = nebulaBitmap(g_, n);
-      fetched_[k] = true;
-    }
-    const std::optional<ByteSpan>& bitmap = bitmaps_[k];
-    if (!bitmap) return false;
-    const int width = static_cast<std::int16_t>(base::loadU16(bitmap->data()));
-    const int height = static_cast<std::int16_t>(base::loadU16(bitmap->data() + 2));
-    if (dx >= width || dy >= height) return false;
-    const std::int64_t at = 16 + dx + std::int64_t{dy} * width;
-    return at < static_cast<std::int64_t>(bitmap->size()) &&
-           (*bitmap)[static_cast<std::size_t>(at)] > 5;
+bool nebulaMaps::inNebula(int x, int y, int n) {
+  if (n < 0 || n >= kMaxNebulas) return false;
+  const save::Nebula& nb = g_.state->Nebulas[static_cast<std::size_t>(n)];
+  const int dx = (x - nb.X) / 3;
+  const int dy = (y - nb.Y) / 3;
+  if (dx < 0 || dy < 0) return false;
+  const auto k = static_cast<std::size_t>(n);
+  if (!fetched_[k]) {
+    bitmaps_[k] = nebulaBitmap(g_, n);
+    fetched_[k] = true;
   }
+  const std::optional<ByteSpan>& bitmap = bitmaps_[k];
+  if (!bitmap) return false;
+  const int width = static_cast<std::int16_t>(base::loadU16(bitmap->data()));
+  const int height = static_cast<std::int16_t>(base::loadU16(bitmap->data() + 2));
+  if (dx >= width || dy >= height) return false;
+  const std::int64_t at = 16 + dx + std::int64_t{dy} * width;
+  return at < static_cast<std::int64_t>(bitmap->size()) &&
+         (*bitmap)[static_cast<std::size_t>(at)] > 5;
+}
 
-  bool inSome(int x, int y) {
-    const int n = std::min<int>(g_.state->NumNebulas, kMaxNebulas);
-    for (int i = 0; i < n; ++i) {
-      if (inNebula(x, y, i)) return true;
-    }
-    return false;
+bool nebulaMaps::inSome(int x, int y) {
+  const int n = std::min<int>(g_.state->NumNebulas, kMaxNebulas);
+  for (int i = 0; i < n; ++i) {
+    if (inNebula(x, y, i)) return true;
   }
+  return false;
+}
 
- private:
-  Game& g_;
-  std::array<bool, kMaxNebulas> fetched_{};
-  std::array<std::optional<ByteSpan>, kMaxNebulas> bitmaps_{};
-};
-
-void moveOneTurn(Game& g, nebulaMaps& maps, int p, int x0, int y0, int star, int speed,
-                 std::int16_t& outX, std::int16_t& outY, bool* nebula, bool& interdicted);
-
-}  // namespace
 
 bool pointIsInNebulaN(Game& g, int x, int y, int n) { return nebulaMaps(g).inNebula(x, y, n); }
 
@@ -233,13 +217,12 @@ bool pointIsInSomeNebula(Game& g, int x, int y) { return nebulaMaps(g).inSome(x,
 void movePlayer1TurnToStar(Game& g, int p, int x0, int y0, int star, int speed, std::int16_t& outX,
                            std::int16_t& outY, bool* nebula, bool& interdicted) {
   nebulaMaps maps(g);
-  moveOneTurn(g, maps, p, x0, y0, star, speed, outX, outY, nebula, interdicted);
+  movePlayer1TurnToStar(g, maps, p, x0, y0, star, speed, outX, outY, nebula, interdicted);
 }
 
-namespace {
-
-void moveOneTurn(Game& g, nebulaMaps& maps, int p, int x0, int y0, int star, int speed,
-                 std::int16_t& outX, std::int16_t& outY, bool* nebula, bool& interdicted) {
+void movePlayer1TurnToStar(Game& g, nebulaMaps& maps, int p, int x0, int y0, int star, int speed,
+                           std::int16_t& outX, std::int16_t& outY, bool* nebula,
+                           bool& interdicted) {
   const save::Star& st = starOrEmpty(*g.state, star);
   if (speed == 0) speed = 1;
   interdicted = false;
@@ -273,8 +256,6 @@ void moveOneTurn(Game& g, nebulaMaps& maps, int p, int x0, int y0, int star, int
     if (arrived) return;
   }
 }
-
-}  // namespace
 
 bool starInRangeOfPlayerAux1(const State& s, int star, int p, int range) {
   const save::Star& target = starOrEmpty(s, star);
@@ -487,7 +468,8 @@ shipMoveInfo shipsTryToMoveTo(Game& g, std::span<const std::int16_t> ships, int 
     while ((x != S.X || y != S.Y) && turns < 100000) {
       bool nebula = false;
       bool interdicted = false;
-      moveOneTurn(g, maps, o, x, y, d, speed, x, y, N == 0 ? &nebula : nullptr, interdicted);
+      movePlayer1TurnToStar(g, maps, o, x, y, d, speed, x, y, N == 0 ? &nebula : nullptr,
+                            interdicted);
       ++turns;
     }
     info.turns = static_cast<std::int8_t>(turns);

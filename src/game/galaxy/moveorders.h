@@ -61,11 +61,30 @@ std::optional<ByteSpan> nebulaBitmap(Game& g, int n);
 bool pointIsInNebulaN(Game& g, int x, int y, int n);
 bool pointIsInSomeNebula(Game& g, int x, int y);
 
+// The nebulas' bitmaps, each looked up the first time a point needs it: a
+// flight's points are all tested against the same few pictures.
+class nebulaMaps {
+ public:
+  static constexpr int kNebulas = 4;  // the state's table of nebulas
+  explicit nebulaMaps(Game& g) : g_(g) {}
+  bool inNebula(int x, int y, int n);
+  bool inSome(int x, int y);
+
+ private:
+  Game& g_;
+  std::array<bool, kNebulas> fetched_{};
+  std::array<std::optional<ByteSpan>, kNebulas> bitmaps_{};
+};
+
 // One turn of straight movement of empire p from (x0, y0) toward the star
 // at speed parsecs per turn. The nebula stop is asked only when nebula is
 // given; both flags tell why movement stopped early.
 void movePlayer1TurnToStar(Game& g, int p, int x0, int y0, int star, int speed, std::int16_t& outX,
                            std::int16_t& outY, bool* nebula, bool& interdicted);
+// The same for one of a flight's turns, with the flight's bitmaps.
+void movePlayer1TurnToStar(Game& g, nebulaMaps& maps, int p, int x0, int y0, int star, int speed,
+                           std::int16_t& outX, std::int16_t& outY, bool* nebula,
+                           bool& interdicted);
 
 class rangeMemo;
 bool starInRangeOfPlayerAux1(const State& s, int star, int p, int range);

@@ -405,78 +405,121 @@ int colonyGravityFactor(const State& s, const save::Colony& c, int raceSlot) {
   }
 }
 
-std::int16_t colonyJobProductionB(Game& g, int colony, int job, productionBreakdown* b) {
+namespace {
+
+// What every colonist of a job at the colony shares: the government, the
+// leader's skill for the job, the blockade and the computer's bonus.
+struct jobContext {
+  int gov = 0;
+  int L = 0;
+  bool blockaded = false;
+  int computerBonus = 0;
+};
+
+jobContext jobContextOf(Game& g, int colony, int job) {
   const State& s = *g.state;
   const save::Colony& c = s.colony(colony);
-  if (job < kFarmer || job > kScientist) return 0;
   const save::Player& owner = s.player(c.Owner);
-  const int gov = owner.Picks[0];
-  int L = 0;
+  jobContext x;
+  x.gov = owner.Picks[0];
   if (const int l = colonyLeader(s, colony); l != -1) {
     static constexpr std::uint32_t better[3] = {0x8, 0x200, 0x2000};
     static constexpr std::uint32_t plain[3] = {0x4, 0x100, 0x1000};
     const int level = ownedOfficerLevel(s, l);
     const std::uint32_t skills = s.leader(l).SpecialSkills;
     if ((skills & better[job]) != 0)
-      L = 3 * level + 3;
+      x.L = 3 * level + 3;
     else if ((skills & plain[job]) != 0)
-      L = 2 * level + 2;
+      x.L = 2 * level + 2;
   }
   const save::Planet& planet = s.planet(c.Planet);
-  const bool blockaded =
+  x.blockaded =
       c.Owner >= 0 && c.Owner < 8 && ((s.star(planet.Star).Blockaded >> c.Owner) & 1) != 0;
   const bool computer = owner.Objective != 100;
-  const int computerBonus =
+  x.computerBonus =
       computer ? tableI8(g, kComputerBonus, 5, g.settings.Data[212], "Colony_Job_Production_") : 0;
+  return x;
+}
+
+// One colonist's part of its job's sum, in twentieths: nothing when its
+// terms add up to nothing or less.
+std::int32_t colonistJobShare(Game& g, int colony, const jobContext& x, save::Colonist w, int job,
+                              productionBreakdown* b) {
+  const State& s = *g.state;
+  const save::Colony& c = s.colony(colony);
+  const int gov = x.gov;
+  const int r = w.RaceSlot();
+  // The unit's terms are wanted only with a breakdown; clearing them for
+  // every colonist would cost more than the yield itself.
+  std::optional<productionBreakdown> unit;
+  if (b != nullptr) unit.emplace();
+  const int t = colonyPopBaseProd(g, colony, w.Word, job, unit ? &*unit : nullptr);
+  const int G = colonyGravityFactor(s, c, r);
+  const int base = 20 * t;
+  const int gravity = 5 * (G - 4) * t;
+  const int conquered = w.Conquered() ? -5 * t : 0;
+  int morale = 0;
+  if (gov != 6 && gov != 7 && !(r == 8 && job != kWorker)) morale = c.Morale * t;
+  const int officer = x.L * t;
+  int government = 0;
+  if (job == kScientist) {
+    government = gov == 0   ? -10 * t
+                 : gov == 1 ? -5 * t
+                 : gov == 4 ? 10 * t
+                 : gov == 5 ? 15 * t
+                            : 0;
+  } else {
+    government = gov == 6 ? 10 * t : gov == 7 ? 20 * t : 0;
+  }
+  const int blockade = job != kScientist && x.blockaded ? -10 * t : 0;
+  const int total =
+      base + gravity + conquered + morale + officer + government + blockade + x.computerBonus;
+  if (b != nullptr) {
+    b->sumBase += base;
+    b->sumGravity += gravity;
+    b->sumConquered += conquered;
+    b->sumMorale += morale;
+    b->sumOfficer += officer;
+    b->sumGovernment += government;
+    b->sumBlockade += blockade;
+    b->sumComputer += x.computerBonus;
+    if (total > 0) b->sumTotal += total;
+    addUnitTerms(*b, *unit);
+  }
+  return total > 0 ? total : 0;
+}
+
+// The sum over the colonists in place at the job, in twentieths.
+std::int32_t jobSum(Game& g, int colony, int job, productionBreakdown* b) {
+  const save::Colony& c = g.state->colony(colony);
+  const jobContext x = jobContextOf(g, colony, job);
   std::int32_t sum = 0;
   for (int i = colonistCount(c) - 1; i >= 0; --i) {
     const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
     if (!w.InPlace() || w.Job() != job) continue;
-    const int r = w.RaceSlot();
-    // The unit's terms are wanted only with a breakdown; clearing them for
-    // every colonist would cost more than the yield itself.
-    std::optional<productionBreakdown> unit;
-    if (b != nullptr) unit.emplace();
-    const int t = colonyPopBaseProd(g, colony, w.Word, job, unit ? &*unit : nullptr);
-    const int G = colonyGravityFactor(s, c, r);
-    const int base = 20 * t;
-    const int gravity = 5 * (G - 4) * t;
-    const int conquered = w.Conquered() ? -5 * t : 0;
-    int morale = 0;
-    if (gov != 6 && gov != 7 && !(r == 8 && job != kWorker)) morale = c.Morale * t;
-    const int officer = L * t;
-    int government = 0;
-    if (job == kScientist) {
-      government = gov == 0   ? -10 * t
-                   : gov == 1 ? -5 * t
-                   : gov == 4 ? 10 * t
-                   : gov == 5 ? 15 * t
-                              : 0;
-    } else {
-      government = gov == 6 ? 10 * t : gov == 7 ? 20 * t : 0;
-    }
-    const int blockade = job != kScientist && blockaded ? -10 * t : 0;
-    const int total =
-        base + gravity + conquered + morale + officer + government + blockade + computerBonus;
-    if (total > 0) sum += total;
-    if (b != nullptr) {
-      b->sumBase += base;
-      b->sumGravity += gravity;
-      b->sumConquered += conquered;
-      b->sumMorale += morale;
-      b->sumOfficer += officer;
-      b->sumGovernment += government;
-      b->sumBlockade += blockade;
-      b->sumComputer += computerBonus;
-      if (total > 0) b->sumTotal += total;
-      addUnitTerms(*b, *unit);
-    }
+    sum += colonistJobShare(g, colony, x, w, job, b);
   }
+  return sum;
+}
+
+std::int16_t jobProduction(int job, std::int32_t sum) {
   const std::int32_t out = job == kFarmer ? (sum + 20) / 40 : (sum + 10) / 20;
   return static_cast<std::int16_t>(out);
 }
 
-foodTerms colonyFoodProductionB(Game& g, int colony, productionBreakdown* b) {
+}  // namespace
+
+std::int16_t colonyJobProductionB(Game& g, int colony, int job, productionBreakdown* b) {
+  if (job < kFarmer || job > kScientist) return 0;
+  return jobProduction(job, jobSum(g, colony, job, b));
+}
+
+namespace {
+
+// The production steps below take their job's production from `job`, so
+// that a caller that knows it unchanged need not add it up again.
+template <class JobProduction>
+foodTerms foodProduction(Game& g, int colony, productionBreakdown* b, JobProduction&& job) {
   State& s = *g.state;
   foodTerms t;
   save::Colony* c = s.colonyAt(colony);
@@ -492,7 +535,7 @@ foodTerms colonyFoodProductionB(Game& g, int colony, productionBreakdown* b) {
   }
   int food = 0;
   if (c->FoodPerFarmer != 0) {
-    food = colonyJobProductionB(g, colony, kFarmer, b);
+    food = job(kFarmer);
   } else if (b != nullptr) {
     *b = productionBreakdown{};
   }
@@ -502,7 +545,8 @@ foodTerms colonyFoodProductionB(Game& g, int colony, productionBreakdown* b) {
   return t;
 }
 
-industryTerms colonyIndustryProductionB(Game& g, int colony, productionBreakdown* b) {
+template <class JobProduction>
+industryTerms industryProduction(Game& g, int colony, productionBreakdown* b, JobProduction&& job) {
   State& s = *g.state;
   industryTerms t;
   save::Colony* c = s.colonyAt(colony);
@@ -519,7 +563,7 @@ industryTerms colonyIndustryProductionB(Game& g, int colony, productionBreakdown
   }
   const save::Planet& planet = s.planet(c->Planet);
   const save::Player& owner = s.player(c->Owner);
-  const int E = colonyJobProductionB(g, colony, kWorker, b);
+  const int E = job(kWorker);
   if (has(*c, kAutomatedFactory)) t.automatedFactory = 5;
   if (has(*c, kRoboMinerPlant)) t.roboMinerPlant = 10;
   if (has(*c, kDeepCoreMine)) t.deepCoreMine = 15;
@@ -577,6 +621,86 @@ industryTerms colonyIndustryProductionB(Game& g, int colony, productionBreakdown
   return t;
 }
 
+template <class JobProduction>
+researchTerms researchProduction(Game& g, int colony, JobProduction&& job) {
+  State& s = *g.state;
+  researchTerms t;
+  save::Colony* c = s.colonyAt(colony);
+  if (c == nullptr) return t;
+  if (c->PopCount == 0) {
+    c->Output[2] = 0;
+    return t;
+  }
+  if (colonyBlocked(s, colony)) {
+    c->Output[2] = 0;
+    t.blocked = true;
+    return t;
+  }
+  const int v = job(kScientist);
+  if (has(*c, kResearchLab)) t.researchLab = 5;
+  if (has(*c, kSupercomputer)) t.supercomputer = 10;
+  if (has(*c, kGalacticCybernet)) t.galacticCybernet = 15;
+  if (has(*c, kAutolab)) t.autolab = 30;
+  c->Output[2] = static_cast<std::int16_t>(v + t.researchLab + t.supercomputer +
+                                           t.galacticCybernet + t.autolab);
+  return t;
+}
+
+// The upkeep of the colony's buildings, before its climate.
+std::int64_t buildingUpkeep(Game& g, const save::Colony& c) {
+  std::int64_t U = 0;
+  for (int b = 0; b < 49; ++b) {
+    if (c.Buildings[static_cast<std::size_t>(b)] != 0)
+      U += recordI16(g, kBuildingTable, 19, 49, b, 6, "Colony_BC_Maintenance_");
+  }
+  return U;
+}
+
+template <class BuildingUpkeep>
+void bcMaintenance(Game& g, int colony, BuildingUpkeep&& buildings) {
+  State& s = *g.state;
+  save::Colony* c = s.colonyAt(colony);
+  if (c == nullptr) return;
+  if (c->PopCount == 0 || colonyBlocked(s, colony)) {
+    c->Upkeep[3] = 0;
+  } else {
+    const std::int64_t U = c->ReplicatedFood + buildings();
+    const int p = tableU8(g, kUpkeepByClimate, 10, c->Climate, "Colony_BC_Maintenance_");
+    c->Upkeep[3] = static_cast<std::uint8_t>((U * (p + 100) * 100 + 5000) / 10000);
+  }
+  c->BCDeficit = static_cast<std::int16_t>(c->Upkeep[3] - c->Output[3]);
+}
+
+// The end of the sequence, from the replicators on.
+template <class JobProduction, class BuildingUpkeep>
+void fromReplicators(Game& g, save::Colony* c, int colony, JobProduction&& job,
+                     BuildingUpkeep&& buildings) {
+  State& s = *g.state;
+  colonyReplicators(*c);
+  c->IndustryPaid = std::min<std::int16_t>(c->Output[1], c->Upkeep[1]);
+  researchProduction(g, colony, job);
+  const int spare = c->Output[1] - c->Upkeep[1];
+  c->IndustryTaxed = 0;
+  if (spare > 0) {
+    c->IndustryTaxed = static_cast<std::int16_t>(spare * s.player(c->Owner).TaxRate / 100);
+    c->Output[1] = static_cast<std::int16_t>(c->Output[1] - c->IndustryTaxed);
+  }
+  colonyBCProductionT(g, colony);
+  bcMaintenance(g, colony, buildings);
+}
+
+}  // namespace
+
+foodTerms colonyFoodProductionB(Game& g, int colony, productionBreakdown* b) {
+  return foodProduction(g, colony, b,
+                        [&](int job) { return colonyJobProductionB(g, colony, job, b); });
+}
+
+industryTerms colonyIndustryProductionB(Game& g, int colony, productionBreakdown* b) {
+  return industryProduction(g, colony, b,
+                            [&](int job) { return colonyJobProductionB(g, colony, job, b); });
+}
+
 void colonyReplicators(save::Colony& c) {
   c.ReplicatedFood = 0;
   if (!has(c, kFoodReplicators)) return;
@@ -614,27 +738,8 @@ void colonyReplicators(save::Colony& c) {
 }
 
 researchTerms colonyResearchProductionB(Game& g, int colony, productionBreakdown* b) {
-  State& s = *g.state;
-  researchTerms t;
-  save::Colony* c = s.colonyAt(colony);
-  if (c == nullptr) return t;
-  if (c->PopCount == 0) {
-    c->Output[2] = 0;
-    return t;
-  }
-  if (colonyBlocked(s, colony)) {
-    c->Output[2] = 0;
-    t.blocked = true;
-    return t;
-  }
-  const int v = colonyJobProductionB(g, colony, kScientist, b);
-  if (has(*c, kResearchLab)) t.researchLab = 5;
-  if (has(*c, kSupercomputer)) t.supercomputer = 10;
-  if (has(*c, kGalacticCybernet)) t.galacticCybernet = 15;
-  if (has(*c, kAutolab)) t.autolab = 30;
-  c->Output[2] = static_cast<std::int16_t>(v + t.researchLab + t.supercomputer +
-                                           t.galacticCybernet + t.autolab);
-  return t;
+  return researchProduction(g, colony,
+                            [&](int job) { return colonyJobProductionB(g, colony, job, b); });
 }
 
 bcTerms colonyBCProductionT(Game& g, int colony) {
@@ -695,21 +800,7 @@ bcTerms colonyBCProductionT(Game& g, int colony) {
 }
 
 void colonyBCMaintenance(Game& g, int colony) {
-  State& s = *g.state;
-  save::Colony* c = s.colonyAt(colony);
-  if (c == nullptr) return;
-  if (c->PopCount == 0 || colonyBlocked(s, colony)) {
-    c->Upkeep[3] = 0;
-  } else {
-    std::int64_t U = c->ReplicatedFood;
-    for (int b = 0; b < 49; ++b) {
-      if (c->Buildings[static_cast<std::size_t>(b)] != 0)
-        U += recordI16(g, kBuildingTable, 19, 49, b, 6, "Colony_BC_Maintenance_");
-    }
-    const int p = tableU8(g, kUpkeepByClimate, 10, c->Climate, "Colony_BC_Maintenance_");
-    c->Upkeep[3] = static_cast<std::uint8_t>((U * (p + 100) * 100 + 5000) / 10000);
-  }
-  c->BCDeficit = static_cast<std::int16_t>(c->Upkeep[3] - c->Output[3]);
+  bcMaintenance(g, colony, [&] { return buildingUpkeep(g, g.state->colony(colony)); });
 }
 
 bool eventCheckColonyResearching(const State& s, int colony) {
@@ -719,7 +810,12 @@ bool eventCheckColonyResearching(const State& s, int colony) {
   return false;
 }
 
-void preImportComputing(Game& g, int colony) {
+namespace {
+
+// The whole sequence, with the jobs' yields and the buildings' upkeep from
+// the caller.
+template <class JobProduction, class BuildingUpkeep>
+void computeWhole(Game& g, int colony, JobProduction&& job, BuildingUpkeep&& buildings) {
   State& s = *g.state;
   save::Colony* c = s.colonyAt(colony);
   if (c == nullptr) return;
@@ -731,20 +827,124 @@ void preImportComputing(Game& g, int colony) {
   c->ResearchPer = static_cast<std::uint8_t>(colonyResearchPerScientistB(s, colony, nullptr));
   colonyMorale(g, colony);
   colonyIndustryMaintenance(s, colony);
-  colonyIndustryProductionB(g, colony, nullptr);
-  colonyFoodProductionB(g, colony, nullptr);
+  industryProduction(g, colony, nullptr, job);
+  foodProduction(g, colony, nullptr, job);
   colonyFoodMaintenance(s, colony);
-  colonyReplicators(*c);
-  c->IndustryPaid = std::min<std::int16_t>(c->Output[1], c->Upkeep[1]);
-  colonyResearchProductionB(g, colony, nullptr);
-  const int spare = c->Output[1] - c->Upkeep[1];
-  c->IndustryTaxed = 0;
-  if (spare > 0) {
-    c->IndustryTaxed = static_cast<std::int16_t>(spare * s.player(c->Owner).TaxRate / 100);
-    c->Output[1] = static_cast<std::int16_t>(c->Output[1] - c->IndustryTaxed);
+  fromReplicators(g, c, colony, job, buildings);
+}
+
+}  // namespace
+
+void preImportComputing(Game& g, int colony) {
+  save::Colony* c = g.state->colonyAt(colony);
+  if (c == nullptr) return;
+  computeWhole(
+      g, colony, [&](int job) { return colonyJobProductionB(g, colony, job, nullptr); },
+      [&] { return buildingUpkeep(g, *c); });
+}
+
+namespace {
+
+std::size_t shareIndex(int job, save::Colonist w) {
+  return static_cast<std::size_t>((job * 16 + w.RaceSlot()) * 2 + (w.Conquered() ? 1 : 0));
+}
+
+bool counted(save::Colonist w) { return w.InPlace() && w.Job() >= kFarmer && w.Job() <= kScientist; }
+
+}  // namespace
+
+void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) {
+  State& s = *g.state;
+  save::Colony* c = s.colonyAt(colony);
+  if (c == nullptr) return;
+  if (!begun_ || colony != colony_) {
+    begun_ = true;
+    colony_ = colony;
+    known_ = {};
+    shareKnown_ = {};
+    upkeepKnown_ = false;
+    pending_.clear();
+    inPlace_ = {};
+    for (int k = 0; k < colonistCount(*c); ++k) {
+      const save::Colonist w = c->Colonists[static_cast<std::size_t>(k)];
+      if (counted(w)) ++inPlace_[static_cast<std::size_t>(w.Job() * 16 + w.RaceSlot())];
+    }
+    computeWhole(
+        g, colony, [&](int j) { return production(g, j); }, [&] { return upkeep(g, *c); });
+    return;
   }
-  colonyBCProductionT(g, colony);
-  colonyBCMaintenance(g, colony);
+  if (i >= 0 && i < colonistCount(*c)) {
+    // The colonist leaves the job it was in place at and joins the one it
+    // is in place at now.
+    const save::Colonist after = c->Colonists[static_cast<std::size_t>(i)];
+    for (const auto& [w, sign] : {std::pair{before, -1}, std::pair{after, 1}}) {
+      if (!counted(w)) continue;
+      inPlace_[static_cast<std::size_t>(w.Job() * 16 + w.RaceSlot())] += sign;
+      pending_.push_back({w, sign});
+    }
+  }
+  // Upkeep, unit yields, climate, morale and the demands stay as the first
+  // calculation left them: no colonist's job goes into them.
+  const auto job = [&](int j) { return production(g, j); };
+  industryProduction(g, colony, nullptr, job);
+  foodProduction(g, colony, nullptr, job);
+  fromReplicators(g, c, colony, job, [&] { return upkeep(g, *c); });
+  // A job whose yield was not asked for has its sum added up afresh when
+  // it next is.
+  for (const auto& m : pending_) known_[static_cast<std::size_t>(m.w.Job())] = false;
+  pending_.clear();
+}
+
+std::int16_t colonyJobRecalc::production(Game& g, int job) {
+  if (job < kFarmer || job > kScientist) return 0;
+  const auto k = static_cast<std::size_t>(job);
+  const save::Colony& c = g.state->colony(colony_);
+  if (!known_[k]) {
+    // The colonists' shares as colonyJobProductionB adds them up.
+    const jobContext x = jobContextOf(g, colony_, job);
+    std::int32_t sum = 0;
+    for (int i = colonistCount(c) - 1; i >= 0; --i) {
+      const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
+      if (!w.InPlace() || w.Job() != job) continue;
+      const std::int32_t v = colonistJobShare(g, colony_, x, w, job, nullptr);
+      share_[shareIndex(job, w)] = v;
+      shareKnown_[shareIndex(job, w)] = true;
+      sum += v;
+    }
+    sum_[k] = sum;
+    known_[k] = true;
+    std::erase_if(pending_, [&](const move& m) { return m.w.Job() == job; });
+    return jobProduction(job, sum);
+  }
+  std::optional<jobContext> x;
+  for (const move& m : pending_) {
+    if (m.w.Job() != job) continue;
+    const std::size_t at = shareIndex(job, m.w);
+    if (!shareKnown_[at]) {
+      if (!x) x = jobContextOf(g, colony_, job);
+      share_[at] = colonistJobShare(g, colony_, *x, m.w, job, nullptr);
+      shareKnown_[at] = true;
+    }
+    sum_[k] += m.sign * share_[at];
+  }
+  std::erase_if(pending_, [&](const move& m) { return m.w.Job() == job; });
+  // The unit yields' cache is left as adding up every colonist would leave
+  // it: each race slot at the job asked for once.
+  for (int slot = 0; slot < 16; ++slot) {
+    if (inPlace_[static_cast<std::size_t>(job * 16 + slot)] <= 0) continue;
+    save::Colonist w{};
+    w.SetRaceSlot(slot);
+    colonyPopBaseProd(g, colony_, w.Word, job, nullptr);
+  }
+  return jobProduction(job, sum_[k]);
+}
+
+std::int64_t colonyJobRecalc::upkeep(Game& g, const save::Colony& c) {
+  if (!upkeepKnown_) {
+    buildingUpkeep_ = buildingUpkeep(g, c);
+    upkeepKnown_ = true;
+  }
+  return buildingUpkeep_;
 }
 
 }  // namespace starmantle::game

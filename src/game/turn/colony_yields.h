@@ -12,10 +12,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
-namespace starmantle::save {
-struct Colony;
-}
+#include "save/records.h"
 
 namespace starmantle::game {
 
@@ -119,5 +118,41 @@ void colonyBCMaintenance(Game& g, int colony);
 bool eventCheckColonyResearching(const State& s, int colony);
 // The whole sequence, in its order.
 void preImportComputing(Game& g, int colony);
+
+// preImportComputing for one colony whose colonists only change jobs and
+// places between calls. The first call works the colony out whole; each
+// later one moves the changed colonist's share from its old job's sum to
+// its new one's and redoes only what the jobs decide, with the unit yields,
+// morale, climate, the demands and the upkeep of food and industry and the
+// buildings' upkeep as the first call left them. Nothing else may change
+// the colony between calls.
+class colonyJobRecalc {
+ public:
+  // The colonist at position i (none when outside the colony) was
+  // `before` and now has its new job and place; the colony's figures as
+  // preImportComputing would leave them.
+  void placed(Game& g, int colony, int i, save::Colonist before);
+
+ private:
+  struct move {
+    save::Colonist w;
+    int sign;
+  };
+  std::int16_t production(Game& g, int job);
+  std::int64_t upkeep(Game& g, const save::Colony& c);
+
+  bool begun_ = false;
+  int colony_ = -1;
+  std::array<std::int32_t, 3> sum_{};
+  std::array<bool, 3> known_{};
+  // Each (job, race slot, conquered)'s share of its job's sum.
+  std::array<std::int32_t, 96> share_{};
+  std::array<bool, 96> shareKnown_{};
+  // The colonists in place by job and race slot.
+  std::array<std::int16_t, 48> inPlace_{};
+  std::vector<move> pending_;
+  bool upkeepKnown_ = false;
+  std::int64_t buildingUpkeep_ = 0;
+};
 
 }  // namespace starmantle::game

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "game/core/game.h"
 #include "game/galaxy/rules_fixture_test.h"
+#include "game/turn/rules_common.h"
 #include "random/source.h"
+#include "testkit/game/busy_galaxy.h"
 
 namespace starmantle::game {
 namespace {
@@ -232,6 +235,61 @@ TEST_F(YieldsTest, RandomColonies) {
     EXPECT_EQ(col.Output[2], plain[2]);
     EXPECT_EQ(col.Output[2] - rt.researchLab - rt.supercomputer - rt.galacticCybernet - rt.autolab,
               (research.sumTotal + 10) / 20);
+  }
+}
+
+
+// Colonists of busy colonies take new jobs one at a time, in place or from
+// out of place, at colonies that farm and at one that cannot: after every
+// placement the colony, and the unit yields' cache, are as a whole
+// calculation leaves them.
+TEST(JobRecalc, EveryPlacementMatchesAWholeCalculation) {
+  auto fast = testkit::busyGalaxy(1);
+  auto whole = testkit::busyGalaxy(1);
+  ASSERT_TRUE(fast->ok() && whole->ok());
+  Game& g = fast->game();
+  Game& h = whole->game();
+  State& s = *g.state;
+  // Colony 3's planet gives no food: its farmers' yield is never asked for.
+  s.Planets[static_cast<std::size_t>(s.Colonies[3].Planet)].FoodPerFarmer = 0;
+  *h.state = s;
+  random::Source pick{7};
+  for (const int colony : {0, 3, 17, 40}) {
+    SCOPED_TRACE(testing::Message() << "colony " << colony);
+    const int n = colonistCount(s.Colonies[static_cast<std::size_t>(colony)]);
+    ASSERT_GT(n, 10);
+    // A third of the colonists out of place, as the computer's jobs begin.
+    for (Game* x : {&g, &h}) {
+      for (int i = 0; i < n; i += 3)
+        x->state->Colonies[static_cast<std::size_t>(colony)].Colonists[static_cast<std::size_t>(i)]
+            .SetInPlace(false);
+      preImportComputing(*x, colony);
+    }
+    colonyJobRecalc recalc;
+    for (int step = 0; step < 60; ++step) {
+      const int i = static_cast<int>(pick.Random(static_cast<std::uint16_t>(n))) - 1;
+      const int job = static_cast<int>(pick.Random(3)) - 1;
+      save::Colonist& w =
+          s.Colonies[static_cast<std::size_t>(colony)].Colonists[static_cast<std::size_t>(i)];
+      const save::Colonist before = w;
+      for (Game* x : {&g, &h}) {
+        save::Colonist& v = x->state->Colonies[static_cast<std::size_t>(colony)].Colonists[
+            static_cast<std::size_t>(i)];
+        v.SetJob(job);
+        v.SetInPlace(true);
+      }
+      recalc.placed(g, colony, i, before);
+      preImportComputing(h, colony);
+      ASSERT_TRUE(s.Colonies[static_cast<std::size_t>(colony)] ==
+                  h.state->Colonies[static_cast<std::size_t>(colony)])
+          << "step " << step << ": colonist " << i << " to job " << job;
+      for (std::size_t k = 0; k < 3; ++k) {
+        const colonyProdCache& a = prodCaches(g).kinds[k];
+        const colonyProdCache& b = prodCaches(h).kinds[k];
+        ASSERT_TRUE(a.colony == b.colony && a.player == b.player && a.vals == b.vals)
+            << "step " << step << ": unit yields of kind " << k;
+      }
+    }
   }
 }
 
