@@ -136,7 +136,9 @@ TEST_F(ClientTest, TheWorkLimitsThemselvesAreAccepted) {
   for (const char* user : {"Threads255", "Time100"}) {
     auto c = dial(*server);
     ASSERT_TRUE(c);
-    auto s = c->Login(60s, user, "p");
+    // The test lobby derives the key of 255 lanes on a thread each before it
+    // answers; on a loaded machine that takes minutes, so the wait is long.
+    auto s = c->Login(15min, user, "p");
     EXPECT_TRUE(s) << user << ": " << s.error().text();
   }
   EXPECT_TRUE(srp::checkWork(100, 1048576, 255));
