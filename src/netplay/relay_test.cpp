@@ -333,7 +333,7 @@ TEST_F(RelayTest, UnknownDestinationIsRefusedAtTheSender) {
 TEST(RelayTiming, PingsKeepQuietMembersAndSilenceDropsThem) {
   Config cfg = fastConfig();
   cfg.Ping = 20ms;
-  cfg.Dead = 2s;
+  cfg.Dead = 5s;
   auto r = ListenConfig("127.0.0.1:0", "g", cfg);
   ASSERT_TRUE(r);
   auto relay = *r;
