@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "fakegame/fakegame.h"
 #include "control_client.h"
+#include "fakegame/fakegame.h"
 #include "program.h"
 
 namespace starmantle::e2e {

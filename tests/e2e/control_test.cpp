@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "control_client.h"
 #include "fakegame/fakegame.h"
 #include "host/screen.h"
-#include "control_client.h"
 #include "program.h"
 
 namespace starmantle::e2e {

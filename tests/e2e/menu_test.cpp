@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "base/files.h"
+#include "control_client.h"
 #include "fakegame/fakegame.h"
 #include "host/screen.h"
-#include "control_client.h"
 #include "program.h"
 #include "screen_text.h"
 

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <thread>
 
-#include "host/screen.h"
 #include "control_client.h"
+#include "host/screen.h"
 #include "program.h"
 #include "screen_text.h"
 #include "testkit/https_server.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "main_map.h"
 #include "control_client.h"
+#include "main_map.h"
 #include "program.h"
 #include "save/file.h"
 #include "save/records.h"
