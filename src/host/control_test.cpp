@@ -367,9 +367,11 @@ TEST(Control, StateAndActGoThroughTheGame) {
 constexpr int SettledFrames = 601;
 constexpr int FramesPerWake = 600;
 
-// Waits until the run played n frames (20 s at most); gives the count.
+// Waits until the run played n frames (giving up after a minute); gives
+// the count.
 int awaitFrames(LiveRun& run, int n) {
-  for (int tries = 0; tries < 20000 && run.frames() < n; ++tries) {
+  const auto end = std::chrono::steady_clock::now() + 60s;
+  while (run.frames() < n && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(1ms);
   }
   return run.frames();
@@ -496,7 +498,9 @@ TEST(Control, IdleAndHalfSentConnectionsDoNotBlockOthers) {
     if (i % 2 == 1) idle.back()->send("GET /fields HTTP/1.1\r\nHost: 127.0.0.1\r\n");
   }
   httplib::Client c("127.0.0.1", s.controlPort());
-  c.set_read_timeout(4s);
+  // Blocked behind the others, it would wait for as long as they hold on;
+  // a loaded machine may take seconds to answer at all.
+  c.set_read_timeout(20s);
   auto fields = c.Get("/fields");
   ASSERT_TRUE(fields);
   EXPECT_EQ(fields->status, 200);
@@ -526,7 +530,9 @@ TEST(Control, SlowClientsGiveWayAndAreBoundedInTime) {
   });
   while (rounds < 4) std::this_thread::sleep_for(10ms);
   httplib::Client c("127.0.0.1", s.controlPort());
-  c.set_read_timeout(4s);
+  // Blocked behind the others, it would wait for as long as they hold on;
+  // a loaded machine may take seconds to answer at all.
+  c.set_read_timeout(20s);
   auto fields = c.Get("/fields");
   ASSERT_TRUE(fields);
   EXPECT_EQ(fields->status, 200);

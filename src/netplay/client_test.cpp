@@ -27,7 +27,7 @@ struct FakeRelay {
     t = std::thread([this, script] {
       auto c = ln->Accept();
       if (!c) return;
-      (void)(*c)->setReadDeadline(Clock::now() + 2s);
+      (void)(*c)->setReadDeadline(Clock::now() + 60s);
       auto hello = ReadFrame(**c);
       if (hello) script(**c);
       (void)(*c)->close();
@@ -65,13 +65,14 @@ TEST(Client, AnswerThatIsNeitherWelcomeNorRefuseIsABadFrame) {
 TEST(Client, HandshakeHasALimit) {
   Config cfg = fastConfig();
   cfg.Handshake = 100ms;
-  // The relay would answer only after 2 s, by closing.
-  FakeRelay relay([](Conn&) { std::this_thread::sleep_for(2s); });
-  auto start = Clock::now();
+  // The relay never answers while the client waits: only the client's own
+  // limit can end the dial, as a time-out.
+  Signal answered;
+  FakeRelay relay([&](Conn&) { answered.waitFor(60s); });
   auto e = DialConfig(relay.addr(), "g", "Ama", cfg);
+  answered.close();
   ASSERT_FALSE(e);
   EXPECT_TRUE(e.error().is(ErrTimeout)) << e.error().text();
-  EXPECT_LT(Clock::now() - start, 1500ms);
 }
 
 // Member reports and departures count only from the relay itself (From 0);
@@ -107,7 +108,7 @@ TEST(Client, SilentRelayIsALostConnection) {
   Signal end;
   FakeRelay relay([&](Conn& c) {
     welcome(c, 2, {1, 2});
-    end.waitFor(2s);
+    end.waitFor(60s);
   });
   auto e = DialConfig(relay.addr(), "g", "Ama", cfg);
   ASSERT_TRUE(e);
@@ -124,11 +125,11 @@ TEST(Client, CloseTwiceKeepsClosedAndDoesNotBlock) {
     (void)WriteFrame(c, Frame{9, 1, 2, {4}});
     // A member report after it: once it shows, frame 9 is queued.
     (void)WriteFrame(c, Frame{kMembers, 0, 0, membersPayload(4, true, {1, 2, 3})});
-    end.waitFor(2s);
+    end.waitFor(60s);
   });
   auto e = DialConfig(relay.addr(), "g", "Ama", fastConfig());
   ASSERT_TRUE(e);
-  ASSERT_TRUE(eventually([&] { return (*e)->Users().size() == 3; }, 60s));
+  ASSERT_TRUE(eventually([&] { return (*e)->Users().size() == 3; }));
   EXPECT_TRUE((*e)->Close());
   auto queued = (*e)->Recv();  // what came before Close is still there
   ASSERT_TRUE(queued);

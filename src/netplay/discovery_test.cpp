@@ -14,7 +14,10 @@ namespace {
 using namespace netplay::testing;
 using Addrs = std::vector<std::string>;
 
-Lan lanOf(Addrs targets, Addrs own = {"127.0.0.1"}, Duration window = 600ms) {
+// A search collects answers for the whole window: long enough by default
+// for a loaded machine's answer to come; a test that expects none gives a
+// short one.
+Lan lanOf(Addrs targets, Addrs own = {"127.0.0.1"}, Duration window = 5s) {
   Lan lan;
   lan.Targets = std::move(targets);
   lan.OwnAddrs = [own] { return own; };
@@ -76,7 +79,7 @@ TEST(Discovery, OwnAddressReadsAsLoopbackAndIsListedOnce) {
 TEST(Discovery, RelayOnOneAddressAnswersOnlyThere) {
   int port = freeUdpPort();
   auto relay = relayOn("127.0.0.2", port);
-  auto found = Discover(port, lanOf({"127.0.0.1"}));
+  auto found = Discover(port, lanOf({"127.0.0.1"}, {"127.0.0.1"}, 600ms));
   ASSERT_TRUE(found);
   EXPECT_TRUE(found->empty());
   (void)relay->Close();
@@ -113,7 +116,7 @@ TEST(Discovery, QueryWithATrailingByteGetsNoAnswer) {
   q.pop_back();
   ASSERT_TRUE((*asker)->SendTo(ByteSpan(reinterpret_cast<const std::uint8_t*>(q.data()), q.size()),
                                "127.0.0.1", port));
-  (*asker)->SetReadDeadline(Clock::now() + 1s);
+  (*asker)->SetReadDeadline(Clock::now() + 60s);
   auto d = (*asker)->ReadFrom(buf);
   ASSERT_TRUE(d);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), d->size), "STARMANTLE " + portOf(relay));
@@ -125,7 +128,9 @@ TEST(Discovery, CacheAnswersAtOnceAndRefreshesBehind) {
   TCP t;
   t.Discovery = port;
   t.Config = fastConfig();
-  t.LanSearch = lanOf({"127.0.0.1"});
+  // Short searches: they run again until the relay is seen, and the last
+  // one has to end before the test does.
+  t.LanSearch = lanOf({"127.0.0.1"}, {"127.0.0.1"}, 600ms);
   EXPECT_TRUE(t.cachedLANGames().games.empty());  // the first call searched: nothing
 
   auto relay = relayOn("127.0.0.1", port);

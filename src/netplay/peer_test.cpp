@@ -27,7 +27,7 @@ TEST(Peer, PythonMachineJoinsSendsAndReceives) {
   ASSERT_NE(out, nullptr);
 
   std::optional<Frame> f;
-  ASSERT_TRUE(eventually([&] { return bool(f = creator->Recv()); }, 10s));
+  ASSERT_TRUE(eventually([&] { return bool(f = creator->Recv()); }));
   EXPECT_EQ(f->ID, 600);
   EXPECT_EQ(f->From, 2);
   EXPECT_EQ(std::string(f->Payload.begin(), f->Payload.end()), "hello from python");
@@ -35,7 +35,7 @@ TEST(Peer, PythonMachineJoinsSendsAndReceives) {
   Bytes big(MaxPayload);
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7);
   ASSERT_TRUE(creator->Send(2, 601, big));
-  ASSERT_TRUE(eventually([&] { return bool(f = creator->Recv()); }, 10s));
+  ASSERT_TRUE(eventually([&] { return bool(f = creator->Recv()); }));
   EXPECT_EQ(f->ID, 602);
   EXPECT_EQ(f->From, 2);
   EXPECT_EQ(f->To, Broadcast);

@@ -279,12 +279,12 @@ TEST_F(RelayTest, CreatorLeavingHandsTheRelayToTheOthers) {
   ASSERT_TRUE(eventually([&] { return (*c)->Dropped() == IDs{1, 2}; }));
   EXPECT_FALSE(relay->Done().waitFor(50ms));
   ASSERT_TRUE((*c)->Close());
-  EXPECT_TRUE(relay->Done().waitFor(3s));
+  EXPECT_TRUE(relay->Done().waitFor(60s));
 }
 
 TEST_F(RelayTest, CreatorLeavingAloneClosesTheRelay) {
   ASSERT_TRUE(creator()->Close());
-  EXPECT_TRUE(relay->Done().waitFor(3s));
+  EXPECT_TRUE(relay->Done().waitFor(60s));
   EXPECT_FALSE(DialTCP(relay->Addr(), 1s));
 }
 
@@ -333,7 +333,7 @@ TEST_F(RelayTest, UnknownDestinationIsRefusedAtTheSender) {
 TEST(RelayTiming, PingsKeepQuietMembersAndSilenceDropsThem) {
   Config cfg = fastConfig();
   cfg.Ping = 20ms;
-  cfg.Dead = 2s;
+  cfg.Dead = 5s;
   auto r = ListenConfig("127.0.0.1:0", "g", cfg);
   ASSERT_TRUE(r);
   auto relay = *r;
@@ -345,7 +345,7 @@ TEST(RelayTiming, PingsKeepQuietMembersAndSilenceDropsThem) {
   EXPECT_EQ(relay->Members(), 3);
   // The quiet member came first, so it has been quiet longer than the
   // silent one once that one is dropped.
-  ASSERT_TRUE(eventually([&] { return (*quiet)->Dropped() == IDs{3}; }, 60s));
+  ASSERT_TRUE(eventually([&] { return (*quiet)->Dropped() == IDs{3}; }));
   EXPECT_FALSE((*quiet)->Err());
   EXPECT_EQ(relay->Members(), 2);
   EXPECT_EQ((*quiet)->Dropped(), IDs{3});

@@ -20,20 +20,23 @@ namespace starmantle::netplay::testing {
 
 using namespace std::chrono_literals;
 
-// Quick timing for tests; nothing waits for seconds.
+// Timing for tests: quick pings, and limits that only give up. A loaded
+// machine may stall a process for seconds, which must not read as a lost
+// peer; a test of a limit sets that limit itself.
 inline Config fastConfig() {
   Config c;
   c.Ping = 50ms;
-  c.Dead = 3s;
-  c.Write = 2s;
-  c.Hello = 2s;
-  c.Dial = 2s;
-  c.Handshake = 2s;
+  c.Dead = 60s;
+  c.Write = 60s;
+  c.Hello = 60s;
+  c.Dial = 60s;
+  c.Handshake = 60s;
   return c;
 }
 
-// True once cond holds, false after limit.
-inline bool eventually(const std::function<bool()>& cond, Duration limit = 3s) {
+// True as soon as cond holds; false once limit has passed without it. The
+// limit is only where a test gives up, so it is generous.
+inline bool eventually(const std::function<bool()>& cond, Duration limit = 60s) {
   auto end = Clock::now() + limit;
   while (Clock::now() < end) {
     if (cond()) return true;

@@ -53,6 +53,13 @@ class Child {
     }
     if (out_) fclose(out_);
   }
+  // False once the program has ended.
+  bool alive() {
+    if (pid_ <= 0) return false;
+    if (waitpid(pid_, nullptr, WNOHANG) == 0) return true;
+    pid_ = -1;
+    return false;
+  }
   std::string line() {
     char buf[256];
     if (!out_ || !fgets(buf, sizeof buf, out_)) return "";
@@ -75,14 +82,19 @@ std::string freePort() {
   return addr.substr(addr.rfind(':') + 1);
 }
 
-bool listening(const std::string& addr) {
-  return eventually(
-      [&] {
-        auto c = DialTCP(addr, 1s);
-        if (c) (void)(*c)->close();
-        return bool(c);
-      },
-      10s);
+// True once addr takes connections; false if child ends first (or after the
+// generous limit of a starved machine).
+bool listening(const std::string& addr, Child& child) {
+  bool ended = false;
+  bool up = eventually([&] {
+    if (auto c = DialTCP(addr, 10s)) {
+      (void)(*c)->close();
+      return true;
+    }
+    ended = !child.alive();
+    return ended;
+  });
+  return up && !ended;
 }
 
 // A direct network of quick timing, without LAN discovery.
@@ -114,7 +126,7 @@ struct RelayBehindWebsockify {
     argv.push_back("127.0.0.1:" + port);
     argv.push_back(relay->Addr());
     gateway = std::make_unique<Child>(argv);
-    EXPECT_TRUE(listening("127.0.0.1:" + port));
+    EXPECT_TRUE(listening("127.0.0.1:" + port, *gateway));
   }
   ~RelayBehindWebsockify() {
     if (relay) (void)relay->Close();

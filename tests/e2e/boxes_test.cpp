@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "control_client.h"
 #include "fakegame/fakegame.h"
 #include "program.h"
 
@@ -17,8 +18,7 @@ TEST(Boxes, HelpBoxOpensIsReadAndAnsweredByTheRemoteControl) {
   Running program({"-headless", "-game", game.path().string(), "-control", ":0"});
   auto port = controlPort(program);
   ASSERT_TRUE(port) << program.err();
-  httplib::Client c("127.0.0.1", *port);
-  c.set_read_timeout(std::chrono::seconds(60));
+  ControlClient c(*port);
   auto post = [&c](const std::string& path, const std::string& body) {
     auto r = c.Post(path, body, "application/x-www-form-urlencoded");
     EXPECT_TRUE(r) << path;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "control_client.h"
 #include "fakegame/fakegame.h"
 #include "host/screen.h"
 #include "program.h"
@@ -15,8 +16,7 @@ TEST(Control, DrivesTheRunningProgram) {
   Running program({"-headless", "-game", game.path().string(), "-control", ":0"});
   auto port = controlPort(program);
   ASSERT_TRUE(port) << program.err();
-  httplib::Client c("127.0.0.1", *port);
-  c.set_read_timeout(std::chrono::seconds(60));
+  ControlClient c(*port);
 
   auto click = c.Post("/click", "x=320&y=240", "application/x-www-form-urlencoded");
   ASSERT_TRUE(click);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/files.h"
+#include "control_client.h"
 #include "fakegame/fakegame.h"
 #include "host/screen.h"
 #include "program.h"
@@ -87,8 +88,7 @@ TEST_F(Menu, RemoteControlListsTheChoicesAndQuits) {
     Running program({"-headless", "-game", dir.path().string(), "-control", "127.0.0.1:0"});
     auto port = controlPort(program);
     ASSERT_TRUE(port) << program.err();
-    httplib::Client client("127.0.0.1", *port);
-    client.set_read_timeout(std::chrono::seconds(60));
+    ControlClient client(*port);
 
     // The opening animation has fields of its own; the menu's lie at x 415.
     nlohmann::json fields;

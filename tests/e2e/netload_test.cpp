@@ -34,9 +34,10 @@ constexpr int kChoiceX = 206, kChoiceY = 208;
 const std::string kCera = "Cera (Quessar)";
 
 // Whether the player's /state lists the race among the empires met with
-// "human": false, polled for a while.
+// "human": false, polled until the player's patience runs out.
 bool playedByComputer(Player& p, const std::string& race) {
-  for (int i = 0; i < 200; ++i) {
+  const auto end = std::chrono::steady_clock::now() + Player::kPatience;
+  while (std::chrono::steady_clock::now() < end) {
     const json s = json::parse(p.state(), nullptr, false);
     if (s.is_object() && s.contains("player") && s["player"].contains("others")) {
       for (const auto& o : s["player"]["others"])

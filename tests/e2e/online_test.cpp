@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "control_client.h"
 #include "host/screen.h"
 #include "program.h"
 #include "screen_text.h"
@@ -32,8 +33,7 @@ TEST_F(Online, TheMainMenuShowsTheFeedsLineInABox) {
   Running program(args({"-control", "127.0.0.1:0", "-announce", feed.url("/feed.json")}));
   auto port = controlPort(program);
   ASSERT_TRUE(port) << program.err();
-  httplib::Client c("127.0.0.1", *port);
-  c.set_read_timeout(std::chrono::seconds(60));
+  ControlClient c(*port);
   const auto box = paletteFive(180);
   bool shown = false;
   for (int tries = 0; tries < 600 && !shown; ++tries) {

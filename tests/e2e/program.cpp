@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include "base/files.h"
+#include "control_client.h"
 #include "fakegame/fakegame.h"
 #include "save/file.h"
 
@@ -198,10 +199,8 @@ std::optional<int> controlPort(Running& program) {
 }
 
 struct Player::Client {
-  explicit Client(int port) : http("127.0.0.1", port) {
-    http.set_read_timeout(std::chrono::seconds(60));
-  }
-  httplib::Client http;
+  explicit Client(int port) : http(port) {}
+  ControlClient http;
 };
 
 Player::Player(int port) : c_(std::make_unique<Client>(port)) {}

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "control_client.h"
 #include "main_map.h"
 #include "program.h"
 #include "save/file.h"
@@ -24,7 +25,7 @@ TEST_F(ShipView, AShipIsRenamedInItsView) {
   auto port = controlPort(program);
   ASSERT_TRUE(port) << program.err();
   Player p(*port);
-  httplib::Client c("127.0.0.1", *port);
+  ControlClient c(*port);
   ASSERT_TRUE(p.waitScreen("main")) << program.err();
   p.click(kIconX, kIconY);
   ASSERT_TRUE(p.waitField("+")) << program.err();

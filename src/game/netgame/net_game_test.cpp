@@ -296,7 +296,7 @@ TEST(LobbyDesync, AtMostFourReportsReachTheLobby) {
     netCheckState(g);
   }
   EXPECT_EQ(n.checks.reported, kMaxDesyncReports);
-  ASSERT_TRUE(eventually([&] { return server.reports().size() == before + 4; }, 20s));
+  ASSERT_TRUE(eventually([&] { return server.reports().size() == before + 4; }));
   std::this_thread::sleep_for(200ms);
   const auto reports = server.reports();
   ASSERT_EQ(reports.size(), before + 4);

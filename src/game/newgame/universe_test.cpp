@@ -92,41 +92,46 @@ Snapshot snapshot(const State& s) {
           s.Random.Get()};
 }
 
-TEST(Galaxy, EverySizeAndAgeIsConnectedSpacedAndRepeatable) {
+// One test of each galaxy size: together they take minutes on a loaded
+// machine, and apart they run on separate shards of the suite.
+class GalaxyOfSize : public ::testing::TestWithParam<int> {};
+
+TEST_P(GalaxyOfSize, EveryAgeIsConnectedSpacedAndRepeatable) {
   testkit::RulesGame rg;
   ASSERT_TRUE(rg.ok()) << rg.error();
   Game& g = rg.game();
   // Every classic read is served by a row of the fakegame's table.
   ExeMisses misses;
   const int kSeeds = 50;
-  for (int size = 0; size <= 3; ++size) {
-    for (int age = 0; age <= 2; ++age) {
-      g.settings.Data[214] = static_cast<std::uint8_t>(size);
-      g.settings.Data[215] = static_cast<std::uint8_t>(age);
-      for (int n = 1; n <= kSeeds; ++n) {
-        const std::uint32_t s = static_cast<std::uint32_t>(n * 7919 + size * 31 + age);
-        const std::string what = "size " + std::to_string(size) + " age " + std::to_string(age) +
-                                 " seed " + std::to_string(s);
-        seed(g, s);
-        auto r =
-            generateUniverse(g, static_cast<std::int16_t>(size), static_cast<std::int16_t>(age), 0);
-        ASSERT_TRUE(r) << what << ": " << r.error().text();
-        const State& st = *g.state;
-        ASSERT_EQ(st.NumStars, (std::array<int, 4>{20, 36, 54, 71})[static_cast<std::size_t>(size)])
-            << what;
-        EXPECT_TRUE(connected(g)) << what;
-        // Only a re-placement that gave up may leave stars crowded.
-        if (genRecord(g).placementsGivenUp == 0) EXPECT_EQ(crowded(g), "") << what;
-        const Snapshot first = snapshot(st);
-        seed(g, s);
-        ASSERT_TRUE(generateUniverse(g, static_cast<std::int16_t>(size),
-                                     static_cast<std::int16_t>(age), 0));
-        EXPECT_TRUE(snapshot(st) == first) << what;
-      }
+  const int size = GetParam();
+  for (int age = 0; age <= 2; ++age) {
+    g.settings.Data[214] = static_cast<std::uint8_t>(size);
+    g.settings.Data[215] = static_cast<std::uint8_t>(age);
+    for (int n = 1; n <= kSeeds; ++n) {
+      const std::uint32_t s = static_cast<std::uint32_t>(n * 7919 + size * 31 + age);
+      const std::string what = "size " + std::to_string(size) + " age " + std::to_string(age) +
+                               " seed " + std::to_string(s);
+      seed(g, s);
+      auto r =
+          generateUniverse(g, static_cast<std::int16_t>(size), static_cast<std::int16_t>(age), 0);
+      ASSERT_TRUE(r) << what << ": " << r.error().text();
+      const State& st = *g.state;
+      ASSERT_EQ(st.NumStars, (std::array<int, 4>{20, 36, 54, 71})[static_cast<std::size_t>(size)])
+          << what;
+      EXPECT_TRUE(connected(g)) << what;
+      // Only a re-placement that gave up may leave stars crowded.
+      if (genRecord(g).placementsGivenUp == 0) EXPECT_EQ(crowded(g), "") << what;
+      const Snapshot first = snapshot(st);
+      seed(g, s);
+      ASSERT_TRUE(
+          generateUniverse(g, static_cast<std::int16_t>(size), static_cast<std::int16_t>(age), 0));
+      EXPECT_TRUE(snapshot(st) == first) << what;
     }
   }
   EXPECT_EQ(misses.first(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Galaxy, GalaxyOfSize, ::testing::Range(0, 4));
 
 class GalaxyParts : public ::testing::Test {
  protected:

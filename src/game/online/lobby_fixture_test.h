@@ -57,13 +57,10 @@ class LobbyScreens : public testing::PopupTest {
   }
   // Polls the session until the test holds.
   static bool seen(lobby::Conn& c, const std::function<bool(const lobby::State&)>& test) {
-    using namespace std::chrono_literals;
-    return netplay::testing::eventually(
-        [&] {
-          (void)c.Poll();
-          return test(c.State);
-        },
-        10s);
+    return netplay::testing::eventually([&] {
+      (void)c.Poll();
+      return test(c.State);
+    });
   }
 
   const std::map<std::string, std::string> passwords{

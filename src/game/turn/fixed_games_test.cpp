@@ -6,7 +6,7 @@
 //
 // After a deliberate change of the rules, print the new digests with
 //   STARMANTLE_PRINT_DIGESTS=1 STARMANTLE_FIXED_GAMES_LONG=1 \
-//     build/test/src/game/game_test --gtest_filter='FixedGames.*'
+//     build/test/src/game/game_test --gtest_filter='FixedGames*'
 // (or the bench build's bench/bench_game --digests) and record them here.
 #include <gtest/gtest.h>
 
@@ -65,9 +65,13 @@ void playAndCompare(std::uint32_t seed, int from, int upTo) {
   }
 }
 
-TEST(FixedGames, AutosavesAtTurn100) {
-  for (std::uint32_t seed : {42u, 43u}) playAndCompare(seed, 0, 100);
-}
+// One test of each seed: each game takes minutes on a loaded machine, and
+// apart they run on separate shards of the suite.
+class FixedGame : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(FixedGame, AutosavesAtTurn100) { playAndCompare(GetParam(), 0, 100); }
+
+INSTANTIATE_TEST_SUITE_P(FixedGames, FixedGame, ::testing::Values(42u, 43u));
 
 TEST(FixedGames, AutosavesAtTurns300And500) {
   if (std::getenv("STARMANTLE_FIXED_GAMES_LONG") == nullptr)

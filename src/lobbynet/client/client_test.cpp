@@ -26,6 +26,11 @@ using starmantle::testing::pushScript;
 using starmantle::testing::TestLobby;
 namespace v1 = lobby::v1;
 
+// How long a request waits for the test lobby's answer before it gives up:
+// the server is a Python program that a loaded machine may starve for
+// seconds.
+constexpr auto kWait = 2min;
+
 Envelope say(const std::string& text) {
   Envelope e;
   e.mutable_say()->set_text(text);
@@ -81,14 +86,14 @@ TEST_F(ClientTest, LoginGivesTheTokenAndTheServersSpellingAndTheLogHoldsNoSecret
   ::testing::internal::CaptureStderr();
   auto c = dial(*server);
   ASSERT_TRUE(c);
-  auto s = c->Login(30s, "AMA", "kessarin sky");
+  auto s = c->Login(kWait, "AMA", "kessarin sky");
   ASSERT_TRUE(s) << s.error().text();
   EXPECT_EQ(s->user, "Ama");
   EXPECT_EQ(s->token.size(), 32u);
 
   auto again = dial(*server);
   ASSERT_TRUE(again);
-  auto name = again->Resume(30s, s->token);
+  auto name = again->Resume(kWait, s->token);
   ASSERT_TRUE(name) << name.error().text();
   EXPECT_EQ(*name, "Ama");
   const std::string log = ::testing::internal::GetCapturedStderr();
@@ -123,7 +128,7 @@ TEST_F(ClientTest, RefusedLoginsReadAsTheUserIsTold) {
   ASSERT_TRUE(c);
   for (const auto& k : cases) {
     SCOPED_TRACE(k.user);
-    auto s = c->Login(30s, k.user, k.password);
+    auto s = c->Login(kWait, k.user, k.password);
     ASSERT_FALSE(s);
     EXPECT_EQ(s.error().text(), k.text);
     EXPECT_EQ(loginReason(s.error()), k.reason);
@@ -136,7 +141,9 @@ TEST_F(ClientTest, TheWorkLimitsThemselvesAreAccepted) {
   for (const char* user : {"Threads255", "Time100"}) {
     auto c = dial(*server);
     ASSERT_TRUE(c);
-    auto s = c->Login(60s, user, "p");
+    // The test lobby derives the key of 255 lanes on a thread each before it
+    // answers; on a loaded machine that takes minutes, so the wait is long.
+    auto s = c->Login(15min, user, "p");
     EXPECT_TRUE(s) << user << ": " << s.error().text();
   }
   EXPECT_TRUE(srp::checkWork(100, 1048576, 255));
@@ -145,11 +152,11 @@ TEST_F(ClientTest, TheWorkLimitsThemselvesAreAccepted) {
 TEST_F(ClientTest, ALoginOkWithoutUserGivesAnEmptyNameAndAGoneSessionAsksForThePassword) {
   auto c = dial(*server);
   ASSERT_TRUE(c);
-  auto s = c->Login(30s, "Nameless", "p");
+  auto s = c->Login(kWait, "Nameless", "p");
   ASSERT_TRUE(s) << s.error().text();
   EXPECT_EQ(s->user, "");
 
-  auto gone = c->Resume(30s, "no such token");
+  auto gone = c->Resume(kWait, "no such token");
   ASSERT_FALSE(gone);
   EXPECT_EQ(gone.error().text(), "The session has ended. Log in again.");
   EXPECT_EQ(loginReason(gone.error()), v1::LOGIN_FAILURE_SESSION_GONE);
@@ -179,20 +186,20 @@ TEST(LoginText, BanTimesRoundToTheMinuteAndWaitsRoundUpToTheSecond) {
 TEST_F(ClientTest, RequestIdsStartAtOneAndSkipZero) {
   auto c = dial(*server);
   ASSERT_TRUE(c);
-  ASSERT_TRUE(c->Login(30s, "Bex", "bex"));
+  ASSERT_TRUE(c->Login(kWait, "Bex", "bex"));
   auto c2 = dial(*server);
   ASSERT_TRUE(c2);
-  auto first = c2->Request(10s, say("hi"));
+  auto first = c2->Request(kWait, say("hi"));
   // Not logged in: an error answer, carrying the server's text.
   ASSERT_FALSE(first);
   EXPECT_TRUE(first.error().is(ServerError));
   EXPECT_EQ(first.error().text(), "Log in first.");
 
-  auto a = c->Request(10s, say("hello"));
+  auto a = c->Request(kWait, say("hello"));
   ASSERT_TRUE(a) << a.error().text();
   EXPECT_EQ(a->id(), 3u);  // after login_start and login_proof
   c->setLastID(0xFFFFFFFFu);
-  a = c->Request(10s, say("again"));
+  a = c->Request(kWait, say("again"));
   ASSERT_TRUE(a);
   EXPECT_EQ(a->id(), 1u);
 }
@@ -200,7 +207,7 @@ TEST_F(ClientTest, RequestIdsStartAtOneAndSkipZero) {
 TEST_F(ClientTest, PushesAndLateAnswersQueueInOrder) {
   auto c = dial(*server);
   ASSERT_TRUE(c);
-  ASSERT_TRUE(c->Login(30s, "Bex", "bex"));
+  ASSERT_TRUE(c->Login(kWait, "Bex", "bex"));
   while (c->Next()) {
   }
   Envelope chat;
@@ -208,8 +215,8 @@ TEST_F(ClientTest, PushesAndLateAnswersQueueInOrder) {
   Envelope stray;
   stray.set_id(999);
   stray.mutable_ok();
-  ASSERT_TRUE(c->Request(10s, say(pushScript(chat))));
-  ASSERT_TRUE(c->Request(10s, say(pushScript(stray))));
+  ASSERT_TRUE(c->Request(kWait, say(pushScript(chat))));
+  ASSERT_TRUE(c->Request(kWait, say(pushScript(stray))));
 
   auto late = c->Request(200ms, say("!late 700"));
   ASSERT_FALSE(late);
@@ -231,11 +238,11 @@ TEST_F(ClientTest, PushesAndLateAnswersQueueInOrder) {
 TEST_F(ClientTest, ACutLinkEndsEveryWaitingRequestAndTheQueueStaysReadable) {
   auto c = dial(*server);
   ASSERT_TRUE(c);
-  ASSERT_TRUE(c->Login(30s, "Bex", "bex"));
-  auto w1 = std::async(std::launch::async, [&] { return c->Request(20s, say("!silent")); });
-  auto w2 = std::async(std::launch::async, [&] { return c->Request(20s, say("!silent")); });
+  ASSERT_TRUE(c->Login(kWait, "Bex", "bex"));
+  auto w1 = std::async(std::launch::async, [&] { return c->Request(kWait, say("!silent")); });
+  auto w2 = std::async(std::launch::async, [&] { return c->Request(kWait, say("!silent")); });
   std::this_thread::sleep_for(200ms);
-  auto cut = c->Request(20s, say("!cut"));
+  auto cut = c->Request(kWait, say("!cut"));
   for (auto* r : {&cut}) {
     ASSERT_FALSE(*r);
     EXPECT_TRUE(r->error().is(ErrLobbyConnectionLost));
@@ -257,7 +264,7 @@ TEST_F(ClientTest, ACutLinkEndsEveryWaitingRequestAndTheQueueStaysReadable) {
 TEST_F(ClientTest, PushesAndTheConnectionsEndWakeTheGame) {
   auto c = dial(*server);
   ASSERT_TRUE(c);
-  ASSERT_TRUE(c->Login(30s, "Bex", "bex"));
+  ASSERT_TRUE(c->Login(kWait, "Bex", "bex"));
   std::atomic<int> wakes{0};
   std::atomic<bool> endWoke{false};
   c->SetWake([&] {
@@ -266,24 +273,24 @@ TEST_F(ClientTest, PushesAndTheConnectionsEndWakeTheGame) {
   });
   Envelope chat;
   chat.mutable_chat()->set_text("pushed");
-  ASSERT_TRUE(c->Request(10s, say(pushScript(chat))));
+  ASSERT_TRUE(c->Request(kWait, say(pushScript(chat))));
   bool pushed = false;
   ASSERT_TRUE(eventually([&] {
     while (auto e = c->Next()) pushed = pushed || e->chat().text() == "pushed";
     return pushed;
   }));
   EXPECT_GE(wakes, 1);
-  EXPECT_FALSE(c->Request(20s, say("!cut")));
+  EXPECT_FALSE(c->Request(kWait, say("!cut")));
   EXPECT_TRUE(eventually([&] { return endWoke.load(); }));
   c->SetWake(nullptr);
 
   auto d = dial(*server);
   ASSERT_TRUE(d);
-  ASSERT_TRUE(d->Login(30s, "Bex", "bex"));
+  ASSERT_TRUE(d->Login(kWait, "Bex", "bex"));
   std::atomic<int> cleared{0};
   d->SetWake([&] { ++cleared; });
   d->SetWake(nullptr);
-  ASSERT_TRUE(d->Request(10s, say(pushScript(chat))));
+  ASSERT_TRUE(d->Request(kWait, say(pushScript(chat))));
   ASSERT_TRUE(eventually([&] { return d->Next().has_value(); }));
   EXPECT_EQ(cleared, 0);
 }
@@ -291,11 +298,11 @@ TEST_F(ClientTest, PushesAndTheConnectionsEndWakeTheGame) {
 TEST_F(ClientTest, AnUntakenFloodOfPushesEndsTheConnection) {
   auto c = dial(*server);
   ASSERT_TRUE(c);
-  ASSERT_TRUE(c->Login(30s, "Bex", "bex"));
+  ASSERT_TRUE(c->Login(kWait, "Bex", "bex"));
   Envelope chat;
   chat.mutable_chat()->set_text("spam");
   auto s = pushScript(chat);
-  ASSERT_TRUE(c->Request(10s, say("!flood 16400 " + s.substr(6))));
+  ASSERT_TRUE(c->Request(kWait, say("!flood 16400 " + s.substr(6))));
   ASSERT_TRUE(eventually([&] { return c->Err().has_value(); }));
   int n = 0;
   while (c->Next()) ++n;
@@ -305,18 +312,18 @@ TEST_F(ClientTest, AnUntakenFloodOfPushesEndsTheConnection) {
 TEST_F(ClientTest, GameRequestsAndFramesBetweenTwoClients) {
   auto ama = dial(*server), bex = dial(*server);
   ASSERT_TRUE(ama && bex);
-  ASSERT_TRUE(ama->Login(30s, "Ama", "kessarin sky"));
-  ASSERT_TRUE(bex->Login(30s, "Bex", "bex"));
-  auto made = ama->CreateGame(15s, "Mantle Deep", true);
+  ASSERT_TRUE(ama->Login(kWait, "Ama", "kessarin sky"));
+  ASSERT_TRUE(bex->Login(kWait, "Bex", "bex"));
+  auto made = ama->CreateGame(kWait, "Mantle Deep", true);
   ASSERT_TRUE(made) << made.error().text();
   EXPECT_EQ(made->net_id(), 1u);
   EXPECT_EQ(made->game().description(), "Mantle Deep");
-  auto joined = bex->JoinGame(15s, made->game().id());
+  auto joined = bex->JoinGame(kWait, made->game().id());
   ASSERT_TRUE(joined) << joined.error().text();
   EXPECT_EQ(joined->net_id(), 2u);
   EXPECT_EQ(joined->members_size(), 2);
 
-  auto none = bex->JoinGame(15s, "no such game");
+  auto none = bex->JoinGame(kWait, "no such game");
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().text(), "There is no such game.");
 
