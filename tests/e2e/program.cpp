@@ -244,6 +244,10 @@ bool Player::waitStateWithout(const std::string& text) {
   });
 }
 
+bool Player::waitStateOtherThan(const std::string& before) {
+  return poll(kPatience, [&] { return state() != before; });
+}
+
 bool Player::waitScreen(const std::string& name) {
   if (name != "main") return waitState("\"screen\": \"" + name + "\"");
   return poll(kPatience, [&] {
@@ -345,12 +349,9 @@ bool answerTacticalCombat(Player& p, const nlohmann::json& state) {
   for (const auto& o : state["options"]) {
     if (o.value("label", "") != "AUTO") continue;
     p.click(o.value("x", 0), o.value("y", 0));
-    // The click is taken once the pass stops waiting.
-    for (int k = 0; k < 200; ++k) {
-      auto now = nlohmann::json::parse(p.state(), nullptr, false);
-      if (!now.is_object() || now.value("screen", "") != "tactical combat") break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // The click is taken once the pass stops waiting; a second click
+    // before that would switch the computer's play off again.
+    (void)p.waitStateWithout("\"screen\": \"tactical combat\"");
     return true;
   }
   return false;
@@ -359,7 +360,7 @@ bool answerTacticalCombat(Player& p, const nlohmann::json& state) {
 // The battle popups a turn opens for the human: the defence selection
 // popup is closed (no attack), the boarding popup cancelled with Escape, a
 // confirmation declined and a message box clicked away. False when none is
-// open.
+// open. The caller waits for the state to show the answer taken.
 bool answerBattlePopup(Player& p, const nlohmann::json& state) {
   if (!state.is_object()) return false;
   const std::string screen = state.value("screen", "");
@@ -372,8 +373,6 @@ bool answerBattlePopup(Player& p, const nlohmann::json& state) {
   } else {
     return false;
   }
-  // The answer is taken at the popup's next poll.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   return true;
 }
 
@@ -435,13 +434,11 @@ bool untilTurnEnds(Player& p, std::uint32_t stardate, const std::string& colonyC
       continue;
     }
     if (answerTacticalCombat(p, json)) continue;
-    if (answerColonyCombat(p, json, colonyChoice)) {
+    if (answerColonyCombat(p, json, colonyChoice) || answerBattlePopup(p, json)) {
       // The next answer waits for what this one changed.
-      for (int k = 0; k < 200 && p.state() == before; ++k)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      (void)p.waitStateOtherThan(before);
       continue;
     }
-    if (answerBattlePopup(p, json)) continue;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
@@ -505,8 +502,7 @@ std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& w
       continue;
     }
     // The next answer waits for what this one changed.
-    for (int k = 0; k < 200 && p.state() == before; ++k)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    (void)p.waitStateOtherThan(before);
   }
 }
 
