@@ -376,6 +376,14 @@ bool answerBattlePopup(Player& p, const nlohmann::json& state) {
   return true;
 }
 
+// After an answer whose effect the state may not show (a click that ends
+// the ground combat's replay, a line of a network game's talk that waits
+// for the other machine): the next answer waits until the state changed,
+// or looks at the screen again after 2 s, as a player would.
+void lookAgain(Player& p, const std::string& before) {
+  (void)poll(std::chrono::seconds(2), [&] { return p.state() != before; });
+}
+
 // The colony combat popup (its button with the label pressed), the ground
 // combat replay (the first click ends the battle, the next leaves) and the
 // science room that shows off the technology a conquest took (clicked
@@ -434,8 +442,12 @@ bool untilTurnEnds(Player& p, std::uint32_t stardate, const std::string& colonyC
       continue;
     }
     if (answerTacticalCombat(p, json)) continue;
-    if (answerColonyCombat(p, json, colonyChoice) || answerBattlePopup(p, json)) {
-      // The next answer waits for what this one changed.
+    if (answerColonyCombat(p, json, colonyChoice)) {
+      lookAgain(p, before);
+      continue;
+    }
+    if (answerBattlePopup(p, json)) {
+      // The popup closes: the next answer waits for that.
       (void)p.waitStateOtherThan(before);
       continue;
     }
@@ -482,6 +494,9 @@ std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& w
       p.click(320, 240);
     } else if (answerBattlePopup(p, json)) {
       // Also a question of the reports (declined) and their message boxes.
+      // The popup closes: the next answer waits for that.
+      (void)p.waitStateOtherThan(before);
+      continue;
     } else if (screen == "turn summary" || screen == "colony" || screen == "choose planet" ||
                screen == "hall of fame") {
       p.key("esc");
@@ -501,8 +516,7 @@ std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& w
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       continue;
     }
-    // The next answer waits for what this one changed.
-    (void)p.waitStateOtherThan(before);
+    lookAgain(p, before);
   }
 }
 
