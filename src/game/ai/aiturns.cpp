@@ -86,17 +86,7 @@ flightPlan planFlight(const State& s, int p, const starPair& f) {
 
 int fly(Game& g, int p, int a, int b, int v) {
   const save::Star& sa = starOr0(*g.state, a);
-  const save::Star& sb = starOr0(*g.state, b);
-  int turns = 1;
-  std::int16_t x = sa.X;
-  std::int16_t y = sa.Y;
-  nebulaMaps maps(g);
-  for (; turns < 255; ++turns) {
-    bool nebula = false;
-    bool interdicted = false;
-    movePlayer1TurnToStar(g, maps, p, x, y, b, v, x, y, &nebula, interdicted);
-    if (x == sb.X && y == sb.Y) break;
-  }
+  const int turns = std::min(flightMoves(g, p, sa.X, sa.Y, b, v, true), 255);
   if (turns == 255) {
     logOnce(g, "Player_N_Turns_From_Star_To_Star_: no arrival in 255 turns, unreachable");
   }

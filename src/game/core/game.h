@@ -84,6 +84,7 @@ struct fleetBox;          // galaxy/fleet_box.h
 struct fltScreen;         // fleet/fleet_icons.h
 struct taxPopup;          // galaxy/taxrate.h, made on first use
 struct colonyProdCaches;  // turn/colony_yields.h, made on first use
+struct flightMemo;        // galaxy/moveorders.cpp, made on first use
 struct genState;          // newgame/gen_state.h, made on first use
 struct genProgress;       // newgame/gen_state.h, made on first use
 struct hotSeatState;      // netgame/hotseat.h
@@ -277,6 +278,7 @@ struct Game {
   std::shared_ptr<mainMenuState> mainMenu;
   std::shared_ptr<game::credits> credits;
   recordPtr<colonyProdCaches> prodCaches;  // unit yields, made on first use
+  recordPtr<flightMemo> flights;           // the turns of flights between points
   std::vector<staleSpan> stale;            // what the turn steps left unreproducible
   // The game's clock when set (tests); else the system clock (now()).
   std::function<std::chrono::system_clock::time_point()> Now;

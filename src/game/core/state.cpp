@@ -17,25 +17,6 @@ int slotIndex(int slot) {
   return std::min(slot, kSaveSlots - 1);
 }
 
-template <class T, std::size_t N>
-const T& checkedRead(const std::array<T, N>& table, int i, std::string_view what) {
-  static const T zero{};
-  if (i < 0 || static_cast<std::size_t>(i) >= N) {
-    base::logOnce(fmt::format("state: {} {} is outside the table of {}", what, i, N));
-    return zero;
-  }
-  return table[static_cast<std::size_t>(i)];
-}
-
-template <class T, std::size_t N>
-T* checkedAt(std::array<T, N>& table, int i, std::string_view what) {
-  if (i < 0 || static_cast<std::size_t>(i) >= N) {
-    base::logOnce(fmt::format("state: {} {} is outside the table of {}", what, i, N));
-    return nullptr;
-  }
-  return &table[static_cast<std::size_t>(i)];
-}
-
 Result<void> checkCount(std::string_view block, int value, int max) {
   if (value < 0 || value > max) {
     return failf("save: {} is {}, outside 0..{}", block, value, max);
@@ -82,18 +63,23 @@ Result<void> State::checkCounts() const {
   return checkCount("NUM_NEBULAS", NumNebulas, kMaxNebulas);
 }
 
-const Colony& State::colony(int i) const { return checkedRead(Colonies, i, "colony"); }
-const Planet& State::planet(int i) const { return checkedRead(Planets, i, "planet"); }
-const Star& State::star(int i) const { return checkedRead(Stars, i, "star"); }
-const Leader& State::leader(int i) const { return checkedRead(Leaders, i, "leader"); }
-const Player& State::player(int i) const { return checkedRead(Players, i, "player"); }
-const Ship& State::ship(int i) const { return checkedRead(Ships, i, "ship"); }
-Colony* State::colonyAt(int i) { return checkedAt(Colonies, i, "colony"); }
-Planet* State::planetAt(int i) { return checkedAt(Planets, i, "planet"); }
-Star* State::starAt(int i) { return checkedAt(Stars, i, "star"); }
-Leader* State::leaderAt(int i) { return checkedAt(Leaders, i, "leader"); }
-Player* State::playerAt(int i) { return checkedAt(Players, i, "player"); }
-Ship* State::shipAt(int i) { return checkedAt(Ships, i, "ship"); }
+template <class T>
+const T& State::outsideRead(int i, std::size_t n, std::string_view what) {
+  static const T zero{};
+  outsideWrite(i, n, what);
+  return zero;
+}
+
+void State::outsideWrite(int i, std::size_t n, std::string_view what) {
+  base::logOnce(fmt::format("state: {} {} is outside the table of {}", what, i, n));
+}
+
+template const Colony& State::outsideRead<Colony>(int, std::size_t, std::string_view);
+template const Planet& State::outsideRead<Planet>(int, std::size_t, std::string_view);
+template const Star& State::outsideRead<Star>(int, std::size_t, std::string_view);
+template const Leader& State::outsideRead<Leader>(int, std::size_t, std::string_view);
+template const Player& State::outsideRead<Player>(int, std::size_t, std::string_view);
+template const Ship& State::outsideRead<Ship>(int, std::size_t, std::string_view);
 
 State::Owners State::colonyOwners(int starIndex, bool restricted) const {
   Owners out;

@@ -158,6 +158,29 @@ struct State {
   Player* playerAt(int i);
   Ship* shipAt(int i);
 
+ private:
+  // The failure side of the checked accessors, out of line: the index is
+  // logged once; a read gets a zeroed record, a write none.
+  template <class T>
+  [[gnu::cold, gnu::noinline]] static const T& outsideRead(int i, std::size_t n,
+                                                          std::string_view what);
+  [[gnu::cold, gnu::noinline]] static void outsideWrite(int i, std::size_t n,
+                                                       std::string_view what);
+  template <class T, std::size_t N>
+  static const T& checkedRead(const std::array<T, N>& table, int i, std::string_view what) {
+    if (static_cast<unsigned>(i) < N) [[likely]]
+      return table[static_cast<std::size_t>(i)];
+    return outsideRead<T>(i, N, what);
+  }
+  template <class T, std::size_t N>
+  static T* checkedAt(std::array<T, N>& table, int i, std::string_view what) {
+    if (static_cast<unsigned>(i) < N) [[likely]]
+      return &table[static_cast<std::size_t>(i)];
+    outsideWrite(i, N, what);
+    return nullptr;
+  }
+
+ public:
   // The owners of the colonies at a star: how many distinct owners, and the
   // colonies of each. Restricted: only PlayerNum's own and those of empires
   // it has met count.
@@ -171,6 +194,26 @@ struct State {
   int starOwner(int star, int viewer) const;
   void updateStarOwners();
 };
+
+extern template const Colony& State::outsideRead<Colony>(int, std::size_t, std::string_view);
+extern template const Planet& State::outsideRead<Planet>(int, std::size_t, std::string_view);
+extern template const Star& State::outsideRead<Star>(int, std::size_t, std::string_view);
+extern template const Leader& State::outsideRead<Leader>(int, std::size_t, std::string_view);
+extern template const Player& State::outsideRead<Player>(int, std::size_t, std::string_view);
+extern template const Ship& State::outsideRead<Ship>(int, std::size_t, std::string_view);
+
+inline const Colony& State::colony(int i) const { return checkedRead(Colonies, i, "colony"); }
+inline const Planet& State::planet(int i) const { return checkedRead(Planets, i, "planet"); }
+inline const Star& State::star(int i) const { return checkedRead(Stars, i, "star"); }
+inline const Leader& State::leader(int i) const { return checkedRead(Leaders, i, "leader"); }
+inline const Player& State::player(int i) const { return checkedRead(Players, i, "player"); }
+inline const Ship& State::ship(int i) const { return checkedRead(Ships, i, "ship"); }
+inline Colony* State::colonyAt(int i) { return checkedAt(Colonies, i, "colony"); }
+inline Planet* State::planetAt(int i) { return checkedAt(Planets, i, "planet"); }
+inline Star* State::starAt(int i) { return checkedAt(Stars, i, "star"); }
+inline Leader* State::leaderAt(int i) { return checkedAt(Leaders, i, "leader"); }
+inline Player* State::playerAt(int i) { return checkedAt(Players, i, "player"); }
+inline Ship* State::shipAt(int i) { return checkedAt(Ships, i, "ship"); }
 
 // The classic image of the world for a slot (above 9 counts as 9):
 // exactly 208,000 bytes. gameType and settings are the running game's.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 #include "base/log.h"
 #include "game/core/game.h"
@@ -257,6 +258,77 @@ void movePlayer1TurnToStar(Game& g, nebulaMaps& maps, int p, int x0, int y0, int
   }
 }
 
+// The kept flights of a Game and the nebulas they were flown past.
+struct flightMemo {
+  std::array<save::Nebula, kMaxNebulas> nebulas{};
+  std::uint8_t numNebulas = 0;
+  // From point, to point, speed and the two stops of a flight.
+  struct key {
+    std::uint64_t ends;
+    std::uint32_t how;
+    bool operator==(const key&) const = default;
+  };
+  struct hash {
+    std::size_t operator()(const key& k) const {
+      std::uint64_t h = k.ends * 0x9E3779B97F4A7C15ull ^ (k.how + 0x632BE59BD9B4E019ull);
+      return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+  };
+  std::unordered_map<key, int, hash> moves;
+};
+
+namespace {
+
+// Flights of ships under way start anywhere: past this many the memo
+// starts afresh rather than grow through a long game.
+constexpr std::size_t kMaxKeptFlights = 1u << 17;
+
+int flyMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebulaStops) {
+  const save::Star& st = starOrEmpty(*g.state, star);
+  nebulaMaps maps(g);
+  std::int16_t x = static_cast<std::int16_t>(x0);
+  std::int16_t y = static_cast<std::int16_t>(y0);
+  int moves = 0;
+  do {
+    bool nebula = false;
+    bool interdicted = false;
+    movePlayer1TurnToStar(g, maps, p, x, y, star, speed, x, y, nebulaStops ? &nebula : nullptr,
+                          interdicted);
+    ++moves;
+  } while ((x != st.X || y != st.Y) && moves < kMaxFlightMoves);
+  return moves;
+}
+
+}  // namespace
+
+int flightMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebulaStops) {
+  const State& s = *g.state;
+  const save::Star& st = starOrEmpty(s, star);
+  if (speed == 0) speed = 1;
+  std::uint8_t others = st.WarpInterdictor;
+  if (p >= 0 && p < 8) others = static_cast<std::uint8_t>(others & ~(1u << p));
+  const bool nebulas = nebulaStops && s.NumNebulas > 0;
+  const auto u16 = [](int v) { return static_cast<std::uint64_t>(static_cast<std::uint16_t>(v)); };
+  if (speed < 0 || speed > 0xFFFF || x0 != static_cast<std::int16_t>(x0) ||
+      y0 != static_cast<std::int16_t>(y0))
+    return flyMoves(g, p, x0, y0, star, speed, nebulaStops);
+  if (!g.flights) g.flights = newRecord<flightMemo>();
+  flightMemo& memo = *g.flights;
+  if (memo.numNebulas != s.NumNebulas || memo.nebulas != s.Nebulas) {
+    memo.moves.clear();
+    memo.numNebulas = s.NumNebulas;
+    memo.nebulas = s.Nebulas;
+  }
+  const flightMemo::key k{u16(x0) | u16(y0) << 16 | u16(st.X) << 32 | u16(st.Y) << 48,
+                          static_cast<std::uint32_t>(speed) | (others != 0 ? 1u << 16 : 0u) |
+                              (nebulas ? 1u << 17 : 0u)};
+  if (const auto it = memo.moves.find(k); it != memo.moves.end()) return it->second;
+  if (memo.moves.size() >= kMaxKeptFlights) memo.moves.clear();
+  const int moves = flyMoves(g, p, x0, y0, star, speed, nebulaStops);
+  memo.moves.emplace(k, moves);
+  return moves;
+}
+
 bool starInRangeOfPlayerAux1(const State& s, int star, int p, int range) {
   const save::Star& target = starOrEmpty(s, star);
   const std::int64_t limit = 900 * std::int64_t{range} * range;
@@ -459,19 +531,9 @@ shipMoveInfo shipsTryToMoveTo(Game& g, std::span<const std::int16_t> ships, int 
     speed = -1;
   } else if (F > 0) {
     speed = F + N + (info.jumpgate ? 3 : 0);
-    int turns = 0;
-    std::int16_t x = static_cast<std::int16_t>(x0);
-    std::int16_t y = static_cast<std::int16_t>(y0);
-    nebulaMaps maps(g);
-    // Every call advances at least one step, so this ends; the bound keeps
-    // a damaged save from spinning on absurd coordinates.
-    while ((x != S.X || y != S.Y) && turns < 100000) {
-      bool nebula = false;
-      bool interdicted = false;
-      movePlayer1TurnToStar(g, maps, o, x, y, d, speed, x, y, N == 0 ? &nebula : nullptr,
-                            interdicted);
-      ++turns;
-    }
+    // Every move advances at least one step, so a flight ends; the bound
+    // keeps a damaged save from spinning on absurd coordinates.
+    const int turns = there ? 0 : flightMoves(g, o, x0, y0, d, speed, N == 0);
     info.turns = static_cast<std::int8_t>(turns);
   } else {
     info.noFTL = 1;

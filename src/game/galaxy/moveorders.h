@@ -86,6 +86,15 @@ void movePlayer1TurnToStar(Game& g, nebulaMaps& maps, int p, int x0, int y0, int
                            std::int16_t& outX, std::int16_t& outY, bool* nebula,
                            bool& interdicted);
 
+// How many one-turn moves (movePlayer1TurnToStar, the nebulas stopping
+// them when nebulaStops) take empire p from (x0, y0) onto the star: at
+// least 1, at most kMaxFlightMoves. A flight depends only on its two ends,
+// the speed, whether another empire guards the star and the nebulas, so
+// the answers are kept in the Game for as long as the nebulas stay as they
+// are.
+inline constexpr int kMaxFlightMoves = 100000;
+int flightMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebulaStops);
+
 class rangeMemo;
 bool starInRangeOfPlayerAux1(const State& s, int star, int p, int range);
 // With kept given, the Aux1 answers come from it.

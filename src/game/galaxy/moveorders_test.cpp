@@ -152,6 +152,36 @@ TEST_F(MoveTest, NebulaAndInterdictorStops) {
   EXPECT_EQ(x, 180);
 }
 
+// The kept flights answer as flying turn by turn does, and a moved nebula
+// or a guard at the target is not answered from an earlier flight.
+TEST_F(MoveTest, KeptFlightsFollowNebulasAndGuards) {
+  star(0, 600, 0);
+  const auto flown = [&](int p, bool stops) {
+    std::int16_t x = 0, y = 0;
+    int moves = 0;
+    do {
+      bool nebula = false, interdicted = false;
+      movePlayer1TurnToStar(g, p, x, y, 0, 6, x, y, stops ? &nebula : nullptr, interdicted);
+      ++moves;
+    } while (x != 600 || y != 0);
+    return moves;
+  };
+  EXPECT_EQ(flightMoves(g, 0, 0, 0, 0, 6, true), 4);
+  s.NumNebulas = 1;
+  s.Nebulas[0] = {45, -30, 0};
+  const int slowed = flown(0, true);
+  EXPECT_GT(slowed, 4);
+  EXPECT_EQ(flightMoves(g, 0, 0, 0, 0, 6, true), slowed);
+  EXPECT_EQ(flightMoves(g, 0, 0, 0, 0, 6, false), 4) << "a navigator flies through";
+  s.Nebulas[0].X = 2000;
+  EXPECT_EQ(flightMoves(g, 0, 0, 0, 0, 6, true), 4) << "the nebula moved away";
+  s.Stars[0].WarpInterdictor = 0x01;
+  EXPECT_EQ(flightMoves(g, 0, 0, 0, 0, 6, true), 4) << "an own interdictor";
+  const int guarded = flown(1, true);
+  EXPECT_GT(guarded, 4);
+  EXPECT_EQ(flightMoves(g, 1, 0, 0, 0, 6, true), guarded);
+}
+
 TEST_F(MoveTest, RangeLeavesItsResidue) {
   star(0, 0, 0).ColonyOwners = 0x01;
   star(1, 150, 0);

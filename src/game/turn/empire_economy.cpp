@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "base/log.h"
@@ -351,6 +352,11 @@ void updatePlayerStats(Game& g, int player) {
   p.NetIncome = static_cast<std::int16_t>(p.GrossIncome - p.Maintenance);
 }
 
+namespace {
+template <class Famous>
+std::int16_t officerMaintenanceGiven(Game& g, int leader, Famous&& famous);
+}  // namespace
+
 void computePlayerMaintenanceText(Game& g, int player, maintenanceText* text) {
   State& s = *g.state;
   if (!validPlayer(s, player, "Compute_Player_Maintenance_")) return;
@@ -361,10 +367,16 @@ void computePlayerMaintenanceText(Game& g, int player, maintenanceText* text) {
   std::array<int, 6> parts{};
 
   commandPointSources src;
+  // The owner's famous-heroes bonus, the same for each officer's upkeep.
+  std::optional<std::int16_t> famousBonus;
+  const auto famous = [&] {
+    if (!famousBonus) famousBonus = bonusForFamousHeroes(g, player);
+    return *famousBonus;
+  };
   for (int i = kMaxLeaders - 1; i >= 0; --i) {
     const save::Leader& l = s.Leaders[static_cast<std::size_t>(i)];
     if (l.Owner != player || l.Status >= 3 || leaderIdle(s, l)) continue;
-    parts[5] += officerMaintenance(g, player, i);
+    parts[5] += officerMaintenanceGiven(g, i, famous);
     const int level = ownedOfficerLevel(s, i);
     int bonus = 0;
     if ((l.CommonSkills & 0x800) != 0)
@@ -514,7 +526,11 @@ std::int16_t bonusForFamousHeroes(Game& g, int player) {
   return static_cast<std::int16_t>(best);
 }
 
-std::int16_t officerCost(Game& g, int player, int leader) {
+namespace {
+
+// An officer's cost and upkeep given the owner's famous-heroes bonus,
+// which is the same for all its officers.
+std::int16_t officerCostGiven(Game& g, int leader, std::int16_t famous) {
   const save::Leader& l = g.state->leader(leader);
   int level = 4;
   if (l.Experience < 60)
@@ -528,13 +544,26 @@ std::int16_t officerCost(Game& g, int player, int leader) {
   auto d = static_cast<std::int16_t>(l.SkillValue * (level + 1) * 10);
   if (leaderHasSkill(g, leader, 28) || leaderHasSkill(g, leader, 29))
     d = static_cast<std::int16_t>(2 * d);
-  const int cost = d - bonusForFamousHeroes(g, player);
+  const int cost = d - famous;
   return static_cast<std::int16_t>(cost > 0 ? cost : 0);
 }
 
-std::int16_t officerMaintenance(Game& g, int player, int leader) {
+// The bonus is worked out only for an officer that costs upkeep.
+template <class Famous>
+std::int16_t officerMaintenanceGiven(Game& g, int leader, Famous&& famous) {
   if (leader == 65 || leaderHasSkill(g, leader, 28) || leaderHasSkill(g, leader, 29)) return 0;
-  return static_cast<std::int16_t>(std::max(1, (officerCost(g, player, leader) + 99) / 100));
+  return static_cast<std::int16_t>(
+      std::max(1, (officerCostGiven(g, leader, famous()) + 99) / 100));
+}
+
+}  // namespace
+
+std::int16_t officerCost(Game& g, int player, int leader) {
+  return officerCostGiven(g, leader, bonusForFamousHeroes(g, player));
+}
+
+std::int16_t officerMaintenance(Game& g, int player, int leader) {
+  return officerMaintenanceGiven(g, leader, [&] { return bonusForFamousHeroes(g, player); });
 }
 
 }  // namespace starmantle::game
