@@ -65,8 +65,10 @@ endfunction()
 # batches whatever its files' names: so the rule is simply that the sources
 # of one folder do not define the same internal name (in an anonymous
 # namespace, static, or a namespace-scope constant) twice, and adding a file
-# cannot break another folder's batches. A build with a cache never batches;
-# to check a change against the rule, configure a tree with every folder in
+# cannot break another folder's batches. Two headers that one folder's
+# sources include must not declare one name two ways either. A build with a
+# cache never batches, but CI always does, so a clash fails CI; to check a
+# change against the rule first, configure a tree with every folder in
 # one batch: cmake --preset test -B build/unity -DSTARMANTLE_UNITY=ON
 # -DSTARMANTLE_UNITY_BATCH=1000, and build there. A source marked
 # SKIP_UNITY_BUILD_INCLUSION is compiled alone.
