@@ -51,10 +51,10 @@ pid_t spawn(const Launch& launch, const fs::path& out, const fs::path& err) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     // The program's own variables are the test's to give, but for the logs
-    // that a run of the suite collects.
+    // that a run of the suite collects and the fake game that fakegame copies.
     const std::string_view v(*e);
     if (!v.starts_with("STARMANTLE_") || v.starts_with("STARMANTLE_FILE_LOG=") ||
-        v.starts_with("STARMANTLE_EXE_READS="))
+        v.starts_with("STARMANTLE_EXE_READS=") || v.starts_with("STARMANTLE_FAKEGAME_TEMPLATE="))
       env.emplace_back(*e);
   }
   env.insert(env.end(), launch.env.begin(), launch.env.end());
