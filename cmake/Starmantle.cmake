@@ -14,21 +14,32 @@ endif()
 # unity batches. With ccache both would cost more than they save: a
 # precompiled header and a unity source hold the checkout's paths, so the
 # cache could no longer share objects between checkouts, and a unity batch
-# recompiles whole when one of its files changes. So both are on only when
-# no cache is in use.
-if(DEFINED ENV{CCACHE_DISABLE} AND NOT "$ENV{CCACHE_DISABLE}" STREQUAL "" AND NOT "$ENV{CCACHE_DISABLE}" STREQUAL "0")
-  set(starmantle_no_cache ON)
-else()
-  find_program(starmantle_ccache_probe ccache)
-  if(starmantle_ccache_probe)
-    set(starmantle_no_cache OFF)
-  else()
-    set(starmantle_no_cache ON)
-  endif()
+# recompiles whole when one of its files changes. So the build either goes
+# through ccache (a developer's tree: each source alone, rebuilt cheaply) or
+# batches and precompiles (no ccache, CCACHE_DISABLE set, or CI set). CI
+# always takes the second way, whether the machine's cache is empty or warm:
+# every CI run then builds the same way and costs the same.
+set(starmantle_ci OFF)
+if(DEFINED ENV{CI} AND NOT "$ENV{CI}" MATCHES "^(|0|false|FALSE|no|NO)$")
+  set(starmantle_ci ON)
 endif()
-option(STARMANTLE_PCH "Precompile the headers that most sources include" ${starmantle_no_cache})
+set(starmantle_cache_default OFF)
+find_program(STARMANTLE_CCACHE ccache)
+if(STARMANTLE_CCACHE AND NOT starmantle_ci
+   AND (NOT DEFINED ENV{CCACHE_DISABLE} OR "$ENV{CCACHE_DISABLE}" MATCHES "^(|0)$"))
+  set(starmantle_cache_default ON)
+endif()
+option(STARMANTLE_COMPILER_CACHE "Compile through ccache" ${starmantle_cache_default})
+if(STARMANTLE_COMPILER_CACHE AND NOT STARMANTLE_CCACHE)
+  message(FATAL_ERROR "STARMANTLE_COMPILER_CACHE is on but ccache is missing: run scripts/install-deps")
+endif()
+set(starmantle_batch_default ON)
+if(STARMANTLE_COMPILER_CACHE)
+  set(starmantle_batch_default OFF)
+endif()
+option(STARMANTLE_PCH "Precompile the headers that most sources include" ${starmantle_batch_default})
 option(STARMANTLE_UNITY "Compile the big targets' sources in batches, one batch per compiler run"
-       ${starmantle_no_cache})
+       ${starmantle_batch_default})
 set(STARMANTLE_UNITY_BATCH 10 CACHE STRING "Most sources in one unity batch")
 
 # The standard and third-party headers that most sources include (engine.h
@@ -54,8 +65,10 @@ endfunction()
 # batches whatever its files' names: so the rule is simply that the sources
 # of one folder do not define the same internal name (in an anonymous
 # namespace, static, or a namespace-scope constant) twice, and adding a file
-# cannot break another folder's batches. A build with a cache never batches;
-# to check a change against the rule, configure a tree with every folder in
+# cannot break another folder's batches. Two headers that one folder's
+# sources include must not declare one name two ways either. A build with a
+# cache never batches, but CI always does, so a clash fails CI; to check a
+# change against the rule first, configure a tree with every folder in
 # one batch: cmake --preset test -B build/unity -DSTARMANTLE_UNITY=ON
 # -DSTARMANTLE_UNITY_BATCH=1000, and build there. A source marked
 # SKIP_UNITY_BUILD_INCLUSION is compiled alone.

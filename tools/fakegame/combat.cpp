@@ -13,7 +13,7 @@
 namespace starmantle::fakegame {
 namespace {
 
-Bytes le32s(std::initializer_list<int> values) {
+Bytes combatLe32s(std::initializer_list<int> values) {
   Bytes b;
   for (int v : values)
     for (int k = 0; k < 4; ++k) b.push_back(static_cast<std::uint8_t>((v >> (8 * k)) & 0xFF));
@@ -38,8 +38,8 @@ Bytes blastRadii() {
 Bytes beamRecords() {
   Bytes b;
   for (int i = 0; i < 22; ++i) {
-    Bytes r =
-        le32s({200, 40 + 5 * i, 60, 255, 180, 90 + i, i % 3, i % 4, 30 + 5 * i, 40 + i, i % 2});
+    Bytes r = combatLe32s(
+        {200, 40 + 5 * i, 60, 255, 180, 90 + i, i % 3, i % 4, 30 + 5 * i, 40 + i, i % 2});
     b.insert(b.end(), r.begin(), r.end());
   }
   return b;

@@ -56,7 +56,7 @@ Bytes plate(int w, int h, int c, int frames = 1) {
 }
 
 // A labelled button of two frames, the second shown pressed or on.
-Bytes button(const Typeface& face, int w, int h, std::string_view label) {
+Bytes combatscreenButton(const Typeface& face, int w, int h, std::string_view label) {
   return buttonPicture(face, w, h, label, kCombatResting, kCombatPressed);
 }
 
@@ -357,14 +357,14 @@ void combatScreenPictures(const Typeface& face, std::vector<Bytes>& e) {
   e.assign(91, Bytes{});
   for (int i = 0; i < 91; ++i) e[static_cast<std::size_t>(i)] = plate(8, 8, 40 + i % 20);
   e[0] = panel();
-  e[1] = button(face, 58, 18, "Scan");
+  e[1] = combatscreenButton(face, 58, 18, "Scan");
   e[2] = optionLight();
-  e[3] = button(face, 90, 18, "Self-destruct");
+  e[3] = combatscreenButton(face, 90, 18, "Self-destruct");
   e[4] = plate(26, 40, 172, 4);
-  e[7] = button(face, 44, 14, "Weapons");
-  e[8] = button(face, 44, 14, "Specials");
+  e[7] = combatscreenButton(face, 44, 14, "Weapons");
+  e[8] = combatscreenButton(face, 44, 14, "Specials");
   e[9] = optionsPanel(face);
-  e[10] = button(face, 58, 18, "Info");
+  e[10] = combatscreenButton(face, 58, 18, "Info");
   for (int i = 0; i < 4; ++i) e[static_cast<std::size_t>(12 + i)] = shieldDivider(24 + 8 * i);
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
@@ -383,11 +383,11 @@ void combatScreenPictures(const Typeface& face, std::vector<Bytes>& e) {
   e[47] = starLayer(900, 21, 47);
   e[48] = starLayer(1500, 29, 48);
   e[49] = plate(8, 8, 190);
-  e[50] = button(face, 58, 18, "Auto");
-  e[51] = button(face, 58, 18, "Board");
-  e[52] = button(face, 58, 18, "Wait");
-  e[53] = button(face, 58, 18, "Retreat");
-  e[54] = button(face, 58, 18, "Done");
+  e[50] = combatscreenButton(face, 58, 18, "Auto");
+  e[51] = combatscreenButton(face, 58, 18, "Board");
+  e[52] = combatscreenButton(face, 58, 18, "Wait");
+  e[53] = combatscreenButton(face, 58, 18, "Retreat");
+  e[54] = combatscreenButton(face, 58, 18, "Done");
   for (int c = 0; c < 8; ++c)
     for (int s = 1; s <= 4; ++s) {
       Bytes px(8 * 8);

@@ -13,7 +13,7 @@
 namespace starmantle::fakegame {
 namespace {
 
-void put16(Bytes& b, std::size_t at, int v) {
+void designerPut16(Bytes& b, std::size_t at, int v) {
   b[at] = static_cast<std::uint8_t>(v);
   b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
@@ -184,7 +184,7 @@ Bytes designPlans() {
         int v = kClass[c][k];
         if (s == 0 && k == 0) v = -1;  // no theme devices on the smallest hull
         if (s == 0 && k == 11) v = 0;  // nor room for bombs
-        put16(b, 24 * (6 * c + s) + 2 * k, v);
+        designerPut16(b, 24 * (6 * c + s) + 2 * k, v);
       }
     }
   }

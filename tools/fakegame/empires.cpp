@@ -15,7 +15,7 @@
 namespace starmantle::fakegame {
 namespace {
 
-constexpr int kRaces = 13;
+constexpr int kEmpiresRaces = 13;
 constexpr int kTableRaces = 14;  // the tables by race also hold a 14th
 constexpr std::size_t kRaceRecord = 40;
 // The 17-byte pick changes are read from record 16 (difficulty 3) on; the
@@ -36,9 +36,10 @@ Bytes names(int count, std::size_t size, const std::function<std::string(int)>& 
 // Race r: a government of 0, 2, 4 or 6 (and 1 for race 7), attribute
 // levels 0..3, a few abilities, pick 15 of -1, 0 or 1.
 Bytes raceRecords() {
-  static constexpr std::array<int, kRaces> kGovernment{0, 2, 4, 6, 0, 2, 4, 1, 2, 6, 4, 0, 2};
-  Bytes b(kRaces * kRaceRecord, 0);
-  for (int r = 0; r < kRaces; ++r) {
+  static constexpr std::array<int, kEmpiresRaces> kGovernment{0, 2, 4, 6, 0, 2, 4,
+                                                              1, 2, 6, 4, 0, 2};
+  Bytes b(kEmpiresRaces * kRaceRecord, 0);
+  for (int r = 0; r < kEmpiresRaces; ++r) {
     const std::size_t at = static_cast<std::size_t>(r) * kRaceRecord;
     b[at] = static_cast<std::uint8_t>(kGovernment[static_cast<std::size_t>(r)]);
     for (int k = 1; k <= 9; ++k)
@@ -145,20 +146,21 @@ std::vector<ClassicValue> empireValues() {
 
 Bytes raceStuff() {
   std::vector<Bytes> entries(7);
-  entries.push_back(testkit::lbxTable(kRaces, kRaceRecord, raceRecords()));
+  entries.push_back(testkit::lbxTable(kEmpiresRaces, kRaceRecord, raceRecords()));
   raceStuffTexts(entries);
   return testkit::lbxArchive(entries);
 }
 
 Bytes emperorNames() {
-  return testkit::lbxArchive({testkit::lbxTable(kRaces * 8, 20, names(kRaces * 8, 20, [](int i) {
-                                                  return fmt::format("Emperor {}-{}", i / 8, i % 8);
-                                                }))});
+  return testkit::lbxArchive(
+      {testkit::lbxTable(kEmpiresRaces * 8, 20, names(kEmpiresRaces * 8, 20, [](int i) {
+                           return fmt::format("Emperor {}-{}", i / 8, i % 8);
+                         }))});
 }
 
 Bytes homeStarNames() {
-  return testkit::lbxTable(kRaces, 15,
-                           names(kRaces, 15, [](int r) { return fmt::format("Home {}", r); }));
+  return testkit::lbxTable(
+      kEmpiresRaces, 15, names(kEmpiresRaces, 15, [](int r) { return fmt::format("Home {}", r); }));
 }
 
 }  // namespace starmantle::fakegame

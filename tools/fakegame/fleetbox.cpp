@@ -33,16 +33,18 @@ Bytes framed(int w, int h, std::uint8_t edge, std::uint8_t fill = 0) {
   return px;
 }
 
-Bytes sprite(int w, int h, Bytes px) { return testkit::spritePicture(w, h, {std::move(px)}); }
+Bytes fleetboxSprite(int w, int h, Bytes px) {
+  return testkit::spritePicture(w, h, {std::move(px)});
+}
 
 // A grid picture of rows of 56-pixel cells, three 58-pixel columns.
-Bytes grid(int w, int h) {
+Bytes fleetboxGrid(int w, int h) {
   Bytes px = framed(w, h, kFrame);
   for (int y = 1; y < h - 1; ++y)
     for (int c = 1; c < 3; ++c) put(px, w, 12 + 58 * c, y, kCells);
   for (int x = 1; x < w - 1; ++x)
     for (int r = 1; r * 56 < h; ++r) put(px, w, x, r * 56, kCells);
-  return sprite(w, h, std::move(px));
+  return fleetboxSprite(w, h, std::move(px));
 }
 
 // A ship of design picture p in a player's colour band: a hull whose length
@@ -55,7 +57,7 @@ Bytes ship(int colour, int p) {
     for (int x = (w - len) / 2; x < (w + len) / 2; ++x)
       put(px, w, x, y, static_cast<std::uint8_t>(240 + (y - 14) / 2));
   put(px, w, w / 2, 22, static_cast<std::uint8_t>(240 + colour % 8));
-  return sprite(w, h, std::move(px));
+  return fleetboxSprite(w, h, std::move(px));
 }
 
 // A ship palette: colours 240..247 in a player's hue.
@@ -81,14 +83,14 @@ void fleetBoxPictures(std::vector<Bytes>& e) {
   const auto set = [&e](int n, Bytes b) {
     if (static_cast<std::size_t>(n) < e.size()) e[static_cast<std::size_t>(n)] = std::move(b);
   };
-  set(11, sprite(53, 53, framed(53, 53, 114)));
+  set(11, fleetboxSprite(53, 53, framed(53, 53, 114)));
   for (const auto& [entry, w] : {std::pair{51, 208}, std::pair{52, 190}})
-    set(entry, sprite(w, 36, framed(w, 36, kFrame, kBand)));
-  set(53, grid(208, 169));
-  set(54, grid(190, 168));
-  set(55, sprite(208, 30, framed(208, 30, kFrame)));
-  set(56, sprite(190, 30, framed(190, 30, kFrame)));
-  set(57, sprite(14, 104, framed(14, 104, kFrame)));
+    set(entry, fleetboxSprite(w, 36, framed(w, 36, kFrame, kBand)));
+  set(53, fleetboxGrid(208, 169));
+  set(54, fleetboxGrid(190, 168));
+  set(55, fleetboxSprite(208, 30, framed(208, 30, kFrame)));
+  set(56, fleetboxSprite(190, 30, framed(190, 30, kFrame)));
+  set(57, fleetboxSprite(14, 104, framed(14, 104, kFrame)));
   set(58, buttonPicture(face, 12, 16, "^"));
   set(59, buttonPicture(face, 12, 16, "v"));
   set(60, buttonPicture(face, 48, 16, "All"));

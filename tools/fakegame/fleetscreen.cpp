@@ -54,7 +54,7 @@ Bytes blob(int w, int h, std::uint8_t c) {
 
 // The background: the map box, the star line, the ship panel and the data
 // panel framed over a dark screen; the map itself black.
-Bytes background() {
+Bytes fleetscreenBackground() {
   const int w = 640, h = 480;
   Bytes px(static_cast<std::size_t>(w * h), kPanel);
   for (int y = 52; y <= 234; ++y)
@@ -68,7 +68,7 @@ Bytes background() {
 
 Bytes fleetArchive(const Typeface& face) {
   std::vector<Bytes> e(45);
-  e[0] = background();
+  e[0] = fleetscreenBackground();
   e[1] = plate(14, 10, 40, 1);
   e[2] = buttonPicture(face, 14, 14, "^");      // up
   e[3] = buttonPicture(face, 20, 14, "<");      // previous stack
@@ -110,7 +110,7 @@ Bytes regions(int image, int n) {
 
 // The 32 help areas: the map, the buttons and the panels first, the rest
 // empty.
-Bytes helpAreas() {
+Bytes fleetscreenHelpAreas() {
   const std::array<std::array<int, 5>, 12> areas{{{340, 15, 52, 320, 234},
                                                   {341, 348, 380, 408, 400},
                                                   {342, 441, 380, 511, 400},
@@ -194,7 +194,7 @@ void fleetScreenTexts(std::vector<std::string>& h) {
 
 std::vector<ClassicValue> fleetScreenValues() {
   return {
-      {0x181B3C, helpAreas(), "the fleet screen's help areas: record and rectangle"},
+      {0x181B3C, fleetscreenHelpAreas(), "the fleet screen's help areas: record and rectangle"},
       {0x181FE8, regions(1, 4), "the fleet screen's pointers while a source star is picked"},
       {0x182018, regions(1, 4), "the fleet screen's pointers while a destination is picked"},
       {0x182048, regions(1, 4), "the fleet screen's pointers in merge mode"},

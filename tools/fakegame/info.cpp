@@ -21,7 +21,7 @@ namespace {
 // Where the tables that only pointers reach lie.
 constexpr std::uint32_t kInfoTables = 0x184A00;
 
-Bytes le32(std::uint32_t v) {
+Bytes infoLe32(std::uint32_t v) {
   return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
           static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
 }
@@ -149,7 +149,7 @@ namespace {
 Bytes pointers(std::uint32_t first, std::uint32_t step, int n) {
   Bytes b;
   for (int k = 0; k < n; ++k) {
-    Bytes p = le32(first + step * static_cast<std::uint32_t>(k));
+    Bytes p = infoLe32(first + step * static_cast<std::uint32_t>(k));
     b.insert(b.end(), p.begin(), p.end());
   }
   return b;
@@ -243,7 +243,7 @@ std::vector<ClassicValue> infoValues() {
   for (const auto& t : tabs) listAt.push_back(behind(techList(t), "a technology category list"));
   Bytes listPointers;
   for (std::uint32_t a : listAt) {
-    Bytes p = le32(a);
+    Bytes p = infoLe32(a);
     listPointers.insert(listPointers.end(), p.begin(), p.end());
   }
   for (ClassicValue& v : listLayoutRows(0x183E15, at, 222, 64, 200, 400, 17, 12, 12,

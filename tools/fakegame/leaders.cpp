@@ -69,7 +69,7 @@ Bytes helpRegions(bool ships) {
 
 // A w x h plate of colour c in the given number of frames, each a shade
 // lighter; rimOnly leaves its inside clear.
-Bytes plate(int w, int h, int c, int frames = 1, bool rimOnly = false) {
+Bytes leadersPlate(int w, int h, int c, int frames = 1, bool rimOnly = false) {
   std::vector<Bytes> grids;
   for (int f = 0; f < frames; ++f) {
     Bytes px(static_cast<std::size_t>(w * h));
@@ -151,9 +151,9 @@ void leaderScreenPictures(std::vector<Bytes>& e) {
   const Typeface& face = typeface();
   if (e.size() < 143 + 67) e.resize(143 + 67);
   const auto at = [&e](int i) -> Bytes& { return e[static_cast<std::size_t>(i)]; };
-  at(0) = plate(640, 480, 60, 1, true);  // the frame, clear where the panels show
-  at(1) = plate(300, 18, 70);            // the ship view's title
-  at(2) = plate(300, 18, 72);            // the colony view's
+  at(0) = leadersPlate(640, 480, 60, 1, true);       // the frame, clear where the panels show
+  at(1) = leadersPlate(300, 18, 70);                 // the ship view's title
+  at(2) = leadersPlate(300, 18, 72);                 // the colony view's
   at(3) = buttonPicture(face, 140, 20, "Captains");  // the view buttons
   at(4) = buttonPicture(face, 140, 20, "Colony leaders");
   at(5) = buttonPicture(face, 20, 20, "^");  // the grid's scroll buttons
@@ -165,19 +165,19 @@ void leaderScreenPictures(std::vector<Bytes>& e) {
   at(11) = buttonPicture(face, 70, 26, "Dismiss");
   at(12) = buttonPicture(face, 80, 26, "Return");  // return, cancel
   at(13) = buttonPicture(face, 80, 26, "Cancel");
-  at(14) = plate(58, 58, 120, 1, true);  // the chosen and the scanned ship
-  at(15) = plate(58, 58, 124, 1, true);
-  at(16) = plate(10, 14, 128);            // the scroll thumb
-  at(17) = plate(230, 30, 132);           // hire mode's panel
+  at(14) = leadersPlate(58, 58, 120, 1, true);  // the chosen and the scanned ship
+  at(15) = leadersPlate(58, 58, 124, 1, true);
+  at(16) = leadersPlate(10, 14, 128);   // the scroll thumb
+  at(17) = leadersPlate(230, 30, 132);  // hire mode's panel
   // The dull hire, pool and dismiss buttons.
   const char* dull[3] = {"Hire", "Pool", "Dismiss"};
   for (int i = 18; i <= 20; ++i)
     at(i) = testkit::spritePicture(70, 26, {plateGrid(face, 70, 26, dull[i - 18], kGreyed)});
-  for (int i = 0; i < 15; ++i) at(115 + i) = plate(10, 8, 140 + 2 * (i % 8));  // stack icons
-  for (int i = 0; i < 11; ++i) at(130 + i) = plate(4, 4, 150 + i);            // star dots
-  at(141) = plate(100, 60, 170, 1, true);
-  at(142) = plate(100, 60, 174, 1, true);
-  for (int n = 0; n < 67; ++n) at(143 + n) = plate(60, 70, 40 + 2 * (n % 40), 1, true);
+  for (int i = 0; i < 15; ++i) at(115 + i) = leadersPlate(10, 8, 140 + 2 * (i % 8));  // stack icons
+  for (int i = 0; i < 11; ++i) at(130 + i) = leadersPlate(4, 4, 150 + i);             // star dots
+  at(141) = leadersPlate(100, 60, 170, 1, true);
+  at(142) = leadersPlate(100, 60, 174, 1, true);
+  for (int n = 0; n < 67; ++n) at(143 + n) = leadersPlate(60, 70, 40 + 2 * (n % 40), 1, true);
 }
 
 Result<void> writeLeaderScreenFiles(const std::filesystem::path& dir) {

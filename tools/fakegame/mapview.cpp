@@ -17,23 +17,23 @@
 namespace starmantle::fakegame {
 namespace {
 
-Bytes grid(int w, int h, std::uint8_t fill = 0) {
+Bytes mapviewGrid(int w, int h, std::uint8_t fill = 0) {
   return Bytes(static_cast<std::size_t>(w * h), fill);
 }
 
-void put(Bytes& px, int w, int x, int y, std::uint8_t c) {
+void mapviewPut(Bytes& px, int w, int x, int y, std::uint8_t c) {
   if (x >= 0 && y >= 0 && x < w && y * w + x < static_cast<int>(px.size()))
     px[static_cast<std::size_t>(y * w + x)] = c;
 }
 
 // A filled disc of diameter d in colour c, its rim in rim.
 Bytes disc(int d, std::uint8_t c, std::uint8_t rim) {
-  Bytes px = grid(d, d);
+  Bytes px = mapviewGrid(d, d);
   const double r = d / 2.0;
   for (int y = 0; y < d; ++y) {
     for (int x = 0; x < d; ++x) {
       const double dx = x + 0.5 - r, dy = y + 0.5 - r, q = std::sqrt(dx * dx + dy * dy);
-      if (q <= r) put(px, d, x, y, q > r - 1.5 ? rim : c);
+      if (q <= r) mapviewPut(px, d, x, y, q > r - 1.5 ? rim : c);
     }
   }
   return px;
@@ -55,18 +55,20 @@ constexpr BarButton kBarButtons[] = {
 // the side panel's boxes labelled, and the button bar's plates.
 Bytes frame(const Typeface& face) {
   constexpr int w = 640, h = 480;
-  Bytes px = grid(w, h, 30);
+  Bytes px = mapviewGrid(w, h, 30);
   for (int y = 22; y <= 421; ++y)
-    for (int x = 22; x <= 527; ++x) put(px, w, x, y, 0);
-  for (int x = 21; x <= 528; ++x) put(px, w, x, 21, 60), put(px, w, x, 422, 60);
-  for (int y = 21; y <= 422; ++y) put(px, w, 21, y, 60), put(px, w, 528, y, 60);
+    for (int x = 22; x <= 527; ++x) mapviewPut(px, w, x, y, 0);
+  for (int x = 21; x <= 528; ++x) mapviewPut(px, w, x, 21, 60), mapviewPut(px, w, x, 422, 60);
+  for (int y = 21; y <= 422; ++y) mapviewPut(px, w, 21, y, 60), mapviewPut(px, w, 528, y, 60);
   const std::pair<int, const char*> boxes[] = {{24, "Stardate"},    {49, "Treasury"},
                                                {122, "Command"},    {197, "Food"},
                                                {270, "Freighters"}, {344, "Research"}};
   for (const auto& [top, name] : boxes) {
     const int bottom = top == 24 ? 41 : top + 70;
-    for (int x = 541; x <= 617; ++x) put(px, w, x, top, 70), put(px, w, x, bottom, 70);
-    for (int y = top; y <= bottom; ++y) put(px, w, 541, y, 70), put(px, w, 617, y, 70);
+    for (int x = 541; x <= 617; ++x)
+      mapviewPut(px, w, x, top, 70), mapviewPut(px, w, x, bottom, 70);
+    for (int y = top; y <= bottom; ++y)
+      mapviewPut(px, w, 541, y, 70), mapviewPut(px, w, 617, y, 70);
     if (top != 24) face.label(px, w, h, name, 9, false, 90, 0, 579, top + 8);
   }
   face.label(px, w, h, "Galaxy map", 10, true, 90, 0, 80, 10);
@@ -81,7 +83,7 @@ Bytes frame(const Typeface& face) {
 // plate.
 Bytes barButton(const Typeface& face, const BarButton& b) {
   const int w = b.x2 - b.atX + 1, h = b.y2 - b.atY + 1;
-  Bytes px = grid(w, h);
+  Bytes px = mapviewGrid(w, h);
   drawPlate(px, w, h, b.x1 - b.atX, b.y1 - b.atY, b.x2 - b.x1 + 1, b.y2 - b.y1 + 1, face, b.name,
             kPressed);
   return testkit::spritePicture(w, h, {px});
@@ -96,13 +98,13 @@ Bytes starPicture(int cls, int index) {
   const int d = kDiameter[std::min(index, 5)];
   // Visible stars are smaller than their slot; the slot centres them.
   const int body = std::max(5, d / 3);
-  Bytes px = grid(d, d);
+  Bytes px = mapviewGrid(d, d);
   const Bytes core = disc(body, kStarColour[cls], static_cast<std::uint8_t>(kStarColour[cls] - 4));
   const int at = (d - body) / 2;
   for (int y = 0; y < body; ++y)
     for (int x = 0; x < body; ++x) {
       const std::uint8_t v = core[static_cast<std::size_t>(y * body + x)];
-      if (v != 0) put(px, d, at + x, at + y, v);
+      if (v != 0) mapviewPut(px, d, at + x, at + y, v);
     }
   return testkit::spritePicture(d, d, {px});
 }
@@ -112,13 +114,13 @@ Bytes blackHole(int z) {
   const int d = kDiameter[z];
   std::vector<Bytes> frames;
   for (int f = 0; f < 4; ++f) {
-    Bytes px = grid(d, d);
+    Bytes px = mapviewGrid(d, d);
     const double r = d / 2.0 - 2;
     for (int a = 0; a < 360; a += 3) {
       const double t = (a + 20 * f) * std::numbers::pi / 180;
-      put(px, d, static_cast<int>(d / 2.0 + r * std::cos(t)),
-          static_cast<int>(d / 2.0 + r * std::sin(t)),
-          static_cast<std::uint8_t>(kStarColour[6] + (a / 45) % 4));
+      mapviewPut(px, d, static_cast<int>(d / 2.0 + r * std::cos(t)),
+                 static_cast<int>(d / 2.0 + r * std::sin(t)),
+                 static_cast<std::uint8_t>(kStarColour[6] + (a / 45) % 4));
     }
     frames.push_back(std::move(px));
   }
@@ -127,21 +129,21 @@ Bytes blackHole(int z) {
 
 // A ship icon: an arrow head pointing right, w x h, in colour c.
 Bytes shipIcon(int w, int h, std::uint8_t c) {
-  Bytes px = grid(w, h);
+  Bytes px = mapviewGrid(w, h);
   for (int y = 0; y < h; ++y) {
     const int reach = w - std::abs(2 * y - (h - 1)) * w / h;
-    for (int x = 0; x < std::max(reach, 1); ++x) put(px, w, x, y, c);
+    for (int x = 0; x < std::max(reach, 1); ++x) mapviewPut(px, w, x, y, c);
   }
   return testkit::spritePicture(w, h, {px});
 }
 
 // An icon beside a star: a ring (portal) or a cross-hatched square (net).
 Bytes gateIcon(int d, bool portal, std::uint8_t c) {
-  Bytes px = grid(d, d);
+  Bytes px = mapviewGrid(d, d);
   for (int y = 0; y < d; ++y)
     for (int x = 0; x < d; ++x) {
       const bool edge = x == 0 || y == 0 || x == d - 1 || y == d - 1;
-      if (portal ? edge : (x + y) % 3 == 0) put(px, d, x, y, c);
+      if (portal ? edge : (x + y) % 3 == 0) mapviewPut(px, d, x, y, c);
     }
   return testkit::spritePicture(d, d, {px});
 }
@@ -150,14 +152,14 @@ Bytes gateIcon(int d, bool portal, std::uint8_t c) {
 // fixed pattern.
 Bytes starField(int n, std::uint8_t c, int seed) {
   constexpr int w = 640, h = 480;
-  Bytes px = grid(w, h);
+  Bytes px = mapviewGrid(w, h);
   std::uint32_t v = static_cast<std::uint32_t>(seed) * 2654435761u + 1;
   for (int i = 0; i < n; ++i) {
     v = v * 1103515245u + 12345u;
     const int x = static_cast<int>((v >> 8) % w);
     v = v * 1103515245u + 12345u;
     const int y = static_cast<int>((v >> 8) % h);
-    put(px, w, x, y, c);
+    mapviewPut(px, w, x, y, c);
   }
   return testkit::spritePicture(w, h, {px});
 }
@@ -183,7 +185,7 @@ Bytes mapPictures(const Typeface& face) {
   e[7] = buttonPicture(face, 40, 14, "Zoom -");
   e[12] = testkit::spritePicture(80, 30, {plateGrid(face, 80, 30, "Turn", kGreyed)});
   for (const auto& b : kBarButtons) e[static_cast<std::size_t>(b.entry)] = barButton(face, b);
-  e[13] = testkit::spritePicture(80, 20, {grid(80, 20, 64)});
+  e[13] = testkit::spritePicture(80, 20, {mapviewGrid(80, 20, 64)});
   e[21] = gateIcon(10, true, 180);
   e[22] = gateIcon(8, true, 180);
   e[33] = gateIcon(10, false, 190);
@@ -210,10 +212,12 @@ Bytes mapPictures(const Typeface& face) {
 Bytes mapDots() {
   std::vector<Bytes> e{testkit::spritePicture(1, 1, {Bytes{1}})};
   for (int c = 0; c < 11; ++c)
-    e.push_back(testkit::spritePicture(3, 3, {grid(3, 3, static_cast<std::uint8_t>(100 + 8 * c))}));
+    e.push_back(
+        testkit::spritePicture(3, 3, {mapviewGrid(3, 3, static_cast<std::uint8_t>(100 + 8 * c))}));
   // 12..32: larger stars; the colony screens load 23..32 for the small map.
   for (int c = 12; c < 33; ++c)
-    e.push_back(testkit::spritePicture(5, 5, {grid(5, 5, static_cast<std::uint8_t>(100 + 4 * c))}));
+    e.push_back(
+        testkit::spritePicture(5, 5, {mapviewGrid(5, 5, static_cast<std::uint8_t>(100 + 4 * c))}));
   return testkit::lbxArchive(e);
 }
 

@@ -25,21 +25,21 @@ Bytes pixels(int w, int h, std::uint8_t fill = 0) {
   return Bytes(static_cast<std::size_t>(w * h), fill);
 }
 
-void dot(Bytes& px, int w, int h, int x, int y, std::uint8_t c) {
+void plntsumDot(Bytes& px, int w, int h, int x, int y, std::uint8_t c) {
   if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<std::size_t>(y * w + x)] = c;
 }
 
 void hline(Bytes& px, int w, int h, int x0, int x1, int y, std::uint8_t c) {
-  for (int x = x0; x <= x1; ++x) dot(px, w, h, x, y, c);
+  for (int x = x0; x <= x1; ++x) plntsumDot(px, w, h, x, y, c);
 }
 
 void vline(Bytes& px, int w, int h, int x, int y0, int y1, std::uint8_t c) {
-  for (int y = y0; y <= y1; ++y) dot(px, w, h, x, y, c);
+  for (int y = y0; y <= y1; ++y) plntsumDot(px, w, h, x, y, c);
 }
 
 // The background: the list's row lines in colour 20 from x 18 to 414, the
 // pane's frame and the status and button panels in colour 21.
-Bytes background() {
+Bytes plntsumBackground() {
   const int w = 640, h = 480;
   Bytes px = pixels(w, h);
   for (int k = 0; k < 8; ++k)
@@ -84,7 +84,7 @@ Bytes planet(int k) {
         const int dx = x - r, dy = y - r;
         if (dx * dx + dy * dy > r * r) continue;
         const bool band = (x + f) % 8 < 2;
-        dot(px, size, size, x, y, static_cast<std::uint8_t>(band ? 60 + k / 5 : 70 + k / 5));
+        plntsumDot(px, size, size, x, y, static_cast<std::uint8_t>(band ? 60 + k / 5 : 70 + k / 5));
       }
     }
     frames.push_back(std::move(px));
@@ -101,7 +101,7 @@ Bytes shipIcon(int colour) {
 
 Bytes planetSummaryArchive(const Typeface& face) {
   std::vector<Bytes> e;
-  e.push_back(background());
+  e.push_back(plntsumBackground());
   // The sort buttons (climate, production, room), lit while their order
   // holds, and the filters, lit while on.
   for (const char* name : {"Climate", "Output", "Room"}) e.push_back(buttonPicture(face, 56, 20, name));

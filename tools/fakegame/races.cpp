@@ -18,7 +18,7 @@
 namespace starmantle::fakegame {
 namespace {
 
-constexpr int kRaces = 13;
+constexpr int kRacesRaces = 13;
 // The spy icon: narrow enough that five agents stand side by side.
 constexpr int kSpyW = 12, kSpyH = 20;
 
@@ -124,9 +124,9 @@ Bytes racesArchive(const Typeface& face) {
     for (int i = 0; i < 7; ++i)
       e[static_cast<std::size_t>(10 + 7 * k + i)] = button(face, 50, 16, 176, kMissions[k]);
   e[31] = eliminated();
-  for (int r = 0; r < kRaces; ++r) e[static_cast<std::size_t>(32 + r)] = portrait(r);
-  e[45] = portrait(kRaces);
-  for (int r = 0; r < kRaces; ++r) e[static_cast<std::size_t>(46 + r)] = spyIcon(r);
+  for (int r = 0; r < kRacesRaces; ++r) e[static_cast<std::size_t>(32 + r)] = portrait(r);
+  e[45] = portrait(kRacesRaces);
+  for (int r = 0; r < kRacesRaces; ++r) e[static_cast<std::size_t>(46 + r)] = spyIcon(r);
   e[59] = button(face, 370, 100, 84, "", 1);  // the network box
   e[60] = button(face, 90, 19, 168, "Declare war");
   for (int l = 61; l < 64; ++l)

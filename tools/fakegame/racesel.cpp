@@ -19,12 +19,12 @@ namespace starmantle::fakegame {
 
 namespace {
 
-constexpr int kRaces = 13;
+constexpr int kRaceselRaces = 13;
 
 // A w x h sprite: a border of colour edge around fill (0 leaves the inside
 // transparent) and a label in the middle.
-Bytes panel(const Typeface& face, int w, int h, std::uint8_t edge, std::uint8_t fill,
-            std::string_view label, int ppem = 12) {
+Bytes raceselPanel(const Typeface& face, int w, int h, std::uint8_t edge, std::uint8_t fill,
+                   std::string_view label, int ppem = 12) {
   Bytes px(static_cast<std::size_t>(w * h), fill);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -43,7 +43,7 @@ Bytes twoFrames(const Typeface& face, int w, int h, std::string_view label) {
 
 Bytes one(const Typeface& face, int w, int h, std::uint8_t edge, std::uint8_t fill,
           std::string_view label, int ppem = 12) {
-  return testkit::spritePicture(w, h, {panel(face, w, h, edge, fill, label, ppem)});
+  return testkit::spritePicture(w, h, {raceselPanel(face, w, h, edge, fill, label, ppem)});
 }
 
 std::string raceLabel(int r) { return raceName(r); }
@@ -51,18 +51,18 @@ std::string raceLabel(int r) { return raceName(r); }
 }  // namespace
 
 Bytes raceSelPictures(const Typeface& face) {
-  std::vector<Bytes> e(34 + 8 * kRaces);
+  std::vector<Bytes> e(34 + 8 * kRaceselRaces);
   e[0] = one(face, 300, 322, kMint, 0, "");
   for (int i = 0; i < 14; ++i)
-    e[1 + i] = twoFrames(face, 122, 44, i < kRaces ? raceLabel(i) : "Custom");
+    e[1 + i] = twoFrames(face, 122, 44, i < kRaceselRaces ? raceLabel(i) : "Custom");
   for (int r = 0; r < 14; ++r)
     e[15 + r] = one(face, 288, 310, kViolet, static_cast<std::uint8_t>(20 + 12 * r),
-                    r < kRaces ? raceLabel(r) : "Custom race", 20);
+                    r < kRaceselRaces ? raceLabel(r) : "Custom race", 20);
   e[29] = one(face, 230, 30, kViolet, 0, "Choose a look");
   e[30] = e[31] = one(face, 4, 4, kViolet, kViolet, "");
   e[32] = one(face, 530, 345, kMint, 0, "Choose a banner");
   e[33] = one(face, 230, 30, kViolet, 0, "Choose a race");
-  for (int r = 0; r < kRaces; ++r) {
+  for (int r = 0; r < kRaceselRaces; ++r) {
     for (int c = 0; c < 8; ++c)
       e[static_cast<std::size_t>(34 + 8 * r + c)] = one(
           face, 84, 98, kMint, static_cast<std::uint8_t>(32 + 28 * c), fmt::format("{}", r), 14);
@@ -81,8 +81,8 @@ Bytes patch13(const Typeface& face) {
 // marker of a line out of reach and the strip under the popups.
 void raceOptPictures(const Typeface& face, std::vector<Bytes>& e) {
   e.resize(7);
-  Bytes empty = panel(face, 14, 9, kMint, 0, "");
-  Bytes chosen = panel(face, 14, 9, kMint, 200, "");
+  Bytes empty = raceselPanel(face, 14, 9, kMint, 0, "");
+  Bytes chosen = raceselPanel(face, 14, 9, kMint, 200, "");
   e[1] = testkit::spritePicture(14, 9, {empty, chosen});
   e[2] = twoFrames(face, 70, 22, "Default");
   e[3] = twoFrames(face, 70, 22, "Accept");
@@ -90,7 +90,7 @@ void raceOptPictures(const Typeface& face, std::vector<Bytes>& e) {
   for (std::size_t y = 0; y < 480; y += 24)
     std::fill_n(screen.begin() + static_cast<std::ptrdiff_t>(y * 640), 640, 3);
   e[4] = testkit::spritePicture(640, 480, {screen});
-  Bytes off = panel(face, 14, 9, 137, 0, "");
+  Bytes off = raceselPanel(face, 14, 9, 137, 0, "");
   for (int i = 2; i < 7; ++i) off[static_cast<std::size_t>(4 * 14 + i + 3)] = 137;
   e[5] = testkit::spritePicture(14, 9, {off});
   e[6] = one(face, 640, 50, kMint, kViolet, "");

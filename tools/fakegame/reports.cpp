@@ -17,7 +17,7 @@
 namespace starmantle::fakegame {
 namespace {
 
-constexpr int kRaces = 13;
+constexpr int kReportsRaces = 13;
 constexpr int kEventKinds = 36;
 constexpr std::uint32_t kListLayout = 0x184324;
 // The list layout's tables and colour sets, reached only through its
@@ -30,13 +30,13 @@ Bytes oneRecord(const std::string& s, std::size_t size) {
   return testkit::lbxTable(1, static_cast<std::uint16_t>(rec.size()), rec);
 }
 
-Bytes filled(int w, int h, std::uint8_t colour) {
+Bytes reportsFilled(int w, int h, std::uint8_t colour) {
   return Bytes(static_cast<std::size_t>(w * h), colour);
 }
 
 // A frame of bands: a box with a darker stripe that moves with the frame.
 Bytes banded(int w, int h, std::uint8_t colour, int frame) {
-  Bytes px = filled(w, h, colour);
+  Bytes px = reportsFilled(w, h, colour);
   for (int y = (frame * 3) % h; y < h; y += 12)
     std::fill_n(px.begin() + y * w, w, static_cast<std::uint8_t>(colour + 1));
   return px;
@@ -101,13 +101,13 @@ Bytes councilPictures() {
   std::vector<Bytes> entries{pointerPicture(kViolet), backgroundAnimation(60)};
   const auto seat = [](int race, int j, bool lit) {
     return testkit::spritePicture(
-        60, 40, {filled(60, 40, static_cast<std::uint8_t>((lit ? 150 : 100) + race + j))});
+        60, 40, {reportsFilled(60, 40, static_cast<std::uint8_t>((lit ? 150 : 100) + race + j))});
   };
-  for (int r = 0; r < kRaces; ++r)
+  for (int r = 0; r < kReportsRaces; ++r)
     for (int j = 0; j < 6; ++j) entries.push_back(seat(r, j, true));
-  for (int r = 0; r < kRaces; ++r)
+  for (int r = 0; r < kReportsRaces; ++r)
     for (int j = 0; j < 6; ++j) entries.push_back(seat(r, j, false));
-  for (int r = 0; r < kRaces; ++r) {
+  for (int r = 0; r < kReportsRaces; ++r) {
     for (int k = 0; k < 2; ++k) {
       std::vector<Bytes> frames;
       for (int f = 0; f < 2; ++f)
@@ -115,7 +115,7 @@ Bytes councilPictures() {
       entries.push_back(testkit::spritePicture(120, 90, frames));
     }
   }
-  for (int r = 0; r < kRaces; ++r) {
+  for (int r = 0; r < kReportsRaces; ++r) {
     std::vector<Bytes> frames;
     // The speaker stands in the top left corner of the scene.
     for (int f = 0; f < 2; ++f) {
@@ -152,7 +152,7 @@ Bytes turnSummary() {
   };
   return testkit::lbxArchive(
       {testkit::spritePicture(380, 343, {back}), arrow(true), arrow(false),
-       testkit::spritePicture(60, 14, {filled(60, 14, kMint), filled(60, 14, 153)})});
+       testkit::spritePicture(60, 14, {reportsFilled(60, 14, kMint), reportsFilled(60, 14, 153)})});
 }
 
 Bytes i16s(std::initializer_list<int> values) {
@@ -169,7 +169,7 @@ Bytes u32(std::uint32_t v) {
           static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
 }
 
-Bytes colourSet(std::uint8_t first) {
+Bytes reportsColourSet(std::uint8_t first) {
   return {0,
           first,
           first,
@@ -213,7 +213,7 @@ std::vector<ClassicValue> listLayoutRows(std::uint32_t address, std::uint32_t ta
     bottom.insert(bottom.end(), c.begin(), c.end());
   }
   for (int k = 0; k < 6; ++k) {
-    Bytes s = colourSet(static_cast<std::uint8_t>(150 + 4 * k));
+    Bytes s = reportsColourSet(static_cast<std::uint8_t>(150 + 4 * k));
     sets.insert(sets.end(), s.begin(), s.end());
   }
   return {
@@ -257,13 +257,13 @@ std::vector<ClassicValue> reportsValues() {
       {0x178B9D, text("\r"), "the ranking's line break"},
       {0x178B9F, text("\r"), "the ranking's heading tail"},
       {0x178BA2, text("\x07X%d.%d. %s"), "the ranking's row format"},
-      {0x180CBC, colourSet(152), "the council's text colours"},
-      {0x180CC4, colourSet(240), "the council's list highlight colours"},
-      {0x180E7C, colourSet(152), "the news font colours"},
+      {0x180CBC, reportsColourSet(152), "the council's text colours"},
+      {0x180CC4, reportsColourSet(240), "the council's list highlight colours"},
+      {0x180E7C, reportsColourSet(152), "the news font colours"},
       {0x180EA8, i16s({1, 0, 0, 0, 639, 479}), "the news screen's pointer"},
       {0x1836F0, i16s({12, 84, 51, 464, 393}), "the turn summary's help area"},
-      {0x183B1E, colourSet(152), "the turn summary's message colours"},
-      {0x1842E0, colourSet(240), "the turn summary's list colours"},
+      {0x183B1E, reportsColourSet(152), "the turn summary's message colours"},
+      {0x1842E0, reportsColourSet(240), "the turn summary's list colours"},
       {0x17A3EC, text("*"), "the bullet before a turn message"},
   };
   for (int l = 0; l < 6; ++l) {

@@ -42,7 +42,7 @@ Bytes plate(const Typeface& face, int w, int h, std::uint8_t colour, std::uint8_
 }
 
 // A rim only, the inside left transparent.
-Bytes frame(int w, int h, std::uint8_t rim) {
+Bytes researchFrame(int w, int h, std::uint8_t rim) {
   Bytes px(static_cast<std::size_t>(w * h), 0);
   for (int t = 0; t < 2; ++t) {
     for (int x = 0; x < w; ++x)
@@ -79,7 +79,7 @@ Bytes techSelPictures(const Typeface& face) {
   std::vector<Bytes> e(28);
   for (int changing = 0; changing < 2; ++changing) {
     const int base = changing ? 14 : 0;
-    e[static_cast<std::size_t>(base)] = frame(476, 480, kMint);
+    e[static_cast<std::size_t>(base)] = researchFrame(476, 480, kMint);
     for (int i = 0; i < 8; ++i)
       e[static_cast<std::size_t>(base + 1 + i)] =
           plate(face, 70, 16, kViolet, kMint, fmt::format("Group {}", i + 1));

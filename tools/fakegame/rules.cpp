@@ -11,7 +11,7 @@
 namespace starmantle::fakegame {
 namespace {
 
-void put16(Bytes& b, std::size_t at, int v) {
+void rulesPut16(Bytes& b, std::size_t at, int v) {
   b[at] = static_cast<std::uint8_t>(v);
   b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
@@ -19,7 +19,7 @@ void put16(Bytes& b, std::size_t at, int v) {
 Bytes shorts(std::initializer_list<int> v) {
   Bytes b(2 * v.size());
   std::size_t at = 0;
-  for (int x : v) put16(b, at, x), at += 2;
+  for (int x : v) rulesPut16(b, at, x), at += 2;
   return b;
 }
 
@@ -66,15 +66,15 @@ Bytes hulls() {
   const int drive[] = {5, 10, 15, 20, 30, 40};
   const int shield[] = {3, 6, 10, 15, 20, 30};
   for (std::size_t i = 0; i < 6; ++i) {
-    put16(b, 36 * i, cost[i]);
-    put16(b, 36 * i + 2, space[i]);
+    rulesPut16(b, 36 * i, cost[i]);
+    rulesPut16(b, 36 * i + 2, space[i]);
     b[36 * i + 4] = static_cast<std::uint8_t>(marines[i]);
-    put16(b, 36 * i + 10, computer[i]);
-    put16(b, 36 * i + 12, drive[i]);
-    put16(b, 36 * i + 14, shield[i]);
-    put16(b, 36 * i + 6, armour[i]);
-    put16(b, 36 * i + 8, structure[i]);
-    put16(b, 36 * i + 26, strategic[i]);
+    rulesPut16(b, 36 * i + 10, computer[i]);
+    rulesPut16(b, 36 * i + 12, drive[i]);
+    rulesPut16(b, 36 * i + 14, shield[i]);
+    rulesPut16(b, 36 * i + 6, armour[i]);
+    rulesPut16(b, 36 * i + 8, structure[i]);
+    rulesPut16(b, 36 * i + 26, strategic[i]);
   }
   // Strategic combat's shots of beams, missiles, specials and bombs and its
   // defence, for the ships 0..5 and the bases 6..8 (a star base, a battle
@@ -86,12 +86,12 @@ Bytes hulls() {
   const int defence[] = {40, 30, 20, 15, 10, 5, 5, 5, 5};
   const int baseHits[] = {300, 600, 1000};
   for (std::size_t i = 0; i < 9; ++i) {
-    put16(b, 36 * i + 16, beams[i]);
-    put16(b, 36 * i + 18, missiles[i]);
-    put16(b, 36 * i + 20, specialShots[i]);
-    put16(b, 36 * i + 22, bombs[i]);
-    put16(b, 36 * i + 24, defence[i]);
-    if (i >= 6) put16(b, 36 * i + 26, baseHits[i - 6]);
+    rulesPut16(b, 36 * i + 16, beams[i]);
+    rulesPut16(b, 36 * i + 18, missiles[i]);
+    rulesPut16(b, 36 * i + 20, specialShots[i]);
+    rulesPut16(b, 36 * i + 22, bombs[i]);
+    rulesPut16(b, 36 * i + 24, defence[i]);
+    if (i >= 6) rulesPut16(b, 36 * i + 26, baseHits[i - 6]);
   }
   // The bases 6..8 of the tactical battle: +2 the weapon budget, +4
   // marines, +6 armour, +8 structure.
@@ -100,10 +100,10 @@ Bytes hulls() {
   const int baseArmour[] = {150, 300, 500};
   const int baseStructure[] = {200, 400, 800};
   for (std::size_t i = 6; i < 9; ++i) {
-    put16(b, 36 * i + 2, budget[i - 6]);
+    rulesPut16(b, 36 * i + 2, budget[i - 6]);
     b[36 * i + 4] = static_cast<std::uint8_t>(baseMarines[i - 6]);
-    put16(b, 36 * i + 6, baseArmour[i - 6]);
-    put16(b, 36 * i + 8, baseStructure[i - 6]);
+    rulesPut16(b, 36 * i + 6, baseArmour[i - 6]);
+    rulesPut16(b, 36 * i + 8, baseStructure[i - 6]);
   }
   return b;
 }
@@ -118,11 +118,11 @@ Bytes armours() {
   const int cost[] = {0, 0, 20, 40, 60, 80, 100};
   const int ground[] = {0, 0, 5, 10, 15, 20, 30};
   for (std::size_t i = 0; i < 7; ++i) {
-    put16(b, 15 * i, static_cast<int>(i));
-    put16(b, 15 * i + 2, app[i]);
+    rulesPut16(b, 15 * i, static_cast<int>(i));
+    rulesPut16(b, 15 * i + 2, app[i]);
     b[15 * i + 5] = static_cast<std::uint8_t>(ground[i]);
-    put16(b, 15 * i + 6, bonus[i]);
-    put16(b, 15 * i + 8, cost[i]);
+    rulesPut16(b, 15 * i + 6, bonus[i]);
+    rulesPut16(b, 15 * i + 8, cost[i]);
   }
   return b;
 }
@@ -145,9 +145,9 @@ Bytes groundItems(std::initializer_list<int> apps, std::initializer_list<int> bo
 Bytes buildings() {
   Bytes b(49 * 19);
   for (std::size_t i = 1; i < 49; ++i) {
-    put16(b, 19 * i, static_cast<int>(i) + 100);
-    put16(b, 19 * i + 2, 40 + 10 * static_cast<int>(i));
-    put16(b, 19 * i + 6, 1 + static_cast<int>(i) % 3);
+    rulesPut16(b, 19 * i, static_cast<int>(i) + 100);
+    rulesPut16(b, 19 * i + 2, 40 + 10 * static_cast<int>(i));
+    rulesPut16(b, 19 * i + 6, 1 + static_cast<int>(i) % 3);
     // The kind: 7 for the orbital buildings, else 0..5 by id.
     const bool orbital = i == 3 || i == 8 || i == 14 || i == 40 || i == 41;
     b[19 * i + 8] = static_cast<std::uint8_t>(orbital ? 7 : i % 6);
@@ -168,7 +168,7 @@ Bytes skills() {
     for (int k = 0; k < 4; ++k)
       b[18 * i + 1 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(bit >> (8 * k));
     b[18 * i + 5] = static_cast<std::uint8_t>(i < 20 ? 0 : i < 36 ? 1 : 2);
-    put16(b, 18 * i + 6, 10 + static_cast<int>(i));
+    rulesPut16(b, 18 * i + 6, 10 + static_cast<int>(i));
     b[18 * i + 8] = static_cast<std::uint8_t>(1 + i % 3);
     b[18 * i + 9] = static_cast<std::uint8_t>(i == 2 || i == 3 ? 0 : i % 9);
     // +9 and +13 of the record: the addresses of its name and bonus format.
@@ -187,10 +187,10 @@ Bytes crewLevels() {
   Bytes b(5 * 8);
   const int xp[] = {0, 50, 150, 500, 1000};
   for (std::size_t i = 0; i < 5; ++i) {
-    put16(b, 8 * i, xp[i]);
-    put16(b, 8 * i + 2, 5 * static_cast<int>(i));
-    put16(b, 8 * i + 4, 5 * static_cast<int>(i));
-    put16(b, 8 * i + 6, 4 * static_cast<int>(i));
+    rulesPut16(b, 8 * i, xp[i]);
+    rulesPut16(b, 8 * i + 2, 5 * static_cast<int>(i));
+    rulesPut16(b, 8 * i + 4, 5 * static_cast<int>(i));
+    rulesPut16(b, 8 * i + 6, 4 * static_cast<int>(i));
   }
   return b;
 }
@@ -205,9 +205,9 @@ Bytes nebulaShape(int w, int h) {
   const std::size_t cells = static_cast<std::size_t>(w * h);
   const std::size_t size = (16 + cells + 255) / 256 * 256;
   Bytes b(size, 0);
-  put16(b, 0, w);
-  put16(b, 2, h);
-  put16(b, 6, 1);  // one frame
+  rulesPut16(b, 0, w);
+  rulesPut16(b, 2, h);
+  rulesPut16(b, 6, 1);  // one frame
   b[11] = 1;       // a bitmap
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -216,15 +216,15 @@ Bytes nebulaShape(int w, int h) {
       b[16 + static_cast<std::size_t>(y * w + x)] = dx * dx + dy * dy < 1.0 ? 9 : 2;
     }
   }
-  put16(b, 12, 16);
-  put16(b, 16, static_cast<int>(size));  // the frame's end, over cells 0..3
-  put16(b, 18, 0);
+  rulesPut16(b, 12, 16);
+  rulesPut16(b, 16, static_cast<int>(size));  // the frame's end, over cells 0..3
+  rulesPut16(b, 18, 0);
   return b;
 }
 
 // Kinds 0, 1, 5, 6, 12, 17, 18 and 28..35 are good for the empire they
 // concern.
-Bytes goodEvents() {
+Bytes rulesGoodEvents() {
   Bytes b(36);
   for (int k : {0, 1, 5, 6, 12, 17, 18}) b[static_cast<std::size_t>(k)] = 1;
   for (std::size_t k = 28; k < 36; ++k) b[k] = 1;
@@ -279,7 +279,7 @@ std::vector<ClassicValue> rulesValues() {
       {0x17D16E, crewLevels(),              "crew levels: experience, attack, defence and boarding bonus"},
       {0x17A006, text("%s\n"),              "command points within the limit"},
       {0x17A011, text("%s %d/%d: %d x %d = %d\n"), "command points over the limit"},
-      {0x180E84, goodEvents(),              "random events: good (1) or bad (0) by kind"},
+      {0x180E84, rulesGoodEvents(),              "random events: good (1) or bad (0) by kind"},
       {0x180EC8, shorts({10, 15, 20, 30, 40, 50}), "the artemis net's chance by hull size"},
       // Zero, as the fake executable held before this row: other values
       // would change every fixed game's course.

@@ -24,27 +24,27 @@ namespace {
 constexpr std::uint32_t kScoreTables = 0x18C000;
 constexpr std::size_t kIndexRecord = 84;
 
-Bytes filled(int w, int h, std::uint8_t colour) {
+Bytes scoreFilled(int w, int h, std::uint8_t colour) {
   return Bytes(static_cast<std::size_t>(w * h), colour);
 }
 
-Bytes still(int w, int h, Bytes px) { return testkit::spritePicture(w, h, {std::move(px)}); }
+Bytes scoreStill(int w, int h, Bytes px) { return testkit::spritePicture(w, h, {std::move(px)}); }
 
 // A w x h picture framed in rim around a face of colour face (0: none).
-Bytes framed(int w, int h, std::uint8_t rim, std::uint8_t face) {
-  Bytes px = filled(w, h, face);
+Bytes scoreFramed(int w, int h, std::uint8_t rim, std::uint8_t face) {
+  Bytes px = scoreFilled(w, h, face);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) px[static_cast<std::size_t>(y * w + x)] = rim;
     }
   }
-  return still(w, h, std::move(px));
+  return scoreStill(w, h, std::move(px));
 }
 
 // A full screen: a face of colour face with bands of colour band where the
 // rows of the hall of fame go.
 Bytes screen(std::uint8_t face, std::uint8_t band, bool rows) {
-  Bytes px = filled(640, 480, face);
+  Bytes px = scoreFilled(640, 480, face);
   for (int y = 0; y < 480; ++y) {
     const bool inRow = rows && y >= 131 && y < 131 + 29 * 10 && (y - 131) % 29 < 22;
     for (int x = 0; x < 640; ++x) {
@@ -57,11 +57,11 @@ Bytes screen(std::uint8_t face, std::uint8_t band, bool rows) {
 Bytes scoreArchive() {
   std::vector<Bytes> e;
   e.push_back(screen(0, kViolet, false));  // 0 the score screen
-  e.push_back(framed(46, 52, kMint, 0));   // 1 the eliminated empires' frame
+  e.push_back(scoreFramed(46, 52, kMint, 0));  // 1 the eliminated empires' frame
   for (int r = 0; r < 13; ++r)             // 2..14 the races' portraits
-    e.push_back(framed(44, 50, kViolet, static_cast<std::uint8_t>(32 + 4 * r)));
+    e.push_back(scoreFramed(44, 50, kViolet, static_cast<std::uint8_t>(32 + 4 * r)));
   e.push_back(screen(0, kViolet, true));      // 15 the hall of fame
-  e.push_back(framed(12, 12, kMint, kMint));  // 16 its pointer
+  e.push_back(scoreFramed(12, 12, kMint, kMint));  // 16 its pointer
   return testkit::lbxArchive(e);
 }
 

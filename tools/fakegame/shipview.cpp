@@ -25,7 +25,7 @@ constexpr const char* kLeaderArchive = "LDRPICS.LBX";
 
 // A w x h sprite: a rim of colour c + 2 around a face of c, or the rim
 // alone.
-Bytes plate(int w, int h, int c, bool rimOnly = false) {
+Bytes shipviewPlate(int w, int h, int c, bool rimOnly = false) {
   Bytes px(static_cast<std::size_t>(w * h));
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -39,7 +39,7 @@ Bytes plate(int w, int h, int c, bool rimOnly = false) {
 }
 
 // A labelled button of two frames.
-Bytes button(const Typeface& face, int w, int h, int c, std::string_view label) {
+Bytes shipviewButton(const Typeface& face, int w, int h, int c, std::string_view label) {
   std::vector<Bytes> grids;
   for (int f = 0; f < 2; ++f) {
     Bytes px(static_cast<std::size_t>(w * h));
@@ -75,8 +75,8 @@ Bytes paletteSource() {
 
 Bytes combatArchive(const Typeface& face) {
   std::vector<Bytes> e;
-  for (int i = 0; i < 12; ++i) e.push_back(plate(8, 8, 40));
-  e[5] = plate(344, 410, 130, true);  // the ship view's frame
+  for (int i = 0; i < 12; ++i) e.push_back(shipviewPlate(8, 8, 40));
+  e[5] = shipviewPlate(344, 410, 130, true);  // the ship view's frame
   e[11] = paletteSource();
   combatScreenPictures(face, e);
   boardPopupPictures(face, e);
@@ -86,21 +86,22 @@ Bytes combatArchive(const Typeface& face) {
 // One fleet icon a race: a plate in the race's own colour.
 Bytes fleetIcons() {
   std::vector<Bytes> e;
-  for (int race = 0; race < 14; ++race) e.push_back(plate(50, 50, 20 + 6 * race));
+  for (int race = 0; race < 14; ++race) e.push_back(shipviewPlate(50, 50, 20 + 6 * race));
   return testkit::lbxArchive(e);
 }
 
 // Portraits of three sizes from entries 21, 210 and 277 (one a picture
 // number), the 27 skill icons from 88, and the leaders screen's pictures.
 Bytes leaderPictures() {
-  std::vector<Bytes> e(344, plate(4, 4, 30));
+  std::vector<Bytes> e(344, shipviewPlate(4, 4, 30));
   for (int n = 0; n < 67; ++n) {
     const int c = 40 + 2 * (n % 40);
-    e[static_cast<std::size_t>(21 + n)] = plate(72, 80, c);
-    e[static_cast<std::size_t>(210 + n)] = plate(36, 40, c);
-    e[static_cast<std::size_t>(277 + n)] = plate(72, 80, c);
+    e[static_cast<std::size_t>(21 + n)] = shipviewPlate(72, 80, c);
+    e[static_cast<std::size_t>(210 + n)] = shipviewPlate(36, 40, c);
+    e[static_cast<std::size_t>(277 + n)] = shipviewPlate(72, 80, c);
   }
-  for (int i = 0; i < 27; ++i) e[static_cast<std::size_t>(88 + i)] = plate(16, 14, 100 + 2 * i);
+  for (int i = 0; i < 27; ++i)
+    e[static_cast<std::size_t>(88 + i)] = shipviewPlate(16, 14, 100 + 2 * i);
   leaderScreenPictures(e);
   return testkit::lbxArchive(e);
 }
@@ -112,11 +113,11 @@ void leaderPopupPictures(const Typeface& face, std::vector<Bytes>& e) {
   // The hire popup is tall enough that its reject button lies under the
   // screen's centre, where the reports' helper clicks.
   for (int first : {48, 57}) {
-    e[static_cast<std::size_t>(first)] = plate(300, 460, 184);
-    e[static_cast<std::size_t>(first + 1)] = button(face, 110, 22, 196, "Reject");
-    e[static_cast<std::size_t>(first + 2)] = button(face, 110, 22, 200, "Hire");
+    e[static_cast<std::size_t>(first)] = shipviewPlate(300, 460, 184);
+    e[static_cast<std::size_t>(first + 1)] = shipviewButton(face, 110, 22, 196, "Reject");
+    e[static_cast<std::size_t>(first + 2)] = shipviewButton(face, 110, 22, 200, "Hire");
   }
-  e[51] = plate(310, 260, 184);  // the level popup
+  e[51] = shipviewPlate(310, 260, 184);  // the level popup
 }
 
 void leaderPopupTexts(std::vector<std::string>& h) {

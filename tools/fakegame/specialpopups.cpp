@@ -18,7 +18,7 @@ namespace starmantle::fakegame {
 namespace {
 
 // A two-frame button, w x h, pressed two shades lighter, with a label.
-Bytes button(const Typeface& face, int w, int h, int c, std::string_view label) {
+Bytes specialpopupsButton(const Typeface& face, int w, int h, int c, std::string_view label) {
   std::vector<Bytes> grids;
   for (int f = 0; f < 2; ++f) {
     Bytes px(static_cast<std::size_t>(w * h), static_cast<std::uint8_t>(c + 8 * f));
@@ -81,8 +81,8 @@ Bytes veydranMessages() {
 
 void specialPopupsPictures(const Typeface& face, std::vector<Bytes>& e) {
   if (e.size() < 73) e.resize(73);
-  e[70] = button(face, 70, 22, 200, "Cancel");
-  e[71] = button(face, 70, 22, 200, "Accept");
+  e[70] = specialpopupsButton(face, 70, 22, 200, "Cancel");
+  e[71] = specialpopupsButton(face, 70, 22, 200, "Accept");
   e[72] = dragonBackground(face);
 }
 

@@ -27,31 +27,31 @@ constexpr int kRadius[7][2] = {{200, 100},  {450, 220},  {650, 320}, {850, 420},
 constexpr int kRingW = 290, kRingH = 156, kRingCX = 143, kRingCY = 76;
 constexpr int kPlanetSize[5] = {19, 20, 22, 22, 24};
 
-Bytes grid(int w, int h, std::uint8_t fill = 0) {
+Bytes sysdisplayGrid(int w, int h, std::uint8_t fill = 0) {
   return Bytes(static_cast<std::size_t>(w * h), fill);
 }
 
-void put(Bytes& px, int w, int x, int y, std::uint8_t c) {
+void sysdisplayPut(Bytes& px, int w, int x, int y, std::uint8_t c) {
   if (x >= 0 && y >= 0 && x < w && y * w + x < static_cast<int>(px.size()))
     px[static_cast<std::size_t>(y * w + x)] = c;
 }
 
-Bytes plate(int w, int h, std::uint8_t face, std::uint8_t rim) {
-  Bytes px = grid(w, h, face);
-  for (int x = 0; x < w; ++x) put(px, w, x, 0, rim), put(px, w, x, h - 1, rim);
-  for (int y = 0; y < h; ++y) put(px, w, 0, y, rim), put(px, w, w - 1, y, rim);
+Bytes sysdisplayPlate(int w, int h, std::uint8_t face, std::uint8_t rim) {
+  Bytes px = sysdisplayGrid(w, h, face);
+  for (int x = 0; x < w; ++x) sysdisplayPut(px, w, x, 0, rim), sysdisplayPut(px, w, x, h - 1, rim);
+  for (int y = 0; y < h; ++y) sysdisplayPut(px, w, 0, y, rim), sysdisplayPut(px, w, w - 1, y, rim);
   return px;
 }
 
 // An ellipse outline around the ring picture's origin, every step-th
 // degree (1: a line, larger: dots).
 Bytes ellipse(int orbit, std::uint8_t c, int step) {
-  Bytes px = grid(kRingW, kRingH);
+  Bytes px = sysdisplayGrid(kRingW, kRingH);
   const double rx = kRadius[orbit + 1][0] / 10.0, ry = kRadius[orbit + 1][1] / 10.0;
   for (int a = 0; a < 720; a += step) {
     const double t = a * std::numbers::pi / 360;
-    put(px, kRingW, static_cast<int>(std::lround(kRingCX + rx * std::cos(t))),
-        static_cast<int>(std::lround(kRingCY + ry * std::sin(t))), c);
+    sysdisplayPut(px, kRingW, static_cast<int>(std::lround(kRingCX + rx * std::cos(t))),
+                  static_cast<int>(std::lround(kRingCY + ry * std::sin(t))), c);
   }
   return px;
 }
@@ -59,12 +59,12 @@ Bytes ellipse(int orbit, std::uint8_t c, int step) {
 // A disc of diameter d: value(x, y, frame) gives each pixel inside.
 template <class F>
 Bytes disc(int d, F value) {
-  Bytes px = grid(d, d);
+  Bytes px = sysdisplayGrid(d, d);
   const double r = d / 2.0;
   for (int y = 0; y < d; ++y)
     for (int x = 0; x < d; ++x) {
       const double dx = x + 0.5 - r, dy = y + 0.5 - r;
-      if (dx * dx + dy * dy <= r * r) put(px, d, x, y, value(x, y));
+      if (dx * dx + dy * dy <= r * r) sysdisplayPut(px, d, x, y, value(x, y));
     }
   return px;
 }
@@ -106,9 +106,9 @@ Bytes shadingMask(int d) {
 // A ship icon of the icon row: a wedge in colour c.
 Bytes rowIcon(std::uint8_t c) {
   constexpr int w = 14, h = 9;
-  Bytes px = grid(w, h);
+  Bytes px = sysdisplayGrid(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w - std::abs(2 * y - (h - 1)); ++x) put(px, w, x, y, c);
+    for (int x = 0; x < w - std::abs(2 * y - (h - 1)); ++x) sysdisplayPut(px, w, x, y, c);
   return testkit::spritePicture(w, h, {px});
 }
 
@@ -119,29 +119,32 @@ void systemDisplayPictures(std::vector<Bytes>& e) {
   const auto at = [&e](int n) -> Bytes& { return e[static_cast<std::size_t>(n)]; };
   for (int c = 0; c < 8; ++c) {
     const auto colour = static_cast<std::uint8_t>(100 + 8 * c);
-    at(35 + c) = testkit::spritePicture(7, 9, {plate(7, 9, colour, 15)});      // colony flag
-    at(43 + c) = testkit::spritePicture(5, 7, {plate(5, 7, colour, colour)});  // outpost flag
+    at(35 + c) = testkit::spritePicture(7, 9, {sysdisplayPlate(7, 9, colour, 15)});  // colony flag
+    at(43 + c) =
+        testkit::spritePicture(5, 7, {sysdisplayPlate(5, 7, colour, colour)});  // outpost flag
   }
   at(73) = testkit::spritePicture(kFrameW, kFrameH, {[] {
-                                    Bytes px = plate(kFrameW, kFrameH, 0, 60);
+                                    Bytes px = sysdisplayPlate(kFrameW, kFrameH, 0, 60);
                                     for (int x = 1; x < kFrameW - 1; ++x)
                                       for (int y = 1; y < 46; ++y)
-                                        put(px, kFrameW, x, y, 30);  // the title bar
+                                        sysdisplayPut(px, kFrameW, x, y, 30);  // the title bar
                                     return px;
                                   }()});
   at(75) = testkit::spritePicture(30, 30, {[] {
-                                    Bytes px = grid(30, 30);
+                                    Bytes px = sysdisplayGrid(30, 30);
                                     for (int i = 0; i < 30; ++i)
                                       for (int k = 0; k < 2; ++k) {
                                         const auto c = static_cast<std::uint8_t>(73 + i % 9);
-                                        put(px, 30, i, k, c), put(px, 30, i, 29 - k, c),
-                                            put(px, 30, k, i, c), put(px, 30, 29 - k, i, c);
+                                        sysdisplayPut(px, 30, i, k, c),
+                                            sysdisplayPut(px, 30, i, 29 - k, c),
+                                            sysdisplayPut(px, 30, k, i, c),
+                                            sysdisplayPut(px, 30, 29 - k, i, c);
                                       }
                                     return px;
                                   }()});
   for (int k = 0; k < 5; ++k)
     at(77 + k) = testkit::spritePicture(kRingW, kRingH, {ellipse(k, 24, 1)});
-  at(82) = testkit::spritePicture(60, 20, {plate(60, 20, 70, 15)});
+  at(82) = testkit::spritePicture(60, 20, {sysdisplayPlate(60, 20, 70, 15)});
   for (int cls = 0; cls < 7; ++cls) {
     const auto c = static_cast<std::uint8_t>(cls == 6 ? 8 : 200 + 6 * cls);
     at(83 + cls) = testkit::spritePicture(32, 32, {disc(32, [c](int, int) { return c; })});

@@ -6,7 +6,7 @@
 namespace starmantle::fakegame {
 namespace {
 
-void put16(Bytes& b, std::size_t at, int v) {
+void techPut16(Bytes& b, std::size_t at, int v) {
   b[at] = static_cast<std::uint8_t>(v);
   b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
@@ -21,14 +21,14 @@ Bytes techFields() {
   auto basic = [](int f) { return f == 22 || f == 23 || f == 28 || f == 29 || f == 55 || f == 57; };
   for (int f = 1; f <= 73; ++f) {
     const int next = f + 8 <= 73 && !basic(f + 8) ? f + 8 : 75 + (f - 1) % 8;
-    put16(b, 23 * static_cast<std::size_t>(f), next);
-    put16(b, 23 * static_cast<std::size_t>(f) + 10, 40 * f);
+    techPut16(b, 23 * static_cast<std::size_t>(f), next);
+    techPut16(b, 23 * static_cast<std::size_t>(f) + 10, 40 * f);
     b[23 * static_cast<std::size_t>(f) + 14] = static_cast<std::uint8_t>(1 + (f - 1) / 8);
   }
   // Field 8, at the front of research group 8 in SAVE1.GAM, costs 10.
-  put16(b, 23 * 8 + 10, 10);
+  techPut16(b, 23 * 8 + 10, 10);
   for (int f = 75; f <= 82; ++f) {
-    put16(b, 23 * static_cast<std::size_t>(f) + 10, 5000);
+    techPut16(b, 23 * static_cast<std::size_t>(f) + 10, 5000);
     b[23 * static_cast<std::size_t>(f) + 14] = 11;
   }
   return b;
@@ -48,7 +48,7 @@ Bytes categoryValues() {
 // The worth factor of research-field ranks 0..22.
 Bytes worthByRank() {
   Bytes b(23 * 4);
-  for (std::size_t r = 0; r < 23; ++r) put16(b, 4 * r, 10 + 5 * static_cast<int>(r));
+  for (std::size_t r = 0; r < 23; ++r) techPut16(b, 4 * r, 10 + 5 * static_cast<int>(r));
   return b;
 }
 
@@ -62,7 +62,7 @@ Bytes techApps() {
   Bytes b(212 * 13);
   for (int a = 0; a < 212; ++a) {
     const auto at = 13 * static_cast<std::size_t>(a);
-    put16(b, at, a >= 1 && a <= 203 ? 1 + (a - 1) % 73 : a >= 204 ? 75 + a - 204 : -1);
+    techPut16(b, at, a >= 1 && a <= 203 ? 1 + (a - 1) % 73 : a >= 204 ? 75 + a - 204 : -1);
     const int spread = a % 42 == 1 || a % 42 == 3 ? 2 : a % 42;
     b[at + 3] = static_cast<std::uint8_t>(a % 17 == 0 ? 1 : a % 19 == 0 ? 3 : spread);
     b[at + 5] = a % 7 == 0 ? 0 : 1;
@@ -71,7 +71,7 @@ Bytes techApps() {
   // so that the starting warships move and fight, the first fuel cells, and
   // the outpost and colony ships, so that computer empires settle new
   // worlds.
-  for (int a : {3, 4, 5, 40, 41}) put16(b, 13 * static_cast<std::size_t>(a), 0);
+  for (int a : {3, 4, 5, 40, 41}) techPut16(b, 13 * static_cast<std::size_t>(a), 0);
   // The categories that the ship designer weighs its rivals by.
   for (auto [a, category] : {std::pair{73, 10},
                              {75, 10},
@@ -91,7 +91,7 @@ Bytes techApps() {
 
 // Six costs by hull size from base, growing with the hull.
 void costsBySize(Bytes& b, std::size_t at, int base) {
-  for (int s = 0; s < 6; ++s) put16(b, at + 2 * static_cast<std::size_t>(s), base * (s + 1));
+  for (int s = 0; s < 6; ++s) techPut16(b, at + 2 * static_cast<std::size_t>(s), base * (s + 1));
 }
 
 // Specials: +0 the application, +2 space by size (device 4 gives room),
@@ -101,20 +101,20 @@ Bytes specials() {
   Bytes b(40 * 47);
   for (std::size_t r = 1; r < 40; ++r) {
     const int n = static_cast<int>(r);
-    put16(b, 47 * r, 150 + n);
+    techPut16(b, 47 * r, 150 + n);
     for (int s = 0; s < 6; ++s)
-      put16(b, 47 * r + 2 + 2 * static_cast<std::size_t>(s),
-            n == 4 ? -5 * (s + 1) : (2 + n % 4) * (s + 1));
+      techPut16(b, 47 * r + 2 + 2 * static_cast<std::size_t>(s),
+                n == 4 ? -5 * (s + 1) : (2 + n % 4) * (s + 1));
     costsBySize(b, 47 * r + 14, 2 + n % 5);
-    put16(b, 47 * r + 26, n);
-    for (std::size_t k = 1; k < 6; ++k) put16(b, 47 * r + 26 + 2 * k, -1);
+    techPut16(b, 47 * r + 26, n);
+    for (std::size_t k = 1; k < 6; ++k) techPut16(b, 47 * r + 26 + 2 * k, -1);
     // Devices 1 and 2 exclude each other.
-    if (n == 1 || n == 2) put16(b, 47 * r + 28, 3 - n);
+    if (n == 1 || n == 2) techPut16(b, 47 * r + 28, 3 - n);
     // +38 the kind of strategic bonus (1 attack, 2 beams, 3 defence, 4
     // missile defence, 5 missiles, 6 both defences, 7 both weapons), +39 its
     // value.
     b[47 * r + 38] = static_cast<std::uint8_t>(n % 8);
-    put16(b, 47 * r + 39, 5 + n);
+    techPut16(b, 47 * r + 39, 5 + n);
   }
   return b;
 }
@@ -125,11 +125,11 @@ Bytes shields() {
   Bytes b(6 * 59);
   const int app[] = {0, 11, 31, 61, 91, 131};
   for (std::size_t r = 1; r < 6; ++r) {
-    put16(b, 59 * r, app[r]);
+    techPut16(b, 59 * r, app[r]);
     for (std::size_t size = 0; size < 6; ++size)
-      put16(b, 59 * r + 2 + 2 * size, static_cast<int>(r) * static_cast<int>(size));
+      techPut16(b, 59 * r + 2 + 2 * size, static_cast<int>(r) * static_cast<int>(size));
     costsBySize(b, 59 * r + 14, 3 * static_cast<int>(r));
-    put16(b, 59 * r + 26, 2 * static_cast<int>(r));
+    techPut16(b, 59 * r + 26, 2 * static_cast<int>(r));
   }
   return b;
 }
@@ -149,8 +149,8 @@ Bytes weapons() {
                      : n == 39            ? 2
                      : r % 5 == 0         ? 1
                                           : 0;
-    put16(b, 28 * r, 2 * n + 1);
-    put16(b, 28 * r + 2, kind);
+    techPut16(b, 28 * r, 2 * n + 1);
+    techPut16(b, 28 * r + 2, kind);
     // Byte 13: what a mount keeps as its ammunition (bombs' loads, a
     // torpedo's recharge turns, weapon 33's shots per weapon).
     b[28 * r + 3] = static_cast<std::uint8_t>(n == 33     ? 3
@@ -158,15 +158,15 @@ Bytes weapons() {
                                               : kind == 2 ? 2
                                               : kind == 1 ? 0
                                                           : 1);
-    put16(b, 28 * r + 4, kind == 0 ? 10 + 2 * n : kind == 4 ? 30 : kind == 3 ? 20 : 8 + n);
-    put16(b, 28 * r + 6, 5 + n);
+    techPut16(b, 28 * r + 4, kind == 0 ? 10 + 2 * n : kind == 4 ? 30 : kind == 3 ? 20 : 8 + n);
+    techPut16(b, 28 * r + 6, 5 + n);
     b[28 * r + 8] = n == 7 ? 0x20 : n == 16 ? 0x04 : 0;
     b[28 * r + 9] = n == 13 ? 0x01 : n == 22 ? 0x02 : 0;
-    put16(b, 28 * r + 12, 10 * n);
+    techPut16(b, 28 * r + 12, 10 * n);
     int allowed = r % 3 == 0 ? 0x0004 | 0x0002 : 0x0002;
     if (kind == 0) allowed |= 0x01F8;
     if (kind == 1 || kind == 2) allowed = 0x7F20;
-    put16(b, 28 * r + 16, allowed);
+    techPut16(b, 28 * r + 16, allowed);
   }
   return b;
 }
@@ -175,9 +175,9 @@ Bytes computers() {
   Bytes b(6 * 22);
   const int app[] = {0, 12, 36, 66, 96, 136};
   for (std::size_t r = 1; r < 6; ++r) {
-    put16(b, 22 * r, app[r]);
+    techPut16(b, 22 * r, app[r]);
     costsBySize(b, 22 * r + 2, 2 * static_cast<int>(r));
-    put16(b, 22 * r + 14, 10 * static_cast<int>(r));  // attack bonus
+    techPut16(b, 22 * r + 14, 10 * static_cast<int>(r));  // attack bonus
   }
   return b;
 }
@@ -187,15 +187,15 @@ Bytes drives() {
   Bytes b(7 * 46);
   const int app[] = {0, 4, 20, 50, 80, 110, 150};
   for (std::size_t r = 0; r < 7; ++r) {
-    put16(b, 46 * r, app[r]);
+    techPut16(b, 46 * r, app[r]);
     costsBySize(b, 46 * r + 14, 1 + static_cast<int>(r));
     // +2 space by size; +26 the combat speed of a full hull, +32 of an
     // empty one.
     for (std::size_t s = 0; s < 6; ++s)
-      put16(b, 46 * r + 2 + 2 * s, static_cast<int>(3 * (s + 1) + r));
+      techPut16(b, 46 * r + 2 + 2 * s, static_cast<int>(3 * (s + 1) + r));
     for (std::size_t s = 0; s < 6; ++s) b[46 * r + 26 + s] = static_cast<std::uint8_t>(r + 6 - s);
     for (std::size_t s = 0; s < 6; ++s) b[46 * r + 32 + s] = static_cast<std::uint8_t>(r + 12 - s);
-    put16(b, 46 * r + 38, 1 + static_cast<int>(r));
+    techPut16(b, 46 * r + 38, 1 + static_cast<int>(r));
   }
   return b;
 }
@@ -205,7 +205,8 @@ Bytes fuelCells() {
   Bytes b(6 * 10);
   const int app[] = {0, 5, 26, 56, 86, 126};
   const int range[] = {0, 3, 4, 6, 8, 10};
-  for (std::size_t r = 0; r < 6; ++r) put16(b, 10 * r, app[r]), put16(b, 10 * r + 2, range[r]);
+  for (std::size_t r = 0; r < 6; ++r)
+    techPut16(b, 10 * r, app[r]), techPut16(b, 10 * r + 2, range[r]);
   return b;
 }
 
@@ -213,8 +214,8 @@ Bytes fuelCells() {
 Bytes modifications() {
   Bytes b(15 * 15);
   for (std::size_t n = 0; n < 15; ++n) {
-    put16(b, 15 * n + 10, 5 * static_cast<int>(n + 1));
-    put16(b, 15 * n + 12, 10 + static_cast<int>(n));
+    techPut16(b, 15 * n + 10, 5 * static_cast<int>(n + 1));
+    techPut16(b, 15 * n + 12, 10 + static_cast<int>(n));
   }
   // +9: the miniaturisation a modification needs (record 2, 0x17FD32, the
   // point defence).
@@ -229,13 +230,13 @@ Bytes modifications() {
 Bytes fromRecordZero(const Bytes& fromTwo, std::size_t size) {
   Bytes b(fromTwo.size());
   std::copy(fromTwo.begin(), fromTwo.end() - 2, b.begin() + 2);
-  for (std::size_t r = 0; r * size < b.size(); ++r) put16(b, r * size, static_cast<int>(r));
+  for (std::size_t r = 0; r * size < b.size(); ++r) techPut16(b, r * size, static_cast<int>(r));
   return b;
 }
 
 Bytes planetaryShields() {
   Bytes b(8);
-  for (std::size_t j = 0; j < 4; ++j) put16(b, 2 * j, 5 * static_cast<int>(j));
+  for (std::size_t j = 0; j < 4; ++j) techPut16(b, 2 * j, 5 * static_cast<int>(j));
   return b;
 }
 

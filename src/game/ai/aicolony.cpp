@@ -75,7 +75,7 @@ bool blockadedFor(const State& s, const save::Colony& c) {
   return o >= 0 && o < kMaxPlayers && ((s.star(s.planet(c.Planet).Star).Blockaded >> o) & 1) != 0;
 }
 
-int difficulty(const Game& g) { return g.settings.Data[212]; }
+int aicolonyDifficulty(const Game& g) { return g.settings.Data[212]; }
 
 // The records' colonies and players are within their tables.
 save::Colony& col(Game& g, int c) { return g.state->Colonies[u(c)]; }
@@ -177,7 +177,7 @@ void colonyAIFor(Game& g, int player) {
   colonyAI ai;
   ai.p = player;
   collectAIColonies(g, ai);
-  if (difficulty(g) != 0 && playerWarLevel(g, player) < 3)
+  if (aicolonyDifficulty(g) != 0 && playerWarLevel(g, player) < 3)
     clearBuildQueuesIfNewTech(g, ai, g.state->player(player).Unknown323 != 0);
   keepShipDesignsUpToDate(g, ai);
   freighterCheat(g, player);
@@ -514,7 +514,7 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     if (!(r.first < r.end && r.farmers < s.colony(r.colony).CanFarm))
       list.erase(list.begin() + pick);
   }
-  if (short_ && difficulty(g) >= static_cast<int>(s.Random.Random(10)))
+  if (short_ && aicolonyDifficulty(g) >= static_cast<int>(s.Random.Random(10)))
     plr(g, ai.p).FreightersTotal = static_cast<std::int16_t>(pl.FreightersTotal + 5);
 }
 

@@ -33,7 +33,7 @@ namespace {
 constexpr std::uint32_t kColonyShipNames = 0x17CFEE;  // 16 bytes a language
 constexpr std::uint32_t kTransportNames = 0x17D04E;
 constexpr std::uint32_t kDriveSpeeds = kDriveTable + 26;  // +size combat, +12 FTL
-constexpr std::uint32_t kDriveRecord = 46, kHullRecord = 36;
+constexpr std::uint32_t kAiordersDriveRecord = 46, kAiordersHullRecord = 36;
 
 int starOf(const State& s, const save::Colony& c) { return s.planet(c.Planet).Star; }
 
@@ -157,7 +157,7 @@ void loadSupportShipDesign(Game& g, int player, save::Design& d, std::uint32_t n
   const int armor = bestArmor(g, player);
   d.Armor = static_cast<std::uint8_t>(armor > 1 ? armor - 1 : armor);
   d.Picture = static_cast<std::uint8_t>(picture);
-  const std::uint32_t drive = kDriveSpeeds + kDriveRecord * d.Drive;
+  const std::uint32_t drive = kDriveSpeeds + kAiordersDriveRecord * d.Drive;
   d.FTLSpeed = g.exe->u8(drive + 12);
   const std::int32_t cost = type == 1 ? 500 : type == 2 || type == 4 ? 100 : 0;
   d.Cost = static_cast<std::int16_t>(byGovernment(p, cost));
@@ -173,7 +173,7 @@ void loadColonyShipDesign(Game& g, int player, save::Design& d) {
 
 std::int32_t refitCost(Game& g, int player, const save::Design& current, const save::Design& next) {
   const std::int32_t h =
-      g.exe->i16(kHullTable + kHullRecord * std::min<std::uint32_t>(next.Size, 8)) / 2;
+      g.exe->i16(kHullTable + kAiordersHullRecord * std::min<std::uint32_t>(next.Size, 8)) / 2;
   const std::int32_t base = byGovernment(g.state->player(player), h);
   return std::max(base, 2 * (next.Cost - current.Cost));
 }

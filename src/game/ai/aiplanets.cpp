@@ -22,7 +22,7 @@ namespace {
 constexpr std::uint32_t kMineralWeight = 0xDD4B5;   // a byte per Minerals class
 constexpr std::uint32_t kClimatePenalty = 0xDD4BA;  // a byte per Climate
 
-int difficulty(const Game& g) { return g.settings.Data[212]; }
+int aiplanetsDifficulty(const Game& g) { return g.settings.Data[212]; }
 
 std::int64_t climateTerm(Game& g, std::int64_t w, int climate, bool harsh, const Player& p) {
   if (harsh && p.Picks[12] != 0) return w;
@@ -101,7 +101,7 @@ std::uint16_t proximityWorth(Game& g, int colony, int q, worthMemo* memo) {
   if (o < 0 || o >= kMaxPlayers) return 0;
   const int star = s.planet(col.Planet).Star;
   const int R = s.Players[static_cast<std::size_t>(o)].FuelRange;
-  if (difficulty(g) == 0 || appKnown(s.Players[static_cast<std::size_t>(o)], 5)) return 0;
+  if (aiplanetsDifficulty(g) == 0 || appKnown(s.Players[static_cast<std::size_t>(o)], 5)) return 0;
   starList own;
   const starList* near = &own;
   if (memo != nullptr && star >= 0 && star < kMaxStars) {
@@ -184,7 +184,7 @@ std::uint16_t colonyWorth(Game& g, int colony, int b, worthMemo* memo) {
   if (pl.Special == 4) u += 1000;
   if (pl.Special == 5) u += 2000;
   u /= 64;
-  if (difficulty(g) >= 2) {
+  if (aiplanetsDifficulty(g) >= 2) {
     const std::int64_t p = proximityWorth(g, colony, b, memo);
     u = std::max(u + p / 8, p);
   }

@@ -18,7 +18,7 @@ namespace starmantle::game {
 namespace {
 
 constexpr std::uint32_t kShieldAbsorption = 0x17F6C1;  // + 59 x class
-constexpr std::uint32_t kComputerAttack = 0x17FE00;    // + 22 x class
+constexpr std::uint32_t kAistrengthComputerAttack = 0x17FE00;  // + 22 x class
 constexpr std::uint32_t kDriveCombatSpeed = 0x17FE92;  // + 46 x class
 constexpr std::uint32_t kModPercent = 0x17FD17;        // + 15 x modification bit
 constexpr std::uint32_t kPointDefenseLevel = 0x17FD32;
@@ -27,10 +27,12 @@ constexpr std::uint32_t kMaxStrength = 64000;
 
 bool strategic(const Game& g) { return g.settings.Data[216] != 0; }
 
-int damage(Game& g, int weapon) { return wpnI16(g, weapon, 22); }
+int aistrengthDamage(Game& g, int weapon) { return wpnI16(g, weapon, 22); }
 int kind(Game& g, int weapon) { return wpnU8(g, weapon, 12); }
 
-bool knows(const Player& p, int app) { return app >= 0 && app < 212 && p.AppStatus[app] == 3; }
+bool aistrengthKnows(const Player& p, int app) {
+  return app >= 0 && app < 212 && p.AppStatus[app] == 3;
+}
 
 }  // namespace
 
@@ -65,9 +67,9 @@ int bestPointDefenseWeapon(Game& g, int owner) {
   int bestDamage = 0;
   for (int w = 0; w < 40; ++w) {
     const int app = wpnI16(g, w, 10);
-    if (!knows(p, app) || (wpnI16(g, w, 26) & 4) == 0 || kind(g, w) != 0) continue;
-    if (miniaturizationLevel(g, owner, app) >= least && damage(g, w) > bestDamage)
-      best = w, bestDamage = damage(g, w);
+    if (!aistrengthKnows(p, app) || (wpnI16(g, w, 26) & 4) == 0 || kind(g, w) != 0) continue;
+    if (miniaturizationLevel(g, owner, app) >= least && aistrengthDamage(g, w) > bestDamage)
+      best = w, bestDamage = aistrengthDamage(g, w);
   }
   return best;
 }
@@ -103,7 +105,8 @@ shipStrengthParts prepareShipStrength(Game& g, int ship) {
   const int o = sh->Owner;
   r.strategic = strategic(g);
   if (r.strategic) {
-    r.attack = g.exe->i16(kComputerAttack + 22u * static_cast<unsigned>(bestComputer(g, o)));
+    r.attack =
+        g.exe->i16(kAistrengthComputerAttack + 22u * static_cast<unsigned>(bestComputer(g, o)));
     if (o >= 0 && o < 8)
       r.attack = static_cast<std::int16_t>(r.attack + g.state->player(o).Picks[7]);
     updateStrategicShip(g, ship);
@@ -119,7 +122,7 @@ shipStrengthParts prepareShipStrength(Game& g, int ship) {
     x.percent = modPercent(g, x.mods);
     if ((x.mods & 0x40) != 0 || w == 13 || w == 34) {
       x.flat = true;
-      x.damage = damage(g, w) * n;
+      x.damage = aistrengthDamage(g, w) * n;
     } else {
       x.multiple = n;
       if (w == 31) {
@@ -132,7 +135,7 @@ shipStrengthParts prepareShipStrength(Game& g, int ship) {
       } else if (w == 36) {
         x.multiple = 3 * n;
       }
-      int d = damage(g, w);
+      int d = aistrengthDamage(g, w);
       if (x.mods & 2)
         d += (50 * d + 50) / 100;
       else if (x.mods & 4)
@@ -213,7 +216,7 @@ std::array<std::uint16_t, 4> planetaryShieldStrengths(Game& g, int ship) {
   } else {
     for (const save::WeaponSlot& slot : sh.Design.Weapons) {
       if (!fittedWeapon(g, slot.Weapon)) continue;
-      int d = damage(g, slot.Weapon);
+      int d = aistrengthDamage(g, slot.Weapon);
       if (kind(g, slot.Weapon) == 0 || kind(g, slot.Weapon) == 2) d /= 2;
       for (std::uint32_t j = 0; j < 4; ++j) {
         const int e = (d - g.exe->i16(kPlanetaryShields + 2 * j)) * slot.Working;

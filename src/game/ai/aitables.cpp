@@ -16,7 +16,7 @@ namespace starmantle::game {
 namespace {
 
 // The star whose position is the ship's, scanning from star 0; -1 none.
-int starAtShip(const State& s, const Ship& sh) {
+int aitablesStarAtShip(const State& s, const Ship& sh) {
   for (int i = 0; i < nStars(s); ++i) {
     const Star& st = s.Stars[static_cast<std::size_t>(i)];
     if (st.X == sh.X && st.Y == sh.Y) return i;
@@ -56,7 +56,7 @@ void aiShipStrengthsAndEnroute(Game& g) {
     if (sh.Status == 1) {
       place = sh.Location - 500, eta = sh.ETA;
     } else if (sh.Status == 2) {
-      place = starAtShip(s, sh);
+      place = aitablesStarAtShip(s, sh);
     }
     if (place >= s.NumStars) continue;
     const bool onMap = place >= 0;
@@ -137,7 +137,7 @@ void aiPossibleShipStrengths(Game& g) {
     if (sh.Location < s.NumStars) {
       place = sh.Location;
     } else if (sh.Location >= 1000) {
-      place = starAtShip(s, sh);
+      place = aitablesStarAtShip(s, sh);
     } else {
       place = sh.Location - 500, eta = sh.ETA;
     }

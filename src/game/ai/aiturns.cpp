@@ -19,7 +19,9 @@ const save::Star& starOr0(const State& s, int i) {
   return i >= 0 && i < kMaxStars ? s.Stars[static_cast<std::size_t>(i)] : none;
 }
 
-bool knows(const Player& p, int app) { return p.AppStatus[static_cast<std::size_t>(app)] == 3; }
+bool aiturnsKnows(const Player& p, int app) {
+  return p.AppStatus[static_cast<std::size_t>(app)] == 3;
+}
 
 }  // namespace
 
@@ -189,8 +191,8 @@ void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e) {
   const auto extended = aiArena::at(extendedRangeMask);
   const unsigned bit = p >= 0 && p < 8 ? 1u << p : 0u;
   const auto turns6 = [&](int from, int to) { return rd(t6 + from * 576 + to * 8 + p); };
-  if (pl.FTLSpeed != 0 && !knows(pl, 99) && !knows(pl, 170) && starOr0(s, a).WormholeTo == -1 &&
-      starOr0(s, b).WormholeTo == -1) {
+  if (pl.FTLSpeed != 0 && !aiturnsKnows(pl, 99) && !aiturnsKnows(pl, 170) &&
+      starOr0(s, a).WormholeTo == -1 && starOr0(s, b).WormholeTo == -1) {
     const int o = turns6(a, b);
     if (o < 255) {
       const int t = (starParsecs(g, a, b) + pl.FTLSpeed - 1) / pl.FTLSpeed;

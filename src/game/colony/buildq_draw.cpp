@@ -38,7 +38,7 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint32_t kColoursA = 0x1827AD;
+constexpr std::uint32_t kBuildqDrawColoursA = 0x1827AD;
 constexpr std::uint32_t kColoursB = 0x1827B5;
 constexpr std::uint32_t kSelectPointer = 0x182765;
 constexpr std::uint32_t kMinSpace = 0x183684;
@@ -48,15 +48,15 @@ constexpr std::uint32_t kTab = 0x179D90;
 constexpr std::uint32_t kTabStops = 0xAF742;
 constexpr int kQueueRows = 7;
 
-buildQueueState& bq(Game& g) { return *g.bq; }
+buildQueueState& buildqDrawBq(Game& g) { return *g.bq; }
 
 CArg num(std::int64_t v) { return CArg{v}; }
 
-bool inWork(Game& g, int code) { return firstProdQueueSlot(bq(g).cur, code) >= 0; }
+bool inWork(Game& g, int code) { return firstProdQueueSlot(buildqDrawBq(g).cur, code) >= 0; }
 
 bool overQueue(Game& g) {
-  for (std::int64_t f : bq(g).qF) {
-    if (f == bq(g).lastScan) return true;
+  for (std::int64_t f : buildqDrawBq(g).qF) {
+    if (f == buildqDrawBq(g).lastScan) return true;
   }
   return false;
 }
@@ -105,12 +105,12 @@ Result<void> drawList(Game& g, const std::vector<std::int16_t>& codes, int botto
 }
 
 Result<void> drawBuildingsList(Game& g) {
-  auto colour = [&g](int c) { return inWork(g, c) ? kColoursA : kColoursB; };
-  return drawList(g, bq(g).bldg, 450, 171, 13, colour, colour);
+  auto colour = [&g](int c) { return inWork(g, c) ? kBuildqDrawColoursA : kColoursB; };
+  return drawList(g, buildqDrawBq(g).bldg, 450, 171, 13, colour, colour);
 }
 
 Result<void> drawMilitarysList(Game& g) {
-  const buildQueueState& q = bq(g);
+  const buildQueueState& q = buildqDrawBq(g);
   const Colony& c = g.state->colony(g.colonyHandle);
   const bool bases = c.Buildings[40] != 0 || c.Buildings[41] != 0 || c.Buildings[8] != 0;
   const bool blink = g.sys && (g.sys->Elapsed().count() / 300000000) % 2 == 1;
@@ -126,17 +126,17 @@ Result<void> drawMilitarysList(Game& g) {
       return kColoursB;
     }
     if (code == -16 && colonyCanBuildProduct(g, g.colonyHandle, -55) == 0) return kColoursB;
-    return kColoursA;
+    return kBuildqDrawColoursA;
   };
   return drawList(
-      g, q.mil, 289, 138, 485, [](int) { return kColoursA; }, colour);
+      g, q.mil, 289, 138, 485, [](int) { return kBuildqDrawColoursA; }, colour);
 }
 
 Result<void> drawBuildQueue(Game& g) {
-  const buildQueueState& q = bq(g);
+  const buildQueueState& q = buildqDrawBq(g);
   const bool over = overQueue(g);
   for (int i = 0; i < kQueueRows; ++i) {
-    bqFont(g, 3, kColoursA);
+    bqFont(g, 3, kBuildqDrawColoursA);
     std::string name = selectionName(g, q.cur[u(i)]);
     if (q.cur[u(i)] != -1 && over && bqRowMarked(g, i)) name = fmtE(g, 257, {name});
     auto w = g.e->text->ParagraphMaxWidth(640, name, engine::JustifyLeft);
@@ -147,7 +147,7 @@ Result<void> drawBuildQueue(Game& g) {
 }
 
 void drawActiveProd(Game& g) {
-  buildQueueState& q = bq(g);
+  buildQueueState& q = buildqDrawBq(g);
   if (q.active < 49) return;
   const int a = q.active - 49;
   const int b = q.cur[u(a)], v = q.scanned;
@@ -179,12 +179,12 @@ void drawActiveProd(Game& g) {
 Result<void> printAppDescription(Game& g, int x, int y, int w, int app) {
   auto rec = helpRecordAt(g, app);
   if (!rec) return fail(rec.error());
-  bqFont(g, 3, kColoursA);
+  bqFont(g, 3, kBuildqDrawColoursA);
   g.e->text->P.SetSpacing(1);
   g.e->text->P.SetSpaceWidth(2);
   const std::string& t = rec->text;
   auto r = g.e->text->PrintParagraph(x, y, w, t.substr(0, t.find('\0')), engine::JustifyLeft);
-  bqFont(g, 3, kColoursA);
+  bqFont(g, 3, kBuildqDrawColoursA);
   return r;
 }
 
@@ -196,11 +196,11 @@ Result<void> printSettingDescription(Game& g, int x, int y, int w, int entry) {
   auto bytes = (*arc)->Entry(entry);
   if (!bytes) return fail(bytes.error());
   std::string t(bytes->begin(), bytes->end());
-  bqFont(g, 3, kColoursA);
+  bqFont(g, 3, kBuildqDrawColoursA);
   g.e->text->P.SetSpacing(1);
   g.e->text->P.SetSpaceWidth(2);
   auto r = g.e->text->PrintParagraph(x, y, w, t.substr(0, t.find('\0')), engine::JustifyLeft);
-  bqFont(g, 3, kColoursA);
+  bqFont(g, 3, kBuildqDrawColoursA);
   return r;
 }
 
@@ -240,13 +240,13 @@ Result<void> drawCostAndTimeInfo(Game& g, int colony, int code, int& n) {
 }
 
 Result<void> name(Game& g, int code, int& n, bool fitted) {
-  bqFont(g, 4, kColoursA);
+  bqFont(g, 4, kBuildqDrawColoursA);
   return line(g, n, selectionName(g, code), fitted);
 }
 
 Result<void> costAndTime(Game& g, int code, int& n) {
   ++n;
-  if (code != -2 && code != -3 && code != -7) bqFont(g, 3, kColoursA);
+  if (code != -2 && code != -3 && code != -7) bqFont(g, 3, kBuildqDrawColoursA);
   return drawCostAndTimeInfo(g, g.colonyHandle, code, n);
 }
 
@@ -269,19 +269,19 @@ Result<void> drawBuildingInfo(Game& g, int code) {
     if (!r) return r;
   }
   int n = 0;
-  bqFont(g, 4, kColoursA);
+  bqFont(g, 4, kBuildqDrawColoursA);
   auto t = tech(g, 295 + code);
   if (!t) return fail(t.error());
   if (auto r = line(g, n, *t, true); !r) return r;
   n = 2;
-  bqFont(g, 3, kColoursA);
+  bqFont(g, 3, kBuildqDrawColoursA);
   if (auto r = drawCostAndTimeInfo(g, g.colonyHandle, code, n); !r) return r;
   return printAppDescription(g, 209, 119, 248,
                              g.exe->i16(kBuildingTable + 19 * static_cast<std::uint32_t>(code)));
 }
 
 Result<void> drawShipDesignInfo2(Game& g, const save::Design& d, int ship) {
-  bqFont(g, 1, kColoursA);
+  bqFont(g, 1, kBuildqDrawColoursA);
   auto text = buildShipDesignInfoFormattedParagraph(
       g, d, ship, [&g](std::string_view s) { return g.e->text->P.Width(s); });
   if (!text) return fail(text.error());
@@ -291,9 +291,9 @@ Result<void> drawShipDesignInfo2(Game& g, const save::Design& d, int ship) {
 }
 
 Result<void> designOrShip(Game& g, const save::Design& d, int code, int ship) {
-  bqFont(g, 4, kColoursA);
+  bqFont(g, 4, kBuildqDrawColoursA);
   if (auto r = g.e->text->Print(306, 21, save::CString(d.Name)); !r) return r;
-  bqFont(g, 3, kColoursA);
+  bqFont(g, 3, kBuildqDrawColoursA);
   g.e->text->P.SetSpacing(1);
   g.e->text->P.SetSpaceWidth(2);
   int n = 2;
@@ -322,10 +322,12 @@ void bqFont(Game& g, int style, std::uint32_t colours) {
   g.e->text->P.SetStyleShadow(style, classicColourSet(g, colours), 1);
 }
 
-int bqPanelCode(Game& g) { return bq(g).scanned != -1 ? bq(g).scanned : bq(g).cur[0]; }
+int bqPanelCode(Game& g) {
+  return buildqDrawBq(g).scanned != -1 ? buildqDrawBq(g).scanned : buildqDrawBq(g).cur[0];
+}
 
 bool bqRowMarked(Game& g, int i) {
-  const buildQueueState& q = bq(g);
+  const buildQueueState& q = buildqDrawBq(g);
   const int s = q.active >= 49 ? q.active - 49 : -1, v = q.scanned;
   const auto& c = q.cur;
   if (i == s && c[u(s)] == v) return true;
@@ -535,15 +537,15 @@ Result<void> drawCurrentSelection(Game& g) {
       return p.picAt == 2 ? picture() : Result<void>{};
     }
     case K::refit: {
-      bqFont(g, 4, kColoursA);
+      bqFont(g, 4, kBuildqDrawColoursA);
       if (auto r = line(g, n, eStr(g, 445), false); !r) return r;
-      bqFont(g, 3, kColoursA);
+      bqFont(g, 3, kBuildqDrawColoursA);
       if (auto r = line(g, n, selectionName(g, -8), false); !r) return r;
-      bqFont(g, 5, kColoursA);
+      bqFont(g, 5, kBuildqDrawColoursA);
       return g.e->text->PrintCentered(244, 56, eStr(g, 125));
     }
     case K::repeat: {
-      bqFont(g, 3, kColoursA);
+      bqFont(g, 3, kBuildqDrawColoursA);
       if (auto r = g.e->text->PrintParagraph(306, 34 + 13 * n, 156,
                                              fmtE(g, 84, {eStr(g, 243), eStr(g, 490)}),
                                              engine::JustifyLeft);
@@ -584,7 +586,7 @@ Result<void> drawBuildQueuePopup(Game& g) {
     engine::UpdateGlassRemapColors(e);
     darkenFill(e, 202, 304, 463, 470);
     if (auto r = engine::Draw(e, 0, 0, **frame); !r) return r;
-    bqFont(g, 3, kColoursA);
+    bqFont(g, 3, kBuildqDrawColoursA);
     const Colony& c = g.state->colony(g.colonyHandle);
     auto minSpace = g.exe->bytes(kMinSpace, 6);
     if (auto r = g.e->text->SqueezePrintParagraph(235, 317 - 8, 194, 17,
@@ -592,7 +594,7 @@ Result<void> drawBuildQueuePopup(Game& g) {
                                                   engine::JustifyCentre, false, minSpace);
         !r)
       return r;
-    if (g.previousScreen == 20 || bq(g).savedScr == 20) {
+    if (g.previousScreen == 20 || buildqDrawBq(g).savedScr == 20) {
       if ((*frame)->Palette) engine::setAnimationPalette(e, **frame);
       engine::UpdateGlassRemapColors(e);
       if (auto pal = cached(g, "COLSUM.LBX", 21); pal && (*pal)->Palette)
@@ -603,7 +605,7 @@ Result<void> drawBuildQueuePopup(Game& g) {
     e.V.CopyOffToBack();
     g.col->fullDraw = false;
   }
-  bqFont(g, 4, kColoursA);
+  bqFont(g, 4, kBuildqDrawColoursA);
   e.text->P.SetSpacing(1);
   if (auto r = drawBuildingsList(g); !r) return r;
   if (auto r = drawMilitarysList(g); !r) return r;

@@ -29,7 +29,7 @@ using save::Ship;
 
 enum : int { kShipWaiting = 6, kShipRefit = 4, kShipFree = 5 };
 
-buildQueueState& bq(Game& g) { return *g.bq; }
+buildQueueState& buildqQueueBq(Game& g) { return *g.bq; }
 
 // A slot outside 0..6 reads as -1 and takes no writes.
 int slotAt(const queueSlots& q, int k) { return k >= 0 && k < kQueueSlots ? q[u(k)] : -1; }
@@ -75,26 +75,26 @@ Player& ownerOf(Game& g, const Colony& c) {
   return scratch;
 }
 
-Result<void> show(Game& g, int n) {
+Result<void> buildqQueueShow(Game& g, int n) {
   std::string text = eStr(g, n);
-  if (bq(g).hooks.show) return bq(g).hooks.show(g, n, text);
+  if (buildqQueueBq(g).hooks.show) return buildqQueueBq(g).hooks.show(g, n, text);
   Logf(g, "production queue: {}", text);
   return {};
 }
 
 Result<bool> ask(Game& g, int n, const std::string& text) {
-  if (bq(g).hooks.ask) return bq(g).hooks.ask(g, n, text);
+  if (buildqQueueBq(g).hooks.ask) return buildqQueueBq(g).hooks.ask(g, n, text);
   Logf(g, "production queue: no one to ask \"{}\"; the answer is no", text);
   return false;
 }
 
-Result<void> refresh(Game& g) {
-  if (bq(g).hooks.refresh) return bq(g).hooks.refresh(g);
+Result<void> buildqQueueRefresh(Game& g) {
+  if (buildqQueueBq(g).hooks.refresh) return buildqQueueBq(g).hooks.refresh(g);
   return {};
 }
 
 void endMode(Game& g) {
-  bq(g).mode = 0;
+  buildqQueueBq(g).mode = 0;
   bqNormalPointer(g);
 }
 
@@ -114,11 +114,11 @@ std::string entryName(Game& g, int code) {
 Result<void> makeShipInto(Game& g, int slot, int i) {
   const int n = colbldgCreateShip(g, slot);
   if (n >= 0) {
-    bq(g).cur[u(i)] = static_cast<std::int16_t>(-(n + 100));
+    buildqQueueBq(g).cur[u(i)] = static_cast<std::int16_t>(-(n + 100));
     return {};
   }
-  if (auto r = show(g, 538); !r) return r;
-  bq(g).mode = 0;
+  if (auto r = buildqQueueShow(g, 538); !r) return r;
+  buildqQueueBq(g).mode = 0;
   return {};
 }
 
@@ -129,12 +129,12 @@ bool continuousEntry(int code) {
 }
 
 void bqNormalPointer(Game& g) {
-  if (bq(g).hooks.normalPointer) bq(g).hooks.normalPointer(g);
+  if (buildqQueueBq(g).hooks.normalPointer) buildqQueueBq(g).hooks.normalPointer(g);
 }
 
 void calculateBuildingArray(Game& g) {
   State& s = *g.state;
-  auto& list = bq(g).bldg;
+  auto& list = buildqQueueBq(g).bldg;
   list.clear();
   const bool noHousing = (s.Stars[0].Name[14] & 8) != 0;
   if (noHousing) {
@@ -172,7 +172,7 @@ int colonyBaseTargets(Game& g, int colony) {
 
 void calculateMilitaryArray(Game& g) {
   State& s = *g.state;
-  auto& q = bq(g);
+  auto& q = buildqQueueBq(g);
   auto& list = q.mil;
   list.clear();
   const int colony = g.colonyHandle;
@@ -228,7 +228,7 @@ int firstProdQueueSlot(const queueSlots& q, int code) {
   return -1;
 }
 
-int firstProdQueueSlot(Game& g, int code) { return firstProdQueueSlot(bq(g).cur, code); }
+int firstProdQueueSlot(Game& g, int code) { return firstProdQueueSlot(buildqQueueBq(g).cur, code); }
 
 bool colonyQueueListHas(const Colony& c, int code, int n) {
   constexpr std::size_t kQueueAt = 277;
@@ -244,7 +244,7 @@ bool colonyQueueListHas(const Colony& c, int code, int n) {
 
 Result<bool> addToQueue(Game& g, int a) {
   State& s = *g.state;
-  auto& q = bq(g);
+  auto& q = buildqQueueBq(g);
   int i = -1;
   for (int k = 0; k < kQueueSlots && i < 0; ++k) {
     if (q.cur[u(k)] == -1) i = k;
@@ -287,7 +287,7 @@ Result<bool> addToQueue(Game& g, int a) {
     } else if (a == kProdOutpostShip) {
       loadOutpostShipDesign(g, c.Owner, d);
     } else if (colonyCanBuildProduct(g, g.colonyHandle, kProdDesign0 - 5) == 0) {
-      if (auto r = show(g, 581); !r) return fail(r.error());
+      if (auto r = buildqQueueShow(g, 581); !r) return fail(r.error());
       return true;
     }
     if (auto r = makeShipInto(g, 5, i); !r) return fail(r.error());
@@ -312,11 +312,11 @@ Result<bool> addToQueue(Game& g, int a) {
       int message = 567;
       if (size == 4 && !knows(owner, 186)) message = 582;
       if (size == 5 && !knows(owner, 55)) message = 581;
-      if (auto r = show(g, message); !r) return fail(r.error());
+      if (auto r = buildqQueueShow(g, message); !r) return fail(r.error());
       q.mode = 0;
     }
   } else {
-    if (auto r = show(g, 332); !r) return fail(r.error());
+    if (auto r = buildqQueueShow(g, 332); !r) return fail(r.error());
     return false;
   }
 
@@ -330,7 +330,7 @@ Result<bool> addToQueue(Game& g, int a) {
       auto marked = addToQueue(g, kProdRepeat);
       if (!marked) return marked;
       if (!*marked) {
-        if (auto r = show(g, 392); !r) return fail(r.error());
+        if (auto r = buildqQueueShow(g, 392); !r) return fail(r.error());
         if (q.mode != 0) endMode(g);
       }
     }
@@ -341,7 +341,7 @@ Result<bool> addToQueue(Game& g, int a) {
 
 Result<void> deleteFromQueue(Game& g, int slot) {
   if (slot < 0 || slot >= kQueueSlots) return {};
-  auto& cur = bq(g).cur;
+  auto& cur = buildqQueueBq(g).cur;
   if (queuedShipCode(cur[u(slot)])) {
     auto go = bqFreeQueuedShip(g, cur[u(slot)]);
     if (!go) return fail(go.error());
@@ -365,7 +365,7 @@ Result<void> deleteFromQueue(Game& g, int slot) {
 }
 
 void defragmentQueue(Game& g) {
-  auto& cur = bq(g).cur;
+  auto& cur = buildqQueueBq(g).cur;
   for (int pass = 0; pass < 2; ++pass) {
     for (int j = 0; j < kQueueSlots; ++j) {
       if (cur[u(j)] == -1) removeWithMarkers(cur, j);
@@ -374,7 +374,7 @@ void defragmentQueue(Game& g) {
 }
 
 void insertBeforeQueueSlot(Game& g, int from, int to) {
-  auto& q = bq(g);
+  auto& q = buildqQueueBq(g);
   auto& cur = q.cur;
   int t = to;
   if (slotAt(cur, t) == kProdRepeat) --t;
@@ -419,18 +419,18 @@ Result<bool> bqFreeQueuedShip(Game& g, int code) {
     auto yes = ask(g, 531, eStr(g, 531));
     if (!yes) return yes;
     if (!*yes) {
-      if (auto r = refresh(g); !r) return fail(r.error());
+      if (auto r = buildqQueueRefresh(g); !r) return fail(r.error());
       return false;
     }
   }
   if (!colonyQueueListHas(handleColony(g), code, 14)) bqDropShip(g, ship);
-  if (auto r = refresh(g); !r) return fail(r.error());
+  if (auto r = buildqQueueRefresh(g); !r) return fail(r.error());
   return true;
 }
 
 void removeShips(Game& g, bool stored) {
   const Colony& c = handleColony(g);
-  const auto& cur = bq(g).cur;
+  const auto& cur = buildqQueueBq(g).cur;
   if (stored) {
     for (std::int16_t v : c.Queue) {
       if (queuedShipCode(v) && firstProdQueueSlot(cur, v) == -1) bqDropShip(g, -v - 100);
@@ -457,7 +457,7 @@ void loadOutpostShipDesign(Game& g, int player, Design& d) {
 }
 
 Result<void> addRefitedShipToQueue(Game& g) {
-  auto& q = bq(g);
+  auto& q = buildqQueueBq(g);
   const int ship = q.refitShip;
   Ship* sh = g.state->shipAt(ship);
   if (sh == nullptr) {
@@ -479,7 +479,7 @@ Result<void> addRefitedShipToQueue(Game& g) {
     const std::int32_t more = 2 * (costOfDesign(g, c.Owner, d) - old);
     sh->Design.Cost = static_cast<std::int16_t>(std::max(base, more));
   } else {
-    shown = show(g, 393);
+    shown = buildqQueueShow(g, 393);
   }
   if (g.spare.saved) {
     owner.Designs[5] = g.spare.design;
@@ -491,11 +491,11 @@ Result<void> addRefitedShipToQueue(Game& g) {
 
 void bqStoreQueueAsItStands(Game& g) {
   removeShips(g, true);
-  handleColony(g).Queue = bq(g).cur;
+  handleColony(g).Queue = buildqQueueBq(g).cur;
 }
 
 Result<void> bqStoreQueue(Game& g) {
-  auto& q = bq(g);
+  auto& q = buildqQueueBq(g);
   endMode(g);
   Colony& c = handleColony(g);
   c.AutoBuild = static_cast<std::uint8_t>(q.auto_);
@@ -517,21 +517,21 @@ Result<void> bqStoreQueue(Game& g) {
       auto yes = ask(g, 59, cSprintf(eStr(g, 59), {name, name}));
       if (!yes) return fail(yes.error());
       if (!*yes) {
-        if (auto r = refresh(g); !r) return r;
+        if (auto r = buildqQueueRefresh(g); !r) return r;
         break;
       }
     }
     for (int j = 0; j < kQueueSlots; ++j) {
       if (continuousEntry(q.cur[u(j)]) && blocking() >= 0) removeWithMarkers(q.cur, j);
     }
-    if (auto r = refresh(g); !r) return r;
+    if (auto r = buildqQueueRefresh(g); !r) return r;
   }
   bqStoreQueueAsItStands(g);
   return {};
 }
 
 Result<bool> bqDiscardQueue(Game& g) {
-  auto& q = bq(g);
+  auto& q = buildqQueueBq(g);
   if (q.mode != 0 || q.active != -1) {
     endMode(g);
     q.active = -1;
@@ -544,7 +544,7 @@ Result<bool> bqDiscardQueue(Game& g) {
     auto yes = ask(g, 476, eStr(g, 476));
     if (!yes) return yes;
     if (!*yes) return false;
-    if (auto r = refresh(g); !r) return fail(r.error());
+    if (auto r = buildqQueueRefresh(g); !r) return fail(r.error());
     break;
   }
   removeShips(g, false);

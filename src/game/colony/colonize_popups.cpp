@@ -39,7 +39,7 @@
 namespace starmantle::game {
 namespace {
 
-constexpr int kColonyBase = 11;
+constexpr int kColonizePopupsColonyBase = 11;
 constexpr std::uint32_t kColonyBasePrice = 0x17EC16;  // building 11's cost word and the next
 constexpr std::uint32_t kColours = 0x1831B7;
 constexpr std::uint32_t kSelectionHelp = 0x18352E;
@@ -47,11 +47,11 @@ constexpr std::uint32_t kConfirmationHelp = 0x183506;
 constexpr std::uint32_t kMarkup0 = 0x179E6E, kMarkup1 = 0x179E6B;
 constexpr std::uint32_t kSpecialNamePointers = 0x18F9B8;
 constexpr int kFirstReportString = 169;
-constexpr int kLandingScreen = 33;
+constexpr int kColonizePopupsLandingScreen = 33;
 constexpr int kReportsScreen = 39;
 constexpr std::int8_t kMaroonedHero = 8;
 
-CArg num(std::int64_t v) { return CArg{v}; }
+CArg colonizePopupsNum(std::int64_t v) { return CArg{v}; }
 
 bool validStar(const State& s, int star) {
   return star >= 0 && star < std::clamp<int>(s.NumStars, 0, kMaxStars);
@@ -69,7 +69,8 @@ int nextBaseColony(const State& s, int player, int star) {
     const int p = st.Planets[u(k)];
     if (p < 0) continue;
     const int c = s.planet(p).Colony;
-    if (c >= 0 && s.colony(c).Owner == player && s.colony(c).Buildings[u(kColonyBase)] != 0)
+    if (c >= 0 && s.colony(c).Owner == player &&
+        s.colony(c).Buildings[u(kColonizePopupsColonyBase)] != 0)
       return c;
   }
   return -1;
@@ -82,9 +83,9 @@ void sellBackBases(Game& g, int player, int star, int b) {
   Player* owner = s.playerAt(player);
   auto sell = [&](int c) {
     if (owner != nullptr) owner->BC += refund;
-    s.colonyAt(c)->Buildings[u(kColonyBase)] = 0;
+    s.colonyAt(c)->Buildings[u(kColonizePopupsColonyBase)] = 0;
   };
-  if (b >= 0 && s.colony(b).Buildings[u(kColonyBase)] != 0) sell(b);
+  if (b >= 0 && s.colony(b).Buildings[u(kColonizePopupsColonyBase)] != 0) sell(b);
   for (int c = nextBaseColony(s, player, star); c >= 0; c = nextBaseColony(s, player, star))
     sell(c);
 }
@@ -338,15 +339,16 @@ std::string newColonyConfirmationText(Game& g, int planet) {
   const std::string c0 = g.exe->cstring(kMarkup0), c1 = g.exe->cstring(kMarkup1);
   std::string t = fmtE(g, 209, {planetName(g, planet)});
   if (f[4] % 2 != 0) {
-    t += fmtE(g, 100, {c0, c1, num(f[4] / 2), num(f[4] % 2)});
+    t += fmtE(g, 100, {c0, c1, colonizePopupsNum(f[4] / 2), colonizePopupsNum(f[4] % 2)});
   } else {
-    t += fmtE(g, 101, {c0, c1, num(f[4] / 2)});
+    t += fmtE(g, 101, {c0, c1, colonizePopupsNum(f[4] / 2)});
   }
-  t += fmtE(g, 107, {c0, c1, num(f[5])});
-  t += fmtE(g, 115, {c0, c1, num(f[6])});
-  t += fmtE(g, 108, {c0, c1, num(f[1])});
-  t += fmtE(g, 120, {c0, c1, num(f[3])});
-  t += fmtE(g, 110, {c0, c1, num(planetMaxPopulationForPlayer(g, planet, s.PlayerNum))});
+  t += fmtE(g, 107, {c0, c1, colonizePopupsNum(f[5])});
+  t += fmtE(g, 115, {c0, c1, colonizePopupsNum(f[6])});
+  t += fmtE(g, 108, {c0, c1, colonizePopupsNum(f[1])});
+  t += fmtE(g, 120, {c0, c1, colonizePopupsNum(f[3])});
+  t += fmtE(g, 110,
+            {c0, c1, colonizePopupsNum(planetMaxPopulationForPlayer(g, planet, s.PlayerNum))});
   return t;
 }
 
@@ -420,7 +422,7 @@ Result<int> colonizeShow(Game& g, int player, int star, int b, int colonyShip, i
       const int refund = colonyBaseRefund(g);
       auto format = reportString(g, 5);
       if (!format) return fail(format.error());
-      auto yes = colonyAsk(g, cSprintf(cFormat(*format), {num(refund)}));
+      auto yes = colonyAsk(g, cSprintf(cFormat(*format), {colonizePopupsNum(refund)}));
       if (!yes) return fail(yes.error());
       if (*yes) {
         sellBackBases(g, player, star, b);
@@ -455,7 +457,7 @@ Result<int> colonizeShow(Game& g, int player, int star, int b, int colonyShip, i
     killShip(g, colonyShip);
     updateShipIconsInBetweenTurns(g);
   } else {
-    removeBuilding(g, b, kColonyBase);
+    removeBuilding(g, b, kColonizePopupsColonyBase);
     base = nextBaseColony(s, player, star);
   }
   if (starNColonizablePlanets(s, star, player) == 0) {
@@ -466,7 +468,7 @@ Result<int> colonizeShow(Game& g, int player, int star, int b, int colonyShip, i
   const Planet& p = s.planet(r);
   g.screenData[0] = p.Star;
   g.screenData[1] = p.Orbit;
-  g.currentScreen = kLandingScreen;
+  g.currentScreen = kColonizePopupsLandingScreen;
   g.returnScreen = kReportsScreen;
   g.globalEsc = true;
   return 3;

@@ -15,7 +15,7 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint32_t kBuildingTable = 0x17EB43;  // 49 records of 19 bytes
+constexpr std::uint32_t kColonyBldgBuildingTable = 0x17EB43;  // 49 records of 19 bytes
 constexpr std::uint32_t kHousingKinds = 0xBA77C;    // 4 int16
 constexpr std::uint32_t kCellOrder = 0xBA7CC;       // 36 (c, r) pairs, farthest first
 constexpr std::uint32_t kRoadOrder = 0xB4D5B;       // 49 (c, r) pairs, farthest first
@@ -50,12 +50,12 @@ std::int32_t corner(Game& g, std::uint32_t table, int c, int r, int which) {
 
 int buildingKind(Game& g, int b) {
   if (b < 0 || b >= kBuildings) return 0;
-  return g.exe->u8(kBuildingTable + static_cast<std::uint32_t>(19 * b + 8));
+  return g.exe->u8(kColonyBldgBuildingTable + static_cast<std::uint32_t>(19 * b + 8));
 }
 
 std::int32_t buildingTableCost(Game& g, int b) {
   if (b < 0 || b >= kBuildings) return 0;
-  return g.exe->i32(kBuildingTable + static_cast<std::uint32_t>(19 * b + 2));
+  return g.exe->i32(kColonyBldgBuildingTable + static_cast<std::uint32_t>(19 * b + 2));
 }
 
 plotCR findReplacementSlotForBuilding(Game& g, int code, int c, int r) {

@@ -19,7 +19,7 @@ namespace starmantle::game {
 namespace {
 
 constexpr std::uint32_t kQuotient = 0x179F58;  // the whole part
-constexpr std::uint32_t kTabStops = 0x179F60;
+constexpr std::uint32_t kColonyBreakdownTabStops = 0x179F60;
 constexpr std::uint32_t kLeftJustified = 0x179F6E;
 constexpr std::uint32_t kPercentSuffix = 0x179F71;  // tab, %+d%%, tab, label, suffix
 constexpr std::uint32_t kPercent = 0x179F7E;        // tab, %+d%%, tab, label
@@ -71,7 +71,7 @@ std::string formatQuotient(Game& g, std::int32_t a, std::int32_t d) {
 }
 
 explanation::explanation(Game& game) : g(game) {
-  b = g.exe->cstring(kTabStops) + g.exe->cstring(kLeftJustified);
+  b = g.exe->cstring(kColonyBreakdownTabStops) + g.exe->cstring(kLeftJustified);
 }
 
 void explanation::f(std::uint32_t format, std::initializer_list<CArg> args) {

@@ -38,12 +38,12 @@ constexpr std::uint32_t kHighlightColours = 0x182C26;
 constexpr std::uint32_t kSpecialColours = 0x182C46;
 constexpr std::uint32_t kBannerColours = 0x182C56;
 constexpr std::uint32_t kUnitNames = 0x17FFA6;  // 12-byte records
-constexpr std::uint32_t kCellOrder = 0xBA7CC;   // 36 (c, r) pairs, farthest first
-constexpr std::uint32_t kMinSpace = 0x183684;
+constexpr std::uint32_t kColonyDrawCellOrder = 0xBA7CC;  // 36 (c, r) pairs, farthest first
+constexpr std::uint32_t kColonyDrawMinSpace = 0x183684;
 
 font::Colors colours(Game& g, std::uint32_t at) { return classicColourSet(g, at); }
 
-CArg num(std::int64_t v) { return CArg{v}; }
+CArg colonyDrawNum(std::int64_t v) { return CArg{v}; }
 
 font::Printer& printer(Game& g) { return g.e->text->P; }
 
@@ -51,7 +51,7 @@ font::Printer& printer(Game& g) { return g.e->text->P; }
 // texts pass the blink phase).
 void normalFont(Game& g, int style) { setColonyFontTo(g, style); }
 
-bool isHousing(int v) { return v == 3 || v == 14 || v == 40 || v == 41; }
+bool colonyDrawIsHousing(int v) { return v == 3 || v == 14 || v == 40 || v == 41; }
 
 bool scannedPlot(const colonyScreenState& cs) { return cs.scannedC != -1 && cs.scannedR != -1; }
 
@@ -153,7 +153,8 @@ Result<void> drawTroops(Game& g) {
       if (auto r = engine::Draw(*g.e, 30 * t.slot, y, p); !r) return r;
       normalFont(g, 3);
       const int n = t.kind == 0 ? c.Marines : c.Armor;
-      if (auto r = g.e->text->Print(30 * t.slot + 30, y, fmtE(g, 124, {num(n)})); !r) return r;
+      if (auto r = g.e->text->Print(30 * t.slot + 30, y, fmtE(g, 124, {colonyDrawNum(n)})); !r)
+        return r;
     } else {
       for (int i = 0; i < t.slots; ++i) {
         if (auto r = engine::Draw(*g.e, 30 * (t.slot + i), y, p); !r) return r;
@@ -186,7 +187,7 @@ Result<void> drawLeader(Game& g) {
     darkenFill(*g.e, 550, 433, 623, 442);
     return g.e->text->PrintCentered(586, 433, save::CString(l.Name));
   }
-  return g.e->text->PrintCentered(586, 433, fmtE(g, 285, {num(l.ETA)}));
+  return g.e->text->PrintCentered(586, 433, fmtE(g, 285, {colonyDrawNum(l.ETA)}));
 }
 
 Result<void> drawProductionRows(Game& g) {
@@ -248,7 +249,9 @@ Result<void> drawTitleAndPopulation(Game& g) {
   p.SetSpacing(2);
   const int people = sumColonists(g, g.colonyHandle, -1, -1, -1, -1);
   if (auto r = g.e->text->PrintRight(
-          638, 3, fmtE(g, 424, {num(people + f / 1000), num(f % 1000), num(growth)}));
+          638, 3,
+          fmtE(g, 424,
+               {colonyDrawNum(people + f / 1000), colonyDrawNum(f % 1000), colonyDrawNum(growth)}));
       !r)
     return r;
   normalFont(g, 3);
@@ -297,7 +300,7 @@ Result<void> drawBuildBox(Game& g) {
   if (auto r = drawColonyPCBar(g, 606, 43, cost, c.Pending != 0 ? cost : c.Production); !r)
     return r;
   normalFont(g, 1);
-  auto minSpace = g.exe->bytes(kMinSpace, 6);
+  auto minSpace = g.exe->bytes(kColonyDrawMinSpace, 6);
   if (auto r = g.e->text->SqueezePrintParagraph(522, 38, 112, 141, selectionName(g, code),
                                                 engine::JustifyCentre, false, minSpace);
       !r)
@@ -308,7 +311,8 @@ Result<void> drawBuildBox(Game& g) {
   }
   normalFont(g, 0);
   if (auto r = g.e->text->Print(
-          531, 103, fmtE(g, 32, {num(calculateCurrentProductionTurnCount(g, g.colonyHandle))}));
+          531, 103,
+          fmtE(g, 32, {colonyDrawNum(calculateCurrentProductionTurnCount(g, g.colonyHandle))}));
       !r)
     return r;
   const int paid = static_cast<std::uint16_t>(c.Production) + static_cast<std::uint16_t>(c.Pending);
@@ -321,7 +325,8 @@ Result<void> drawScannedTexts(Game& g) {
   const Colony& c = g.state->colony(g.colonyHandle);
   if (cs.scannedMilitary == 0 || cs.scannedMilitary == 1) {
     const int n = cs.scannedMilitary == 0 ? c.Marines : c.Armor;
-    if (auto r = printScannedString(g, fmtE(g, 14, {num(n), unitName(g, cs.scannedMilitary + 1)}));
+    if (auto r = printScannedString(
+            g, fmtE(g, 14, {colonyDrawNum(n), unitName(g, cs.scannedMilitary + 1)}));
         !r)
       return r;
   }
@@ -392,7 +397,7 @@ std::string unitName(Game& g, int k) {
 }
 
 Result<std::string> crBuildingName(Game& g, int id) {
-  if (isHousing(id)) return eStr(g, 322);
+  if (colonyDrawIsHousing(id)) return eStr(g, 322);
   if (id == 8) return eStr(g, 452);
   return techName(g, 295 + id);
 }
@@ -416,10 +421,11 @@ std::string planetSummaryString(Game& g, int planet, int style) {
   }
   const Colony& c = s.colony(p.Colony);
   if (style != -1) setColonyFontToPlayer(g, style, c.Owner);
-  return fmtE(
-      g, 41,
-      {save::CString(s.player(c.Owner).RaceName), gravity, minerals,
-       fmtE(g, 8, {num(c.PopCount), num(planetMaxPopulationForPlayer(g, planet, c.Owner))})});
+  return fmtE(g, 41,
+              {save::CString(s.player(c.Owner).RaceName), gravity, minerals,
+               fmtE(g, 8,
+                    {colonyDrawNum(c.PopCount),
+                     colonyDrawNum(planetMaxPopulationForPlayer(g, planet, c.Owner))})});
 }
 
 std::vector<troopPlace> colonyTroopPlaces(int marines, int armor) {
@@ -471,7 +477,7 @@ buildBoxArt colonyBuildBoxArt(Game& g, int code) {
   }
   if (code == -3 || (code >= 1 && code <= 48)) return {K::building, code, 578, 148};
   if (code <= -100) return {K::shipRecord, -code - 100, 578, 77};
-  logOnce(g, fmtE(g, 247, {num(code)}));
+  logOnce(g, fmtE(g, 247, {colonyDrawNum(code)}));
   return {};
 }
 
@@ -532,7 +538,8 @@ Result<void> drawColonyBldgs(Game& g) {
   const bool scanned = scannedPlot(cs);
   if (!g.col->fullDraw && !scanned) return {};
   for (std::uint32_t k = 0; k < 36; ++k) {
-    const int c = g.exe->u8(kCellOrder + 2 * k), r = g.exe->u8(kCellOrder + 2 * k + 1);
+    const int c = g.exe->u8(kColonyDrawCellOrder + 2 * k),
+              r = g.exe->u8(kColonyDrawCellOrder + 2 * k + 1);
     if (c > 5 || r > 5) continue;
     if (auto d = drawVeggieCR(g, c, r, !scanned); !d) return d;
     if (plotValue(cs, c, r) == 0) continue;

@@ -26,8 +26,8 @@ namespace starmantle::game {
 namespace {
 
 constexpr std::uint32_t kNormalColours = 0x182C2E;
-constexpr std::uint32_t kHighlightColours = 0x182C26;
-constexpr std::uint32_t kSpecialColours = 0x182C46;
+constexpr std::uint32_t kColonyHelpersHighlightColours = 0x182C26;
+constexpr std::uint32_t kColonyHelpersSpecialColours = 0x182C46;
 constexpr std::uint32_t kBlueNormalColours = 0x182C3E;
 constexpr std::uint32_t kBlueSpecialColours = 0x182C4E;
 constexpr std::uint32_t kColony2Name = 0x182984;
@@ -40,9 +40,9 @@ constexpr std::uint32_t kClimateNames = 0x18F990;
 constexpr std::uint32_t kMineralNames = 0x192BF4;
 constexpr std::uint32_t kGravityNames = 0x192C74;
 constexpr std::uint32_t kSpecialNames = 0x18F9B8;
-constexpr std::uint32_t kMinSpace = 0x183684;  // one byte per style 0..5
+constexpr std::uint32_t kColonyHelpersMinSpace = 0x183684;  // one byte per style 0..5
 
-font::Colors colours(Game& g, std::uint32_t at) { return classicColourSet(g, at); }
+font::Colors colonyHelpersColours(Game& g, std::uint32_t at) { return classicColourSet(g, at); }
 
 }  // namespace
 
@@ -57,9 +57,9 @@ void setColonyFontToBlue(Game& g, int style, bool blue) {
   if (!g.e || !g.e->text) return;
   font::Printer& p = g.e->text->P;
   p.SetOutlineColor(80, 80);
-  p.SetStyleShadow(style, colours(g, blue ? kBlueNormalColours : kNormalColours), 1);
-  p.Highlight = colours(g, kHighlightColours);
-  p.Special = colours(g, blue ? kBlueSpecialColours : kSpecialColours);
+  p.SetStyleShadow(style, colonyHelpersColours(g, blue ? kBlueNormalColours : kNormalColours), 1);
+  p.Highlight = colonyHelpersColours(g, kColonyHelpersHighlightColours);
+  p.Special = colonyHelpersColours(g, blue ? kBlueSpecialColours : kColonyHelpersSpecialColours);
 }
 
 void setColonyFontTo(Game& g, int style) { setColonyFontToBlue(g, style, false); }
@@ -323,7 +323,7 @@ Result<void> drawPlanetSummary(Game& g, int x, int y, int planet) {
   auto frame = cAnims(g, 14);
   if (!frame) return fail(frame.error());
   if (auto r = engine::Draw(e, x, y, **frame); !r) return r;
-  auto minSpace = g.exe->bytes(kMinSpace, 6);
+  auto minSpace = g.exe->bytes(kColonyHelpersMinSpace, 6);
   return e.text->SqueezePrintFormattedParagraph(x + 14, y + 45, 154, 140,
                                                 planetDescription(g, planet), 0, false, minSpace);
 }

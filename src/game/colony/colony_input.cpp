@@ -55,7 +55,7 @@ void restore(Game& g) {
 
 Colony& current(Game& g) { return *g.state->colonyAt(g.colonyHandle); }
 
-bool isHousing(int v) { return v == 3 || v == 14 || v == 40 || v == 41; }
+bool colonyInputIsHousing(int v) { return v == 3 || v == 14 || v == 40 || v == 41; }
 
 void markCheater(Game& g) {
   Player* p = g.state->playerAt(g.state->PlayerNum);
@@ -438,7 +438,7 @@ Result<void> checkBldgFieldsAt(Game& g, std::int64_t& input, std::int64_t under,
       const bool in = v != 0 && xyInBldgPoly(g, mx, my, c, r);
       const bool hasField = f != kNoColonyField;
       if ((hasField && input == f) || (input == z && in)) {
-        if (!isHousing(v) && v != 8 && v != 9) {
+        if (!colonyInputIsHousing(v) && v != 8 && v != 9) {
           auto name = crBuildingName(g, v);
           if (!name) return fail(name.error());
           if (auto d = sellBuilding(g, v, *name, true); !d) return d;
@@ -447,7 +447,7 @@ Result<void> checkBldgFieldsAt(Game& g, std::int64_t& input, std::int64_t under,
         return {};
       }
       if ((hasField && input == -f) || (input == -z && in)) {
-        if (!isHousing(v) && v != 8) {
+        if (!colonyInputIsHousing(v) && v != 8) {
           if (auto d = buildingDescriptionBox(g, v, true); !d) return d;
           restore(g);
         }

@@ -30,7 +30,7 @@ namespace {
 
 constexpr std::uint32_t kRaceIconName = 0x1829A9;
 constexpr std::uint32_t kRaceOrder = 0xB4D47;  // 10 race slots, 16-bit
-constexpr std::uint32_t kMinSpace = 0x183684;
+constexpr std::uint32_t kColonyPopMinSpace = 0x183684;
 constexpr std::uint32_t kClusterStart = 0x182974;
 constexpr std::uint32_t kColonyNStart = 0x182AB7;
 constexpr std::uint32_t kSquishStart = 0x182AB9;
@@ -63,7 +63,7 @@ bool anyLifted(Game& g, int colony) {
 }
 
 // The standard pointer regions with field drawing on.
-void normalPointer(Game& g) {
+void colonyPopNormalPointer(Game& g) {
   if (!g.e) return;
   engine::SetMouseList(*g.e, engine::defaultPointerList());
   g.e->f.EnableDrawAllFields();
@@ -73,7 +73,7 @@ Result<void> message(Game& g, const std::string& title, const std::string& text)
   return colonyMessage(g, title, text);
 }
 
-Result<bool> ask(Game& g, const std::string& text) { return colonyAsk(g, text); }
+Result<bool> colonyPopAsk(Game& g, const std::string& text) { return colonyAsk(g, text); }
 
 bool blockadedFor(Game& g, int star, int player) {
   return player >= 0 && player < 8 && (g.state->star(star).Blockaded & (1u << player)) != 0;
@@ -182,7 +182,7 @@ Result<int> doColonyInfoPopStuffForPop(Game& g, int colony, int job, int mode, i
   const Colony& c = g.state->colony(colony);
   if (mode == kPopDraw && job == 0 && c.CanFarm == 0 && g.e) {
     setColonyFontTo(g, 3);
-    auto minSpace = g.exe->bytes(kMinSpace, 6);
+    auto minSpace = g.exe->bytes(kColonyPopMinSpace, 6);
     const bool summaryFrench = g.currentScreen == 20 && g.settings.Language() == 1;
     if (auto r = g.e->text->SqueezePrintParagraph(x0, summaryFrench ? y - 1 : y + 5, x1 - x0,
                                                   summaryFrench ? 34 : 28, eStr(g, 387), 2, false,
@@ -335,7 +335,7 @@ void clearCluster(Game& g) {
     for (int i = 0; i < popCount(g, c); ++i) word(g, c, i).SetInPlace(true);
   }
   g.col->clusterN = -1;
-  normalPointer(g);
+  colonyPopNormalPointer(g);
 }
 
 Result<void> drawCluster(Game& g, int x, int y) {
@@ -522,8 +522,8 @@ Result<void> sendCluster(Game& g, int target, int job) {
           q = moved == 0
                   ? fmtE(g, 518, {std::int64_t{k.eta}})
                   : fmtE(g, 516, {std::int64_t{moved}, std::int64_t{still}, std::int64_t{k.eta}});
-        normalPointer(g);
-        auto yes = ask(g, q);
+        colonyPopNormalPointer(g);
+        auto yes = colonyPopAsk(g, q);
         if (!yes) return fail(yes.error());
         cg.fullDraw = true;
         clearMousePicture(g);
@@ -543,7 +543,7 @@ Result<void> sendCluster(Game& g, int target, int job) {
                              std::pair{k.conquered, 526}}) {
         if (flag) lines.push_back(eStr(g, n));
       }
-      normalPointer(g);
+      colonyPopNormalPointer(g);
       cg.fullDraw = true;
       Result<void> shown{};
       if (lines.empty()) {
@@ -578,14 +578,14 @@ Result<void> sendCluster(Game& g, int target, int job) {
               planetName(g, g.state->colony(target).Planet), std::int64_t{last.eta}});
     if (last.targetBlockaded) text += eStr(g, 132);
     if (jobsChanged) text += eStr(g, 131);
-    normalPointer(g);
+    colonyPopNormalPointer(g);
     if (auto r = message(g, eStr(g, 469), text); !r) return r;
     clearMousePicture(g);
     colonyCalculation(g, c);
     if (target != c) colonyCalculation(g, target);
   }
   if (!anyLifted(g, c)) {
-    normalPointer(g);
+    colonyPopNormalPointer(g);
     if (auto r = resetFieldMode(g); !r) return r;
     cg.clusterN = -1;
   }

@@ -34,14 +34,14 @@ namespace {
 
 constexpr std::uint32_t kPopupColours = 0x182C2E;
 constexpr std::uint32_t kTransportHelp = 0x18343E;
-constexpr std::uint32_t kMinSpace = 0x183684;
+constexpr std::uint32_t kColonyPopupsMinSpace = 0x183684;
 constexpr std::uint32_t kLeftMarkup = 0x179F43;
 constexpr std::uint32_t kRightMarkup = 0x179F40;
 constexpr int kRows = 6;
 
 xportState& xp(Game& g) { return g.cscr->xp; }
 
-CArg num(std::int64_t v) { return CArg{v}; }
+CArg colonyPopupsNum(std::int64_t v) { return CArg{v}; }
 
 void popupFont(Game& g) { g.e->text->P.SetStyleShadow(1, classicColourSet(g, kPopupColours), 1); }
 
@@ -88,7 +88,7 @@ Result<void> drawXportColony(Game& g, int colony, int row) {
     setColonyFontTo(g, 4);
   }
   const int y = 54 + 38 * row;
-  auto minSpace = g.exe->bytes(kMinSpace, 6);
+  auto minSpace = g.exe->bytes(kColonyPopupsMinSpace, 6);
   if (auto r = g.e->text->SqueezePrintParagraph(15, y, 130, 28, planetName(g, c.Planet),
                                                 engine::JustifyLeft, false, minSpace);
       !r)
@@ -338,7 +338,7 @@ Result<void> drawTroopPopup(Game& g, const keptRedraw& kept) {
   const std::string left = g.exe->cstring(kLeftMarkup), right = g.exe->cstring(kRightMarkup);
   const summaryPrint printData = [&](const std::string& name, std::int16_t n) -> Result<void> {
     setColonyFontTo(g, 2);
-    const std::string text = fmtE(g, 75, {left, name, right, num(n)});
+    const std::string text = fmtE(g, 75, {left, name, right, colonyPopupsNum(n)});
     auto r = e.text->PrintFormatted(11, 339 + 11 * line, w - 18, text, engine::JustifyLeft);
     ++line;
     return r;
@@ -352,14 +352,16 @@ Result<void> drawTroopPopup(Game& g, const keptRedraw& kept) {
     if (!troop) return fail(troop.error());
     setColonyFontToPlayer(g, 1, f.player);
     const auto k = static_cast<std::size_t>(i);
-    if (auto r = e.text->PrintCentered(x, 465, fmtE(g, 13, {num(f.strength[k] - f.bonus.s8(15))}));
-        !r)
-      return r;
-    if (auto r = e.text->PrintCentered(x, 456, fmtE(g, f.hits[k] <= 1 ? 22 : 23, {num(f.hits[k])}));
+    if (auto r = e.text->PrintCentered(
+            x, 465, fmtE(g, 13, {colonyPopupsNum(f.strength[k] - f.bonus.s8(15))}));
         !r)
       return r;
     if (auto r = e.text->PrintCentered(
-            x, 447, fmtE(g, 14, {num(f.count[k]), playerTroopName(g, f.player, i)}));
+            x, 456, fmtE(g, f.hits[k] <= 1 ? 22 : 23, {colonyPopupsNum(f.hits[k])}));
+        !r)
+      return r;
+    if (auto r = e.text->PrintCentered(
+            x, 447, fmtE(g, 14, {colonyPopupsNum(f.count[k]), playerTroopName(g, f.player, i)}));
         !r)
       return r;
     if (*troop) {

@@ -36,9 +36,9 @@ constexpr int kHelpRecords = 17;
 constexpr std::uint32_t kPlotFieldOrder = 0xBA784;  // 36 (c, r) pairs, farthest first
 constexpr std::uint32_t kBuilderColours = 0xBA6FB;
 constexpr std::uint32_t kViewerColours = 0xBA71A;
-constexpr int kColonyScreen = 1;
-constexpr int kProductionPopup = 25;
-constexpr int kLandingScreen = 33;
+constexpr int kColonyScreenColonyScreen = 1;
+constexpr int kColonyScreenProductionPopup = 25;
+constexpr int kColonyScreenLandingScreen = 33;
 
 // A hot key's text: E-string n, whose first letter is the key.
 std::string key(Game& g, int n) { return eStr(g, n); }
@@ -86,7 +86,7 @@ Result<void> doColonyScreen(Game& g, int colony, bool& leave) {
     if (!r) return fail(r.error());
     return {};
   }
-  g.currentScreen = kColonyScreen;
+  g.currentScreen = kColonyScreenColonyScreen;
   g.returnScreen = 0;
   g.screenData[0] = p.Star;
   g.screenData[1] = p.Orbit;
@@ -485,7 +485,8 @@ Result<void> runColonyScreen(Game& g, std::int16_t player) {
   engine::SetMouseList(e, {engine::MouseRegion{0, 0, 0, 0, 639, 479}});
   e.V.SetPageOff();
   e.V.SetRefreshStencil();
-  const bool quiet = g.previousScreen == kProductionPopup || g.previousScreen == kLandingScreen;
+  const bool quiet = g.previousScreen == kColonyScreenProductionPopup ||
+                     g.previousScreen == kColonyScreenLandingScreen;
   if (!quiet) {
     if (auto r = engine::FastFadeOut(e); !r) return r;
   }

@@ -29,14 +29,14 @@ namespace {
 
 constexpr std::uint32_t kArchiveName = 0x179DF0;  // "refitpup.LBX"
 constexpr std::uint32_t kColon = 0x179DFD;
-constexpr std::uint32_t kHelpList = 0x183376;
-constexpr int kHelpRecords = 7;
-constexpr std::uint32_t kMinSpace = 0x183684;
+constexpr std::uint32_t kColrefitHelpList = 0x183376;
+constexpr int kColrefitHelpRecords = 7;
+constexpr std::uint32_t kColrefitMinSpace = 0x183684;
 constexpr std::uint32_t kDimmed = 0x182C36, kNormal = 0x182C2E, kBlue = 0x182C3E;
 constexpr std::uint32_t kHighlight = 0x182C26, kSpecial = 0x182C46;
 constexpr int kCells = 15;
 
-Result<void> set(int& slot, Result<std::int64_t> r) {
+Result<void> colrefitSet(int& slot, Result<std::int64_t> r) {
   if (!r) return fail(r.error());
   slot = static_cast<int>(*r);
   return {};
@@ -103,7 +103,7 @@ Result<void> printDesignParagraph(Game& g, const save::Design& d, int ship, int 
       g, d, ship, [&g](std::string_view s) { return g.e->text->P.Width(s); });
   if (!text) return fail(text.error());
   return g.e->text->SqueezePrintFormattedParagraph(168, 248, width, 169, *text, 0, false,
-                                                   g.exe->bytes(kMinSpace, 6));
+                                                   g.exe->bytes(kColrefitMinSpace, 6));
 }
 
 void drawIndicator(Game& g) {
@@ -130,7 +130,7 @@ Result<void> drawShip2(Game& g, int ship, int i) {
   if (label == 0) return {};
   setColonyFontToRed(g, 1, 1);
   return g.e->text->SqueezePrintParagraph(cellX(i), 77 + 61 * (i / 5), 55, 56, eStr(g, label), 2,
-                                          false, g.exe->bytes(kMinSpace, 6));
+                                          false, g.exe->bytes(kColrefitMinSpace, 6));
 }
 
 Result<void> drawRefitPopup(Game& g) {
@@ -164,31 +164,32 @@ Result<void> refitAddFields(Game& g) {
       rf.shipF[u(i)] = kNoColonyField;
       continue;
     }
-    if (auto r = set(rf.shipF[u(i)], engine::AddHiddenField(e, cellX(i), cellY(i), cellX(i) + 55,
-                                                            cellY(i) + 56, none, 0));
+    if (auto r = colrefitSet(
+            rf.shipF[u(i)],
+            engine::AddHiddenField(e, cellX(i), cellY(i), cellX(i) + 55, cellY(i) + 56, none, 0));
         !r)
       return r;
   }
-  if (auto r = set(rf.fDown,
-                   engine::AddButtonField(e, 469, 407, none, rf.anims[1].get(), eStr(g, 137), 40));
+  if (auto r = colrefitSet(
+          rf.fDown, engine::AddButtonField(e, 469, 407, none, rf.anims[1].get(), eStr(g, 137), 40));
       !r)
     return r;
-  if (auto r =
-          set(rf.fUp, engine::AddButtonField(e, 468, 46, none, rf.anims[2].get(), eStr(g, 11), 40));
+  if (auto r = colrefitSet(
+          rf.fUp, engine::AddButtonField(e, 468, 46, none, rf.anims[2].get(), eStr(g, 11), 40));
       !r)
     return r;
-  if (auto r =
-          set(rf.fCancel, engine::AddButtonField(e, 274, 440, none, rf.anims[3].get(), none, 40));
+  if (auto r = colrefitSet(rf.fCancel,
+                           engine::AddButtonField(e, 274, 440, none, rf.anims[3].get(), none, 40));
       !r)
     return r;
   const int range = refitRange(rf.n);
-  if (auto r =
-          set(rf.fScroll, engine::AddScrollField(e, 468, 69, 0, static_cast<std::int16_t>(range), 0,
-                                                 static_cast<std::int16_t>(range - kCells), 11, 336,
-                                                 &rf.slider, none, -1));
+  if (auto r = colrefitSet(
+          rf.fScroll, engine::AddScrollField(e, 468, 69, 0, static_cast<std::int16_t>(range), 0,
+                                             static_cast<std::int16_t>(range - kCells), 11, 336,
+                                             &rf.slider, none, -1));
       !r)
     return r;
-  return set(rf.fWhole, engine::AddHiddenField(e, 0, 0, 639, 479, none, -1));
+  return colrefitSet(rf.fWhole, engine::AddHiddenField(e, 0, 0, 639, 479, none, -1));
 }
 
 Result<void> drawShipDList(Game& g) {
@@ -240,8 +241,8 @@ Result<void> refitAdd2Fields(Game& g) {
   engine::Engine& e = *g.e;
   refitState& rf = refitRec(g);
   const std::string none = eStr(g, 12);
-  if (auto r =
-          set(rf.fCancel, engine::AddButtonField(e, 274, 440, none, rf.anims[3].get(), none, 40));
+  if (auto r = colrefitSet(rf.fCancel,
+                           engine::AddButtonField(e, 274, 440, none, rf.anims[3].get(), none, 40));
       !r)
     return r;
   for (int i = 0; i < 6; ++i) {
@@ -249,13 +250,15 @@ Result<void> refitAdd2Fields(Game& g) {
       rf.designF[u(i)] = kNoColonyField;
       continue;
     }
-    if (auto r = set(rf.designF[u(i)], engine::AddHiddenField(e, 161, 49 + (179 + 179 * i) / 8, 478,
-                                                              48 + (358 + 179 * i) / 8, none, 41));
+    if (auto r = colrefitSet(rf.designF[u(i)],
+                             engine::AddHiddenField(e, 161, 49 + (179 + 179 * i) / 8, 478,
+                                                    48 + (358 + 179 * i) / 8, none, 41));
         !r)
       return r;
   }
-  if (auto r = set(rf.fNew, engine::AddHiddenField(e, 161, 203, 478, 224, none, 41)); !r) return r;
-  return set(rf.fWhole, engine::AddHiddenField(e, 0, 0, 639, 479, none, -1));
+  if (auto r = colrefitSet(rf.fNew, engine::AddHiddenField(e, 161, 203, 478, 224, none, 41)); !r)
+    return r;
+  return colrefitSet(rf.fWhole, engine::AddHiddenField(e, 0, 0, 639, 479, none, -1));
 }
 
 using step = Result<void> (*)(Game&);
@@ -482,7 +485,7 @@ Result<int> colonyRefitPopup(Game& g) {
   rf.slider = static_cast<std::int16_t>(refitRange(rf.n) - kCells);
   rf.first = 0;
   if (auto r = openPopup(g, 0); !r) return fail(r.error());
-  g.e->f.SetHelpList(helpListAt(g, kHelpList, kHelpRecords));
+  g.e->f.SetHelpList(helpListAt(g, kColrefitHelpList, kColrefitHelpRecords));
   return refitRun(g, &drawRefitPopup, &refitAddFields, &refitEvaluateInput);
 }
 

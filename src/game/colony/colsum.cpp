@@ -40,36 +40,37 @@
 namespace starmantle::game {
 namespace {
 
-constexpr int kColonyScreen = 1;
-constexpr int kProductionPopup = 25;
-constexpr std::uint32_t kArchiveName = 0x182A16;  // "COLSUM.LBX"
+constexpr int kColsumColonyScreen = 1;
+constexpr int kColsumProductionPopup = 25;
+constexpr std::uint32_t kColsumArchiveName = 0x182A16;  // "COLSUM.LBX"
 constexpr std::uint32_t kStarArchiveName = 0x179DD4;
 constexpr std::uint32_t kFirstAtStart = 0x18315A;
 constexpr std::uint32_t kSliderAtStart = 0x18315C;
 constexpr std::uint32_t kSortAtStart = 0x183104;
-constexpr std::uint32_t kHelpList = 0x18329A;
-constexpr int kHelpRecords = 22;
+constexpr std::uint32_t kColsumHelpList = 0x18329A;
+constexpr int kColsumHelpRecords = 22;
 constexpr std::uint32_t kBuyX = 0xC221F, kBuyY = 0xC2233;  // ten int16 each
 constexpr std::uint32_t kLinkColours = 0xC2253;
 constexpr std::uint32_t kGoodEvents = 0x183160;
 constexpr std::uint32_t kEventNames = 0x19FA2C;
-constexpr std::uint32_t kBuildingTable = 0x17EB43;  // 19-byte records
-constexpr std::uint32_t kMinSpace = 0x183684;
+constexpr std::uint32_t kColsumBuildingTable = 0x17EB43;  // 19-byte records
+constexpr std::uint32_t kColsumMinSpace = 0x183684;
 // Markup of the formatted texts.
 constexpr std::uint32_t kRight = 0x179E00, kLeft = 0x179E03, kBlank = 0x179E0C;
-constexpr std::uint32_t kHighlight = 0x179E0E, kSpecial = 0x179E11, kNormal = 0x179E14;
+constexpr std::uint32_t kColsumHighlight = 0x179E0E, kColsumSpecial = 0x179E11,
+                        kColsumNormal = 0x179E14;
 constexpr std::uint32_t kEmpty = 0x179E17, kSpecial2 = 0x179E18;
 // The classic string tables of the planet words.
-constexpr std::uint32_t kSizeNames = 0x192BE0, kClimateNames = 0x18F990;
-constexpr std::uint32_t kGravityNames = 0x192C74, kMineralNames = 0x192BF4;
+constexpr std::uint32_t kColsumSizeNames = 0x192BE0, kColsumClimateNames = 0x18F990;
+constexpr std::uint32_t kColsumGravityNames = 0x192C74, kColsumMineralNames = 0x192BF4;
 
 constexpr std::array<int, 7> kSortX{89, 140, 219, 262, 326, 393, 480};
 constexpr std::array<int, 4> kJobX{101, 236, 378, 512};
 
-CArg num(std::int64_t v) { return CArg{v}; }
+CArg colsumNum(std::int64_t v) { return CArg{v}; }
 std::string markup(Game& g, std::uint32_t at) { return g.exe->cstring(at); }
 
-Result<void> set(int& slot, Result<std::int64_t> r) {
+Result<void> colsumSet(int& slot, Result<std::int64_t> r) {
   if (!r) return fail(r.error());
   slot = static_cast<int>(*r);
   return {};
@@ -143,7 +144,7 @@ Result<int> getScannedPop(Game& g, int k, int j) {
 
 Result<void> loadColSumAnims(Game& g) {
   colonySummaryState& cs = colsumState(g);
-  const std::string name = g.exe->cstring(kArchiveName);
+  const std::string name = g.exe->cstring(kColsumArchiveName);
   for (int i = 0; i < 21; ++i) {
     auto pic = picture(g, name, i);
     if (!pic) return fail(pic.error());
@@ -163,7 +164,7 @@ Result<void> loadColSumAnims(Game& g) {
 
 void setColonySummaryScreenHelpList(Game& g) {
   g.e->f.DeactivateHelpList();
-  g.e->f.SetHelpList(helpListAt(g, kHelpList, kHelpRecords));
+  g.e->f.SetHelpList(helpListAt(g, kColsumHelpList, kColsumHelpRecords));
 }
 
 Result<void> colsumAddFields(Game& g) {
@@ -173,34 +174,34 @@ Result<void> colsumAddFields(Game& g) {
   State& s = *g.state;
   const std::string none = eStr(g, 12);
   auto button = [&](int& slot, int x, int y, int pic, const std::string& k) {
-    return set(slot, engine::AddButtonField(e, x, y, none, cs.anims[u(pic)].get(), k, 40));
+    return colsumSet(slot, engine::AddButtonField(e, x, y, none, cs.anims[u(pic)].get(), k, 40));
   };
   if (auto r = button(cs.up, 619, 15, 2, eStr(g, 137)); !r) return r;
   if (auto r = button(cs.down, 619, 316, 3, eStr(g, 11)); !r) return r;
   if (auto r = button(cs.ret, 531, 445, 1, none); !r) return r;
-  if (auto r = set(cs.esc, engine::AddHotKey(e, eStr(g, 135))); !r) return r;
+  if (auto r = colsumSet(cs.esc, engine::AddHotKey(e, eStr(g, 135))); !r) return r;
   const std::array<std::string, 7> keys{eStr(g, 384), "p",          "f",         eStr(g, 327),
                                         "s",          eStr(g, 436), eStr(g, 193)};
   for (int k = 0; k < 7; ++k) {
-    if (auto r =
-            set(cs.sortBtn[u(k)], engine::AddMultiButtonField(
-                                      e, kSortX[u(k)], 446, none, cs.anims[u(4 + k)].get(),
-                                      &st.sortIndex, static_cast<std::int16_t>(k), 41, keys[u(k)]));
+    if (auto r = colsumSet(cs.sortBtn[u(k)],
+                           engine::AddMultiButtonField(
+                               e, kSortX[u(k)], 446, none, cs.anims[u(4 + k)].get(), &st.sortIndex,
+                               static_cast<std::int16_t>(k), 41, keys[u(k)]));
         !r)
       return r;
   }
   const int n = colsumCount(g);
   if (n >= kColsumRows) {
-    if (auto r =
-            set(cs.scroll, engine::AddScrollField(e, 621, 40, 0, static_cast<std::int16_t>(n), 0,
-                                                  static_cast<std::int16_t>(n - kColsumRows), 5,
-                                                  271, &st.slider, none, -1));
+    if (auto r = colsumSet(
+            cs.scroll, engine::AddScrollField(e, 621, 40, 0, static_cast<std::int16_t>(n), 0,
+                                              static_cast<std::int16_t>(n - kColsumRows), 5, 271,
+                                              &st.slider, none, -1));
         !r)
       return r;
   } else {
     cs.scroll = kNoColonyField;
   }
-  if (auto r = set(cs.redraw, engine::AddHotKey(e, eStr(g, 596))); !r) return r;
+  if (auto r = colsumSet(cs.redraw, engine::AddHotKey(e, eStr(g, 596))); !r) return r;
   if (auto r = addBuildListKeys(g, cs.fList, cs.fListShift); !r) return r;
   for (int k = 0; k < kColsumRows; ++k) {
     const int c = cs.listCol[u(k)];
@@ -209,32 +210,32 @@ Result<void> colsumAddFields(Game& g) {
       if (auto r = addFieldsPopFor(g, k); !r) return r;
       continue;
     }
-    if (auto r = set(cs.listF[u(k)],
-                     engine::AddHiddenField(e, 12, 35 + 31 * k, 101, 65 + 31 * k, none, -1));
+    if (auto r = colsumSet(cs.listF[u(k)],
+                           engine::AddHiddenField(e, 12, 35 + 31 * k, 101, 65 + 31 * k, none, -1));
         !r)
       return r;
-    if (auto r = set(cs.prodF[u(k)],
-                     engine::AddHiddenField(e, 512, 35 + 31 * k, 597, 65 + 31 * k, none, -1));
+    if (auto r = colsumSet(cs.prodF[u(k)],
+                           engine::AddHiddenField(e, 512, 35 + 31 * k, 597, 65 + 31 * k, none, -1));
         !r)
       return r;
     const int x = g.exe->i16(kBuyX + 2 * static_cast<std::uint32_t>(k));
     const int y = g.exe->i16(kBuyY + 2 * static_cast<std::uint32_t>(k));
     gfx::Picture* pic = cs.anims[u(11 + k)].get();
     if (colonyCanBuyProduct0(g, c) || s.colony(c).Pending != 0) {
-      if (auto r = set(cs.buyF[u(k)], engine::AddLockedButtonField(e, x, y, none, pic,
-                                                                   &cs.buyData[u(k)], none, 41));
+      if (auto r = colsumSet(cs.buyF[u(k)], engine::AddLockedButtonField(
+                                                e, x, y, none, pic, &cs.buyData[u(k)], none, 41));
           !r)
         return r;
     } else {
       const int w = pic ? pic->Width : 1, h = pic ? pic->Height : 1;
-      if (auto r =
-              set(cs.buyF[u(k)], engine::AddHiddenField(e, x, y, x + w - 1, y + h - 1, none, -1));
+      if (auto r = colsumSet(cs.buyF[u(k)],
+                             engine::AddHiddenField(e, x, y, x + w - 1, y + h - 1, none, -1));
           !r)
         return r;
     }
     if (auto r = addFieldsPopFor(g, k); !r) return r;
   }
-  return set(cs.whole, engine::AddHiddenField(e, 0, 0, 639, 479, g.exe->cstring(kBlank), -1));
+  return colsumSet(cs.whole, engine::AddHiddenField(e, 0, 0, 639, 479, g.exe->cstring(kBlank), -1));
 }
 
 Result<void> drawEmpireInfo(Game& g) {
@@ -243,15 +244,17 @@ Result<void> drawEmpireInfo(Game& g) {
   setColonyFontTo(g, 2);
   const std::string L = markup(g, kLeft), R = markup(g, kRight);
   const std::array<std::string, 6> lines{
-      fmtE(g, 118, {L, R, num(p.BC)}),
-      fmtE(g, 106, {L, R, p.NetIncome < 0 ? markup(g, kSpecial2) : eStr(g, 12), num(p.NetIncome)}),
-      fmtE(g, 114, {L, R, num(p.Population)}),
-      fmtE(g, 103, {L, R, num(p.FreightersFree)}),
-      fmtE(g, 102, {L, R, num(p.FoodSurplus)}),
-      fmtE(g, 117, {L, R, num(p.ResearchProduced)}),
+      fmtE(g, 118, {L, R, colsumNum(p.BC)}),
+      fmtE(g, 106,
+           {L, R, p.NetIncome < 0 ? markup(g, kSpecial2) : eStr(g, 12), colsumNum(p.NetIncome)}),
+      fmtE(g, 114, {L, R, colsumNum(p.Population)}),
+      fmtE(g, 103, {L, R, colsumNum(p.FreightersFree)}),
+      fmtE(g, 102, {L, R, colsumNum(p.FoodSurplus)}),
+      fmtE(g, 117, {L, R, colsumNum(p.ResearchProduced)}),
   };
   std::string text = lines[0];
-  for (std::size_t i = 1; i < lines.size(); ++i) text = fmtE(g, 71, {text, num(13), lines[i]});
+  for (std::size_t i = 1; i < lines.size(); ++i)
+    text = fmtE(g, 71, {text, colsumNum(13), lines[i]});
   if (auto r = g.e->text->PrintFormatted(520, 354, 104, text, 3); !r) return r;
   setColonyFontTo(g, 3);
   return {};
@@ -269,16 +272,16 @@ Result<void> drawColonyScanInfo(Game& g) {
   const Colony& col = s.colony(c);
   int growth = 0;
   for (auto v : col.PopGrowth) growth += v;
-  const std::string k = growth < 0 ? markup(g, kSpecial) : markup(g, kEmpty);
+  const std::string k = growth < 0 ? markup(g, kColsumSpecial) : markup(g, kEmpty);
   const Planet& p = s.planet(col.Planet);
-  const std::string text =
-      fmtE(g, 74,
-           {k, psEString(g, kSizeNames, p.Size), psEString(g, kClimateNames, col.Climate),
-            psEString(g, kGravityNames, p.Gravity), psEString(g, kMineralNames, p.Minerals),
-            num(col.PopCount), num(planetMaxPopulationForPlayer(g, col.Planet, s.PlayerNum)), k,
-            num(growth), markup(g, kNormal)});
+  const std::string text = fmtE(
+      g, 74,
+      {k, psEString(g, kColsumSizeNames, p.Size), psEString(g, kColsumClimateNames, col.Climate),
+       psEString(g, kColsumGravityNames, p.Gravity), psEString(g, kColsumMineralNames, p.Minerals),
+       colsumNum(col.PopCount), colsumNum(planetMaxPopulationForPlayer(g, col.Planet, s.PlayerNum)),
+       k, colsumNum(growth), markup(g, kColsumNormal)});
   return g.e->text->SqueezePrintFormattedParagraph(13, 354, 80, 88, text, 0, false,
-                                                   g.exe->bytes(kMinSpace, 6));
+                                                   g.exe->bytes(kColsumMinSpace, 6));
 }
 
 Result<void> drawColonySummaryForColony(Game& g, int k) {
@@ -298,16 +301,16 @@ Result<void> drawColonySummaryForColony(Game& g, int k) {
   int width = 89;
   if (event < 0) {
     const bool blockaded = blockadedForViewer(s, c);
-    const std::string prefix = blockaded ? fmtE(g, 70, {markup(g, kSpecial)}) : eStr(g, 12);
+    const std::string prefix = blockaded ? fmtE(g, 70, {markup(g, kColsumSpecial)}) : eStr(g, 12);
     line = fmtE(g, 81, {prefix, name, blockaded ? eStr(g, 134) : eStr(g, 12)});
   } else {
     const bool good = g.exe->u8(kGoodEvents + static_cast<std::uint32_t>(event)) != 0;
     line = fmtE(g, 85,
-                {name, fmtE(g, 70, {markup(g, good ? kHighlight : kSpecial)}),
+                {name, fmtE(g, 70, {markup(g, good ? kColsumHighlight : kColsumSpecial)}),
                  colsumEString(g, kEventNames + 4 * static_cast<std::uint32_t>(event))});
     width = 87;
   }
-  auto minSpace = g.exe->bytes(kMinSpace, 6);
+  auto minSpace = g.exe->bytes(kColsumMinSpace, 6);
   if (auto r = g.e->text->SqueezePrintFormattedParagraph(12, 49 + 31 * k, width, 23, line, 0, true,
                                                          minSpace);
       !r)
@@ -317,7 +320,7 @@ Result<void> drawColonySummaryForColony(Game& g, int k) {
   if (auto r = drawInfoPopFor(g, k); !r) return r;
   const int t = calculateCurrentProductionTurnCount(g, c);
   setColonyFontToBlue(g, 1, selected);
-  const std::string h = markup(g, kHighlight), o = markup(g, kNormal);
+  const std::string h = markup(g, kColsumHighlight), o = markup(g, kColsumNormal);
   std::string product;
   const bool autoBuild = col.AutoBuild != 0;
   if (col.Queue[0] == -1) {
@@ -326,9 +329,9 @@ Result<void> drawColonySummaryForColony(Game& g, int k) {
     const std::string what = selectionName(g, col.Queue[0]);
     const bool timed = t >= 1 && t <= 9999;
     if (timed && autoBuild) {
-      product = fmtE(g, 92, {h, o, what, num(t)});
+      product = fmtE(g, 92, {h, o, what, colsumNum(t)});
     } else if (timed) {
-      product = fmtE(g, 39, {what, num(t)});
+      product = fmtE(g, 39, {what, colsumNum(t)});
     } else if (autoBuild) {
       product = fmtE(g, 93, {h, o, what});
     } else {
@@ -438,7 +441,7 @@ int prodToSortType(Game& g, int code) {
   }
   if (code == -15) return 9999;
   if (code >= 1 && code <= 48)
-    return g.exe->i16(kBuildingTable + 2 + 19 * static_cast<std::uint32_t>(code)) + 10;
+    return g.exe->i16(kColsumBuildingTable + 2 + 19 * static_cast<std::uint32_t>(code)) + 10;
   if (code == -1 || code == -4 || code == -5 || code == -6 || code == -7) return -1;
   if (code == -2 || code == -3 || code == -10) return -2;
   return 0;
@@ -663,7 +666,7 @@ Result<bool> evaluateColListInput(Game& g, std::int64_t& input, std::int64_t sca
       } else {
         point(c);
         g.returnScreen = g.currentScreen;
-        g.currentScreen = kColonyScreen;
+        g.currentScreen = kColsumColonyScreen;
         input = cs.ret;
       }
     } else if (input == cs.prodF[u(k)]) {
@@ -673,7 +676,7 @@ Result<bool> evaluateColListInput(Game& g, std::int64_t& input, std::int64_t sca
       point(c);
       if (g.col->clusterN != -1) clearCluster(g);
       g.returnScreen = g.currentScreen;
-      g.currentScreen = kProductionPopup;
+      g.currentScreen = kColsumProductionPopup;
       return false;
     } else if (input == -cs.listF[u(k)]) {
       point(c);
@@ -700,7 +703,7 @@ Result<bool> colsumEvaluateInput(Game& g, std::int64_t& input, std::int64_t scan
   } else if (input == cs.ret || input == cs.esc) {
     if (g.col->clusterN != -1) clearCluster(g);
     if (g.currentScreen == g.returnScreen && g.bq->fromDesign != 0) {
-      g.currentScreen = kProductionPopup;
+      g.currentScreen = kColsumProductionPopup;
     } else {
       g.currentScreen = g.returnScreen = st.savedScreen;
     }
@@ -794,7 +797,7 @@ Result<void> colonySummaryScreen(Game& g) {
   colonySummaryStatics& st = colsumStatics(g);
   bindColonyBoxes(g);
   if (g.returnScreen != g.currentScreen && g.bq->fromDesign == 0 &&
-      g.returnScreen != kProductionPopup)
+      g.returnScreen != kColsumProductionPopup)
     st.savedScreen = g.returnScreen;
   if (auto r = loadColSumAnims(g); !r) return r;
   colsumFillList(g);
@@ -809,7 +812,7 @@ Result<void> colonySummaryScreen(Game& g) {
   setColonyFontTo(g, 1);
   engine::SetMouseList(e, {engine::MouseRegion{0, 0, 0, 0, 639, 479}});
   e.f.DeactivateAutoFunction();
-  const bool quiet = g.previousScreen == kProductionPopup;
+  const bool quiet = g.previousScreen == kColsumProductionPopup;
   if (!quiet) {
     if (auto r = engine::FastFadeOut(e); !r) return r;
     e.V.SetPageOff();

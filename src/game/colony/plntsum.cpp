@@ -39,12 +39,12 @@ namespace starmantle::game {
 namespace {
 
 constexpr std::uint32_t kArchiveNamePointer = 0x1822FA;  // -> "PLNTSUM.LBX"
-constexpr std::uint32_t kSortAtStart = 0x182306;
+constexpr std::uint32_t kPlntsumSortAtStart = 0x182306;
 constexpr std::array<std::uint32_t, 5> kFiltersAtStart{0x18230E, 0x182308, 0x18230A, 0x18230C,
                                                        0x182310};
 constexpr std::uint32_t kRowTops = 0x1822B8;  // nine int16
-constexpr std::uint32_t kHelpList = 0x181862;
-constexpr int kHelpRecords = 15;
+constexpr std::uint32_t kPlntsumHelpList = 0x181862;
+constexpr int kPlntsumHelpRecords = 15;
 constexpr std::uint32_t kFilterKeys = 0x179B79;  // "1".."5", two bytes apart
 constexpr std::uint32_t kColonyKey = 0x179B83, kOutpostKey = 0x179B85;
 constexpr std::uint32_t kUpKey = 0x179B87, kDownKey = 0x179B89, kReturnKey = 0x179B8B;
@@ -140,7 +140,7 @@ void planetSummaryState::setShip8(int entry, int offset, std::uint8_t v) {
 planetSummaryStatics& plntsumStatics(Game& g) {
   if (!g.psStat) {
     g.psStat = newRecord<planetSummaryStatics>();
-    g.psStat->sortChoice = g.exe->i16(kSortAtStart);
+    g.psStat->sortChoice = g.exe->i16(kPlntsumSortAtStart);
     for (std::size_t j = 0; j < kFiltersAtStart.size(); ++j)
       g.psStat->filters[j] = g.exe->i16(kFiltersAtStart[j]);
   }
@@ -350,7 +350,7 @@ Result<void> fadeToBlack(Game& g) {
 
 void setPlntSumScreenHelpList(Game& g) {
   g.e->f.DeactivateHelpList();
-  g.e->f.SetHelpList(helpListAt(g, kHelpList, kHelpRecords));
+  g.e->f.SetHelpList(helpListAt(g, kPlntsumHelpList, kPlntsumHelpRecords));
 }
 
 Result<void> loadPlanetSummaryPictures(Game& g) {

@@ -28,9 +28,9 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint32_t kSpecialNames = 0x18F9B8, kClimateNames = 0x18F990;
-constexpr std::uint32_t kGravityNames = 0x192C74, kMineralNames = 0x192BF4;
-constexpr std::uint32_t kSizeNames = 0x192BE0;
+constexpr std::uint32_t kPlntsumDrawSpecialNames = 0x18F9B8, kPlntsumDrawClimateNames = 0x18F990;
+constexpr std::uint32_t kPlntsumDrawGravityNames = 0x192C74, kPlntsumDrawMineralNames = 0x192BF4;
+constexpr std::uint32_t kPlntsumDrawSizeNames = 0x192BE0;
 constexpr std::uint32_t kOwnerFormat = 0x179B94;   // "(%s)"
 constexpr std::uint32_t kStatusFormat = 0x179B99;  // "%s%s"
 constexpr std::uint32_t kColonyMark = 0x179B92, kOutpostMark = 0x179B90;
@@ -38,7 +38,7 @@ constexpr std::array<std::uint32_t, 3> kStatusColours{0x1822A0, 0x1822A8, 0x1822
 constexpr std::uint32_t kMarkerColours = 0x99502, kLineColours = 0x99512;
 constexpr int kMapX = 443, kMapY = 17, kMapW = 180, kMapH = 116;
 
-CArg num(std::int64_t v) { return CArg{v}; }
+CArg plntsumDrawNum(std::int64_t v) { return CArg{v}; }
 
 std::string text(Game& g, int n, std::initializer_list<CArg> args) {
   return cSprintf(cFormat(hMessage(g, n)), args);
@@ -192,7 +192,8 @@ Result<void> printRow(Game& g, int i) {
   const bool planetSpecial =
       special == 4 || special == 5 || special == 6 || special == 7 || special == 10;
   if (planetSpecial && special == pl.Special) {
-    if (auto r = e.text->PrintCentered(61, d + 39, psEString(g, kSpecialNames, special)); !r)
+    if (auto r = e.text->PrintCentered(61, d + 39, psEString(g, kPlntsumDrawSpecialNames, special));
+        !r)
       return r;
   }
   p.SetStyle(2, c);
@@ -215,32 +216,34 @@ Result<void> printRow(Game& g, int i) {
   e.V.ResetWindow();
 
   const int y = d + 60 - h2;
-  const std::string climate = psEString(g, kClimateNames, pl.Climate);
+  const std::string climate = psEString(g, kPlntsumDrawClimateNames, pl.Climate);
   const int hc = fitted(g, climate, 65, c);
   if (auto r = e.text->PrintCentered(140, y, climate); !r) return r;
   p.SetStyle(1, c);
-  if (auto r =
-          e.text->PrintCentered(140, d + 64 - h2 + hc, text(g, 321, {num(ps.rec16(row, kPsFood))}));
+  if (auto r = e.text->PrintCentered(140, d + 64 - h2 + hc,
+                                     text(g, 321, {plntsumDrawNum(ps.rec16(row, kPsFood))}));
       !r)
     return r;
   p.SetStyle(2, c);
-  const std::string gravity = psEString(g, kGravityNames, pl.Gravity);
+  const std::string gravity = psEString(g, kPlntsumDrawGravityNames, pl.Gravity);
   const int penalty = productivityPenalty(g, s.PlayerNum, planet);
   if (penalty > 0) {
     if (auto r = e.text->PrintCentered(217, y, gravity); !r) return r;
     p.SetStyle(1, c);
-    if (auto r = e.text->PrintCentered(217, d + 64, text(g, 322, {num(penalty)})); !r) return r;
+    if (auto r = e.text->PrintCentered(217, d + 64, text(g, 322, {plntsumDrawNum(penalty)})); !r)
+      return r;
   } else if (auto r = e.text->PrintCentered(217, y + h2 / 2, gravity); !r) {
     return r;
   }
   const std::array<std::tuple<int, std::uint32_t, int, int, int>, 2> columns{
-      std::tuple{311, kMineralNames, static_cast<int>(pl.Minerals), 338, kPsProd},
-      std::tuple{386, kSizeNames, static_cast<int>(pl.Size), 323, kPsMaxPop}};
+      std::tuple{311, kPlntsumDrawMineralNames, static_cast<int>(pl.Minerals), 338, kPsProd},
+      std::tuple{386, kPlntsumDrawSizeNames, static_cast<int>(pl.Size), 323, kPsMaxPop}};
   for (const auto& [x, table, index, figure, offset] : columns) {
     p.SetStyle(2, c);
     if (auto r = e.text->PrintCentered(x, y, psEString(g, table, index)); !r) return r;
     p.SetStyle(1, c);
-    if (auto r = e.text->PrintCentered(x, d + 64, text(g, figure, {num(ps.rec16(row, offset))}));
+    if (auto r = e.text->PrintCentered(x, d + 64,
+                                       text(g, figure, {plntsumDrawNum(ps.rec16(row, offset))}));
         !r)
       return r;
   }
@@ -345,8 +348,8 @@ std::optional<planetSummaryStatus> planetSummaryStatusLine(Game& g) {
     if (seen && ps.reachStar[u(f)] != 0) {
       const int eta = getETAToStar(g, f);
       const std::string prefix = eta <= 0   ? std::string()
-                                 : eta == 1 ? text(g, 336, {num(eta)})
-                                            : text(g, 337, {num(eta)});
+                                 : eta == 1 ? text(g, 336, {plntsumDrawNum(eta)})
+                                            : text(g, 337, {plntsumDrawNum(eta)});
       return planetSummaryStatus{line(prefix, name), 2};
     }
     if (seen) return planetSummaryStatus{line(hMessage(g, 326), name), 1};
@@ -354,8 +357,8 @@ std::optional<planetSummaryStatus> planetSummaryStatusLine(Game& g) {
     if (ps.reachStar[u(f)] != 0) {
       const int eta = getETAToStar(g, f);
       const std::string t = eta <= 0   ? std::string()
-                            : eta == 1 ? text(g, 331, {num(eta)})
-                                       : text(g, 332, {num(eta)});
+                            : eta == 1 ? text(g, 331, {plntsumDrawNum(eta)})
+                                       : text(g, 332, {plntsumDrawNum(eta)});
       return planetSummaryStatus{t, 2};
     }
     return planetSummaryStatus{hMessage(g, 327), 1};
@@ -365,8 +368,8 @@ std::optional<planetSummaryStatus> planetSummaryStatusLine(Game& g) {
   const shipMoveInfo& m = g.fb->moveInfo;
   if (m.canMove == 0) return planetSummaryStatus{hMessage(g, 328), 1};
   if (!planetSummaryStarSeen(g, scanned))
-    return planetSummaryStatus{text(g, 332, {num(m.turns)}), 2};
-  return planetSummaryStatus{text(g, m.turns == 1 ? 105 : 106, {num(m.turns), name}), 2};
+    return planetSummaryStatus{text(g, 332, {plntsumDrawNum(m.turns)}), 2};
+  return planetSummaryStatus{text(g, m.turns == 1 ? 105 : 106, {plntsumDrawNum(m.turns), name}), 2};
 }
 
 std::optional<std::pair<int, int>> colonyOutpostMarkerXY(Game& g, int entry) {

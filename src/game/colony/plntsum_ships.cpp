@@ -41,11 +41,11 @@ std::string starName(const State& s, int star) { return save::CString(s.star(sta
 
 std::string shipName(const State& s, int ship) { return save::CString(s.ship(ship).Design.Name); }
 
-std::string text(Game& g, int n, std::initializer_list<CArg> args) {
+std::string plntsumShipsText(Game& g, int n, std::initializer_list<CArg> args) {
   return cSprintf(cFormat(hMessage(g, n)), args);
 }
 
-CArg num(std::int64_t v) { return CArg{v}; }
+CArg plntsumShipsNum(std::int64_t v) { return CArg{v}; }
 
 shipMoveInfo tryAlone(Game& g, int ship, int star) {
   const std::array<std::int16_t, 2> list{static_cast<std::int16_t>(ship), -1};
@@ -54,10 +54,12 @@ shipMoveInfo tryAlone(Game& g, int ship, int star) {
 
 int listedRows(Game& g) { return std::clamp<int>(plntsumState(g).bar.rows, 0, kPsRecords); }
 
-bool chosenKind(const planetSummaryState& ps) { return ps.sendChoice == 0 || ps.sendChoice == 1; }
+bool plntsumShipsChosenKind(const planetSummaryState& ps) {
+  return ps.sendChoice == 0 || ps.sendChoice == 1;
+}
 
 // The default pointer before a question of the send.
-void normalPointer(Game& g) {
+void plntsumShipsNormalPointer(Game& g) {
   if (!g.e) return;
   engine::SetMouseList(*g.e, engine::defaultPointerList());
   engine::checkMouseShape(*g.e);
@@ -281,7 +283,7 @@ Result<void> scanSummaryBoxFields(Game& g, std::int64_t under, std::int64_t chos
     const int t = s.planet(m).Star;
     const bool colonyIcon = chosen == ps.colonyIcon[u(i)];
     if (chosen == ps.rowField[u(i)]) {
-      if (chosenKind(ps) && nearestShipID(g, row) != -1) {
+      if (plntsumShipsChosenKind(ps) && nearestShipID(g, row) != -1) {
         if (auto r = sendNearestShip(g, m); !r) return r;
         determineButtonStatus(g);
         resetShipToStarDistances(g);
@@ -293,10 +295,10 @@ Result<void> scanSummaryBoxFields(Game& g, std::int64_t under, std::int64_t chos
     } else if (under == ps.rowField[u(i)] && row < listedRows(g)) {
       ps.boxScanned = static_cast<std::uint8_t>(i);
       const int ship = nearestShipID(g, row);
-      ps.canReachScanned = chosenKind(ps) && ship != -1 ? 1 : 0;
+      ps.canReachScanned = plntsumShipsChosenKind(ps) && ship != -1 ? 1 : 0;
       if (under != scanned) {
         if (g.ms) g.ms->scannedField = static_cast<std::int16_t>(t + 1000);
-        if (chosenKind(ps) && ship != -1) {
+        if (plntsumShipsChosenKind(ps) && ship != -1) {
           g.fb->moveInfo = tryAlone(g, ship, t);
           if (g.ms) g.ms->scannedField = static_cast<std::int16_t>(t);
         }
@@ -319,7 +321,7 @@ Result<void> sendNearestShip(Game& g, int a) {
   const int d = absoluteLocation(g, ship);
   const int type = designType(s, ship);
   auto ask = [&](const std::string& question) -> Result<bool> {
-    normalPointer(g);
+    plntsumShipsNormalPointer(g);
     return colonyAsk(g, question);
   };
   const std::uint8_t colonyTurns = ps.rec8(row, kPsColonyTurns);
@@ -327,7 +329,7 @@ Result<void> sendNearestShip(Game& g, int a) {
   const bool ordered = (type == kColonyShip && d != t && colonyTurns >= 1 && colonyTurns <= 127) ||
                        (type == kOutpostShip && outpostTurns >= 1 && outpostTurns <= 127);
   if (ordered) {
-    auto yes = ask(text(g, 308, {starName(s, t)}));
+    auto yes = ask(plntsumShipsText(g, 308, {starName(s, t)}));
     ps.refields = true;
     if (!yes) return fail(yes.error());
     if (!*yes) return {};
@@ -335,18 +337,18 @@ Result<void> sendNearestShip(Game& g, int a) {
   if (s.ship(ship).Location >= 500) {
     if (d == t) {
       ps.refields = true;
-      return colonyMessage(g, "", text(g, 312, {shipName(s, ship), starName(s, t)}));
+      return colonyMessage(g, "", plntsumShipsText(g, 312, {shipName(s, ship), starName(s, t)}));
     }
     const bool dSeen = seen(g, d), tSeen = seen(g, t);
     std::string question;
     if (dSeen && tSeen) {
-      question = text(g, 313, {shipName(s, ship), starName(s, d), starName(s, t)});
+      question = plntsumShipsText(g, 313, {shipName(s, ship), starName(s, d), starName(s, t)});
     } else if (tSeen) {
-      question = text(g, 314, {shipName(s, ship), starName(s, t)});
+      question = plntsumShipsText(g, 314, {shipName(s, ship), starName(s, t)});
     } else if (dSeen) {
-      question = text(g, 313, {shipName(s, ship), starName(s, d)});
+      question = plntsumShipsText(g, 313, {shipName(s, ship), starName(s, d)});
     } else {
-      question = text(g, 314, {shipName(s, ship)});
+      question = plntsumShipsText(g, 314, {shipName(s, ship)});
     }
     auto yes = ask(question);
     ps.refields = true;
@@ -357,14 +359,15 @@ Result<void> sendNearestShip(Game& g, int a) {
   if (m.canMove != 0) {
     int guard = -1;
     if (starGuardedByMonster(g, t, guard)) {
-      auto yes = ask(text(g, ps.sendChoice == 1 ? 315 : 316, {starName(s, t), raceName(g, guard)}));
+      auto yes = ask(plntsumShipsText(g, ps.sendChoice == 1 ? 315 : 316,
+                                      {starName(s, t), raceName(g, guard)}));
       if (!yes) return fail(yes.error());
       if (!*yes) return {};
     }
     const std::array<std::int16_t, 2> list{static_cast<std::int16_t>(ship), -1};
     makeShipsMoveTo(g, list, t, m);
-    const std::string report =
-        text(g, m.turns == 1 ? 317 : 318, {shipName(s, ship), starName(s, t), num(m.turns)});
+    const std::string report = plntsumShipsText(
+        g, m.turns == 1 ? 317 : 318, {shipName(s, ship), starName(s, t), plntsumShipsNum(m.turns)});
     if (auto r = colonyMessage(g, "", report); !r) return r;
     ps.lastShipMoved = static_cast<std::int16_t>(ship);
     ps.refields = true;
@@ -386,7 +389,8 @@ Result<void> undoSendOrder(Game& g, int a, int kind) {
   const int ship =
       row < 0 ? -1 : ps.rec16(row, kind == kColonyShip ? kPsColonyShip : kPsOutpostShip);
   if (!validShip(ship) || !shipCanBeSelected(g, ship)) {
-    return colonyWarning(g, text(g, kind == kColonyShip ? 329 : 330, {planetNameNoPrime(g, a)}));
+    return colonyWarning(
+        g, plntsumShipsText(g, kind == kColonyShip ? 329 : 330, {planetNameNoPrime(g, a)}));
   }
   const std::array<std::int16_t, 2> list{static_cast<std::int16_t>(ship), -1};
   int e = xyToStarID(g, s.ship(ship).X, s.ship(ship).Y);
@@ -403,10 +407,10 @@ Result<void> undoSendOrder(Game& g, int a, int kind) {
   g.fb->moveInfo = shipsTryToMoveTo(g, list, e);
   const int turns = g.fb->moveInfo.turns;
   const std::string phrase = turns == 0   ? std::string()
-                             : turns == 1 ? text(g, 331, {})
-                                          : text(g, 332, {num(turns)});
-  auto yes = colonyAsk(g, text(g, kind == kColonyShip ? 333 : 334,
-                               {planetNameNoPrime(g, a), starName(s, e), phrase}));
+                             : turns == 1 ? plntsumShipsText(g, 331, {})
+                                          : plntsumShipsText(g, 332, {plntsumShipsNum(turns)});
+  auto yes = colonyAsk(g, plntsumShipsText(g, kind == kColonyShip ? 333 : 334,
+                                           {planetNameNoPrime(g, a), starName(s, e), phrase}));
   ps.refields = true;
   if (!yes) return fail(yes.error());
   if (*yes) {

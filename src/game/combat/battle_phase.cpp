@@ -37,7 +37,7 @@ constexpr int kApps = 203;
 constexpr std::uint8_t kDiscoveryMsg = 20;
 
 int players(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
-bool isHuman(const State& s, int e) {
+bool battlePhaseIsHuman(const State& s, int e) {
   return e >= 0 && e < kMaxPlayers && s.player(e).Objective == 100;
 }
 
@@ -351,7 +351,7 @@ bool playerMayAttackPlayer(Game& g, int a, int b) {
   State& s = *g.state;
   if (a == b) return false;
   if (a >= kVeydranSide) return true;
-  if (isHuman(s, a)) return true;
+  if (battlePhaseIsHuman(s, a)) return true;
   if (a < 0 || b < 0 || b >= kMaxPlayers) return true;
   const Player& p = s.Players[u(a)];
   const int status = p.TreatyStatus[u(b)];
@@ -370,7 +370,7 @@ void fightAtStar(Game& g, int star, int side) {
   combatTarget target;
   if (side >= kVeydranSide) {
     target = getNPCTarget(g, star, side);
-  } else if (isHuman(s, side)) {
+  } else if (battlePhaseIsHuman(s, side)) {
     Star* st = s.starAt(star);
     if (!st || ((st->IgnoreCombat >> side) & 1) == 0) {
       target = getLocalHumanTarget(g, star, side);
@@ -385,7 +385,7 @@ void fightAtStar(Game& g, int star, int side) {
     d = s.colony(target.colony).Owner;
     if (Player* p = s.playerAt(d)) p->CombatSlot = static_cast<std::uint8_t>(side);
   }
-  if (side == kDragonSide && target.colony != -1 && isHuman(s, d)) {
+  if (side == kDragonSide && target.colony != -1 && battlePhaseIsHuman(s, d)) {
     const int to = dragonNewStarPopup(g, d, star);
     if (to != -1) {
       doDragonBribe(g, d, star, to);

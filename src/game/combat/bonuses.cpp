@@ -15,10 +15,10 @@ namespace {
 
 constexpr std::uint32_t kCrewAttack = 0x17D170;  // + 8 x level
 constexpr std::uint32_t kCrewDefence = 0x17D172;
-constexpr int kCrewLevels = 5;
+constexpr int kBonusesCrewLevels = 5;
 
 int crewBonus(Game& g, std::uint32_t table, int level) {
-  if (level < 0 || level >= kCrewLevels) return 0;
+  if (level < 0 || level >= kBonusesCrewLevels) return 0;
   return g.exe->i16(table + 8u * static_cast<unsigned>(level));
 }
 

@@ -30,7 +30,7 @@ namespace {
 
 constexpr std::uint32_t kHullWords = 0x180024;  // + 36 x size + word
 constexpr int kHullDrivePoints = 6;
-constexpr int kStasisBeam = 32, kBlackHoleGenerator = 37;
+constexpr int kStasisBeam = 32, kDamageBlackHoleGenerator = 37;
 
 // A weapon's damage drawn between its least and greatest.
 int rollDamage(Game& g, int weapon) {
@@ -218,7 +218,7 @@ void applyInternalDamage(Game& g, int rec, std::int16_t& d, int kind, int index,
             tship o = tsp(g, j);
             if (weapon == kStasisBeam && o.i8(tsStasisHolder) == static_cast<std::int8_t>(rec)) {
               if (++kept > count) removeStasisBeam(g, j);
-            } else if (weapon == kBlackHoleGenerator &&
+            } else if (weapon == kDamageBlackHoleGenerator &&
                        o.i8(tsBhgHolder) == static_cast<std::int8_t>(rec)) {
               if (++kept > count) {
                 o.set8(tsBhgTurns, 0);

@@ -23,7 +23,7 @@ constexpr int kCursorStart = 34;
 constexpr int kPlanetSort = 100;
 constexpr int kSatelliteSort = 99;
 constexpr int kPlanetSize = 3;
-constexpr int kStasisBeam = 32;
+constexpr int kDeployStasisBeam = 32;
 
 // The cells a ship of the size is tall.
 int shipHeight(int size) { return size == 0 ? 1 : size <= 2 ? 2 : 3; }
@@ -208,7 +208,7 @@ void initShipForStartOfTurn(Game& g, int i) {
     const int m = tw(k);
     const int weapon = t.i16(m + mountWeapon);
     const int count = t.u8(m + mountCount);
-    if (weapon == kStasisBeam) {
+    if (weapon == kDeployStasisBeam) {
       if (count < held) {
         t.set8(m + mountShots, 0);
         held -= count;

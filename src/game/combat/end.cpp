@@ -32,7 +32,7 @@ constexpr int kAutomatedRepair = 4;  // application that mends every ship after 
 constexpr int kEscapePods = 179;     // application that saves the officers of lost ships
 constexpr int kEngineersPick = 17;
 
-bool empire(int side) { return side >= 0 && side < 8; }
+bool endEmpire(int side) { return side >= 0 && side < 8; }
 
 // The losses of one battle, by the side that lost them.
 struct tally {
@@ -42,7 +42,7 @@ struct tally {
 
 bool mendedInFull(Game& g, int i, int side) {
   if (combatShipHasSpecial(g, i, kRepairSystem) || fleetEngineerBonus(g, side) > 0) return true;
-  if (!empire(side)) return false;
+  if (!endEmpire(side)) return false;
   const Player& p = g.state->player(side);
   return knows(p, kAutomatedRepair) || p.Picks[kEngineersPick] != 0;
 }
@@ -98,7 +98,7 @@ void endOfCombat(Game& g, int star, int popLost, int winner) {
     const int officer = sh->Officer;
     if (s.leader(officer).ETA > 0) {
       moveOfficerToPool(g, officer);
-    } else if (empire(sh->Owner) && knows(s.player(sh->Owner), kEscapePods)) {
+    } else if (endEmpire(sh->Owner) && knows(s.player(sh->Owner), kEscapePods)) {
       escaped.push_back(officer);
       sh->Officer = -1;
     } else {
@@ -106,9 +106,9 @@ void endOfCombat(Game& g, int star, int popLost, int winner) {
     }
   }
 
-  if (empire(tc.att)) {
+  if (endEmpire(tc.att)) {
     if (tc.bioWeapon != 0) applyBioWeaponPenalty(g, tc.att, star, popLost);
-    if (empire(tc.def)) {
+    if (endEmpire(tc.def)) {
       auto& attLosses = s.Players[static_cast<std::size_t>(tc.att)].WarLosses;
       auto& defLosses = s.Players[static_cast<std::size_t>(tc.def)].WarLosses;
       attLosses[static_cast<std::size_t>(tc.def)] =

@@ -27,7 +27,7 @@ namespace {
 
 constexpr std::uint32_t kToHit = 0x17D855;        // u16 by range 0..8
 constexpr std::uint32_t kRangeDamage = 0x17D867;  // i16 by range 0..8
-constexpr int kStasisBeam = 32;
+constexpr int kFireStasisBeam = 32;
 
 int weaponFlags(Game& g, int weapon) {
   return static_cast<std::uint16_t>(combatWeaponI16(g, weapon, 18));
@@ -138,7 +138,7 @@ bool fireShipAt(Game& g, int shooter, int sx, int sy, int target, int tx, int ty
           // this mount's fire at the target; they stay for another.
           const int before = s.u8(m + mountShots);
           fireSpecialWeapon(g, shooter, target, k, isMissile);
-          if (weapon == kStasisBeam || s.u8(m + mountShots) == before) once = true;
+          if (weapon == kFireStasisBeam || s.u8(m + mountShots) == before) once = true;
           break;
         }
         case 1:

@@ -18,13 +18,13 @@ namespace starmantle::game {
 namespace {
 
 constexpr std::uint32_t kHullMarines = 0x18001E + 4;  // + 36 x size
-constexpr std::uint32_t kHullWords = 0x180024;        // + 36 x size + word
-constexpr int kHullComputerPoints = 4, kHullDrivePoints = 6, kHullShieldPoints = 8;
+constexpr std::uint32_t kLoadHullWords = 0x180024;    // + 36 x size + word
+constexpr int kHullComputerPoints = 4, kLoadHullDrivePoints = 6, kHullShieldPoints = 8;
 constexpr std::uint32_t kShieldStrength = 0x17F6C1;  // + 59 x class
 constexpr std::uint32_t kSpecialSpace = 0x17EEE8;    // + 47 x special + 2 x size
 constexpr std::uint32_t kComputerAttack = 0x17FE00;  // + 22 x class
-constexpr int kHullSizes = 6, kShieldClasses = 6, kComputerClasses = 6, kArmourClasses = 7;
-constexpr int kDriveClasses = 7, kCrewLevels = 5, kWeapons = 46;
+constexpr int kLoadHullSizes = 6, kShieldClasses = 6, kComputerClasses = 6, kArmourClasses = 7;
+constexpr int kDriveClasses = 7, kLoadCrewLevels = 5, kWeapons = 46;
 constexpr int kDoomStarPicture = 43;
 
 // A value of the save that indexes a classic table: outside it, the value
@@ -37,8 +37,9 @@ int checked(Game& g, int value, int limit, std::string_view what) {
 }
 
 int hullWord(Game& g, int size, int word) {
-  if (size < 0 || size >= kHullSizes) return 0;
-  return g.exe->i16(kHullWords + 36u * static_cast<unsigned>(size) + static_cast<unsigned>(word));
+  if (size < 0 || size >= kLoadHullSizes) return 0;
+  return g.exe->i16(kLoadHullWords + 36u * static_cast<unsigned>(size) +
+                    static_cast<unsigned>(word));
 }
 
 bool fittedAndWorking(tship t, int s) {
@@ -88,7 +89,7 @@ void loadCombatShip(Game& g, int ship, int i) {
          owner > 7 ? bestWarpDrive(g, owner) : checked(g, D.Drive, kDriveClasses, "drive"));
   t.set8(tsCombatSpeed, D.CombatSpeed);
   t.set8(tsState, 0);
-  const int size = checked(g, D.Size, kHullSizes, "hull size");
+  const int size = checked(g, D.Size, kLoadHullSizes, "hull size");
   t.set8(tsSize, size);
   for (int b = 0; b < 5; ++b) {
     t.set8(tsSpecials + b, D.Specials[static_cast<std::size_t>(b)]);
@@ -114,7 +115,7 @@ void loadCombatShip(Game& g, int ship, int i) {
     if (weapon == 33) t.set16(m + mountAmmo, t.i16(m + mountAmmo) * count);
   }
   for (int k = 0; k < 8; ++k) t.set8(tsSpecialOn + k, 1);
-  t.set8(tsCrewLevel, checked(g, S.CrewLevel, kCrewLevels, "crew level"));
+  t.set8(tsCrewLevel, checked(g, S.CrewLevel, kLoadCrewLevels, "crew level"));
 
   int officer = S.Officer;
   if (officer >= 0) {
@@ -154,7 +155,7 @@ void loadCombatShip(Game& g, int ship, int i) {
 
 void initInternalSpaceRec(Game& g, tship t) {
   const int size = t.u8(tsSize);
-  int drive = t.u8(tsDrive) != 0 ? hullWord(g, size, kHullDrivePoints) : 0;
+  int drive = t.u8(tsDrive) != 0 ? hullWord(g, size, kLoadHullDrivePoints) : 0;
   if (fittedAndWorking(t, 27)) drive *= 3;
   t.set16(systemMax(sysDrive), drive);
   t.set16(systemMax(sysComputer), hullWord(g, size, kHullComputerPoints));
@@ -175,7 +176,7 @@ void initInternalSpaceRec(Game& g, tship t) {
   for (int s = 0; s <= 38 && slot < 8; ++s) {
     if (!fittedAndWorking(t, s)) continue;
     int points = 0;
-    if (s != 4 && s != 11 && s != 14 && s != 24 && s != 27 && size < kHullSizes) {
+    if (s != 4 && s != 11 && s != 14 && s != 24 && s != 27 && size < kLoadHullSizes) {
       const std::uint32_t at =
           kSpecialSpace + 47u * static_cast<unsigned>(s) + 2u * static_cast<unsigned>(size);
       points = std::max(g.exe->i16(at) / 10, 1);

@@ -45,8 +45,8 @@ namespace starmantle::game {
 namespace {
 
 constexpr int kMaxShipsASide = 99;
-constexpr std::int16_t kOrderEnd = -10;
-constexpr std::int16_t kNoWinner = 666;
+constexpr std::int16_t kLoopOrderEnd = -10;
+constexpr std::int16_t kLoopNoWinner = 666;
 constexpr int kLastTurn = 50;
 constexpr int kCloaked = 23;    // an attacker with it is not yet an attack on the defender
 constexpr int kExtraTurn = 34;  // the ships that move again in phase 1
@@ -59,7 +59,7 @@ constexpr int kCommonOrder = 13, kDoubleSpeed = 180, kLegalBoxes = 181, kMissile
 // Tactical actions sent to a network opponent.
 constexpr int kActAutoTurn = 10001, kActEndTurn = 10004, kActAutoCombat = 10008;
 
-bool empire(int side) { return side >= 0 && side < 8; }
+bool loopEmpire(int side) { return side >= 0 && side < 8; }
 
 std::int16_t& entry(tactical& tc, int at) { return tc.order[u(at)]; }
 
@@ -127,7 +127,7 @@ bool humanLed(Game& g) {
   const tactical& tc = tacticalOf(g);
   if (tc.takeControl != 0) return true;
   const int side = tsp(g, tc.cur).u8(tsOwner);
-  return empire(side) && g.state->player(side).Objective == 100 && tc.autoCombat != 1;
+  return loopEmpire(side) && g.state->player(side).Objective == 100 && tc.autoCombat != 1;
 }
 
 // One step of the side turn without a combat screen: the current record
@@ -195,7 +195,7 @@ void redrawWhileWaiting(Game& g, std::int64_t delay) {
 }
 
 // The owner of ship i of the state, as a combat side.
-int ownerOf(Game& g, int ship) { return static_cast<std::uint8_t>(g.state->ship(ship).Owner); }
+int loopOwnerOf(Game& g, int ship) { return static_cast<std::uint8_t>(g.state->ship(ship).Owner); }
 
 }  // namespace
 
@@ -259,12 +259,12 @@ std::int16_t tacticalCombat(Game& g, std::span<const std::int16_t> attackers,
   tc.colony = static_cast<std::int16_t>(colony);
   tc.n = 1;
 
-  tc.att = static_cast<std::int16_t>(ownerOf(g, attackers.front()));
+  tc.att = static_cast<std::int16_t>(loopOwnerOf(g, attackers.front()));
   int popBefore = 0;
   if (veydranHome) {
     tc.def = kVeydranSide;
   } else if (colony < 0) {
-    tc.def = static_cast<std::int16_t>(defenders.empty() ? 0 : ownerOf(g, defenders.front()));
+    tc.def = static_cast<std::int16_t>(defenders.empty() ? 0 : loopOwnerOf(g, defenders.front()));
   } else {
     tc.def = s.colony(colony).Owner;
     popBefore = s.colony(colony).PopCount;
@@ -280,7 +280,7 @@ std::int16_t tacticalCombat(Game& g, std::span<const std::int16_t> attackers,
   mark(g, "loaded");
 
   bool netted = false;
-  if (empire(tc.def) && !veydranHome && (s.star(star).ArtemisNet >> tc.def & 1) != 0)
+  if (loopEmpire(tc.def) && !veydranHome && (s.star(star).ArtemisNet >> tc.def & 1) != 0)
     netted = applyTacticalArtemisNet(g);
 
   std::int16_t result = 0;
@@ -308,11 +308,11 @@ std::int16_t tacticalCombat(Game& g, std::span<const std::int16_t> attackers,
   mark(g, "ended");
 
   const auto monsterBeaten = [&](int monster, int empireSide, std::span<const std::int16_t> list) {
-    if (!empire(empireSide) || monster <= 9 || monster >= kCombatSides || list.empty()) return;
+    if (!loopEmpire(empireSide) || monster <= 9 || monster >= kCombatSides || list.empty()) return;
     if (s.ship(list.front()).Design.Drive != 0) feskEventMonsterUpdate(g, monster, -1, empireSide);
   };
-  if (result == 1 || result == kNoWinner) monsterBeaten(tc.def, tc.att, defenders);
-  if (result == -1 || result == kNoWinner) monsterBeaten(tc.att, tc.def, attackers);
+  if (result == 1 || result == kLoopNoWinner) monsterBeaten(tc.def, tc.att, defenders);
+  if (result == -1 || result == kLoopNoWinner) monsterBeaten(tc.att, tc.def, attackers);
 
   const std::shared_ptr<combatScreen> shown = tc.scr;
   if (fought && shown) {
@@ -329,7 +329,7 @@ std::int16_t tacticalCombat(Game& g, std::span<const std::int16_t> attackers,
     g.settings.Data[kGridLines] = static_cast<std::uint8_t>(shown->gridFlag);
     if (tc.netFlag != 0) g.fullDrawScreen = true;
   }
-  return result == kNoWinner ? 0 : result;
+  return result == kLoopNoWinner ? 0 : result;
 }
 
 std::pair<std::int16_t, std::int16_t> tacticalCombatScreen(Game& g,
@@ -447,7 +447,7 @@ std::int16_t checkForWinner(Game& g) {
     else
       ++def;
   }
-  if (att == 0 && def == 0) return kNoWinner;
+  if (att == 0 && def == 0) return kLoopNoWinner;
   if (att == 0) return -1;
   if (def == 0) return 1;
   return tc.turn > kLastTurn ? -1 : 0;
@@ -488,7 +488,7 @@ void doCombatTurn(Game& g, int side, int phase) {
     clib::Qsort(std::span(tc.order).first(u(entries)), 2,
                 [&g](std::int16_t a, std::int16_t b) { return qsortShipInitiative(g, a, b); });
   }
-  entry(tc, entries) = kOrderEnd;
+  entry(tc, entries) = kLoopOrderEnd;
   std::fill(tc.order.begin() + entries + 1, tc.order.end(), -1);
   if (!any) return;
   tc.curPtr = -1;
@@ -524,7 +524,7 @@ std::int16_t nextShipFrom(Game& g, bool waited) {
   int at = start;
   for (int steps = 0;; ++steps) {
     ++at;
-    if (at >= kTurnOrder || entry(tc, at) == kOrderEnd) at = at <= 1 ? start : 0;
+    if (at >= kTurnOrder || entry(tc, at) == kLoopOrderEnd) at = at <= 1 ? start : 0;
     if (at == start) break;
     if (steps > 2 * kTurnOrder) {
       logOnce(g, "Next_Ship_From_: no record of the order may act; the side turn ends");
@@ -574,7 +574,7 @@ allWaitHolds allWaitSides(Game& g) {
   const bool attWaited = tc.allWait[u(tc.att)] != 0, defWaited = tc.allWait[u(tc.def)] != 0;
   if (!attWaited && !defWaited) return {};
   bool attMoves = false, defMoves = false;
-  for (int at = 0; at < kTurnOrder && entry(tc, at) != kOrderEnd; ++at) {
+  for (int at = 0; at < kTurnOrder && entry(tc, at) != kLoopOrderEnd; ++at) {
     const int i = entry(tc, at);
     if (i == -1 || !allWaitMayMove(g, i, {})) continue;
     (allWaitSide(g, i) == 0 ? attMoves : defMoves) = true;

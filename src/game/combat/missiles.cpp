@@ -27,18 +27,19 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint32_t kComputerAttack = 0x17FE00;  // + 22 x class
+constexpr std::uint32_t kMissilesComputerAttack = 0x17FE00;  // + 22 x class
 constexpr std::uint32_t kCombatInit = 0x17D853;
 
-bool empire(int side) { return side >= 0 && side <= 7; }
-bool knows(Game& g, int side, int app) {
-  return empire(side) && g.state->player(side).AppStatus[static_cast<std::size_t>(app)] == 3;
+bool missilesEmpire(int side) { return side >= 0 && side <= 7; }
+bool missilesKnows(Game& g, int side, int app) {
+  return missilesEmpire(side) &&
+         g.state->player(side).AppStatus[static_cast<std::size_t>(app)] == 3;
 }
-int pick(Game& g, int side, int n) {
-  return empire(side) ? g.state->player(side).Picks[static_cast<std::size_t>(n)] : 0;
+int missilesPick(Game& g, int side, int n) {
+  return missilesEmpire(side) ? g.state->player(side).Picks[static_cast<std::size_t>(n)] : 0;
 }
-int weaponClass(Game& g, int weapon) { return combatWeaponU8(g, weapon, 12); }
-bool fighters(Game& g, int weapon) { return weapon > 0 && weaponClass(g, weapon) == 4; }
+int missilesWeaponClass(Game& g, int weapon) { return combatWeaponU8(g, weapon, 12); }
+bool fighters(Game& g, int weapon) { return weapon > 0 && missilesWeaponClass(g, weapon) == 4; }
 
 // The side's fighter beam (fighter table k 9..17) or bomb (0..8).
 int fighterWeapon(Game& g, int side, bool beam) {
@@ -145,7 +146,7 @@ void fireFighterBomb(Game& g, int slot, int arc, strikeTotals& sum) {
 
 std::int16_t missileSpeed(Game& g, int weapon, int mods, int side) {
   const int D = 2 * (bestWarpDrive(g, side) - 1);
-  const bool fast = pick(g, side, 29) != 0;
+  const bool fast = missilesPick(g, side, 29) != 0;
   int v = D;
   if (weapon >= 14 && weapon <= 17)
     v = 12 + D;
@@ -182,7 +183,7 @@ std::int16_t missileDcv(Game& g, int weapon, int side) {
     case 29:
     case 30:
     case 31:
-      if (empire(side)) s += fleetPilotBonus(g, side) + pick(g, side, 6);
+      if (missilesEmpire(side)) s += fleetPilotBonus(g, side) + missilesPick(g, side, 6);
       break;
     default:
       break;
@@ -205,11 +206,12 @@ std::int16_t fleetPilotBonus(Game& g, int side) {
 
 std::int16_t fighterOcv(Game& g, int side) {
   const int computer = bestComputer(g, side);
-  const int attack = computer >= 0 && computer <= 5
-                         ? g.exe->i16(kComputerAttack + 22u * static_cast<unsigned>(computer))
-                         : 0;
-  return static_cast<std::int16_t>(fleetOffensiveBonus(g, side) + attack + pick(g, side, 7) +
-                                   fleetPilotBonus(g, side) + 50);
+  const int attack =
+      computer >= 0 && computer <= 5
+          ? g.exe->i16(kMissilesComputerAttack + 22u * static_cast<unsigned>(computer))
+          : 0;
+  return static_cast<std::int16_t>(fleetOffensiveBonus(g, side) + attack +
+                                   missilesPick(g, side, 7) + fleetPilotBonus(g, side) + 50);
 }
 
 std::int16_t missileHits(Game& g, int weapon, int side, int mods) {
@@ -299,7 +301,7 @@ void fireMissile(Game& g, int shooter, int target, int k, bool isMissile) {
   m.set8(tmSpeed, speed);
   m.set16(tmMovePixels, 20 * speed);
   m.set8(tmActive, 1);
-  if (weaponClass(g, weapon) == 4) {
+  if (missilesWeaponClass(g, weapon) == 4) {
     m.set16(tmCount, 4 * s.u8(mt + mountCount));
     m.set8(tmStrikes, weapon == 29 ? 2 : weapon == 31 ? 4 : 1);
   }
@@ -337,7 +339,7 @@ void retargetMissile(Game& g, int slot) {
   const int side = m.u8(tmOwner);
   const bool isFighters = fighters(g, weapon);
   int chosen = -1;
-  if (isFighters || knows(g, side, 46)) {
+  if (isFighters || missilesKnows(g, side, 46)) {
     const tactical& tc = tacticalOf(g);
     const int opposing = side == tc.att ? tc.def : tc.att;
     const int current = m.u8(tmTargetIsMissile) == 0 ? m.i16(tmTarget) : -1;
@@ -441,13 +443,13 @@ void resolveMissile(Game& g, int slot, int tx, int ty) {
       v = tsp(g, target).i16(tsMissileDefenseBonus);
     }
     const int side = m.u8(tmOwner);
-    if (!empire(side))
+    if (!missilesEmpire(side))
       v -= 40;
-    else if (knows(g, side, 160))
+    else if (missilesKnows(g, side, 160))
       v -= 70;
-    else if (knows(g, side, 116))
+    else if (missilesKnows(g, side, 116))
       v -= 40;
-    else if (knows(g, side, 181))
+    else if (missilesKnows(g, side, 181))
       v -= 20;
     h = v < 0 || weapon == 40 ? 0 : (m.u16(tmMods) & 0x400) != 0 ? v / 2 : v;
   }
@@ -468,7 +470,7 @@ void resolveMissile(Game& g, int slot, int tx, int ty) {
       if (weapon == 40) v -= 15 * (std::max(0, 9980 - m.i16(tmMovePixels)) / 20);
     }
     if (v < 1) m.set16(tmCount, 0);
-    if (target == 0 && weaponClass(g, weapon) == 2) v /= 2;
+    if (target == 0 && missilesWeaponClass(g, weapon) == 2) v /= 2;
     int done = 0, absorbed = 0;
     if (isMissile) {
       logOnce(g, "Resolve_Missile_: a missile salvo aimed at a salvo does nothing to it");

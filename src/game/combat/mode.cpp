@@ -20,14 +20,14 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint32_t kToHit = 0x17D855;        // u16 by range 0..8
-constexpr std::uint32_t kRangeDamage = 0x17D867;  // i16 by range 0..8
+constexpr std::uint32_t kModeToHit = 0x17D855;        // u16 by range 0..8
+constexpr std::uint32_t kModeRangeDamage = 0x17D867;  // i16 by range 0..8
 // The missile kinds in the order the point defence shoots them down; the
 // last two are counted but never shot down.
 constexpr std::array<int, 9> kKinds = {14, 15, 16, 17, 29, 30, 31, 18, 20};
 constexpr int kShotDown = 7;
 
-int wtype(Game& g, int weapon) { return combatWeaponU8(g, weapon, 12); }
+int modeWtype(Game& g, int weapon) { return combatWeaponU8(g, weapon, 12); }
 int other(Game& g, int side) {
   const tactical& tc = tacticalOf(g);
   return side == tc.att ? tc.def : tc.att;
@@ -58,7 +58,7 @@ void eachBeamMount(Game& g, int side, F&& f) {
     if (t.u8(tsOwner) != side || !fighting(t)) continue;
     for (int k = 0; k < 8; ++k) {
       const int weapon = t.i16(tw(k) + mountWeapon);
-      if (weapon == 19 || (weapon > 0 && wtype(g, weapon) == 0)) f(i, k, weapon);
+      if (weapon == 19 || (weapon > 0 && modeWtype(g, weapon) == 0)) f(i, k, weapon);
     }
   }
 }
@@ -90,15 +90,15 @@ std::int16_t averageMissileKills(Game& g, int shooter, int k, int c, int weapon,
   const tship s = tsp(g, shooter);
   int r = 2;
   if (slot != -1) r = rangeToMissile(g, shooter, slot);
-  if (wtype(g, weapon) == 2) return 0;
+  if (modeWtype(g, weapon) == 2) return 0;
   const int e = s.u8(tsOwner) == tc.att ? tc.def : tc.att;
-  const int toHit = static_cast<std::uint16_t>(rangeTable(g, kToHit, r));
+  const int toHit = static_cast<std::uint16_t>(rangeTable(g, kModeToHit, r));
   const int t = std::min(missileDcv(g, weapon, e) - toHit - s.i16(tsOffenseBonus) + 40, 95);
   const int mount = s.i16(tw(k) + mountWeapon);
   int A = 5 * (combatWeaponI16(g, mount, 20) + combatWeaponI16(g, mount, 22));
   if ((s.u16(tw(k) + mountMods) & 0x20) == 0 && (combatWeaponI16(g, mount, 18) & 4) == 0 &&
       !combatShipHasSpecial(g, shooter, 15))
-    A -= std::abs(rangeTable(g, kRangeDamage, r)) * A / 100;
+    A -= std::abs(rangeTable(g, kModeRangeDamage, r)) * A / 100;
   const int D = (100 - t) * A / 100;
   const int B = 10 * missileHits(g, weapon, 0, 0);
   const int E = B < D ? 1 : D == 0 ? 1000 : (B + D - 1) / D;
@@ -126,7 +126,7 @@ std::int16_t getEffectiveMissileStrength(Game& g, int side, std::int16_t& left) 
       const int m = tw(k);
       const int weapon = t.i16(m + mountWeapon), n = t.u8(m + mountCount);
       if (weapon <= 0 || n <= 0) continue;
-      const int type = wtype(g, weapon);
+      const int type = modeWtype(g, weapon);
       if (!((type == 1 || type == 4) ? t.i16(m + mountAmmo) >= 1 : type == 2)) continue;
       const int kind = kindOf(weapon);
       if (kind < 0) continue;
@@ -161,7 +161,7 @@ std::int16_t getEffectiveMissileStrength(Game& g, int side, std::int16_t& left) 
       if (t.u8(tsOwner) != e || !fighting(t)) continue;
       for (int k = 0; k < 8 && missilesLeft(); ++k) {
         const int weapon = t.i16(tw(k) + mountWeapon);
-        if (weapon <= 0 || wtype(g, weapon) != 0) continue;
+        if (weapon <= 0 || modeWtype(g, weapon) != 0) continue;
         std::int16_t shots = 0;
         if (weaponCanFireAtMissiles(g, weapon, t.u16(tw(k) + mountMods))) {
           shots = t.u8(tw(k) + mountCount);

@@ -30,8 +30,10 @@ constexpr int kFluxEvent = 9;    // holds ships where they are
 constexpr int kEscapePick = 29;  // lets an empire's ships leave anyway
 constexpr int kStatusRetreating = 9;
 
-bool isEmpire(int e) { return e >= 0 && e < kMaxPlayers; }
-bool isHuman(const State& s, int e) { return isEmpire(e) && s.player(e).Objective == 100; }
+bool oneBattleIsEmpire(int e) { return e >= 0 && e < kMaxPlayers; }
+bool oneBattleIsHuman(const State& s, int e) {
+  return oneBattleIsEmpire(e) && s.player(e).Objective == 100;
+}
 bool isSide(int x) { return x >= 0 && x < kCombatSides; }
 
 bool atStar(const Ship& sh, int owner, int star) {
@@ -48,7 +50,7 @@ bool anyShipAt(const State& s, int owner, int star) {
 // The side has nothing left at the star: its warship and ship marks, or its
 // monster bit.
 void clearPresence(Game& g, int side) {
-  if (isEmpire(side)) {
+  if (oneBattleIsEmpire(side)) {
     presenceCell& cell = curHas(g)[u(side)];
     cell[kCellWarship] = 0;
     cell[kCellShips] = std::any_of(cell.begin(), cell.begin() + 5, [](auto b) { return b != 0; });
@@ -63,7 +65,7 @@ void clearMonster(Game& g, int side) {
 }
 
 void takeKyrse(Game& g, int empire, combatResult& result) {
-  if (!isEmpire(empire)) return;
+  if (!oneBattleIsEmpire(empire)) return;
   g.state->Players[u(empire)].CapturedKyrse = 1;
   giveVorevuSpecial(g, empire);
   result.vorevu = g.vorevuTechs;
@@ -90,7 +92,7 @@ std::int8_t do1Combat(Game& g, int star, int a, int d, int planet, combatResult*
     result.result = 0;
     return 0;
   }
-  if (isEmpire(a) && isEmpire(d)) s.Players[u(a)].TurnsAtWar[u(d)] = 0;
+  if (oneBattleIsEmpire(a) && oneBattleIsEmpire(d)) s.Players[u(a)].TurnsAtWar[u(d)] = 0;
   if (onTurnHost(g) && g.cf && star >= 0 && star < kCombatStars) {
     combatCur& cur = combatCurOf(g);
     cur.has = &g.cf->has[u(star)];
@@ -122,7 +124,7 @@ void battleAftermath(Game& g, int star, int a, int d, int c,
                      std::span<const std::int16_t> defenders, combatResult& result) {
   State& s = *g.state;
   if (result.result >= 0) {
-    if (isEmpire(d)) {
+    if (oneBattleIsEmpire(d)) {
       if (curHas(g)[u(d)][kCellWarship] != 0 || c != -1)
         determineRetreatShips(g, star, d, c);
       else
@@ -132,7 +134,7 @@ void battleAftermath(Game& g, int star, int a, int d, int c,
     }
   }
   if (result.result <= 0) {
-    if (isEmpire(a))
+    if (oneBattleIsEmpire(a))
       determineRetreatShips(g, star, a, -1);
     else
       clearMonster(g, a);
@@ -142,7 +144,7 @@ void battleAftermath(Game& g, int star, int a, int d, int c,
   if (result.result == 1) {
     if (d == kGuardianSide) takeKyrse(g, a, result);
     if (star == s.NumStars) {
-      if (isEmpire(a)) s.Players[u(a)].CapturedVeydres = 1;
+      if (oneBattleIsEmpire(a)) s.Players[u(a)].CapturedVeydres = 1;
       if (g.cf) {
         // Every star's battles end, the Veydran home's own included.
         for (int i = 0; i <= std::min<int>(s.NumStars, kCombatStars - 1); ++i)
@@ -165,14 +167,14 @@ std::int8_t feskCombat(Game& g, int a, std::span<const std::int16_t> attackers, 
                        std::span<const std::int16_t> defenders, std::int64_t place,
                        combatResult& result) {
   State& s = *g.state;
-  const bool hA = isHuman(s, a);
-  const bool hD = isHuman(s, d);
+  const bool hA = oneBattleIsHuman(s, a);
+  const bool hD = oneBattleIsHuman(s, d);
   const bool strategic = g.settings.StrategicCombat();
   const int star = placeStar(place);
   const int b = placeColony(place);
   if ((attackers.empty() || (defenders.empty() && b == -1)) && star != s.NumStars) return 0;
-  if (isEmpire(a)) s.SomethingHappened[u(a)] = 1;
-  if (isEmpire(d)) s.SomethingHappened[u(d)] = 1;
+  if (oneBattleIsEmpire(a)) s.SomethingHappened[u(a)] = 1;
+  if (oneBattleIsEmpire(d)) s.SomethingHappened[u(d)] = 1;
   const bool popups = g.e && !g.combatUI;
   if (hD && popups && g.gameType < 2) {
     if (placeWarTarget(place)) {
@@ -249,12 +251,12 @@ void killNoncombatShips(Game& g, std::span<const std::int16_t> ships) {
   State& s = *g.state;
   const int owner = s.ship(ships.front()).Owner;
   for (auto it = ships.rbegin(); it != ships.rend(); ++it) killShip(g, *it);
-  if (isEmpire(owner)) curHas(g)[u(owner)][kCellShips] = 0;
+  if (oneBattleIsEmpire(owner)) curHas(g)[u(owner)][kCellShips] = 0;
   updateShipIconsInBetweenTurns(g);
 }
 
 void takeKyrseFlic(Game& g, int side) {
-  if (!isHuman(*g.state, side) || !g.e) return;
+  if (!oneBattleIsHuman(*g.state, side) || !g.e) return;
   if (g.gameType >= 2 && g.settings.StrategicCombat()) return;
   if (auto r = playTakeKyrseFlic(g); !r) raiseRunError(r.error());
   if (auto r = rescuedVorevuPopup(g); !r) raiseRunError(r.error());

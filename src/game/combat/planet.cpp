@@ -42,7 +42,7 @@ constexpr std::uint32_t kShield28 = 0x14AA5, kShield24 = 0x14AA8, kShield23 = 0x
 constexpr std::uint32_t kHullRow = 0x180022, kHullBudget = 0x180020;
 constexpr std::uint32_t kArmourPercent = 0x17F642;  // + 15 x armour class
 constexpr std::uint32_t kArtemisChance = 0x180EC8;  // + 2 x hull size 0..5
-constexpr int kArmourClasses = 7, kArtemisSizes = 6;
+constexpr int kPlanetArmourClasses = 7, kArtemisSizes = 6;
 // The records a battle holds: the planet and 208 others.
 constexpr int kMaxBombardShips = 208;
 
@@ -57,7 +57,7 @@ enum : int {
   modMissileB = 12,   // 0x1000
 };
 
-bool knows(Game& g, int player, int app) {
+bool planetKnows(Game& g, int player, int app) {
   const Player* p = g.state->playerAt(player);
   return p != nullptr && p->AppStatus[static_cast<std::size_t>(app)] == 3;
 }
@@ -67,7 +67,7 @@ int level(Game& g, int player, int weapon) {
 }
 
 int armourPercent(Game& g, int armour) {
-  if (armour < 0 || armour >= kArmourClasses) return 0;
+  if (armour < 0 || armour >= kPlanetArmourClasses) return 0;
   return g.exe->i16(kArmourPercent + 15u * static_cast<unsigned>(armour));
 }
 
@@ -209,10 +209,10 @@ void loadTacticalColony(Game& g, int colony) {
   if (c.Buildings[42] != 0) add(38, 0, -1, 1);
   if (c.Buildings[47] != 0) {
     int weapon = 31, count = 5;
-    if (knows(g, o, 83)) {
+    if (planetKnows(g, o, 83)) {
       weapon = 29;
       count = 2;
-    } else if (knows(g, o, 31)) {
+    } else if (planetKnows(g, o, 31)) {
       weapon = 30;
       count = 3;
     }
@@ -231,7 +231,7 @@ void loadTacticalColony(Game& g, int colony) {
       add(M, mods | 0x400, ammo, v);
     }
   }
-  if (next > 0 && knows(g, d, 26)) t.setBit(tsSpecials, 5);
+  if (next > 0 && planetKnows(g, d, 26)) t.setBit(tsSpecials, 5);
 
   t.set16(tsStructure, 0);
   t.set8(tsCrewLevel, 1);
@@ -261,7 +261,7 @@ void loadCombatSatelite(Game& g, int kind) {
     const int base = g.exe->i16(row + 2);
     t.set16(tsArmorHits, base + pct * base / 100);
     int budget = g.exe->i16(kHullBudget + 36u * static_cast<unsigned>(kind));
-    if (knows(g, d, 89)) budget = budget * 5 / 4;
+    if (planetKnows(g, d, 89)) budget = budget * 5 / 4;
     t.set8(tsSize, kind - 4);
     t.set16(tsPicture, kind + 34);
     b = budget / 2;
@@ -278,14 +278,14 @@ void loadCombatSatelite(Game& g, int kind) {
   t.set8(tsState, 0);
   clearSpecials(t);
 
-  if (knows(g, d, 82)) {
+  if (planetKnows(g, d, 82)) {
     t.setBit(tsSpecials, 14);
     t.set16(tsArmorHits, t.i16(tsArmorHits) * 3);
   }
-  if (knows(g, d, 56)) t.setBit(tsSpecials, 27);
-  int given = (knows(g, d, 82) ? 1 : 0) + (knows(g, d, 56) ? 1 : 0);
+  if (planetKnows(g, d, 56)) t.setBit(tsSpecials, 27);
+  int given = (planetKnows(g, d, 82) ? 1 : 0) + (planetKnows(g, d, 56) ? 1 : 0);
   auto give = [&](int app, int special) {
-    if (given < 8 && knows(g, d, app)) {
+    if (given < 8 && planetKnows(g, d, app)) {
       t.setBit(tsSpecials, special);
       ++given;
       return true;

@@ -32,7 +32,7 @@ namespace {
 constexpr int kCrystalSide = 11;
 constexpr int kAutoCombatMessage = 1002;
 
-int wtype(Game& g, int weapon) { return combatWeaponU8(g, weapon, 12); }
+int shipAiWtype(Game& g, int weapon) { return combatWeaponU8(g, weapon, 12); }
 int sideOf(Game& g, int rec) { return tsp(g, rec).u8(tsOwner); }
 int modeOf(Game& g, int side) {
   return tacticalOf(g).playerMode[static_cast<std::size_t>(std::clamp(side, 0, 14))];
@@ -171,7 +171,7 @@ bool autoMoveShip(Game& g, int ship, int target) {
   if (mode == -1) t.set8(tsDefFireRange, 2);
   const bool salvo = t.u8(tsTargetIsMissile) == 1;
   if (!salvo && (mode == 2 || mode == 3) &&
-      !(tc.turn == 1 && wtype(g, t.i16(tw(0) + mountWeapon)) == 1))
+      !(tc.turn == 1 && shipAiWtype(g, t.i16(tw(0) + mountWeapon)) == 1))
     return false;
   tc.autoMslOff = 0;
   int px = 0, py = 0;
@@ -232,7 +232,7 @@ bool isShipOutOfAmmo(Game& g, int ship) {
     if (weapon <= 0 || t.u8(m + mountCount) == 0) continue;
     const int ammo = t.i16(m + mountAmmo);
     bool out = true;
-    switch (wtype(g, weapon)) {
+    switch (shipAiWtype(g, weapon)) {
       case 0:
       case 2:
         out = false;
@@ -260,7 +260,7 @@ bool isShipOutOfAmmo(Game& g, int ship) {
 bool checkForLaunchedFighters(Game& g, int ship) {
   for (int s = 0; s < kTmissiles; ++s) {
     const tmissile m = msl(g, s);
-    if (m.i16(tmWeapon) > 0 && m.i16(tmShooter) == ship && wtype(g, m.i16(tmWeapon)) == 4)
+    if (m.i16(tmWeapon) > 0 && m.i16(tmShooter) == ship && shipAiWtype(g, m.i16(tmWeapon)) == 4)
       return true;
   }
   return false;
@@ -354,9 +354,10 @@ bool aiSelfDestructCheck(Game& g, int ship) {
   for (int k = 0; k < kTmissiles; ++k) {
     const tmissile m = msl(g, k);
     const int weapon = m.i16(tmWeapon);
-    if (weapon <= 0 || wtype(g, weapon) == 2 || rangeToXY(g, ship, m.i16(tmX), m.i16(tmY)) >= 3)
+    if (weapon <= 0 || shipAiWtype(g, weapon) == 2 ||
+        rangeToXY(g, ship, m.i16(tmX), m.i16(tmY)) >= 3)
       continue;
-    const bool fighters = wtype(g, weapon) == 4;
+    const bool fighters = shipAiWtype(g, weapon) == 4;
     if (m.u8(tmOwner) == s)
       (fighters ? OF : OM) += m.i16(tmCount);
     else

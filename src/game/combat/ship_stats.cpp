@@ -17,8 +17,8 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint32_t kShieldStrength = 0x17F6C1;  // + 59 x class
-constexpr int kShieldClasses = 6;
+constexpr std::uint32_t kShipStatsShieldStrength = 0x17F6C1;  // + 59 x class
+constexpr int kShipStatsShieldClasses = 6;
 constexpr int kTractorBeam = 39;
 constexpr std::uint32_t kArmourValue = 0x17F642;  // + 15 x armour
 
@@ -31,9 +31,9 @@ int internalSpace(tship t, int (*at)(int)) {
 }  // namespace
 
 namespace {
-constexpr int kWeapons = 46;
+constexpr int kShipStatsWeapons = 46;
 bool weaponInTable(Game& g, int weapon) {
-  if (weapon >= 0 && weapon < kWeapons) return true;
+  if (weapon >= 0 && weapon < kShipStatsWeapons) return true;
   logOnce(g, "combat: a weapon outside the classic table reads as nothing");
   return false;
 }
@@ -72,8 +72,8 @@ std::pair<int, int> recordCentre(Game& g, int rec) {
 }
 
 std::int16_t shieldStr(Game& g, int shieldClass) {
-  if (shieldClass < 0 || shieldClass >= kShieldClasses) return 0;
-  return g.exe->i16(kShieldStrength + 59u * static_cast<unsigned>(shieldClass));
+  if (shieldClass < 0 || shieldClass >= kShipStatsShieldClasses) return 0;
+  return g.exe->i16(kShipStatsShieldStrength + 59u * static_cast<unsigned>(shieldClass));
 }
 
 std::int16_t totalInternalSpace(Game& g, int rec) {

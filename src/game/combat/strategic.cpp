@@ -37,11 +37,11 @@ namespace {
 
 constexpr std::uint32_t kHulls = 0x18001E;  // 36-byte rows by hull size 0..8
 constexpr int kHullRows = 9;
-constexpr std::uint32_t kWeapons = 0x17F803;  // 28-byte rows, fields from +10
+constexpr std::uint32_t kStrategicWeapons = 0x17F803;  // 28-byte rows, fields from +10
 constexpr int kWeaponRows = 46;
 constexpr std::uint32_t kComputers = 0x17FDF2;   // 22-byte rows by class
 constexpr std::uint32_t kArmours = 0x17F63E;     // 15-byte rows
-constexpr std::uint32_t kSpecials = 0x17EEE6;    // 47-byte rows by special
+constexpr std::uint32_t kStrategicSpecials = 0x17EEE6;  // 47-byte rows by special
 constexpr std::uint32_t kShields = 0x17F6A7;     // 59-byte rows by class
 constexpr std::uint32_t kArtemisNet = 0x180EC8;  // chance by hull size 0..5
 constexpr std::uint32_t kColonyWeapon42 = 0x17FC41;
@@ -56,9 +56,9 @@ constexpr int kHullDefense = 18, kHullHits = 20;
 constexpr int kMissileBase = 26, kBeamBase = 27, kColonyWeapon = 42, kSpecialBase = 47;
 constexpr int kStarBase = 40, kBattleStation = 8, kStarFortress = 41;
 
-bool isEmpire(int e) { return e >= 0 && e < kMaxPlayers; }
+bool strategicIsEmpire(int e) { return e >= 0 && e < kMaxPlayers; }
 bool knows(const State& s, int e, int app) {
-  return isEmpire(e) && s.player(e).AppStatus[u(app)] == 3;
+  return strategicIsEmpire(e) && s.player(e).AppStatus[u(app)] == 3;
 }
 std::int16_t s16(int v) { return static_cast<std::int16_t>(v); }
 int raised(int v, int pct) { return pct > 0 ? v * pct / 100 + v : v; }
@@ -94,11 +94,12 @@ equipment equipmentOf(Game& g, int side) {
   e.missile = bestMissileWeapon(g, side);
   e.beam = bestBeamWeapon(g, side);
   static constexpr int kBombs[] = {3};
-  e.bomb = isEmpire(side) ? bestWeapon(g, side, 21, kBombs) : 24;
+  e.bomb = strategicIsEmpire(side) ? bestWeapon(g, side, 21, kBombs) : 24;
   e.shield = bestShipShield(g, side);
   e.armour = armourPct(g, side);
   e.ocv = baseGenericOcv(g, side);
-  e.defense = 10 * bestWarpDrive(g, side) - 10 + (isEmpire(side) ? s.player(side).Picks[6] : 0);
+  e.defense =
+      10 * bestWarpDrive(g, side) - 10 + (strategicIsEmpire(side) ? s.player(side).Picks[6] : 0);
   return e;
 }
 
@@ -134,26 +135,26 @@ std::int16_t stratHullI16(Game& g, int hull, int k) {
 }
 
 std::int16_t stratWeaponI16(Game& g, int weapon, int k) {
-  return recordI16(g, kWeapons, 28, kWeaponRows, weapon, k, "Strategic_Combat_");
+  return recordI16(g, kStrategicWeapons, 28, kWeaponRows, weapon, k, "Strategic_Combat_");
 }
 
 int baseGenericOcv(Game& g, int side) {
   int v = recordU16(g, kComputers, 22, 6, bestComputer(g, side), 14, "Strategic_Combat_");
-  if (isEmpire(side)) v += g.state->player(side).Picks[7];
+  if (strategicIsEmpire(side)) v += g.state->player(side).Picks[7];
   return v;
 }
 
 int bestMissileWeapon(Game& g, int side) {
   static constexpr int kKinds[] = {1, 2};
   static constexpr int kFixed[] = {17, 20, 17, 17, 40, 17, 17};
-  if (isEmpire(side)) return bestWeapon(g, side, 14, kKinds);
+  if (strategicIsEmpire(side)) return bestWeapon(g, side, 14, kKinds);
   if (side >= 8 && side <= 14) return kFixed[u(side - 8)];
   return 14;
 }
 
 int bestStratSpecial(Game& g, int side, int size) {
   static constexpr int kFixed[] = {37, 0, 45, 0, 0, 44, 0};
-  if (isEmpire(side)) return bestStratSpecialWeapon(g, side, size);
+  if (strategicIsEmpire(side)) return bestStratSpecialWeapon(g, side, size);
   if (side >= 8 && side <= 14) return kFixed[u(side - 8)];
   return 0;
 }
@@ -221,8 +222,8 @@ void qloadShips(Game& g, std::span<const std::int16_t> ships, int a, int b, int 
     r->damage = sh.StructureDamage;
     for (int sp = 0; sp <= 38; ++sp) {
       if (!bitSet(sh.Design.Specials, sp) || bitSet(sh.DamagedSpecials, sp)) continue;
-      const int kind = g.exe->u8(kSpecials + 47u * static_cast<unsigned>(sp) + 38);
-      const int v = g.exe->i16(kSpecials + 47u * static_cast<unsigned>(sp) + 39);
+      const int kind = g.exe->u8(kStrategicSpecials + 47u * static_cast<unsigned>(sp) + 38);
+      const int v = g.exe->i16(kStrategicSpecials + 47u * static_cast<unsigned>(sp) + 39);
       if (kind == 1) maxAttack = std::max(maxAttack, v);
       if (kind == 2 || kind == 7) maxBeam = std::max(maxBeam, v);
       if (kind == 3 || kind == 6) maxDefense = std::max(maxDefense, v);
@@ -351,7 +352,7 @@ void missileAttack(Game& g, int r, int t) {
   const int dmg = raised(stratWeaponI16(g, me.missile, 22), me.misPct);
   const int mdef = q.rec[u(t)].mdef;
   int threshold = mdef;
-  if (!isEmpire(me.owner) || knows(s, me.owner, 160))
+  if (!strategicIsEmpire(me.owner) || knows(s, me.owner, 160))
     threshold = mdef - 70;
   else if (knows(s, me.owner, 116))
     threshold = mdef - 40;
@@ -416,9 +417,9 @@ void resolveStratColonyDamage(Game& g) {
   qcombat& q = qcombatOf(g);
   qship& r0 = q.rec[0];
   if (r0.dead == 2 || !colonyAtStake(q) || r0.damage < 40) return;
-  static constexpr std::array<std::pair<int, int>, 4> kWeapons{
+  static constexpr std::array<std::pair<int, int>, 4> kStrategicWeapons{
       {{4, kColonyWeapon}, {1, kMissileBase}, {2, kBeamBase}, {8, kSpecialBase}}};
-  for (const auto& [flag, building] : kWeapons) {
+  for (const auto& [flag, building] : kStrategicWeapons) {
     if (r0.damage < 40 || (q.flags & flag) == 0) continue;
     q.flags = static_cast<std::uint8_t>(q.flags & ~flag);
     removeBuilding(g, q.colony, building);
@@ -494,7 +495,7 @@ std::int16_t strategicCombat(Game& g, std::span<const std::int16_t> attackers,
   leaderBonuses defB;
   int result = 0;
   std::uint8_t flags0 = 0;
-  const bool netted = isEmpire(q.def) && star >= 0 && star < s.NumStars &&
+  const bool netted = strategicIsEmpire(q.def) && star >= 0 && star < s.NumStars &&
                       (s.star(star).ArtemisNet >> q.def & 1) != 0 && applyCombatArtemisNet(g);
   if (netted) {
     result = -1;
@@ -573,7 +574,7 @@ std::int16_t strategicCombat(Game& g, std::span<const std::int16_t> attackers,
     const int owner = r.owner;
     const int engineer = owner == q.att ? attB.engineer : defB.engineer;
     if (engineer > 0 ||
-        (isEmpire(owner) && (knows(s, owner, 4) || s.player(owner).Picks[17] != 0))) {
+        (strategicIsEmpire(owner) && (knows(s, owner, 4) || s.player(owner).Picks[17] != 0))) {
       r.damage = 0;
       sh->StructureDamage = 0;
     } else if (strategicSetting) {
@@ -597,7 +598,7 @@ std::int16_t strategicCombat(Game& g, std::span<const std::int16_t> attackers,
     }
   }
 
-  if (isEmpire(q.att) && isEmpire(q.def)) {
+  if (strategicIsEmpire(q.att) && strategicIsEmpire(q.def)) {
     if (colonyAtStake(q)) feskChangeRelations(g, -10000, q.att, q.def, 10, star, 1);
     feskChangeRelations(g, -15 * lossScore, q.att, q.def, 11, star, 0);
   }
@@ -644,7 +645,8 @@ std::int16_t strategicCombat(Game& g, std::span<const std::int16_t> attackers,
   for (const auto& [monster, empire, list] :
        {std::tuple{q.def, q.att, defenders}, std::tuple{q.att, q.def, attackers}}) {
     const bool beaten = monster == q.def ? result > 0 : result < 0;
-    if (monster < 10 || monster > 14 || !isEmpire(empire) || !beaten || list.empty()) continue;
+    if (monster < 10 || monster > 14 || !strategicIsEmpire(empire) || !beaten || list.empty())
+      continue;
     if (s.ship(list.front()).Design.Drive != 0) feskEventMonsterUpdate(g, monster, -1, empire);
   }
 

@@ -26,8 +26,8 @@ namespace {
 
 constexpr int kLuckPick = 26;  // monsters leave such empires for last
 
-int players(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
-bool isEmpire(int e) { return e >= 0 && e < kMaxPlayers; }
+int targetsPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
+bool targetsIsEmpire(int e) { return e >= 0 && e < kMaxPlayers; }
 
 // The battle search's cells and flags of a star; the null cells where no
 // search runs (machines of a network game other than the turn host).
@@ -90,7 +90,7 @@ strengthSummary shipStrengthInfo(Game& g, int star, int e) {
     const Ship& sh = s.Ships[u(i)];
     if (sh.Location != star || sh.Status != 0) continue;
     if (sh.Owner == e) {
-      for (int j = players(s) - 1; j >= 0; --j) {
+      for (int j = targetsPlayers(s) - 1; j >= 0; --j) {
         if (j == e) continue;
         if (cells[u(j)][kCellShips] != 0 || cells[u(j)][kCellColonies] != 0)
           sum.mine[u(j)] += shipStrengthVsShips(g, i, j);
@@ -166,7 +166,7 @@ combatTarget getAITarget(Game& g, int star, int e) {
       if (their > m) continue;
       if (their == m) {
         const bool blockades =
-            ((st.ColonyOwners >> e) & 1) && isEmpire(x) && ((st.BlockadedBy[u(e)] >> x) & 1);
+            ((st.ColonyOwners >> e) & 1) && targetsIsEmpire(x) && ((st.BlockadedBy[u(e)] >> x) & 1);
         bool candidate = blockades || x == warEmpire || p.Personality <= 1;
         if (!candidate && (p.Personality == 2 || p.Personality == 3))
           candidate = s.Random.Random(2) == 2;
@@ -191,7 +191,7 @@ combatTarget getNPCTarget(Game& g, int star, int side) {
   if (star == s.NumStars) return {kVeydranSide, -1, false};
   const combatTargets& t = combatTargetsOf(g);
   const auto lucky = [&](int owner) {
-    return isEmpire(owner) && s.player(owner).Picks[kLuckPick] != 0;
+    return targetsIsEmpire(owner) && s.player(owner).Picks[kLuckPick] != 0;
   };
   uniformPick first{s.Random}, second{s.Random};
   if (t.nColT > 0) {
@@ -204,7 +204,7 @@ combatTarget getNPCTarget(Game& g, int star, int side) {
   if (t.nShipT > 0) {
     for (int k = t.nShipT - 1; k >= 0; --k) {
       const int x = t.shipT[u(k)];
-      (isEmpire(x) && !lucky(x) ? first : second).offer(x);
+      (targetsIsEmpire(x) && !lucky(x) ? first : second).offer(x);
     }
     return {first.pick >= 0 ? first.pick : second.pick, -1, false};
   }
@@ -247,7 +247,7 @@ combatTarget getLocalHumanTarget(Game& g, int star, int e) {
 
 bool humanConfirmsAttack(Game& g, int e, int x) {
   State& s = *g.state;
-  if (x >= kVeydranSide || !isEmpire(e) || !isEmpire(x)) return true;
+  if (x >= kVeydranSide || !targetsIsEmpire(e) || !targetsIsEmpire(x)) return true;
   if (g.asked && (*g.asked)[u(e)][u(x)] != 0) return true;
   const Player& p = s.Players[u(e)];
   const int status = p.TreatyStatus[u(x)];

@@ -23,15 +23,15 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint32_t kArmours = 0x17F642;  // 15-byte rows, the percentage first
+constexpr std::uint32_t kUpkeepArmours = 0x17F642;  // 15-byte rows, the percentage first
 constexpr int kArmourRows = 7;
 constexpr int kVeydranShipIndex = -257;  // 0xFEFF
 constexpr int kFighterKind = 4;
-constexpr int kRepairSystem = 3;
+constexpr int kUpkeepRepairSystem = 3;
 constexpr int kStrongArmour = 14;
 constexpr int kShieldBooster = 30;
 
-bool empire(int side) { return side >= 0 && side < 8; }
+bool upkeepEmpire(int side) { return side >= 0 && side < 8; }
 
 bool inBattle(const tship& t) { return t.u8(tsState) == 0; }
 
@@ -47,7 +47,8 @@ void centreOn(Game& g, int i, bool (*inView)(Game&, int)) {
 // armour special.
 int raisedArmour(Game& g, int i, int base) {
   const tship t = tsp(g, i);
-  const int pct = recordI16(g, kArmours, 15, kArmourRows, t.u8(tsArmor), 0, "Repair_Combat_Ship_");
+  const int pct =
+      recordI16(g, kUpkeepArmours, 15, kArmourRows, t.u8(tsArmor), 0, "Repair_Combat_Ship_");
   int a = base + base * pct / 100;
   if (combatShipHasSpecial(g, i, kStrongArmour)) a *= 3;
   return a;
@@ -106,15 +107,15 @@ void repairAllCombatShips(Game& g) {
   const tactical& tc = tacticalOf(g);
   const auto bonus = [&g](int side) {
     int b = fleetEngineerBonus(g, side);
-    if (empire(side) && g.state->player(side).Picks[17] != 0) b += 10;
+    if (upkeepEmpire(side) && g.state->player(side).Picks[17] != 0) b += 10;
     return b;
   };
   const int a = bonus(tc.att), b = bonus(tc.def);
   for (int i = 0; i < tc.n; ++i) {
     const tship t = tsp(g, i);
     if (!inBattle(t) || t.u8(tsCaptured) != 0 || shipInStasis(g, i)) continue;
-    const int p =
-        (combatShipHasSpecial(g, i, kRepairSystem) ? 20 : 0) + (t.u8(tsOwner) == tc.att ? a : b);
+    const int p = (combatShipHasSpecial(g, i, kUpkeepRepairSystem) ? 20 : 0) +
+                  (t.u8(tsOwner) == tc.att ? a : b);
     if (p > 0) repairCombatShip(g, i, p);
   }
 }

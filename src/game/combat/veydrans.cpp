@@ -26,7 +26,7 @@ namespace {
 
 // The hull table's rows from their marines byte: +0 marines, +2 base
 // armour, +4 structure; the weapon budget two bytes before the row.
-constexpr std::uint32_t kHullRow = 0x180022, kHullBudget = 0x180020;
+constexpr std::uint32_t kVeydransHullRow = 0x180022, kVeydransHullBudget = 0x180020;
 constexpr std::uint32_t kArmour6Percent = 0x17F69C;
 constexpr std::uint32_t kCombatSpeed = 0x17FE90;  // + 46 x drive + hull size
 constexpr std::uint32_t kPlanetName = 0x178E8A;   // 8 bytes
@@ -79,7 +79,9 @@ constexpr std::array<std::array<int, 5>, kRows> kDifficultySpecial{{
     {9, 21, 38, 38, 38},
 }};
 
-std::uint32_t hullRow(int row) { return kHullRow + 36u * static_cast<unsigned>(row); }
+std::uint32_t veydransHullRow(int row) {
+  return kVeydransHullRow + 36u * static_cast<unsigned>(row);
+}
 
 int clamp16(int v) { return std::clamp(v, -32768, 32767); }
 
@@ -159,10 +161,10 @@ void loadCombatVeydranShip(Game& g, int i, int row) {
   t.set8(tsCrewLevel, 3);
   t.set16(tsOfficer, -1);
   t.set8(tsArmor, 6);
-  t.set8(tsMarines, g.exe->u8(hullRow(row)));
+  t.set8(tsMarines, g.exe->u8(veydransHullRow(row)));
   const int p = g.exe->i16(kArmour6Percent);
-  t.set16(tsStructure, clamp16((p + 100) * g.exe->i16(hullRow(row) + 4) / 100));
-  t.set16(tsArmorHits, clamp16((p + 100) * g.exe->i16(hullRow(row) + 2) / 100));
+  t.set16(tsStructure, clamp16((p + 100) * g.exe->i16(veydransHullRow(row) + 4) / 100));
+  t.set16(tsArmorHits, clamp16((p + 100) * g.exe->i16(veydransHullRow(row) + 2) / 100));
   t.set16(tsStructureDamage, 0);
   t.set16(tsPicture, row);
   t.set8(tsCombatSpeed, g.exe->u8(kCombatSpeed + 46u * kVeydranDrive + static_cast<unsigned>(row)));
@@ -195,8 +197,8 @@ void loadVeydranStarFortress(Game& g) {
   std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 29), t.bytes().begin() + tsName);
 
   const int p = g.exe->i16(kArmour6Percent);
-  const int s = g.exe->i16(hullRow(kFortressRow) + 4);
-  const int a = g.exe->i16(hullRow(kFortressRow) + 2);
+  const int s = g.exe->i16(veydransHullRow(kFortressRow) + 4);
+  const int a = g.exe->i16(veydransHullRow(kFortressRow) + 2);
   t.set16(tsStructure, clamp16((p * s / 100) * 3 + s * 3));
   t.set16(tsArmorHits, clamp16((p * a / 100) * 3 + a * 3));
 
@@ -211,7 +213,7 @@ void loadVeydranStarFortress(Game& g) {
   clearMountsAndSpecials(t);
   for (const int special : {5, 7, 14, 24, 26, 27, 29, 32}) t.setBit(tsSpecials, special);
 
-  const int f = g.exe->i16(kHullBudget + 36u * kFortressRow) * 5 / 4;
+  const int f = g.exe->i16(kVeydransHullBudget + 36u * kFortressRow) * 5 / 4;
   auto count = [&](int weapon, int share, int mods, int most) {
     const int sp = std::max<std::int32_t>(
         weaponSpace(g, kVeydranSide, weapon, 1, 1, 0, static_cast<std::uint16_t>(mods)), 1);
@@ -229,7 +231,7 @@ void loadVeydranStarFortress(Game& g) {
   t.set16(tsSpeed, 0);
   t.set16(tsStructureDamage, 0);
   t.set8(tsRetreat, 0);
-  t.set8(tsMarines, g.exe->u8(hullRow(kFortressRow)));
+  t.set8(tsMarines, g.exe->u8(veydransHullRow(kFortressRow)));
   initInternalSpaceRec(g, t);
   t.set16(tsShieldMax, 0);
   for (int arc = 0; arc < 4; ++arc) t.set16(tsShields + 2 * arc, 0);

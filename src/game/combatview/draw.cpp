@@ -23,7 +23,7 @@
 namespace starmantle::game {
 namespace {
 
-constexpr int kViewBottom = 350;
+constexpr int kDrawViewBottom = 350;
 constexpr int kPanelTop = 351;
 constexpr std::uint32_t kPanelColours = 0x17D879;
 constexpr std::uint32_t kEightPoints = 0x3B83D, kFourPoints = 0x3BA3D;
@@ -35,7 +35,7 @@ constexpr std::uint8_t kCloakOutline = 5;
 constexpr int kHotSeat = 1;
 constexpr int kFastMove = 33, kTeleporter = 22;  // specials that move without moves left
 
-combatScreen& scrOf(Game& g) { return *tacticalOf(g).scr; }
+combatScreen& drawScrOf(Game& g) { return *tacticalOf(g).scr; }
 
 bool inWindow(Game& g, int col, int row) {
   const tactical& tc = tacticalOf(g);
@@ -86,8 +86,8 @@ void panelFont(Game& g, int style) {
 }
 
 Result<void> drawLeftPanel(Game& g) {
-  return scrOf(g).statusDisplay == 1 ? drawSpecialStatusDisplay(g)
-                                     : drawWeaponStatusDisplay(g, -1, -1);
+  return drawScrOf(g).statusDisplay == 1 ? drawSpecialStatusDisplay(g)
+                                         : drawWeaponStatusDisplay(g, -1, -1);
 }
 
 // Draws a picture at a frame (at most its last).
@@ -97,7 +97,7 @@ Result<void> drawFrame(Game& g, std::int64_t x, std::int64_t y, gfx::Picture& pi
 }
 
 void clipToView(Game& g) {
-  g.e->V.SetWindow(0, 0, 639, kViewBottom);
+  g.e->V.SetWindow(0, 0, 639, kDrawViewBottom);
   g.e->V.ClipOn();
 }
 void clipOff(Game& g) {
@@ -191,7 +191,7 @@ facingFrame facingToFrame(int facing) {
 
 Result<void> shipFrameBitmaps(Game& g, gfx::Picture& pic, int facing, int steps, int step,
                               bool still) {
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = drawScrOf(g);
   const facingFrame f = facingToFrame(std::clamp(facing, 0, 15));
   pic.CurrentFrame =
       std::clamp(steps * f.direction + (still ? 0 : step), 0, std::max(pic.Frames - 1, 0));
@@ -219,14 +219,14 @@ Result<void> shipFrameBitmaps(Game& g, gfx::Picture& pic, int facing, int steps,
 int shipAnimationStep(Game& g, int record) {
   const tship t = tsp(g, record);
   if ((t.u8(tsTurnFlags) & kTurnOver) != 0 || t.u8(tsCaptured) != 0) return 0;
-  const int half = scrOf(g).shipFrame / 2;
+  const int half = drawScrOf(g).shipFrame / 2;
   if (t.u8(tsBuilder) > 9) return half % 4;
   static constexpr int kSteps[] = {1, 2, 3, 2};
   return kSteps[(half + record) % 4];
 }
 
 Result<void> drawShip(Game& g, int record, std::int64_t x, std::int64_t y) {
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = drawScrOf(g);
   const tactical& tc = tacticalOf(g);
   const auto [ox, oy] = getDrawShipOffsets(g, record);
   const tship t = tsp(g, record);
@@ -273,7 +273,7 @@ Result<void> drawShipToBitmap(Game& g, int record, int kind, int level) {
   if (!pic) return fail(pic.error());
   if (!*pic) return {};
   if (auto r = shipFrameBitmaps(g, **pic, tsp(g, record).u8(tsFacing), 4, 0, true); !r) return r;
-  if (kind != 0) plasmaDarken(g, scrOf(g).drawShipBitmap, level, kind);
+  if (kind != 0) plasmaDarken(g, drawScrOf(g).drawShipBitmap, level, kind);
   return {};
 }
 
@@ -301,7 +301,7 @@ void drawLegalBoxes(Game& g) {
 Result<void> fullDrawCombatScreen(Game& g) {
   engine::Engine& e = *g.e;
   tactical& tc = tacticalOf(g);
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = drawScrOf(g);
   if (tc.nebula != 1) e.V.Fill(0, 0, 639, 479, 0);
   greyStripes(g, 15, 362, 102, 374);
   greyRightName(g);
@@ -330,7 +330,7 @@ Result<void> fullDrawCombatScreen(Game& g) {
     if (auto r = drawCrewLevelStars(g, tc.cur, 15, 379); !r) return r;
   }
   if (sc.gridFlag == 1) {
-    for (int x = 0; x <= 620; x += 20) e.V.Fill(x, 0, x, kViewBottom, kGridColour);
+    for (int x = 0; x <= 620; x += 20) e.V.Fill(x, 0, x, kDrawViewBottom, kGridColour);
     for (int y = 0; y <= 340; y += 20) e.V.Fill(0, y, 639, y, kGridColour);
   }
   drawReducedCombatMap(g);
@@ -344,7 +344,7 @@ Result<void> refreshCombatScreenFull(Game& g) {
   if (auto r = addTacticalCombatFields(g); !r) return r;
   assignCombatGrids(g, tc.cur);
   if (tc.superFast != 0) return {};
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = drawScrOf(g);
   e.V.SetPageBack();
   if (auto r = fullDrawCombatScreen(g); !r) return r;
   if (auto r = drawLeftPanel(g); !r) return r;
@@ -362,7 +362,7 @@ Result<void> drawMainCombatScreen(Game& g) {
   engine::Engine& e = *g.e;
   tactical& tc = tacticalOf(g);
   if (!tc.scr) return {};
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = drawScrOf(g);
   sc.clockFrame = static_cast<std::int16_t>(sc.clockFrame >= 18 ? 15 : sc.clockFrame + 1);
   sc.autoBtnValue = tc.autoCombat;
   if (tc.onScreen != 1 || tc.superFast != 0) return {};
@@ -484,7 +484,7 @@ Result<void> drawHoverStatus(Game& g, int missile, int gridValue, std::int64_t c
                              bool offPage) {
   engine::Engine& e = *g.e;
   tactical& tc = tacticalOf(g);
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = drawScrOf(g);
   if (sc.statusDisplay != 0) return drawSpecialStatusDisplay(g);
   if (missile >= 0 && missile < kTmissiles) {
     if (auto r = drawWeaponStatusDisplay(g, -1, static_cast<std::int16_t>(missile)); !r) return r;
@@ -531,7 +531,7 @@ Result<void> clearHoverPanel(Game& g, bool offPage) {
   greyRightBody(g);
   if (auto r = drawInternalsDisplay(g, 401, 379); !r) return r;
   if (offPage) e.V.SetPageOff();
-  scrOf(g).lastShipStatus = kStatusInternals;
+  drawScrOf(g).lastShipStatus = kStatusInternals;
   return {};
 }
 
@@ -578,7 +578,7 @@ int missileKind(int weapon) {
 Result<void> drawMissile(Game& g, int slot, std::int64_t x, std::int64_t y, bool anywhere) {
   engine::Engine& e = *g.e;
   const tactical& tc = tacticalOf(g);
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = drawScrOf(g);
   const tmissile m = msl(g, slot);
   const int weapon = m.i16(tmWeapon);
   if (weapon <= 0 || !(anywhere || missileInView(g, slot))) return {};
@@ -597,7 +597,7 @@ Result<void> drawMissile(Game& g, int slot, std::int64_t x, std::int64_t y, bool
   const int count = pictureCount(g, slot);
   const int eight = weapon == 18 || cls == 1 ? 1 : 0;
   const missileOffsets at = missileCoords(g, slot, count, eight != 0);
-  e.V.SetWindow(0, 0, 639, anywhere ? 479 : kViewBottom);
+  e.V.SetWindow(0, 0, 639, anywhere ? 479 : kDrawViewBottom);
   e.V.ClipOn();
   for (int i = 0; i < count; ++i) {
     if (auto r = drawFrame(g, x + 11 * eight + at.x[u(i)] - 23, y + 11 * eight + at.y[u(i)] - 23,

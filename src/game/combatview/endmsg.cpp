@@ -25,10 +25,11 @@ namespace {
 
 constexpr std::uint32_t kSideNames = 0x178D90;
 constexpr std::uint32_t kVeydranHome = 0x178DC1;
-constexpr std::uint32_t kX35 = 0x178DC9, kX255 = 0x178DCF, kBreak = 0x178DD6, kRight25 = 0x178DD8,
-                        kX227 = 0x178DDF, kRight21 = 0x178DE6, kX18 = 0x178DED, kDash = 0x178DF3,
-                        kX80 = 0x178DF5, kX120 = 0x178DFB, kX250 = 0x178E02, kX312 = 0x178E09,
-                        kOne = 0x178E10, kTwoBreaks = 0x178E12, kControl = 0x178E15;
+constexpr std::uint32_t kX35 = 0x178DC9, kX255 = 0x178DCF, kEndmsgBreak = 0x178DD6,
+                        kRight25 = 0x178DD8, kX227 = 0x178DDF, kRight21 = 0x178DE6, kX18 = 0x178DED,
+                        kDash = 0x178DF3, kX80 = 0x178DF5, kX120 = 0x178DFB, kX250 = 0x178E02,
+                        kX312 = 0x178E09, kOne = 0x178E10, kEndmsgTwoBreaks = 0x178E12,
+                        kControl = 0x178E15;
 constexpr int kShipSizes = 6;
 constexpr int kMessageLimit = 80;
 
@@ -63,7 +64,7 @@ struct builder {
     at(kX120), add(std::move(name));
     at(kX250), add(brought);
     at(kX312), add(lost);
-    at(kBreak);
+    at(kEndmsgBreak);
   }
 };
 
@@ -114,10 +115,10 @@ endOfCombatMessage buildEndOfCombatMessage(Game& g, int star, int flagsBefore, i
   builder b{g, {}, title.error};
   b.at(kX35), b.add(combatSideName(g, q.att));
   b.at(kX255), b.add(combatSideName(g, q.def));
-  b.at(kBreak);
+  b.at(kEndmsgBreak);
   b.message(99), b.at(kRight25), b.message(100);
   b.at(kX227), b.message(99), b.at(kRight21), b.message(100);
-  b.at(kBreak);
+  b.at(kEndmsgBreak);
   for (int size = 0; size < kShipSizes; ++size) {
     const auto& a = att[u(size)];
     const auto& d = def[u(size)];
@@ -134,7 +135,7 @@ endOfCombatMessage buildEndOfCombatMessage(Game& g, int star, int flagsBefore, i
     if ((flagsBefore & flag) == 0) continue;
     b.row(std::nullopt, techName(g, 295 + building), one, (q.flags & flag) != 0 ? dash : one);
   }
-  b.at(kTwoBreaks), b.at(kControl);
+  b.at(kEndmsgTwoBreaks), b.at(kControl);
   b.message(result > 0 ? 101 : result < 0 ? 102 : 103);
   return {title.text, b.text, b.error};
 }

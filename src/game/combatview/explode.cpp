@@ -30,11 +30,11 @@ namespace {
 
 constexpr std::uint32_t kBlastRadii = 0xAB756;  // + 50 x kind + 2 x frame
 constexpr int kBlastFrames = 25;
-constexpr int kViewBottom = 350;
+constexpr int kExplodeViewBottom = 350;
 constexpr int kMonsterStrips = 224;  // the E string naming the death strips' archive
 constexpr int kBlankSize = 5;        // hull sizes above this have no lasting effect pictures
 
-combatScreen& scrOf(Game& g) { return *tacticalOf(g).scr; }
+combatScreen& explodeScrOf(Game& g) { return *tacticalOf(g).scr; }
 
 int viewX(Game& g, int x) { return x - tacticalOf(g).curX * 20; }
 int viewY(Game& g, int y) { return y - tacticalOf(g).curY * 20; }
@@ -94,7 +94,7 @@ void fxMust(const Result<void>& r) {
 }
 
 void fxClipToView(Game& g) {
-  g.e->V.SetWindow(0, 0, 639, kViewBottom);
+  g.e->V.SetWindow(0, 0, 639, kExplodeViewBottom);
   g.e->V.ClipOn();
 }
 
@@ -141,8 +141,8 @@ void shipExplosionFX(Game& g, int rec, int x, int y) {
   const bool drawn = combatDrawing(g);
   std::int16_t kept = -1;
   if (drawn) {
-    kept = scrOf(g).dontDrawShip;
-    scrOf(g).dontDrawShip = static_cast<std::int16_t>(rec);
+    kept = explodeScrOf(g).dontDrawShip;
+    explodeScrOf(g).dontDrawShip = static_cast<std::int16_t>(rec);
   }
   t.set16(tsWebDamage, 0);
   if (drawn) {
@@ -178,7 +178,7 @@ void shipExplosionFX(Game& g, int rec, int x, int y) {
   }
   // A strip without frames still ends the record.
   t.set8(tsState, 5);
-  scrOf(g).dontDrawShip = kept;
+  explodeScrOf(g).dontDrawShip = kept;
 }
 
 void playShipExplosionSFX(Game& g, int size) {
@@ -219,7 +219,7 @@ void monsterDeathFX(Game& g, int rec, int x, int y) {
     if (!pic) raiseRunError(pic.error());
     strip = *pic;
   }
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = explodeScrOf(g);
   const auto [ox, oy] = getDrawShipOffsets(g, rec);
   for (int s = 0; s < 16; s += fxStep(g)) {
     fxBeginFrame(g);
@@ -297,7 +297,7 @@ void sphericalSFXFrames(Game& g, int rec, int x, int y, int kind, const gfx::Pic
     }
   };
   if (drawn) {
-    scrOf(g).dontDrawShip = static_cast<std::int16_t>(rec);
+    explodeScrOf(g).dontDrawShip = static_cast<std::int16_t>(rec);
     g.e->V.SetPageBack();
     fxMust(drawMainCombatScreen(g));
     g.e->V.CopyBackToOff();
@@ -319,7 +319,7 @@ void sphericalSFXFrames(Game& g, int rec, int x, int y, int kind, const gfx::Pic
       }
     }
     if (drawn) {
-      combatScreen& sc = scrOf(g);
+      combatScreen& sc = explodeScrOf(g);
       if (kind <= 1) useRemap(g, sc.pulsarRemap);
       if (kind >= 3) useRemap(g, sc.warpCoreRemap);
       setFrame(blast, f);
@@ -329,7 +329,7 @@ void sphericalSFXFrames(Game& g, int rec, int x, int y, int kind, const gfx::Pic
     if (kind <= 2) drawCentre(f);
     if (drawn) fxEndFrame(g);
   }
-  if (drawn) scrOf(g).dontDrawShip = -1;
+  if (drawn) explodeScrOf(g).dontDrawShip = -1;
 }
 
 void drawShipCollapsing(Game& g, int rec, int x, int y, int percent, int frame) {
@@ -340,7 +340,7 @@ void drawShipCollapsing(Game& g, int rec, int x, int y, int percent, int frame) 
     return;
   }
   if (!combatDrawing(g)) return;
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = explodeScrOf(g);
   sc.combatBitmap = gfx::NewBlankBitmap(kWorkBitmap, kWorkBitmap);
   sc.drawShipBitmap = gfx::NewBlankBitmap(kWorkBitmap, kWorkBitmap);
   // The facing is raised without a wrap: 16 shows facing 0 upside down,
@@ -371,7 +371,7 @@ void drawEnergyAbsorber(Game& g, int rec, int x, int y) {
   if (size > kBlankSize || !g.e || !tacticalOf(g).scr) return;
   static constexpr int kPictures[6] = {51, 50, 50, 49, 48, 48};
   gfx::Picture& p = sfx(g, kPictures[size]);
-  const combatScreen& sc = scrOf(g);
+  const combatScreen& sc = explodeScrOf(g);
   const int frames = std::max(p.Frames, 1);
   setFrame(p, rec == sc.dontDrawShip ? 1 : (sc.shipFrame / 2 + rec) % frames);
   const int c = centre(g, rec);
@@ -382,7 +382,7 @@ void drawBHG(Game& g, int rec, int dx, int dy) {
   const tship t = tsp(g, rec);
   const int size = t.u8(tsSize);
   if (size > kBlankSize || !g.e || !tacticalOf(g).scr) return;
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = explodeScrOf(g);
   gfx::Picture& p = sfx(g, 46 - (size + 1) / 2);
   if (p.Frames <= 0) return;
   setFrame(p, (sc.shipFrame / 2) % 8 + (t.u8(tsBhgTurns) != 1 ? 8 : 0));
@@ -440,7 +440,7 @@ void drawPlasmaWeb(Game& g, int rec, int x, int y) {
   const int f = t.u8(tsFacing) % 16;
   const int n = plasmaWebPicture(t.u8(tsSize), f);
   if (n < 0 || !g.e || !tacticalOf(g).scr) return;
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = explodeScrOf(g);
   gfx::Picture& p = sfx(g, n);
   setFrame(p, sc.shipFrame % std::max(p.Frames, 1));
   gfx::Picture bitmap;

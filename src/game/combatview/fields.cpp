@@ -34,7 +34,7 @@ constexpr std::uint32_t kEmptyLabel = 0x178E18, kKeyAuto = 0x178E1B, kKeyScan = 
                         kKeyDone = 0x178E25, kKeyEndTurn = 0x178E27, kKeySuperFast = 0x178E29,
                         kKeyInfo = 0x178E2B, kKeyEscape = 0x178E2D, kKeyCentre = 0x178E2F;
 constexpr std::uint32_t kSpecialsTable = 0x17EEE6;  // 47-byte rows, the help record first
-constexpr std::int64_t kAbsent = -100;
+constexpr std::int64_t kFieldsAbsent = -100;
 constexpr std::int64_t kNone = kNoCombatField;
 constexpr int kMaxColumn = kGridColumns - kViewColumns;  // 49
 constexpr int kMaxRow = kGridRows - kViewRows;           // 50
@@ -77,7 +77,7 @@ bool noHumanFields(Game& g) {
   return flag == 1 || (!hotSeat(g) && owner != g.state->PlayerNum);
 }
 
-bool humanEmpire(Game& g, int side) {
+bool fieldsHumanEmpire(Game& g, int side) {
   return side >= 0 && side < 8 && g.state->player(side).Objective == 100;
 }
 
@@ -273,7 +273,7 @@ Result<void> addTacticalCombatFields(Game& g) {
             &combatScreen::centerBtn, &combatScreen::weaponsField, &combatScreen::specialsField,
             &combatScreen::infoField, &combatScreen::superFastBtn});
     cs.weaponBtn.fill(kNone);
-    setAll(cs, kAbsent,
+    setAll(cs, kFieldsAbsent,
            {&combatScreen::speedx2Btn, &combatScreen::legalBoxesBtn, &combatScreen::mslImpactBtn,
             &combatScreen::selfDestBtn, &combatScreen::shieldsBtn, &combatScreen::gridBtn,
             &combatScreen::scanField, &combatScreen::boardField, &combatScreen::fleeField,
@@ -322,13 +322,13 @@ Result<void> addTacticalCombatFields(Game& g) {
         add.take(engine::AddButtonField(e, 337, 420, label, cs.doneBtn.get(), key(kKeyDone), 40));
     cs.endOfTurnBtn = add.take(engine::AddHotKey(e, key(kKeyEndTurn)));
     cs.allWaitKey = add.take(engine::AddHotKey(e, "H"));
-    cs.superFastBtn = humanEmpire(g, tc.att) && humanEmpire(g, tc.def)
+    cs.superFastBtn = fieldsHumanEmpire(g, tc.att) && fieldsHumanEmpire(g, tc.def)
                           ? kNone
                           : add.take(engine::AddHotKey(e, key(kKeySuperFast)));
     cs.infoField =
         add.take(engine::AddButtonField(e, 298, 448, label, cs.infoBtn.get(), key(kKeyInfo), 40));
     weaponLines();
-    setAll(cs, kAbsent,
+    setAll(cs, kFieldsAbsent,
            {&combatScreen::legalBoxesBtn, &combatScreen::mslImpactBtn, &combatScreen::speedx2Btn,
             &combatScreen::shieldsBtn, &combatScreen::gridBtn, &combatScreen::selfDestBtn});
   } else {
@@ -345,7 +345,7 @@ Result<void> addTacticalCombatFields(Game& g) {
     weaponLines();
     cs.missileField.fill(kNone);
     cs.superFastBtn = kNone;
-    setAll(cs, kAbsent,
+    setAll(cs, kFieldsAbsent,
            {&combatScreen::spaceField, &combatScreen::mslWarningBtn, &combatScreen::weaponsField,
             &combatScreen::specialsField, &combatScreen::autoField, &combatScreen::scanField,
             &combatScreen::boardField, &combatScreen::fleeField, &combatScreen::waitField,

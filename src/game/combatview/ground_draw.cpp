@@ -41,7 +41,7 @@ constexpr std::uint32_t kBodyColours = 0x1828D3;
 constexpr std::uint32_t kTrimColours = 0x182913;
 constexpr std::uint32_t kValueMarkup = 0x179F40;
 constexpr std::uint32_t kLabelMarkup = 0x179F43;
-constexpr std::uint32_t kTroopLineLanguage4 = 0x179DBC;
+constexpr std::uint32_t kGroundDrawTroopLineLanguage4 = 0x179DBC;
 constexpr int kUnrecolouredColour = 2;
 constexpr int kHitSound = 28;
 constexpr int kArmourHitSound = 30;
@@ -61,7 +61,7 @@ std::string raceNameOf(Game& g, int player) {
   return save::CString(g.state->player(player).RaceName);
 }
 
-bool soundsOn(Game& g) { return g.e && g.settings.Data[17] != 0; }
+bool groundDrawSoundsOn(Game& g) { return g.e && g.settings.Data[17] != 0; }
 
 // The five figure states' pictures of a set: state s takes entry base +
 // this[s - 1].
@@ -177,7 +177,7 @@ Result<void> gcTroopTotals(Game& g, int x0, const groundForce& force) {
     const std::int64_t count = force.count[u(j)];
     const std::string line =
         g.settings.Data[210] == 4
-            ? cSprintf(cFormat(g.exe->cstring(kTroopLineLanguage4)), {name, CArg{count}})
+            ? cSprintf(cFormat(g.exe->cstring(kGroundDrawTroopLineLanguage4)), {name, CArg{count}})
             : fmtE(g, 14, {CArg{count}, name});
     if (auto r = e.text->PrintCentered(c, 158, line); !r) return r;
     auto pic = playerTroopAnim(g, force.player, j, race);
@@ -326,13 +326,13 @@ Result<void> drawCGCBTBeam(Game& g, int x1, int y1, int x2, int y2, int side) {
 
 void playUnitBeamSound(Game& g, gcUnit& unit) {
   unit.beamSnd = 0;
-  if (!soundsOn(g)) return;
+  if (!groundDrawSoundsOn(g)) return;
   const groundBeam beam = groundBeamOf(g, weaponOf(g, unit.side & 1));
   if (beam.sound != 0) unit.beamSnd = zelPlaySound(g, beam.sound);
 }
 
 void playUnitHitSound(Game& g, const gcUnit& target) {
-  if (!soundsOn(g)) return;
+  if (!groundDrawSoundsOn(g)) return;
   zelPlaySound(g,
                target.typ == kArmour && target.state == kUnitDying ? kArmourHitSound : kHitSound);
 }

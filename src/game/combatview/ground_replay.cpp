@@ -47,9 +47,13 @@ constexpr std::uint32_t kHelp = 0x182953;
 constexpr int kMoveSound = 31;
 constexpr int kMusic = 10;
 
-int draw(Game& g, int n) { return static_cast<int>(g.state->Random.Random(static_cast<std::uint32_t>(n))); }
+int groundReplayDraw(Game& g, int n) {
+  return static_cast<int>(g.state->Random.Random(static_cast<std::uint32_t>(n)));
+}
 
-groundForce& forceOf(Game& g, int side) { return side == 0 ? *gcsOf(g).A : *gcsOf(g).B; }
+groundForce& groundReplayForceOf(Game& g, int side) {
+  return side == 0 ? *gcsOf(g).A : *gcsOf(g).B;
+}
 
 bool beaten(const groundForce& f) { return f.cls >= kNoClass; }
 
@@ -138,7 +142,7 @@ int topLineY(Game& g) {
 
 int nextTroopType(Game& g, int side) {
   const groundCombatScreen& s = gcsOf(g);
-  const groundForce& f = forceOf(g, side);
+  const groundForce& f = groundReplayForceOf(g, side);
   for (int cls = 0; cls < 4; ++cls) {
     int used = 0;
     for (const gcUnit& unit : s.units[u(side)])
@@ -168,12 +172,12 @@ void addInitialUnit(Game& g, int side) {
     return;
   }
   unit->state = kUnitStanding;
-  unit->x = static_cast<std::int16_t>(g.exe->i16(kStartX + off) + draw(g, 50) - 20);
-  const int d2 = draw(g, 85);
-  unit->y = static_cast<std::int16_t>(360 + d2 >= 430 ? 430 : 360 + draw(g, 85));
+  unit->x = static_cast<std::int16_t>(g.exe->i16(kStartX + off) + groundReplayDraw(g, 50) - 20);
+  const int d2 = groundReplayDraw(g, 85);
+  unit->y = static_cast<std::int16_t>(360 + d2 >= 430 ? 430 : 360 + groundReplayDraw(g, 85));
   unit->side = static_cast<std::uint8_t>(side);
   unit->frame = 0;
-  unit->dy = static_cast<std::int16_t>(draw(g, 3) - 2);
+  unit->dy = static_cast<std::int16_t>(groundReplayDraw(g, 3) - 2);
 }
 
 void addUnit(Game& g, int side) {
@@ -186,11 +190,11 @@ void addUnit(Game& g, int side) {
   unit->state = kUnitStanding;
   unit->side = static_cast<std::uint8_t>(side);
   const int h = dims(g, *unit).h;
-  const int d1 = draw(g, 85);
-  unit->y = static_cast<std::int16_t>(360 + d1 < 480 - h ? 360 + draw(g, 85) : 480 - h);
+  const int d1 = groundReplayDraw(g, 85);
+  unit->y = static_cast<std::int16_t>(360 + d1 < 480 - h ? 360 + groundReplayDraw(g, 85) : 480 - h);
   unit->frame = 0;
   unit->target = 0;
-  unit->dy = static_cast<std::int16_t>(draw(g, 3) - 2);
+  unit->dy = static_cast<std::int16_t>(groundReplayDraw(g, 3) - 2);
 }
 
 void reinforceUnits(Game& g, int side) {
@@ -239,7 +243,7 @@ void doLegalMoveCheck(Game& g, gcUnit& unit) {
       unit.state = kUnitStanding;
       fadeVoice(g, unit.moveSnd);
       unit.moveSnd = 0;
-      unit.dy = static_cast<std::int16_t>(draw(g, 3) - 2);
+      unit.dy = static_cast<std::int16_t>(groundReplayDraw(g, 3) - 2);
     }
   } else if (bottom >= 480) {
     unit.dy = -1;
@@ -267,9 +271,9 @@ void pickNextAction(Game& g, gcUnit& unit) {
     case kUnitFiring:
       if (done) {
         unit.state = kUnitStanding;
-      } else if (draw(g, 4) == 2) {
+      } else if (groundReplayDraw(g, 4) == 2) {
         unit.state = kUnitFiring;
-        unit.x = static_cast<std::int16_t>(unit.x + draw(g, 3) - 2);
+        unit.x = static_cast<std::int16_t>(unit.x + groundReplayDraw(g, 3) - 2);
       } else {
         unit.state = kUnitMoving;
       }
@@ -278,12 +282,12 @@ void pickNextAction(Game& g, gcUnit& unit) {
       fadeVoice(g, unit.moveSnd);
       unit.moveSnd = 0;
       if (!done) {
-        if (draw(g, 2) == 1)
+        if (groundReplayDraw(g, 2) == 1)
           unit.state = kUnitFiring;
         else
-          unit.state = draw(g, 2) == 1 ? kUnitStanding : kUnitMoving;
+          unit.state = groundReplayDraw(g, 2) == 1 ? kUnitStanding : kUnitMoving;
       } else {
-        unit.state = draw(g, 2) == 1 ? kUnitStanding : kUnitMoving;
+        unit.state = groundReplayDraw(g, 2) == 1 ? kUnitStanding : kUnitMoving;
       }
       break;
     case kUnitHit:
@@ -314,7 +318,7 @@ void doDeltaY(Game& g, gcUnit& unit) {
 Result<void> doUnitTurn(Game& g, gcUnit& unit) {
   if (unit.state == kUnitFree) return {};
   groundCombatScreen& s = gcsOf(g);
-  groundForce& f = forceOf(g, unit.side & 1);
+  groundForce& f = groundReplayForceOf(g, unit.side & 1);
   const int k = slotOf(g, unit);
   auto& mine = s.units[u(unit.side & 1)];
   // 1. The last round's loss and hit.
@@ -327,7 +331,7 @@ Result<void> doUnitTurn(Game& g, gcUnit& unit) {
     int n = 0;
     for (int j = k; j < kUnitsPerSide; ++j)
       if (mine[u(j)].state >= kUnitStanding && mine[u(j)].typ == unit.typ) ++n;
-    if (draw(g, n) == 1) {
+    if (groundReplayDraw(g, n) == 1) {
       unit.state = kUnitHit;
       unit.shot = 0;
       unit.frame = 0;
@@ -350,13 +354,13 @@ Result<void> doUnitTurn(Game& g, gcUnit& unit) {
         int n = 0;
         for (int j = k; j < kUnitsPerSide; ++j)
           if (mine[u(j)].state == unit.state && mine[u(j)].typ == unit.typ) ++n;
-        kept = draw(g, n) > 2;
+        kept = groundReplayDraw(g, n) > 2;
       }
       if (kept) {
         unit.target = found;
       } else {
         unit.target = 0;
-        if (draw(g, 2) == 1) {
+        if (groundReplayDraw(g, 2) == 1) {
           unit.state = kUnitMoving;
         } else {
           unit.state = kUnitStanding;
@@ -447,7 +451,7 @@ void forceFiringPairs(Game& g) {
 Result<void> drawTroops(Game& g) {
   groundCombatScreen& s = gcsOf(g);
   for (int side = 0; side < 2; ++side) {
-    const groundForce& f = forceOf(g, side);
+    const groundForce& f = groundReplayForceOf(g, side);
     for (gcUnit& unit : s.units[u(side)])
       if (unit.state >= kUnitStanding && unit.typ < f.cls) die(unit);
   }

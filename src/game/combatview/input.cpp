@@ -50,7 +50,7 @@ constexpr int kOptionsOpen = 298, kOptionsClosed = 445, kOptionsStep = 7;
 tactical& tcOf(Game& g) { return tacticalOf(g); }
 
 // Errors inside a pass end the run with a crash report.
-void must(const Result<void>& r) {
+void inputMust(const Result<void>& r) {
   if (!r) raiseRunError(r.error());
 }
 
@@ -79,11 +79,11 @@ void finishPlace(Game& g) {
 }
 
 void redoFieldsAndGrid(Game& g) {
-  must(addTacticalCombatFields(g));
+  inputMust(addTacticalCombatFields(g));
   assignCombatGrids(g, tcOf(g).cur);
 }
 
-void refresh(Game& g) { must(refreshCombatScreenFull(g)); }
+void refresh(Game& g) { inputMust(refreshCombatScreenFull(g)); }
 
 // Every mount switched off for one shot is switched on again.
 void mountsBackOn(Game& g) {
@@ -337,8 +337,8 @@ std::int16_t combatScreenPass(Game& g, int side) {
       if (result == 0) {
         if (!g.fullDrawScreen && tsp(g, tc.cur).i16(tsMovesLeft) == moves) {
           e.V.SetPageOff();
-          must(drawMainCombatScreen(g));
-          must(engine::TogglePages(e));
+          inputMust(drawMainCombatScreen(g));
+          inputMust(engine::TogglePages(e));
         } else {
           redoFieldsAndGrid(g);
           refresh(g);
@@ -346,7 +346,7 @@ std::int16_t combatScreenPass(Game& g, int side) {
       }
     }
   }
-  must(engine::ReleaseTime(e, 1));
+  inputMust(engine::ReleaseTime(e, 1));
   return result;
 }
 
@@ -420,7 +420,7 @@ std::int16_t combatInput(Game& g, int, std::int64_t in) {
     std::int16_t& flag = sideAuto(g);
     flag = static_cast<std::int16_t>(1 - flag);
     tc.autoCombat = flag;
-    must(drawSuperFastScreen(g));
+    inputMust(drawSuperFastScreen(g));
   }
   // 5. Self-destruct.
   if (isField(in, cs.selfDestBtn)) {
@@ -437,7 +437,7 @@ std::int16_t combatInput(Game& g, int, std::int64_t in) {
         refresh(g);
       } else {
         tc.orderInfo = tc.orderInfo == 0 ? 1 : 0;
-        must(moveOptionsBackground(g));
+        inputMust(moveOptionsBackground(g));
         send(g, kTacSelfDestruct, 0, 0, 0);
         selfDestruct(g);
         result = nextShipFrom(g, false);
@@ -492,7 +492,7 @@ std::int16_t combatInput(Game& g, int, std::int64_t in) {
   // 11. The options panel.
   if (isField(in, cs.infoField)) {
     tc.orderInfo = tc.orderInfo == 0 ? 1 : 0;
-    must(moveOptionsBackground(g));
+    inputMust(moveOptionsBackground(g));
     in = 0;
   }
   // 12. Scan mode (the engine has flipped skan).
@@ -534,8 +534,8 @@ std::int16_t combatInput(Game& g, int, std::int64_t in) {
   }
   // 15. The radar map.
   if (isField(in, cs.mapField)) {
-    must(snapCenterCombatScreen(g, static_cast<int>(cs.mapX * 2 / 3),
-                                static_cast<int>(cs.mapY * 2 / 3)));
+    inputMust(snapCenterCombatScreen(g, static_cast<int>(cs.mapX * 2 / 3),
+                                     static_cast<int>(cs.mapY * 2 / 3)));
     in = 0;
   }
   // 16. The mouse at an edge scrolls, with or without a press.
@@ -543,12 +543,12 @@ std::int16_t combatInput(Game& g, int, std::int64_t in) {
     const engine::Point m = engine::Pointer(e);
     if ((m.X < 5 && tc.curX > 0) || (m.X > 635 && tc.curX < 49) || (m.Y < 5 && tc.curY > 0) ||
         (m.Y > 475 && tc.curY < 50))
-      must(scrollCombatScreen(g));
+      inputMust(scrollCombatScreen(g));
   }
   // 17. The centre key or the left status picture.
   if (isField(in, cs.centerBtn)) {
     const tship t = tsp(g, tc.cur);
-    must(snapCenterCombatScreen(g, t.u8(tsGridX), t.u8(tsGridY)));
+    inputMust(snapCenterCombatScreen(g, t.u8(tsGridX), t.u8(tsGridY)));
   }
   // 18. A right press on the view turns the ship.
   if (cs.spaceField > 0 && in == -cs.spaceField) {
@@ -606,7 +606,7 @@ std::int16_t combatGridClick(Game& g) {
   if (tc.skan + tc.board > 0) {
     if (record && tsp(g, v).u8(tsState) == 0) {
       if (tc.skan != 0)
-        must(displayCombatViewShip(g, v));
+        inputMust(displayCombatViewShip(g, v));
       else
         initiateBoardingAction(g, tc.cur, v);
     }
@@ -661,7 +661,7 @@ void combatMessage(Game& g, int n) {
   auto text = rulTextMax(g, n, 80);
   if (!text) raiseRunError(text.error());
   commitPalette(g);
-  must(doTextBox(g, std::nullopt, *text, 0));
+  inputMust(doTextBox(g, std::nullopt, *text, 0));
 }
 
 bool shipDoneCheck(Game& g) {

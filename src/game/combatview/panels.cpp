@@ -38,25 +38,25 @@ constexpr Colors kTarget{83, 86, 86, 86, 86, 86, 86, 86};
 constexpr Colors kGrey{223, 220, 220, 220, 220, 220, 220, 220};
 constexpr Colors kSpecialOff{223, 220, 220, 220, 220, 220, 220, 0};
 
-constexpr std::uint32_t kCombatGreen = 0x17D879;
+constexpr std::uint32_t kPanelsCombatGreen = 0x17D879;
 constexpr std::uint32_t kHulls = 0x180024;    // 36-byte rows by hull size, base armour first
 constexpr std::uint32_t kArmours = 0x17F642;  // 15-byte rows, the percentage first
 constexpr std::uint32_t kRadarPulse = 0x2C54D;
-constexpr std::uint32_t kTwoSpaces = 0x178C4F, kSpace = 0x178C52, kTimes = 0x178C54,
+constexpr std::uint32_t kTwoSpaces = 0x178C4F, kPanelsSpace = 0x178C52, kTimes = 0x178C54,
                         kOpen = 0x178C57, kAllRound = 0x178C5A, kClose = 0x178C5E,
                         kSalvoSpace = 0x178D8B;
 constexpr std::uint32_t kArcLetters4 = 0x178CA1, kArcLetters = 0x178CA9;
 
 constexpr int kStatusBack = 45;
 constexpr int kBarTop = 43, kBarBottom = 44, kGreyBar = 87, kBar = 88, kMonsterBar = 89;
-constexpr int kMissileClass = 1, kTorpedoClass = 2, kBombClass = 3, kFighterClass = 4;
+constexpr int kMissileClass = 1, kTorpedoClass = 2, kBombClass = 3, kPanelsFighterClass = 4;
 
 combatScreen& screen(Game& g) { return *tacticalOf(g).scr; }
 engine::Text& text(Game& g) { return *g.e->text; }
 
 Colors label(Game& g) {
   Colors c{};
-  const auto b = g.exe->bytes(kCombatGreen, 8);
+  const auto b = g.exe->bytes(kPanelsCombatGreen, 8);
   std::copy(b.begin(), b.end(), c.begin());
   return c;
 }
@@ -399,24 +399,24 @@ Result<weaponLine> weaponStatusLine(Game& g, int k, std::int16_t target, std::in
   const int ammo = t.i16(m + mountAmmo);
   const int shots = t.u8(m + mountShots);
   const int mode = t.u8(m + mountMode);
-  line.unusable = ((cls == kMissileClass || cls == kBombClass || cls == kFighterClass) &&
-                   ammo == 0) ||
-                  (cls == kTorpedoClass && ammo > 0) || (shots == 0 && mode != 1);
+  line.unusable =
+      ((cls == kMissileClass || cls == kBombClass || cls == kPanelsFighterClass) && ammo == 0) ||
+      (cls == kTorpedoClass && ammo > 0) || (shots == 0 && mode != 1);
   line.count = std::to_string(shots == 0 && mode == 1 ? t.u8(m + mountCount) : shots);
   if ((mods & 2) != 0 || (mods & 4) != 0) {
     auto prefix = techName(g, (mods & 2) != 0 ? 482 : 483);
     if (!prefix)
       Logf(g, "{}", prefix.error().text());
     else
-      line.name = *prefix + exeText(g, kSpace);
+      line.name = *prefix + exeText(g, kPanelsSpace);
   }
   auto wn = weaponName(g, weapon, shots != 1);
   if (!wn) return fail(wn.error());
   line.name += *wn;
-  if (cls == kMissileClass || cls == kBombClass || cls == kFighterClass || weapon == 33) {
+  if (cls == kMissileClass || cls == kBombClass || cls == kPanelsFighterClass || weapon == 33) {
     line.name += exeText(g, kTimes) + std::to_string(ammo);
   } else if (cls == kTorpedoClass && ammo > 0) {
-    line.name += exeText(g, kSpace) + std::to_string(ammo) + messageOrEmpty(g, 85);
+    line.name += exeText(g, kPanelsSpace) + std::to_string(ammo) + messageOrEmpty(g, 85);
   } else if (cls == 0) {
     std::string arc;
     switch (t.u8(m + mountArc)) {
@@ -505,7 +505,7 @@ Result<void> drawMissileStatus(Game& g, int x, int y, int slot) {
   const int count = m.i16(tmCount);
   const int cls = wpnU8(g, weapon, 12);
   std::string line = std::to_string(count);
-  if (cls != kFighterClass) {
+  if (cls != kPanelsFighterClass) {
     auto t = rulTextMax(g, cls == kMissileClass ? (count == 1 ? 53 : 107) : (count == 1 ? 54 : 108),
                         80);
     if (!t) return fail(t.error());

@@ -79,7 +79,7 @@ bool ownsColonyAt(State& s, int empire, int star) {
 }
 
 // A refusal's text box over the popup, which is then rebuilt.
-Result<void> refuse(Game& g, int eString) {
+Result<void> prebattleRefuse(Game& g, int eString) {
   if (auto r = doTextBox(g, std::nullopt, eStr(g, eString), 0); !r) return r;
   return resetDefenseSelection(g);
 }
@@ -285,7 +285,7 @@ Result<int> checkDefenseSelection(Game& g, std::int64_t input, std::int64_t scan
   const int owner = scan.chosenSlot < 0 ? scan.chosenOwner : -1;
   const defenseClick click = defenseChoice(g, mp.sysDispStar, mp.playerN, scan.chosenSlot, owner);
   if (click.refusal != 0) {
-    if (auto r = refuse(g, click.refusal); !r) return fail(r.error());
+    if (auto r = prebattleRefuse(g, click.refusal); !r) return fail(r.error());
     return -1;
   }
   done = click.answer != -1;

@@ -41,11 +41,11 @@ constexpr int kMonsterPicture = 44, kMonsterPictureEntry = 25;
 constexpr int kVeydranFighters = 64;
 // Ship specials and weapons that need their effects' remaps.
 constexpr int kCloakingDevice = 6, kCloak23 = 23, kBeamSpecial = 26;
-constexpr int kTractorBeam = 39, kBlackHoleGen = 37, kPlasmaWeb1 = 35, kPlasmaWeb2 = 45,
+constexpr int kScreenTractorBeam = 39, kBlackHoleGen = 37, kPlasmaWeb1 = 35, kPlasmaWeb2 = 45,
               kConverter = 38;
 constexpr int kConverterBuilding = 42;
 
-combatScreen& scrOf(Game& g) { return *tacticalOf(g).scr; }
+combatScreen& screenScrOf(Game& g) { return *tacticalOf(g).scr; }
 
 int colourOf(Game& g, int side) { return side >= 0 && side < 8 ? g.state->player(side).Color : 0; }
 
@@ -217,7 +217,7 @@ combatEffects combatEffectFlags(Game& g) {
     fx.beamPalette = fx.beamPalette || combatShipHasSpecial(g, i, kBeamSpecial);
     for (int k = 0; k < 8; ++k) {
       const int w = t.i16(tw(k) + mountWeapon);
-      fx.tractor = fx.tractor || w == kTractorBeam;
+      fx.tractor = fx.tractor || w == kScreenTractorBeam;
       fx.blackHole = fx.blackHole || w == kBlackHoleGen;
       fx.plasmaWeb = fx.plasmaWeb || w == kPlasmaWeb1 || w == kPlasmaWeb2;
       fx.converter = fx.converter || w == kConverter;
@@ -229,7 +229,7 @@ combatEffects combatEffectFlags(Game& g) {
 Result<void> combatScreenRemaps(Game& g, const combatEffects& fx) {
   engine::Engine& e = *g.e;
   tactical& tc = tacticalOf(g);
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = screenScrOf(g);
   sc.savedGlass = engine::SaveGlassRemapBlock(e);
   const bool converterBuilding =
       tc.colony >= 0 && g.state->colony(tc.colony).Buildings[kConverterBuilding] != 0;
@@ -286,7 +286,7 @@ Result<void> combatScreenRemaps(Game& g, const combatEffects& fx) {
 Result<void> combatShipPalette(Game& g, int side) {
   engine::Engine& e = *g.e;
   tactical& tc = tacticalOf(g);
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = screenScrOf(g);
   auto pal = side > 7 ? load(g, kMonsterLBX, side + 5)
                       : load(g, kCmbtShpLBX, colourOf(g, side) * kShipsPerColour + kShipPalette);
   if (!pal) return fail(pal.error());
@@ -315,7 +315,7 @@ Result<void> combatShipPalette(Game& g, int side) {
 
 Result<void> combatShipPictures(Game& g) {
   tactical& tc = tacticalOf(g);
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = screenScrOf(g);
   for (const int side : {static_cast<int>(tc.att), static_cast<int>(tc.def)}) {
     const bool attacker = side == tc.att;
     if (side >= 0 && side <= kVeydranSide) {
@@ -362,7 +362,7 @@ Result<picturePtr> combatShipPicture(Game& g, int record) {
 }
 
 void setRecordPicture(Game& g, int record, picturePtr pic) {
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = screenScrOf(g);
   sc.shipPics.push_back(std::move(pic));
   tsp(g, record).set32(tsPictureSlot, static_cast<std::int64_t>(sc.shipPics.size()));
 }
@@ -396,7 +396,7 @@ Result<void> loadCombatColonyPicture(Game& g, int colony) {
 
 Result<void> combatScreenClose(Game& g) {
   engine::Engine& e = *g.e;
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = screenScrOf(g);
   engine::ClearFields(e);
   e.f.DeactivateAutoFunction();
   e.f.SetHelpList({});

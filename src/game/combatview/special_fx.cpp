@@ -45,8 +45,8 @@ constexpr std::uint32_t kDissolveTable = 0x189024;  // 260 bytes
 constexpr int kTransporters = 35;
 constexpr int kBiological = 0x80;  // bit of the weapon flags byte (18)
 
-combatScreen& scrOf(Game& g) { return *tacticalOf(g).scr; }
-gfx::Picture& sfx(Game& g, int n) {
+combatScreen& specialFxScrOf(Game& g) { return *tacticalOf(g).scr; }
+gfx::Picture& specialFxSfx(Game& g, int n) {
   auto p = sfxPic(g, n);
   if (!p) raiseRunError(p.error());
   return **p;
@@ -66,7 +66,7 @@ void takePalette(Game& g, const gfx::Picture& pic) {
 }
 
 void shieldRemap(Game& g) {
-  if (auto& r = scrOf(g).shieldRemap) engine::RestoreGlassRemapBlock(*g.e, *r);
+  if (auto& r = specialFxScrOf(g).shieldRemap) engine::RestoreGlassRemapBlock(*g.e, *r);
 }
 
 // Centres the view on a record that is not wholly visible.
@@ -211,7 +211,7 @@ std::pair<int, int> tractorEnd(Game& g, int rec, int moving, int x, int y) {
 }
 
 Result<gfx::Picture> tractorBitmap(Game& g, int frame) {
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = specialFxScrOf(g);
   if (!sc.tractorPic) return fail(Error("tractor beam: no tractor picture is loaded"));
   if (sc.tractorRemap) engine::RestoreGlassRemapBlock(*g.e, *sc.tractorRemap);
   return glassFrame(*sc.tractorPic, frame);
@@ -240,7 +240,7 @@ void drawContinuingTractor(Game& g, int rec) {
 void drawContinuingTractors(Game& g) {
   if (!g.e || !tacticalOf(g).scr) return;
   const tactical& tc = tacticalOf(g);
-  const int skip = scrOf(g).dontDrawShip;
+  const int skip = specialFxScrOf(g).dontDrawShip;
   for (int i = 0; i < tc.n; ++i) {
     const tship t = tsp(g, i);
     const int held = t.u8(tsTractorTarget);
@@ -250,7 +250,7 @@ void drawContinuingTractors(Game& g) {
 
 void drawMovingTractor(Game& g, int rec, int x, int y) {
   if (!g.e || !tacticalOf(g).scr) return;
-  tractorLine(g, rec, tacticalOf(g).cur, x, y, 4 + scrOf(g).shipFrame % 3);
+  tractorLine(g, rec, tacticalOf(g).cur, x, y, 4 + specialFxScrOf(g).shipFrame % 3);
 }
 
 std::pair<int, int> transporterStart(Game& g, int sx, int sy, int tx, int ty) {
@@ -271,11 +271,11 @@ std::pair<int, int> transporterStart(Game& g, int sx, int sy, int tx, int ty) {
 
 void drawTransporterBombBeam(Game& g, int attacker, int x, int y) {
   if (!combatDrawing(g)) return;
-  gfx::Picture& pic = sfx(g, 15);
+  gfx::Picture& pic = specialFxSfx(g, 15);
   takePalette(g, pic);
   shieldRemap(g);
   const int voice = zelPlaySound(g, 20);
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = specialFxScrOf(g);
   sc.dontDrawShip = static_cast<std::int16_t>(attacker);
   const auto [ax, ay] = shipCenterDrawXY(g, attacker);
   for (int j = 0; j < 8; ++j) {
@@ -324,7 +324,7 @@ void drawBombs(Game& g, int attacker, int target, int weapon, int damage) {
     addDamageIndicatorForMissile(g, tx + 8, ty - 8, damage);
   const int voice = zelPlaySound(g, 24);
   if (drawn) {
-    gfx::Picture& blast = sfx(g, 7);
+    gfx::Picture& blast = specialFxSfx(g, 7);
     for (int f = 0; f < blast.Frames; ++f) {
       viewFrame(g);
       blast.CurrentFrame = f;
@@ -346,8 +346,8 @@ void drawGyroSpecialEffect(Game& g, int attacker, int target) {
   gfx::Picture* line = nullptr;
   int ax = 0, ay = 0, tx = 0, ty = 0, voice = 0;
   if (drawn) {
-    takePalette(g, sfx(g, 68));
-    line = &sfx(g, 8);
+    takePalette(g, specialFxSfx(g, 68));
+    line = &specialFxSfx(g, 8);
     std::tie(ax, ay) = shipCenterDrawXY(g, attacker);
     std::tie(tx, ty) = shipCenterDrawXY(g, target);
     voice = zelPlaySound(g, 11);
@@ -379,10 +379,10 @@ void drawStasisBeam(Game& g, int attacker, int target) {
   if (!combatDrawing(g)) return;
   const int c = fxStep(g);
   showWhole(g, target);
-  gfx::Picture& pic = sfx(g, 1);
+  gfx::Picture& pic = specialFxSfx(g, 1);
   takePalette(g, pic);
   int voice = zelPlaySound(g, 10);
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = specialFxScrOf(g);
   sc.dontDrawShip = static_cast<std::int16_t>(attacker);
   const auto [ax, ay] = shipCenterDrawXY(g, attacker);
   const auto [tx, ty] = shipCenterDrawXY(g, target);
@@ -405,7 +405,7 @@ void drawStasisBeam(Game& g, int attacker, int target) {
 
 void drawBHGShot(Game& g, int attacker, int target) {
   if (!combatDrawing(g)) return;
-  gfx::Picture& pic = sfx(g, 47);
+  gfx::Picture& pic = specialFxSfx(g, 47);
   takePalette(g, pic);
   const int voice = zelPlaySound(g, 10);
   const auto [ax, ay] = shipCenterDrawXY(g, attacker);
@@ -417,15 +417,15 @@ void drawBHGShot(Game& g, int attacker, int target) {
     fxMust(drawMainCombatScreen(g));
     fxEndFrame(g, 1);
   }
-  scrOf(g).dontDrawShip = -1;
+  specialFxScrOf(g).dontDrawShip = -1;
   fade(g, voice);
 }
 
 void drawStellarConverterShot(Game& g, int attacker, int target) {
   if (!combatDrawing(g)) return;
   showWhole(g, target);
-  gfx::Picture& line = sfx(g, 40);
-  gfx::Picture& impact = sfx(g, 41);
+  gfx::Picture& line = specialFxSfx(g, 40);
+  gfx::Picture& impact = specialFxSfx(g, 41);
   if (line.Palette) {
     engine::setAnimationPalette(*g.e, line);
     g.e->V.refreshPalette();
@@ -433,7 +433,7 @@ void drawStellarConverterShot(Game& g, int attacker, int target) {
   const int voice = zelPlaySound(g, 20);
   const auto [ax, ay] = shipCenterDrawXY(g, attacker);
   const auto [tx, ty] = shipCenterDrawXY(g, target);
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = specialFxScrOf(g);
   for (int s = 0; s < line.Frames; s += fxStep(g)) {
     viewFrame(g);
     drawBitmapLine(g, ax, ay, tx, ty, glassFrame(line, s));
@@ -451,11 +451,11 @@ void drawLightningField(Game& g, int rec, int, int x, int y) {
   if (!combatDrawing(g)) return;
   const tactical& tc = tacticalOf(g);
   showWhole(g, rec);
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = specialFxScrOf(g);
   const std::int16_t kept = sc.dontDrawShip;
   sc.dontDrawShip = static_cast<std::int16_t>(rec);
   const int voice = zelPlaySound(g, 4);
-  gfx::Picture& pic = sfx(g, 0);
+  gfx::Picture& pic = specialFxSfx(g, 0);
   for (int f = 0; f < 15; ++f) {
     viewFrame(g);
     drawAtPlace(g, rec);
@@ -478,7 +478,7 @@ void drawAntiMissileRockets(Game& g, int rec, int x, int y, int missile) {
   int px = sx, py = sy;
   while (px != tx || py != ty) {
     viewFrame(g);
-    if (rec == scrOf(g).dontDrawShip) drawAtPlace(g, rec);
+    if (rec == specialFxScrOf(g).dontDrawShip) drawAtPlace(g, rec);
     absoluteInterpolateLine(px, py, sx, sy, tx, ty, step);
     v.Fill(px - 1, py - 1, px + 1, py + 1, 25);
     for (const auto& [cx, cy] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
@@ -493,11 +493,11 @@ void antiMissileHits(Game& g, int rec, int, int, int hitX, int hitY, int n) {
   const bool drawn = combatDrawing(g);
   const int voice = zelPlaySound(g, 28);
   if (n > 0) addDamageIndicatorForMissile(g, hitX + 8, hitY - 8, n);
-  gfx::Picture& pic = sfx(g, 7);
+  gfx::Picture& pic = specialFxSfx(g, 7);
   for (int f = 0; f < pic.Frames; ++f) {
     if (drawn) {
       viewFrame(g);
-      if (rec == scrOf(g).dontDrawShip) drawAtPlace(g, rec);
+      if (rec == specialFxScrOf(g).dontDrawShip) drawAtPlace(g, rec);
       pic.CurrentFrame = f;
       fxMust(engine::Draw(*g.e, hitX - 12, hitY - 12, pic));
     }
@@ -518,7 +518,7 @@ void drawPlasmaWebShot(Game& g, int shooter, int target) {
   const auto [ax, ay] = shipCenterDrawXY(g, shooter);
   const auto [tx, ty] = shipCenterDrawXY(g, target);
   const bool fast = tc.autoCombat == 1;
-  gfx::Picture& flight = sfx(g, 14);
+  gfx::Picture& flight = specialFxSfx(g, 14);
   int voice = zelPlaySound(g, 27);
   int px = ax - 20, py = ay - 20;
   const int ex = tx - 20, ey = ty - 20;
@@ -531,9 +531,9 @@ void drawPlasmaWebShot(Game& g, int shooter, int target) {
   fade(g, voice);
   const int size = tsp(g, target).u8(tsSize);
   const int n = size == 0 ? 36 : size <= 2 ? 37 : size == 3 ? 38 : size <= 5 ? 39 : 14;
-  gfx::Picture& hit = sfx(g, n);
+  gfx::Picture& hit = specialFxSfx(g, n);
   voice = zelPlaySound(g, 68);
-  combatScreen& sc = scrOf(g);
+  combatScreen& sc = specialFxScrOf(g);
   for (int f = 0; f < hit.Frames; f += fast ? 2 : 1) {
     viewFrame(g);
     if (sc.plasmaWebRemap) engine::RestoreGlassRemapBlock(*g.e, *sc.plasmaWebRemap);

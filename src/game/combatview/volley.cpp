@@ -40,7 +40,7 @@ constexpr int kIdle = -1, kFinished = -1000;
 // classic data cannot make one run so long.
 constexpr int kMaxPasses = 20000;
 
-void fatal(const Result<void>& r) {
+void volleyFatal(const Result<void>& r) {
   if (!r) throw Fatal("beams: " + r.error().message());
 }
 
@@ -56,12 +56,12 @@ bool shown(Game& g) {
 void drawView(Game& g, int attacker, int ax, int ay, int target, int tx, int ty, bool isMissile) {
   engine::Engine& e = *g.e;
   e.V.SetPageOff();
-  fatal(drawMainCombatScreen(g));
+  volleyFatal(drawMainCombatScreen(g));
   e.V.SetWindow(0, 0, 639, 350);
   e.V.ClipOn();
   const int left = tacticalOf(g).scr->dontDrawShip;
-  if (!isMissile && target == left) fatal(drawShip(g, target, tx, ty));
-  if (attacker == left) fatal(drawShip(g, attacker, ax, ay));
+  if (!isMissile && target == left) volleyFatal(drawShip(g, target, tx, ty));
+  if (attacker == left) volleyFatal(drawShip(g, attacker, ax, ay));
 }
 
 struct slotState {
@@ -214,12 +214,12 @@ struct volley {
       const bool enveloping = slot[0].rec >= 0 && (r0.mods & 0x100) != 0;
       if (target == 0) {
         const int d = shieldDiameter(g, planetShieldSize(g));
-        fatal(drawShieldHit(g, tcx - d / 2, tcy - d / 2, 0, pierced, false,
-                            getSFXDrawShieldFacing2(g, attacker, 0), bs.fCtr));
+        volleyFatal(drawShieldHit(g, tcx - d / 2, tcy - d / 2, 0, pierced, false,
+                                  getSFXDrawShieldFacing2(g, attacker, 0), bs.fCtr));
       } else {
         const int d = shieldDiameter(g, shipSizeToShieldSize(targetSize));
-        fatal(drawShieldHit(g, tcx - d / 2, tcy - d / 2, target, pierced, enveloping,
-                            getSFXDrawShieldFacing2(g, attacker, target), bs.fCtr));
+        volleyFatal(drawShieldHit(g, tcx - d / 2, tcy - d / 2, target, pierced, enveloping,
+                                  getSFXDrawShieldFacing2(g, attacker, target), bs.fCtr));
       }
     }
     if (bs.reflDisplay == 0) return;
@@ -228,12 +228,14 @@ struct volley {
     if (!onScreen) return;
     if (state == 1) {
       const int d = reflDiameter(g, shipSizeToShieldSize(targetSize));
-      fatal(drawReflectionFieldHit(g, tcx - d / 2, tcy - d / 2, targetSize,
-                                   getSFXDrawShieldFacing2(g, attacker, target), bs.reflFCtr));
+      volleyFatal(drawReflectionFieldHit(g, tcx - d / 2, tcy - d / 2, targetSize,
+                                         getSFXDrawShieldFacing2(g, attacker, target),
+                                         bs.reflFCtr));
     } else if (state == 2) {
       const int d = reflDiameter(g, shipSizeToShieldSize(attackerSize));
-      fatal(drawReflectionFieldHit(g, acx - d / 2, acy - d / 2, attackerSize,
-                                   getSFXDrawShieldFacing2(g, target, attacker), bs.reflFCtr));
+      volleyFatal(drawReflectionFieldHit(g, acx - d / 2, acy - d / 2, attackerSize,
+                                         getSFXDrawShieldFacing2(g, target, attacker),
+                                         bs.reflFCtr));
     }
   }
 
@@ -288,8 +290,8 @@ struct volley {
       drawDamageMessageQueue(g);
       if (onScreen) {
         engine::Engine& e = *g.e;
-        fatal(engine::ReleaseTime(e, 1));
-        fatal(engine::TogglePages(e));
+        volleyFatal(engine::ReleaseTime(e, 1));
+        volleyFatal(engine::TogglePages(e));
         e.V.ClipOff();
         e.V.ResetWindow();
       }
@@ -431,7 +433,7 @@ void beamSFXPlay(Game& g, int attacker, int ax, int ay, int target, int tx, int 
   const std::uint32_t seed = g.state->Random.Get();
   beamState& bs = beamOf(g);
   bs.pierced = false;
-  if (!bs.fpLoaded) fatal(loadFPData(g));
+  if (!bs.fpLoaded) volleyFatal(loadFPData(g));
   const bool onScreen = shown(g);
   if (onScreen && tacticalOf(g).scr->shieldRemap)
     engine::RestoreGlassRemapBlock(*g.e, *tacticalOf(g).scr->shieldRemap);

@@ -120,7 +120,7 @@ const ButtonArt& buttonArtFor(std::unique_ptr<ButtonArt>& kept, const engine::Pa
 void drawButtonArt(engine::Video& v, std::unique_ptr<ButtonArt>& kept, int x, int y, int width,
                    int face) {
   if (face < 0 || face >= kButtonArtHeight / kButtonFaceHeight) {
-    logOnce("button art: no such face");
+    base::logOnce("button art: no such face");
     return;
   }
   const ButtonArt& art = buttonArtFor(kept, v.Palette);

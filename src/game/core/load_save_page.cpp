@@ -32,8 +32,8 @@ namespace {
 constexpr std::uint32_t kSaveVersion = 224;
 constexpr std::size_t kHeadSize = 45;
 constexpr std::size_t kDescriptionMax = 36;  // bytes before the terminator
-constexpr int kLastSlot = 21;
-constexpr int kAnimations = 6;
+constexpr int kLoadSavePageLastSlot = 21;
+constexpr int kLoadSavePageAnimations = 6;
 constexpr std::uint32_t kLoadHelp = 0x1819FC;
 constexpr std::uint32_t kSaveHelp = 0x181A42;
 constexpr std::uint32_t kAutoSaveText = 0x17886B;
@@ -44,7 +44,9 @@ constexpr std::uint32_t kDateFormat = 0x1795CE;
 constexpr std::uint8_t kSpecialCode = 3;
 constexpr std::uint8_t kNormalCode = 1;
 
-std::uint8_t& setting(Game& g, int n) { return g.settings.Data[static_cast<std::size_t>(n)]; }
+std::uint8_t& loadSavePageSetting(Game& g, int n) {
+  return g.settings.Data[static_cast<std::size_t>(n)];
+}
 
 bool onMainMenu(const Game& g) { return g.currentScreen == kScreenMainMenu; }
 
@@ -154,7 +156,7 @@ void removeEmbeddedSpecialCodes(std::span<std::uint8_t> buffer) {
 }
 
 void embedSelectedSlot(Game& g) {
-  const int selected = setting(g, kLastSlot);
+  const int selected = loadSavePageSetting(g, kLoadSavePageLastSlot);
   for (int s = 0; s < kSlots; ++s) {
     Description& d = description(g, s);
     if (s == selected) {
@@ -259,8 +261,9 @@ void setUpLoadSavePopup(Game& g) {
       setDescription(d, cSprintf(cFormat(hMessage(g, 203)), {std::int64_t{s}}));
     }
   }
-  const int last = setting(g, kLastSlot);
-  if (last > 9 || gp.stardates[static_cast<std::size_t>(last)] < 1) setting(g, kLastSlot) = 255;
+  const int last = loadSavePageSetting(g, kLoadSavePageLastSlot);
+  if (last > 9 || gp.stardates[static_cast<std::size_t>(last)] < 1)
+    loadSavePageSetting(g, kLoadSavePageLastSlot) = 255;
 }
 
 std::uint8_t gameTypeFromSavedGame(Game& g, int slot) {
@@ -447,14 +450,15 @@ Result<LoadResult> doLoadGamePopup(Game& g) {
     for (int k = 0; k < kSlots; ++k) {
       if (c != 0 && c == gp.slotFields[static_cast<std::size_t>(k)]) s = k;
     }
-    if (s < 0 && c != 0 && c == gp.loadOK && setting(g, kLastSlot) < 10) s = setting(g, kLastSlot);
+    if (s < 0 && c != 0 && c == gp.loadOK && loadSavePageSetting(g, kLoadSavePageLastSlot) < 10)
+      s = loadSavePageSetting(g, kLoadSavePageLastSlot);
     if (s >= 0 && gp.status[static_cast<std::size_t>(s)] != kSlotValid) {
       if (auto r = badGameFileMessage(g, gp.status[static_cast<std::size_t>(s)], s); !r)
         return fail(r.error());
       break;
     }
     if (s >= 0) {
-      if (g.previousScreen == kScreenMain && setting(g, kAnimations) != 0) {
+      if (g.previousScreen == kScreenMain && loadSavePageSetting(g, kLoadSavePageAnimations) != 0) {
         engine::ClearFields(e);
         gp.pushedUp = true;
         e.V.SetPageOff();
@@ -464,7 +468,7 @@ Result<LoadResult> doLoadGamePopup(Game& g) {
       std::string why;
       auto loaded = loadGame(g, s, &why);
       if (!loaded) return fail(loaded.error());
-      setting(g, kLastSlot) = static_cast<std::uint8_t>(s);
+      loadSavePageSetting(g, kLoadSavePageLastSlot) = static_cast<std::uint8_t>(s);
       if (auto r = saveSessionRelatedSettings(g); !r) return fail(r.error());
       out.loaded = *loaded;
       if (*loaded) {
@@ -555,14 +559,14 @@ Result<bool> doSaveGamePopup(Game& g) {
     if (c != 0 && c == gp.saveOK) {
       if (chosen >= 0) {
         save = true;
-      } else if (setting(g, kLastSlot) < 10) {
-        chosen = setting(g, kLastSlot);
+      } else if (loadSavePageSetting(g, kLoadSavePageLastSlot) < 10) {
+        chosen = loadSavePageSetting(g, kLoadSavePageLastSlot);
         save = true;
       }
     }
     if (save && chosen >= 0) {
-      const std::uint8_t lastSlot = setting(g, kLastSlot);
-      setting(g, kLastSlot) = static_cast<std::uint8_t>(chosen);
+      const std::uint8_t lastSlot = loadSavePageSetting(g, kLoadSavePageLastSlot);
+      loadSavePageSetting(g, kLoadSavePageLastSlot) = static_cast<std::uint8_t>(chosen);
       // The colour codes that mark the current slot are for the list only;
       // every description is written with the saved game.
       stripAll(g);
@@ -579,7 +583,7 @@ Result<bool> doSaveGamePopup(Game& g) {
       if (auto r = saveGame(g, chosen); !r) {
         // Its box said why; the page stays for another slot or Cancel.
         if (!r.error().is(ErrNotSaved)) return fail(r.error());
-        setting(g, kLastSlot) = lastSlot;
+        loadSavePageSetting(g, kLoadSavePageLastSlot) = lastSlot;
         embedSelectedSlot(g);
         save = confirmed = false;
         continue;
@@ -605,7 +609,7 @@ Result<bool> doSaveGamePopup(Game& g) {
     if (auto r = engine::TogglePages(e); !r) return fail(r.error());
   }
   stripAll(g);
-  if (saved && setting(g, kAnimations) != 0) {
+  if (saved && loadSavePageSetting(g, kLoadSavePageAnimations) != 0) {
     engine::ClearFields(e);
     if (auto r = animateGamePopup(g, *gp.anims[14], gp.anims[14]->Height, -1, kSavePage); !r)
       return fail(r.error());
@@ -634,7 +638,7 @@ Result<void> drawLoadSaveGamePopup(Game& g) {
     }
     if (auto r = engine::Draw(e, gp.baseX, gp.baseY, p); !r) return r;
   }
-  const int selected = setting(g, kLastSlot);
+  const int selected = loadSavePageSetting(g, kLoadSavePageLastSlot);
   for (int i = 0; i < kSlots; ++i) {
     const auto k = static_cast<std::size_t>(i);
     const std::int64_t x = slide ? 0 : gp.baseX;

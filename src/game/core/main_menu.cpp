@@ -25,7 +25,7 @@ using engine::Engine;
 constexpr const char* kArchive = "MAINMENU.LBX";
 constexpr int kChoiceX1 = 415;
 constexpr int kChoiceX2 = 567;
-constexpr int kClickSound = 41;
+constexpr int kMainMenuClickSound = 41;
 
 struct ChoiceRow {
   const char* hotkey;
@@ -205,8 +205,8 @@ Result<void> addMainMenuFields(Game& g) {
   for (int i = 0; i < 6; ++i) {
     if (!present(g, i)) continue;
     const ChoiceRow& row = kRows[i];
-    auto n =
-        engine::AddHiddenField(e, kChoiceX1, row.y1, kChoiceX2, row.y2, row.hotkey, kClickSound);
+    auto n = engine::AddHiddenField(e, kChoiceX1, row.y1, kChoiceX2, row.y2, row.hotkey,
+                                    kMainMenuClickSound);
     if (!n) return fail(n.error());
     m.buttons[i].field = *n;
   }
@@ -242,14 +242,14 @@ Result<int> doMainMenuFileAnimation(Game& g) {
   std::array<std::int64_t, 6> letterField{};
   for (int i = 0; i < 6; ++i) {
     auto n = engine::AddHiddenField(e, 10 + 10 * i, 20 + 10 * i, 25 + 10 * i, 35 + 10 * i,
-                                    kLetters[i], kClickSound);
+                                    kLetters[i], kMainMenuClickSound);
     if (!n) return fail(n.error());
     letterField[i] = *n;
   }
   auto space = engine::AddHotKey(e, " ");
   if (!space) return fail(space.error());
   auto whole = engine::AddHiddenField(e, 0, 0, engine::kPageWidth - 1, engine::kPageHeight - 1,
-                                      "\x1b", kClickSound);
+                                      "\x1b", kMainMenuClickSound);
   if (!whole) return fail(whole.error());
   e.f.AssignAutoFunction([&g] { return drawOpeningAnimationFrame(g); }, 1);
 

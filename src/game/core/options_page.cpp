@@ -24,7 +24,7 @@ struct OptionRow {
   std::uint32_t hint;  // classic address of the key hint, 0 none
 };
 
-constexpr std::array<OptionRow, kOptionRows> kRows{{
+constexpr std::array<OptionRow, kOptionRows> kOptionsPageRows{{
     {166, 0x1795E5},
     {167, 0x1795EE},
     {168, 0x1795F7},
@@ -48,9 +48,10 @@ int boxFrame(const gfx::Picture& box, std::int16_t value) {
 }  // namespace
 
 std::string optionHint(Game& g, int row) {
-  if (row < 0 || row >= kOptionRows || kRows[static_cast<std::size_t>(row)].hint == 0 || !g.exe)
+  if (row < 0 || row >= kOptionRows || kOptionsPageRows[static_cast<std::size_t>(row)].hint == 0 ||
+      !g.exe)
     return {};
-  return g.exe->cstring(kRows[static_cast<std::size_t>(row)].hint);
+  return g.exe->cstring(kOptionsPageRows[static_cast<std::size_t>(row)].hint);
 }
 
 Result<void> addOptionsPageFields(Game& g) {
@@ -135,7 +136,7 @@ Result<void> drawOptionsGamePopup(Game& g) {
   }
   for (int i = 0; i < kOptionRows; ++i) {
     const std::int64_t y = y0 + 17 * i + 2;
-    const std::string label = hMessage(g, kRows[static_cast<std::size_t>(i)].label);
+    const std::string label = hMessage(g, kOptionsPageRows[static_cast<std::size_t>(i)].label);
     if (auto r = printText(g, x0 + box.Width + 4, y, label); !r) return r;
     const std::string hint = optionHint(g, i);
     if (!hint.empty()) {

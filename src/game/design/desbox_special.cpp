@@ -36,7 +36,7 @@ namespace {
 
 constexpr int kDesignScreen = 3;
 constexpr int kRoomMaker = 4;  // its space adds room: shown and counted unscaled
-constexpr std::uint32_t kNoKey = 0x1791B0;
+constexpr std::uint32_t kDesboxSpecialNoKey = 0x1791B0;
 constexpr std::uint32_t kCancelKey = 0x1791B1;
 constexpr std::uint32_t kUpKey = 0x1791B3;
 constexpr std::uint32_t kDownKey = 0x1791B5;
@@ -45,21 +45,21 @@ constexpr std::uint32_t kNoneText = 0x1791D2;
 constexpr std::uint32_t kVowelArticle = 0x1791D7;
 constexpr std::uint32_t kArticle = 0x1791DA;
 constexpr int kPicUp = 15, kPicDown = 16, kPicDullUp = 19;
-constexpr int kPicSysBar = 67, kPicSysTop = 68, kPicSysBot = 70, kPicSysCancel = 71;
+constexpr int kPicSysBar = 67, kDesboxSpecialPicSysTop = 68, kDesboxSpecialPicSysBot = 70, kDesboxSpecialPicSysCancel = 71;
 
-designState& des(Game& g) { return *g.des; }
-gfx::Picture& pic(Game& g, int n) { return *des(g).pics[static_cast<std::size_t>(n)]; }
+designState& desboxSpecialDes(Game& g) { return *g.des; }
+gfx::Picture& desboxSpecialPic(Game& g, int n) { return *desboxSpecialDes(g).pics[static_cast<std::size_t>(n)]; }
 
 bool slotOk(int slot) { return slot >= 0 && slot < 8; }
 
 // The special of the box's slot, 0 for none.
 int slotSpecial(Game& g) {
-  const designState& s = des(g);
+  const designState& s = desboxSpecialDes(g);
   return slotOk(s.box.slot) ? s.t.specials[static_cast<std::size_t>(s.box.slot)] : 0;
 }
 
-std::uint32_t hullOffset(Game& g) {
-  return 2 * static_cast<std::uint32_t>(std::clamp<int>(des(g).t.hullSize, 0, 5));
+std::uint32_t desboxSpecialHullOffset(Game& g) {
+  return 2 * static_cast<std::uint32_t>(std::clamp<int>(desboxSpecialDes(g).t.hullSize, 0, 5));
 }
 
 Result<std::string> specialName(Game& g, int s) { return techName(g, 344 + s); }
@@ -85,7 +85,7 @@ Result<int> listStyle(Game& g) {
 }
 
 Result<void> printSpecialSystemData(Game& g, int x, int y) {
-  designState& s = des(g);
+  designState& s = desboxSpecialDes(g);
   designBoxState& b = s.box;
   engine::Engine& e = *g.e;
   engine::Text& tx = *e.text;
@@ -137,7 +137,7 @@ Result<void> printSpecialSystemData(Game& g, int x, int y) {
     }
   }
   if (b.bar.first > 0) {
-    if (auto r = engine::Draw(e, b.baseX + b.width - 32, b.baseY + 71, pic(g, kPicDullUp)); !r)
+    if (auto r = engine::Draw(e, b.baseX + b.width - 32, b.baseY + 71, desboxSpecialPic(g, kPicDullUp)); !r)
       return r;
   }
   e.V.ResetWindow();
@@ -147,9 +147,9 @@ Result<void> printSpecialSystemData(Game& g, int x, int y) {
 }
 
 Result<void> drawSpecialSystemsScrollBar(Game& g) {
-  designBoxState& b = des(g).box;
+  designBoxState& b = desboxSpecialDes(g).box;
   engine::Engine& e = *g.e;
-  gfx::Picture& frame = pic(g, kPicSysBar);
+  gfx::Picture& frame = desboxSpecialPic(g, kPicSysBar);
   clipScope clip(e.V, std::max(b.baseX + 596, 0), std::max(b.baseY + 92, 0),
                  std::min(b.baseX + 596 + frame.Width, 639),
                  std::min(b.baseY + 92 + frame.Height, 479));
@@ -166,7 +166,7 @@ Result<void> drawSpecialSystemsScrollBar(Game& g) {
 }  // namespace
 
 void specialSystemChoices(Game& g) {
-  designState& s = des(g);
+  designState& s = desboxSpecialDes(g);
   designBoxState& b = s.box;
   const Player* p = g.state->playerAt(g.state->PlayerNum);
   s.t.rowAvailable.fill(0);
@@ -191,7 +191,7 @@ void specialSystemChoices(Game& g) {
 }
 
 std::pair<bool, std::int16_t> specialSystemExclusion(Game& g, int sp) {
-  const designTemplate& t = des(g).t;
+  const designTemplate& t = desboxSpecialDes(g).t;
   const int own = slotSpecial(g);
   for (std::uint32_t i = 0; i < 6; ++i) {
     const std::int16_t e = equipI16(g, kSpecialsTable, sp, 28 + 2 * i);
@@ -202,10 +202,10 @@ std::pair<bool, std::int16_t> specialSystemExclusion(Game& g, int sp) {
 }
 
 std::pair<std::int16_t, std::int16_t> systemAddedCostAndSpace(Game& g, int row) {
-  const designBoxState& b = des(g).box;
+  const designBoxState& b = desboxSpecialDes(g).box;
   const int sp = row >= 0 && row < 40 ? b.items[static_cast<std::size_t>(row)] : 0;
-  const int cost = equipI16(g, kSpecialsTable, sp, 16 + hullOffset(g));
-  const int space = equipI16(g, kSpecialsTable, sp, 4 + hullOffset(g));
+  const int cost = equipI16(g, kSpecialsTable, sp, 16 + desboxSpecialHullOffset(g));
+  const int space = equipI16(g, kSpecialsTable, sp, 4 + desboxSpecialHullOffset(g));
   if (sp == kRoomMaker) return {static_cast<std::int16_t>(cost), static_cast<std::int16_t>(space)};
   const int app = equipI16(g, kSpecialsTable, sp, 2);
   const int level = techLevel(g, g.state->PlayerNum, app);
@@ -216,19 +216,19 @@ std::pair<std::int16_t, std::int16_t> systemAddedCostAndSpace(Game& g, int row) 
 }
 
 void specialSystemReplacementBoxDimensions(Game& g, int rows) {
-  designBoxState& b = des(g).box;
+  designBoxState& b = desboxSpecialDes(g).box;
   const int n = std::min(rows, 10);
-  const int cancel = pic(g, kPicSysCancel).Height;
+  const int cancel = desboxSpecialPic(g, kDesboxSpecialPicSysCancel).Height;
   b.midHeight = static_cast<std::int16_t>(cancel + 16 * n + 20);
-  b.height = static_cast<std::int16_t>(cancel + 16 * n + pic(g, kPicSysTop).Height +
-                                       pic(g, kPicSysBot).Height + 20);
+  b.height = static_cast<std::int16_t>(cancel + 16 * n + desboxSpecialPic(g, kDesboxSpecialPicSysTop).Height +
+                                       desboxSpecialPic(g, kDesboxSpecialPicSysBot).Height + 20);
   placeSystemsBox(g);
 }
 
 Result<specialBoxFields> addSpecialSystemFields(Game& g) {
   engine::Engine& e = *g.e;
-  designBoxState& b = des(g).box;
-  const std::string none = g.exe->cstring(kNoKey);
+  designBoxState& b = desboxSpecialDes(g).box;
+  const std::string none = g.exe->cstring(kDesboxSpecialNoKey);
   b.replF.fill(kNoDesignField);
   for (int i = 0; i < std::min<int>(b.bar.rows, 10); ++i) {
     if (auto r = keepField(engine::AddHiddenField(e, b.baseX + 25, b.baseY + 89 + 16 * i,
@@ -245,20 +245,20 @@ Result<specialBoxFields> addSpecialSystemFields(Game& g) {
         !r)
       return fail(r.error());
     if (auto r =
-            keepField(engine::AddButtonField(e, b.baseX + 602, b.baseY + 90 - pic(g, kPicUp).Height,
-                                             none, &pic(g, kPicUp), g.exe->cstring(kUpKey), 40),
+            keepField(engine::AddButtonField(e, b.baseX + 602, b.baseY + 90 - desboxSpecialPic(g, kPicUp).Height,
+                                             none, &desboxSpecialPic(g, kPicUp), g.exe->cstring(kUpKey), 40),
                       b.spUpF);
         !r)
       return fail(r.error());
     if (auto r = keepField(
-            engine::AddButtonField(e, b.baseX + 602, b.baseY + 96 + pic(g, kPicSysBar).Height, none,
-                                   &pic(g, kPicDown), g.exe->cstring(kDownKey), 40),
+            engine::AddButtonField(e, b.baseX + 602, b.baseY + 96 + desboxSpecialPic(g, kPicSysBar).Height, none,
+                                   &desboxSpecialPic(g, kPicDown), g.exe->cstring(kDownKey), 40),
             b.spDownF);
         !r)
       return fail(r.error());
   }
   specialBoxFields out;
-  gfx::Picture& cancel = pic(g, kPicSysCancel);
+  gfx::Picture& cancel = desboxSpecialPic(g, kDesboxSpecialPicSysCancel);
   if (auto r = keepField(engine::AddButtonField(e, b.baseX + b.width - cancel.Width - 35,
                                                 b.baseY + b.height - cancel.Height - 16, none,
                                                 &cancel, g.exe->cstring(kCancelKey), 40),
@@ -277,7 +277,7 @@ Result<specialBoxFields> addSpecialSystemFields(Game& g) {
 }
 
 Result<void> drawSpecialSystemsReplacementBox(Game& g) {
-  designBoxState& b = des(g).box;
+  designBoxState& b = desboxSpecialDes(g).box;
   if (auto r = drawSystemsBoxFrame(g); !r) return r;
   if (auto r = printSpecialSystemData(g, b.baseX, b.baseY); !r) return r;
   if (b.bar.rows > 10 && b.scrollF != kNoDesignField) {
@@ -289,7 +289,7 @@ Result<void> drawSpecialSystemsReplacementBox(Game& g) {
 }
 
 Result<std::string> specialSystemRefusal(Game& g, int row) {
-  const designBoxState& b = des(g).box;
+  const designBoxState& b = desboxSpecialDes(g).box;
   if (row <= 0 || row >= 40) return std::string();
   const int sp = b.items[static_cast<std::size_t>(row)];
   auto name = specialName(g, sp);
@@ -305,7 +305,7 @@ Result<std::string> specialSystemRefusal(Game& g, int row) {
 
 Result<void> specialSystemsBox(Game& g) {
   engine::Engine& e = *g.e;
-  designState& s = des(g);
+  designState& s = desboxSpecialDes(g);
   designBoxState& b = s.box;
   designTemplate& t = s.t;
   b.bar = scrollBar{};

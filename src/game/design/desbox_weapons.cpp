@@ -45,13 +45,13 @@
 namespace starmantle::game {
 namespace {
 
-constexpr int kDesignScreen = 3;
+constexpr int kDesboxWeaponsDesignScreen = 3;
 constexpr std::int32_t kNoneCost = 99999;
 constexpr int kTractorBeam = 39;
-constexpr std::uint32_t kNoKey = 0x1791B0;
-constexpr std::uint32_t kEscapeKey = 0x1791B1;
-constexpr std::uint32_t kUpKey = 0x1791B3;
-constexpr std::uint32_t kDownKey = 0x1791B5;
+constexpr std::uint32_t kDesboxWeaponsNoKey = 0x1791B0;
+constexpr std::uint32_t kDesboxWeaponsEscapeKey = 0x1791B1;
+constexpr std::uint32_t kDesboxWeaponsUpKey = 0x1791B3;
+constexpr std::uint32_t kDesboxWeaponsDownKey = 0x1791B5;
 constexpr std::array<std::uint32_t, 4> kSwitchKeys{0x1791B7, 0x1791B9, 0x1791BB, 0x1791BD};
 constexpr std::uint32_t kAcceptKey = 0x1791BF;
 constexpr std::uint32_t kRowFormat = 0x1791C8;
@@ -60,8 +60,8 @@ constexpr std::array<std::uint32_t, 3> kRackSizes{0x649D5, 0x649E9, 0x649F3};
 constexpr std::uint32_t kModRecords = 0x17FD0B;
 
 enum : int {
-  kPicUp = 15,
-  kPicDown = 16,
+  kDesboxWeaponsPicUp = 15,
+  kDesboxWeaponsPicDown = 16,
   kPicScrollBar = 21,
   kPicBeam = 22,  // .. 25: beam, missile, bomb, special
   kPicWCancel = 26,
@@ -90,8 +90,8 @@ constexpr std::array<std::array<int, 15>, 3> kModPicture{{
     {0, 0, 1, 2, 3, 13, 5, 6, 14, 8, 16, 9, 10, 15, 17},
 }};
 
-designState& des(Game& g) { return *g.des; }
-gfx::Picture& pic(Game& g, int n) { return *des(g).pics[static_cast<std::size_t>(n)]; }
+designState& desboxWeaponsDes(Game& g) { return *g.des; }
+gfx::Picture& desboxWeaponsPic(Game& g, int n) { return *desboxWeaponsDes(g).pics[static_cast<std::size_t>(n)]; }
 
 bool knows(Game& g, int player, int app) {
   const Player* p = g.state->playerAt(player);
@@ -99,13 +99,13 @@ bool knows(Game& g, int player, int app) {
          p->AppStatus[static_cast<std::size_t>(app)] == 3;
 }
 
-bool slotOk(int slot) { return slot >= 0 && slot < 8; }
+bool desboxWeaponsSlotOk(int slot) { return slot >= 0 && slot < 8; }
 
 int kindOf(Game& g, int weapon) { return wpnU8(g, weapon, kWpnKind); }
 
 // The chosen row's weapon, -1 without one.
 int chosenWeapon(Game& g) {
-  const designBoxState& b = des(g).box;
+  const designBoxState& b = desboxWeaponsDes(g).box;
   if (b.chosen < 0 || b.chosen >= 40) return -1;
   return b.filter[static_cast<std::size_t>(b.chosen)].weapon;
 }
@@ -122,33 +122,33 @@ int fieldResearchCost(Game& g, int app) {
   return g.exe->i32(kTechFieldTable + 23 * static_cast<std::uint32_t>(field) + 10);
 }
 
-int mid(Game& g) { return des(g).box.bar.rows < 7 ? 102 : pic(g, kPicWMid).Height; }
-int top(Game& g) { return des(g).box.baseY + pic(g, kPicWTop).Height; }
+int mid(Game& g) { return desboxWeaponsDes(g).box.bar.rows < 7 ? 102 : desboxWeaponsPic(g, kPicWMid).Height; }
+int top(Game& g) { return desboxWeaponsDes(g).box.baseY + desboxWeaponsPic(g, kPicWTop).Height; }
 int bottom(Game& g) { return top(g) + mid(g); }
 
 // The ammunition a row is priced with: the chosen missile's rack, or
 // while it has none the slot's own ammunition; 5 for another missile row.
 int rowAmmo(Game& g, int weapon, bool chosen) {
-  const designState& s = des(g);
+  const designState& s = desboxWeaponsDes(g);
   if (kindOf(g, weapon) != 1) return 0;
   if (!chosen) return 5;
-  if (s.box.rack < 0 && slotOk(s.box.slot)) return s.t.ammo[static_cast<std::size_t>(s.box.slot)];
+  if (s.box.rack < 0 && desboxWeaponsSlotOk(s.box.slot)) return s.t.ammo[static_cast<std::size_t>(s.box.slot)];
   return rackSize(g, 0, s.box.rack);
 }
 
 bool offered(Game& g, int bit) {
-  const designBoxState& b = des(g).box;
+  const designBoxState& b = desboxWeaponsDes(g).box;
   return b.validMods[static_cast<std::size_t>(bit)] == 1 && modAllowedOnWeaponType(g, bit);
 }
 
 Result<void> drawFrame(Game& g, int x, int y, int n, int frame) {
-  gfx::Picture& p = pic(g, n);
+  gfx::Picture& p = desboxWeaponsPic(g, n);
   p.CurrentFrame = std::clamp(frame, 0, std::max(p.Frames - 1, 0));
   return engine::Draw(*g.e, x, y, p);
 }
 
 Result<void> printMainWeaponBox(Game& g, int x, int y) {
-  designState& s = des(g);
+  designState& s = desboxWeaponsDes(g);
   designBoxState& b = s.box;
   engine::Text& tx = *g.e->text;
   tx.P.SetStyle(3, fontColors2(g, 3, 85, 91));
@@ -190,7 +190,7 @@ Result<void> printMainWeaponBox(Game& g, int x, int y) {
     tx.P.SetStyle(2, colours);
     tx.P.Shadow = 0;
     if (r == b.chosen) {
-      if (auto d = engine::Draw(*g.e, x, yj + 1, pic(g, kPicWSel)); !d) return d;
+      if (auto d = engine::Draw(*g.e, x, yj + 1, desboxWeaponsPic(g, kPicWSel)); !d) return d;
     }
     tx.P.SetSpacing(1);
     std::string name = hMessage(g, 50);
@@ -221,10 +221,10 @@ Result<void> printMainWeaponBox(Game& g, int x, int y) {
 }
 
 Result<void> drawWeaponsScrollBar(Game& g) {
-  designBoxState& b = des(g).box;
+  designBoxState& b = desboxWeaponsDes(g).box;
   engine::Engine& e = *g.e;
   const int x0 = b.baseX, t = top(g);
-  gfx::Picture& frame = pic(g, kPicScrollBar);
+  gfx::Picture& frame = desboxWeaponsPic(g, kPicScrollBar);
   clipScope clip(e.V, std::max(x0 + 599, 0), std::max(t + 19, 0),
                  std::min(x0 + 599 + frame.Width, 639), std::min(t + 19 + frame.Height - 2, 479));
   static constexpr std::array<std::uint8_t, 9> kThumb{91, 90, 90, 89, 89, 88, 88, 87, 87};
@@ -238,19 +238,19 @@ Result<void> drawWeaponsScrollBar(Game& g) {
 }
 
 Result<void> drawWeaponsArcBox(Game& g, int x, int y) {
-  const int marked = markedArc(des(g).box.arcs);
-  if (auto r = engine::Draw(*g.e, x + 29, y + 70, pic(g, kPicRack)); !r) return r;
+  const int marked = markedArc(desboxWeaponsDes(g).box.arcs);
+  if (auto r = engine::Draw(*g.e, x + 29, y + 70, desboxWeaponsPic(g, kPicRack)); !r) return r;
   for (int i = 0; i < 5; ++i) {
     if (auto r = drawFrame(g, x + 119, y + 84 + 16 * i, kPicArcText + i, i == marked ? 1 : 0); !r)
       return r;
   }
-  return engine::Draw(*g.e, x + 33, y + 73, pic(g, kPicArcPict + marked));
+  return engine::Draw(*g.e, x + 33, y + 73, desboxWeaponsPic(g, kPicArcPict + marked));
 }
 
 Result<void> drawWeaponsRackBox(Game& g, int x, int y) {
-  const designBoxState& b = des(g).box;
-  if (auto r = engine::Draw(*g.e, x + 29, y + 70, pic(g, kPicRack)); !r) return r;
-  if (auto r = engine::Draw(*g.e, x + 33, y + 73, pic(g, kPicArcPict + 4)); !r) return r;
+  const designBoxState& b = desboxWeaponsDes(g).box;
+  if (auto r = engine::Draw(*g.e, x + 29, y + 70, desboxWeaponsPic(g, kPicRack)); !r) return r;
+  if (auto r = engine::Draw(*g.e, x + 33, y + 73, desboxWeaponsPic(g, kPicArcPict + 4)); !r) return r;
   for (int i = 0; i < 5; ++i) {
     const int frame = i == b.rack ? 2 : b.validArcs[static_cast<std::size_t>(i)] == 1 ? 1 : 0;
     if (auto r = drawFrame(g, x + 127, y + 88 + 15 * i, kPicRackText + i, frame); !r) return r;
@@ -259,8 +259,8 @@ Result<void> drawWeaponsRackBox(Game& g, int x, int y) {
 }
 
 Result<void> drawWeaponsModBox(Game& g, int x, int y) {
-  const designBoxState& b = des(g).box;
-  if (auto r = engine::Draw(*g.e, x + 224, y + 70, pic(g, kPicBlankMods)); !r) return r;
+  const designBoxState& b = desboxWeaponsDes(g).box;
+  if (auto r = engine::Draw(*g.e, x + 224, y + 70, desboxWeaponsPic(g, kPicBlankMods)); !r) return r;
   if (chosenWeapon(g) < 0) return {};
   const auto places = weaponModFieldXYs(g);
   for (int k = 1; k <= 14; ++k) {
@@ -280,7 +280,7 @@ struct rowScan {
 };
 
 rowScan scanReplacementFields(Game& g, std::int64_t under, std::int64_t pressed) {
-  const designBoxState& b = des(g).box;
+  const designBoxState& b = desboxWeaponsDes(g).box;
   rowScan out;
   for (int i = 0; i < std::min<int>(b.bar.rows, 10); ++i) {
     const std::int64_t f = b.replF[static_cast<std::size_t>(i)];
@@ -309,22 +309,22 @@ int rackSize(Game& g, int copy, int i) {
 }
 
 bool haveTractorBeamWeapon(Game& g) {
-  const designState& s = des(g);
-  if (s.box.slot != -1 && slotOk(s.box.slot) &&
+  const designState& s = desboxWeaponsDes(g);
+  if (s.box.slot != -1 && desboxWeaponsSlotOk(s.box.slot) &&
       s.t.weapons[static_cast<std::size_t>(s.box.slot)] == kTractorBeam)
     return false;
   return std::ranges::find(s.t.weapons, kTractorBeam) != s.t.weapons.end();
 }
 
 void weaponChoices(Game& g, int player) {
-  designState& s = des(g);
+  designState& s = desboxWeaponsDes(g);
   designBoxState& b = s.box;
   s.t.rowAvailable.fill(0);
   b.filter.fill(weaponChoice{});
   b.filter[0] = {0, kNoneCost};
   s.t.rowAvailable[0] = 1;
   b.bar.rows = 1;
-  const int held = slotOk(b.slot) ? s.t.weapons[static_cast<std::size_t>(b.slot)] : 0;
+  const int held = desboxWeaponsSlotOk(b.slot) ? s.t.weapons[static_cast<std::size_t>(b.slot)] : 0;
   for (int w = 1; w <= 39 && b.bar.rows < 40; ++w) {
     const int app = wpnI16(g, w, kWpnApplication);
     if (!knows(g, player, app)) continue;
@@ -358,14 +358,14 @@ void weaponChoices(Game& g, int player) {
 }
 
 void sortWeaponFilter(Game& g) {
-  designBoxState& b = des(g).box;
+  designBoxState& b = desboxWeaponsDes(g).box;
   const auto n = static_cast<std::size_t>(std::clamp<int>(b.bar.rows, 0, 40));
   clib::Qsort(std::span<weaponChoice>(b.filter.data(), n), 6,
               [](const weaponChoice& x, const weaponChoice& y) { return y.cost - x.cost; });
 }
 
 std::int16_t spaceWithWeapon(Game& g, int weapon) {
-  const designState& s = des(g);
+  const designState& s = desboxWeaponsDes(g);
   int b = 0, c = 0;
   if (weapon > 0) {
     const int app = wpnI16(g, weapon, kWpnApplication);
@@ -375,13 +375,13 @@ std::int16_t spaceWithWeapon(Game& g, int weapon) {
     if (kindOf(g, weapon) == 1) c = miniaturizedSpace(row, level, 10);
   }
   int result = b + c + s.t.spaceUsed;
-  if (slotOk(s.box.slot) && s.t.weapons[static_cast<std::size_t>(s.box.slot)] > 0)
+  if (desboxWeaponsSlotOk(s.box.slot) && s.t.weapons[static_cast<std::size_t>(s.box.slot)] > 0)
     result -= s.t.weaponSpaces[static_cast<std::size_t>(s.box.slot)];
   return static_cast<std::int16_t>(result);
 }
 
 void spaceWithWeapons(Game& g) {
-  designState& s = des(g);
+  designState& s = desboxWeaponsDes(g);
   s.t.rowAvailable[0] = 1;
   for (std::size_t i = 1; i < 40; ++i) {
     s.t.rowAvailable[i] = 0;
@@ -392,7 +392,7 @@ void spaceWithWeapons(Game& g) {
 }
 
 void setUpWeaponScrollBar(Game& g) {
-  designBoxState& b = des(g).box;
+  designBoxState& b = desboxWeaponsDes(g).box;
   scrollBar& bar = b.bar;
   if (bar.rows < 10) {
     bar.first = 0;
@@ -417,11 +417,11 @@ void setUpWeaponScrollBar(Game& g) {
 }
 
 void setUpWeaponDisplay(Game& g, int slot) {
-  designState& s = des(g);
+  designState& s = desboxWeaponsDes(g);
   designBoxState& b = s.box;
   b.modStatus.fill(0);
   b.arcs = 0;
-  const int held = slotOk(slot) ? s.t.weapons[static_cast<std::size_t>(slot)] : 0;
+  const int held = desboxWeaponsSlotOk(slot) ? s.t.weapons[static_cast<std::size_t>(slot)] : 0;
   if (held <= 0) {
     b.mods = 0;
   } else {
@@ -455,7 +455,7 @@ void setUpWeaponDisplay(Game& g, int slot) {
 }
 
 void validModifications(Game& g) {
-  designBoxState& b = des(g).box;
+  designBoxState& b = desboxWeaponsDes(g).box;
   b.validMods.fill(0);
   const int w = chosenWeapon(g);
   if (w < 0) return;
@@ -496,17 +496,17 @@ bool modAllowedOnWeaponType(Game& g, int bit) {
 }
 
 void weaponChoiceValid(Game& g) {
-  designBoxState& b = des(g).box;
+  designBoxState& b = desboxWeaponsDes(g).box;
   if (b.chosen < 0 || b.chosen > b.bar.rows) b.chosen = 0;
 }
 
 void updateWeaponReplacement(Game& g, bool& done, int row, int slot) {
-  designState& s = des(g);
+  designState& s = desboxWeaponsDes(g);
   designTemplate& t = s.t;
   const int p = g.state->PlayerNum;
   weaponChoiceValid(g);
   row = s.box.chosen;
-  if (!slotOk(slot)) {
+  if (!desboxWeaponsSlotOk(slot)) {
     logOnce(g, fmt::format("Update_Weapon_Replacement_: slot {} out of range", slot));
   } else if (row == 0 || row >= 40 || s.box.filter[static_cast<std::size_t>(row)].weapon < 1) {
     // Row 0, or a row past the list that the layout's check let through:
@@ -536,13 +536,13 @@ void updateWeaponReplacement(Game& g, bool& done, int row, int slot) {
       t.counts[i] = static_cast<std::int16_t>(std::clamp(oldSpace / t.weaponSpaces[i], 1, 99));
     updateCalculatedDesignData(g, p);
   }
-  g.currentScreen = kDesignScreen;
+  g.currentScreen = kDesboxWeaponsDesignScreen;
   done = true;
 }
 
 void getWeaponsBoxBaseDimensions(Game& g) {
-  designBoxState& b = des(g).box;
-  b.height = static_cast<std::int16_t>(mid(g) + pic(g, kPicWTop).Height + pic(g, kPicWBot).Height);
+  designBoxState& b = desboxWeaponsDes(g).box;
+  b.height = static_cast<std::int16_t>(mid(g) + desboxWeaponsPic(g, kPicWTop).Height + desboxWeaponsPic(g, kPicWBot).Height);
   b.width = 636;
   b.baseX = 2;
   const int y = 38 + (405 - b.height) / 2;
@@ -550,7 +550,7 @@ void getWeaponsBoxBaseDimensions(Game& g) {
 }
 
 std::array<modPlace, 15> weaponModFieldXYs(Game& g) {
-  const designBoxState& b = des(g).box;
+  const designBoxState& b = desboxWeaponsDes(g).box;
   std::array<modPlace, 15> out{};
   const int kind = chosenKind(g);
   const int a = kind == 1 ? 21 : kind == 0 || kind == 2 || kind == 3 ? 17 : 11;
@@ -567,9 +567,9 @@ std::array<modPlace, 15> weaponModFieldXYs(Game& g) {
 
 Result<weaponBoxFields> addReplacementWeaponFields(Game& g) {
   engine::Engine& e = *g.e;
-  designBoxState& b = des(g).box;
-  const std::string none = g.exe->cstring(kNoKey);
-  const std::string escape = g.exe->cstring(kEscapeKey);
+  designBoxState& b = desboxWeaponsDes(g).box;
+  const std::string none = g.exe->cstring(kDesboxWeaponsNoKey);
+  const std::string escape = g.exe->cstring(kDesboxWeaponsEscapeKey);
   b.replF.fill(kNoDesignField);
   b.arcF.fill(kNoDesignField);
   b.rackF.fill(kNoDesignField);
@@ -589,7 +589,7 @@ Result<weaponBoxFields> addReplacementWeaponFields(Game& g) {
   b.upF = b.downF = kNoDesignField;
   if (b.bar.rows > 10) {
     if (auto r = keepField(engine::AddButtonField(e, x0 + b.width - 32, t + 1, none,
-                                                  &pic(g, kPicUp), g.exe->cstring(kUpKey), 40),
+                                                  &desboxWeaponsPic(g, kDesboxWeaponsPicUp), g.exe->cstring(kDesboxWeaponsUpKey), 40),
                            b.upF);
         !r)
       return fail(r.error());
@@ -599,7 +599,7 @@ Result<weaponBoxFields> addReplacementWeaponFields(Game& g) {
         !r)
       return fail(r.error());
     if (auto r = keepField(engine::AddButtonField(e, x0 + b.width - 32, c - 14, none,
-                                                  &pic(g, kPicDown), g.exe->cstring(kDownKey), 40),
+                                                  &desboxWeaponsPic(g, kDesboxWeaponsPicDown), g.exe->cstring(kDesboxWeaponsDownKey), 40),
                            b.downF);
         !r)
       return fail(r.error());
@@ -634,7 +634,7 @@ Result<weaponBoxFields> addReplacementWeaponFields(Game& g) {
       }
     }
   }
-  gfx::Picture& rack = pic(g, kPicRack);
+  gfx::Picture& rack = desboxWeaponsPic(g, kPicRack);
   if (auto r = keepField(
           hidden(x0 + 29, c + 70, x0 + 29 + rack.Width, c + 70 + rack.Height, 41, none), b.arcBoxF);
       !r)
@@ -651,18 +651,18 @@ Result<weaponBoxFields> addReplacementWeaponFields(Game& g) {
   }
   weaponBoxFields out;
   if (auto r = keepField(
-          engine::AddButtonField(e, x0 + 537, c + 82, none, &pic(g, kPicWCancel), escape, 40),
+          engine::AddButtonField(e, x0 + 537, c + 82, none, &desboxWeaponsPic(g, kPicWCancel), escape, 40),
           out.cancel);
       !r)
     return fail(r.error());
   weaponChoiceValid(g);
-  if (auto r = keepField(engine::AddButtonField(e, x0 + 538, c + 130, none, &pic(g, kPicWAccept),
+  if (auto r = keepField(engine::AddButtonField(e, x0 + 538, c + 130, none, &desboxWeaponsPic(g, kPicWAccept),
                                                 g.exe->cstring(kAcceptKey), 40),
                          b.acceptF);
       !r)
     return fail(r.error());
-  const int boxBottom = b.baseY + pic(g, kPicWTop).Height + mid(g) + pic(g, kPicWBot).Height;
-  if (auto r = hidden(x0, b.baseY, x0 + pic(g, kPicWTop).Width, boxBottom, 0, none); !r)
+  const int boxBottom = b.baseY + desboxWeaponsPic(g, kPicWTop).Height + mid(g) + desboxWeaponsPic(g, kPicWBot).Height;
+  if (auto r = hidden(x0, b.baseY, x0 + desboxWeaponsPic(g, kPicWTop).Width, boxBottom, 0, none); !r)
     return fail(r.error());
   if (auto r = keepField(hidden(0, 0, 639, 479, 41, escape), out.outside); !r)
     return fail(r.error());
@@ -672,13 +672,13 @@ Result<weaponBoxFields> addReplacementWeaponFields(Game& g) {
 }
 
 Result<void> drawWeaponsReplacementBox(Game& g) {
-  designBoxState& b = des(g).box;
+  designBoxState& b = desboxWeaponsDes(g).box;
   engine::Engine& e = *g.e;
   const int x0 = b.baseX, t = top(g), c = bottom(g);
-  if (auto r = engine::Draw(e, x0, b.baseY, pic(g, kPicWTop)); !r) return r;
+  if (auto r = engine::Draw(e, x0, b.baseY, desboxWeaponsPic(g, kPicWTop)); !r) return r;
   {
     clipScope clip(e.V, std::max(x0, 0), std::max(t, 0), 639, std::min(t + mid(g), 479));
-    if (auto r = engine::Draw(e, x0, t, pic(g, kPicWMid)); !r) return r;
+    if (auto r = engine::Draw(e, x0, t, desboxWeaponsPic(g, kPicWMid)); !r) return r;
   }
   {
     clipScope clip(e.V, std::max(x0, 0), std::max(t, 0), 598, std::min(t + mid(g), 479));
@@ -690,7 +690,7 @@ Result<void> drawWeaponsReplacementBox(Game& g) {
     auto r = drawGenericVerticalScrollBar(g, b.bar, [&g] { return drawWeaponsScrollBar(g); });
     if (!r) return fail(r.error());
   }
-  if (auto r = engine::Draw(e, x0, c, pic(g, kPicWBot)); !r) return r;
+  if (auto r = engine::Draw(e, x0, c, desboxWeaponsPic(g, kPicWBot)); !r) return r;
   auto box = chosenKind(g) == 1 ? drawWeaponsRackBox(g, x0, c) : drawWeaponsArcBox(g, x0, c);
   if (!box) return box;
   if (auto r = drawWeaponsModBox(g, x0, c); !r) return r;
@@ -704,10 +704,10 @@ Result<void> drawWeaponsReplacementBox(Game& g) {
 }
 
 void weaponReplacementHelp(Game& g, int row) {
-  designBoxState& b = des(g).box;
+  designBoxState& b = desboxWeaponsDes(g).box;
   const int x0 = b.baseX, c = bottom(g);
   const auto area = [&](int id, int x, int y, int n) {
-    const gfx::Picture& p = pic(g, n);
+    const gfx::Picture& p = desboxWeaponsPic(g, n);
     return engine::HelpEntry{id, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
                              static_cast<std::int16_t>(x + p.Width),
                              static_cast<std::int16_t>(y + p.Height)};
@@ -756,7 +756,7 @@ int markedArc(int arcs) {
 
 Result<void> weaponsReplacementBox(Game& g) {
   engine::Engine& e = *g.e;
-  designState& s = des(g);
+  designState& s = desboxWeaponsDes(g);
   designBoxState& b = s.box;
   const int p = g.state->PlayerNum;
   b.bar = scrollBar{};
@@ -846,7 +846,7 @@ Result<void> weaponsReplacementBox(Game& g) {
       } else {
         b.chosen = static_cast<std::int16_t>(r);
         const int w = b.filter[static_cast<std::size_t>(r)].weapon;
-        if (slotOk(b.slot) && s.t.weapons[static_cast<std::size_t>(b.slot)] > 0 &&
+        if (desboxWeaponsSlotOk(b.slot) && s.t.weapons[static_cast<std::size_t>(b.slot)] > 0 &&
             s.t.weapons[static_cast<std::size_t>(b.slot)] == w) {
           setUpWeaponDisplay(g, b.slot);
         } else {
@@ -928,7 +928,7 @@ Result<void> weaponsReplacementBox(Game& g) {
   }
   e.f.DeactivateAutoFunction();
   engine::ClearFields(e);
-  g.currentScreen = kDesignScreen;
+  g.currentScreen = kDesboxWeaponsDesignScreen;
   return {};
 }
 

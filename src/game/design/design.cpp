@@ -37,14 +37,14 @@
 namespace starmantle::game {
 namespace {
 
-constexpr int kDesignScreen = 3;
+constexpr int kDesignDesignScreen = 3;
 constexpr std::uint32_t kArchivePointer = 0x18175C;
 constexpr std::uint32_t kFilters = 0x181750;
 constexpr std::uint32_t kHelpList = 0x1818F8;
 constexpr int kHelpRecords = 13;
 constexpr std::uint32_t kSetupPointer = 0x17CF0C;
 constexpr std::uint32_t kRunPointer = 0x17CF00;
-constexpr std::uint32_t kCancelKey = 0x1791EC;
+constexpr std::uint32_t kDesignCancelKey = 0x1791EC;
 constexpr std::uint32_t kClearKey = 0x1791EE;
 constexpr std::uint32_t kBuildKey = 0x1791F0;
 constexpr std::array<std::uint32_t, 5> kDescriptionArchives{0x179266, 0x179273, 0x17927F, 0x17928B,
@@ -54,7 +54,7 @@ constexpr std::array<int, 6> kSizeBottom{69, 84, 102, 117, 132, 149};
 constexpr std::uint8_t kLocked = 244;
 constexpr int kDoomStarPicture = 43;
 
-designState& des(Game& g) { return *g.des; }
+designState& designDes(Game& g) { return *g.des; }
 int weaponTop(int j) { return 169 + 13 * j; }
 int specialTop(int k) { return 319 + 13 * k; }
 
@@ -76,7 +76,7 @@ void putName(designTemplate& t, std::string_view name) {
 }
 
 bool oneMoreFits(Game& g, int j) {
-  const designTemplate& t = des(g).t;
+  const designTemplate& t = designDes(g).t;
   const auto i = static_cast<std::size_t>(j);
   const auto more = static_cast<std::int16_t>(weaponSpace(
       g, g.state->PlayerNum, t.weapons[i], t.counts[i] + 1, t.arcs[i], t.ammo[i], t.mods[i]));
@@ -108,7 +108,7 @@ std::string techDescriptionLBXName(Game& g) {
 }
 
 Result<void> loadDesignScreenPictures(Game& g) {
-  designState& s = des(g);
+  designState& s = designDes(g);
   const std::string name = g.exe->cstring(g.exe->u32(kArchivePointer));
   for (int i = 0; i < kDesignPictures; ++i) {
     auto pic = picture(g, name, i);
@@ -143,7 +143,7 @@ bool replacementExists(Game& g, int kind) {
 
 Result<void> addDesignButtons(Game& g) {
   engine::Engine& e = *g.e;
-  designState& s = des(g);
+  designState& s = designDes(g);
   designTemplate& t = s.t;
   const auto pic = [&s](int n) { return s.pics[static_cast<std::size_t>(n)].get(); };
   for (std::size_t i = 0; i < 6; ++i) {
@@ -227,7 +227,7 @@ Result<void> addDesignButtons(Game& g) {
   if (auto r = keepField(engine::AddHiddenField(e, 437, 97, 627, 123, "", 41), s.compF); !r)
     return r;
   if (auto r = keepField(
-          engine::AddButtonField(e, 461, 443, "", pic(kPicCancel), g.exe->cstring(kCancelKey), 40),
+          engine::AddButtonField(e, 461, 443, "", pic(kPicCancel), g.exe->cstring(kDesignCancelKey), 40),
           s.cancelF);
       !r)
     return r;
@@ -262,7 +262,7 @@ void setDesignScreenHelpList(Game& g, int weapons, int specials) {
 }
 
 void setFlashingColors(Game& g, int style, int spacing) {
-  designState& s = des(g);
+  designState& s = designDes(g);
   font::Printer& p = g.e->text->P;
   font::Colors c = p.Current;
   const int offset = g.ms ? g.ms->multiColoredLineStart : 0;
@@ -287,13 +287,13 @@ void getShipDesignNameInto(Game& g, int race, int size, int index, designTemplat
 }
 
 Result<void> printShipSizeErrorMessage(Game& g, int size) {
-  if (size < 0 || size >= 6 || des(g).sizeFlag[static_cast<std::size_t>(size)] != kLocked)
+  if (size < 0 || size >= 6 || designDes(g).sizeFlag[static_cast<std::size_t>(size)] != kLocked)
     return {};
   return doTextBox(g, std::nullopt, hMessage(g, 13), 0);
 }
 
 Result<void> drawDownButtons(Game& g) {
-  designState& s = des(g);
+  designState& s = designDes(g);
   const designTemplate& t = s.t;
   engine::Engine& e = *g.e;
   const auto pic = [&s](int n) -> gfx::Picture& { return *s.pics[static_cast<std::size_t>(n)]; };
@@ -322,7 +322,7 @@ Result<void> drawDownButtons(Game& g) {
 }
 
 void checkForAutoRepeat(Game& g) {
-  designState& s = des(g);
+  designState& s = designDes(g);
   designTemplate& t = s.t;
   if (!g.sys || (g.sys->Mouse().Buttons & 3) != host::ButtonLeft) {
     s.repeat = 0;
@@ -352,7 +352,7 @@ void checkForAutoRepeat(Game& g) {
 }
 
 Result<void> drawDesignScreen(Game& g) {
-  designState& s = des(g);
+  designState& s = designDes(g);
   if (auto r = engine::Draw(*g.e, 0, 0, *s.pics[kPicScreen]); !r) return r;
   if (auto r = drawDownButtons(g); !r) return r;
   if (auto r = printCurrentDesign(g); !r) return r;
@@ -372,13 +372,13 @@ struct pass {
 // A box has run: the template may have changed and the screen is entered
 // again.
 void afterBox(Game& g, pass& p) {
-  des(g).t.helpChanged = 1;
-  g.currentScreen = kDesignScreen;
+  designDes(g).t.helpChanged = 1;
+  g.currentScreen = kDesignDesignScreen;
   p.done = 99;
 }
 
 Result<void> checkGenericReplacementFields(Game& g, pass& p) {
-  designState& s = des(g);
+  designState& s = designDes(g);
   designTemplate& t = s.t;
   const int me = g.state->PlayerNum;
   if (p.field == s.compF) {
@@ -405,7 +405,7 @@ Result<void> checkGenericReplacementFields(Game& g, pass& p) {
 }
 
 Result<void> checkWeaponFields(Game& g, pass& p) {
-  designState& s = des(g);
+  designState& s = designDes(g);
   designTemplate& t = s.t;
   for (int j = 0; j < 8; ++j) {
     const auto i = static_cast<std::size_t>(j);
@@ -433,7 +433,7 @@ Result<void> checkWeaponFields(Game& g, pass& p) {
 }
 
 Result<void> checkSpecialSystemFields(Game& g, pass& p) {
-  designState& s = des(g);
+  designState& s = designDes(g);
   designTemplate& t = s.t;
   for (int k = 0; k < 8; ++k) {
     const auto i = static_cast<std::size_t>(k);
@@ -459,7 +459,7 @@ Result<void> checkSpecialSystemFields(Game& g, pass& p) {
 }
 
 void checkPlusMinusButtons(Game& g, const pass& p) {
-  designState& s = des(g);
+  designState& s = designDes(g);
   designTemplate& t = s.t;
   if (p.field == 0 || (p.field != s.iconLf && p.field != s.iconRt)) return;
   int index = 0;
@@ -479,7 +479,7 @@ void checkPlusMinusButtons(Game& g, const pass& p) {
 
 Result<void> enterFresh(Game& g, int slot) {
   engine::Engine& e = *g.e;
-  designState& s = des(g);
+  designState& s = designDes(g);
   buildQueueState& q = *g.bq;
   if (auto r = loadDesignScreenPictures(g); !r) return r;
   const int me = g.state->PlayerNum;
@@ -513,7 +513,7 @@ Result<void> enterFresh(Game& g, int slot) {
 
 Result<void> enterAgain(Game& g) {
   engine::Engine& e = *g.e;
-  designState& s = des(g);
+  designState& s = designDes(g);
   s.changed = 0;
   if (auto r = loadPlayerShipPalette(g, g.state->PlayerNum); !r) return r;
   e.V.ResetWindow();
@@ -531,7 +531,7 @@ Result<void> enterAgain(Game& g) {
 // One pass of the screen's loop; false once it ends the loop.
 Result<bool> designPass(Game& g, int slot, bool& rebuild) {
   engine::Engine& e = *g.e;
-  designState& s = des(g);
+  designState& s = designDes(g);
   designTemplate& t = s.t;
   const int me = g.state->PlayerNum;
   engine::MarkTime(e);
@@ -624,7 +624,7 @@ Result<bool> designPass(Game& g, int slot, bool& rebuild) {
 
 Result<void> designScreen(Game& g) {
   engine::Engine& e = *g.e;
-  designState& s = des(g);
+  designState& s = designDes(g);
   if (s.statusInit == 0) {
     auto filters = g.exe->bytes(kFilters, 4);
     std::copy_n(filters.begin(), 4, s.box.filterOn.begin());
@@ -662,7 +662,7 @@ Result<void> designScreen(Game& g) {
   }
   engine::ClearFields(e);
   if (g.ms) g.ms->reloadedShipPalette = false;
-  if (g.currentScreen != kDesignScreen) playBackgroundMusic(g);
+  if (g.currentScreen != kDesignDesignScreen) playBackgroundMusic(g);
   return {};
 }
 

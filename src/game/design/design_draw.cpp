@@ -44,7 +44,7 @@ constexpr std::uint32_t kFormatNumber = 0x179201;
 constexpr std::uint32_t kFormatRange = 0x179204;
 constexpr std::uint32_t kTextComma = 0x179263;
 
-designState& des(Game& g) { return *g.des; }
+designState& designDrawDes(Game& g) { return *g.des; }
 
 bool holds(const designTemplate& t, int n) {
   return std::ranges::find(t.specials, n) != t.specials.end();
@@ -62,7 +62,7 @@ Result<std::string> tech(Game& g, int n) { return techName(g, n); }
 
 std::string number(Game& g, std::int64_t v) { return cSprintf(g.exe->cstring(kFormatNumber), {v}); }
 
-bool knows(Game& g, int app) {
+bool designDrawKnows(Game& g, int app) {
   const Player* p = g.state->playerAt(g.state->PlayerNum);
   return p != nullptr && static_cast<unsigned>(app) < p->AppStatus.size() &&
          p->AppStatus[static_cast<std::size_t>(app)] == 3;
@@ -81,7 +81,7 @@ std::int64_t perMount(std::int32_t total, int count) {
 
 Result<void> printPanels(Game& g, const font::Colors& plain, const font::Colors& bright,
                          const combatBonuses& bonus) {
-  designState& s = des(g);
+  designState& s = designDrawDes(g);
   const designTemplate& t = s.t;
   engine::Text& tx = text(g);
   const auto line = [&](int x, int y, const std::string& str) { return tx.Print(x, y, str); };
@@ -152,7 +152,7 @@ Result<void> printHint(Game& g, int lineBelow, int n, int height, bool fits, int
                        int roomText, int noRoomText, const font::Colors& plain,
                        std::uint8_t lastRed) {
   const int y = n <= 6 ? lineBelow + (height - 13 * n) / 2 - 14 : lineBelow;
-  int which = fits ? fitsText : des(g).printedSpc > 0 ? roomText : noRoomText;
+  int which = fits ? fitsText : designDrawDes(g).printedSpc > 0 ? roomText : noRoomText;
   if (fits) {
     text(g).P.SetStyle(2, plain);
   } else {
@@ -165,7 +165,7 @@ Result<void> printHint(Game& g, int lineBelow, int n, int height, bool fits, int
 }  // namespace
 
 Result<void> printCurrentDesign(Game& g) {
-  designState& s = des(g);
+  designState& s = designDrawDes(g);
   const designTemplate& t = s.t;
   const save::Design built = buildDesignTemplate(g);
   const combatBonuses bonus = designCombatBonuses(g, built);
@@ -197,7 +197,7 @@ Result<void> printCurrentDesign(Game& g) {
 }
 
 Result<void> printDesignWeapons(Game& g, const font::Colors& plain, const font::Colors& bright) {
-  designState& s = des(g);
+  designState& s = designDrawDes(g);
   const designTemplate& t = s.t;
   engine::Video& v = g.e->V;
   engine::Text& tx = text(g);
@@ -261,7 +261,7 @@ Result<void> printDesignWeapons(Game& g, const font::Colors& plain, const font::
 }
 
 Result<void> printDesignSpecials(Game& g, const font::Colors& plain, const font::Colors& bright) {
-  designState& s = des(g);
+  designState& s = designDrawDes(g);
   const designTemplate& t = s.t;
   engine::Video& v = g.e->V;
   engine::Text& tx = text(g);
@@ -298,7 +298,7 @@ Result<void> printDesignSpecials(Game& g, const font::Colors& plain, const font:
 }
 
 std::int16_t printedDesignCost(Game& g) {
-  designState& s = des(g);
+  designState& s = designDrawDes(g);
   if (!g.bq || g.bq->refitAdd == 0) return static_cast<std::int16_t>(s.printedCst);
   const Player* p = g.state->playerAt(g.state->PlayerNum);
   const int slot = g.screenData[4];
@@ -332,14 +332,14 @@ int getStructure(Game& g, int hullSize, bool tripled, int player) {
 }
 
 int currentDesignArmorAbsorption(Game& g) {
-  const designTemplate& t = des(g).t;
+  const designTemplate& t = designDrawDes(g).t;
   const int base = equipI16(g, kHullsTable, t.hullSize, 6);
   const int points = base + base * equipI16(g, kArmoursTable, t.armor, 6) / 100;
   return holds(t, 14) ? 3 * points : points;
 }
 
 int shieldStrength(Game& g) {
-  const designTemplate& t = des(g).t;
+  const designTemplate& t = designDrawDes(g).t;
   const int size = t.hullSize;
   const int block = equipI16(g, kShieldsTable, t.shield, 28);
   auto strength = static_cast<std::int16_t>((size >= 5 ? size + 2 : size + 1) * (5 * block));
@@ -363,7 +363,7 @@ std::string weaponModString(Game& g, std::uint16_t mods) {
 }
 
 std::string designWeaponDamageString(Game& g, int a, int row, int chosen) {
-  designState& s = des(g);
+  designState& s = designDrawDes(g);
   int weapon = a;
   std::uint16_t mods = 0;
   if (row == -1 && chosen == -1) {
@@ -417,19 +417,19 @@ std::int16_t oneWeaponSpace(Game& g, int weapon) {
 
 bool spaceForWeaponReplacement(Game& g) {
   for (int i = 0; i < kTechApps; ++i) {
-    if (!knows(g, i) || equipmentKind(g, i) != 3) continue;
+    if (!designDrawKnows(g, i) || equipmentKind(g, i) != 3) continue;
     const int weapon = techAppToTechID(g, i, 3);
     if (weapon < 0) continue;  // an application that gives no weapon 0..39
-    if (oneWeaponSpace(g, weapon) <= des(g).printedSpc) return true;
+    if (oneWeaponSpace(g, weapon) <= designDrawDes(g).printedSpc) return true;
   }
   return false;
 }
 
 bool spaceForSystemReplacement(Game& g) {
-  const designTemplate& t = des(g).t;
+  const designTemplate& t = designDrawDes(g).t;
   const int me = g.state->PlayerNum;
   for (int i = 0; i < kTechApps; ++i) {
-    if (!knows(g, i) || equipmentKind(g, i) != 9) continue;
+    if (!designDrawKnows(g, i) || equipmentKind(g, i) != 9) continue;
     const int number = g.exe->i16(kAppRecords + 13 * static_cast<std::uint32_t>(i));
     for (int j = 1; j <= 38; ++j) {
       const int app = equipI16(g, kSpecialsTable, j, 2);

@@ -34,7 +34,7 @@
 namespace starmantle::game {
 namespace {
 
-constexpr const char* kCombatArchive = "COMBAT.LBX";
+constexpr const char* kShipviewDrawCombatArchive = "COMBAT.LBX";
 constexpr int kFrame = 5;
 constexpr int kScreenFleets = 4, kScreenLeaders = 29;
 constexpr int kGlowSize = 98;
@@ -244,7 +244,7 @@ Result<void> drawViewWeapon(Game& g, const viewWeapon& w, std::int64_t x, std::i
 
 Result<void> combatDrawViewShip(Game& g, shipView& view) {
   engine::Engine& e = *g.e;
-  auto frame = cached(g, kCombatArchive, kFrame);
+  auto frame = cached(g, kShipviewDrawCombatArchive, kFrame);
   if (!frame) return fail(frame.error());
   const int x0 = 320 - (*frame)->Width / 2, y0 = 240 - (*frame)->Height / 2;
   const bool remapped = g.currentScreen == kScreenMain || g.currentScreen == kScreenFleets ||

@@ -27,7 +27,7 @@ namespace starmantle::game {
 namespace {
 
 constexpr const char* kArchive = "TECHSEL.LBX";
-constexpr const char* kTexts = "vosktext.lbx";
+constexpr const char* kTechlistTexts = "vosktext.lbx";
 constexpr std::uint32_t kLayout = 0x184297;
 constexpr int kLayoutItems = 5;
 constexpr std::uint32_t kItemPrefix = 0x17A3A0;
@@ -105,9 +105,9 @@ void getGroupList(Game& g, listHeader& list, int group) {
 Result<void> techList(Game& g, techEntry& entry, bool changing) {
   engine::Engine& e = *g.e;
   techSelectState& ts = techSel(g);
-  auto title = textMessage(g, kTexts, 63, 80);
+  auto title = textMessage(g, kTechlistTexts, 63, 80);
   if (!title) return fail(title.error());
-  auto groupName = textMessage(g, kTexts, 64 + entry.group, 20);
+  auto groupName = textMessage(g, kTechlistTexts, 64 + entry.group, 20);
   if (!groupName) return fail(groupName.error());
   const engine::AutoFunction redraw = e.f.GetAutoFunction();
   const bool redrawOn = e.f.autoActive;

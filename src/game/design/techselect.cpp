@@ -34,8 +34,8 @@
 namespace starmantle::game {
 namespace {
 
-constexpr const char* kArchive = "TECHSEL.LBX";
-constexpr const char* kTexts = "vosktext.lbx";
+constexpr const char* kTechselectArchive = "TECHSEL.LBX";
+constexpr const char* kTechselectTexts = "vosktext.lbx";
 constexpr std::uint32_t kDescriptionFormat = 0x1841A2;
 constexpr std::uint32_t kBreakthroughPositions = 0x1841B5;
 constexpr std::uint32_t kChangingPositions = 0x1841D5;
@@ -47,13 +47,13 @@ constexpr std::uint32_t kButtonPositions = 0x18421F;
 constexpr std::uint32_t kGroups = 0x18423F;
 constexpr std::uint32_t kBreakthroughColours = 0x184247;
 constexpr std::uint32_t kChangingColours = 0x18426F;
-constexpr std::uint32_t kGroupFirstField = 0x17CF18;
+constexpr std::uint32_t kTechselectGroupFirstField = 0x17CF18;
 constexpr std::uint32_t kCostFormat = 0x17A3CC;
 constexpr std::uint32_t kPointsSuffix = 0x17A3DE;
 constexpr std::uint32_t kBreakthroughHelp = 0x183718;
 constexpr std::uint32_t kChangingHelp = 0x183736;
-constexpr std::uint32_t kResearchRoom = 0x1840EB;
-constexpr int kMusic = 117;
+constexpr std::uint32_t kTechselectResearchRoom = 0x1840EB;
+constexpr int kTechselectMusic = 117;
 constexpr std::uint8_t kNormal = 0, kSelected = 1, kCurrent = 2;
 
 // Fields whose every application comes with the field.
@@ -320,11 +320,11 @@ Result<int> initEntryData(Game& g, std::int32_t points) {
   techSelectState& ts = techSel(g);
   const int player = g.state->PlayerNum;
   const Player& p = g.state->player(player);
-  auto placeholder = textMessage(g, kTexts, 62, 80);
+  auto placeholder = textMessage(g, kTechselectTexts, 62, 80);
   if (!placeholder) return fail(placeholder.error());
   int filled = 0;
   for (techEntry& t : ts.entries) {
-    int f = g.exe->u8(kGroupFirstField + t.group);
+    int f = g.exe->u8(kTechselectGroupFirstField + t.group);
     // A chain that loops back on itself ends after every field once.
     for (int steps = 0; f > 0 && f < kTechFields && steps < kTechFields; ++steps) {
       if (p.FieldStatus[static_cast<std::size_t>(f)] == 2 && f != p.ResearchField) break;
@@ -387,7 +387,7 @@ Result<void> drawApplicationDescription(Game& g, int app) {
   auto rec = helpRecordAt(g, app);
   if (!rec) return fail(rec.error());
   const std::int32_t cost = researchCost(g, g.state->PlayerNum, techAppFieldOf(g, app));
-  auto words = textMessage(g, kTexts, 61, 80);
+  auto words = textMessage(g, kTechselectTexts, 61, 80);
   if (!words) return fail(words.error());
   const std::string line = *words + std::to_string(cost) + techCostFormat(g, kPointsSuffix, 4);
   const std::string text = cSprintf(cFormat(g.exe->cstring(kDescriptionFormat)), {rec->text, line});
@@ -417,16 +417,16 @@ Result<void> techSelectScreen(Game& g, bool changing) {
   for (std::size_t k = 0; k < 40 && k < colours.size(); ++k) ts.colors[k / 8][k % 8] = colours[k];
 
   const int first = changing ? 14 : 0;
-  auto panel = picture(g, kArchive, first);
+  auto panel = picture(g, kTechselectArchive, first);
   if (!panel) return fail(panel.error());
   ts.panel = *panel;
   std::array<std::shared_ptr<gfx::Picture>, 8> buttons;
   for (int i = 0; i < 8; ++i) {
-    auto b = picture(g, kArchive, first + 1 + i);
+    auto b = picture(g, kTechselectArchive, first + 1 + i);
     if (!b) return fail(b.error());
     buttons[static_cast<std::size_t>(i)] = *b;
   }
-  auto extra = picture(g, kArchive, changing ? 27 : 13);
+  auto extra = picture(g, kTechselectArchive, changing ? 27 : 13);
   if (!extra) return fail(extra.error());
   (changing ? ts.exit : ts.pointer) = *extra;
 
@@ -463,7 +463,7 @@ Result<void> techSelectScreen(Game& g, bool changing) {
   ts.room.reset();
   ts.science.reset();
   if (!changing) {
-    auto name = cSprintf(cFormat(g.exe->cstring(kResearchRoom)), {std::int64_t{p.Race}});
+    auto name = cSprintf(cFormat(g.exe->cstring(kTechselectResearchRoom)), {std::int64_t{p.Race}});
     auto room = picture(g, name, 0);
     if (!room) return fail(room.error());
     ts.room = *room;
@@ -476,7 +476,7 @@ Result<void> techSelectScreen(Game& g, bool changing) {
 
   for (;;) {
     engine::ZelUpdate(e);
-    if (!changing) playStreamingMusic(g, kMusic, -2, true);
+    if (!changing) playStreamingMusic(g, kTechselectMusic, -2, true);
     auto in = engine::getInput(e);
     if (!in) return fail(in.error());
     if (g.fullDrawScreen) {

@@ -19,7 +19,7 @@ namespace starmantle::game {
 
 namespace {
 
-constexpr std::uint32_t kNormalColours = 0x180DCC;
+constexpr std::uint32_t kAudienceListsNormalColours = 0x180DCC;
 constexpr std::uint32_t kHighlightColours = 0x180DD4;
 constexpr std::uint32_t kSpecialColours = 0x180DDC;
 constexpr std::uint32_t kAppLine = 0x178A8A;  // "  %s"
@@ -59,7 +59,7 @@ struct shownLines {
 void diplomacyListStyle(Game& g, bool outlined) {
   if (!g.e || !g.e->text) return;
   font::Printer& p = g.e->text->P;
-  const font::Colors normal = colours(g, kNormalColours);
+  const font::Colors normal = colours(g, kAudienceListsNormalColours);
   p.SetStyle(4, normal);
   p.Normal = normal;
   p.Current = normal;

@@ -35,8 +35,8 @@ namespace starmantle::game {
 
 namespace {
 
-constexpr std::uint32_t kAppLine = 0x178A8A;    // "  %s"
-constexpr std::uint32_t kMoneyLine = 0x178AA8;  // "  %d BC"
+constexpr std::uint32_t kHotseatAppLine = 0x178A8A;    // "  %s"
+constexpr std::uint32_t kHotseatMoneyLine = 0x178AA8;  // "  %d BC"
 constexpr int kDiplomatChamber = 13;
 
 bool hotSeat(Game& g) { return g.gameType == 1; }
@@ -385,7 +385,7 @@ Result<bool> diplomacyHumanNeedBetterOffer(Game& g, int P, int B) {
     return accepted;
   }
   if (*chosen == techLine) {
-    const std::string format = g.exe->cstring(kAppLine);
+    const std::string format = g.exe->cstring(kHotseatAppLine);
     std::vector<std::string> rows;
     for (std::size_t i = 0; i < std::min<std::size_t>(T.size(), 8); ++i) {
       auto name = technologyApplicationsName(g, T[i], s.PlayerNum);
@@ -410,7 +410,7 @@ Result<bool> diplomacyHumanNeedBetterOffer(Game& g, int P, int B) {
     if (!sum) return fail(sum.error());
     if (*sum <= 0) return false;
     if (auto r = diplomacyLoadNewAmbassador(g, P); !r) return fail(r.error());
-    auto accepted = singleOffer(g, cSprintf(g.exe->cstring(kMoneyLine), {std::int64_t{*sum}}));
+    auto accepted = singleOffer(g, cSprintf(g.exe->cstring(kHotseatMoneyLine), {std::int64_t{*sum}}));
     if (!accepted) return accepted;
     if (*accepted) {
       s.Players[P & 7].BC -= *sum;

@@ -41,8 +41,8 @@ constexpr std::array<treatyLine, 5> kTreatyLines{{
     {kAlliance, 0, 132},
 }};
 
-bool hotSeat(const Game& g) { return g.gameType == 1; }
-bool networkGame(const Game& g) { return g.gameType == 2 || g.gameType == 3; }
+bool proposalsHotSeat(const Game& g) { return g.gameType == 1; }
+bool proposalsNetworkGame(const Game& g) { return g.gameType == 2 || g.gameType == 3; }
 
 void startAccepted(Game& g, int P, int A, int kind) {
   switch (kind) {
@@ -67,7 +67,7 @@ void startAccepted(Game& g, int P, int A, int kind) {
 Result<bool> confirm(Game& g, int A, int help, int line, int title) {
   engine::Engine& e = *g.e;
   e.f.DeactivateHelpList();
-  if (!(networkGame(g) && isHuman(*g.state, A))) e.f.SetHelpList({{help, 0, 0, 639, 479}});
+  if (!(proposalsNetworkGame(g) && isHuman(*g.state, A))) e.f.SetHelpList({{help, 0, 0, 639, 479}});
   auto text = textMessage(g, kZavtext2, line, 40);
   if (!text) return fail(text.error());
   auto heading = textMessage(g, kZavtext2, title, 80);
@@ -244,9 +244,9 @@ Result<void> diplomacyBreakTreatyResolution(Game& g, int P, int A, int kind) {
       return {};
   }
   const bool human = isHuman(s, A);
-  if (human && networkGame(g)) {
+  if (human && proposalsNetworkGame(g)) {
     netTell(g, P, A, 1001, kind);
-  } else if (human && hotSeat(g)) {
+  } else if (human && proposalsHotSeat(g)) {
     if (auto r = humanResponseMessage(g, P, A, A, message, true); !r) return r;
   }
   int code = 0;
@@ -279,9 +279,9 @@ Result<bool> diplomacyDeclareWarResolution(Game& g, int P, int A) {
   auto confirmed = confirm(g, A, kWarHelp, 59, 60);
   if (!confirmed || !*confirmed) return confirmed;
   if (isHuman(s, A)) {
-    if (hotSeat(g)) {
+    if (proposalsHotSeat(g)) {
       if (auto r = humanResponseMessage(g, P, A, P, 14, false); !r) return fail(r.error());
-    } else if (networkGame(g)) {
+    } else if (proposalsNetworkGame(g)) {
       netTell(g, P, A, 1002, 0);
     }
     d.response = 160;
@@ -304,9 +304,9 @@ Result<bool> diplomacySurrender(Game& g, int P, int A) {
   if (!confirmed || !*confirmed) return confirmed;
   if (pr(s, A).SurrenderTo != P && pr(s, P).SurrenderTo == -1) surrenderEmpire(s, P, A);
   if (isHuman(s, A)) {
-    if (hotSeat(g)) {
+    if (proposalsHotSeat(g)) {
       if (auto r = humanResponseMessage(g, P, A, P, 13, false); !r) return fail(r.error());
-    } else if (networkGame(g)) {
+    } else if (proposalsNetworkGame(g)) {
       netTell(g, P, A, 1003, 0);
     }
   }

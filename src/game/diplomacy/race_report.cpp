@@ -37,7 +37,7 @@ constexpr std::uint32_t kTwoLines = 0x183F34;   // "%s\r%s"
 constexpr std::uint32_t kFourLines = 0x183F28;  // "%s\n%s\n%s\n%s"
 constexpr std::uint32_t kHelpList = 0x1837F4;
 constexpr std::uint32_t kSpyGroup = 0x183F43;
-constexpr std::uint32_t kColours = 0x183F3A;
+constexpr std::uint32_t kRaceReportColours = 0x183F3A;
 constexpr std::uint32_t kOuterBanner = 0x1840B7;
 constexpr std::uint32_t kInnerBanner = 0x1840BF;
 constexpr std::uint32_t kMinSpace = 0x183684;
@@ -155,7 +155,7 @@ Result<void> raceReportScreen(Game& g, int e) {
     engine::Box(eng.V, 71, 29, 74, 86, 1, g.exe->u8(kInnerBanner + (p.Color & 7)));
     if (eng.text) {
       font::Printer& pr = eng.text->P;
-      const font::Colors colours = colourSetAt(g, kColours);
+      const font::Colors colours = colourSetAt(g, kRaceReportColours);
       const auto minSpace = g.exe->bytes(kMinSpace, 6);
       pr.SetStyleShadow(3, colours, 0);
       if (auto n = eng.text->SqueezePrintParagraph(42, 148, 128, 26, save::CString(p.EmperorName),

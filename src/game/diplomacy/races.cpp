@@ -34,8 +34,8 @@
 namespace starmantle::game {
 namespace {
 
-constexpr const char* kRacesLbx = "races.lbx";
-constexpr const char* kVosktext = "vosktext.lbx";
+constexpr const char* kRacesRacesLbx = "races.lbx";
+constexpr const char* kRacesVosktext = "vosktext.lbx";
 constexpr const char* kVosktex2 = "vosktex2.lbx";
 
 constexpr std::uint32_t kPortraitXY = 0x183FF1;
@@ -51,15 +51,15 @@ constexpr std::uint32_t kRelationSteps = 0x183F7E;  // 17 bytes
 constexpr std::uint32_t kKnobOffsets = 0x183F64;    // 26 signed bytes
 constexpr std::uint32_t kPlainColours = 0x1840A7;
 constexpr std::uint32_t kHoverColours = 0x1840AF;
-constexpr std::uint32_t kOuterBanner = 0x1840B7;
-constexpr std::uint32_t kInnerBanner = 0x1840BF;
+constexpr std::uint32_t kRacesOuterBanner = 0x1840B7;
+constexpr std::uint32_t kRacesInnerBanner = 0x1840BF;
 constexpr std::uint32_t kBannerDots = 0x1840C7;
-constexpr std::uint32_t kHelpList = 0x1837A4;  // 7 records and an end record
+constexpr std::uint32_t kRacesHelpList = 0x1837A4;  // 7 records and an end record
 constexpr std::uint32_t kSpyBonusFormat = 0x183F54;
 constexpr std::uint32_t kAgentBonusFormat = 0x183F5C;
 constexpr std::uint32_t kTreatyNames = 0x199150;
 constexpr std::uint32_t kResearchFormat = 0x17A366;
-constexpr std::uint32_t kMinSpace = 0x183684;
+constexpr std::uint32_t kRacesMinSpace = 0x183684;
 
 constexpr int kActionAudience = 0, kActionReport = 1, kActionIgnore = 2, kActionWar = 3;
 
@@ -74,11 +74,11 @@ std::uint8_t bannerColour(Game& g, std::uint32_t table, int empire) {
   return g.exe->u8(table + (g.state->Players[empire & 7].Color & 7));
 }
 
-int human(const Game& g) { return g.state->PlayerNum & 7; }
-save::Player& humanRec(Game& g) { return g.state->Players[static_cast<std::size_t>(human(g))]; }
+int racesHuman(const Game& g) { return g.state->PlayerNum & 7; }
+save::Player& humanRec(Game& g) { return g.state->Players[static_cast<std::size_t>(racesHuman(g))]; }
 
 Result<std::shared_ptr<gfx::Picture>> racesPicture(Game& g, int entry) {
-  return picture(g, kRacesLbx, entry);
+  return picture(g, kRacesRacesLbx, entry);
 }
 
 // Contacted slots: the first activeCount once the list holds the living
@@ -135,7 +135,7 @@ Result<void> loadRaceTexts(Game& g) {
     return {};
   };
   for (int k = 0; k < 17; ++k) {
-    if (auto t = load(kVosktext, 33 + k, 15, r.relationText[static_cast<std::size_t>(k)]); !t)
+    if (auto t = load(kRacesVosktext, 33 + k, 15, r.relationText[static_cast<std::size_t>(k)]); !t)
       return t;
   }
   const struct {
@@ -143,11 +143,11 @@ Result<void> loadRaceTexts(Game& g) {
     int n, limit;
     std::string* out;
   } texts[] = {
-      {kVosktext, 50, 20, &r.ignoring},      {kVosktext, 51, 20, &r.noContact},
-      {kVosktext, 52, 20, &r.spyBonus},      {kVosktext, 53, 20, &r.agentBonus},
-      {kVosktext, 57, 30, &r.researchLabel}, {kVosktext, 58, 30, &r.tradeLabel},
-      {kVosktext, 59, 80, &r.givingLabel},   {kVosktext, 60, 80, &r.receiveLabel},
-      {kVosktext, 76, 100, &r.netAsking},    {kVosktext, 77, 100, &r.netWaitText},
+      {kRacesVosktext, 50, 20, &r.ignoring},      {kRacesVosktext, 51, 20, &r.noContact},
+      {kRacesVosktext, 52, 20, &r.spyBonus},      {kRacesVosktext, 53, 20, &r.agentBonus},
+      {kRacesVosktext, 57, 30, &r.researchLabel}, {kRacesVosktext, 58, 30, &r.tradeLabel},
+      {kRacesVosktext, 59, 80, &r.givingLabel},   {kRacesVosktext, 60, 80, &r.receiveLabel},
+      {kRacesVosktext, 76, 100, &r.netAsking},    {kRacesVosktext, 77, 100, &r.netWaitText},
       {kVosktex2, 26, 120, &r.declareWar},
   };
   for (const auto& t : texts) {
@@ -185,9 +185,9 @@ Result<void> initRaceDisplayData(Game& g) {
     if (isOut(s, e)) {
       d.eliminated = true;
     } else {
-      d.mission = static_cast<std::int16_t>(theirSpyMission(s, human(g), e) + 1);
+      d.mission = static_cast<std::int16_t>(theirSpyMission(s, racesHuman(g), e) + 1);
       d.group = iconGroupFromData(g, kSpyGroups + static_cast<std::uint32_t>(14 * i),
-                                  theirSpyNumber(s, human(g), e), *spyIcon);
+                                  theirSpyNumber(s, racesHuman(g), e), *spyIcon);
       calculateIconGroupData(d.group);
       for (int k = 0; k < 3; ++k) {
         auto m = racesPicture(g, i + 10 + 7 * k);
@@ -199,7 +199,7 @@ Result<void> initRaceDisplayData(Game& g) {
     if (!portrait) return fail(portrait.error());
     d.portrait = *portrait;
   }
-  r.agent = iconGroupFromData(g, kAgentGroup, theirSpyNumber(s, human(g), human(g)), *spyIcon);
+  r.agent = iconGroupFromData(g, kAgentGroup, theirSpyNumber(s, racesHuman(g), racesHuman(g)), *spyIcon);
   calculateIconGroupData(r.agent);
   return {};
 }
@@ -210,10 +210,10 @@ void updateSpyStuff(Game& g) {
   for (int i = 0; i < kRaceSlots && contacted(g, i); ++i) {
     const raceDisplay& d = r.display[static_cast<std::size_t>(i)];
     if (d.noSlot || d.eliminated) continue;
-    if (d.mission > 0) setTheirSpyMission(s, human(g), d.player, d.mission - 1);
-    setTheirSpyNumber(s, human(g), d.player, d.group.count);
+    if (d.mission > 0) setTheirSpyMission(s, racesHuman(g), d.player, d.mission - 1);
+    setTheirSpyNumber(s, racesHuman(g), d.player, d.group.count);
   }
-  setTheirSpyNumber(s, human(g), human(g), r.agent.count);
+  setTheirSpyNumber(s, racesHuman(g), racesHuman(g), r.agent.count);
 }
 
 Result<std::string> raceTreatyText(Game& g, int e) {
@@ -251,7 +251,7 @@ Result<std::string> raceTreatyText(Game& g, int e) {
     line(l);
   }
   const int paid = me.Tribute[ue];
-  const int received = s.Players[ue].Tribute[static_cast<std::size_t>(human(g))];
+  const int received = s.Players[ue].Tribute[static_cast<std::size_t>(racesHuman(g))];
   if (paid != 0 || received != 0) {
     const int kind = paid != 0 ? paid : received;
     auto t = decodeTextMessage(g, paid != 0 ? r.givingLabel : r.receiveLabel, e, -1, -1,
@@ -280,8 +280,8 @@ Result<void> drawRacePhotos(Game& g) {
     if (d.eliminated && d.elimPic) {
       if (auto p = engine::Draw(e, x, y, *d.elimPic); !p) return p;
     }
-    engine::Box(e.V, x, y, 76, 88, 1, bannerColour(g, kOuterBanner, d.player));
-    engine::Box(e.V, x + 1, y + 1, 74, 86, 1, bannerColour(g, kInnerBanner, d.player));
+    engine::Box(e.V, x, y, 76, 88, 1, bannerColour(g, kRacesOuterBanner, d.player));
+    engine::Box(e.V, x + 1, y + 1, 74, 86, 1, bannerColour(g, kRacesInnerBanner, d.player));
     const std::uint8_t dot = bannerColour(g, kBannerDots, d.player);
     for (auto [dx, dy] : {std::pair{0, 0}, {75, 0}, {0, 87}, {75, 87}})
       engine::Dot(e.V, x + dx, y + dy, dot);
@@ -303,7 +303,7 @@ Result<void> drawRaceText(Game& g) {
   if (!e.text) return {};
   font::Printer& p = e.text->P;
   const save::Player& me = humanRec(g);
-  const bool all = playerIsOmniscient(g, human(g));
+  const bool all = playerIsOmniscient(g, racesHuman(g));
   for (int i = 0; i < kRaceSlots; ++i) {
     const raceDisplay& d = r.display[static_cast<std::size_t>(i)];
     const bool met = !d.noSlot && me.Contact[static_cast<std::size_t>(d.player & 7)] != 0;
@@ -315,7 +315,7 @@ Result<void> drawRaceText(Game& g) {
         if (!text) return fail(text.error());
         p.SetStyleShadow(2, colourSetAt(g, kPlainColours), 0);
         if (auto t = e.text->SqueezePrintParagraph(tx, ty + 21, 182, 43, *text, 0, false,
-                                                   g.exe->bytes(kMinSpace, 6));
+                                                   g.exe->bytes(kRacesMinSpace, 6));
             !t)
           return t;
       }
@@ -327,7 +327,7 @@ Result<void> drawRaceText(Game& g) {
       if (auto n = printName(g, i, d.player); !n) return n;
     }
   }
-  const spyBonuses b = computeSpyBonuses(g, human(g));
+  const spyBonuses b = computeSpyBonuses(g, racesHuman(g));
   p.SetStyleShadow(3, colourSetAt(g, kPlainColours), 0);
   const std::string spy =
       cSprintf(cFormat(g.exe->cstring(kSpyBonusFormat)), {r.spyBonus, std::int64_t{b.spy}});
@@ -363,7 +363,7 @@ Result<void> setupMainRaceFields(Game& g) {
   engine::ClearFields(e);
   r.vars = raceButtonVars{};
   r.fields = raceMainFields{};
-  auto pic = [&g](int n) { return cached(g, kRacesLbx, n); };
+  auto pic = [&g](int n) { return cached(g, kRacesRacesLbx, n); };
   auto exitPic = pic(9);
   if (!exitPic) return fail(exitPic.error());
   auto exit = engine::AddButtonField(e, 535, 433, "", exitPic->get(), "\x1b", 40);
@@ -458,7 +458,7 @@ Result<void> buildRaceScreen(Game& g) {
   raceScreenState& r = raceRec(g);
   g.fullDrawScreen = false;
   e.f.DeactivateHelpList();
-  e.f.SetHelpList(helpListAt(g, kHelpList, 7));
+  e.f.SetHelpList(helpListAt(g, kRacesHelpList, 7));
   engine::ClearFields(e);
   e.V.SetPageOff();
   e.V.SetRefreshFull();

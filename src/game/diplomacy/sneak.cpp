@@ -20,7 +20,7 @@ constexpr int kRecordSize = 3753;
 constexpr int kHistory2 = 2971;  // History[2] in the packed record
 
 // floor(sqrt(n)) for an unsigned 32-bit n.
-std::uint32_t isqrt(std::uint32_t n) {
+std::uint32_t sneakIsqrt(std::uint32_t n) {
   auto r = static_cast<std::uint32_t>(std::sqrt(static_cast<double>(n)));
   while (static_cast<std::uint64_t>(r) * r > n) --r;
   while (static_cast<std::uint64_t>(r + 1) * (r + 1) <= n) ++r;
@@ -178,7 +178,7 @@ int sneakAttackEvaluations(Game& g, int i, int k, int& threshold, int& statement
     const std::uint32_t N = static_cast<std::uint32_t>(K) * static_cast<std::uint32_t>(K) *
                                 static_cast<std::uint32_t>(K) +
                             5u;
-    std::uint32_t root = N >= 65535u * 65535u ? 65535u : isqrt(N);
+    std::uint32_t root = N >= 65535u * 65535u ? 65535u : sneakIsqrt(N);
     if (root == 0) {
       logOnce(g, "Sneak_Attack_Evaluations_: a threat total that wraps to 0 counts as 1");
       root = 1;
@@ -205,7 +205,7 @@ int sneakAttackEvaluations(Game& g, int i, int k, int& threshold, int& statement
   if (largest && y <= 3 && s.CouncilFlag == 1 && U > 3) return result(4);
   if (isRepulsive(s, i) || isRepulsive(s, k)) return 0;
   const int z = draw(s, 4);
-  return result(static_cast<int>(isqrt(static_cast<std::uint32_t>(U + 4))) < z ? 3 : 1);
+  return result(static_cast<int>(sneakIsqrt(static_cast<std::uint32_t>(U + 4))) < z ? 3 : 1);
 }
 
 void npcSneakAttacks(Game& g) {

@@ -19,7 +19,7 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint32_t kMinSpace = 0x183684;  // one byte per style 0..5
+constexpr std::uint32_t kSpyIconsMinSpace = 0x183684;  // one byte per style 0..5
 
 }  // namespace
 
@@ -154,7 +154,7 @@ Result<void> squeezeCenteredPrint(Game& g, int x, int y, std::string_view text, 
   const int savedStyle = p.Style;
   const int savedShadow = p.Shadow;
   const font::Colors savedColours = p.Normal;
-  auto minSpace = g.exe->bytes(kMinSpace, 6);
+  auto minSpace = g.exe->bytes(kSpyIconsMinSpace, 6);
   auto fits = [&] { return p.Width(text) <= width; };
   while (!fits()) {
     bool changed = false;

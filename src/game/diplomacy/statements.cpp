@@ -21,8 +21,8 @@ namespace starmantle::game {
 namespace {
 
 constexpr std::uint32_t kDemandChance = 0x180D54;  // a bound empire demands rather than breaks
-constexpr int kApps = 204;
-constexpr int kReverseEngineering = 200;  // an application that eases every proposal
+constexpr int kStatementsApps = 204;
+constexpr int kStatementsReverseEngineering = 200;  // an application that eases every proposal
 constexpr std::uint8_t kNone = 255;
 
 std::uint8_t& stmt(State& s, int A, int B) { return pr(s, A).MessageFlags[ux(B)]; }
@@ -378,7 +378,7 @@ bool npcGoodProposalCheck(Game& g, int A, int B) {
   const int back = treatyStatus(s, B, A);
   if (back == kPact) l -= 4;
   if (back == kAlliance) l -= 8;
-  if (knowsApp(s, B, kReverseEngineering)) l -= 5;
+  if (knowsApp(s, B, kStatementsReverseEngineering)) l -= 5;
   l = std::clamp(l, 0, 40);
   const int m = pa.LastProposalTurn[ux(B)] / (l * l / 50 + 1);
   return m >= draw(s, 100);
@@ -389,7 +389,7 @@ std::int32_t getTechExchangeExpectation(Game& g, int X, int Y) {
   const save::Player& px = pr(s, X);
   std::int32_t v = draw(s, 150) + px.Diplo6D7[ux(Y)] - 25 * g.settings.Difficulty();
   if (px.Picks[20] != 0) v += 50;
-  if (knowsApp(s, X, kReverseEngineering)) v += 50;
+  if (knowsApp(s, X, kStatementsReverseEngineering)) v += 50;
   v += temper(g, effectivePersonality(g, Y, X));
   return v >= 0 ? v + 100 : 10000 / (100 - v);
 }
@@ -400,7 +400,7 @@ void npcTechExchangeCheck(Game& g, int A, int B) {
   const std::int32_t Ex = getTechExchangeExpectation(g, B, A);
   refreshBestCategory(g, A);
   std::vector<techWorth> list;
-  for (int app = 0; app < kApps; ++app) {
+  for (int app = 0; app < kStatementsApps; ++app) {
     if (!knowsApp(s, B, app)) continue;
     const std::int32_t V = 2 * calcTechValue(g, A, app);
     if (V != 0) list.push_back({static_cast<std::uint8_t>(app), V});

@@ -30,16 +30,16 @@ namespace starmantle::game {
 
 namespace {
 
-constexpr std::uint32_t kNormalColours = 0x180DCC;
-constexpr std::uint32_t kHighlightColours = 0x180DD4;
-constexpr std::uint32_t kSpecialColours = 0x180DDC;
+constexpr std::uint32_t kSystemChooserNormalColours = 0x180DCC;
+constexpr std::uint32_t kSystemChooserHighlightColours = 0x180DD4;
+constexpr std::uint32_t kSystemChooserSpecialColours = 0x180DDC;
 constexpr std::uint32_t kPlanetLine = 0x178AB0;  // size, climate
 constexpr std::uint32_t kSizeNames = 0x192BE0;
 constexpr std::uint32_t kClimateNames = 0x18F990;
 constexpr int kMapX = 10, kMapY = 171, kMapW = 180, kMapH = 110;
 constexpr int kCapital = 9;
 
-font::Colors coloursAt(Game& g, std::uint32_t address) {
+font::Colors systemChooserColoursAt(Game& g, std::uint32_t address) {
   font::Colors c{};
   auto b = g.exe->bytes(address, c.size());
   std::copy_n(b.begin(), c.size(), c.begin());
@@ -180,10 +180,10 @@ Result<void> drawDiplomacySystemDisplay(Game& g) {
   if (auto r = drawDiplomacySystem(g); !r) return r;
   if (!e.text) return {};
   font::Printer& p = e.text->P;
-  p.SetStyleShadow(4, coloursAt(g, kNormalColours), 1);
+  p.SetStyleShadow(4, systemChooserColoursAt(g, kSystemChooserNormalColours), 1);
   if (auto r = e.text->Print(10, 117, dipScreen(g).texts.chooseSystem); !r) return r;
   if (sys.scanFlag == 1000) {
-    p.SetStyleShadow(4, coloursAt(g, kHighlightColours), 1);
+    p.SetStyleShadow(4, systemChooserColoursAt(g, kSystemChooserHighlightColours), 1);
     sys.scanFlag = -1;
   }
   if (auto r = e.text->Print(18, 141, dipScreen(g).texts.systemCancel); !r) return r;
@@ -211,7 +211,7 @@ Result<void> drawDiplomacySystemText(Game& g, int S, int capital) {
     special = true;
     line += d.texts.unsurrenderabl;
   }
-  const font::Colors colours = coloursAt(g, special ? kSpecialColours : kNormalColours);
+  const font::Colors colours = systemChooserColoursAt(g, special ? kSystemChooserSpecialColours : kSystemChooserNormalColours);
   p.SetStyleShadow(4, colours, 1);
   if (auto r = e.text->Print(10, 287, line); !r) return r;
   p.SetStyleShadow(3, colours, 1);

@@ -17,7 +17,7 @@
 namespace starmantle::game {
 namespace {
 
-constexpr int kFluxEvent = 9;
+constexpr int kTurnDiplomacyFluxEvent = 9;
 
 }  // namespace
 
@@ -48,7 +48,7 @@ void resolveDelayedDiplomacyOrders(Game& g) {
 void setOpportunityAttacks(Game& g) {
   State& s = *g.state;
   const int n = numPlayersOf(s);
-  const bool flux = evActive(s, kFluxEvent);
+  const bool flux = evActive(s, kTurnDiplomacyFluxEvent);
   for (int a = 0; a < n; ++a) {
     for (int j = 0; j < n; ++j) {
       save::Player& p = pr(s, a);

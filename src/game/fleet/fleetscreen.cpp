@@ -42,9 +42,11 @@ constexpr int kMapX = 15, kMapY = 52, kMapW = 305, kMapH = 182;
 constexpr std::int64_t kF1 = -1001, kF2 = -1002, kF5 = -1005, kAltF5 = -1105;
 constexpr int kBlackHole = 6;
 
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
+std::size_t fleetscreenAt(int i) { return static_cast<std::size_t>(i); }
 
-bool fleetBoxOpen(Game& g) { return g.state->MoveableBoxes[2].Content > g.ms->boxOffFlag[2]; }
+bool fleetscreenFleetBoxOpen(Game& g) {
+  return g.state->MoveableBoxes[2].Content > g.ms->boxOffFlag[2];
+}
 
 std::string starName(Game& g, int star) { return save::CString(g.state->star(star).Name); }
 
@@ -105,7 +107,7 @@ Result<void> reloadFleetScreen(Game& g) {
   f.officerPics.clear();
   f.officerIDs.fill(0);
   for (int i = 0; i < kMaxLeaders; ++i) {
-    const Leader& l = s.Leaders[at(i)];
+    const Leader& l = s.Leaders[fleetscreenAt(i)];
     if (l.Owner != s.PlayerNum || l.Status != 1 || l.Type != 0) continue;
     auto pic = cached(g, kFleetArchive, 45 + l.Picture);
     if (!pic) return fail(pic.error());
@@ -116,7 +118,7 @@ Result<void> reloadFleetScreen(Game& g) {
   for (int i = 0; i < 11; ++i) {
     auto pic = cached(g, kFleetArchive, 34 + i);
     if (!pic) return fail(pic.error());
-    f.galaxyStars[at(i)] = *pic;
+    f.galaxyStars[fleetscreenAt(i)] = *pic;
   }
   // The small map draws its dots from the galaxy map state's fleet set.
   g.ms->galaxyMap.fleetStarSeg = f.galaxyStars;
@@ -364,7 +366,7 @@ Result<void> fleetScreen(Game& g) {
         f.scannedBig = static_cast<std::int16_t>(big.icon);
       } else if (big.kind == 1) {
         e.f.DeactivateHelpList();
-        if (auto r = detailedViewShipRec(g, f.big[at(big.icon)].ship); !r) return r;
+        if (auto r = detailedViewShipRec(g, f.big[fleetscreenAt(big.icon)].ship); !r) return r;
         setFleetScreenHelpList(g, f.nAdded);
         g.fullDrawScreen = true;
       }
@@ -467,7 +469,7 @@ Result<void> fleetScreen(Game& g) {
       if (support && !f.supportStatus && !f.combatStatus) f.combatStatus = 1;
       if (combat && !f.supportStatus && !f.combatStatus) f.supportStatus = 1;
       if (f.smallPtr >= 0 && f.smallPtr < g.stacks->count &&
-          fltscrnShipsToBeDisplayed(g, g.stacks->start[at(f.smallPtr)]) == 0)
+          fltscrnShipsToBeDisplayed(g, g.stacks->start[fleetscreenAt(f.smallPtr)]) == 0)
         stepShipIcon(g, 1);
       f.bar.pos = f.bar.track;
       f.skipDrawShips = 1;
@@ -489,7 +491,7 @@ Result<void> fleetScreen(Game& g) {
     if (auto r = engine::ReleaseTime(e, 1); !r) return r;
   }
 
-  if (fleetBoxOpen(g)) {
+  if (fleetscreenFleetBoxOpen(g)) {
     g.fb->stack = f.smallPtr;
     if (f.smallPtr < 0) {
       clearFleetBoxSelectedShipStatus(g);

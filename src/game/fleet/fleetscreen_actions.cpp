@@ -32,14 +32,17 @@ namespace starmantle::game {
 namespace {
 
 constexpr std::uint32_t kTechLead1 = 0x1792DD, kTechLead2 = 0x1792E0, kTechTail = 0x1792E3;
-constexpr std::uint32_t kSourcePointers = 0x181FE8, kDestinationPointers = 0x182018;
-constexpr int kBlackHole = 6;
+constexpr std::uint32_t kFleetscreenActionsSourcePointers = 0x181FE8,
+                        kDestinationPointers = 0x182018;
+constexpr int kFleetscreenActionsBlackHole = 6;
 
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
+std::size_t fleetscreenActionsAt(int i) { return static_cast<std::size_t>(i); }
 
-std::string starName(Game& g, int star) { return save::CString(g.state->star(star).Name); }
+std::string fleetscreenActionsStarName(Game& g, int star) {
+  return save::CString(g.state->star(star).Name);
+}
 
-std::string formatted(Game& g, int n, std::initializer_list<CArg> args) {
+std::string fleetscreenActionsFormatted(Game& g, int n, std::initializer_list<CArg> args) {
   return cSprintf(cFormat(hMessage(g, n)), args);
 }
 
@@ -82,7 +85,7 @@ std::vector<std::int16_t> buildScrapList(Game& g) {
   const fltScreen& f = *g.flt;
   std::vector<std::int16_t> ships;
   for (int i = 0; i < f.nBig; ++i)
-    if (f.big[at(i)].sel) ships.push_back(f.big[at(i)].ship);
+    if (f.big[fleetscreenActionsAt(i)].sel) ships.push_back(f.big[fleetscreenActionsAt(i)].ship);
   return ships;
 }
 
@@ -98,7 +101,7 @@ std::int32_t scrapShipValue(Game& g) {
 
 bool playerHasTech(Game& g, int player, int application) {
   return application >= 0 && application < 212 && player >= 0 && player < 8 &&
-         g.state->player(player).AppStatus[at(application)] == 3;
+         g.state->player(player).AppStatus[fleetscreenActionsAt(application)] == 3;
 }
 
 std::vector<int> scrapTechCandidates(Game& g, int ship, int player) {
@@ -116,7 +119,8 @@ std::vector<int> scrapTechCandidates(Game& g, int ship, int player) {
   for (const save::WeaponSlot& w : d.Weapons)
     if (w.Weapon > 0) take(equipI16(g, kWeaponsTable, w.Weapon, 2));
   for (int n = 1; n <= 38; ++n)
-    if (d.Specials[at(n / 8)] >> (n % 8) & 1) take(equipI16(g, kSpecialsTable, n, 2));
+    if (d.Specials[fleetscreenActionsAt(n / 8)] >> (n % 8) & 1)
+      take(equipI16(g, kSpecialsTable, n, 2));
   return apps;
 }
 
@@ -125,7 +129,7 @@ Result<void> getTechnologyFromScrappedShip(Game& g, int ship, int player, bool m
   const std::vector<int> candidates = scrapTechCandidates(g, ship, player);
   if (candidates.empty()) return {};
   const std::string name = save::CString(s.ship(ship).Design.Name);
-  std::string text = formatted(g, 116, {name});
+  std::string text = fleetscreenActionsFormatted(g, 116, {name});
   const auto n = static_cast<std::uint32_t>(candidates.size());
   const std::size_t first = s.Random.Random(n) - 1;
   std::vector<int> gains{candidates[first]};
@@ -167,15 +171,16 @@ Result<int> scrapShips(Game& g, int player, const std::vector<std::int16_t>& shi
   if (away && messages) {
     const std::string race = save::CString(s.player(player).RaceName);
     const int n = (several ? 124 : 122) + (startsWithVowel(race) ? 1 : 0);
-    auto yes = confirm(g, formatted(g, n, {race}));
+    auto yes = confirm(g, fleetscreenActionsFormatted(g, n, {race}));
     if (!yes) return fail(yes.error());
     if (!*yes) return 0;
   }
   for (std::int16_t ship : ships) {
     const Ship& sh = s.ship(ship);
     if (sh.Officer < 0 || !messages) continue;
-    auto yes = confirm(
-        g, formatted(g, 126, {save::CString(sh.Design.Name), leaderName(g, sh.Officer, true)}));
+    auto yes =
+        confirm(g, fleetscreenActionsFormatted(
+                       g, 126, {save::CString(sh.Design.Name), leaderName(g, sh.Officer, true)}));
     if (!yes) return fail(yes.error());
     if (!*yes) return 0;
   }
@@ -183,7 +188,7 @@ Result<int> scrapShips(Game& g, int player, const std::vector<std::int16_t>& shi
   // credit to nothing and lose the money and the technologies with it.
   const std::int32_t v = scrapShipValue(g);
   if (messages && v > 0) {
-    auto yes = confirm(g, formatted(g, several ? 129 : 128, {std::int64_t{v}}));
+    auto yes = confirm(g, fleetscreenActionsFormatted(g, several ? 129 : 128, {std::int64_t{v}}));
     if (!yes) return fail(yes.error());
     if (!*yes) return 0;
     if (!away) {
@@ -209,13 +214,13 @@ Result<int> scrapShips(Game& g, int player, const std::vector<std::int16_t>& shi
 void clearAllStarRelocations(Game& g) {
   State& s = *g.state;
   for (int i = 0; i < std::clamp<int>(s.NumStars, 0, kMaxStars); ++i)
-    s.Stars[at(i)].Relocation[at(s.PlayerNum)] = -1;
+    s.Stars[fleetscreenActionsAt(i)].Relocation[fleetscreenActionsAt(s.PlayerNum)] = -1;
 }
 
 void setAllStarRelocations(Game& g, int star) {
   State& s = *g.state;
   for (int i = 0; i < std::clamp<int>(s.NumStars, 0, kMaxStars); ++i) {
-    auto& r = s.Stars[at(i)].Relocation[at(s.PlayerNum)];
+    auto& r = s.Stars[fleetscreenActionsAt(i)].Relocation[fleetscreenActionsAt(s.PlayerNum)];
     if (r != -1) r = static_cast<std::int16_t>(star);
   }
 }
@@ -223,7 +228,7 @@ void setAllStarRelocations(Game& g, int star) {
 Result<bool> okayToSetRelocateStar(Game& g, int star, bool destination) {
   const State& s = *g.state;
   const Star& st = s.star(star);
-  if (st.SpectralClass == kBlackHole) {
+  if (st.SpectralClass == kFleetscreenActionsBlackHole) {
     if (auto r = tell(g, hMessage(g, destination ? 131 : 132), 3); !r) return fail(r.error());
     return false;
   }
@@ -235,12 +240,18 @@ Result<bool> okayToSetRelocateStar(Game& g, int star, bool destination) {
   if (starGuardedByMonster(g, star, owner)) {
     if (g.e) engine::SetMouseList(*g.e, engine::defaultPointerList());
     if (!destination) return false;
-    auto yes = ask(g, formatted(g, 135, {starName(g, star), raceName(g, owner)}), 1);
+    auto yes = ask(g,
+                   fleetscreenActionsFormatted(
+                       g, 135, {fleetscreenActionsStarName(g, star), raceName(g, owner)}),
+                   1);
     if (!yes) return fail(yes.error());
     return *yes != 0;
   }
   if (destination || playerHasColony(s, s.PlayerNum, star)) return true;
-  if (auto r = tell(g, formatted(g, 136, {starName(g, star)}), 3); !r) return fail(r.error());
+  if (auto r =
+          tell(g, fleetscreenActionsFormatted(g, 136, {fleetscreenActionsStarName(g, star)}), 3);
+      !r)
+    return fail(r.error());
   return false;
 }
 
@@ -249,7 +260,12 @@ Result<bool> okayToSetRelocateToStar(Game& g, int source, int destination) {
   setPointers(g, kDestinationPointers);
   if (!ok || !*ok) return ok;
   if (blackHoleBit(g.state->star(source), destination)) {
-    if (auto r = tell(g, formatted(g, 130, {starName(g, source), starName(g, destination)}), 3); !r)
+    if (auto r = tell(g,
+                      fleetscreenActionsFormatted(g, 130,
+                                                  {fleetscreenActionsStarName(g, source),
+                                                   fleetscreenActionsStarName(g, destination)}),
+                      3);
+        !r)
       return fail(r.error());
     return false;
   }
@@ -258,15 +274,15 @@ Result<bool> okayToSetRelocateToStar(Game& g, int source, int destination) {
 
 Result<void> cancelStarRelocation(Game& g, int star) {
   State& s = *g.state;
-  if (Star* st = s.starAt(star)) st->Relocation[at(s.PlayerNum)] = -1;
-  return tell(g, formatted(g, 137, {starName(g, star)}), 3);
+  if (Star* st = s.starAt(star)) st->Relocation[fleetscreenActionsAt(s.PlayerNum)] = -1;
+  return tell(g, fleetscreenActionsFormatted(g, 137, {fleetscreenActionsStarName(g, star)}), 3);
 }
 
 Result<void> starRelocation(Game& g, std::int16_t& source, std::int16_t& destination, int star) {
   State& s = *g.state;
   if (source == -1) {
     auto ok = okayToSetRelocateStar(g, star, false);
-    setPointers(g, kSourcePointers);
+    setPointers(g, kFleetscreenActionsSourcePointers);
     if (!ok) return fail(ok.error());
     if (*ok) {
       source = static_cast<std::int16_t>(star);
@@ -282,9 +298,9 @@ Result<void> starRelocation(Game& g, std::int16_t& source, std::int16_t& destina
   if (destination == source) {
     if (auto r = cancelStarRelocation(g, star); !r) return r;
   } else if (Star* st = s.starAt(source)) {
-    st->Relocation[at(s.PlayerNum)] = destination;
+    st->Relocation[fleetscreenActionsAt(s.PlayerNum)] = destination;
   }
-  setPointers(g, kSourcePointers);
+  setPointers(g, kFleetscreenActionsSourcePointers);
   source = destination = -1;
   return {};
 }

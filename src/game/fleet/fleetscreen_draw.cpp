@@ -48,14 +48,14 @@ constexpr std::uint32_t kFrameHere = 0x0753D6, kFrameComing = 0x0753DA;
 constexpr std::uint32_t kGovernorFormat = 0x17930C, kCrewFormat = 0x179314, kPlusSign = 0x17931F,
                         kBonusFormat = 0x179321, kWeaponFormat = 0x179326, kHullFormat = 0x179B03;
 constexpr colours8 kRelocationPattern{6, 7, 7, 8, 8, 9, 9, 10};
-constexpr int kBlackHole = 6;
+constexpr int kFleetscreenDrawBlackHole = 6;
 
 struct mapRect {
   int x, y, w, h;
 };
 constexpr mapRect kFleetMap{15, 52, 305, 182}, kLeadersMap{306, 235, 318, 169};
 
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
+std::size_t fleetscreenDrawAt(int i) { return static_cast<std::size_t>(i); }
 
 colours8 exeColours(Game& g, std::uint32_t address) {
   colours8 c{};
@@ -64,9 +64,11 @@ colours8 exeColours(Game& g, std::uint32_t address) {
   return c;
 }
 
-std::string starName(Game& g, int star) { return save::CString(g.state->star(star).Name); }
+std::string fleetscreenDrawStarName(Game& g, int star) {
+  return save::CString(g.state->star(star).Name);
+}
 
-std::string formatted(Game& g, int n, std::initializer_list<CArg> args) {
+std::string fleetscreenDrawFormatted(Game& g, int n, std::initializer_list<CArg> args) {
   return cSprintf(cFormat(hMessage(g, n)), args);
 }
 
@@ -79,7 +81,7 @@ std::string upper(std::string text) {
 // its own takes 15.
 int rampBase(Game& g, int player) {
   const int colour = g.state->player(player).Color;
-  const int b = colour < 8 ? kBannerColorBase[at(colour)] : 73;
+  const int b = colour < 8 ? kBannerColorBase[fleetscreenDrawAt(colour)] : 73;
   return b == 32 ? 15 : b;
 }
 
@@ -118,7 +120,7 @@ Result<void> drawAt(Game& g, const fltPicture& pic, int x, int y, int frame = -1
 int iconOfNode(Game& g, int node) {
   const shipStacks& k = *g.stacks;
   for (int i = 0; i < std::clamp<int>(k.iconCount, 0, kMaxIcons); ++i)
-    if (k.icon[at(i)].node == node) return i;
+    if (k.icon[fleetscreenDrawAt(i)].node == node) return i;
   return -1;
 }
 
@@ -128,7 +130,9 @@ Result<void> drawFltscrnSmallShipIcons(Game& g) {
   const shipStacks& k = *g.stacks;
   for (int i = std::clamp<int>(k.iconCount, 0, kMaxIcons) - 1; i >= 0; --i) {
     const fltPicture pic = smallIconPicture(g, i, false);
-    if (auto r = drawAt(g, pic, k.icon[at(i)].x, k.icon[at(i)].y, 0); !r) return r;
+    if (auto r = drawAt(g, pic, k.icon[fleetscreenDrawAt(i)].x, k.icon[fleetscreenDrawAt(i)].y, 0);
+        !r)
+      return r;
   }
   return {};
 }
@@ -137,23 +141,23 @@ Result<void> drawFlashingSmallShipIcon(Game& g) {
   const fltScreen& f = *g.flt;
   const shipStacks& k = *g.stacks;
   if (f.smallPtr < 0 || f.smallPtr >= std::min<int>(k.count, 500)) return {};
-  const int node = k.start[at(f.smallPtr)];
+  const int node = k.start[fleetscreenDrawAt(f.smallPtr)];
   const int owner = shipStackOwner(g, node);
   fltPicture pic;
   if (owner < 8) {
     const int colour = g.state->player(owner).Color;
-    if (colour < 8) pic = f.flashIcon[at(colour)];
+    if (colour < 8) pic = f.flashIcon[fleetscreenDrawAt(colour)];
   } else {
-    pic = f.flashMonster[at(owner % 8 % 7)];
+    pic = f.flashMonster[fleetscreenDrawAt(owner % 8 % 7)];
   }
   const int icon = iconOfNode(g, node);
   if (icon < 0) return {};
-  return drawAt(g, pic, k.icon[at(icon)].x, k.icon[at(icon)].y);
+  return drawAt(g, pic, k.icon[fleetscreenDrawAt(icon)].x, k.icon[fleetscreenDrawAt(icon)].y);
 }
 
 Result<void> drawBoxAroundScannedShip(Game& g, int icon) {
   const fltScreen& f = *g.flt;
-  const fltBigIcon& b = f.big[at(icon)];
+  const fltBigIcon& b = f.big[fleetscreenDrawAt(icon)];
   if (g.currentScreen == 4) return drawAt(g, f.scannedBox, b.x - 3, b.y - 1);
   return drawAt(g, f.scannedBox, b.x - 2, b.y - 2);
 }
@@ -163,14 +167,14 @@ Result<void> drawFltscrnBigShipIcons(Game& g, int screen) {
   const State& s = *g.state;
   const int cols = std::max<int>(f.cols, 1);
   for (int i = std::max(f.bar.first * cols, 0), j = 0; i < f.nBig && j < cols * f.rows; ++i, ++j) {
-    const int ship = f.big[at(i)].ship;
+    const int ship = f.big[fleetscreenDrawAt(i)].ship;
     auto pic = shipPicture(g, ship);
     if (!pic) return fail(pic.error());
     shipOwner(s, ship);
     const int cx = f.xOff + j % cols * 62, cy = f.yOff + j / cols * 60;
     if (screen == 4 && i == f.scannedBig)
       if (auto r = drawBoxAroundScannedShip(g, i); !r) return r;
-    if (f.big[at(i)].sel) {
+    if (f.big[fleetscreenDrawAt(i)].sel) {
       const auto r = screen == 4 ? drawAt(g, f.selectedBox, cx - 2, cy + 1)
                                  : drawAt(g, f.selectedBox, cx - 1, cy - 1);
       if (!r) return r;
@@ -209,7 +213,7 @@ void drawFltscrnRelocationLines(Game& g, int screen) {
   if (screen != 4) return;
   const State& s = *g.state;
   for (int i = 0; i < std::clamp<int>(s.NumStars, 0, kMaxStars); ++i) {
-    const int r = s.Stars[at(i)].Relocation[at(s.PlayerNum)];
+    const int r = s.Stars[fleetscreenDrawAt(i)].Relocation[fleetscreenDrawAt(s.PlayerNum)];
     if (r == -1) continue;
     const auto [rx, ry] = mapPoint(g, r, screen);
     const auto [sx, sy] = mapPoint(g, i, screen);
@@ -226,17 +230,18 @@ void drawFltscrnShipDestinationLines(Game& g, int screen) {
   const int scanned = g.ms->galaxyMapScannedStar;
   if (screen == 4 && f.smallPtr >= 0 && f.smallPtr < std::min<int>(k.count, 500) &&
       firstSelectedShip(g) >= 0 && validStar(s, scanned)) {
-    const int icon = iconOfNode(g, k.start[at(f.smallPtr)]);
+    const int icon = iconOfNode(g, k.start[fleetscreenDrawAt(f.smallPtr)]);
     if (icon >= 0) {
       const auto [sx, sy] = mapPoint(g, scanned, screen);
-      const bool can = g.fb->moveInfo.canMove && s.star(scanned).SpectralClass != kBlackHole;
-      drawShipDestinationLine(g, sx + 3, sy + 3, k.icon[at(icon)].x, k.icon[at(icon)].y,
-                              can ? a : b);
+      const bool can =
+          g.fb->moveInfo.canMove && s.star(scanned).SpectralClass != kFleetscreenDrawBlackHole;
+      drawShipDestinationLine(g, sx + 3, sy + 3, k.icon[fleetscreenDrawAt(icon)].x,
+                              k.icon[fleetscreenDrawAt(icon)].y, can ? a : b);
     }
   }
   for (int i = 0; i < std::clamp<int>(k.iconCount, 0, kMaxIcons); ++i) {
-    const shipIcon& ic = k.icon[at(i)];
-    const int ship = ic.node >= 0 && ic.node < 500 ? k.node[at(ic.node)].ship : 0;
+    const shipIcon& ic = k.icon[fleetscreenDrawAt(i)];
+    const int ship = ic.node >= 0 && ic.node < 500 ? k.node[fleetscreenDrawAt(ic.node)].ship : 0;
     const Ship& sh = s.ship(ship);
     const int owner = shipOwner(s, ship);
     const int loc = sh.Location;
@@ -259,12 +264,12 @@ void doFleetScreenStuff(Game& g) {
   const shipStacks& k = *g.stacks;
   const int star = g.ms->galaxyMapScannedStar;
   if (validStar(s, star) && s.MaxMapScale > 0) {
-    const Star& st = s.Stars[at(star)];
+    const Star& st = s.Stars[fleetscreenDrawAt(star)];
     const int x = st.X * 1000 / s.MaxMapScale, y = st.Y * 1000 / s.MaxMapScale;
     box(g, x * 10 / 1659 + 10, y * 10 / 2197 + 47, 11, 12, 1, 113);
   }
   if (f.scannedSmall >= 0 && f.scannedSmall < kMaxIcons) {
-    const shipIcon& ic = k.icon[at(f.scannedSmall)];
+    const shipIcon& ic = k.icon[fleetscreenDrawAt(f.scannedSmall)];
     const int stack = shipStackFromShipIcon(g, f.scannedSmall);
     if (stack >= 0 && stack != f.smallPtr) box(g, ic.x + 4, ic.y + 2, 11, 11, 1, 141);
   }
@@ -272,14 +277,16 @@ void doFleetScreenStuff(Game& g) {
 
 std::string starWithGovernor(Game& g, int star) {
   const State& s = *g.state;
-  const std::string name = starName(g, star);
+  const std::string name = fleetscreenDrawStarName(g, star);
   if (!playerHasColony(s, s.PlayerNum, star)) return name;
-  const int l = s.star(star).Officer[at(s.PlayerNum)];
+  const int l = s.star(star).Officer[fleetscreenDrawAt(s.PlayerNum)];
   if (l == -1) return name;
   const Leader& leader = s.leader(l);
   const std::string who = save::CString(leader.Name);
-  if (leader.ETA > 1) return formatted(g, 147, {name, who, std::int64_t{leader.ETA}});
-  if (leader.ETA == 1) return formatted(g, 146, {name, who, std::int64_t{leader.ETA}});
+  if (leader.ETA > 1)
+    return fleetscreenDrawFormatted(g, 147, {name, who, std::int64_t{leader.ETA}});
+  if (leader.ETA == 1)
+    return fleetscreenDrawFormatted(g, 146, {name, who, std::int64_t{leader.ETA}});
   return cSprintf(cFormat(g.exe->cstring(kGovernorFormat)), {name, who});
 }
 
@@ -304,7 +311,7 @@ starLineCase starLineFromMove(Game& g, int star, bool chosen, const shipMoveInfo
   if (m.outOfRange) return starLineCase{known ? 5 : 6, m.parsecsShort};
   if (m.flux) return starLineCase{9, 0};
   if (m.canMove) {
-    if (s.star(star).SpectralClass == kBlackHole) return starLineCase{3, 0};
+    if (s.star(star).SpectralClass == kFleetscreenDrawBlackHole) return starLineCase{3, 0};
     if (m.turns == 0) return starLineCase{0, 0};
     return starLineCase{known ? 1 : 2, m.turns};
   }
@@ -324,15 +331,15 @@ Result<void> printFltscrnScannedStarName(Game& g) {
   int owner = -1;
   switch (c->kind) {
     case 0:
-      text = formatted(g, 103, {starName(g, star)});
+      text = fleetscreenDrawFormatted(g, 103, {fleetscreenDrawStarName(g, star)});
       colours = n;
       break;
     case 1:
-      text = formatted(g, v == 1 ? 105 : 106, {v, starName(g, star)});
+      text = fleetscreenDrawFormatted(g, v == 1 ? 105 : 106, {v, fleetscreenDrawStarName(g, star)});
       colours = n;
       break;
     case 2:
-      text = formatted(g, v == 1 ? 107 : 108, {v});
+      text = fleetscreenDrawFormatted(g, v == 1 ? 107 : 108, {v});
       colours = n;
       break;
     case 3:
@@ -342,10 +349,10 @@ Result<void> printFltscrnScannedStarName(Game& g) {
       text = hMessage(g, 110);
       break;
     case 5:
-      text = formatted(g, v == 1 ? 111 : 112, {v, starName(g, star)});
+      text = fleetscreenDrawFormatted(g, v == 1 ? 111 : 112, {v, fleetscreenDrawStarName(g, star)});
       break;
     case 6:
-      text = formatted(g, 235, {v});
+      text = fleetscreenDrawFormatted(g, 235, {v});
       break;
     case 7:
       text = starWithGovernor(g, star);
@@ -380,7 +387,7 @@ Result<bool> drawCaptainsPicture(Game& g, int ship) {
   const fltScreen& f = *g.flt;
   int captain = -1, before = 0;
   for (int i = 0; i < kMaxLeaders; ++i) {
-    const Leader& l = s.Leaders[at(i)];
+    const Leader& l = s.Leaders[fleetscreenDrawAt(i)];
     if (l.Type != 0 || l.Status != 1 || l.Owner != s.PlayerNum) continue;
     if (l.Location == ship) {
       captain = i;
@@ -389,11 +396,12 @@ Result<bool> drawCaptainsPicture(Game& g, int ship) {
     ++before;
   }
   if (captain < 0) return false;
-  if (before >= static_cast<int>(f.officerPics.size()) || !f.officerPics[at(before)]) {
+  if (before >= static_cast<int>(f.officerPics.size()) ||
+      !f.officerPics[fleetscreenDrawAt(before)]) {
     logOnce(g, "Draw_Captains_Picture_ reads past the officer pictures");
     return true;
   }
-  gfx::Picture& pic = *f.officerPics[at(before)];
+  gfx::Picture& pic = *f.officerPics[fleetscreenDrawAt(before)];
   font::Printer& p = g.e->text->P;
   p.SetStyleShadow(0, exeColours(g, kNormal), 0);
   if (auto r = printParagraphCenteredVertically(g, 173, 287, 66, pic.Height,
@@ -402,7 +410,7 @@ Result<bool> drawCaptainsPicture(Game& g, int ship) {
     return fail(r.error());
   if (auto r = engine::Draw(*g.e, 242, 284, pic); !r) return fail(r.error());
   std::uint32_t frame = kFrameHere;
-  if (s.Leaders[at(captain)].ETA >= 1) {
+  if (s.Leaders[fleetscreenDrawAt(captain)].ETA >= 1) {
     if (auto r = printETAOnOfficerPicture(g, captain, 242, 284, pic.Width); !r)
       return fail(r.error());
     frame = kFrameComing;
@@ -474,7 +482,7 @@ Result<void> printScannedShipData(Game& g, int ship) {
     if (dest == s.NumStars) {
       text = hMessage(g, 104);
     } else if (validStar(s, dest) && knownStar(g, dest)) {
-      text = formatted(g, 155, {starName(g, dest)});
+      text = fleetscreenDrawFormatted(g, 155, {fleetscreenDrawStarName(g, dest)});
     } else {
       text = hMessage(g, 156);
     }
@@ -510,11 +518,12 @@ Result<void> printScannedShipData(Game& g, int ship) {
   y = 287 + off;
   bool any = false;
   for (int k = 0; k < 39; ++k) {
-    if (!(d.Specials[at(k / 8)] >> (k % 8) & 1)) continue;
+    if (!(d.Specials[fleetscreenDrawAt(k / 8)] >> (k % 8) & 1)) continue;
     any = true;
     auto name = techName(g, 344 + k);
     if (!name) return fail(name.error());
-    p.SetStyleShadow(1, (sh.DamagedSpecials[at(k / 8)] >> (k % 8) & 1) ? damaged : n, 0);
+    p.SetStyleShadow(1, (sh.DamagedSpecials[fleetscreenDrawAt(k / 8)] >> (k % 8) & 1) ? damaged : n,
+                     0);
     p.SetSpacing(1);
     if (auto r = print(188, y, *name); !r) return r;
     y += h1 + 1;
@@ -529,15 +538,19 @@ Result<void> printScannedShipData(Game& g, int ship) {
 
 Result<std::string> galmapScannedShipText(Game& g, int icon) {
   const State& s = *g.state;
-  const int ship = g.stacks->node[at(std::clamp<int>(g.stacks->icon[at(icon)].node, 0, 499))].ship;
+  const int ship = g.stacks
+                       ->node[fleetscreenDrawAt(
+                           std::clamp<int>(g.stacks->icon[fleetscreenDrawAt(icon)].node, 0, 499))]
+                       .ship;
   const Ship& sh = s.ship(ship);
   const int o = shipOwner(s, ship);
   const auto n = nShipsByTypeAtLocation(s, sh.X, sh.Y, o);
-  std::string text = upper(formatted(g, 305, {raceName(g, o)}));
+  std::string text = upper(fleetscreenDrawFormatted(g, 305, {raceName(g, o)}));
   for (auto [count, one] : {std::pair{n[2], 258}, std::pair{n[3], 260}, std::pair{n[1], 262}})
-    if (count > 0) text += formatted(g, count == 1 ? one : one + 1, {std::int64_t{count}});
+    if (count > 0)
+      text += fleetscreenDrawFormatted(g, count == 1 ? one : one + 1, {std::int64_t{count}});
   for (int hull = 0; hull < 6; ++hull) {
-    const int count = n[at(4 + hull)];
+    const int count = n[fleetscreenDrawAt(4 + hull)];
     if (count <= 0) continue;
     auto name = hullName(g, hull, count != 1);
     if (!name) return fail(name.error());
@@ -555,8 +568,8 @@ Result<void> printGalmapScannedShip(Game& g, int icon) {
   const bool leaders = g.currentScreen == 29;
   const int sideX = leaders ? 466 : 169, sideY = leaders ? 417 : 253;
   const int bx = leaders ? 364 : 67, by = leaders ? 412 : 248, bw = leaders ? 203 : 199;
-  const int node = g.stacks->icon[at(icon)].node;
-  const int ship = g.stacks->node[at(std::clamp(node, 0, 499))].ship;
+  const int node = g.stacks->icon[fleetscreenDrawAt(icon)].node;
+  const int ship = g.stacks->node[fleetscreenDrawAt(std::clamp(node, 0, 499))].ship;
   const int o = shipOwner(s, ship);
   p.SetOutlineColor(0, p.AliasOutlineColor);
   if (o > 8) {
@@ -606,7 +619,7 @@ Result<void> drawFleetScreen(Game& g) {
   if (f.scannedBig >= 0 && f.scannedBig < kBigIcons && g.currentScreen == 4) {
     e.V.SetWindow(15, 282, 320, 465);
     e.V.ClipOn();
-    auto r = printScannedShipData(g, f.big[at(f.scannedBig)].ship);
+    auto r = printScannedShipData(g, f.big[fleetscreenDrawAt(f.scannedBig)].ship);
     e.V.ResetWindow();
     e.V.ClipOff();
     if (!r) return r;
@@ -621,7 +634,7 @@ Result<void> drawFleetScreen(Game& g) {
     const int cols = std::max<int>(f.cols, 1);
     for (int i = std::max(f.bar.first * cols, 0), j = 0; i < f.nBig && j < f.rows * cols;
          ++i, ++j) {
-      fltBigIcon& b = f.big[at(i)];
+      fltBigIcon& b = f.big[fleetscreenDrawAt(i)];
       if (b.field != e.f.AutoInput()) continue;
       if (f.selPaint == -1) f.selPaint = static_cast<std::int8_t>(b.sel ? 0 : 1);
       b.sel = static_cast<std::uint8_t>(f.selPaint);

@@ -37,7 +37,7 @@ namespace {
 
 constexpr int kLeaders = 67;
 constexpr std::uint32_t kLeaderChoicePointer = 0x18228C;
-constexpr int kAskBox = 1, kWarningBox = 3, kShortBox = 5, kTextBox = 0;
+constexpr int kAskBox = 1, kLeaderActionsWarningBox = 3, kShortBox = 5, kTextBox = 0;
 
 bool isLeader(int l) { return l >= 0 && l < kLeaders; }
 save::Leader& leaderRec(Game& g, int l) { return g.state->Leaders[u(l)]; }
@@ -51,7 +51,9 @@ void leaderChoicePointer(Game& g) {
   if (g.e) engine::SetMouseList(*g.e, exeMouseList(g, kLeaderChoicePointer, 1));
 }
 
-std::string starName(Game& g, int star) { return save::CString(g.state->star(star).Name); }
+std::string leaderActionsStarName(Game& g, int star) {
+  return save::CString(g.state->star(star).Name);
+}
 std::string shipName(Game& g, int ship) { return save::CString(g.state->ship(ship).Design.Name); }
 
 // The star inside a location code: in flight (500..999), departing
@@ -80,7 +82,7 @@ int stackHoldingShip(Game& g, int ship) {
   return 0;
 }
 
-Result<std::int16_t> box(Game& g, const std::string& text, int kind) {
+Result<std::int16_t> leaderActionsBox(Game& g, const std::string& text, int kind) {
   return officerScreenUserBox(g, text, kind);
 }
 
@@ -95,14 +97,17 @@ Result<bool> doHireOfficer(Game& g, int leader) {
   defaultPointer(g);
   const save::Leader& l = leaderRec(g, leader);
   if (l.Status != 4) {
-    if (auto r = box(g, cSprintf(hMessage(g, 290), {leaderName(g, leader, true)}), kTextBox); !r)
+    if (auto r = leaderActionsBox(g, cSprintf(hMessage(g, 290), {leaderName(g, leader, true)}),
+                                  kTextBox);
+        !r)
       return fail(r.error());
     o.selected = -1;
     return false;
   }
   const std::int32_t bc = s.player(me).BC;
   if (bc >= cost) return askForHire(g, leader);
-  if (auto r = box(g, cSprintf(hMessage(g, 291), {bc, leaderName(g, leader, true), cost}), kTextBox);
+  if (auto r = leaderActionsBox(
+          g, cSprintf(hMessage(g, 291), {bc, leaderName(g, leader, true), cost}), kTextBox);
       !r)
     return fail(r.error());
   o.selected = -1;
@@ -178,7 +183,8 @@ Result<void> moveOfficerToLimbo(Game& g, int leader) {
   if (!isLeader(leader)) return {};
   save::Leader& l = leaderRec(g, leader);
   if (l.Status == 4) {
-    auto r = box(g, cSprintf(hMessage(g, 299), {leaderName(g, leader, false)}), kWarningBox);
+    auto r = leaderActionsBox(g, cSprintf(hMessage(g, 299), {leaderName(g, leader, false)}),
+                              kLeaderActionsWarningBox);
     if (!r) return fail(r.error());
     return {};
   }
@@ -203,13 +209,13 @@ Result<void> assignCaptain(Game& g, int leader, int target) {
   const bool ships = shipView(g);
   const std::string plain = leaderName(g, leader, false);
   if (ships && shipOwner(s, target) != me) {
-    auto r = box(g, cSprintf(hMessage(g, 279), {plain}), kWarningBox);
+    auto r = leaderActionsBox(g, cSprintf(hMessage(g, 279), {plain}), kLeaderActionsWarningBox);
     if (!r) return fail(r.error());
     return {};
   }
   const int eta = ships ? getShipLeaderETA(g, me, leader, target)
                         : getStarLeaderETA(g, me, leader, target);
-  const std::string name = ships ? shipName(g, target) : starName(g, target);
+  const std::string name = ships ? shipName(g, target) : leaderActionsStarName(g, target);
   std::string question;
   if (eta == 0) {
     question = cSprintf(hMessage(g, 281), {plain, name});
@@ -218,14 +224,15 @@ Result<void> assignCaptain(Game& g, int leader, int target) {
   } else {
     question = cSprintf(hMessage(g, 280), {eta, plain, name});
   }
-  auto yes = box(g, question, kAskBox);
+  auto yes = leaderActionsBox(g, question, kAskBox);
   if (!yes) return fail(yes.error());
   if (*yes != 1) return {};
   int holder = ships ? s.ship(target).Officer : s.star(target).Officer[u(me)];
   if (!ships && holder == leader) holder = -1;
   if (isLeader(holder)) {
     const int text = leaderRec(g, holder).ETA > 0 ? 282 : 283;
-    auto again = box(g, cSprintf(hMessage(g, text), {leaderName(g, holder, true), name}), kAskBox);
+    auto again = leaderActionsBox(
+        g, cSprintf(hMessage(g, text), {leaderName(g, holder, true), name}), kAskBox);
     if (!again) return fail(again.error());
     if (*again != 1) return {};
   }
@@ -245,14 +252,15 @@ Result<void> findSelectedLeader(Game& g, int leader) {
   const save::Leader& l = leaderRec(g, leader);
   const std::string plain = leaderName(g, leader, false);
   if (l.Location == -1) {
-    auto r = box(g, cSprintf(hMessage(g, l.Status == 0 ? 273 : 274), {plain}), kWarningBox);
+    auto r = leaderActionsBox(g, cSprintf(hMessage(g, l.Status == 0 ? 273 : 274), {plain}),
+                              kLeaderActionsWarningBox);
     if (!r) return fail(r.error());
     return {};
   }
   // The short boxes close by themselves above the easiest difficulty.
   auto shortBox = [&](const std::string& text) -> Result<void> {
     g.ub->globalVar = static_cast<std::int8_t>(g.settings.Difficulty() != 0 ? 15 : 0);
-    auto r = box(g, text, kShortBox);
+    auto r = leaderActionsBox(g, text, kShortBox);
     if (!r) return fail(r.error());
     return {};
   };
@@ -260,16 +268,17 @@ Result<void> findSelectedLeader(Game& g, int leader) {
     const int star = decodedStar(l.Location);
     const bool shown = o.starShown == star;
     o.starChosen = o.starShown = static_cast<std::int16_t>(star);
-    if (!shown) return shortBox(cSprintf(hMessage(g, 278), {starName(g, star)}));
+    if (!shown) return shortBox(cSprintf(hMessage(g, 278), {leaderActionsStarName(g, star)}));
     return {};
   }
   const int ship = l.Location;
   const save::Ship& sh = s.ship(ship);
   if (sh.Status == 4) {
-    auto r = box(g,
-                 cSprintf(hMessage(g, 275),
-                          {plain, shipName(g, ship), starName(g, decodedStar(sh.Location))}),
-                 kWarningBox);
+    auto r = leaderActionsBox(
+        g,
+        cSprintf(hMessage(g, 275),
+                 {plain, shipName(g, ship), leaderActionsStarName(g, decodedStar(sh.Location))}),
+        kLeaderActionsWarningBox);
     if (!r) return fail(r.error());
     return {};
   }

@@ -29,18 +29,19 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint32_t kSkills = 0x17D219;
-constexpr std::uint32_t kSkillSize = 18;
-constexpr int kSkillCount = 54;
+constexpr std::uint32_t kLeaderSkillsSkills = 0x17D219;
+constexpr std::uint32_t kLeaderSkillsSkillSize = 18;
+constexpr int kLeaderSkillsSkillCount = 54;
 constexpr std::uint32_t kSkillArchive = 0x179B25;
 constexpr std::uint32_t kSkillArchives = 0x179B32;
 constexpr std::uint32_t kColonyHelp = 0x181C7C, kShipHelp = 0x181D1C;
 constexpr std::uint32_t kTitleSeparator = 0x179AF9;
-constexpr int kScreenLeaders = 29;
+constexpr int kLeaderSkillsScreenLeaders = 29;
 constexpr int kGridHelp = 333;
 
 int skillKind(Game& g, int skill) {
-  return g.exe->u8(kSkills + kSkillSize * static_cast<std::uint32_t>(skill) + 4);
+  return g.exe->u8(kLeaderSkillsSkills +
+                   kLeaderSkillsSkillSize * static_cast<std::uint32_t>(skill) + 4);
 }
 
 Result<void> readTexts(Game& g, const lbx::Archive& a, int entry, const std::string& name,
@@ -90,7 +91,7 @@ std::array<int, 4> nSkillsPerOfficerDisplayed(Game& g) {
     const int type = s.Leaders[u(leader)].Type;
     const int wanted = type == 0 ? 1 : type == 1 ? 2 : -1;
     if (wanted < 0) continue;
-    for (int j = 0; j < kSkillCount; ++j) {
+    for (int j = 0; j < kLeaderSkillsSkillCount; ++j) {
       const int kind = skillKind(g, j);
       if ((kind == 0 && leaderHasSkill(g, leader, j)) ||
           (kind == wanted && leaderHasSpecialSkill(g, leader, j)))
@@ -131,7 +132,8 @@ void setOfficerScreenHelp(Game& g) {
 
 Result<skillHelpText> officerSkillHelpText(Game& g, int skill, int bonus, int leader) {
   offScreen& o = *g.off;
-  if (skill < 0 || skill >= kSkillCount) return failf("Print_Officer_Skill_Help_: no skill {}", skill);
+  if (skill < 0 || skill >= kLeaderSkillsSkillCount)
+    return failf("Print_Officer_Skill_Help_: no skill {}", skill);
   // The popups over the main screen ask before the leaders screen ever
   // loaded the texts, or after the language changed.
   if (o.skillTextLanguage != g.settings.Language()) {
@@ -155,7 +157,7 @@ Result<void> printOfficerSkillHelp(Game& g, int skill, int bonus, int leader) {
   auto help = officerSkillHelpText(g, skill, bonus, leader);
   if (!help) return fail(help.error());
   if (auto r = doTextBox(g, help->title, help->text, 0); !r) return r;
-  if (g.currentScreen == kScreenLeaders && o.fullDraw == 0) {
+  if (g.currentScreen == kLeaderSkillsScreenLeaders && o.fullDraw == 0) {
     engine::Engine& e = *g.e;
     e.V.SetPageOff();
     o.drawToBack = 1;

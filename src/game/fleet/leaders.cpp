@@ -46,21 +46,23 @@
 namespace starmantle::game {
 namespace {
 
-constexpr int kLeaders = 67;
+constexpr int kLeadersLeaders = 67;
 constexpr int kColonyScreen = 1, kReportsScreen = 39;
-constexpr std::uint32_t kLeaderChoicePointer = 0x18228C;
-constexpr std::uint32_t kLeaderArchiveName = 0x182278;
-constexpr int kMapX = 306, kMapY = 235, kMapW = 318, kMapH = 169;
+constexpr std::uint32_t kLeadersLeaderChoicePointer = 0x18228C;
+constexpr std::uint32_t kLeadersLeaderArchiveName = 0x182278;
+constexpr int kLeadersMapX = 306, kLeadersMapY = 235, kLeadersMapW = 318, kLeadersMapH = 169;
 constexpr std::int64_t kNone = -1000;
 
-bool shipView(Game& g) { return g.ms->officerScrnType == 0; }
+bool leadersShipView(Game& g) { return g.ms->officerScrnType == 0; }
 
 int homeStar(Game& g) {
   const State& s = *g.state;
   return s.planet(s.player(s.PlayerNum).HomePlanet).Star;
 }
 
-std::string leaderArchive(Game& g) { return g.exe->cstring(g.exe->u32(kLeaderArchiveName)); }
+std::string leadersLeaderArchive(Game& g) {
+  return g.exe->cstring(g.exe->u32(kLeadersLeaderArchiveName));
+}
 
 // A stack pointer names a stack of the local player: one built this turn
 // whose first ship is his.
@@ -70,9 +72,9 @@ bool ownStack(Game& g, int stack) {
   return shipStackOwner(g, st.start[u(stack)]) == g.state->PlayerNum;
 }
 
-void defaultPointer(Game& g) { engine::SetMouseList(*g.e, engine::defaultPointerList()); }
-void leaderChoicePointer(Game& g) {
-  engine::SetMouseList(*g.e, exeMouseList(g, kLeaderChoicePointer, 1));
+void leadersDefaultPointer(Game& g) { engine::SetMouseList(*g.e, engine::defaultPointerList()); }
+void leadersLeaderChoicePointer(Game& g) {
+  engine::SetMouseList(*g.e, exeMouseList(g, kLeadersLeaderChoicePointer, 1));
 }
 
 void clearSystemDisplayTag(Game& g) {
@@ -185,7 +187,7 @@ Result<void> checkOfficerFields(Game& g, std::int64_t click, std::int64_t hover)
     if (l.Status == 0 || l.Status == 2) {
       o.buttonMode = kOfficerNormal;
       o.selected = -1;
-      defaultPointer(g);
+      leadersDefaultPointer(g);
     } else if (auto r = moveOfficerToLimbo(g, L); !r) {
       return r;
     }
@@ -193,7 +195,7 @@ Result<void> checkOfficerFields(Game& g, std::int64_t click, std::int64_t hover)
     return {};
   }
   if (o.buttonMode == kOfficerDismiss) {
-    defaultPointer(g);
+    leadersDefaultPointer(g);
     auto yes =
         officerScreenUserBox(g, cSprintf(hMessage(g, 294), {leaderName(g, L, true)}), 1);
     if (!yes) return fail(yes.error());
@@ -201,12 +203,12 @@ Result<void> checkOfficerFields(Game& g, std::int64_t click, std::int64_t hover)
       dismissOfficer(g, L);
       o.selected = -1;
     } else {
-      leaderChoicePointer(g);
+      leadersLeaderChoicePointer(g);
     }
     o.drawToBack = 1;
     return {};
   }
-  if (!shipView(g)) {
+  if (!leadersShipView(g)) {
     if (o.starChosen < 0 || !playerHasColony(s, s.PlayerNum, o.starChosen)) return {};
     if (unposted) {
       if (l.Location != o.starChosen) {
@@ -282,7 +284,7 @@ Result<void> officerBigIcons(Game& g, std::int64_t hover, std::int64_t click) {
     o.offpopSel = static_cast<std::int16_t>(i);
     for (fltBigIcon& b : f.big) b.sel = 0;
     f.big[u(i)].sel = 1;
-    if (o.selected >= 0 && o.selected < kLeaders) {
+    if (o.selected >= 0 && o.selected < kLeadersLeaders) {
       const int status = s.leader(o.selected).Status;
       if (status == 0 || status == 1 || status == 2) {
         if (auto r = assignCaptain(g, o.selected, ship); !r) return r;
@@ -317,7 +319,7 @@ struct screenScope {
     g.fb->curBar = nullptr;
     g.state->CurMapScale = mapScale;
     if (g.e) {
-      defaultPointer(g);
+      leadersDefaultPointer(g);
       g.e->f.DeactivateAutoFunction();
     }
   }
@@ -331,7 +333,7 @@ void makeRecord(recordPtr<offScreen>& r) { r = newRecord<offScreen>(); }
 
 bool leaderOffered(Game& g) {
   const State& s = *g.state;
-  const int type = shipView(g) ? 0 : 1;
+  const int type = leadersShipView(g) ? 0 : 1;
   for (const save::Leader& l : s.Leaders) {
     if (l.Status == 4 && l.Owner == s.PlayerNum && l.Type == type) return true;
   }
@@ -357,10 +359,10 @@ void buildCaptainIDList(Game& g) {
   offScreen& o = *g.off;
   fltScreen& f = *g.flt;
   const State& s = *g.state;
-  const int type = shipView(g) ? 0 : 1;
+  const int type = leadersShipView(g) ? 0 : 1;
   o.nOfficers = 0;
   f.officerIDs.fill(-1);
-  for (int i = 0; i < kLeaders && o.nOfficers < kOfficerSlots; ++i) {
+  for (int i = 0; i < kLeadersLeaders && o.nOfficers < kOfficerSlots; ++i) {
     const save::Leader& l = s.Leaders[u(i)];
     if (l.Status < 0 || l.Owner != s.PlayerNum || l.Type != type) continue;
     f.officerIDs[u(o.nOfficers++)] = static_cast<std::int16_t>(i);
@@ -375,8 +377,8 @@ Result<void> reloadOfficerScreenPictures(Game& g) {
   f.bar = scrollBar{};
   g.fb->curBar = &f.bar;
   o.ldrpict.fill(nullptr);
-  g.prevLeaders.assign(kLeaders, prevLeader{});
-  for (int i = 0; i < kLeaders; ++i) {
+  g.prevLeaders.assign(kLeadersLeaders, prevLeader{});
+  for (int i = 0; i < kLeadersLeaders; ++i) {
     const save::Leader& l = s.Leaders[u(i)];
     prevLeader& p = g.prevLeaders[u(i)];
     p.status = l.Status;
@@ -385,7 +387,7 @@ Result<void> reloadOfficerScreenPictures(Game& g) {
     if (l.Type == 1 && (l.Status == 0 || l.Status == 4)) p.location = static_cast<std::int16_t>(home);
   }
   buildCaptainIDList(g);
-  const std::string name = leaderArchive(g);
+  const std::string name = leadersLeaderArchive(g);
   // From the game's cache, like the fleet screen's: a reload in the middle
   // of a visit hands back the very pictures the live button fields point
   // at, so a frame drawn before the fields are rebuilt draws no freed one.
@@ -475,7 +477,7 @@ Result<void> addOfficerScreenFields(Game& g) {
         !r)
       return r;
   }
-  if (!shipView(g)) {
+  if (!leadersShipView(g)) {
     // Without a shown star there is no display to give fields.
     if (o.starShown >= 0) {
       std::int16_t drag = 0, boxSlot = 0;
@@ -504,7 +506,10 @@ Result<void> addOfficerScreenFields(Game& g) {
   if (auto r = setField(g.ms->fields.debug, engine::AddHiddenField(e, 0, 470, 10, 479, "", 41)); !r)
     return r;
   if (auto r = addFltscrnSmallIconFields(g); !r) return r;
-  if (auto r = addGalaxyMapFields2(g, kMapX, kMapY, kMapW, kMapH, 0, 0, true); !r) return r;
+  if (auto r = addGalaxyMapFields2(g, kLeadersMapX, kLeadersMapY, kLeadersMapW, kLeadersMapH, 0, 0,
+                                   true);
+      !r)
+    return r;
   auto whole = engine::AddHiddenField(e, 0, 0, 639, 479, "", 0);
   if (!whole) return fail(whole.error());
   return {};
@@ -519,7 +524,7 @@ Result<void> changeScreenType(Game& g, bool& changed) {
   f.scannedSmall = f.scannedBig = -1;
   g.sd->starID = -1;
   clearSystemDisplayTag(g);
-  if (!shipView(g)) {
+  if (!leadersShipView(g)) {
     if (o.starShown == -1) {
       o.selected = -1;
       o.starShown = static_cast<std::int16_t>(g.previousScreen == kColonyScreen
@@ -604,8 +609,8 @@ Result<void> officersScreen(Game& g) {
   if (ms.officerScrnType == -1) ms.officerScrnType = 0;
   if (auto r = reloadOfficerScreenPictures(g); !r) return r;
   buildShipIcons(g);
-  setFltscrnSmallShipIconXYs(g, kMapX, kMapY, kMapW, kMapH);
-  if (!shipView(g)) {
+  setFltscrnSmallShipIconXYs(g, kLeadersMapX, kLeadersMapY, kLeadersMapW, kLeadersMapH);
+  if (!leadersShipView(g)) {
     o.starShown = o.starChosen = g.screenData[4];
     if (o.starShown == -1) o.starChosen = static_cast<std::int16_t>(homeStar(g));
     // Without a star (the fleet screen's button with no system display)
@@ -632,7 +637,8 @@ Result<void> officersScreen(Game& g) {
   o.offpopSel = -1;
   g.sd->starID = -1;
   clearSystemDisplayTag(g);
-  for (int i = 0; i < kLeaders; ++i) o.origStar[u(i)] = o.origShip[u(i)] = s.Leaders[u(i)].Location;
+  for (int i = 0; i < kLeadersLeaders; ++i)
+    o.origStar[u(i)] = o.origShip[u(i)] = s.Leaders[u(i)].Location;
   o.drawToBack = 1;
   g.returnScreen = g.previousScreen;
   if (auto r = fadeIntoLeadersScreen(g); !r) return r;
@@ -641,7 +647,7 @@ Result<void> officersScreen(Game& g) {
 
   engine::ClearFields(e);
   e.f.DeactivateAutoFunction();
-  defaultPointer(g);
+  leadersDefaultPointer(g);
   engine::checkMouseShape(e);
   for (save::Leader& l : s.Leaders) {
     if (l.Status == 2) {
@@ -672,10 +678,10 @@ Result<void> loop(Game& g) {
     auto under = engine::ScanInput(e);
     if (!under) return fail(under.error());
     const std::int64_t click = *polled, hover = *under;
-    const bool ships = shipView(g);
+    const bool ships = leadersShipView(g);
     const auto is = [click](std::int64_t field) { return click != 0 && click == field; };
     if (is(fl.cancel)) {
-      defaultPointer(g);
+      leadersDefaultPointer(g);
       o.buttonMode = kOfficerNormal;
       o.offpopSel = -1;
       o.selected = -1;
@@ -683,7 +689,7 @@ Result<void> loop(Game& g) {
     }
     if (is(fl.hire)) {
       if (o.selected < 0) {
-        leaderChoicePointer(g);
+        leadersLeaderChoicePointer(g);
         o.buttonMode = kOfficerHire;
         o.offpopSel = -1;
         o.selected = -1;
@@ -754,20 +760,20 @@ Result<void> loop(Game& g) {
     if (is(o.dismissBtn)) {
       if (o.buttonMode == kOfficerDismiss) {
         o.buttonMode = kOfficerNormal;
-        defaultPointer(g);
+        leadersDefaultPointer(g);
       } else {
         o.buttonMode = kOfficerDismiss;
-        leaderChoicePointer(g);
+        leadersLeaderChoicePointer(g);
       }
       engine::checkMouseShape(e);
     }
     if (is(o.poolBtn)) {
       if (o.buttonMode == kOfficerPool) {
         o.buttonMode = kOfficerNormal;
-        defaultPointer(g);
+        leadersDefaultPointer(g);
       } else if (o.selected < 0) {
         o.buttonMode = kOfficerPool;
-        leaderChoicePointer(g);
+        leadersLeaderChoicePointer(g);
       } else if (auto r = moveOfficerToLimbo(g, o.selected); !r) {
         return r;
       }
@@ -790,7 +796,7 @@ Result<void> loop(Game& g) {
     if (changed) {
       changed = false;
       setOfficerScreenHelp(g);
-      if (shipView(g)) setUpScrollBar(g);
+      if (leadersShipView(g)) setUpScrollBar(g);
     }
     if (leaving) return {};
     e.V.SetPageOff();

@@ -38,12 +38,13 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint32_t kLeaderArchiveName = 0x182278;
+constexpr std::uint32_t kLeadersDrawLeaderArchiveName = 0x182278;
 constexpr std::uint32_t kLineColours = 0x182284;
-constexpr std::uint32_t kGovernorFormat = 0x179AFB;
-constexpr int kMapX = 306, kMapY = 235, kMapW = 318, kMapH = 169;
+constexpr std::uint32_t kLeadersDrawGovernorFormat = 0x179AFB;
+constexpr int kLeadersDrawMapX = 306, kLeadersDrawMapY = 235, kLeadersDrawMapW = 318,
+              kLeadersDrawMapH = 169;
 
-bool shipView(Game& g) { return g.ms->officerScrnType == 0; }
+bool leadersDrawShipView(Game& g) { return g.ms->officerScrnType == 0; }
 
 engine::ColorSet lineColours(Game& g) {
   auto b = g.exe->bytes(kLineColours, 8);
@@ -64,7 +65,7 @@ std::string postWithLeader(Game& g, const std::string& post, int leader) {
   if (leader < 0 || leader >= 67) return post;
   const save::Leader& l = g.state->leader(leader);
   const std::string name = save::CString(l.Name);
-  if (l.ETA <= 0) return cSprintf(g.exe->cstring(kGovernorFormat), {post, name});
+  if (l.ETA <= 0) return cSprintf(g.exe->cstring(kLeadersDrawGovernorFormat), {post, name});
   return cSprintf(hMessage(g, l.ETA == 1 ? 146 : 147), {post, name, static_cast<int>(l.ETA)});
 }
 
@@ -78,7 +79,7 @@ std::pair<int, int> highlightColours(Game& g, int owner) {
 Result<void> getOfficerPictures(Game& g) {
   offScreen& o = *g.off;
   const fltScreen& f = *g.flt;
-  const std::string archive = g.exe->cstring(g.exe->u32(kLeaderArchiveName));
+  const std::string archive = g.exe->cstring(g.exe->u32(kLeadersDrawLeaderArchiveName));
   for (int slot = 0; slot < o.nOfficers && slot < kOfficerSlots; ++slot) {
     const int leader = f.officerIDs[u(slot)];
     if (leader < 0) continue;
@@ -104,7 +105,7 @@ Result<void> fadeIntoLeadersScreen(Game& g) {
   if (auto r = engine::LoadPalette(e, 8, 0, 255); !r) return r;
   engine::SetPaletteChanges(e, 0, 255);
   const fltScreen& f = *g.flt;
-  if (shipView(g) && f.smallPtr >= 0 && f.smallPtr < g.stacks->count) {
+  if (leadersDrawShipView(g) && f.smallPtr >= 0 && f.smallPtr < g.stacks->count) {
     const int owner = shipStackOwner(g, g.stacks->start[u(f.smallPtr)]);
     if (auto r = loadPlayerShipPalette(g, owner); !r) return r;
   }
@@ -141,7 +142,7 @@ Result<void> drawOfficerScreenToBack(Game& g) {
   if (o.background) {
     if (auto r = engine::Draw(e, 0, 0, *o.background); !r) return r;
   }
-  const offPicture& title = shipView(g) ? o.fleet : o.colony;
+  const offPicture& title = leadersDrawShipView(g) ? o.fleet : o.colony;
   if (title) {
     if (auto r = engine::Draw(e, 300, 12, *title); !r) return r;
   }
@@ -213,7 +214,7 @@ Result<void> doOfficerScreenStuff(Game& g, int dx, int dy, int sx, int sy) {
     setFittedFontStyle(g, text, 3, 1, 1, 203, 2, colours);
     if (auto r = e.text->PrintCentered(466, 418, text); !r) return r;
   }
-  if (!shipView(g) && o.starShown >= 0) {
+  if (!leadersDrawShipView(g) && o.starShown >= 0) {
     const auto [x, y] = point(o.starShown, dx, dy, sx, sy);
     box(g, x, y, 11, 12, 1,
         static_cast<std::uint8_t>(o.starShown == o.starChosen ? o.flashValue + 110 : 30));
@@ -232,7 +233,7 @@ Result<void> drawOfficerScreen(Game& g) {
   }
   e.V.ResetWindow();
   e.V.ClipOff();
-  if (!shipView(g)) {
+  if (!leadersDrawShipView(g)) {
     if (auto r = offscrnSystemPopup(g, o.starShown); !r) return r;
   } else if (o.skipShips != 0) {
     o.skipShips = 0;
@@ -244,7 +245,9 @@ Result<void> drawOfficerScreen(Game& g) {
       if (auto r = drawFltscrnBigShipIcons(g, 29); !r) return r;
     }
   }
-  if (auto r = drawGalaxyMapBox(g, nullptr, kMapX, kMapY, kMapW, kMapH, 0, 0, 0, 0, 1, 0); !r)
+  if (auto r = drawGalaxyMapBox(g, nullptr, kLeadersDrawMapX, kLeadersDrawMapY, kLeadersDrawMapW,
+                                kLeadersDrawMapH, 0, 0, 0, 0, 1, 0);
+      !r)
     return r;
   if (auto r = doOfficerScreenStuff(g, 0, 0, 1591, 2366); !r) return r;
   drawFltscrnShipDestinationLines(g, 29);
@@ -252,7 +255,7 @@ Result<void> drawOfficerScreen(Game& g) {
   if (f.scannedSmall >= 0) {
     if (auto r = printGalmapScannedShip(g, f.scannedSmall); !r) return r;
   }
-  if (shipView(g)) {
+  if (leadersDrawShipView(g)) {
     if (f.smallPtr >= 0) {
       if (auto r = drawFlashingSmallShipIcon(g); !r) return r;
     }
@@ -294,15 +297,15 @@ Result<void> drawOfficerScreen(Game& g) {
       if (auto r = e.text->Print(315, 450, text); !r) return r;
     }
   }
-  if (!shipView(g) && o.starShown >= 0 && e.text) {
+  if (!leadersDrawShipView(g) && o.starShown >= 0 && e.text) {
     const std::string name = save::CString(s.star(o.starShown).Name);
     const int governor = s.star(o.starShown).Officer[u(s.PlayerNum)];
     const std::string text = governor == -1 ? name : postWithLeader(g, name, governor);
     setFittedFontStyle(g, text, 3, 1, 1, 203, 2, lineColours(g));
     if (auto r = e.text->PrintCentered(466, 210, text); !r) return r;
   }
-  if (auto r = drawFrame(g, o.shBtn, 160, 10, shipView(g) ? 1 : 0); !r) return r;
-  if (auto r = drawFrame(g, o.colBtn, 7, 10, shipView(g) ? 0 : 1); !r) return r;
+  if (auto r = drawFrame(g, o.shBtn, 160, 10, leadersDrawShipView(g) ? 1 : 0); !r) return r;
+  if (auto r = drawFrame(g, o.colBtn, 7, 10, leadersDrawShipView(g) ? 0 : 1); !r) return r;
   o.flashIncr = static_cast<std::uint8_t>(o.flashIncr + 1);
   if (o.flashIncr % 25 == 0) {
     o.flashDir = static_cast<std::int8_t>(-o.flashDir);

@@ -23,7 +23,7 @@ namespace {
 constexpr std::array<int, 3> kStarRadius{12, 10, 8};
 constexpr std::uint32_t kScanColours = 0x81CB0;  // the last four colours of a hovered name
 
-bool boxOpen(Game& g, int box) {
+bool hittestBoxOpen(Game& g, int box) {
   return g.state->MoveableBoxes[static_cast<std::size_t>(box)].Content >
          g.ms->boxOffFlag[static_cast<std::size_t>(box)];
 }
@@ -67,9 +67,9 @@ void checkMouseXYFields(Game& g) {
   mm.clickKind = 0;
   if (x < 22 || x > 526 || y < 22 || y > 420) return;
   const State& s = *g.state;
-  const MoveableBox* cover = boxOpen(g, 0)   ? &s.MoveableBoxes[0]
-                             : boxOpen(g, 2) ? &s.MoveableBoxes[2]
-                                             : nullptr;
+  const MoveableBox* cover = hittestBoxOpen(g, 0)   ? &s.MoveableBoxes[0]
+                             : hittestBoxOpen(g, 2) ? &s.MoveableBoxes[2]
+                                                    : nullptr;
   if (cover && x > cover->X && x < cover->X + cover->Width && y > cover->Y &&
       y < cover->Y + cover->Height)
     return;

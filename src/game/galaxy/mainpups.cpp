@@ -30,7 +30,7 @@ namespace starmantle::game {
 
 namespace {
 
-constexpr const char* kMainPups = "MAINPUPS.LBX";
+constexpr const char* kMainpupsMainPups = "MAINPUPS.LBX";
 constexpr std::uint32_t kSpecialTitleColours = 0xC6E1E;
 constexpr std::uint32_t kSpecialNames = 0x18F9B8;
 constexpr std::size_t kMaxSpecialDesc = 600;
@@ -241,12 +241,12 @@ Result<std::shared_ptr<gfx::Picture>> systemSpecialAnim(Game& g, int star, int s
   mainPopups& mp = *g.mp;
   if (!mp.specialAnim) {
     const int entry = special == 9 ? 16 + star % 5 : special + 4;
-    auto p = picture(g, kMainPups, entry);
+    auto p = picture(g, kMainpupsMainPups, entry);
     if (!p) return fail(p.error());
     mp.specialAnim = *p;
   }
   if (!mp.specialFrame) {
-    auto p = picture(g, kMainPups, 0);
+    auto p = picture(g, kMainpupsMainPups, 0);
     if (!p) return fail(p.error());
     mp.specialFrame = *p;
   }
@@ -258,7 +258,7 @@ Result<void> drawSpecialInfoPopup(Game& g, int x, int y, gfx::Picture& anim,
   engine::Engine& e = *g.e;
   mainPopups& mp = *g.mp;
   if (!mp.specialFrame) {
-    auto p = picture(g, kMainPups, 0);
+    auto p = picture(g, kMainpupsMainPups, 0);
     if (!p) return fail(p.error());
     mp.specialFrame = *p;
   }

@@ -27,10 +27,10 @@
 namespace starmantle::game {
 namespace {
 
-constexpr const char* kButtons = "BUFFER0.LBX";
-constexpr const char* kStarBackgrounds = "STARBG.LBX";
+constexpr const char* kMainscreenDrawButtons = "BUFFER0.LBX";
+constexpr const char* kMainscreenDrawStarBackgrounds = "STARBG.LBX";
 
-bool boxOpen(Game& g, int box) {
+bool mainscreenDrawBoxOpen(Game& g, int box) {
   return g.state->MoveableBoxes[static_cast<std::size_t>(box)].Content >
          g.ms->boxOffFlag[static_cast<std::size_t>(box)];
 }
@@ -64,7 +64,7 @@ Result<void> drawParalax(Game& g) {
   const std::pair<int, int> offsets[] = {
       {ms.farX, ms.farY}, {ms.midX, ms.midY}, {ms.nearX, ms.nearY}};
   for (int layer = 0; layer < 3; ++layer) {
-    auto pic = cached(g, kStarBackgrounds, layer);
+    auto pic = cached(g, kMainscreenDrawStarBackgrounds, layer);
     if (!pic) return fail(pic.error());
     const auto [ox, oy] = offsets[layer];
     for (auto [x, y] : {std::pair{ox, oy}, std::pair{ox - 640, oy}, std::pair{ox - 640, oy - 480},
@@ -96,14 +96,14 @@ Result<void> drawMainScreenFilled(Game& g, bool copyToBack) {
   e.V.Fill(0, 0, 639, 479, 0);
   e.V.ClipOn();
   if (auto r = drawParalax(g); !r) return r;
-  if (auto r = drawCached(g, kButtons, 0, 0, 0); !r) return r;
+  if (auto r = drawCached(g, kMainscreenDrawButtons, 0, 0, 0); !r) return r;
   drawWormholeLinks(g);
   drawRelocationLinks(g);
   if (g.gameType == 2 || g.gameType == 3) {
-    if (auto r = drawCached(g, kButtons, 13, 415, 0); !r) return r;
+    if (auto r = drawCached(g, kMainscreenDrawButtons, 13, 415, 0); !r) return r;
   }
   if (g.gameType >= 1 && g.gameType <= 3) {
-    if (auto r = drawCached(g, kButtons, 13, 74, 0); !r) return r;
+    if (auto r = drawCached(g, kMainscreenDrawButtons, 13, 74, 0); !r) return r;
   }
   {
     clipScope clip(e.V, kMapX1, kMapY1, kMapX2, kMapY2);
@@ -189,7 +189,7 @@ Result<void> drawMiniMainScreen(Game& g) {
 }
 
 Result<void> drawMoveableBox(Game& g, int box) {
-  if (!boxOpen(g, box)) return {};
+  if (!mainscreenDrawBoxOpen(g, box)) return {};
   // A display loaded while box 0 was closed skips one drawing.
   if (g.sd->skipDisplay) {
     g.sd->skipDisplay = false;
@@ -251,19 +251,19 @@ Result<void> drawMainScreen(Game& g) {
     if (auto r = fleetBoxPaint(g); !r) return r;
     for (int pos = 4; pos >= 0; --pos) {
       const int box = s.MoveableBoxOrder[static_cast<std::size_t>(pos)];
-      if (box == 0 && boxOpen(g, 0)) {
+      if (box == 0 && mainscreenDrawBoxOpen(g, 0)) {
         const int star = s.MoveableBoxes[0].Content;
         if (star >= 0 && star < s.NumStars && !isBlackHole(s, star)) {
           if (auto r = highlight(g, star); !r) return r;
         }
-      } else if (box == 2 && boxOpen(g, 2)) {
+      } else if (box == 2 && mainscreenDrawBoxOpen(g, 2)) {
         drawFleetBoxSelectedShipSeg(g);
       }
     }
     if (ms.mainScreenShipIconScanned >= 0) drawScannedShipSeg(g);
     for (int pos = 4; pos >= 0; --pos) {
       const int box = s.MoveableBoxOrder[static_cast<std::size_t>(pos)];
-      if (box < 0 || box > 4 || !boxOpen(g, box) || box == ms.stencilBoxID) continue;
+      if (box < 0 || box > 4 || !mainscreenDrawBoxOpen(g, box) || box == ms.stencilBoxID) continue;
       const MoveableBox& b = s.MoveableBoxes[static_cast<std::size_t>(box)];
       const std::int64_t buttons = engine::MouseButton(e);
       if (buttons != 0 && (b.DragField == e.f.downMouseButton || b.Dragging == 1))

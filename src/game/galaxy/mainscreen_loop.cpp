@@ -42,21 +42,21 @@ namespace {
 struct helpArea {
   std::int16_t id, x1, y1, x2, y2;
 };
-constexpr std::array<helpArea, 15> kHelp{{{284, 542, 24, 616, 41},
-                                          {285, 237, 0, 320, 20},
-                                          {286, 541, 45, 617, 119},
-                                          {288, 541, 121, 617, 193},
-                                          {290, 541, 195, 617, 268},
-                                          {291, 541, 270, 617, 342},
-                                          {292, 541, 344, 617, 418},
-                                          {293, 13, 428, 79, 473},
-                                          {294, 91, 428, 155, 473},
-                                          {295, 166, 428, 231, 473},
-                                          {300, 236, 425, 307, 479},
-                                          {297, 311, 428, 381, 475},
-                                          {298, 385, 428, 454, 475},
-                                          {299, 461, 428, 527, 475},
-                                          {296, 542, 426, 618, 479}}};
+constexpr std::array<helpArea, 15> kMainscreenLoopHelp{{{284, 542, 24, 616, 41},
+                                                        {285, 237, 0, 320, 20},
+                                                        {286, 541, 45, 617, 119},
+                                                        {288, 541, 121, 617, 193},
+                                                        {290, 541, 195, 617, 268},
+                                                        {291, 541, 270, 617, 342},
+                                                        {292, 541, 344, 617, 418},
+                                                        {293, 13, 428, 79, 473},
+                                                        {294, 91, 428, 155, 473},
+                                                        {295, 166, 428, 231, 473},
+                                                        {300, 236, 425, 307, 479},
+                                                        {297, 311, 428, 381, 475},
+                                                        {298, 385, 428, 454, 475},
+                                                        {299, 461, 428, 527, 475},
+                                                        {296, 542, 426, 618, 479}}};
 constexpr helpArea kPlayerLightsHelp{303, 73, 0, 156, 19};
 constexpr helpArea kNetworkHelp{302, 418, 0, 519, 19};
 
@@ -67,7 +67,7 @@ constexpr int kResearchChoice = 36;
 constexpr int kFreighters = 35;
 constexpr int kCommandPoints = 43;
 
-bool boxOpen(Game& g, int box) {
+bool mainscreenLoopBoxOpen(Game& g, int box) {
   return g.state->MoveableBoxes[static_cast<std::size_t>(box)].Content >
          g.ms->boxOffFlag[static_cast<std::size_t>(box)];
 }
@@ -127,7 +127,7 @@ Result<void> enterMainScreen(Game& g) {
   e.f.DisableCancel();
   ms.skipFields = false;
   ms.mainScreenScannedStar = -1;
-  if (g.gameType != 1 && boxOpen(g, 2)) {
+  if (g.gameType != 1 && mainscreenLoopBoxOpen(g, 2)) {
     if (!getStackStartFromSavedShipArray(g)) vanishFleetMovementBox(g);
     ms.shipIconPlayerID = -1;
   }
@@ -152,7 +152,7 @@ Result<void> enterMainScreen(Game& g) {
     if (auto r = fadeIntoMainScreen(g); !r) return r;
     ms.drawFleetScreenToBack = true;
   } else {
-    if (boxOpen(g, 0)) dropSystemDisplayLoad(g);
+    if (mainscreenLoopBoxOpen(g, 0)) dropSystemDisplayLoad(g);
     if (auto r = engine::LoadPalette(e, 0, 0, 173); !r) return r;
     if (g.previousScreen == kResearchChoice) {
       e.V.SetPageOff();
@@ -221,7 +221,7 @@ Result<void> treasury(Game& g) {
 
 std::vector<engine::HelpEntry> mainScreenHelpEntries(Game& g) {
   std::vector<engine::HelpEntry> list;
-  for (const helpArea& a : kHelp) list.push_back(entry(a));
+  for (const helpArea& a : kMainscreenLoopHelp) list.push_back(entry(a));
   if (g.gameType == 1 || g.gameType == 2) list.push_back(entry(kPlayerLightsHelp));
   if (g.gameType == 2) list.push_back(entry(kNetworkHelp));
   if (g.state->MoveableBoxes[2].Content > g.ms->boxOffFlag[2]) {
@@ -367,7 +367,7 @@ Result<void> mainScreenButtons(Game& g, std::int64_t& r, bool& leave) {
     int place = -1;
     if (ms.officerScrnType != 0) {
       place = starIDForOfficersScreen(g);
-    } else if (boxOpen(g, 2)) {
+    } else if (mainscreenLoopBoxOpen(g, 2)) {
       place = g.fb->stack;
     } else {
       place = firstOwnStack(g);
@@ -385,7 +385,7 @@ Result<void> mainScreenButtons(Game& g, std::int64_t& r, bool& leave) {
     e.V.CopyOffToBack();
     if (auto d = engine::TogglePages(e); !d) return d;
     e.V.SetRefreshStencil();
-    if (boxOpen(g, 2)) ms.forceFade = true;
+    if (mainscreenLoopBoxOpen(g, 2)) ms.forceFade = true;
     go(kResearchChoice);
     ms.clearFleetFields = false;
   } else if (r == f.freighters) {

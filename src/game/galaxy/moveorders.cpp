@@ -44,7 +44,9 @@ const save::Star& starOrEmpty(const State& s, int d) {
   return d >= 0 && d < kMaxStars ? s.Stars[static_cast<std::size_t>(d)] : empty;
 }
 
-bool ownerBit(std::uint8_t mask, int p) { return p >= 0 && p < 8 && ((mask >> p) & 1) != 0; }
+bool moveordersOwnerBit(std::uint8_t mask, int p) {
+  return p >= 0 && p < 8 && ((mask >> p) & 1) != 0;
+}
 
 int numStars(const State& s) { return std::clamp<int>(s.NumStars, 0, kMaxStars); }
 int numPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
@@ -334,7 +336,7 @@ bool starInRangeOfPlayerAux1(const State& s, int star, int p, int range) {
   const std::int64_t limit = 900 * std::int64_t{range} * range;
   for (int i = numStars(s) - 1; i >= 0; --i) {
     const save::Star& from = s.Stars[static_cast<std::size_t>(i)];
-    if (!ownerBit(from.ColonyOwners, p) || blackHoleBit(from, star)) continue;
+    if (!moveordersOwnerBit(from.ColonyOwners, p) || blackHoleBit(from, star)) continue;
     if (squaredDistance(from.X, from.Y, target.X, target.Y) <= limit) return true;
   }
   return false;
@@ -344,7 +346,7 @@ bool starInRangeOfPlayerAux2(State& s, int star, int p, int range, rangeMemo* ke
   RangeResidue& r = s.rangeResidue;
   r.player = static_cast<std::int16_t>(p);
   const save::Star& target = starOrEmpty(s, star);
-  if (ownerBit(target.ColonyOwners, p)) return true;
+  if (moveordersOwnerBit(target.ColonyOwners, p)) return true;
   r.rng = static_cast<std::int16_t>(range);
   r.aux1Ret = 0xFF5C5;
   r.aux1ECX = static_cast<std::uint8_t>(p);
@@ -353,7 +355,7 @@ bool starInRangeOfPlayerAux2(State& s, int star, int p, int range, rangeMemo* ke
   };
   if (aux1(star)) return true;
   const int partner = target.WormholeTo;
-  if (partner != -1 && ownerBit(starOrEmpty(s, partner).Visited, p)) {
+  if (partner != -1 && moveordersOwnerBit(starOrEmpty(s, partner).Visited, p)) {
     r.aux1Ret = 0xFF5F2;
     return aux1(partner);
   }
@@ -498,7 +500,7 @@ shipMoveInfo shipsTryToMoveTo(Game& g, std::span<const std::int16_t> ships, int 
     }
   }
 
-  if (d == s.NumStars && j != -1 && ownerBit(starOrEmpty(s, j).DimensionalPortal, o)) {
+  if (d == s.NumStars && j != -1 && moveordersOwnerBit(starOrEmpty(s, j).DimensionalPortal, o)) {
     info.turns = 1;
     info.canMove = 1;
     info.speed = -1;
@@ -514,8 +516,10 @@ shipMoveInfo shipsTryToMoveTo(Game& g, std::span<const std::int16_t> ships, int 
     if (j >= 0) {
       const save::Star& start = starOrEmpty(s, j);
       info.wormhole = d == start.WormholeTo ? 1 : 0;
-      info.stargate = ownerBit(start.Stargate, o) && ownerBit(S.Stargate, o) ? 1 : 0;
-      info.jumpgate = ownerBit(start.Jumpgate, o) && ownerBit(S.Jumpgate, o) ? 1 : 0;
+      info.stargate =
+          moveordersOwnerBit(start.Stargate, o) && moveordersOwnerBit(S.Stargate, o) ? 1 : 0;
+      info.jumpgate =
+          moveordersOwnerBit(start.Jumpgate, o) && moveordersOwnerBit(S.Jumpgate, o) ? 1 : 0;
       info.blocked =
           blackHoleBit(start, d) && N == 0 && !info.wormhole && !info.stargate && !info.jumpgate
               ? 1
@@ -603,7 +607,8 @@ bool canOrderShip(const State& s, int ship) {
   for (int i = numStars(s) - 1; i >= 0; --i) {
     const save::Star& st = s.Stars[static_cast<std::size_t>(i)];
     const int far = parsecsBetweenPoints(sh.X, sh.Y, st.X, st.Y);
-    if ((far <= 5 && ownerBit(st.BaseSubspace, o)) || (far <= 2 && ownerBit(st.BaseTachyon, o)))
+    if ((far <= 5 && moveordersOwnerBit(st.BaseSubspace, o)) ||
+        (far <= 2 && moveordersOwnerBit(st.BaseTachyon, o)))
       return true;
   }
   return false;

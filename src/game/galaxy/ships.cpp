@@ -26,7 +26,7 @@
 namespace starmantle::game {
 namespace {
 
-constexpr const char* kButtons = "BUFFER0.LBX";
+constexpr const char* kShipsButtons = "BUFFER0.LBX";
 
 bool special(const std::array<std::uint8_t, 5>& bits, int n) {
   return (bits[static_cast<std::size_t>(n / 8)] >> (n % 8) & 1) != 0;
@@ -40,7 +40,9 @@ int approxParsecs(int x1, int y1, int x2, int y2) {
   return (m + 29) / 30;
 }
 
-bool knows(const Player& p, int app) { return p.AppStatus[static_cast<std::size_t>(app)] == 3; }
+bool shipsKnows(const Player& p, int app) {
+  return p.AppStatus[static_cast<std::size_t>(app)] == 3;
+}
 
 int starAtPoint(const State& s, int x, int y) {
   for (int i = 0; i < s.NumStars; ++i) {
@@ -50,13 +52,13 @@ int starAtPoint(const State& s, int x, int y) {
   return -1;
 }
 
-const Ship& nodeShip(Game& g, int node) {
+const Ship& shipsNodeShip(Game& g, int node) {
   const shipStacks& k = *g.stacks;
   if (node < 0 || node >= 500) return g.state->ship(0);
   return g.state->ship(k.node[static_cast<std::size_t>(node)].ship);
 }
 
-bool fleetBoxOpen(Game& g) { return g.state->MoveableBoxes[2].Content > g.ms->boxOffFlag[2]; }
+bool shipsFleetBoxOpen(Game& g) { return g.state->MoveableBoxes[2].Content > g.ms->boxOffFlag[2]; }
 
 }  // namespace
 
@@ -94,7 +96,7 @@ void removeNonDetectedShips(Game& g) {
   shipStacks& k = *g.stacks;
   const int p = s.PlayerNum;
   const Player& me = s.player(p);
-  const int range = knows(me, 160) ? 9 : knows(me, 116) ? 6 : knows(me, 181) ? 4 : 2;
+  const int range = shipsKnows(me, 160) ? 9 : shipsKnows(me, 116) ? 6 : shipsKnows(me, 181) ? 4 : 2;
   // The player's colonies and ships, the points it sees from, with their
   // reach; gathered once for all the stacks.
   struct lookout {
@@ -273,7 +275,7 @@ void buildShipIcons(Game& g) {
   for (int st = 0; st < k.count; ++st) {
     const int node = k.start[static_cast<std::size_t>(st)];
     const int owner = shipStackOwner(g, node);
-    const Ship& sh = nodeShip(g, node);
+    const Ship& sh = shipsNodeShip(g, node);
     const int star = starAtPoint(s, sh.X, sh.Y);
     const int loc = sh.Location;
     if (sh.Status == 1) {
@@ -329,11 +331,11 @@ Result<std::shared_ptr<gfx::Picture>> shipIconPicture(Game& g, int owner) {
     entry = 205 + 4 * owner + z;
   }
   if (entry < 0) return std::shared_ptr<gfx::Picture>();
-  return cached(g, kButtons, entry);
+  return cached(g, kShipsButtons, entry);
 }
 
 Result<std::pair<int, int>> shipIconDimensions(Game& g, int index) {
-  auto pic = cached(g, kButtons, 205 + index);
+  auto pic = cached(g, kShipsButtons, 205 + index);
   if (!pic) return fail(pic.error());
   shipStacks& k = *g.stacks;
   const auto w = static_cast<std::uint8_t>((*pic)->Width);
@@ -348,7 +350,7 @@ Result<std::pair<int, int>> shipIconDimensions(Game& g, int index) {
 Result<std::pair<int, int>> shipIconCoords(Game& g, int icon) {
   const State& s = *g.state;
   const shipIcon& ic = g.stacks->icon[static_cast<std::size_t>(icon)];
-  const Ship& sh = nodeShip(g, ic.node);
+  const Ship& sh = shipsNodeShip(g, ic.node);
   const int z = zoomLevel(s);
   const int scale = s.CurMapScale > 0 ? s.CurMapScale : 10;
   if (sh.Status == 1) {
@@ -403,7 +405,7 @@ void setShipIconXYs(Game& g) {
 
 Result<void> drawShipIcons(Game& g, bool all) {
   shipStacks& k = *g.stacks;
-  const int boxIcon = fleetBoxOpen(g) ? iconOfStack(g, g.fb->stack) : -1;
+  const int boxIcon = shipsFleetBoxOpen(g) ? iconOfStack(g, g.fb->stack) : -1;
   for (int i = k.iconCount - 1; i >= 0; --i) {
     auto at = shipIconCoords(g, i);
     if (!at) return fail(at.error());
@@ -433,7 +435,7 @@ void drawScannedShipSeg(Game& g) {
 
 bool enemyHeadingTowardOurColony(Game& g, int node) {
   const State& s = *g.state;
-  const Ship& sh = nodeShip(g, node);
+  const Ship& sh = shipsNodeShip(g, node);
   if (sh.Owner == s.PlayerNum || sh.Status == 0) return false;
   const int dest = sh.Location >= 1000 ? sh.Location - 1000 : sh.Location - 500;
   if (dest < 0 || dest >= s.NumStars) return false;
@@ -452,11 +454,11 @@ void doShipDestinationLines(Game& g) {
   shipStacks& k = *g.stacks;
   static constexpr std::array<std::uint8_t, 8> kOwn{110, 111, 114, 116, 116, 114, 111, 110};
   static constexpr std::array<std::uint8_t, 8> kOther{73, 74, 77, 79, 79, 77, 74, 73};
-  const int boxIcon = fleetBoxOpen(g) ? iconOfStack(g, g.fb->stack) : -1;
+  const int boxIcon = shipsFleetBoxOpen(g) ? iconOfStack(g, g.fb->stack) : -1;
   const int z = zoomLevel(s);
   for (int i = k.iconCount - 1; i >= 0; --i) {
     const shipIcon& ic = k.icon[static_cast<std::size_t>(i)];
-    const Ship& sh = nodeShip(g, ic.node);
+    const Ship& sh = shipsNodeShip(g, ic.node);
     const int loc = sh.Location;
     const int dest = loc >= 1000 ? loc - 1000 : loc - 500;
     const bool own = sh.Owner == s.PlayerNum;
@@ -503,7 +505,7 @@ void drawShipDestinationLine(Game& g, int starX, int starY, int iconX, int iconY
 }
 
 Result<void> printEtaOnShipIcon(Game& g, int node, int zoom, int x, int y) {
-  const Ship& sh = nodeShip(g, node);
+  const Ship& sh = shipsNodeShip(g, node);
   auto pic = shipIconPicture(g, sh.Owner);
   if (!pic || !*pic) return {};
   const auto colours = setPlayerFontStyle(g, sh.Owner, false);

@@ -51,7 +51,7 @@ std::int64_t starField(Game& g, int i) {
   return static_cast<std::size_t>(i) < b.size() ? b[static_cast<std::size_t>(i)] : -1000;
 }
 
-int numStars(const State& s) { return std::clamp<int>(s.NumStars, 0, kMaxStars); }
+int stardistancesNumStars(const State& s) { return std::clamp<int>(s.NumStars, 0, kMaxStars); }
 
 // A star's point on the map window, in 16 bits as the map view has it.
 std::pair<std::int16_t, std::int16_t> mapPoint(const State& s, int star) {
@@ -68,7 +68,7 @@ Result<void> addStarFields(Game& g) {
   auto& buttons = g.ms->starButton;
   buttons.clear();
   const int z = zoomLevel(s);
-  for (int i = 0; i < numStars(s); ++i) {
+  for (int i = 0; i < stardistancesNumStars(s); ++i) {
     const Star& st = s.star(i);
     const int d = st.SpectralClass == kBlackHole
                       ? static_cast<std::int16_t>(g.exe->u16(kBlackHoleDiameters + 2 * z))
@@ -126,7 +126,7 @@ Result<void> drawMainScreenForStarDistances(Game& g) {
     if (from != -1) {
       highlightStar(g, from);
       bool found = false;
-      for (int i = 0; i < numStars(*g.state) && !found; ++i) {
+      for (int i = 0; i < stardistancesNumStars(*g.state) && !found; ++i) {
         if (i != from && starField(g, i) == ms.scannedField) {
           target(g) = static_cast<std::int16_t>(i);
           found = true;
@@ -172,7 +172,7 @@ Result<void> distanceBetweenStarsScreen(Game& g) {
   darkenFill(e, 21, 421, 527, 479);
   e.V.CopyOffToBack();
   g.ub->globalVar = -1;
-  const int n = numStars(*g.state);
+  const int n = stardistancesNumStars(*g.state);
   for (bool done = false; !done;) {
     engine::MarkTime(e);
     auto in = engine::getInput(e);

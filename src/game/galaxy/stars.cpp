@@ -22,8 +22,8 @@
 namespace starmantle::game {
 namespace {
 
-constexpr const char* kButtons = "BUFFER0.LBX";
-constexpr int kBlackHole = 6;
+constexpr const char* kStarsButtons = "BUFFER0.LBX";
+constexpr int kStarsBlackHole = 6;
 constexpr std::array<std::uint8_t, 8> kUnderlineColour{128, 123, 120, 44, 134, 159, 131, 126};
 constexpr std::array<std::uint8_t, 8> kRelocationColours{110, 111, 112, 112, 110, 111, 112, 112};
 
@@ -213,15 +213,15 @@ bool starOnScreen(Game& g, int star) {
 
 Result<std::shared_ptr<gfx::Picture>> starPicture(Game& g, int spectralClass, int size) {
   const int z = zoomLevel(*g.state);
-  return cached(g, kButtons,
-                148 + 6 * spectralClass + z + (spectralClass == kBlackHole ? 0 : size));
+  return cached(g, kStarsButtons,
+                148 + 6 * spectralClass + z + (spectralClass == kStarsBlackHole ? 0 : size));
 }
 
 Result<void> drawStars(Game& g) {
   State& s = *g.state;
   g.ms->nTwinklingStars = 0;
   for (int i = 0; i < s.NumStars; ++i) {
-    if (starOf(s, i).SpectralClass == kBlackHole || !starOnScreen(g, i)) continue;
+    if (starOf(s, i).SpectralClass == kStarsBlackHole || !starOnScreen(g, i)) continue;
     if (auto r = drawAStar(g, i); !r) return r;
   }
   return {};
@@ -255,9 +255,9 @@ Result<void> drawBlackHoles(Game& g) {
   int k = 0;
   for (int i = 0; i < s.NumStars; ++i) {
     const Star& st = starOf(s, i);
-    if (st.SpectralClass != kBlackHole) continue;
+    if (st.SpectralClass != kStarsBlackHole) continue;
     const int e = kDiameter[static_cast<std::size_t>(std::clamp(z, 0, 3))];
-    auto pic = starPicture(g, kBlackHole, st.Size);
+    auto pic = starPicture(g, kStarsBlackHole, st.Size);
     if (!pic) return fail(pic.error());
     gfx::Picture& p = **pic;
     std::uint8_t& anim = g.ms->blackHoleAnim[static_cast<std::size_t>(std::min(k, 10))];
@@ -480,7 +480,7 @@ Result<void> printStarNames(Game& g) {
   const State& s = *g.state;
   clipScope clip(g.e->V, kMapX1, kMapY1, kMapX2, kMapY2);
   for (int i = 0; i < s.NumStars; ++i) {
-    if (starOf(s, i).SpectralClass == kBlackHole) continue;
+    if (starOf(s, i).SpectralClass == kStarsBlackHole) continue;
     const starNameResult n = starName(g, i, false);
     if (!n.shown || n.text.empty()) continue;
     if (auto r = printStarName(g, i, n.bitmap, n.text, true); !r) return r;
@@ -545,12 +545,12 @@ Result<void> drawAGateIcon(Game& g, int star) {
   if (!portal && !net) return {};
   std::vector<std::pair<std::shared_ptr<gfx::Picture>, bool>> icons;
   if (portal) {
-    auto p = cached(g, kButtons, z == 0 ? 21 : 22);
+    auto p = cached(g, kStarsButtons, z == 0 ? 21 : 22);
     if (!p) return fail(p.error());
     icons.emplace_back(*p, true);
   }
   if (net) {
-    auto p = cached(g, kButtons, z == 0 ? 33 : 34);
+    auto p = cached(g, kStarsButtons, z == 0 ? 33 : 34);
     if (!p) return fail(p.error());
     icons.emplace_back(*p, false);
   }

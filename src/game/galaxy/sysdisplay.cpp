@@ -41,8 +41,8 @@ namespace starmantle::game {
 namespace {
 
 constexpr std::uint32_t kOrbitRadii = 0xEB4C1;
-constexpr int kNoField = -1000;
-const std::string kBuffer0 = "BUFFER0.LBX";
+constexpr int kSysdisplayNoField = -1000;
+const std::string kSysdisplayBuffer0 = "BUFFER0.LBX";
 
 bool open(Game& g, int box) {
   return g.state->MoveableBoxes[static_cast<std::size_t>(box)].Content >
@@ -161,7 +161,7 @@ Result<void> initSystemDisplay(Game& g, int star) {
 Result<std::shared_ptr<gfx::Picture>> rotatingPlanet(Game& g, int planet) {
   const State& s = *g.state;
   const Planet& p = s.planet(planet);
-  if (p.Type == kGasGiant) return cached(g, kBuffer0, 142);
+  if (p.Type == kGasGiant) return cached(g, kSysdisplayBuffer0, 142);
   int k = p.Climate;
   if (p.Colony >= 0 && p.Colony < s.NumColonies) {
     const Colony& c = s.colony(p.Colony);
@@ -171,7 +171,7 @@ Result<std::shared_ptr<gfx::Picture>> rotatingPlanet(Game& g, int planet) {
     logOnce(g, "Rotating_Planet_: climate out of range");
     k %= 10;
   }
-  return cached(g, kBuffer0, 92 + 5 * k + std::min<int>(p.Size, 4));
+  return cached(g, kSysdisplayBuffer0, 92 + 5 * k + std::min<int>(p.Size, 4));
 }
 
 Result<void> loadNewSystemDisplay(Game& g, int star) {
@@ -182,11 +182,12 @@ Result<void> loadNewSystemDisplay(Game& g, int star) {
   engine::SetPaletteChanges(e, 0, 255);
   engine::ClearReducedPaletteGroups(e);
   engine::ZelUpdate(e);
-  auto frame = cached(g, kBuffer0, 73);
+  auto frame = cached(g, kSysdisplayBuffer0, 73);
   if (!frame) return fail(frame.error());
   s.MoveableBoxes[0].Width = static_cast<std::int16_t>((*frame)->Width);
   s.MoveableBoxes[0].Height = static_cast<std::int16_t>((*frame)->Height);
-  if (auto sun = cached(g, kBuffer0, 83 + st.SpectralClass); !sun) return fail(sun.error());
+  if (auto sun = cached(g, kSysdisplayBuffer0, 83 + st.SpectralClass); !sun)
+    return fail(sun.error());
   engine::ZelUpdate(e);
 
   sd.sunBeforePlanet = true;
@@ -286,8 +287,9 @@ Result<void> doSystemPopup(Game& g, int star) {
 }
 
 Result<std::shared_ptr<gfx::Picture>> systemShipPicture(Game& g, int owner) {
-  if (owner >= 0 && owner < 8) return cached(g, kBuffer0, 273 + g.state->player(owner).Color % 8);
-  if (owner >= 8 && owner <= 14) return cached(g, kBuffer0, 273 + owner);
+  if (owner >= 0 && owner < 8)
+    return cached(g, kSysdisplayBuffer0, 273 + g.state->player(owner).Color % 8);
+  if (owner >= 8 && owner <= 14) return cached(g, kSysdisplayBuffer0, 273 + owner);
   return std::shared_ptr<gfx::Picture>();
 }
 
@@ -337,7 +339,7 @@ Result<void> addSystemDisplayPopupFields(Game& g, int star, int x, int y, int dx
   const auto slot = [](Result<std::int64_t> n) { return static_cast<std::int16_t>(*n); };
 
   if (closeSlot) {
-    auto button = cached(g, kBuffer0, 82);
+    auto button = cached(g, kSysdisplayBuffer0, 82);
     if (!button) return fail(button.error());
     // A close button outside the clip window is left out.
     auto close = engine::AddClippedButtonField(e, X + 263, Y + 236, "", button->get(), "\x1b", 40);
@@ -347,7 +349,7 @@ Result<void> addSystemDisplayPopupFields(Game& g, int star, int x, int y, int dx
     if (!drag) return fail(drag.error());
     dragSlot = slot(drag);
   } else {
-    dragSlot = kNoField;
+    dragSlot = kSysdisplayNoField;
   }
 
   const Star& st = s.star(star);
@@ -356,7 +358,7 @@ Result<void> addSystemDisplayPopupFields(Game& g, int star, int x, int y, int dx
     std::int64_t& button = sd.planetButtons[static_cast<std::size_t>(k)];
     const Planet* p = slotPlanet(s, r);
     if (!p || p->Type == kAsteroidBelt) {
-      button = kNoField;
+      button = kSysdisplayNoField;
       continue;
     }
     const int size = planetDisplaySize(p->Type, p->Size);
@@ -379,7 +381,7 @@ Result<void> addSystemDisplayPopupFields(Game& g, int star, int x, int y, int dx
     o.field = slot(n);
   }
 
-  sd.gateFields.fill(kNoField);
+  sd.gateFields.fill(kSysdisplayNoField);
   const int me = s.PlayerNum;
   const bool mine = me >= 0 && me < 8;
   int portal = X + 233;
@@ -401,7 +403,7 @@ Result<void> addSystemDisplayPopupFields(Game& g, int star, int x, int y, int dx
     sd.gridField = *n;
   }
   if (sd.offscreen) {
-    boxSlot = kNoField;
+    boxSlot = kSysdisplayNoField;
   } else {
     auto n = engine::AddHiddenField(e, X, Y, X + W, Y + H, "", -1);
     if (!n) return fail(n.error());
@@ -424,7 +426,7 @@ systemDisplayScan scanSystemDisplayFields(Game& g, std::int64_t scan, std::int64
   int gate = -1;
   const auto shipWith = [&sd](std::int64_t field, bool shown) -> const sysDisplayShip* {
     for (const sysDisplayShip& o : sd.ships) {
-      if ((!shown || o.pict) && o.field != kNoField && o.field == field) return &o;
+      if ((!shown || o.pict) && o.field != kSysdisplayNoField && o.field == field) return &o;
     }
     return nullptr;
   };
@@ -438,7 +440,7 @@ systemDisplayScan scanSystemDisplayFields(Game& g, std::int64_t scan, std::int64
   } else {
     for (std::size_t k = 0; k < 5; ++k) {
       const std::int64_t b = sd.planetButtons[k];
-      if (b == kNoField) continue;
+      if (b == kSysdisplayNoField) continue;
       if (chosen == b) {
         out.chosenSlot = sd.disp[k].slot;
         out.kind = 0;
@@ -459,7 +461,7 @@ systemDisplayScan scanSystemDisplayFields(Game& g, std::int64_t scan, std::int64
       }
     }
     const engine::Point at = engine::Pointer(*g.e);
-    if (out.kind == -1 && chosen == sd.gridField && sd.gridField != kNoField) {
+    if (out.kind == -1 && chosen == sd.gridField && sd.gridField != kSysdisplayNoField) {
       const int slot = asteroidSlotAt(g, static_cast<int>(at.X), static_cast<int>(at.Y));
       if (slot >= 0) {
         out.chosenSlot = slot;
@@ -477,7 +479,7 @@ systemDisplayScan scanSystemDisplayFields(Game& g, std::int64_t scan, std::int64
     }
     if (out.kind == -1) {
       for (int k = 0; k < 4; ++k) {
-        if (sd.gateFields[static_cast<std::size_t>(k)] != kNoField &&
+        if (sd.gateFields[static_cast<std::size_t>(k)] != kSysdisplayNoField &&
             sd.gateFields[static_cast<std::size_t>(k)] == scan) {
           gate = k;
           out.kind = 4;
@@ -501,7 +503,7 @@ Result<void> systemDisplayInput(Game& g, std::int64_t scan, std::int64_t chosen,
   systemDisplay& sd = *g.sd;
   const MoveableBox& box = s.MoveableBoxes[0];
   if (!open(g, 0) || g.ms->skipFields || !validStar(s, sd.starID) ||
-      (chosen == box.Field2 && box.Field2 != kNoField))
+      (chosen == box.Field2 && box.Field2 != kSysdisplayNoField))
     return {};
   const systemDisplayScan in = scanSystemDisplayFields(g, scan, chosen);
   sd.shipScanned = static_cast<std::int16_t>(in.scannedNode);
@@ -527,20 +529,21 @@ Result<void> systemDisplayInput(Game& g, std::int64_t scan, std::int64_t chosen,
 void clearMoveableBoxFields(Game& g, int box) {
   if (box < 0 || box > 4) return;
   MoveableBox& b = g.state->MoveableBoxes[static_cast<std::size_t>(box)];
-  b.DragField = b.Field2 = b.Field3 = kNoField;
-  if (box == 0) g.sd->planetButtons.fill(kNoField);
+  b.DragField = b.Field2 = b.Field3 = kSysdisplayNoField;
+  if (box == 0) g.sd->planetButtons.fill(kSysdisplayNoField);
   if (box == 1) {
     galaxyMapState& m = g.ms->galaxyMap;
-    m.gridField = kNoField;
-    m.starField.assign(static_cast<std::size_t>(std::max<int>(g.state->NumStars, 0)), kNoField);
+    m.gridField = kSysdisplayNoField;
+    m.starField.assign(static_cast<std::size_t>(std::max<int>(g.state->NumStars, 0)),
+                       kSysdisplayNoField);
   }
   if (box == 2) clearFleetMovementBoxFields(g);
 }
 
 void closeSystemDisplayFields(Game& g) {
   g.state->MoveableBoxes[0].Content = g.ms->boxOffFlag[0];
-  g.sd->planetButtons.fill(kNoField);
-  for (std::size_t o = 0; o < 8; ++o) g.sd->ships[o].field = kNoField;
+  g.sd->planetButtons.fill(kSysdisplayNoField);
+  for (std::size_t o = 0; o < 8; ++o) g.sd->ships[o].field = kSysdisplayNoField;
 }
 
 Result<void> addMoveableBoxFields(Game& g) {
@@ -576,7 +579,7 @@ Result<void> scanMoveableBoxFields(Game& g, std::int64_t scan, std::int64_t chos
   for (int i = 0; i < 5; ++i) {
     if (!open(g, i)) continue;
     MoveableBox& b = s.MoveableBoxes[static_cast<std::size_t>(i)];
-    if (chosen == b.Field2 && b.Field2 != kNoField && !ms.skipFields) {
+    if (chosen == b.Field2 && b.Field2 != kSysdisplayNoField && !ms.skipFields) {
       if (i == 2) {
         closeFleetMovementBox(g);
       } else if (i == 0) {
@@ -584,13 +587,13 @@ Result<void> scanMoveableBoxFields(Game& g, std::int64_t scan, std::int64_t chos
         if (auto r = drawMainScreen(g); !r) return r;
         if (auto r = engine::TogglePages(e); !r) return r;
         closeSystemDisplayFields(g);
-        b.DragField = b.Field2 = kNoField;
+        b.DragField = b.Field2 = kSysdisplayNoField;
       } else {
         b.Content = ms.boxOffFlag[static_cast<std::size_t>(i)];
       }
       continue;
     }
-    if (!ms.skipFields && s.MoveableBoxOrder[0] != i && chosen != kNoField) {
+    if (!ms.skipFields && s.MoveableBoxOrder[0] != i && chosen != kSysdisplayNoField) {
       const bool front = chosen == b.DragField || chosen == b.Field3 ||
                          (i == 1 && chosen == ms.galaxyMap.gridField) ||
                          (i == 2 && fleetBoxBringsToFront(g, chosen));

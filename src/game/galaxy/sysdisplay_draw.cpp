@@ -27,13 +27,13 @@
 namespace starmantle::game {
 namespace {
 
-const std::string kBuffer0 = "BUFFER0.LBX";
+const std::string kSysdisplayDrawBuffer0 = "BUFFER0.LBX";
 constexpr int kLeadersScreen = 29;
 
 // The banner colours by a player's Color.
 constexpr std::uint8_t kBanner[8] = {73, 98, 110, 32, 62, 148, 45, 85};
 
-std::pair<int, int> interiorOffset(const systemDisplay& sd) {
+std::pair<int, int> sysdisplayDrawInteriorOffset(const systemDisplay& sd) {
   return sd.offscreen ? std::pair{3, 3} : std::pair{13, 47};
 }
 
@@ -41,14 +41,16 @@ bool playerBit(const State& s, std::uint8_t mask) {
   return s.PlayerNum >= 0 && s.PlayerNum < 8 && ((mask >> s.PlayerNum) & 1) != 0;
 }
 
-std::string starName(const State& s, int star) { return save::CString(s.star(star).Name); }
+std::string sysdisplayDrawStarName(const State& s, int star) {
+  return save::CString(s.star(star).Name);
+}
 
 void lastFrameAtMost(gfx::Picture& pic, int frame) {
   pic.CurrentFrame = std::clamp(frame, 0, std::max(pic.Frames - 1, 0));
 }
 
-Result<void> drawEntry(Game& g, int entry, int x, int y, int frame = 0) {
-  auto pic = cached(g, kBuffer0, entry);
+Result<void> sysdisplayDrawDrawEntry(Game& g, int entry, int x, int y, int frame = 0) {
+  auto pic = cached(g, kSysdisplayDrawBuffer0, entry);
   if (!pic) return fail(pic.error());
   lastFrameAtMost(**pic, frame);
   return engine::Draw(*g.e, x, y, **pic);
@@ -59,12 +61,14 @@ Result<void> drawEntry(Game& g, int entry, int x, int y, int frame = 0) {
 Result<void> drawSystemDisplayBox(Game& g) {
   const State& s = *g.state;
   const MoveableBox& box = s.MoveableBoxes[0];
-  const std::string title = cSprintf(hMessage(g, 362), {starName(s, box.Content)});
+  const std::string title = cSprintf(hMessage(g, 362), {sysdisplayDrawStarName(s, box.Content)});
   if (auto r = initSystemDisplay(g, box.Content); !r) return r;
   return drawSystemDisplayPopup(g, box.Content, true, title, box.X, box.Y, box.DragDX, box.DragDY);
 }
 
-Result<void> drawSystemDisplayBorder(Game& g, int x, int y) { return drawEntry(g, 73, x, y); }
+Result<void> drawSystemDisplayBorder(Game& g, int x, int y) {
+  return sysdisplayDrawDrawEntry(g, 73, x, y);
+}
 
 Result<void> drawSystemDisplayPopup(Game& g, int star, bool frame, const std::string& title, int x,
                                     int y, int dx, int dy) {
@@ -83,7 +87,7 @@ Result<void> drawSystemDisplayPopup(Game& g, int star, bool frame, const std::st
   sd.baseX = static_cast<std::int16_t>(x);
   sd.baseY = static_cast<std::int16_t>(y);
   const int X = x + dx, Y = y + dy;
-  const auto [ox, oy] = interiorOffset(sd);
+  const auto [ox, oy] = sysdisplayDrawInteriorOffset(sd);
   const Star& st = s.star(star);
   const bool visited = playerBit(s, st.Visited);
 
@@ -92,7 +96,7 @@ Result<void> drawSystemDisplayPopup(Game& g, int star, bool frame, const std::st
     if (!frame) return {};
     if (auto r = drawSystemDisplayBorder(g, X, Y); !r) return r;
     const std::string t = contactWithOneColony(s, star)
-                              ? cSprintf(hMessage(g, 362), {starName(s, star)})
+                              ? cSprintf(hMessage(g, 362), {sysdisplayDrawStarName(s, star)})
                               : hMessage(g, 363);
     if (auto r = printSystemDisplayBoxTitle(g, x, y, dx, dy, t); !r) return r;
     return printEmptySystemData(g, star, X, Y);
@@ -108,7 +112,7 @@ Result<void> drawSystemDisplayPopup(Game& g, int star, bool frame, const std::st
     p.SetStyle(1, fontColors2(g, 1, 110, 115));
     const int other = st.WormholeTo;
     const std::string text = other < s.NumStars && playerBit(s, s.star(other).Visited)
-                                 ? cSprintf(hMessage(g, 364), {starName(s, other)})
+                                 ? cSprintf(hMessage(g, 364), {sysdisplayDrawStarName(s, other)})
                                  : hMessage(g, 365);
     if (!text.empty()) {
       if (auto r = e.text->PrintRight(X + 329, Y + 228 - p.Height(), text); !r) return r;
@@ -140,7 +144,7 @@ Result<void> drawSystemDisplayPopup(Game& g, int star, bool frame, const std::st
       fy += half;
     }
     const int colour = s.player(((c.Owner % 8) + 8) % 8).Color % 8;
-    auto flag = cached(g, kBuffer0, (c.IsOutpost ? 43 : 35) + colour);
+    auto flag = cached(g, kSysdisplayDrawBuffer0, (c.IsOutpost ? 43 : 35) + colour);
     if (!flag) return fail(flag.error());
     (*flag)->CurrentFrame = 0;
     const int fxAt = fx - (*flag)->Width + (c.IsOutpost ? 0 : 2);
@@ -170,7 +174,7 @@ Result<void> drawSystemDisplayPopup(Game& g, int star, bool frame, const std::st
 
 Result<void> drawSunSeg(Game& g, int star, int x, int y) {
   const State& s = *g.state;
-  auto sun = cached(g, kBuffer0, 83 + s.star(star).SpectralClass);
+  auto sun = cached(g, kSysdisplayDrawBuffer0, 83 + s.star(star).SpectralClass);
   if (!sun) return fail(sun.error());
   gfx::Picture& p = **sun;
   p.CurrentFrame = 0;
@@ -182,13 +186,13 @@ Result<void> drawSunSeg(Game& g, int star, int x, int y) {
 Result<void> drawSystemDisplayPlanets(Game& g, int x, int y) {
   const State& s = *g.state;
   const systemDisplay& sd = *g.sd;
-  const auto [ox, oy] = interiorOffset(sd);
+  const auto [ox, oy] = sysdisplayDrawInteriorOffset(sd);
   for (std::size_t k = 0; k < sd.disp.size(); ++k) {
     const sysDispRec& r = sd.disp[k];
     if (r.planet < 0 || r.planet >= kMaxPlanets) continue;
     const Planet& p = s.planet(r.planet);
     if (p.Type == kAsteroidBelt) {
-      if (auto d = drawEntry(g, 91, x + ox + 16, y + oy + 12, r.slot); !d) return d;
+      if (auto d = sysdisplayDrawDrawEntry(g, 91, x + ox + 16, y + oy + 12, r.slot); !d) return d;
     } else if (p.Type == kGasGiant || p.Type == kRockyPlanet) {
       if (auto d = drawPlanetWithPiercedRing(g, r.planet, static_cast<int>(k), x, y); !d) return d;
     }
@@ -203,11 +207,12 @@ Result<void> drawPlanetWithPiercedRing(Game& g, int planet, int slot, int x, int
   if (slot < 0 || slot > 4) return {};
   sysDispRec& r = sd.disp[static_cast<std::size_t>(slot)];
   const Planet& p = s.planet(planet);
-  const auto [ox, oy] = interiorOffset(sd);
-  auto mask = cached(g, kBuffer0, p.Type == kRockyPlanet ? 143 + std::min<int>(p.Size, 4) : 147);
+  const auto [ox, oy] = sysdisplayDrawInteriorOffset(sd);
+  auto mask = cached(g, kSysdisplayDrawBuffer0,
+                     p.Type == kRockyPlanet ? 143 + std::min<int>(p.Size, 4) : 147);
   if (!mask) return fail(mask.error());
   lastFrameAtMost(**mask, r.pos);
-  auto ring = cached(g, kBuffer0, 77 + std::min<int>(r.slot, 4));
+  auto ring = cached(g, kSysdisplayDrawBuffer0, 77 + std::min<int>(r.slot, 4));
   if (!ring) return fail(ring.error());
   (*ring)->CurrentFrame = 0;
   gfx::Picture pierced;
@@ -233,7 +238,7 @@ Result<void> drawPlanetWithPiercedRing(Game& g, int planet, int slot, int x, int
 
 Result<void> drawSystemHighlight(Game& g, int planet, int w, int h, int x, int y) {
   const State& s = *g.state;
-  auto pic = cached(g, kBuffer0, 75);
+  auto pic = cached(g, kSysdisplayDrawBuffer0, 75);
   if (!pic) return fail(pic.error());
   const Planet& p = s.planet(planet);
   int base = 6;
@@ -280,10 +285,11 @@ Result<void> drawGateIcons(Game& g, int star, int x, int y) {
   const Star& st = s.star(star);
   int portal = x + 233;
   if (playerBit(s, st.ArtemisNet)) {
-    if (auto r = drawEntry(g, 33, x + 221, y + 243); !r) return r;
+    if (auto r = sysdisplayDrawDrawEntry(g, 33, x + 221, y + 243); !r) return r;
     portal = x + 221;
   }
-  if (playerBit(s, st.DimensionalPortal)) return drawEntry(g, 21, portal - 12, y + 244);
+  if (playerBit(s, st.DimensionalPortal))
+    return sysdisplayDrawDrawEntry(g, 21, portal - 12, y + 244);
   return {};
 }
 
@@ -300,7 +306,7 @@ Result<void> printSystemDisplayBoxTitle(Game& g, int x, int y, int dx, int dy,
   const int style = p.Style, fitted = p.Spacing;
   p.SetStyle(style, fontColors2(g, static_cast<std::int16_t>(style), 60, 65));
   p.SetSpacing(fitted);
-  auto frame = cached(g, kBuffer0, 73);
+  auto frame = cached(g, kSysdisplayDrawBuffer0, 73);
   if (!frame) return fail(frame.error());
   const int cx = x + dx + (*frame)->Width / 2;
   const int yy = y + dy + (19 - f) / 2;
@@ -312,7 +318,7 @@ Result<void> printEmptySystemData(Game& g, int, int x, int y) {
   engine::Engine& e = *g.e;
   const systemDisplay& sd = *g.sd;
   const MoveableBox& box = g.state->MoveableBoxes[0];
-  const auto [ox, oy] = interiorOffset(sd);
+  const auto [ox, oy] = sysdisplayDrawInteriorOffset(sd);
   clipScope clip(e.V, kMapX1, kMapY1, kMapX2, kMapY2);
   changeFontStyle(g, 3);
   auto n = e.text->ParagraphMaxWidth(box.Width - 51, sd.description, engine::JustifyFull);
@@ -349,7 +355,7 @@ Result<void> drawSightedMonster(Game& g, int star, bool frame, int x, int y, int
     return r;
   }
   if (auto r = drawSystemSpecialPopup(g, X + 5, Y + 47, 9, star); !r) return r;
-  const std::string title = cSprintf(hMessage(g, 362), {starName(*g.state, star)});
+  const std::string title = cSprintf(hMessage(g, 362), {sysdisplayDrawStarName(*g.state, star)});
   return printSystemDisplayBoxTitle(g, x, y, dx, dy, title);
 }
 

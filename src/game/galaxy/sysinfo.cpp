@@ -24,8 +24,8 @@ namespace starmantle::game {
 namespace {
 
 constexpr std::uint32_t kSpecialBuildings = 0xA1C66;
-constexpr int kLeadersScreen = 29;
-constexpr std::uint8_t kBanner[8] = {73, 98, 110, 32, 62, 148, 45, 85};
+constexpr int kSysinfoLeadersScreen = 29;
+constexpr std::uint8_t kSysinfoBanner[8] = {73, 98, 110, 32, 62, 148, 45, 85};
 
 constexpr int kSizeText[5] = {683, 480, 371, 360, 323};
 constexpr int kClimateText[10] = {539, 719, 720, 721, 722, 399, 501, 184, 723, 303};
@@ -49,7 +49,7 @@ struct infoBox {
   }
 };
 
-std::pair<int, int> interiorOffset(const systemDisplay& sd) {
+std::pair<int, int> sysinfoInteriorOffset(const systemDisplay& sd) {
   return sd.offscreen ? std::pair{3, 3} : std::pair{13, 47};
 }
 
@@ -156,7 +156,7 @@ Result<std::pair<int, int>> doPrintPlanetInfo(Game& g, int x, int y, int planet,
 }
 
 Result<void> drawPlanetInfoBox(Game& g, int x, int y, int planet) {
-  const auto [ox, oy] = interiorOffset(*g.sd);
+  const auto [ox, oy] = sysinfoInteriorOffset(*g.sd);
   auto size = doPrintPlanetInfo(g, 0, 0, planet, false);
   if (!size) return fail(size.error());
   drawDarkenedBox(*g.e, x + ox, y + oy, size->first + 9, size->second + 4, 63);
@@ -169,8 +169,8 @@ Result<std::pair<int, int>> doPrintSystemShipData(Game& g, int x, int y, int nod
   const State& s = *g.state;
   const shipStacks& k = *g.stacks;
   font::Printer& p = g.e->text->P;
-  const int tx = g.currentScreen == kLeadersScreen ? x + 8 : x + 18;
-  int ty = g.currentScreen == kLeadersScreen ? y + 10 : y + 54;
+  const int tx = g.currentScreen == kSysinfoLeadersScreen ? x + 8 : x + 18;
+  int ty = g.currentScreen == kSysinfoLeadersScreen ? y + 10 : y + 54;
   infoBox box{g, draw};
   const auto nodeShip = [&](int n) -> const Ship& {
     const int ship = n >= 0 && n < static_cast<int>(k.node.size())
@@ -193,7 +193,7 @@ Result<std::pair<int, int>> doPrintSystemShipData(Game& g, int x, int y, int nod
   if (node < 0 || node >= 500) return std::pair{0, 0};
   const Ship& ship = nodeShip(node);
   const int o = ship.Owner;
-  const int b = kBanner[s.player(mod(o, 8)).Color % 8];
+  const int b = kSysinfoBanner[s.player(mod(o, 8)).Color % 8];
   p.SetStyle(2, fontColors2(g, 1, static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(b + 5)));
   p.SetSpacing(1);
   const auto counts = nShipsByTypeAtLocation(s, ship.X, ship.Y, o);
@@ -225,7 +225,7 @@ Result<std::pair<int, int>> doPrintSystemShipData(Game& g, int x, int y, int nod
 }
 
 Result<void> drawShipInfoBox(Game& g, int x, int y, int node) {
-  const auto [ox, oy] = interiorOffset(*g.sd);
+  const auto [ox, oy] = sysinfoInteriorOffset(*g.sd);
   auto size = doPrintSystemShipData(g, x, y, node, false);
   if (!size) return fail(size.error());
   drawDarkenedBox(*g.e, x + ox, y + oy, size->first + 9, size->second + 4, 63);
@@ -262,8 +262,8 @@ Result<std::pair<std::string, int>> gateInfoText(Game& g, int star, int kind) {
 Result<void> printGateInfo(Game& g, int star, int kind, int x, int y) {
   engine::Engine& e = *g.e;
   const State& s = *g.state;
-  const auto [ox, oy] = interiorOffset(*g.sd);
-  const int b = kBanner[s.player(s.PlayerNum).Color % 8];
+  const auto [ox, oy] = sysinfoInteriorOffset(*g.sd);
+  const int b = kSysinfoBanner[s.player(s.PlayerNum).Color % 8];
   e.text->P.SetStyle(
       1, fontColors2(g, 1, static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(b + 6)));
   auto text = gateInfoText(g, star, kind);

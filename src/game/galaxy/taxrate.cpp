@@ -22,8 +22,8 @@ namespace starmantle::game {
 
 namespace {
 
-constexpr const char* kMainPups = "MAINPUPS.LBX";
-constexpr std::uint32_t kLabelColours = 0xC6E6E;
+constexpr const char* kTaxrateMainPups = "MAINPUPS.LBX";
+constexpr std::uint32_t kTaxrateLabelColours = 0xC6E6E;
 constexpr std::uint32_t kTaxHelp = 0x183510;
 constexpr std::array<int, 6> kRateX{147, 193, 234, 275, 316, 357};
 constexpr std::array<int, 6> kRateKeys{142, 147, 149, 151, 153, 155};
@@ -36,7 +36,7 @@ taxPopup& tax(Game& g) {
 // PlayerNum is checked when a game is loaded.
 Player& taxPlayer(Game& g) { return *g.state->playerAt(g.state->PlayerNum); }
 
-Result<void> frameDraw(Game& g) {
+Result<void> taxrateFrameDraw(Game& g) {
   if (auto r = drawTaxRatePopup(g); !r) return r;
   return engine::TogglePages(*g.e);
 }
@@ -46,14 +46,14 @@ Result<void> frameDraw(Game& g) {
 Result<void> loadTaxRatePopup(Game& g) {
   taxPopup& t = tax(g);
   for (int i = 0; i < 6; ++i) {
-    auto p = picture(g, kMainPups, 62 + i);
+    auto p = picture(g, kTaxrateMainPups, 62 + i);
     if (!p) return fail(p.error());
     t.rates[static_cast<std::size_t>(i)] = *p;
   }
-  auto ok = picture(g, kMainPups, 68);
+  auto ok = picture(g, kTaxrateMainPups, 68);
   if (!ok) return fail(ok.error());
   t.ok = *ok;
-  auto bg = picture(g, kMainPups, 69);
+  auto bg = picture(g, kTaxrateMainPups, 69);
   if (!bg) return fail(bg.error());
   t.bg = *bg;
   return {};
@@ -111,7 +111,7 @@ Result<void> taxRatePopup(Game& g) {
   engine::Engine& e = *g.e;
   mainPopups& mp = *g.mp;
   taxPopup& t = tax(g);
-  auto c = g.exe->bytes(kLabelColours, 8);
+  auto c = g.exe->bytes(kTaxrateLabelColours, 8);
   engine::ColorSet colours{};
   std::copy_n(c.begin(), std::min<std::size_t>(c.size(), 8), colours.begin());
   t.rate = taxPlayer(g).TaxRate;
@@ -123,7 +123,7 @@ Result<void> taxRatePopup(Game& g) {
   e.f.AssignAutoFunction([&g] { return drawTaxRatePopup(g); }, 1);
   mp.fieldSaves.push_back(engine::SaveFieldStats(e));
   if (auto r = addTaxRateFields(g); !r) return r;
-  if (auto r = frameDraw(g); !r) return r;
+  if (auto r = taxrateFrameDraw(g); !r) return r;
   e.V.SetRefreshDifferential();
   bool done = false;
   while (!done) {
@@ -133,7 +133,7 @@ Result<void> taxRatePopup(Game& g) {
     if (!scanned) return fail(scanned.error());
     evaluateTaxRateInput(g, *in, done);
     e.V.SetPageOff();
-    if (auto r = frameDraw(g); !r) return r;
+    if (auto r = taxrateFrameDraw(g); !r) return r;
   }
   doPopupCleanup(g);
   return {};

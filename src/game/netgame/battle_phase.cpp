@@ -51,7 +51,7 @@ bool isHuman(Game& g, int side) {
   return isEmpire(side) && g.state->Players[u(side)].Objective == kHuman;
 }
 std::uint16_t member(std::int16_t id) { return static_cast<std::uint16_t>(id); }
-std::uint16_t machineOf(Game& g, int player) {
+std::uint16_t battlePhaseMachineOf(Game& g, int player) {
   return member(isEmpire(player) ? g.state->Players[u(player)].NetID : std::int16_t{-1});
 }
 std::uint16_t turnHost(Game& g) { return member(net(g).turnHostID()); }
@@ -144,7 +144,7 @@ void attackHuman(Game& g, int star, int me) {
   combatResult res = headedResult(g);
   const int code = netDo1Combat(g, star, me, side, planet, &res, 0);
   const resultRecord rec = resultBytes(res);
-  zelSendMessageStale(g, machineOf(g, defender), 24, rec.bytes, rec.stale);
+  zelSendMessageStale(g, battlePhaseMachineOf(g, defender), 24, rec.bytes, rec.stale);
   while (n.netState() != kBattleIdle && !n.dropped[u(defender & 7)]) waitStep(g);
   sendBattleResults(g, star, me, defender, side, planet, code);
 }
@@ -246,7 +246,7 @@ Result<void> clientCombatLoop(Game& g) {
           waitStep(g);
         }
         raiseIf(bombResultsPopups(g, n.resBuf));
-        zelSendMessageStale(g, machineOf(g, attacker), 25, {});
+        zelSendMessageStale(g, battlePhaseMachineOf(g, attacker), 25, {});
         n.netState() = kBattleIdle;
         sendBattleResults(g, star, attacker, me, side, planet, code);
         break;
@@ -267,7 +267,7 @@ Result<void> clientCombatLoop(Game& g) {
         }
         if (isHuman(g, defender)) {
           const resultRecord rec = resultBytes(res);
-          zelSendMessageStale(g, machineOf(g, defender), 22, rec.bytes, rec.stale);
+          zelSendMessageStale(g, battlePhaseMachineOf(g, defender), 22, rec.bytes, rec.stale);
         }
         n.netState() = kBattleIdle;
         sendBattleResults(g, star, me, defender, side, planet, code);
@@ -323,11 +323,11 @@ std::int16_t feskNetTactical(Game& g, int attacker, int defender,
   const int me = g.state->PlayerNum;
   const int opponent = attacker == me ? defender : attacker;
   std::uint8_t& flag = tacticalStartFlag(g);
-  zelSendMessageStale(g, machineOf(g, opponent), 64, {});
+  zelSendMessageStale(g, battlePhaseMachineOf(g, opponent), 64, {});
   while (flag == 0) waitStep(g);
   const std::int16_t r = tacticalCombat(g, attackers, defenders, placeStar(place),
                                         placeColony(place), ((place >> 32) & 1) != 0);
-  zelSendMessageStale(g, machineOf(g, opponent), 65, {});
+  zelSendMessageStale(g, battlePhaseMachineOf(g, opponent), 65, {});
   while (flag == 1) waitStep(g);
   flag = 0;
   return r;

@@ -32,7 +32,7 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint8_t kHuman = 100;
+constexpr std::uint8_t kBattleRecordsHuman = 100;
 constexpr std::uint8_t kDead = 5;
 // A player's FieldStatus and AppStatus in its packed record, AppStatus
 // alone, and a star's Officer bytes.
@@ -43,14 +43,14 @@ constexpr std::size_t kTargetInfoSize = 44;
 constexpr std::size_t kPresenceSize = 89;
 constexpr std::size_t kPadded = 96;
 
-bool isEmpire(int side) { return side >= 0 && side < kMaxPlayers; }
-bool isHuman(Game& g, int side) {
-  return isEmpire(side) && g.state->Players[u(side)].Objective == kHuman;
+bool battleRecordsIsEmpire(int side) { return side >= 0 && side < kMaxPlayers; }
+bool battleRecordsIsHuman(Game& g, int side) {
+  return battleRecordsIsEmpire(side) && g.state->Players[u(side)].Objective == kBattleRecordsHuman;
 }
-int players(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
-std::uint16_t member(std::int16_t id) { return static_cast<std::uint16_t>(id); }
+int battleRecordsPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
+std::uint16_t battleRecordsMember(std::int16_t id) { return static_cast<std::uint16_t>(id); }
 
-void zelUpdate(Game& g) {
+void battleRecordsZelUpdate(Game& g) {
   if (g.e) engine::ZelUpdate(*g.e);
 }
 
@@ -68,7 +68,7 @@ bool onTurnHost(Game& g) {
 }
 // Whether player p is played on the turn host's machine.
 bool playsOnTurnHost(Game& g, int p) {
-  return isEmpire(p) && g.state->Players[u(p)].NetID == net(g).turnHostID();
+  return battleRecordsIsEmpire(p) && g.state->Players[u(p)].NetID == net(g).turnHostID();
 }
 
 template <class T>
@@ -104,7 +104,7 @@ Bytes playerBytes(Game& g, int player, std::size_t at, std::size_t n) {
 
 std::int8_t starOfficer(Game& g, int star, int player) {
   const Star* st = g.state->starAt(star);
-  return st && isEmpire(player) ? st->Officer[u(player)] : std::int8_t{-1};
+  return st && battleRecordsIsEmpire(player) ? st->Officer[u(player)] : std::int8_t{-1};
 }
 
 // The ship list read: NumShips, then the listed ships. With wipe, every
@@ -186,7 +186,7 @@ void sendNetMsg(Game& g, std::uint16_t to, std::uint16_t message, std::uint16_t 
   count.i16(static_cast<int>(chunks));
   zelSendMessageStale(g, to, headerMsg, count.b);
   for (std::size_t k = 0; k < chunks; ++k) {
-    zelUpdate(g);
+    battleRecordsZelUpdate(g);
     if (auto r = chatBoxInputLoop(g); !r) raiseRunError(r.error());
     const std::size_t at = k * kNetChunk;
     zelSendMessageStale(g, to, chunkMsg,
@@ -349,13 +349,14 @@ Bytes pickTargetInfo(Game& g, int player, int star) {
   writeTargetInfo(g, w);
   if (playsOnTurnHost(g, player)) return w.b;
   sendStarPlayerPresence(g, w, star);
-  for (int p = players(s) - 1; p >= 0; --p) w.put(playerBytes(g, p, kTargetRecAt, kTargetRecSize));
+  for (int p = battleRecordsPlayers(s) - 1; p >= 0; --p)
+    w.put(playerBytes(g, p, kTargetRecAt, kTargetRecSize));
   for (int i = kMaxLeaders - 1; i >= 0; --i) {
     w.i16(i);
     putRecord(w, s.Leaders[u(i)]);
   }
   w.i16(-1);
-  for (int p = players(s) - 1; p >= 0; --p)
+  for (int p = battleRecordsPlayers(s) - 1; p >= 0; --p)
     w.u8(static_cast<std::uint8_t>(starOfficer(g, star, p)));
   w.i16(s.NumColonies);
   writeStarPlanets(g, w, star);
@@ -366,7 +367,7 @@ Bytes pickTargetInfo(Game& g, int player, int star) {
 void sendPickTargetInfo(Game& g, int player, int star) {
   if (outside(g, "player", player, kMaxPlayers)) return;
   const Bytes b = pickTargetInfo(g, player, star);
-  sendNetMsg(g, member(g.state->Players[u(player)].NetID), 16, 46, 47, b);
+  sendNetMsg(g, battleRecordsMember(g.state->Players[u(player)].NetID), 16, 46, 47, b);
 }
 
 void decodePickTargetInfo(Game& g, ByteSpan payload) {
@@ -378,15 +379,17 @@ void decodePickTargetInfo(Game& g, ByteSpan payload) {
   own.star() = static_cast<std::int8_t>(star);
   own.attacker() = static_cast<std::uint8_t>(me);
   copyTargetInfo(g, r.take(kTargetInfoSize));
-  zelUpdate(g);
+  battleRecordsZelUpdate(g);
   if (!onTurnHost(g)) {
     decodeStarPlayerPresence(g, r, -1);
-    for (int p = players(s) - 1; p >= 0; --p) setTargetRecBytes(g, p, r.take(kTargetRecSize));
-    zelUpdate(g);
+    for (int p = battleRecordsPlayers(s) - 1; p >= 0; --p)
+      setTargetRecBytes(g, p, r.take(kTargetRecSize));
+    battleRecordsZelUpdate(g);
     for (Leader& l : s.Leaders) l.Owner = -1;
     readLeaderList(g, r);
-    zelUpdate(g);
-    for (int p = players(s) - 1; p >= 0; --p) setStarByte(g, star, kStarOfficerAt + p, r.u8());
+    battleRecordsZelUpdate(g);
+    for (int p = battleRecordsPlayers(s) - 1; p >= 0; --p)
+      setStarByte(g, star, kStarOfficerAt + p, r.u8());
     const std::int16_t colonies = r.i16();
     if (!outside(g, "a colony count of", colonies, kMaxColonies + 1)) s.NumColonies = colonies;
     if (const Star* st = s.starAt(star)) {
@@ -396,12 +399,12 @@ void decodePickTargetInfo(Game& g, ByteSpan payload) {
     } else {
       outside(g, "star", star, kMaxStars);
     }
-    zelUpdate(g);
+    battleRecordsZelUpdate(g);
     readShipList(g, r, true);
-    zelUpdate(g);
+    battleRecordsZelUpdate(g);
   }
   updateShipIconsInBetweenTurns(g);
-  if (isEmpire(me)) sideRec(g, me).state() = kBattlePicking;
+  if (battleRecordsIsEmpire(me)) sideRec(g, me).state() = kBattlePicking;
   net(g).netState() = kBattlePicking;
 }
 
@@ -415,10 +418,12 @@ Bytes youAreTargetInfo(Game& g, int defender, int attacker, int targetSide, int 
   w.i16(targetColony);
   if (playsOnTurnHost(g, defender)) return w.b;
   sendStarPlayerPresence(g, w, star);
-  if (isEmpire(attacker)) w.put(playerBytes(g, attacker, kTargetRecAt, kTargetRecSize));
+  if (battleRecordsIsEmpire(attacker))
+    w.put(playerBytes(g, attacker, kTargetRecAt, kTargetRecSize));
   w.put(playerBytes(g, defender, kTargetRecAt, kTargetRecSize));
   writeLeadersOf(g, w, attacker, defender);
-  if (isEmpire(attacker)) w.u8(static_cast<std::uint8_t>(starOfficer(g, star, attacker)));
+  if (battleRecordsIsEmpire(attacker))
+    w.u8(static_cast<std::uint8_t>(starOfficer(g, star, attacker)));
   w.u8(static_cast<std::uint8_t>(starOfficer(g, star, defender)));
   if (targetColony != -1) {
     const Colony& c = s.colony(targetColony);
@@ -436,7 +441,7 @@ void sendYouAreTargetInfo(Game& g, int defender, int attacker, int targetSide, i
                           int star) {
   if (outside(g, "player", defender, kMaxPlayers)) return;
   const Bytes b = youAreTargetInfo(g, defender, attacker, targetSide, targetColony, star);
-  sendNetMsg(g, member(g.state->Players[u(defender)].NetID), 18, 52, 53, b);
+  sendNetMsg(g, battleRecordsMember(g.state->Players[u(defender)].NetID), 18, 52, 53, b);
 }
 
 void decodeYouAreTargetInfo(Game& g, ByteSpan payload) {
@@ -454,12 +459,12 @@ void decodeYouAreTargetInfo(Game& g, ByteSpan payload) {
   own.defender() = static_cast<std::int16_t>(me);
   if (!onTurnHost(g)) {
     decodeStarPlayerPresence(g, r, -1);
-    if (isEmpire(attacker)) setTargetRecBytes(g, attacker, r.take(kTargetRecSize));
+    if (battleRecordsIsEmpire(attacker)) setTargetRecBytes(g, attacker, r.take(kTargetRecSize));
     setTargetRecBytes(g, me, r.take(kTargetRecSize));
     releaseLeadersOf(g, attacker, me);
     readLeaderList(g, r);
-    if (isEmpire(attacker)) setStarByte(g, star, kStarOfficerAt + attacker, r.u8());
-    if (isEmpire(me)) setStarByte(g, star, kStarOfficerAt + me, r.u8());
+    if (battleRecordsIsEmpire(attacker)) setStarByte(g, star, kStarOfficerAt + attacker, r.u8());
+    if (battleRecordsIsEmpire(me)) setStarByte(g, star, kStarOfficerAt + me, r.u8());
     if (colony != -1) {
       const std::int16_t colonies = r.i16();
       if (!outside(g, "a colony count of", colonies, kMaxColonies + 1)) s.NumColonies = colonies;
@@ -482,13 +487,13 @@ Bytes battleResults(Game& g, int star, int attacker, int defender, int targetSid
   w.i16(attacker);
   w.i16(defender);
   w.i16(static_cast<std::int8_t>(result));
-  if (onTurnHost(g) || (me == defender && isHuman(g, attacker))) return w.b;
+  if (onTurnHost(g) || (me == defender && battleRecordsIsHuman(g, attacker))) return w.b;
   w.i16(star);
   sendStarPlayerPresence(g, w, -1);
   w.i16(targetSide);
   w.i16(targetPlanet);
   for (const int side : {attacker, defender}) {
-    if (!isEmpire(side)) continue;
+    if (!battleRecordsIsEmpire(side)) continue;
     w.put(playerBytes(g, side, kOfficerRecAt, kOfficerRecSize));
     w.u8(static_cast<std::uint8_t>(starOfficer(g, star, side)));
   }
@@ -506,7 +511,7 @@ void sendBattleResults(Game& g, int star, int attacker, int defender, int target
 
 void sendBattleResultsBytes(Game& g, ByteSpan b) {
   netGame& n = net(g);
-  const std::uint16_t host = member(n.turnHostID());
+  const std::uint16_t host = battleRecordsMember(n.turnHostID());
   if (b.size() <= kBattleResultsWhole) {
     zelSendMessageStale(g, host, 21, b);
     return;
@@ -522,7 +527,7 @@ void sendBattleResultsBytes(Game& g, ByteSpan b) {
   count.i16(static_cast<int>(chunks));
   zelSendMessageStale(g, host, 50, count.b);
   for (std::size_t k = 0; k < chunks; ++k) {
-    zelUpdate(g);
+    battleRecordsZelUpdate(g);
     if (auto r = chatBoxInputLoop(g); !r) raiseRunError(r.error());
     const std::size_t at = k * kNetChunk;
     zelSendMessageStale(g, host, 51, b.subspan(at, std::min(kNetChunk, b.size() - at)));
@@ -544,16 +549,16 @@ void decodeBattleResults(Game& g, int sender, ByteSpan payload) {
   for (const int side : {static_cast<int>(attacker), static_cast<int>(defender)})
     if (side >= 0 && side < kCombatSides)
       sideRec(g, side).result() = static_cast<std::int8_t>(result);
-  zelUpdate(g);
+  battleRecordsZelUpdate(g);
   const std::int16_t star = r.i16();
   // A record cut before its star says nothing of the battle's records.
-  if (sender != s.PlayerNum && !(sender == defender && isHuman(g, attacker)) &&
+  if (sender != s.PlayerNum && !(sender == defender && battleRecordsIsHuman(g, attacker)) &&
       !outside(g, "star", star, kCombatStars)) {
     decodeStarPlayerPresence(g, r, star);
     (void)r.i16();
     const std::int16_t planet = r.i16();
     for (const int side : {static_cast<int>(attacker), static_cast<int>(defender)}) {
-      if (!isEmpire(side)) continue;
+      if (!battleRecordsIsEmpire(side)) continue;
       setOfficerBytes(g, side, r.take(kOfficerRecSize));
       setStarByte(g, star, kStarOfficerAt + side, r.u8());
     }
@@ -668,7 +673,7 @@ void sendDragonInfo(Game& g, int colony) {
   if (outside(g, "player", owner, kMaxPlayers)) return;
   netWriter w;
   w.i32(colony);
-  zelSendMessageStale(g, member(s.Players[u(owner)].NetID), 35, w.b);
+  zelSendMessageStale(g, battleRecordsMember(s.Players[u(owner)].NetID), 35, w.b);
 }
 
 // The receive step of the battle phase's messages.
@@ -724,7 +729,7 @@ bool netCombatCase(Game& g, int number, int player, std::uint16_t, ByteSpan payl
     case 20: {
       const int d = ownRec(g).defender();
       n.netState() = g.settings.StrategicCombat() ? kBattleStrategic
-                     : isHuman(g, d)              ? kBattleAttackHuman
+                     : battleRecordsIsHuman(g, d) ? kBattleAttackHuman
                                                   : kBattleAttackOther;
       return true;
     }

@@ -11,7 +11,7 @@ namespace starmantle::game {
 namespace {
 
 constexpr std::size_t kStarSize = save::packedSize<save::Star>();
-constexpr std::uint8_t kHuman = 100;
+constexpr std::uint8_t kBroadcastImageHuman = 100;
 
 // The settings bytes that travel, in image order.
 constexpr int kSettingBytes[] = {2, 212, 213, 214, 215, 216, 217, 211};
@@ -105,7 +105,7 @@ Result<loadedImage> loadBroadcastData(ByteSpan image, State& s, save::Settings& 
     if (pl.Eliminated) {
       pl.NetID = -1;
       pl.Objective = 0;
-    } else if (pl.Objective == kHuman) {
+    } else if (pl.Objective == kBroadcastImageHuman) {
       ++out.netPlayerCount;
     }
   }

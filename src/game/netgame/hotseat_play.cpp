@@ -36,13 +36,13 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint8_t kHuman = 100;
+constexpr std::uint8_t kHotseatPlayHuman = 100;
 constexpr std::uint32_t kTextOffsets = 0xEFA52;
 constexpr int kRowText = 252;
 constexpr int kSystemBox = 0;
 constexpr int kFleetBox = 2;
 
-int players(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
+int hotseatPlayPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
 mpScreen& scr(Game& g) { return *g.hs->mp; }
 
 std::int16_t atLeast22(std::int16_t v, int limit) { return v <= limit ? 22 : v; }
@@ -143,7 +143,7 @@ void hotseatSetNextPlayerStatus(Game& g, mpScreen& m) {
   int done = 0;
   for (int i = 0; i < kMaxPlayers; ++i) {
     const Player& p = s.Players[u(i)];
-    if (p.Objective != kHuman || p.Eliminated) {
+    if (p.Objective != kHotseatPlayHuman || p.Eliminated) {
       m.status[u(i)] = 0;
       continue;
     }
@@ -158,7 +158,7 @@ void hotseatSetNextPlayerStatus(Game& g, mpScreen& m) {
 void hotseatGetColors(Game& g, mpScreen& m) {
   const State& s = *g.state;
   const auto t = g.exe->bytes(kTextOffsets, 8);
-  for (int i = 0; i < players(s); ++i) {
+  for (int i = 0; i < hotseatPlayPlayers(s); ++i) {
     const int c = s.Players[u(i)].Color;
     const int b = c * 6 + 112;
     for (std::size_t j = 0; j < 8; ++j) {
@@ -223,9 +223,9 @@ Result<void> hotseatAddNextPlayerFields(Game& g) {
   mpScreen& m = scr(g);
   const State& s = *g.state;
   int r = 0;
-  for (int i = 0; i < players(s); ++i) {
+  for (int i = 0; i < hotseatPlayPlayers(s); ++i) {
     const Player& p = s.Players[u(i)];
-    if (p.Objective != kHuman) continue;
+    if (p.Objective != kHotseatPlayHuman) continue;
     if (p.Eliminated) {
       m.nameField[u(i)] = m.bannerField[u(i)] = kNoBannerField;
       continue;
@@ -353,7 +353,7 @@ Result<void> hotseatSelectPlayer(Game& g) {
       auto scanned = engine::ScanInput(e);
       if (!scanned) return fail(scanned.error());
       m.input = *scanned;
-      for (int i = 0; i < players(s); ++i) {
+      for (int i = 0; i < hotseatPlayPlayers(s); ++i) {
         if (m.status[u(i)] != 2) continue;
         if (*in != 0 && (*in == m.nameField[u(i)] || *in == m.bannerField[u(i)])) {
           chosen = i;

@@ -27,7 +27,7 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint8_t kHuman = 100;
+constexpr std::uint8_t kHotseatSetupHuman = 100;
 constexpr std::size_t kDifficulty = 212, kPlayers = 213, kGalaxySize = 214, kGalaxyAge = 215;
 constexpr std::uint32_t kEscapeKey = 0x178FD9;
 constexpr std::uint32_t kHelp = 0x181FBA;
@@ -39,7 +39,9 @@ hotseatSetup& su(Game& g) {
   return *g.hs->setup;
 }
 
-int wanted(Game& g) { return std::clamp<int>(g.settings.Data[kPlayers], 0, kMaxPlayers); }
+int hotseatSetupWanted(Game& g) {
+  return std::clamp<int>(g.settings.Data[kPlayers], 0, kMaxPlayers);
+}
 
 Result<void> backdropAgain(Game& g) {
   engine::Engine& e = *g.e;
@@ -114,7 +116,7 @@ Result<void> drawHotseatScreen(Game& g) {
   engine::Engine& e = *g.e;
   hotseatSetup& s = su(g);
   if (auto r = engine::Draw(e, s.bx, s.by, *s.box); !r) return r;
-  for (int n = 1; n <= wanted(g); ++n) {
+  for (int n = 1; n <= hotseatSetupWanted(g); ++n) {
     const bool entered = n <= g.hs->humans;
     e.text->P.SetStyleShadow(1, fontColors2(g, 1, 154, entered ? 159 : 156), 1);
     if (auto r = e.text->Print(s.bx + 14, s.by + 70 + 9 * (n - 1), std::to_string(n)); !r)
@@ -137,7 +139,7 @@ std::string hotseatStartQuestion(Game& g, int humans, int players) {
 
 Result<int> hotseatConfirmStart(Game& g) {
   const int humans = g.hs->humans;
-  auto yes = confirmationBox(g, hotseatStartQuestion(g, humans, wanted(g)));
+  auto yes = confirmationBox(g, hotseatStartQuestion(g, humans, hotseatSetupWanted(g)));
   if (!yes) return fail(yes.error());
   if (*yes) {
     if (humans == 1) {
@@ -190,7 +192,7 @@ Result<void> hotseatScreen(Game& g) {
       if (!chose) return fail(chose.error());
       setHotseatSetupScreenHelpList(g, su(g).bx, su(g).by);
       if (*chose == 1) {
-        slot.Objective = kHuman;
+        slot.Objective = kHotseatSetupHuman;
         ++hs.humans;
       } else {
         slot = Player{};
@@ -201,7 +203,7 @@ Result<void> hotseatScreen(Game& g) {
       }
       if (result < 0) {
         if (auto r = initHotseatScreen(g); !r) return r;
-        if (hs.humans >= wanted(g)) result = kStart;
+        if (hs.humans >= hotseatSetupWanted(g)) result = kStart;
       }
     }
     if (result < 0) {

@@ -22,7 +22,7 @@
 namespace starmantle::game {
 namespace {
 
-constexpr int kSound = 40;
+constexpr int kMultiplayerScreenSound = 40;
 constexpr int kSettingsKind = 22;
 constexpr int kSettingsName = 23;
 
@@ -121,19 +121,19 @@ Result<void> addMPSetupScreenFields(Game& g) {
   for (int i : {0, 3}) {
     const auto& r = m.radio[static_cast<std::size_t>(i)];
     const place p = kRadio[static_cast<std::size_t>(i)];
-    auto f = engine::AddHiddenField(e, m.x + p.x, m.y + p.y, m.x + p.x + r->Width - 1,
-                                    m.y + p.y + r->Height - 1,
-                                    key(g, i == 0 ? kMpKeyNetwork : kMpKeyHotSeat), kSound);
+    auto f = engine::AddHiddenField(
+        e, m.x + p.x, m.y + p.y, m.x + p.x + r->Width - 1, m.y + p.y + r->Height - 1,
+        key(g, i == 0 ? kMpKeyNetwork : kMpKeyHotSeat), kMultiplayerScreenSound);
     if (!f) return fail(f.error());
     m.radioField[static_cast<std::size_t>(i)] = *f;
   }
-  auto lobby =
-      engine::AddHiddenField(e, m.x + kLobby.x, m.y + kLobby.y, m.x + kLobby.x + m.name->Width - 1,
-                             m.y + kLobby.y + m.name->Height - 1, key(g, kMpKeyLobby), kSound);
+  auto lobby = engine::AddHiddenField(
+      e, m.x + kLobby.x, m.y + kLobby.y, m.x + kLobby.x + m.name->Width - 1,
+      m.y + kLobby.y + m.name->Height - 1, key(g, kMpKeyLobby), kMultiplayerScreenSound);
   if (!lobby) return fail(lobby.error());
   m.nameF = *lobby;
   auto cancel = engine::AddButtonField(e, m.x + kCancel.x, m.y + kCancel.y, "", m.cancel.get(),
-                                       key(g, kMpKeyEscape), kSound);
+                                       key(g, kMpKeyEscape), kMultiplayerScreenSound);
   if (!cancel) return fail(cancel.error());
   m.cancelF = *cancel;
   m.startF = m.loadF = m.joinF = m.setupF = kNetNoField;
@@ -142,7 +142,8 @@ Result<void> addMPSetupScreenFields(Game& g) {
   if (lit) {
     auto button = [&](int i, gfx::Picture& pic, std::uint32_t k) -> Result<std::int64_t> {
       const place p = kButtons[static_cast<std::size_t>(i)];
-      return engine::AddButtonField(e, m.x + p.x, m.y + p.y, "", &pic, key(g, k), kSound);
+      return engine::AddButtonField(e, m.x + p.x, m.y + p.y, "", &pic, key(g, k),
+                                    kMultiplayerScreenSound);
     };
     auto s = button(0, *m.start, kMpKeyStart);
     if (!s) return fail(s.error());

@@ -41,9 +41,9 @@ namespace starmantle::game {
 
 namespace {
 
-constexpr std::uint8_t kHuman = 100;
+constexpr std::uint8_t kNetDiplomacyHuman = 100;
 constexpr std::uint8_t kNone = 255;
-constexpr const char* kButtons = "BUFFER0.LBX";
+constexpr const char* kNetDiplomacyButtons = "BUFFER0.LBX";
 constexpr std::uint32_t kReplyHelp = 0x181F92;
 constexpr std::uint32_t kWaitKey = 0x17A354;
 constexpr const char* kVoskText = "vosktext.lbx";
@@ -51,7 +51,7 @@ constexpr const char* kVoskText2 = "vosktex2.lbx";
 // The text colours of the reply popup by banner colour.
 constexpr std::array<std::uint8_t, 8> kBannerText = {73, 98, 110, 32, 62, 148, 45, 85};
 
-std::size_t ux(int p) { return static_cast<std::size_t>(p & 7); }
+std::size_t netDiplomacyUx(int p) { return static_cast<std::size_t>(p & 7); }
 int numPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
 int numStars(const State& s) { return std::clamp<int>(s.NumStars, 0, kMaxStars); }
 bool isPlayer(const State& s, int p) { return p >= 0 && p < numPlayers(s); }
@@ -88,9 +88,9 @@ void appendRecordAndSurrender(Game& g, int p, Bytes& out, std::vector<netSpan>& 
   const State& s = *g.state;
   const int n = numStars(s);
   for (int i = 0; i < kMaxStars; ++i)
-    out.push_back(
-        i < n ? static_cast<std::uint8_t>(s.Stars[static_cast<std::size_t>(i)].SurrenderTo[ux(p)])
-              : 0);
+    out.push_back(i < n ? static_cast<std::uint8_t>(
+                              s.Stars[static_cast<std::size_t>(i)].SurrenderTo[netDiplomacyUx(p)])
+                        : 0);
   if (n < kMaxStars)
     stale.push_back({static_cast<int>(out.size()) - (kMaxStars - n), static_cast<int>(out.size())});
 }
@@ -99,14 +99,14 @@ void appendRecordAndSurrender(Game& g, int p, Bytes& out, std::vector<netSpan>& 
 void takeSurrender(Game& g, int p, ByteSpan payload, std::size_t at) {
   State& s = *g.state;
   for (int i = 0; i < numStars(s) && at + static_cast<std::size_t>(i) < payload.size(); ++i)
-    s.Stars[static_cast<std::size_t>(i)].SurrenderTo[ux(p)] =
+    s.Stars[static_cast<std::size_t>(i)].SurrenderTo[netDiplomacyUx(p)] =
         static_cast<std::int8_t>(payload[at + static_cast<std::size_t>(i)]);
 }
 
 // A message to player p's machine; a player no machine plays gets none.
 void sendToPlayer(Game& g, int p, std::uint16_t number, ByteSpan payload,
                   std::span<const netSpan> stale = {}) {
-  const std::int16_t id = g.state->Players[ux(p)].NetID;
+  const std::int16_t id = g.state->Players[netDiplomacyUx(p)].NetID;
   if (!isPlayer(*g.state, p) || id == -1) {
     logOnce(g, fmt::format("netgame: diplomacy message {} to a player no machine plays", number));
     return;
@@ -206,9 +206,9 @@ int getNextAITalker(Game& g, int c) {
   for (int p = numPlayers(s) - 1; p >= 0; --p) {
     if (n.aiTarget(p) != c) continue;
     if (n.sideState(p) == kDipGranted) return -1;
-    const Player& pl = s.Players[ux(p)];
+    const Player& pl = s.Players[netDiplomacyUx(p)];
     const std::uint8_t w = pl.Picks[20] != 0 ? 3 : pl.Picks[19] != 0 ? 1 : 2;
-    weights[ux(p)] = w;
+    weights[netDiplomacyUx(p)] = w;
     highest = std::max(highest, w);
   }
   for (auto& w : weights)
@@ -268,7 +268,7 @@ void netCancelHumanDiplomacyRequest(Game& g) {
   const int partner = n.dipPartner();
   n.netState() = kDipIdle;
   n.dipPartner() = kNone;
-  if (isPlayer(*g.state, partner) && g.state->Players[ux(partner)].NetID != -1)
+  if (isPlayer(*g.state, partner) && g.state->Players[netDiplomacyUx(partner)].NetID != -1)
     sendToPlayer(g, partner, 31, {});
 }
 
@@ -293,7 +293,7 @@ int humanRequestingDiplomacy(Game& g) {
 
 void netNoteDiplomacyRequest(Game& g, int p) {
   netGame& n = net(g);
-  const Player& mine = g.state->Players[ux(me(g))];
+  const Player& mine = g.state->Players[netDiplomacyUx(me(g))];
   if (has(mine.Ignoring, p)) {
     setBit(n.refuseDue(), p);
     return;
@@ -304,7 +304,7 @@ void netNoteDiplomacyRequest(Game& g, int p) {
 
 void refuseDiplomacyRequest(Game& g, int p) {
   netGame& n = net(g);
-  setBit(g.state->Players[ux(me(g))].Ignoring, p);
+  setBit(g.state->Players[netDiplomacyUx(me(g))].Ignoring, p);
   dropRequest(n, p);
   sendToPlayer(g, p, 29, {});
 }
@@ -317,7 +317,8 @@ Result<void> acceptDiplomacyRequest(Game& g, int p) {
   agreed(g, p, false);
   ownRecordTo(g, p, 28);
   // A lost partner's machine answers no more.
-  while ((n.netState() == kDipAsked || n.netState() == kDipAgreed) && !n.dropped[ux(p)]) {
+  while ((n.netState() == kDipAsked || n.netState() == kDipAgreed) &&
+         !n.dropped[netDiplomacyUx(p)]) {
     if (auto r = netWait(g); !r) return r;
   }
   if (n.netState() == kDipReady) {
@@ -385,7 +386,8 @@ bool netDiploCase(Game& g, int number, int b, std::uint16_t from, ByteSpan p) {
   switch (number) {
     case 5: {
       const int c = p.empty() ? -1 : p[0];
-      if (!atSender || !isPlayer(s, c) || s.Players[ux(c)].Objective == kHuman) {
+      if (!atSender || !isPlayer(s, c) ||
+          s.Players[netDiplomacyUx(c)].Objective == kNetDiplomacyHuman) {
         logOnce(g, "netgame: a request for no computer empire ignored");
         return true;
       }
@@ -493,7 +495,7 @@ Result<replyPopup> loadReplyToDiplomacyRequestPopup(Game& g) {
   std::shared_ptr<gfx::Picture>* const pics[] = {&out.bg, &out.accept, &out.reject, &out.wait};
   int entry = 15;
   for (auto* pic : pics) {
-    auto got = picture(g, kButtons, entry++);
+    auto got = picture(g, kNetDiplomacyButtons, entry++);
     if (!got) return fail(got.error());
     *pic = *got;
   }
@@ -517,7 +519,7 @@ Result<void> drawReplyToDiplomacyRequestPopup(Game& g, const replyPopup& pics, i
   if (auto r = drawMainMainScreen(g); !r) return r;
   const auto [bx, by] = placeOf(pics);
   if (auto r = engine::Draw(e, bx + 21, by + 21, *pics.bg); !r) return r;
-  const Player& pl = g.state->Players[ux(p)];
+  const Player& pl = g.state->Players[netDiplomacyUx(p)];
   const std::string text = cSprintf(cFormat(hMessage(g, 219)),
                                     {save::CString(pl.EmperorName), save::CString(pl.RaceName)});
   const std::uint8_t v = kBannerText[pl.Color % 8];
@@ -645,7 +647,7 @@ Result<void> drawDiplomacyRequestLights(Game& g) {
   int drawn = 0;
   for (int i = 0; i < numPlayers(s); ++i) {
     if (!has(n.requestsOpen(), i)) continue;
-    const int colour = s.Players[ux(i)].Color % 8;
+    const int colour = s.Players[netDiplomacyUx(i)].Color % 8;
     gfx::Picture* light = ms.playerLights[static_cast<std::size_t>(colour)].get();
     if (!light) continue;
     const int frames = std::max(1, static_cast<int>(light->Frames));
@@ -709,7 +711,7 @@ Result<void> raceHumanAudience(Game& g, int p) {
       refused = true;
     }
     // Nobody answers for a machine that is lost.
-    if (n.dropped[ux(p)] && n.netState() != kDipReady) cancelled = true;
+    if (n.dropped[netDiplomacyUx(p)] && n.netState() != kDipReady) cancelled = true;
   }
   r.netState = 0;
   if (n.turnEnded(p) && n.netState() != kDipReady) {
@@ -773,7 +775,8 @@ Result<void> raceComputerAudience(Game& g, int p) {
 
 Result<void> raceScreenNetAudience(Game& g, int p) {
   if (!isPlayer(*g.state, p) || !g.e) return {};
-  if (g.state->Players[ux(p)].Objective == kHuman) return raceHumanAudience(g, p);
+  if (g.state->Players[netDiplomacyUx(p)].Objective == kNetDiplomacyHuman)
+    return raceHumanAudience(g, p);
   return raceComputerAudience(g, p);
 }
 

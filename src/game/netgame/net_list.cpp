@@ -24,7 +24,7 @@ constexpr int kRows = 10;
 constexpr int kRefresh = 60;
 constexpr std::size_t kNameMax = 9;
 
-netScreen& scr(Game& g) { return *net(g).netScr; }
+netScreen& netListScr(Game& g) { return *net(g).netScr; }
 
 std::string shortName(const std::string& name) { return name.substr(0, kNameMax); }
 
@@ -40,14 +40,14 @@ Result<void> backdropStep(Game& g, bool drawNow) {
 
 void fetch(Game& g) {
   netUpdateGameList(g);
-  scr(g).listRefresh = kRefresh;
+  netListScr(g).listRefresh = kRefresh;
 }
 
 }  // namespace
 
 Result<void> addChooseMultiNetGameFields(Game& g) {
   engine::Engine& e = *g.e;
-  netScreen& s = scr(g);
+  netScreen& s = netListScr(g);
   engine::ClearFields(e);
   s.rows.fill(kNetNoField);
   for (int i = 0; i < shown(g); ++i) {
@@ -76,7 +76,7 @@ Result<void> addChooseMultiNetGameFields(Game& g) {
 Result<void> drawChooseMultiNetGameScreen(Game& g) {
   engine::Engine& e = *g.e;
   if (!net(g).netScr) return {};
-  netScreen& s = scr(g);
+  netScreen& s = netListScr(g);
   if (auto r = engine::Draw(e, s.x, s.y, *s.listBox); !r) return r;
   const auto greens = g.exe->bytes(kNetListGreens, 64);
   for (int i = 0; i < 16; ++i) {

@@ -45,22 +45,22 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint8_t kHuman = 100;
-constexpr std::size_t kSettingsName = 23;
+constexpr std::uint8_t kNetLoadHuman = 100;
+constexpr std::size_t kNetLoadSettingsName = 23;
 constexpr std::size_t kHeaderSize = 96;
 constexpr int kRowSound = 41, kButtonSound = 40;
 
-int players(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
-netScreen& scr(Game& g) { return *net(g).netScr; }
+int netLoadPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
+netScreen& netLoadScr(Game& g) { return *net(g).netScr; }
 mpScreen& choice(Game& g) { return *g.hs->mp; }
 
-bool inPlay(const Player& p) { return p.Objective == kHuman && !p.Eliminated; }
+bool inPlay(const Player& p) { return p.Objective == kNetLoadHuman && !p.Eliminated; }
 
 // The name written in the settings, up to its first zero (at most 9 bytes).
 std::string settingsName(Game& g, std::size_t max) {
   std::string out;
-  for (std::size_t i = 0; i < max && g.settings.Data[kSettingsName + i] != 0; ++i)
-    out.push_back(static_cast<char>(g.settings.Data[kSettingsName + i]));
+  for (std::size_t i = 0; i < max && g.settings.Data[kNetLoadSettingsName + i] != 0; ++i)
+    out.push_back(static_cast<char>(g.settings.Data[kNetLoadSettingsName + i]));
   return out;
 }
 
@@ -140,8 +140,8 @@ Result<void> changeMPGameName(Game& g) {
     auto accepted = inputBoxPopup(g, name, 8, 102, hMessage(g, 254), 177, 125, true);
     if (!accepted) return fail(accepted.error());
     name = name.substr(0, 9);
-    std::fill_n(g.settings.Data.begin() + kSettingsName, 9, 0);
-    std::copy(name.begin(), name.end(), g.settings.Data.begin() + kSettingsName);
+    std::fill_n(g.settings.Data.begin() + kNetLoadSettingsName, 9, 0);
+    std::copy(name.begin(), name.end(), g.settings.Data.begin() + kNetLoadSettingsName);
     const std::string nine = name.substr(0, 9);
     bool taken = false;
     for (std::size_t i = 0; i < std::min<std::size_t>(10, listed.size()) && !taken; ++i)
@@ -191,7 +191,7 @@ Result<void> loadLoadMPGameScreen(Game& g) {
 
 Result<bool> addLoadMPGameScreenFields(Game& g) {
   engine::Engine& e = *g.e;
-  netScreen& s = scr(g);
+  netScreen& s = netLoadScr(g);
   if (!getValidMPSaveGames(g, s.valid)) {
     g.ub->warningBox = true;
     if (auto r = messageBoxExploding(g, hMessage(g, 244)); !r) return fail(r.error());
@@ -233,7 +233,7 @@ void loadListPulse(std::int8_t& hl, std::int8_t& step) {
 
 Result<void> drawLoadMPGameScreen(Game& g) {
   engine::Engine& e = *g.e;
-  netScreen& s = scr(g);
+  netScreen& s = netLoadScr(g);
   gamePopupState& gp = popupState(g);
   if (s.first || g.fullDrawScreen) {
     s.first = false;
@@ -310,7 +310,7 @@ Result<int> loadMultiPlayerGameScreen(Game& g) {
     auto any = addLoadMPGameScreenFields(g);
     if (!any) return fail(any.error());
     if (!*any) return -1;
-    netScreen& s = scr(g);
+    netScreen& s = netLoadScr(g);
     s.first = true;
     if (auto r = fadeIntoScreen(g, draw, 11); !r) return fail(r.error());
     for (;;) {
@@ -371,7 +371,7 @@ Result<void> addChooseNetPlyrsFields(Game& g) {
   m.nameField.fill(kNoBannerField);
   m.bannerField.fill(kNoBannerField);
   int k = 0;
-  for (int p = 0; p < players(s); ++p) {
+  for (int p = 0; p < netLoadPlayers(s); ++p) {
     if (!inPlay(s.Players[u(p)])) continue;
     auto f = engine::AddHiddenField(e, m.x + 106, m.y + 64 + 36 * k, m.x + 435, m.y + 93 + 36 * k,
                                     "", kRowSound);
@@ -407,7 +407,7 @@ Result<void> drawChooseNetPlyrsScreen(Game& g) {
   if (auto r = engine::Draw(e, m.x, y, *m.bottom); !r) return r;
   font::Printer& p = e.text->P;
   int k = 0;
-  for (int l = 0; l < players(s); ++l) {
+  for (int l = 0; l < netLoadPlayers(s); ++l) {
     const Player& pl = s.Players[u(l)];
     if (!inPlay(pl)) continue;
     auto colours = getPlayerColors(g, pl.Color);
@@ -447,7 +447,7 @@ Result<int> chooseNetworkPlyrsScreen(Game& g, const std::array<bool, 8>& taken) 
   mpScreen& m = choice(g);
   const State& s = *g.state;
   m.nValid = 0;
-  for (int p = 0; p < players(s); ++p) m.nValid += inPlay(s.Players[u(p)]) ? 1 : 0;
+  for (int p = 0; p < netLoadPlayers(s); ++p) m.nValid += inPlay(s.Players[u(p)]) ? 1 : 0;
   m.x = (640 - m.top->Width) / 2;
   m.y = static_cast<std::int16_t>(
       (481 - m.mid->Height * m.nValid - m.top->Height - m.bottom->Height) / 2);
@@ -472,7 +472,7 @@ Result<int> chooseNetworkPlyrsScreen(Game& g, const std::array<bool, 8>& taken) 
       auto in = pollUnder(e);
       if (!in) return fail(in.error());
       m.input = in->under;
-      for (int p = 0; p < players(s) && in->in != 0; ++p) {
+      for (int p = 0; p < netLoadPlayers(s) && in->in != 0; ++p) {
         if (m.chosen[u(p)]) continue;
         if (in->in == m.nameField[u(p)] || in->in == m.bannerField[u(p)]) return p;
       }
@@ -488,13 +488,13 @@ Result<int> chooseNetworkPlyrsScreen(Game& g, const std::array<bool, 8>& taken) 
 void sendPickYourPosition(Game& g, std::uint16_t member) {
   netGame& n = net(g);
   const State& s = *g.state;
-  const int count = players(s);
+  const int count = netLoadPlayers(s);
   Bytes b = {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8)};
   n.offered = 0;
   for (int p = 0; p < count; ++p) {
     const Bytes rec = playerRecord(g, p);
     b.insert(b.end(), rec.begin(), rec.end());
-    if (s.Players[u(p)].Objective == kHuman && s.Players[u(p)].NetID == -1)
+    if (s.Players[u(p)].Objective == kNetLoadHuman && s.Players[u(p)].NetID == -1)
       n.offered = static_cast<std::uint8_t>(n.offered | (1u << p));
   }
   zelSendMessageStale(g, member, 32, b);
@@ -507,9 +507,9 @@ void takePickedPosition(Game& g, std::uint16_t from, std::int32_t picked) {
     logOnce(g, "netgame: a position picked by a member that was not asked is ignored");
     return;
   }
-  if (picked >= 0 && picked < players(s)) {
+  if (picked >= 0 && picked < netLoadPlayers(s)) {
     Player& p = s.Players[u(picked)];
-    if ((n.offered >> picked & 1) && p.Objective == kHuman && p.NetID == -1) {
+    if ((n.offered >> picked & 1) && p.Objective == kNetLoadHuman && p.NetID == -1) {
       p.NetID = static_cast<std::int16_t>(from);
     } else {
       logOnce(g, "netgame: a position that was not offered is ignored");
@@ -552,7 +552,7 @@ Result<bool> loadNetScreen(Game& g) {
   auto draw = [&g] { return drawWaitForNewJoinersScreen(g); };
   if (auto r = netFadeInto(g, draw); !r) return fail(r.error());
   int count = 0;
-  for (int p = 0; p < players(s); ++p) count += s.Players[u(p)].Objective == kHuman;
+  for (int p = 0; p < netLoadPlayers(s); ++p) count += s.Players[u(p)].Objective == kNetLoadHuman;
   n.netPlayerCount() = static_cast<std::uint8_t>(count);
   int matched = 1;
   for (;;) {
@@ -576,7 +576,7 @@ Result<bool> loadNetScreen(Game& g) {
       if (static_cast<int>(members.size()) == matched) {
         auto in = engine::getInput(e);
         if (!in) return fail(in.error());
-        if (*in != 0 && *in == scr(g).startF) {
+        if (*in != 0 && *in == netLoadScr(g).startF) {
           bool sure = true;
           if (matched < count) {
             auto yes = confirmationBox(
@@ -600,7 +600,7 @@ Result<bool> loadNetScreen(Game& g) {
 std::array<std::uint8_t, 96> loadedGameHeader(Game& g, std::vector<netSpan>& stale) {
   const State& s = *g.state;
   std::array<std::uint8_t, kHeaderSize> h{};
-  const int count = players(s);
+  const int count = netLoadPlayers(s);
   for (int p = 0; p < count; ++p)
     put32(&h[6 + 4 * u(p)],
           static_cast<std::uint32_t>(static_cast<std::int32_t>(s.Players[u(p)].NetID)));
@@ -619,17 +619,17 @@ Result<void> netStartLoadedGame(Game& g) {
   State& s = *g.state;
   if (g.e) g.e->f.AssignAutoFunction(noDraw, 2);
   int humans = 0;
-  for (int p = players(s) - 1; p >= 0; --p) {
+  for (int p = netLoadPlayers(s) - 1; p >= 0; --p) {
     Player& pl = s.Players[u(p)];
     if (pl.NetID != -1) {
-      pl.Objective = kHuman;
+      pl.Objective = kNetLoadHuman;
       ++humans;
-    } else if (pl.Objective == kHuman) {
+    } else if (pl.Objective == kNetLoadHuman) {
       makePlayerIntoAI(g, p);
     }
   }
   n.netPlayerCount() = static_cast<std::uint8_t>(humans);
-  for (int p = players(s) - 1; p >= 0; --p) doPlayerColonyCalculations(g, p);
+  for (int p = netLoadPlayers(s) - 1; p >= 0; --p) doPlayerColonyCalculations(g, p);
   if (n.nebulasAllowed() == 0) {
     s.NumNebulas = 0;
     for (auto& st : s.Stars) st.InNebula = 0;
@@ -638,7 +638,7 @@ Result<void> netStartLoadedGame(Game& g) {
   if (g.e) {
     engine::Engine& e = *g.e;
     if (auto r = reloadGenericNetInfo(g, 26); !r) return r;
-    scr(g).getting = false;
+    netLoadScr(g).getting = false;
     auto drawSend = [&g] { return drawSendGetNetInfoScreen(g); };
     if (auto r = netFadeInto(g, drawSend); !r) return r;
     e.f.AssignAutoFunction(drawSend, 2);
@@ -667,7 +667,7 @@ Result<bool> netPickPosition(Game& g) {
   netGame& n = net(g);
   const State& s = *g.state;
   std::array<bool, 8> taken{};
-  for (int p = 0; p < players(s); ++p) taken[u(p)] = s.Players[u(p)].NetID != -1;
+  for (int p = 0; p < netLoadPlayers(s); ++p) taken[u(p)] = s.Players[u(p)].NetID != -1;
   auto picked = chooseNetworkPlyrsScreen(g, taken);
   if (!picked) return fail(picked.error());
   engine::ClearFields(*g.e);
@@ -685,7 +685,7 @@ Result<void> netTakeLoadedGame(Game& g) {
   auto drawGet = [&g] { return drawSendGetNetInfoScreen(g); };
   if (g.e) {
     if (auto r = reloadGenericNetInfo(g, 31); !r) return r;
-    scr(g).getting = true;
+    netLoadScr(g).getting = true;
     g.e->f.AssignAutoFunction(drawGet, 2);
   }
   n.tempString = netRString(g, 167, "waiting ...");
@@ -713,9 +713,9 @@ Result<void> netTakeLoadedGame(Game& g) {
   State& s = *g.state;
   int humans = 0;
   s.PlayerNum = -1;
-  for (int p = 0; p < players(s); ++p) {
+  for (int p = 0; p < netLoadPlayers(s); ++p) {
     const Player& pl = s.Players[u(p)];
-    humans += pl.Objective == kHuman;
+    humans += pl.Objective == kNetLoadHuman;
     if (pl.NetID != -1 && pl.NetID == n.ownID()) s.PlayerNum = static_cast<std::int16_t>(p);
   }
   n.netPlayerCount() = static_cast<std::uint8_t>(humans);

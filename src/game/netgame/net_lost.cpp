@@ -39,18 +39,18 @@ constexpr std::size_t kPlayerSize = save::packedSize<Player>();
 constexpr std::size_t kDropOutSize = kPlayerSize + kMaxStars;
 constexpr std::size_t kPeerTextMax = 200;
 
-int players(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
-std::uint16_t member(std::int16_t id) { return static_cast<std::uint16_t>(id); }
+int netLostPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
+std::uint16_t netLostMember(std::int16_t id) { return static_cast<std::uint16_t>(id); }
 
 // The player whose machine has the member id; -1.
 int playerOfMember(Game& g, std::uint16_t id) {
   const State& s = *g.state;
-  for (int p = 0; p < players(s); ++p)
-    if (s.Players[u(p)].NetID != -1 && member(s.Players[u(p)].NetID) == id) return p;
+  for (int p = 0; p < netLostPlayers(s); ++p)
+    if (s.Players[u(p)].NetID != -1 && netLostMember(s.Players[u(p)].NetID) == id) return p;
   return -1;
 }
 
-bool onTurnHost(Game& g) { return net(g).turnHostID() == net(g).ownID(); }
+bool netLostOnTurnHost(Game& g) { return net(g).turnHostID() == net(g).ownID(); }
 
 std::string linkText(Game& g, const char* format) {
   const std::string& c = net(g).creator;
@@ -170,7 +170,7 @@ Bytes dropOutRecord(Game& g, int p) {
 void netSendDropOut(Game& g, int k, std::uint16_t d) {
   netGame& n = net(g);
   State& s = *g.state;
-  if (member(n.stateSenderID()) == d) n.stateSenderID() = -1;
+  if (netLostMember(n.stateSenderID()) == d) n.stateSenderID() = -1;
   s.Players[u(k)].NetID = -1;
   makePlayerIntoAI(g, k);
   Bytes frame = {static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(d >> 8), 55, 0};
@@ -247,17 +247,18 @@ Result<void> sendDropOutInfo(Game& g, int p, int message) {
       {static_cast<int>(kPlayerSize) + std::clamp<int>(s.NumStars, 0, kMaxStars),
        static_cast<int>(kDropOutSize)}};
   std::array<bool, kMaxPlayers> pending{};
-  for (int i = 0; i < players(s); ++i) pending[u(i)] = i != s.PlayerNum;
+  for (int i = 0; i < netLostPlayers(s); ++i) pending[u(i)] = i != s.PlayerNum;
   for (;;) {
     bool any = false;
-    for (int i = players(s) - 1; i >= 0; --i) {
+    for (int i = netLostPlayers(s) - 1; i >= 0; --i) {
       if (!pending[u(i)]) continue;
       any = true;
       const Player& pl = s.Players[u(i)];
       if (pl.NetID == -1 || !n.ep) {
         pending[u(i)] = false;
       } else if (n.announced(i)) {
-        zelSendMessageStale(g, member(pl.NetID), static_cast<std::uint16_t>(message), rec, stale);
+        zelSendMessageStale(g, netLostMember(pl.NetID), static_cast<std::uint16_t>(message), rec,
+                            stale);
         if (g.e) engine::ZelUpdate(*g.e);
         pending[u(i)] = false;
       } else {
@@ -297,7 +298,7 @@ void decodeDropOutTail(Game& g, int p) {
   n.netPlayerCount() = static_cast<std::uint8_t>(n.netPlayerCount() - 1);
   n.turnEnded(p) = 1;
   if (n.dropping) netLostFixups(g, p);
-  if (!onTurnHost(g)) return;
+  if (!netLostOnTurnHost(g)) return;
   if (n.ordersFrom() == p) {
     n.ordersFrom() = 255;
     if (n.dropping && n.netState() == kNetTakingOrders) {
@@ -338,11 +339,11 @@ void netLostFixups(Game& g, int p) {
     }
     for (int i = 0; i < kMaxPlayers; ++i) n.voteSent(i) = 255;
   }
-  if (n.chat && d == n.turnHostID() && !onTurnHost(g) && n.netState() != kNetMainPhase) {
+  if (n.chat && d == n.turnHostID() && !netLostOnTurnHost(g) && n.netState() != kNetMainPhase) {
     const bool incomplete = n.chunksDue() <= 0 || n.chunksIn() < n.chunksDue();
     if (n.netState() != kNetAwaitState || incomplete) n.restart = true;
   }
-  if (onTurnHost(g) && n.netState() >= kNetBattleFirst && n.netState() <= 34) {
+  if (netLostOnTurnHost(g) && n.netState() >= kNetBattleFirst && n.netState() <= 34) {
     for (int i = 0; i < 15; ++i) {
       if (i != p && n.sideOpponent(i) != p) continue;
       if (n.sideState(i) != kNetBattleFirst && n.sideState(i) != kNetMainPhase)

@@ -23,8 +23,8 @@ namespace starmantle::game {
 
 namespace {
 
-constexpr std::uint8_t kHuman = 100;
-constexpr std::size_t kPadded = 96;
+constexpr std::uint8_t kNetMessageHuman = 100;
+constexpr std::size_t kNetMessagePadded = 96;
 constexpr std::size_t kPlayerRecordSize = save::packedSize<Player>();
 constexpr int kNumRaces = 14;
 constexpr std::uint8_t kNoColor = 8;
@@ -44,9 +44,9 @@ class holdValue {
   T was_;
 };
 
-int numPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
+int netMessageNumPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
 
-std::uint16_t member(std::int16_t id) { return static_cast<std::uint16_t>(id); }
+std::uint16_t netMessageMember(std::int16_t id) { return static_cast<std::uint16_t>(id); }
 
 std::int16_t i16(ByteSpan p, std::size_t at) {
   return static_cast<std::int16_t>(base::loadU16(p.data() + at));
@@ -143,8 +143,8 @@ bool netFromSetupHost(Game& g, std::uint16_t from) {
 
 int netSenderPlayer(Game& g, std::uint16_t from) {
   const State& s = *g.state;
-  for (int p = numPlayers(s) - 1; p >= 0; --p)
-    if (member(s.Players[p].NetID) == from) return p;
+  for (int p = netMessageNumPlayers(s) - 1; p >= 0; --p)
+    if (netMessageMember(s.Players[p].NetID) == from) return p;
   return -1;
 }
 
@@ -184,7 +184,7 @@ bool zelSendMessageStale(Game& g, std::uint16_t to, std::uint16_t number, ByteSp
     stale = kZeroSpan;
   }
   netPump(g);
-  const std::uint16_t own = member(n.ownID());
+  const std::uint16_t own = netMessageMember(n.ownID());
   if (to == own) {
     receiveMessageStale(g, own, number, payload, stale);
     return true;
@@ -193,11 +193,11 @@ bool zelSendMessageStale(Game& g, std::uint16_t to, std::uint16_t number, ByteSp
   if (to == kNetEveryone) {
     int others = 0;
     std::uint16_t only = 0;
-    for (int p = 0; p < numPlayers(s); ++p) {
+    for (int p = 0; p < netMessageNumPlayers(s); ++p) {
       const std::int16_t id = s.Players[p].NetID;
-      if (id == -1 || member(id) == own) continue;
+      if (id == -1 || netMessageMember(id) == own) continue;
       ++others;
-      only = member(id);
+      only = netMessageMember(id);
     }
     if (others == 0) return true;
     if (others == 1) to = only;
@@ -212,9 +212,9 @@ bool zelSendMessageStale(Game& g, std::uint16_t to, std::uint16_t number, ByteSp
     one(to);
     return true;
   }
-  for (int p = numPlayers(s) - 1; p >= 0; --p) {
+  for (int p = netMessageNumPlayers(s) - 1; p >= 0; --p) {
     const std::int16_t id = g.state->Players[p].NetID;
-    if (id > 0 && member(id) != own) one(member(id));
+    if (id > 0 && netMessageMember(id) != own) one(netMessageMember(id));
   }
   return true;
 }
@@ -282,7 +282,7 @@ void mainReceiveMessage(Game& g, int player, std::uint16_t from, std::uint16_t n
   if (!receiveListed(number)) return;
   if (player == -1 && needsPlayer(number)) return;
   Bytes padded(payload.begin(), payload.end());
-  if (padded.size() < kPadded) padded.resize(kPadded, 0);
+  if (padded.size() < kNetMessagePadded) padded.resize(kNetMessagePadded, 0);
   mainReceiveCase(g, number, player, from, padded, payload.size());
 }
 
@@ -328,7 +328,7 @@ bool mainReceiveCase(Game& g, int number, int player, std::uint16_t from, ByteSp
       n.recordIn(player) = 1;
       setPlayerRecord(g, player, own);
       const std::uint8_t color = s.Players[sender].Color;
-      for (int q = 0; q < numPlayers(s); ++q) {
+      for (int q = 0; q < netMessageNumPlayers(s); ++q) {
         if (q != player && s.Players[q].Color == color) {
           s.Players[sender].Color = kNoColor;
           break;
@@ -504,14 +504,16 @@ bool mainReceiveCase(Game& g, int number, int player, std::uint16_t from, ByteSp
 namespace {
 
 bool hasBit(std::uint8_t mask, int p) { return (mask >> p) & 1; }
-void clearBit(std::uint8_t& mask, int p) { mask = static_cast<std::uint8_t>(mask & ~(1u << p)); }
+void netMessageClearBit(std::uint8_t& mask, int p) {
+  mask = static_cast<std::uint8_t>(mask & ~(1u << p));
+}
 
 // One turn of the rotation: player p's machine gets at most one message.
 void servePlayer(Game& g, int p) {
   netGame& n = net(g);
   State& s = *g.state;
   const Player& pl = s.Players[static_cast<std::size_t>(p)];
-  const std::uint16_t to = member(pl.NetID);
+  const std::uint16_t to = netMessageMember(pl.NetID);
   const int me = s.PlayerNum;
   bool sent = false;
   auto send = [&](std::uint16_t dest, std::uint16_t number, ByteSpan payload,
@@ -525,37 +527,38 @@ void servePlayer(Game& g, int p) {
     if (pl.NetID != -1) send(to, 54, {});
   }
   if (!sent && hasBit(n.aiWaitDue(), p)) {
-    clearBit(n.aiWaitDue(), p);
+    netMessageClearBit(n.aiWaitDue(), p);
     const std::uint8_t c[1] = {n.aiTarget(p)};
     send(to, 7, c);
   }
-  for (int i = numPlayers(s) - 1; i >= 0; --i) {
+  for (int i = netMessageNumPlayers(s) - 1; i >= 0; --i) {
     if (!hasBit(n.aiRecordDue(i), p)) continue;
-    if (!sent && p != me && p != n.aiLastTalker(i) && pl.Objective == kHuman && n.announced(p)) {
+    if (!sent && p != me && p != n.aiLastTalker(i) && pl.Objective == kNetMessageHuman &&
+        n.announced(p)) {
       std::vector<netSpan> stale;
       const Bytes rec = netTalkRecord(g, i, stale);
       send(to, 34, rec, stale);
     }
-    clearBit(n.aiRecordDue(i), p);
+    netMessageClearBit(n.aiRecordDue(i), p);
   }
   if (!sent && hasBit(n.aiGrantDue(), p)) {
     const std::uint8_t c = n.aiTarget(p);
     if (!hasBit(n.aiRecordDue(c), p)) {
-      clearBit(n.aiGrantDue(), p);
+      netMessageClearBit(n.aiGrantDue(), p);
       const std::uint8_t b[1] = {c};
       send(to, 6, b);
     }
   }
   if (!sent && hasBit(n.aiDoneDue(), p)) {
-    clearBit(n.aiDoneDue(), p);
+    netMessageClearBit(n.aiDoneDue(), p);
     const std::uint8_t c[1] = {n.aiTarget(p)};
     send(to, 9, c);
   }
   if (!sent && hasBit(n.refuseDue(), p)) {
-    clearBit(n.refuseDue(), p);
+    netMessageClearBit(n.refuseDue(), p);
     send(to, 29, {});
   }
-  if (!sent && p != me && pl.Objective == kHuman && me >= 0 && me < kMaxPlayers) {
+  if (!sent && p != me && pl.Objective == kNetMessageHuman && me >= 0 && me < kMaxPlayers) {
     const std::uint8_t mine = n.vote(me);
     if (n.voteSent(p) != mine) {
       const auto v =
@@ -593,8 +596,8 @@ void servePlayer(Game& g, int p) {
   if (!sent && n.recordDue() != 255) {
     n.recordDue() = 255;
     const int partner = n.dipPartner();
-    if (partner < numPlayers(s) && me >= 0 && me < kMaxPlayers) {
-      send(member(s.Players[partner].NetID), 68, playerRecord(g, me));
+    if (partner < netMessageNumPlayers(s) && me >= 0 && me < kMaxPlayers) {
+      send(netMessageMember(s.Players[partner].NetID), 68, playerRecord(g, me));
     } else {
       logOnce(g, "netgame: a record due to no player is not sent");
     }
@@ -610,7 +613,7 @@ void zelNetUpdate(Game& g) {
   holdValue<bool> hold(n.inUpdate, true);
   netUpdate(g);
   if (!n.netLive()) return;
-  const int players = numPlayers(*g.state);
+  const int players = netMessageNumPlayers(*g.state);
   const int p = players > 0 ? n.turn % players : 0;
   if (g.e) engine::ZelUpdate(*g.e);
   ++n.turn;

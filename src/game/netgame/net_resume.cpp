@@ -33,14 +33,14 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint8_t kHuman = 100;
+constexpr std::uint8_t kNetResumeHuman = 100;
 constexpr int kResumeSlot = 9;
 
-int players(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
-std::uint16_t member(std::int16_t id) { return static_cast<std::uint16_t>(id); }
+int netResumePlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
+std::uint16_t netResumeMember(std::int16_t id) { return static_cast<std::uint16_t>(id); }
 
 bool isMember(const std::vector<std::uint16_t>& users, std::int16_t id) {
-  return std::ranges::find(users, member(id)) != users.end();
+  return std::ranges::find(users, netResumeMember(id)) != users.end();
 }
 
 std::string joined(const std::vector<std::string>& names, const char* none) {
@@ -132,9 +132,9 @@ std::vector<std::string> netLostNames(Game& g) {
   std::vector<std::string> out;
   if (!n.ep) return out;
   const auto users = n.ep->Users();
-  for (int p = 0; p < players(s); ++p) {
+  for (int p = 0; p < netResumePlayers(s); ++p) {
     const Player& pl = s.Players[u(p)];
-    if (pl.NetID != -1 && pl.Objective == kHuman && !isMember(users, pl.NetID))
+    if (pl.NetID != -1 && pl.Objective == kNetResumeHuman && !isMember(users, pl.NetID))
       out.push_back(netWho(g, p));
   }
   return out;
@@ -144,9 +144,9 @@ std::vector<std::string> netLostNamesNow(Game& g) {
   if (!netInjector(g)) return net(g).resume.lost;
   const State& s = *g.state;
   std::vector<std::string> out;
-  for (int p = 0; p < players(s); ++p) {
+  for (int p = 0; p < netResumePlayers(s); ++p) {
     const Player& pl = s.Players[u(p)];
-    if (pl.Objective == kHuman && pl.NetID == -1) out.push_back(netWho(g, p));
+    if (pl.Objective == kNetResumeHuman && pl.NetID == -1) out.push_back(netWho(g, p));
   }
   return out;
 }
@@ -208,11 +208,11 @@ std::vector<std::uint16_t> netResumeFreeLost(Game& g) {
   State& s = *g.state;
   std::vector<std::uint16_t> m;
   if (n.ep) m = n.ep->Users();
-  for (int p = 0; p < players(s); ++p) {
+  for (int p = 0; p < netResumePlayers(s); ++p) {
     Player& pl = s.Players[u(p)];
     if (pl.NetID == -1 || isMember(m, pl.NetID)) continue;
     if (n.ep) {
-      if (std::string name = n.ep->UserName(member(pl.NetID)); !name.empty())
+      if (std::string name = n.ep->UserName(netResumeMember(pl.NetID)); !name.empty())
         n.resume.owner[u(p)] = std::move(name);
     }
     pl.NetID = -1;
@@ -226,15 +226,15 @@ void netResumeAsk(Game& g, std::uint16_t d) {
   const std::string name = n.ep ? n.ep->UserName(d) : std::string();
   int back = -1;
   if (!name.empty()) {
-    for (int p = players(s) - 1; p >= 0 && back == -1; --p)
+    for (int p = netResumePlayers(s) - 1; p >= 0 && back == -1; --p)
       if (s.Players[u(p)].NetID == -1 && lowerEqual(n.resume.owner[u(p)], name)) back = p;
   }
   // A player who comes back may take only his own place.
   std::vector<int> reserved;
   if (back != -1) {
-    for (int p = 0; p < players(s); ++p) {
+    for (int p = 0; p < netResumePlayers(s); ++p) {
       Player& pl = s.Players[u(p)];
-      if (p == back || pl.Objective != kHuman || pl.NetID != -1) continue;
+      if (p == back || pl.Objective != kNetResumeHuman || pl.NetID != -1) continue;
       pl.NetID = kNetReserved;
       reserved.push_back(p);
     }
@@ -297,15 +297,16 @@ Result<void> netResumeHost(Game& g) {
   n.nebulasAllowed() = 1;
   if (auto r = showWaitingScreen(g); !r) return r;
   int h = 0;
-  for (int p = 0; p < players(loaded); ++p) h += loaded.Players[u(p)].Objective == kHuman;
+  for (int p = 0; p < netResumePlayers(loaded); ++p)
+    h += loaded.Players[u(p)].Objective == kNetResumeHuman;
   n.netPlayerCount() = static_cast<std::uint8_t>(h);
   for (;;) {
     if (!netInjector(g)) throw netResume{};
     const auto m = netResumeFreeLost(g);
     int held = 0;
-    for (int p = 0; p < players(loaded); ++p) {
+    for (int p = 0; p < netResumePlayers(loaded); ++p) {
       const Player& pl = loaded.Players[u(p)];
-      held += pl.Objective == kHuman && pl.NetID != -1;
+      held += pl.Objective == kNetResumeHuman && pl.NetID != -1;
     }
     if (n.pickingJoiner() != -1 && std::ranges::find(m, n.pickingJoiner()) == m.end())
       n.pickingJoiner() = -1;

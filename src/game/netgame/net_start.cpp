@@ -44,13 +44,13 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint8_t kHuman = 100;
-constexpr std::uint8_t kNoColor = 8;
+constexpr std::uint8_t kNetStartHuman = 100;
+constexpr std::uint8_t kNetStartNoColor = 8;
 constexpr std::uint8_t kNoRace = 14;
 constexpr int kSettingsPlayers = 213;
-constexpr std::size_t kHeaderSize = 96;
+constexpr std::size_t kNetStartHeaderSize = 96;
 
-netScreen& scr(Game& g) { return *net(g).netScr; }
+netScreen& netStartScr(Game& g) { return *net(g).netScr; }
 
 Player& own(Game& g) { return g.state->Players[static_cast<std::size_t>(g.state->PlayerNum & 7)]; }
 
@@ -207,12 +207,13 @@ Result<void> reloadWaitingForJoinersScreen(Game& g) {
   if (auto r = reloadGenericNetInfo(g, 15); !r) return r;
   auto startPic = cached(g, kNetArchive, 16);
   if (!startPic) return fail(startPic.error());
-  scr(g).startPic = *startPic;
+  netStartScr(g).startPic = *startPic;
   engine::ClearFields(e);
-  auto start = engine::AddButtonField(e, scr(g).x + 158, scr(g).y + 106, "", scr(g).startPic.get(),
+  auto start = engine::AddButtonField(e, netStartScr(g).x + 158, netStartScr(g).y + 106, "",
+                                      netStartScr(g).startPic.get(),
                                       g.exe->cstring(kMpKeyStart).substr(0, 1), 40);
   if (!start) return fail(start.error());
-  scr(g).startF = *start;
+  netStartScr(g).startF = *start;
   e.f.AssignAutoFunction([&g] { return drawWaitForNewJoinersScreen(g); }, 2);
   return {};
 }
@@ -231,7 +232,7 @@ Result<void> drawNetFrame(Game& g) {
 }
 
 Result<void> drawNetAnimation(Game& g) {
-  netScreen& s = scr(g);
+  netScreen& s = netStartScr(g);
   gfx::Picture& a = *s.anim;
   ++s.frame;
   for (int f = 0; f < s.frame; ++f) {
@@ -244,7 +245,7 @@ Result<void> drawNetAnimation(Game& g) {
 
 Result<void> drawJoinNetScreen(Game& g) {
   engine::Engine& e = *g.e;
-  netScreen& s = scr(g);
+  netScreen& s = netStartScr(g);
   e.V.SetPageOff();
   if (engine::FadePercent(e) > 0 || s.first) {
     if (auto r = drawNetBack(g); !r) return r;
@@ -259,13 +260,13 @@ Result<void> drawJoinNetScreen(Game& g) {
 
 void netTextColors(Game& g) {
   g.zelFontColorsOffset = 242;
-  const int style = net(g).netScr ? scr(g).style : 4;
+  const int style = net(g).netScr ? netStartScr(g).style : 4;
   g.e->text->P.SetStyle(style, fontColors2(g, static_cast<std::int16_t>(style), 156, 248));
 }
 
 Result<void> drawWaitForNewJoinersScreen(Game& g) {
   netGame& n = net(g);
-  netScreen& s = scr(g);
+  netScreen& s = netStartScr(g);
   g.e->V.SetPageOff();
   if (auto r = drawNetBack(g); !r) return r;
   if (auto r = drawNetAnimation(g); !r) return r;
@@ -280,7 +281,7 @@ Result<void> drawWaitForNewJoinersScreen(Game& g) {
 
 Result<void> drawWaitForRaceInfoScreen(Game& g) {
   netGame& n = net(g);
-  netScreen& s = scr(g);
+  netScreen& s = netStartScr(g);
   g.e->V.SetPageOff();
   if (auto r = drawNetBack(g); !r) return r;
   if (auto r = drawNetAnimation(g); !r) return r;
@@ -294,7 +295,7 @@ Result<void> drawWaitForRaceInfoScreen(Game& g) {
 
 Result<void> drawSendGetNetInfoScreen(Game& g) {
   netGame& n = net(g);
-  netScreen& s = scr(g);
+  netScreen& s = netStartScr(g);
   g.e->V.SetPageOff();
   if (auto r = drawNetBack(g); !r) return r;
   if (auto r = drawNetAnimation(g); !r) return r;
@@ -308,7 +309,7 @@ std::array<std::uint8_t, 96> netGameHeader(Game& g, std::span<const std::uint16_
                                            int count) {
   netGame& n = net(g);
   State& s = *g.state;
-  std::array<std::uint8_t, kHeaderSize> h{};
+  std::array<std::uint8_t, kNetStartHeaderSize> h{};
   auto put32 = [&h](std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
       h[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -344,9 +345,9 @@ void netDrawBannerColors(Game& g) {
   const int players = std::clamp<int>(s.NumPlayers, 0, kMaxPlayers);
   std::array<bool, 8> used{};
   for (int p = 0; p < players; ++p)
-    if (s.Players[p].Color != kNoColor) used[s.Players[p].Color & 7] = true;
+    if (s.Players[p].Color != kNetStartNoColor) used[s.Players[p].Color & 7] = true;
   for (int p = 0; p < players; ++p) {
-    if (s.Players[p].Color != kNoColor) continue;
+    if (s.Players[p].Color != kNetStartNoColor) continue;
     int choice = -1, k = 0;
     for (int c = 7; c >= 0; --c) {
       if (used[static_cast<std::size_t>(c)]) continue;
@@ -501,16 +502,17 @@ Result<bool> startNetScreen(Game& g) {
   }
   clearClaims(g);
   n.netState() = kNetHostRaces;
-  for (auto& p : s.Players) p.Color = kNoColor;
+  for (auto& p : s.Players) p.Color = kNetStartNoColor;
 
   engine::ClearFields(e);
   auto chose = raceSelectionScreen(g, s.PlayerNum);
   if (!chose) return fail(chose.error());
   n.colorDue(s.PlayerNum) = 1;
-  own(g).Objective = kHuman;
+  own(g).Objective = kNetStartHuman;
   engine::ZelUpdate(e);
   const std::string build = netBuildDate(g, kBuildDateSent);
-  const netSpan stale[1] = {{static_cast<int>(47 + build.size()), static_cast<int>(kHeaderSize)}};
+  const netSpan stale[1] = {
+      {static_cast<int>(47 + build.size()), static_cast<int>(kNetStartHeaderSize)}};
   zelSendMessageStale(g, kNetEveryone, 0, header, stale);
 
   // Waiting for the players' records.
@@ -541,7 +543,7 @@ Result<bool> startNetScreen(Game& g) {
 
   engine::ClearFields(e);
   if (auto r = reloadGenericNetInfo(g, 26); !r) return fail(r.error());
-  scr(g).getting = false;
+  netStartScr(g).getting = false;
   auto drawSend = [&g] { return drawSendGetNetInfoScreen(g); };
   if (auto r = netFadeInto(g, drawSend); !r) return fail(r.error());
   e.f.AssignAutoFunction(drawSend, 2);
@@ -569,7 +571,7 @@ Result<bool> netSelectRace(Game& g) {
   engine::ClearFields(e);
   auto chose = raceSelectionScreen(g, s.PlayerNum);
   if (!chose) return fail(chose.error());
-  own(g).Objective = kHuman;
+  own(g).Objective = kNetStartHuman;
 
   engine::ClearFields(e);
   auto drawWait = [&g] { return drawJoinNetScreen(g); };
@@ -585,7 +587,7 @@ Result<bool> netSelectRace(Game& g) {
   }
 
   if (auto r = reloadGenericNetInfo(g, 31); !r) return fail(r.error());
-  scr(g).getting = true;
+  netStartScr(g).getting = true;
   n.tempString = netRString(g, 167, "waiting ...");
   auto drawGet = [&g] { return drawSendGetNetInfoScreen(g); };
   if (auto r = drawGet(); !r) return fail(r.error());

@@ -45,13 +45,13 @@ int me(Game& g) { return g.state->PlayerNum; }
 bool empirePlayer(Game& g, int p) { return p >= 0 && p < kMaxPlayers && p < g.state->NumPlayers; }
 
 // The machine of player p; a side that is no player has none.
-std::optional<std::uint16_t> machineOf(Game& g, int p) {
+std::optional<std::uint16_t> netTacticalMachineOf(Game& g, int p) {
   if (!empirePlayer(g, p)) return std::nullopt;
   return static_cast<std::uint16_t>(g.state->player(p).NetID);
 }
 
 void sendTo(Game& g, int player, int number, ByteSpan payload) {
-  const auto to = machineOf(g, player);
+  const auto to = netTacticalMachineOf(g, player);
   if (!to) {
     logOnce(g,
             fmt::format("netgame: tactical message {} to side {}, which is no player, is not sent",
@@ -76,7 +76,7 @@ void must(const Result<void>& r) {
   if (!r) raiseRunError(r.error());
 }
 
-bool shown(Game& g) { return g.e && tacticalOf(g).scr && combatScreenOf(g) != nullptr; }
+bool netTacticalShown(Game& g) { return g.e && tacticalOf(g).scr && combatScreenOf(g) != nullptr; }
 
 // One frame of a wait on the battle screen: the battle and the waiting line.
 void drawWaiting(Game& g) {
@@ -121,7 +121,8 @@ std::int16_t board(Game& g, int target, int troops, int kind) {
   }
   const int cloak = t.u8(tsDeviceState);
   if (cloak == 1 || cloak == 4) {
-    if (shown(g) && tc.onScreen == 1 && tc.superFast == 0) drawCloak(g, tc.cur, cloak == 1 ? 2 : 5);
+    if (netTacticalShown(g) && tc.onScreen == 1 && tc.superFast == 0)
+      drawCloak(g, tc.cur, cloak == 1 ? 2 : 5);
     t.set8(tsDeviceState, cloak == 1 ? 2 : 6);
   }
   t.set8(tsTurnFlags, t.u8(tsTurnFlags) | kSentMarines);
@@ -228,7 +229,7 @@ void waitUntilNetOpponentFinished(Game& g, int redraw) {
   sendValue(g, opponent, kTacBarrierMessage, opponent);
   while (nt.done == 0) {
     netLostOpponent(g, opponent);
-    if (redraw != 0 && shown(g)) {
+    if (redraw != 0 && netTacticalShown(g)) {
       drawWaiting(g);
     } else {
       must(netWait(g));
@@ -251,14 +252,14 @@ std::int16_t performTacticalAction(Game& g, int code, int a, int b, int c) {
       return nextShipFrom(g, false);
     case kTacMissileWarning: {
       const std::int16_t r = tacticalReplayAction(g, code, a, b, c);
-      if (shown(g)) {
+      if (netTacticalShown(g)) {
         must(addTacticalCombatFields(g));
         assignCombatGrids(g, tc.cur);
       }
       return r;
     }
     case kTacAutoCombat:
-      if (shown(g)) {
+      if (netTacticalShown(g)) {
         engine::Engine& e = *g.e;
         engine::ClearFields(e);
         auto id = engine::AddHiddenField(e, 0, 0, 639, 479, g.exe->cstring(kAutoHotKey), 0);
@@ -284,7 +285,7 @@ int netTacticalReplay(Game& g, int) {
     netLostOpponent(g, opponent);
     if (g.e) engine::MarkTime(*g.e);
     const std::int64_t in = poll(g);
-    if (shown(g)) {
+    if (netTacticalShown(g)) {
       const std::int64_t autoField = combatScreenOf(g)->autoField;
       if (autoField > 0 && in == autoField) toggleAutoCombatFlags(g);
       g.e->V.SetPageOff();
@@ -297,7 +298,7 @@ int netTacticalReplay(Game& g, int) {
     if (g.e) must(engine::ReleaseTime(*g.e, 1));
   }
   const std::array<std::uint8_t, kMsgSize> m = nt.msg;
-  if (shown(g)) must(snapCenterCombatScreen(g, at16(m, 0) + 16, at16(m, 2) + 9));
+  if (netTacticalShown(g)) must(snapCenterCombatScreen(g, at16(m, 0) + 16, at16(m, 2) + 9));
   g.state->Random.Set(static_cast<std::uint32_t>(static_cast<std::uint16_t>(at16(m, 4))) |
                       static_cast<std::uint32_t>(static_cast<std::uint16_t>(at16(m, 6))) << 16);
   nt.msg.fill(0);

@@ -46,7 +46,7 @@ constexpr int kGreeting = 128;
 
 diplomacyScreenState& dip(Game& g) { return dipScreen(g); }
 diplomacyNet& talk(Game& g) { return dipScreen(g).net; }
-int me(Game& g) { return g.state->PlayerNum; }
+int netTalkMe(Game& g) { return g.state->PlayerNum; }
 bool isApp(int a) { return a >= 0 && a < kApplications; }
 bool isStar(Game& g, int s) { return s >= 0 && s < std::min<int>(g.state->NumStars, kMaxStars); }
 bool isPlayer(Game& g, int p) {
@@ -106,7 +106,7 @@ void closeChat(Game& g) { talk(g).chatMode = false; }
 }  // namespace
 
 bool netTalkPacketValid(Game& g, int from, const std::array<std::uint8_t, 8>& pkt) {
-  const int mine = me(g);
+  const int mine = netTalkMe(g);
   const int t = pkt[0], l = pkt[1];
   if (!isPlayer(g, from) || from == mine || from != net(g).dipPartner()) return false;
   if (!((t == mine && l == from) || (t == from && l == mine))) return false;
@@ -462,7 +462,7 @@ Result<bool> netHumanNeedBetterOffer(Game& g, int talker, int listener, int chos
     const std::string format = g.exe->cstring(kAppLine);
     std::vector<std::string> rows;
     for (std::size_t i = 0; i < std::min<std::size_t>(apps.size(), 8); ++i) {
-      auto name = technologyApplicationsName(g, apps[i], me(g));
+      auto name = technologyApplicationsName(g, apps[i], netTalkMe(g));
       if (!name) return fail(name.error());
       rows.push_back(cSprintf(format, {*name}));
     }
@@ -791,7 +791,7 @@ Result<void> getNetDiplomacyChoices(Game& g) {
   t.chatMsg.fill(0);
   d.message.clear();
   d.response = 0;
-  const int mine = me(g);
+  const int mine = netTalkMe(g);
   const int other = t.talker == mine ? t.listener : t.talker;
   if (auto r = getListenModeMessage(g, other); !r) return r;
   post(g, other, other, mine, t.argument(), kTalkSynch, -1);

@@ -32,24 +32,24 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint8_t kHuman = 100;
+constexpr std::uint8_t kNetTurnHuman = 100;
 constexpr std::uint8_t kNoVote = 255;
-constexpr std::size_t kPlayerSize = save::packedSize<Player>();
-constexpr std::size_t kStarsAt = 5 + kPlayerSize;
-constexpr std::size_t kStarSize = 24;
+constexpr std::size_t kNetTurnPlayerSize = save::packedSize<Player>();
+constexpr std::size_t kStarsAt = 5 + kNetTurnPlayerSize;
+constexpr std::size_t kNetTurnStarSize = 24;
 constexpr std::uint8_t kShipGone = 5;
 constexpr int kEndCinematicLost = 363;
 constexpr int kTurnSound = 51;
-constexpr int kResumeSlot = 9;
+constexpr int kNetTurnResumeSlot = 9;
 static_assert(kStarsAt == 3758);
 
-int players(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
-std::uint16_t member(std::int16_t id) { return static_cast<std::uint16_t>(id); }
+int netTurnPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
+std::uint16_t netTurnMember(std::int16_t id) { return static_cast<std::uint16_t>(id); }
 Player& ownPlayer(Game& g) { return g.state->Players[u(g.state->PlayerNum & 7)]; }
-bool isHuman(const Player& p) { return p.Objective == kHuman; }
+bool isHuman(const Player& p) { return p.Objective == kNetTurnHuman; }
 bool ownEliminated(Game& g) { return ownPlayer(g).Eliminated != 0; }
 
-void zelUpdate(Game& g) {
+void netTurnZelUpdate(Game& g) {
   if (g.e) engine::ZelUpdate(*g.e);
 }
 
@@ -158,7 +158,7 @@ int netElectedPlayer(Game& g) {
   State& s = *g.state;
   netGame& n = net(g);
   int candidate = -1;
-  for (int p = players(s) - 1; p >= 0; --p) {
+  for (int p = netTurnPlayers(s) - 1; p >= 0; --p) {
     if (!isHuman(s.Players[u(p)])) continue;
     const std::uint8_t v = n.vote(p);
     if (candidate == -1) candidate = v;
@@ -222,7 +222,7 @@ Result<bool> netElectAndPlay(Game& g) {
   netGame& n = net(g);
   const int me = s.PlayerNum & 7;
   try {
-    for (int i = players(s) - 1; i >= 0; --i) {
+    for (int i = netTurnPlayers(s) - 1; i >= 0; --i) {
       const Player& p = s.Players[u(i)];
       if (isHuman(p) && i != me && p.NetID != -1) {
         const auto v = static_cast<std::uint32_t>(
@@ -230,7 +230,7 @@ Result<bool> netElectAndPlay(Game& g) {
         const std::uint8_t b[5] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
                                    static_cast<std::uint8_t>(v >> 16),
                                    static_cast<std::uint8_t>(v >> 24), 1};
-        zelSendMessageStale(g, member(p.NetID), 4, b);
+        zelSendMessageStale(g, netTurnMember(p.NetID), 4, b);
       }
       if (auto r = pass(g); !r) return fail(r.error());
     }
@@ -258,7 +258,7 @@ Result<void> hostNextTurn(Game& g) {
   const int me = s.PlayerNum & 7;
   n.dismissed.fill(0);
   n.ordersIn() = 0;
-  for (int i = players(s) - 1; i >= 0; --i) {
+  for (int i = netTurnPlayers(s) - 1; i >= 0; --i) {
     const Player& p = s.Players[u(i)];
     if (!isHuman(p) || i == me || p.Eliminated) {
       ++n.ordersIn();
@@ -268,7 +268,7 @@ Result<void> hostNextTurn(Game& g) {
   n.netState() = n.ordersIn() < s.NumPlayers ? kNetAwaitOrders : kNetOrdersIn;
   while (n.netState() != kNetOrdersIn) {
     int from = -1;
-    for (int i = 0; i < players(s) && from == -1; ++i) {
+    for (int i = 0; i < netTurnPlayers(s) && from == -1; ++i) {
       if (n.turnEnded(i) && n.ordersReady(i)) {
         n.ordersReady(i) = 0;
         from = i;
@@ -281,7 +281,7 @@ Result<void> hostNextTurn(Game& g) {
     if (from == -1) continue;
     n.ordersFrom() = static_cast<std::uint8_t>(from);
     n.netState() = kNetTakingOrders;
-    zelSendMessageStale(g, member(s.Players[u(from)].NetID), 12, {});
+    zelSendMessageStale(g, netTurnMember(s.Players[u(from)].NetID), 12, {});
     while (n.netState() == kNetTakingOrders) {
       if (auto r = pass(g); !r) return r;
     }
@@ -311,18 +311,18 @@ Result<void> hostNextTurn(Game& g) {
 
   n.stateSenderID() = n.ownID();
   netInitHostElection(g);
-  for (int i = players(s) - 1; i >= 0; --i) {
+  for (int i = netTurnPlayers(s) - 1; i >= 0; --i) {
     Player& p = s.Players[u(i)];
     if (i == me || p.NetID == -1 || !p.Eliminated) continue;
-    zelSendMessageStale(g, member(p.NetID), 59, {});
+    zelSendMessageStale(g, netTurnMember(p.NetID), 59, {});
     p.Objective = 0;
     p.NetID = -1;
     n.netPlayerCount() = static_cast<std::uint8_t>(n.netPlayerCount() - 1);
-    zelUpdate(g);
+    netTurnZelUpdate(g);
   }
   if (auto r = broadcastGameDataDifferential(g, false); !r) return r;
   netCheckState(g);
-  if (g.gameType == 2) n.resume.start = encodeSave(g, kResumeSlot);
+  if (g.gameType == 2) n.resume.start = encodeSave(g, kNetTurnResumeSlot);
   if (!ownEliminated(g)) {
     n.announced(me) = 1;
     for (int p = 0; p < kMaxPlayers; ++p) {
@@ -339,13 +339,13 @@ Result<void> hostNextTurn(Game& g) {
 Result<void> clientNextTurn(Game& g) {
   State& s = *g.state;
   netGame& n = net(g);
-  zelSendMessageStale(g, member(n.turnHostID()), 11, {});
+  zelSendMessageStale(g, netTurnMember(n.turnHostID()), 11, {});
   while (n.netState() == kNetVoting) {
     if (auto r = pass(g); !r) return r;
   }
   auto talksDue = [&] {
-    for (int c = 0; c < players(s); ++c)
-      if (n.aiRecordDue(c) & ((1u << players(s)) - 1)) return true;
+    for (int c = 0; c < netTurnPlayers(s); ++c)
+      if (n.aiRecordDue(c) & ((1u << netTurnPlayers(s)) - 1)) return true;
     return false;
   };
   while (talksDue()) {
@@ -362,7 +362,7 @@ Result<void> clientNextTurn(Game& g) {
   }
   decodeBroadcastGameDataDifferential(g, n.recvBytes(), false);
   netCheckState(g);
-  if (g.gameType == 2) n.resume.start = encodeSave(g, kResumeSlot);
+  if (g.gameType == 2) n.resume.start = encodeSave(g, kNetTurnResumeSlot);
   n.recv.clear();
   n.chunksDue() = 0;
   backToMainPhase(g);
@@ -378,7 +378,7 @@ Bytes buildGameOrders(Game& g) {
   put32(b, s.Stardate);
   b.push_back(static_cast<std::uint8_t>(p));
   putRecord(b, s.Players[u(p)]);
-  zelUpdate(g);
+  netTurnZelUpdate(g);
   const int stars = std::clamp<int>(s.NumStars, 0, kMaxStars);
   for (int i = 0; i < stars; ++i) {
     const Star& st = s.Stars[u(i)];
@@ -399,7 +399,7 @@ Bytes buildGameOrders(Game& g) {
     put32(b, static_cast<std::uint32_t>(static_cast<std::int32_t>(st.Officer[u(p)])));
     b.push_back(static_cast<std::uint8_t>(st.SurrenderTo[u(p)]));
   }
-  zelUpdate(g);
+  netTurnZelUpdate(g);
   put16(b, s.NumColonies);
   for (int i = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; i >= 0; --i) {
     if (s.Colonies[u(i)].Owner != p) continue;
@@ -407,7 +407,7 @@ Bytes buildGameOrders(Game& g) {
     putRecord(b, s.Colonies[u(i)]);
   }
   put16(b, -1);
-  zelUpdate(g);
+  netTurnZelUpdate(g);
   put16(b, s.NumShips);
   for (int i = 0; i < std::clamp<int>(s.NumShips, 0, kMaxShips); ++i) {
     const Ship& sh = s.Ships[u(i)];
@@ -416,7 +416,7 @@ Bytes buildGameOrders(Game& g) {
     putRecord(b, sh);
   }
   put16(b, -1);
-  zelUpdate(g);
+  netTurnZelUpdate(g);
   for (int i = 0; i < kMaxLeaders; ++i) {
     const Leader& l = s.Leaders[u(i)];
     if (l.Owner != p && !n.dismissed[u(i)]) continue;
@@ -425,7 +425,7 @@ Bytes buildGameOrders(Game& g) {
   }
   put16(b, -1);
   n.dismissed.fill(0);
-  zelUpdate(g);
+  netTurnZelUpdate(g);
   return b;
 }
 
@@ -433,12 +433,12 @@ Result<void> sendGameOrders(Game& g) {
   netGame& n = net(g);
   const Bytes image = buildGameOrders(g);
   const std::size_t chunks = (image.size() + kNetChunk - 1) / kNetChunk;
-  const auto to = member(n.turnHostID());
+  const auto to = netTurnMember(n.turnHostID());
   Bytes count;
   put16(count, static_cast<std::int32_t>(chunks));
   zelSendMessageStale(g, to, 13, count);
   for (std::size_t k = 0; k < chunks; ++k) {
-    zelUpdate(g);
+    netTurnZelUpdate(g);
     if (k + 1 == chunks) {
       n.netState() = kNetBattleFirst;
       n.mem[388] = 255;
@@ -467,14 +467,14 @@ void decodeGameOrders(Game& g, ByteSpan image) {
   const std::uint8_t bit = static_cast<std::uint8_t>(1u << p);
   ordersReader r{image, 5};
   (void)r.record(s.Players[u(p)]);
-  zelUpdate(g);
+  netTurnZelUpdate(g);
 
   const int stars = std::clamp<int>(s.NumStars, 0, kMaxStars);
   const auto fields = starMasks();
   for (int i = stars - 1; i >= 0; --i) {
-    const std::size_t at = kStarsAt + kStarSize * u(i);
-    if (at + kStarSize > image.size()) continue;
-    const ByteSpan rec = image.subspan(at, kStarSize);
+    const std::size_t at = kStarsAt + kNetTurnStarSize * u(i);
+    if (at + kNetTurnStarSize > image.size()) continue;
+    const ByteSpan rec = image.subspan(at, kNetTurnStarSize);
     Star& st = s.Stars[u(i)];
     const unsigned masks = rec[0] | (rec[1] << 8);
     for (std::size_t k = 0; k < fields.size(); ++k) {
@@ -491,9 +491,9 @@ void decodeGameOrders(Game& g, ByteSpan image) {
     }
     st.SurrenderTo[u(p)] = static_cast<std::int8_t>(rec[23]);
   }
-  zelUpdate(g);
+  netTurnZelUpdate(g);
 
-  r.at = kStarsAt + kStarSize * u(stars);
+  r.at = kStarsAt + kNetTurnStarSize * u(stars);
   const std::int16_t colonies = r.i16();
   if (colonies > kMaxColonies) {
     badOrders(g, fmt::format("a colony count of {}", colonies));
@@ -511,7 +511,7 @@ void decodeGameOrders(Game& g, ByteSpan image) {
     if (rec.Planet >= 0 && rec.Planet < kMaxPlanets && s.Planets[u(rec.Planet)].Colony != c)
       s.Planets[u(rec.Planet)].Colony = c;
   }
-  zelUpdate(g);
+  netTurnZelUpdate(g);
 
   const std::int16_t ships = r.i16();
   if (ships > kMaxShips) {
@@ -540,7 +540,7 @@ void decodeGameOrders(Game& g, ByteSpan image) {
   }
   // A cut image says nothing of the ships it did not reach.
   if (!r.cut) destroyUpTo(std::clamp<int>(s.NumShips, 0, kMaxShips));
-  zelUpdate(g);
+  netTurnZelUpdate(g);
 
   int nextLeader = 0;
   auto releaseUpTo = [&](int end) {
@@ -561,7 +561,7 @@ void decodeGameOrders(Game& g, ByteSpan image) {
     nextLeader = i + 1;
   }
   if (!r.cut) releaseUpTo(kMaxLeaders);
-  zelUpdate(g);
+  netTurnZelUpdate(g);
 }
 
 }  // namespace starmantle::game

@@ -34,7 +34,7 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint8_t kHuman = 100;
+constexpr std::uint8_t kNextturnScreenHuman = 100;
 constexpr int kChatField = 567;
 constexpr int kNameMaxWidth = 152;
 // The formats of the prompt, a chat line and a news line.
@@ -42,10 +42,10 @@ constexpr const char* kPromptFormat = "%s:";
 constexpr const char* kChatFormat = "%s: %s";
 constexpr const char* kNewsFormat = "%s";
 
-int players(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
-std::uint16_t member(std::int16_t id) { return static_cast<std::uint16_t>(id); }
+int nextturnScreenPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
+std::uint16_t nextturnScreenMember(std::int16_t id) { return static_cast<std::uint16_t>(id); }
 
-mpScreen& scr(Game& g) { return *g.hs->mp; }
+mpScreen& nextturnScreenScr(Game& g) { return *g.hs->mp; }
 
 std::string emperor(Game& g, int p) {
   return save::CString(g.state->Players[u(p & 7)].EmperorName);
@@ -104,10 +104,10 @@ void sendToHumans(Game& g, std::uint16_t number, const std::string& text, std::s
   Bytes b(text.begin(), std::find(text.begin(), text.end(), '\0'));
   if (b.size() > max) b.resize(max);
   b.push_back(0);
-  for (int p = players(s) - 1; p >= 0; --p) {
+  for (int p = nextturnScreenPlayers(s) - 1; p >= 0; --p) {
     const Player& pl = s.Players[u(p)];
-    if (pl.Objective != kHuman || pl.NetID == -1) continue;
-    zelSendMessageStale(g, member(pl.NetID), number, b);
+    if (pl.Objective != kNextturnScreenHuman || pl.NetID == -1) continue;
+    zelSendMessageStale(g, nextturnScreenMember(pl.NetID), number, b);
     if (g.e) engine::ZelUpdate(*g.e);
   }
 }
@@ -125,7 +125,7 @@ Result<void> loadNetNextTurnScreen(Game& g, bool fade) {
   engine::ZelUpdate(e);
   n.chatString.fill(0);
   g.hs->mp = std::make_shared<mpScreen>();
-  mpScreen& m = scr(g);
+  mpScreen& m = nextturnScreenScr(g);
   auto top = cached(g, kNetArchive, 42);
   if (!top) return fail(top.error());
   auto mid = cached(g, kNetArchive, 43);
@@ -159,7 +159,7 @@ Result<void> loadNetNextTurnScreen(Game& g, bool fade) {
 Result<void> addNetNextTurnFields(Game& g) {
   engine::Engine& e = *g.e;
   netGame& n = net(g);
-  mpScreen& m = scr(g);
+  mpScreen& m = nextturnScreenScr(g);
   engine::ClearFields(e);
   const colourTriple t = getMainPaletteBaseColors(g, g.state->PlayerNum);
   const fontColours normal = colours(g, 2, t.t0 + 1, t.t2 + 2, t.t1 + 1);
@@ -184,7 +184,7 @@ Result<void> addNetNextTurnFields(Game& g) {
 }
 
 Result<void> drawFillSeg(Game& g, int j) {
-  mpScreen& m = scr(g);
+  mpScreen& m = nextturnScreenScr(g);
   return engine::Draw(*g.e, m.x + 40 + 294 * (j % 2), m.y + 65 + 36 * (j / 2), *m.fill);
 }
 
@@ -192,7 +192,7 @@ Result<void> drawNetNextTurnScreen(Game& g) {
   engine::Engine& e = *g.e;
   const State& s = *g.state;
   netGame& n = net(g);
-  mpScreen& m = scr(g);
+  mpScreen& m = nextturnScreenScr(g);
   ++m.frame;
   if (g.fullDrawScreen) {
     e.V.SetPageOff();
@@ -214,9 +214,9 @@ Result<void> drawNetNextTurnScreen(Game& g) {
     if (auto r = engine::Draw(e, m.x, panelY, *m.back); !r) return r;
   }
   font::Printer& p = e.text->P;
-  for (int j = 0; j < players(s); ++j) {
+  for (int j = 0; j < nextturnScreenPlayers(s); ++j) {
     const Player& pl = s.Players[u(j)];
-    if (pl.Objective != kHuman || pl.Eliminated) continue;
+    if (pl.Objective != kNextturnScreenHuman || pl.Eliminated) continue;
     const bool done = n.turnEnded(j) != 0;
     if (done) {
       if (auto r = drawFillSeg(g, j); !r) return r;
@@ -287,7 +287,7 @@ Result<void> chatBoxInputLoop(Game& g) {
     return {};
   }
   engine::Engine& e = *g.e;
-  mpScreen& m = scr(g);
+  mpScreen& m = nextturnScreenScr(g);
   auto in = engine::getInput(e);
   if (!in) return fail(in.error());
   if (!m.chatOn) {

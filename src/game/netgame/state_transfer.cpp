@@ -123,7 +123,7 @@ Result<std::size_t> decodeDifferenceBuffer(ByteSpan prev, std::span<std::uint8_t
 
 namespace {
 
-std::function<void()> engineUpdate(Game& g) {
+std::function<void()> stateTransferEngineUpdate(Game& g) {
   if (!g.e) return {};
   return [e = g.e.get()] { engine::ZelUpdate(*e); };
 }
@@ -155,8 +155,8 @@ Result<void> broadcastGameDataDifferential(Game& g, bool first) {
     stale = img.stale;
   } else {
     if (n.prev.size() != length) netEnd(g, netRString(g, 150, kDiskError));
-    auto code =
-        makeDifferenceBuffer(n.prev, buffer, length, kNetBufferSize - length, engineUpdate(g));
+    auto code = makeDifferenceBuffer(n.prev, buffer, length, kNetBufferSize - length,
+                                     stateTransferEngineUpdate(g));
     if (!code) netEnd(g, netRString(g, 151, kDiffError));
     n.prev = std::move(img.bytes);
     out = ByteSpan(buffer).subspan(length, *code);
@@ -192,7 +192,7 @@ bool decodeBroadcastGameDataDifferential(Game& g, std::size_t length, bool first
     image.assign(n.recv.begin(), n.recv.begin() + static_cast<std::ptrdiff_t>(length));
   } else {
     auto d = decodeDifferenceBuffer(n.prev, n.recv, 0, length, length, kNetBufferSize - length,
-                                    engineUpdate(g));
+                                    stateTransferEngineUpdate(g));
     if (!d) netEnd(g, d.error().text());
     if (*d == 0) netEnd(g, "state transfer: the code decodes to nothing");
     const auto at = n.recv.begin() + static_cast<std::ptrdiff_t>(length);

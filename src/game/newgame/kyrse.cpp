@@ -30,18 +30,18 @@ constexpr int kGuardian = 9;
 // The classic repeats without limit; real data ends far sooner.
 constexpr int kMaxSpecialDraws = 1000;
 
-Star& starOf(Game& g, int s) { return g.state->Stars[static_cast<std::size_t>(s)]; }
-Planet& planetOf(Game& g, int p) { return g.state->Planets[static_cast<std::size_t>(p)]; }
+Star& kyrseStarOf(Game& g, int s) { return g.state->Stars[static_cast<std::size_t>(s)]; }
+Planet& kyrsePlanetOf(Game& g, int p) { return g.state->Planets[static_cast<std::size_t>(p)]; }
 int stars(Game& g) { return std::min<int>(g.state->NumStars, kMaxStars); }
 
-int body(Game& g, int s, int o) {
-  const int p = starOf(g, s).Planets[static_cast<std::size_t>(o)];
+int kyrseBody(Game& g, int s, int o) {
+  const int p = kyrseStarOf(g, s).Planets[static_cast<std::size_t>(o)];
   return p >= 0 && p < kMaxPlanets ? p : -1;
 }
 
 bool hasBody(Game& g, int s) {
   for (int o = 0; o < 5; ++o)
-    if (body(g, s, o) >= 0) return true;
+    if (kyrseBody(g, s, o) >= 0) return true;
   return false;
 }
 
@@ -50,7 +50,7 @@ bool isHomeStar(Game& g, int s) {
   for (int p = 0; p < S.NumPlayers && p < kMaxPlayers; ++p) {
     const int hp = S.Players[static_cast<std::size_t>(p)].HomePlanet;
     for (int o = 0; o < 5; ++o)
-      if (body(g, s, o) >= 0 && body(g, s, o) == hp) return true;
+      if (kyrseBody(g, s, o) >= 0 && kyrseBody(g, s, o) == hp) return true;
   }
   return false;
 }
@@ -60,7 +60,7 @@ bool isNearestFood(Game& g, int s) {
   return std::find(nf.begin(), nf.end(), s) != nf.end();
 }
 
-std::int32_t sqDist(const Star& a, const Star& b) {
+std::int32_t kyrseSqDist(const Star& a, const Star& b) {
   const std::int32_t dx = a.X - b.X, dy = a.Y - b.Y;
   return dx * dx + dy * dy;
 }
@@ -105,12 +105,12 @@ int getKyrseStarID(Game& g) {
 int generateKyrse(Game& g) {
   State& S = *g.state;
   const int s = getKyrseStarID(g);
-  Star& s0 = starOf(g, 0);
+  Star& s0 = kyrseStarOf(g, 0);
   int a = -1;
   for (int o = 3; o <= 4; ++o)
-    if (body(g, 0, o) >= 0 && genDraw(g, o - 1) == 1) a = o;
+    if (kyrseBody(g, 0, o) >= 0 && genDraw(g, o - 1) == 1) a = o;
   if (a < 0) a = genDraw(g, 3) + 1;
-  if (body(g, 0, a) < 0) {
+  if (kyrseBody(g, 0, a) < 0) {
     if (S.PlanetCount >= kMaxPlanets) {
       logOnce(g, "Generate_Kyrse_: no free planet record; the central star has no planet");
       a = -1;
@@ -119,17 +119,17 @@ int generateKyrse(Game& g) {
     }
   }
   for (int o = 0; o < 5; ++o)
-    if (o != a && body(g, 0, o) >= 0) planetOf(g, body(g, 0, o)).Type = 1;
+    if (o != a && kyrseBody(g, 0, o) >= 0) kyrsePlanetOf(g, kyrseBody(g, 0, o)).Type = 1;
   s0.Special = 11;
   const auto name = g.exe->bytes(kCentralName, 6);
   std::copy(name.begin(), name.end(), s0.Name.begin());
   if (s0.SpectralClass == 6) s0.SpectralClass = static_cast<std::uint8_t>(genDraw(g, 6) - 1);
-  Star& other = starOf(g, s);
+  Star& other = kyrseStarOf(g, s);
   std::swap(s0.X, other.X);
   std::swap(s0.Y, other.Y);
   if (a >= 0) {
-    const int p = body(g, 0, a);
-    Planet& pl = planetOf(g, p);
+    const int p = kyrseBody(g, 0, a);
+    Planet& pl = kyrsePlanetOf(g, p);
     pl = Planet{};
     pl.Colony = -1;
     pl.Star = 0;
@@ -155,8 +155,9 @@ bool starIsKyrse(Game& g, int star) {
 bool monsterCandidate(Game& g, int star) {
   if (starIsKyrse(g, star) || isHomeStar(g, star) || isNearestFood(g, star)) return false;
   for (int o = 0; o < 5; ++o)
-    if (const int p = body(g, star, o); p >= 0 && planetOf(g, p).Colony != -1) return false;
-  return hasBody(g, star) && starOf(g, star).SpectralClass != 6;
+    if (const int p = kyrseBody(g, star, o); p >= 0 && kyrsePlanetOf(g, p).Colony != -1)
+      return false;
+  return hasBody(g, star) && kyrseStarOf(g, star).SpectralClass != 6;
 }
 
 void makeSystemMonsters(Game& g) {
@@ -178,7 +179,7 @@ void makeSystemMonsters(Game& g) {
       const int d = getWeightedChoiceShort(S.Random, weights);
       if (d < 0) break;
       const bool spaced = std::all_of(chosen.begin(), chosen.end(), [&](int c) {
-        return sqDist(starOf(g, c), starOf(g, d)) >= minSq;
+        return kyrseSqDist(kyrseStarOf(g, c), kyrseStarOf(g, d)) >= minSq;
       });
       if (spaced) {
         f = d;
@@ -186,7 +187,7 @@ void makeSystemMonsters(Game& g) {
       }
     }
     if (f < 0) return;
-    Star& st = starOf(g, f);
+    Star& st = kyrseStarOf(g, f);
     st.TwinkleFrame = static_cast<std::int8_t>(st.Special);
     st.Special = 9;
     weights[static_cast<std::size_t>(f)] = 0;
@@ -197,23 +198,23 @@ void makeSystemMonsters(Game& g) {
 int randomPlanet(Game& g, int star) {
   std::array<std::uint16_t, 5> w{};
   for (int o = 0; o < 5; ++o) {
-    const int p = body(g, star, o);
-    const int type = p >= 0 ? planetOf(g, p).Type : 0;
+    const int p = kyrseBody(g, star, o);
+    const int type = p >= 0 ? kyrsePlanetOf(g, p).Type : 0;
     w[static_cast<std::size_t>(o)] = type >= 1 && type <= 3 ? 1 : 0;
   }
   const int o = getWeightedChoiceShort(g.state->Random, w);
-  return o < 0 ? -1 : body(g, star, o);
+  return o < 0 ? -1 : kyrseBody(g, star, o);
 }
 
 void setSpecialForStarGuardedByMonster(Game& g, int star, int kind) {
   const std::uint32_t mask = kind == 12 ? 0xA96 : kind == 13 ? 0xF4E : 2;
-  Star& st = starOf(g, star);
+  Star& st = kyrseStarOf(g, star);
   for (int o = 0; o < 5; ++o) {
-    const int p = body(g, star, o);
-    if (p < 0 || planetOf(g, p).Special == 0) continue;
+    const int p = kyrseBody(g, star, o);
+    if (p < 0 || kyrsePlanetOf(g, p).Special == 0) continue;
     if ((mask >> st.Special & 1) == 0) return;
     for (int k = 0; k < 5; ++k)
-      if (const int b = body(g, star, k); b >= 0) planetOf(g, b).Special = 0;
+      if (const int b = kyrseBody(g, star, k); b >= 0) kyrsePlanetOf(g, b).Special = 0;
     break;
   }
   bool wormhole = false;
@@ -230,7 +231,7 @@ void setSpecialForStarGuardedByMonster(Game& g, int star, int kind) {
 
 void upgradePlanetGuardedByMonster(Game& g, int planet, int kind) {
   if (planet < 0 || planet >= kMaxPlanets) return;
-  Planet& p = planetOf(g, planet);
+  Planet& p = kyrsePlanetOf(g, planet);
   std::array<std::uint16_t, 5> sizes{}, minerals{};
   std::array<std::uint16_t, 10> climates{};
   const bool wasPlanet = p.Type == 3;
@@ -267,7 +268,7 @@ void makeSystemMonstersIntoShips(Game& g) {
     if (S.NumShips < kMaxShips) S.Ships[static_cast<std::size_t>(S.NumShips)].Owner = 8;
   };
   for (int i = stars(g) - 1; i >= 0; --i) {
-    Star& st = starOf(g, i);
+    Star& st = kyrseStarOf(g, i);
     if (st.Special != 9) continue;
     const int kind = genDraw(g, 5) - 1 + 10;
     const int p = randomPlanet(g, i);
@@ -278,7 +279,7 @@ void makeSystemMonstersIntoShips(Game& g) {
     upgradePlanetGuardedByMonster(g, p, kind);
   }
   for (int i = 0; i < stars(g); ++i) {
-    if (starOf(g, i).Special != 11) continue;
+    if (kyrseStarOf(g, i).Special != 11) continue;
     reserve();
     buildNonplayerShip(g, kGuardian, i, false);
     break;
@@ -290,7 +291,7 @@ void setWormholeID(Game& g, int a, const std::array<bool, 72>& homeStars) {
   const int limit = g.settings.GalaxySize() + 3;
   std::vector<int> cands;
   for (int b = 0; b < n && cands.size() < 19; ++b) {
-    const Star& st = starOf(g, b);
+    const Star& st = kyrseStarOf(g, b);
     if (b == a || homeStars[static_cast<std::size_t>(b)] || st.WormholeTo != -1 ||
         st.SpectralClass == 6 || st.Special != 0 || parsecsBetweenStars(g, a, b) <= limit)
       continue;
@@ -318,8 +319,8 @@ void setWormholeID(Game& g, int a, const std::array<bool, 72>& homeStars) {
     }
   }
   const bool none = g.exe->u8(kPatchNoWormholes) != 0;
-  starOf(g, partner).WormholeTo = static_cast<std::int8_t>(none ? -1 : a);
-  starOf(g, a).WormholeTo = static_cast<std::int8_t>(none ? -1 : partner);
+  kyrseStarOf(g, partner).WormholeTo = static_cast<std::int8_t>(none ? -1 : a);
+  kyrseStarOf(g, a).WormholeTo = static_cast<std::int8_t>(none ? -1 : partner);
 }
 
 void generateWormholeLinks(Game& g) {
@@ -330,7 +331,7 @@ void generateWormholeLinks(Game& g) {
     for (int t = 0; t < 201; ++t) {
       const int a = genDraw(g, g.state->NumStars - 1);
       if (a >= n) continue;
-      const Star& st = starOf(g, a);
+      const Star& st = kyrseStarOf(g, a);
       if (home[static_cast<std::size_t>(a)] || st.Special != 0 || !hasBody(g, a) ||
           st.SpectralClass == 6 || st.WormholeTo != -1)
         continue;
@@ -343,7 +344,7 @@ void generateWormholeLinks(Game& g) {
 void assignMaroonedHeroes(Game& g) {
   State& S = *g.state;
   for (int s = 0; s < stars(g); ++s) {
-    Star& st = starOf(g, s);
+    Star& st = kyrseStarOf(g, s);
     if (st.Special != 8) continue;
     bool placed = false;
     for (int t = 0; t < 100 && !placed; ++t) {

@@ -26,7 +26,7 @@ namespace starmantle::game {
 namespace {
 
 constexpr std::uint32_t kOrigin = 0x1831D4;
-constexpr std::uint32_t kBackgroundArchive = 0x182A87;
+constexpr std::uint32_t kNewgameScreenBackgroundArchive = 0x182A87;
 constexpr std::uint32_t kPicturesArchive = 0x182A6E;
 constexpr std::uint32_t kPostWarp = 0x178514;
 constexpr std::uint32_t kCluster = 0x1784E0;
@@ -219,7 +219,7 @@ Result<int> newgameScreen(Game& g) {
 
 Result<void> reloadNewgameScreen(Game& g) {
   newGameState& ng = newGameRecord(g);
-  auto background = picture(g, archiveName(g, kBackgroundArchive), 0);
+  auto background = picture(g, archiveName(g, kNewgameScreenBackgroundArchive), 0);
   if (!background) return fail(background.error());
   ng.background = *background;
   const std::string pictures = archiveName(g, kPicturesArchive);

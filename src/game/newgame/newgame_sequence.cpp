@@ -33,13 +33,13 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::size_t kSeedByte = 218;
+constexpr std::size_t kNewgameSequenceSeedByte = 218;
 constexpr std::uint32_t kGrantAllFlag = 0x1787AD;
 constexpr std::uint32_t kGrantAllApps = 0x1787C2;
 constexpr std::uint32_t kPostWarpTacticalApps = 0x178802;
 constexpr std::uint32_t kPostWarpApps = 0x17880C;
-constexpr int kPatchPostWarp = 1;
-constexpr int kPatchCluster = 2;
+constexpr int kNewgameSequencePatchPostWarp = 1;
+constexpr int kNewgameSequencePatchCluster = 2;
 constexpr int kAdvancedStart = 2;
 constexpr int kDeadShip = 5;
 constexpr int kMarooned = 5;
@@ -54,7 +54,7 @@ constexpr int kLayouts = 100;
 void keepSeed(Game& g) {
   const std::uint32_t v = g.state->Random.Get();
   for (std::size_t i = 0; i < 4; ++i)
-    g.settings.Data[kSeedByte + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    g.settings.Data[kNewgameSequenceSeedByte + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 int techLevel(const Game& g) { return g.settings.Data[217]; }
@@ -76,7 +76,7 @@ void grantApps(Game& g, std::uint32_t address, int n) {
 
 Result<void> initNewGameWrapper(Game& g) {
   std::int16_t size = static_cast<std::int8_t>(g.settings.Data[214]);
-  if (patchByte(g, kPatchCluster) & 1) size = static_cast<std::int8_t>(size + 1);
+  if (patchByte(g, kNewgameSequencePatchCluster) & 1) size = static_cast<std::int8_t>(size + 1);
   return initNewGame(g, g.settings.Data[212], size, g.settings.Data[215], g.settings.Data[213]);
 }
 
@@ -383,7 +383,7 @@ void twiddleInitialHomeworlds(Game& g) {
 void newGamePatchEnd(Game& g) {
   State& s = *g.state;
   if (g.exe->u8(kGrantAllFlag) == 0xFF) grantApps(g, kGrantAllApps, 3);
-  if (patchByte(g, kPatchPostWarp) == 1) {
+  if (patchByte(g, kNewgameSequencePatchPostWarp) == 1) {
     if (newGameRecord(g).combat == 1) grantApps(g, kPostWarpTacticalApps, 5);
     grantApps(g, kPostWarpApps, 23);
     for (int p = 0; p < s.NumPlayers && p < kMaxPlayers; ++p) {
@@ -394,7 +394,7 @@ void newGamePatchEnd(Game& g) {
       f[21] = 3;
     }
   }
-  s.Random.Set(base::loadU32(g.settings.Data.data() + kSeedByte));
+  s.Random.Set(base::loadU32(g.settings.Data.data() + kNewgameSequenceSeedByte));
 }
 
 Result<void> initNewGame(Game& g, std::int16_t difficulty, std::int16_t galaxySize,

@@ -19,7 +19,7 @@ constexpr std::uint32_t kOrbitWeights = 0x8BB39;     // 5 orbits x 3 ages
 constexpr std::uint32_t kBodyTypes = 0x17D6BC;       // 10 rows x 5 orbits
 constexpr std::uint32_t kSizeThresholds = 0x17D7F7;  // 5 bytes
 constexpr std::uint32_t kMinerals = 0x17D6EE;        // 10 rows x 6 classes
-constexpr std::uint32_t kGravity = 0x17D72A;         // 5 richness x 5 sizes
+constexpr std::uint32_t kPlanetsGravity = 0x17D72A;  // 5 richness x 5 sizes
 constexpr std::uint32_t kClimateGroups = 0x17D761;   // 6 classes x 5 orbits
 constexpr std::uint32_t kClimates01 = 0x17D7A7;      // 10 climates x 4 groups
 constexpr std::uint32_t kClimates2 = 0x17D7CF;
@@ -35,8 +35,8 @@ constexpr int kSettingsAge = 215;
 
 int draw0(Game& g, int n) { return genDraw(g, n) - 1; }
 
-Star& starOf(Game& g, int star) { return g.state->Stars[static_cast<std::size_t>(star)]; }
-Planet& planetOf(Game& g, int p) { return g.state->Planets[static_cast<std::size_t>(p)]; }
+Star& planetsStarOf(Game& g, int star) { return g.state->Stars[static_cast<std::size_t>(star)]; }
+Planet& planetsPlanetOf(Game& g, int p) { return g.state->Planets[static_cast<std::size_t>(p)]; }
 
 std::uint8_t food(Game& g, int climate) {
   return g.exe->u8(kFood + static_cast<std::uint32_t>(climate));
@@ -48,7 +48,7 @@ std::int16_t zoomCount(Game& g) { return g.ms ? g.ms->zoomCount : 0; }
 
 std::uint8_t generateNumberOfSatellites(Game& g, int star) {
   const int r = draw0(g, 10);
-  const int cls = starOf(g, star).SpectralClass;
+  const int cls = planetsStarOf(g, star).SpectralClass;
   if (cls >= 6) return 0;
   return g.exe->u8(kBodies + static_cast<std::uint32_t>(6 * r + cls));
 }
@@ -63,8 +63,8 @@ void planetGeneration(Game& g, int star) {
     logOnce(g, "Planet_Generation_: no free planet record");
     return;
   }
-  starOf(g, star).Planets[static_cast<std::size_t>(orbit)] = s.PlanetCount;
-  Planet& p = planetOf(g, s.PlanetCount);
+  planetsStarOf(g, star).Planets[static_cast<std::size_t>(orbit)] = s.PlanetCount;
+  Planet& p = planetsPlanetOf(g, s.PlanetCount);
   p.Orbit = static_cast<std::uint8_t>(orbit);
   p.Type = static_cast<std::uint8_t>(type);
   generateSatellite(g, star, orbit, type);
@@ -79,7 +79,7 @@ int generateOrbit(Game& g, int star) {
     weights[static_cast<std::size_t>(o)] =
         age <= 2 ? g.exe->u8(kOrbitWeights + static_cast<std::uint32_t>(3 * o + age)) : 0;
     if (weights[static_cast<std::size_t>(o)] > 0 &&
-        starOf(g, star).Planets[static_cast<std::size_t>(o)] == -1)
+        planetsStarOf(g, star).Planets[static_cast<std::size_t>(o)] == -1)
       any = true;
   }
   // The classic loop never ends without an empty orbit of some weight.
@@ -89,7 +89,7 @@ int generateOrbit(Game& g, int star) {
   }
   for (;;) {
     const int o = getWeightedChoiceChar(g.state->Random, weights);
-    if (o >= 0 && starOf(g, star).Planets[static_cast<std::size_t>(o)] == -1) return o;
+    if (o >= 0 && planetsStarOf(g, star).Planets[static_cast<std::size_t>(o)] == -1) return o;
   }
 }
 
@@ -105,7 +105,7 @@ int generateSatelliteType(Game& g, int star, int orbit) {
       type = 1;
       if (t == 1 && v <= 10 && orbit == 0) {
         gen.companionStar = 1;
-        const int cls = starOf(g, star).SpectralClass;
+        const int cls = planetsStarOf(g, star).SpectralClass;
         type = cls == 0 ? 5 : cls + 4;
       }
     }
@@ -116,7 +116,7 @@ int generateSatelliteType(Game& g, int star, int orbit) {
 
 void generateSatellite(Game& g, int star, int /*orbit*/, int /*type*/) {
   const int p = g.state->PlanetCount;
-  Planet& pl = planetOf(g, p);
+  Planet& pl = planetsPlanetOf(g, p);
   pl.Star = static_cast<std::uint8_t>(star);
   pl.Size = generateSize(g);
   pl.Minerals = generateMineralClass(g, star);
@@ -137,23 +137,23 @@ std::uint8_t generateSize(Game& g) {
 
 std::uint8_t generateMineralClass(Game& g, int star) {
   const int r = draw0(g, 10);
-  const int cls = starOf(g, star).SpectralClass;
+  const int cls = planetsStarOf(g, star).SpectralClass;
   if (cls >= 6) return 255;
   return g.exe->u8(kMinerals + static_cast<std::uint32_t>(6 * r + cls));
 }
 
 std::uint8_t generateGravityClass(Game& g, int planet) {
-  const Planet& p = planetOf(g, planet);
+  const Planet& p = planetsPlanetOf(g, planet);
   if (p.Minerals >= 5 || p.Size >= 5) return 0;
-  return g.exe->u8(kGravity + static_cast<std::uint32_t>(5 * p.Minerals + p.Size));
+  return g.exe->u8(kPlanetsGravity + static_cast<std::uint32_t>(5 * p.Minerals + p.Size));
 }
 
 std::uint8_t getPlanetGroup(Game& g, int planet) {
-  const Planet& p = planetOf(g, planet);
+  const Planet& p = planetsPlanetOf(g, planet);
   int o = p.Orbit;
   if (genRecord(g).companionStar == 1) o -= 2;
   if (o < 0) return 0;
-  const int cls = starOf(g, p.Star).SpectralClass;
+  const int cls = planetsStarOf(g, p.Star).SpectralClass;
   if (cls >= 6 || o > 4) return 0;
   return g.exe->u8(kClimateGroups + static_cast<std::uint32_t>(5 * cls + o));
 }
@@ -190,19 +190,19 @@ std::uint8_t generateClimate(Game& g, int group) {
 }
 
 std::uint8_t generateMaxFarms(Game& g, int star, int planet) {
-  const Star& st = starOf(g, star);
+  const Star& st = planetsStarOf(g, star);
   if (st.SpectralClass >= 6 && st.Special != 11) return 0;
-  return g.exe->u8(kMaxFarms + planetOf(g, planet).Size);
+  return g.exe->u8(kMaxFarms + planetsPlanetOf(g, planet).Size);
 }
 
 std::uint8_t generateFoodPerFarmer(Game& g, int star, int planet) {
-  const Star& st = starOf(g, star);
+  const Star& st = planetsStarOf(g, star);
   if (st.SpectralClass >= 6 && st.Special != 11) return 0;
-  return food(g, planetOf(g, planet).Climate);
+  return food(g, planetsPlanetOf(g, planet).Climate);
 }
 
 void setSecondaryPlanetData(Game& g, int star, int planet) {
-  Planet& p = planetOf(g, planet);
+  Planet& p = planetsPlanetOf(g, planet);
   p.MaxFarms = generateMaxFarms(g, star, planet);
   p.FoodPerFarmer = generateFoodPerFarmer(g, star, planet);
   p.Colony = -1;
@@ -225,13 +225,13 @@ void generateStarSpecial(Game& g, int star, bool& wormhole) {
 void getPlanetOrStarSpecial(Game& g, int star, bool& wormhole, std::uint8_t& special, bool apply,
                             std::uint32_t exclude, bool sevenToFour) {
   State& s = *g.state;
-  Star& st = starOf(g, star);
+  Star& st = planetsStarOf(g, star);
   genState& gen = genRecord(g);
   std::array<std::uint16_t, 5> any{}, warm{}, warmLarge{};
   for (std::size_t o = 0; o < 5; ++o) {
     const int p = st.Planets[o];
     if (p < 0 || p >= kMaxPlanets) continue;
-    const Planet& pl = planetOf(g, p);
+    const Planet& pl = planetsPlanetOf(g, p);
     if (pl.Type != 3 || pl.Special != 0) continue;
     any[o] = 1;
     if (pl.Climate >= 3 && pl.Climate <= 9) {
@@ -264,7 +264,8 @@ void getPlanetOrStarSpecial(Game& g, int star, bool& wormhole, std::uint8_t& spe
       if (h < 0) return false;
       if (apply) {
         const int p = st.Planets[static_cast<std::size_t>(h)];
-        if (p >= 0 && p < kMaxPlanets) planetOf(g, p).Special = static_cast<std::uint8_t>(gch);
+        if (p >= 0 && p < kMaxPlanets)
+          planetsPlanetOf(g, p).Special = static_cast<std::uint8_t>(gch);
         st.Special = static_cast<std::uint8_t>(gch);
       }
       return true;

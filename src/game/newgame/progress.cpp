@@ -17,7 +17,7 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint32_t kBackgroundArchive = 0x1798DE;  // "raceopt.lbx"
+constexpr std::uint32_t kProgressBackgroundArchive = 0x1798DE;  // "raceopt.lbx"
 constexpr int kStyle = 4;
 
 }  // namespace
@@ -69,7 +69,7 @@ Result<void> genProgressSetup(Game& g, int n) {
   engine::Engine& e = *g.e;
   genProgress& gp = genProgressRecord(g);
   e.V.SetPageBack();
-  auto background = picture(g, archiveName(g, kBackgroundArchive), 0);
+  auto background = picture(g, archiveName(g, kProgressBackgroundArchive), 0);
   if (!background) return fail(background.error());
   if (auto r = engine::Draw(e, 0, 0, **background); !r) return r;
   e.V.CopyBackToOff();

@@ -33,13 +33,13 @@ namespace starmantle::game {
 
 namespace {
 
-constexpr std::uint32_t kBackgroundArchive = 0x182A87;
+constexpr std::uint32_t kRaceselBackgroundArchive = 0x182A87;
 constexpr std::uint32_t kLastRaceArchive = 0x178F65;
 constexpr std::uint32_t kHalf = 0x178F71;
 constexpr std::uint32_t kPlus = 0x178F77;
 constexpr std::uint32_t kComma = 0x178F79;
-constexpr std::uint32_t kEscape = 0x178F88;
-constexpr std::uint32_t kRaceNames = 0x192630;
+constexpr std::uint32_t kRaceselEscape = 0x178F88;
+constexpr std::uint32_t kRaceselRaceNames = 0x192630;
 constexpr std::uint32_t kGovernmentNames = 0x192228;
 constexpr std::array<std::uint8_t, 8> kTextColours{120, 124, 124, 124, 124, 124, 124, 124};
 constexpr int kButtonSound = 40;
@@ -207,7 +207,7 @@ Result<void> addRaceButtons(Game& g, std::span<std::int64_t> fields, int n) {
 Result<void> raceSelectionBackground(Game& g) {
   engine::Engine& e = *g.e;
   e.V.SetPageBack();
-  auto bg = cached(g, archiveName(g, kBackgroundArchive), 0);
+  auto bg = cached(g, archiveName(g, kRaceselBackgroundArchive), 0);
   if (!bg) return fail(bg.error());
   if (auto r = engine::Draw(e, 0, 0, **bg); !r) return r;
   e.V.CopyBackToOff();
@@ -216,7 +216,7 @@ Result<void> raceSelectionBackground(Game& g) {
 
 Result<void> raceSelectionBackgroundPage(Game& g) {
   engine::Engine& e = *g.e;
-  auto bg = cached(g, archiveName(g, kBackgroundArchive), 0);
+  auto bg = cached(g, archiveName(g, kRaceselBackgroundArchive), 0);
   if (!bg) return fail(bg.error());
   if (auto r = engine::Draw(e, 0, 0, **bg); !r) return r;
   e.V.CopyBackToOff();
@@ -251,7 +251,7 @@ Result<void> reloadRaceSelectionScreen(Game& g) {
 
 void copyRaceName(Game& g, int race) {
   raceSelectState& rs = raceSelect(g);
-  auto name = eStringAt(g, kRaceNames + 4 * static_cast<std::uint32_t>(race));
+  auto name = eStringAt(g, kRaceselRaceNames + 4 * static_cast<std::uint32_t>(race));
   const std::string s = name ? *name : std::string();
   if (!name) logOnce(g, name.error().text());
   rs.player->RaceName.fill(0);
@@ -352,7 +352,7 @@ Result<int> raceSelectionScreen(Game& g, int playerIndex) {
   auto addFields = [&]() -> Result<void> {
     fields.cancel = kNone;
     if (g.gameType < 2) {
-      auto f = engine::AddHotKey(e, g.exe->cstring(kEscape));
+      auto f = engine::AddHotKey(e, g.exe->cstring(kRaceselEscape));
       if (!f) return fail(f.error());
       fields.cancel = *f;
     }
@@ -480,7 +480,7 @@ Result<int> raceSelectionScreen(Game& g, int playerIndex) {
     if (g.fullDrawScreen) {
       e.V.SetPageBack();
       e.V.Fill(0, 0, 639, 479, 0);
-      auto bg = cached(g, archiveName(g, kBackgroundArchive), 0);
+      auto bg = cached(g, archiveName(g, kRaceselBackgroundArchive), 0);
       if (!bg) return fail(bg.error());
       if (auto x = engine::Draw(e, 0, 0, **bg); !x) return fail(x.error());
       e.V.CopyBackToOff();

@@ -34,10 +34,10 @@ constexpr std::uint32_t kRaceStufArchive = 0x178EFC;
 constexpr std::uint32_t kPlateArchive = 0x178F15;
 constexpr std::uint32_t kDot = 0x178F22;
 constexpr std::uint32_t kPercent = 0x178F24;
-constexpr std::uint32_t kEscape = 0x178F36;
+constexpr std::uint32_t kRacialoptEscape = 0x178F36;
 constexpr std::uint32_t kAcceptKey = 0x178F38;
 constexpr std::uint32_t kDefaultKey = 0x178F3A;
-constexpr std::int64_t kNone = -1000;
+constexpr std::int64_t kRacialoptNone = -1000;
 
 constexpr std::array<std::uint8_t, 8> kColorOpt{142, 157, 156, 157, 157, 157, 157, 157};
 constexpr std::array<std::uint8_t, 8> kLineColours{145, 149, 149, 149, 149, 149, 149, 149};
@@ -56,7 +56,7 @@ int columnX(int c) { return kColumnX[static_cast<std::size_t>(c)]; }
 int costsEnd(int c) { return kCostsEnd[static_cast<std::size_t>(c)]; }
 int abilityY(int k) { return kAbilityY + kAbilityStep * k; }
 
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
+std::size_t racialoptAt(int i) { return static_cast<std::size_t>(i); }
 
 // The pairs of abilities that switch each other off.
 constexpr std::array<std::pair<int, int>, 5> kPairs{{{0, 1}, {5, 6}, {8, 9}, {10, 11}, {12, 13}}};
@@ -89,7 +89,8 @@ Result<void> reloadRacialOptionScreen(Game& g) {
   if (!a) return fail(a.error());
   auto texts = (*a)->Entry(g.settings.Language());
   if (!texts) return fail(wrap(stuf, texts.error()));
-  for (int i = 0; i < 64; ++i) o.optString[at(i)] = nthText(*texts, i).value_or(std::string());
+  for (int i = 0; i < 64; ++i)
+    o.optString[racialoptAt(i)] = nthText(*texts, i).value_or(std::string());
   auto costs = (*a)->Entry(6);
   if (!costs) return fail(wrap(stuf, costs.error()));
   if (costs->size() < kPickCosts)
@@ -122,8 +123,8 @@ void setRaceOptionHelpList(Game& g) {
 Result<void> optLine(Game& g, int column, int y, int text, int costIndex, bool dotsFirst) {
   engine::Engine& e = *g.e;
   const raceOptState& o = raceSelect(g).opt;
-  const std::string cost = itoa10(o.costs[at(costIndex)]);
-  const std::string& label = o.optString[at(text)];
+  const std::string cost = itoa10(o.costs[racialoptAt(costIndex)]);
+  const std::string& label = o.optString[racialoptAt(text)];
   const int x = columnX(column);
   const int end = costsEnd(column);
   auto dots = [&]() -> Result<void> {
@@ -159,7 +160,7 @@ Result<void> drawRaceOptionBackground(Game& g) {
   p.SetOutlineColor(kOutline, p.AliasOutlineColor);
   for (int a = 0; a < 9; ++a) {
     const int x = columnX(attributeColumn(a)), y = attributeRow(a);
-    if (auto r = e.text->Print(x - 22, y - 22, o.optString[at(4 * a)]); !r) return r;
+    if (auto r = e.text->Print(x - 22, y - 22, o.optString[racialoptAt(4 * a)]); !r) return r;
   }
   if (auto r = e.text->Print(columnX(1) - 22, kRowY[4] - 22, o.optString[36]); !r) return r;
   if (auto r = e.text->Print(420, 50, o.optString[41]); !r) return r;
@@ -169,7 +170,7 @@ Result<void> drawRaceOptionBackground(Game& g) {
     const int c = attributeColumn(a), y = attributeRow(a);
     for (int l = 1; l <= 3; ++l) {
       const int ly = y + 13 * (l - 1);
-      if (o.groupButton[at(4 * a + l)] > 0) {
+      if (o.groupButton[racialoptAt(4 * a + l)] > 0) {
         if (auto r = drawFrame(e, columnX(c) - 20, ly, o.specialSeg.get(), 0); !r) return r;
       }
       if (auto r = optLine(g, c, ly, 4 * a + l, 3 * a + l - 1, false); !r) return r;
@@ -208,15 +209,16 @@ Result<void> drawRacialOptionScreen(Game& g) {
   const bool barred = o.toggle[9] == 1;  // ability 9 bars attribute 1
   for (int a = 0; a < 9; ++a) {
     const int c = attributeColumn(a), y = attributeRow(a);
-    const int chosenLevel = o.button[at(a)];
+    const int chosenLevel = o.button[racialoptAt(a)];
     for (int l = 1; l <= 3; ++l) {
       const int ly = y + 13 * (l - 1);
-      const int cost = o.costs[at(3 * a + l - 1)];
+      const int cost = o.costs[racialoptAt(3 * a + l - 1)];
       const bool chosen = chosenLevel == l;
-      const int d =
-          chosenLevel >= 1 && chosenLevel <= 3 ? cost - o.costs[at(3 * a + chosenLevel - 1)] : cost;
+      const int d = chosenLevel >= 1 && chosenLevel <= 3
+                        ? cost - o.costs[racialoptAt(3 * a + chosenLevel - 1)]
+                        : cost;
       const bool refused = o.negativePicks + cost < kMostNegativePicks;
-      const std::int64_t f = o.groupButton[at(4 * a + l)];
+      const std::int64_t f = o.groupButton[racialoptAt(4 * a + l)];
       const bool unaffordable = o.picks - d < 0;
       const int mx = columnX(c) - 20;
       if (chosen) {
@@ -229,19 +231,20 @@ Result<void> drawRacialOptionScreen(Game& g) {
       }
       if (chosen) {
         if (auto r = reprint(c, ly, 4 * a + l, 3 * a + l - 1, false, o.colorOpt); !r) return r;
-      } else if (refused || unaffordable || (a == 1 && barred) || f == kNone) {
+      } else if (refused || unaffordable || (a == 1 && barred) || f == kRacialoptNone) {
         if (auto r = reprint(c, ly, 4 * a + l, 3 * a + l - 1, false, kOffColours); !r) return r;
       }
     }
   }
   for (int gv = 0; gv < 4; ++gv) {
     const int ly = kRowY[4] + 13 * gv;
-    const int cost = o.costs[at(27 + gv)];
+    const int cost = o.costs[racialoptAt(27 + gv)];
     const bool chosen = o.button[9] == gv;
-    const int held = o.button[9] >= 0 && o.button[9] <= 3 ? o.costs[at(27 + o.button[9])] : 0;
+    const int held =
+        o.button[9] >= 0 && o.button[9] <= 3 ? o.costs[racialoptAt(27 + o.button[9])] : 0;
     const int d = cost - held;
     const bool refused = o.negativePicks + cost < kMostNegativePicks;
-    const std::int64_t f = o.groupButton[at(37 + gv)];
+    const std::int64_t f = o.groupButton[racialoptAt(37 + gv)];
     const bool unaffordable = o.picks - d < 0;
     if (f < 0 || (!chosen && (unaffordable || refused))) {
       if (auto r = drawFrame(e, columnX(1) - 20, ly, o.offSeg.get(), 0); !r) return r;
@@ -256,14 +259,14 @@ Result<void> drawRacialOptionScreen(Game& g) {
   }
   for (int k = 0; k < 22; ++k) {
     const int ly = abilityY(k);
-    if (o.toggle[at(k)] == 1) {
+    if (o.toggle[racialoptAt(k)] == 1) {
       if (auto r = drawFrame(e, 422, ly, o.specialSeg.get(), 1); !r) return r;
       if (auto r = reprint(2, ly, 42 + k, 31 + k, true, o.colorOpt); !r) return r;
       continue;
     }
     const int real = realAbilityCost(g, k);
-    if (o.optionButton[at(k)] < 0 || o.picks - real < 0 ||
-        o.negativePicks + o.costs[at(31 + k)] < kMostNegativePicks) {
+    if (o.optionButton[racialoptAt(k)] < 0 || o.picks - real < 0 ||
+        o.negativePicks + o.costs[racialoptAt(31 + k)] < kMostNegativePicks) {
       if (auto r = drawFrame(e, 422, ly, o.offSeg.get(), 0); !r) return r;
       if (auto r = reprint(2, ly, 42 + k, 31 + k, true, kOffColours); !r) return r;
     }
@@ -302,7 +305,7 @@ Result<void> addRaceOptionsFields(Game& g) {
   } else {
     engine::ClearFieldsAbove(e, o.nameButton);
   }
-  auto escape = engine::AddHotKey(e, g.exe->cstring(kEscape));
+  auto escape = engine::AddHotKey(e, g.exe->cstring(kRacialoptEscape));
   if (!escape) return fail(escape.error());
   o.exitRul = *escape;
   auto accept =
@@ -319,23 +322,23 @@ Result<void> addRaceOptionsFields(Game& g) {
   };
   for (int a = 0; a < 9; ++a) {
     const int c = attributeColumn(a), y = attributeRow(a);
-    o.groupButton[at(4 * a)] = kNone;
+    o.groupButton[racialoptAt(4 * a)] = kRacialoptNone;
     for (int l = 1; l <= 3; ++l) {
       auto f = line(columnX(c), y + 13 * (l - 1), costsEnd(c));
       if (!f) return fail(f.error());
-      o.groupButton[at(4 * a + l)] = *f;
+      o.groupButton[racialoptAt(4 * a + l)] = *f;
     }
   }
-  o.groupButton[36] = kNone;
+  o.groupButton[36] = kRacialoptNone;
   for (int gv = 0; gv < 4; ++gv) {
     auto f = line(columnX(1), kRowY[4] + 13 * gv, costsEnd(1));
     if (!f) return fail(f.error());
-    o.groupButton[at(37 + gv)] = *f;
+    o.groupButton[racialoptAt(37 + gv)] = *f;
   }
   for (int k = 0; k < 22; ++k) {
     auto f = engine::AddHiddenField(e, 422, abilityY(k), 594, abilityY(k) + 9, "", 41);
     if (!f) return fail(f.error());
-    o.optionButton[at(k)] = *f;
+    o.optionButton[racialoptAt(k)] = *f;
   }
   return {};
 }
@@ -346,17 +349,17 @@ Result<bool> racialOptionInput(Game& g, std::int64_t input,
   auto refuse = [&g](int n) { return raceOptWarning(g, n); };
   for (int a = 0; a < 9; ++a) {
     for (int l = 1; l <= 3; ++l) {
-      if (o.groupButton[at(4 * a + l)] != input) continue;
-      auto& level = o.button[at(a)];
+      if (o.groupButton[racialoptAt(4 * a + l)] != input) continue;
+      auto& level = o.button[racialoptAt(a)];
       if (a == 1 && o.toggle[9] == 1) {
         if (auto r = refuse(73); !r) return fail(r.error());
         level = 0;
-      } else if (l == previous[at(a)]) {
+      } else if (l == previous[racialoptAt(a)]) {
         level = 0;
         calculateRacePicks(g);
-      } else if (o.negativePicks + o.costs[at(3 * a + l - 1)] < kMostNegativePicks) {
+      } else if (o.negativePicks + o.costs[racialoptAt(3 * a + l - 1)] < kMostNegativePicks) {
         if (auto r = refuse(74); !r) return fail(r.error());
-        level = previous[at(a)];
+        level = previous[racialoptAt(a)];
         calculateRacePicks(g);
       } else {
         level = static_cast<std::int16_t>(l);
@@ -365,9 +368,9 @@ Result<bool> racialOptionInput(Game& g, std::int64_t input,
     }
   }
   for (int gv = 0; gv < 4; ++gv) {
-    if (o.groupButton[at(37 + gv)] != input) continue;
+    if (o.groupButton[racialoptAt(37 + gv)] != input) continue;
     calculateRacePicks(g);
-    if (gv != o.button[9] && o.negativePicks + o.costs[at(27 + gv)] < kMostNegativePicks) {
+    if (gv != o.button[9] && o.negativePicks + o.costs[racialoptAt(27 + gv)] < kMostNegativePicks) {
       if (auto r = refuse(74); !r) return fail(r.error());
       o.button[9] = previous[9];
       calculateRacePicks(g);
@@ -377,8 +380,8 @@ Result<bool> racialOptionInput(Game& g, std::int64_t input,
     return false;
   }
   for (int k = 0; k < 22; ++k) {
-    if (o.optionButton[at(k)] != input) continue;
-    auto& t = o.toggle[at(k)];
+    if (o.optionButton[racialoptAt(k)] != input) continue;
+    auto& t = o.toggle[racialoptAt(k)];
     t = static_cast<std::int16_t>(1 - t);
     calculateRacePicks(g);
     if (t == 1) {
@@ -387,8 +390,8 @@ Result<bool> racialOptionInput(Game& g, std::int64_t input,
         t = 0;
       }
       for (const auto& [x, y] : kPairs) {
-        if (k == x) o.toggle[at(y)] = 0;
-        if (k == y) o.toggle[at(x)] = 0;
+        if (k == x) o.toggle[racialoptAt(y)] = 0;
+        if (k == y) o.toggle[racialoptAt(x)] = 0;
       }
       if (k == 9) o.button[1] = 0;
     }

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::uint32_t kBarredApps = 0x17D998;   // up to 4 int16, ended by <= 0
 constexpr std::uint32_t kBasicFields = 0x18111C;  // 6 int16
-constexpr int kHuman = 100;
+constexpr int kStarttechHuman = 100;
 constexpr std::array<int, 8> kOpenFields{18, 55, 57, 29, 7, 22, 28, 10};
 
 std::int32_t fieldCost(Game& g, int field) {
@@ -142,7 +142,7 @@ void initPlayerTech(Game& g, int player) {
   for (int f = 75; f < kTechFields; ++f)
     if (p.FieldStatus[static_cast<std::size_t>(f)] == 0)
       p.FieldStatus[static_cast<std::size_t>(f)] = 1;
-  const bool human = p.Objective == kHuman;
+  const bool human = p.Objective == kStarttechHuman;
   if (human) p.Objective = 1;
   for (int n = 0; n < count; ++n) {
     if (n < 6) {
@@ -158,7 +158,7 @@ void initPlayerTech(Game& g, int player) {
     research(g, player, e, p.Picks[22] != 0 ? 0 : a);
     if (e == 6) ++p.Picks[0];
   }
-  if (human) p.Objective = kHuman;
+  if (human) p.Objective = kStarttechHuman;
   p.BestWarpDrive = static_cast<std::uint8_t>(bestWarpDrive(g, player));
   p.FTLSpeed = static_cast<std::uint8_t>(calcPlayerFTLSpeed(g, player));
 }

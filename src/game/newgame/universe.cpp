@@ -38,8 +38,8 @@ constexpr std::uint32_t kPatchNoBlackHoles = 0x1783DA;
 constexpr std::uint32_t kPatchNoNebulas = 0x178749;
 constexpr std::uint32_t kPatchBytes = 0x1784DD;
 
-constexpr int kSettingsSize = 214;
-constexpr int kSeedByte = 218;
+constexpr int kUniverseSettingsSize = 214;
+constexpr int kUniverseSeedByte = 218;
 // Bounds real data never meets: a layout that never succeeds, a galaxy
 // that never connects.
 constexpr int kMaxAttempts = 1000;
@@ -161,7 +161,7 @@ void initMainScreenMap(Game& g) {
               : s.NumStars <= 36 ? 1
               : s.NumStars <= 54 ? 2
               : s.NumStars <= 72 ? 3
-                                 : g.settings.Data[kSettingsSize];
+                                 : g.settings.Data[kUniverseSettingsSize];
     if (cls >= 0 && cls < 4) e = &kClasses[static_cast<std::size_t>(cls)];
   }
   if (!e) return;
@@ -375,7 +375,7 @@ Result<void> generateUniverse(Game& g, std::int16_t galaxySize, std::int16_t gal
     randomizeStarNames(g);
     if (auto r = universeProgressSetup(g); !r) return r;
     if (!g.firstMapDone) {
-      s.Random.Set(base::loadU32(g.settings.Data.data() + kSeedByte));
+      s.Random.Set(base::loadU32(g.settings.Data.data() + kUniverseSeedByte));
       g.firstMapDone = true;
     }
     s.NumStars = static_cast<std::int16_t>(grid->stars);

@@ -21,9 +21,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kSound = 40;
-constexpr int kJoinX = 215, kCancelX = 327, kButtonsY = 321, kButtonW = 96;
-constexpr auto kFrame = 16'666'666ns;
+constexpr int kLobbyJoinSound = 40;
+constexpr int kJoinX = 215, kCancelX = 327, kLobbyJoinButtonsY = 321, kButtonW = 96;
+constexpr auto kLobbyJoinFrame = 16'666'666ns;
 
 }  // namespace
 
@@ -73,16 +73,16 @@ Result<void> addLobbyJoinFields(Game& g, lobbyJoinScr& box) {
   engine::Engine& e = *g.e;
   engine::ClearFields(e);
   for (int i = 0; i < kLobbyJoinRows; ++i) {
-    auto f = engine::AddHiddenField(e, 98, 88 + 14 * i, 541, 101 + 14 * i, "", kSound);
+    auto f = engine::AddHiddenField(e, 98, 88 + 14 * i, 541, 101 + 14 * i, "", kLobbyJoinSound);
     if (!f) return fail(f.error());
     box.rowF[static_cast<std::size_t>(i)] = *f;
   }
-  auto join = engine::AddHiddenField(e, kJoinX, kButtonsY, kJoinX + kButtonW - 1, kButtonsY + 23,
-                                     "", kSound);
+  auto join = engine::AddHiddenField(e, kJoinX, kLobbyJoinButtonsY, kJoinX + kButtonW - 1, kLobbyJoinButtonsY + 23,
+                                     "", kLobbyJoinSound);
   if (!join) return fail(join.error());
   box.joinF = *join;
-  auto cancel = engine::AddHiddenField(e, kCancelX, kButtonsY, kCancelX + kButtonW - 1,
-                                       kButtonsY + 23, "", kSound);
+  auto cancel = engine::AddHiddenField(e, kCancelX, kLobbyJoinButtonsY, kCancelX + kButtonW - 1,
+                                       kLobbyJoinButtonsY + 23, "", kLobbyJoinSound);
   if (!cancel) return fail(cancel.error());
   box.cancelF = *cancel;
   return {};
@@ -112,8 +112,8 @@ Result<void> drawLobbyJoin(Game& g, lobbyHomeScr& home, lobbyJoinScr& box) {
   lobbyPanel(g, 102, 232, 537, 248);
   drawUniLine(g, box.id, 106, 234, 533, 129);
   if (!box.note.empty()) uniPrintStyle(g, 104, 252, 535, box.note, 127, 0);
-  lobbyButtonIn(g, kJoinX, kButtonsY, kButtonW, 24, "JOIN", box.hover == box.joinF ? 1 : 0);
-  lobbyButtonIn(g, kCancelX, kButtonsY, kButtonW, 24, "CANCEL", box.hover == box.cancelF ? 1 : 0);
+  lobbyButtonIn(g, kJoinX, kLobbyJoinButtonsY, kButtonW, 24, "JOIN", box.hover == box.joinF ? 1 : 0);
+  lobbyButtonIn(g, kCancelX, kLobbyJoinButtonsY, kButtonW, 24, "CANCEL", box.hover == box.cancelF ? 1 : 0);
   return {};
 }
 
@@ -173,7 +173,7 @@ Result<std::optional<lobby::v1::GameJoined>> lobbyJoinBox(Game& g, lobbyHomeScr&
     e.V.SetPageOff();
     if (auto r = drawLobbyJoin(g, home, box); !r) return fail(r.error());
     if (auto r = engine::TogglePages(e); !r) return fail(r.error());
-    if (auto r = sys.Sleep(kFrame); !r) return fail(r.error());
+    if (auto r = sys.Sleep(kLobbyJoinFrame); !r) return fail(r.error());
   }
 }
 

@@ -18,7 +18,7 @@ namespace {
 constexpr int kTabsStart = 52;
 constexpr int kTabsRight = 452;  // tabs starting right of it are neither drawn nor fielded
 constexpr int kTabTop = 45, kTabBottom = 59;
-constexpr int kSound = 40;
+constexpr int kLobbyTabsSound = 40;
 
 bool sameName(std::string_view a, std::string_view b) {
   return lobbynet::srp::lowerName(a) == lobbynet::srp::lowerName(b);
@@ -85,16 +85,16 @@ Result<void> addLobbyTabFields(Game& g, lobbyHomeScr& s) {
   const std::vector<lobbyTab> layout = s.tabLayout(g);
   for (std::size_t i = 0; i < layout.size() && layout[i].x1 <= kTabsRight; ++i) {
     const lobbyTab& t = layout[i];
-    auto f = engine::AddHiddenField(e, t.x1, kTabTop + 1, t.x2, kTabBottom, "", kSound);
+    auto f = engine::AddHiddenField(e, t.x1, kTabTop + 1, t.x2, kTabBottom, "", kLobbyTabsSound);
     if (!f) return fail(f.error());
     s.tabF.push_back(*f);
     if (i == 0) continue;
-    auto c = engine::AddHiddenField(e, t.cx1, kTabTop + 1, t.cx2, kTabBottom, "", kSound);
+    auto c = engine::AddHiddenField(e, t.cx1, kTabTop + 1, t.cx2, kTabBottom, "", kLobbyTabsSound);
     if (!c) return fail(c.error());
     s.closeF.push_back(*c);
   }
   for (int i = 0; i < kLobbyOnlineRows; ++i) {
-    auto f = engine::AddHiddenField(e, 466, 60 + 14 * i, 584, 73 + 14 * i, "", kSound);
+    auto f = engine::AddHiddenField(e, 466, 60 + 14 * i, 584, 73 + 14 * i, "", kLobbyTabsSound);
     if (!f) return fail(f.error());
     s.onlineF[static_cast<std::size_t>(i)] = *f;
   }

@@ -18,7 +18,7 @@ namespace starmantle::game {
 
 namespace {
 
-constexpr int kApps = 212;
+constexpr int kPlayerViewApps = 212;
 
 bool gone(const Ship& sh) { return sh.Status == 5 || sh.Status == 7 || sh.Status == 8; }
 
@@ -72,7 +72,7 @@ playview::Me me(Game& g, int p) {
   m.FuelRange = pl.FuelRange;
   m.HomePlanet = pl.HomePlanet;
   m.FieldStatus.assign(pl.FieldStatus.begin(), pl.FieldStatus.end());
-  for (int a = 0; a < kApps; ++a) {
+  for (int a = 0; a < kPlayerViewApps; ++a) {
     if (mayResearchApp(g, p, a)) m.ResearchOptions.push_back(a);
   }
   m.ResearchDue = researchDue(pl);
@@ -93,7 +93,7 @@ playview::Player player(const State& s, int p, int i) {
   return out;
 }
 
-std::vector<playview::Star> stars(Game& g, int p) {
+std::vector<playview::Star> playerViewStars(Game& g, int p) {
   const State& s = *g.state;
   std::vector<playview::Star> out;
   for (int i = 0; i < s.NumStars; ++i) {
@@ -250,7 +250,7 @@ playview::View playerView(Game& g, int p) {
   v.Me = me(g, p);
   for (const save::Design& d : s.player(p).Designs) v.Designs.push_back(design(d));
   for (int i = 0; i < s.NumPlayers; ++i) v.Players.push_back(player(s, p, i));
-  v.Stars = stars(g, p);
+  v.Stars = playerViewStars(g, p);
   for (int n = 0; n < s.PlanetCount; ++n) v.Planets.push_back(planet(s, p, n));
   for (int c = 0; c < s.NumColonies; ++c) {
     if (s.colony(c).Owner == p) v.Colonies.push_back(colony(g, c));

@@ -45,7 +45,7 @@ constexpr std::uint32_t kDot = 0x179BCB;
 constexpr std::uint32_t kRaceIconName = 0x1829A9;
 constexpr int kScorePalette = 12;
 constexpr int kRacePictures = 13;
-constexpr int kMaxIcons = 16;
+constexpr int kHiscoreMaxIcons = 16;
 constexpr int kIconRaces = 14;  // races 0..13 get icons
 constexpr std::uint8_t kNoRace = 255;
 constexpr int kDifficultySetting = 212;
@@ -109,7 +109,7 @@ Result<void> drawPop(Game& g, bool captured, int count) {
   if (*palette && (*palette)->Palette) {
     if (auto r = engine::CalculatePictureRemapColors(e, **palette); !r) return r;
   }
-  count = std::clamp(count, 0, kMaxIcons);
+  count = std::clamp(count, 0, kHiscoreMaxIcons);
   for (int i = 0; i < count; ++i) {
     const auto k = static_cast<std::size_t>(i);
     auto pic = captured ? cached(g, g.exe->cstring(kRaceIconName), 13 * h.capRaces[k] + 12)
@@ -248,8 +248,8 @@ void setHiScorePopIconIds(Game& g, int player) {
     const int nr = perRace[static_cast<std::size_t>(r)];
     if (nr <= 0) continue;
     int n = (nr * 160 / static_cast<int>(a) + 5) / 10;
-    if (n + h.popCount > kMaxIcons && n > 1) n = kMaxIcons - h.popCount;
-    for (int k = 0; k < n && h.popCount < kMaxIcons; ++k) {
+    if (n + h.popCount > kHiscoreMaxIcons && n > 1) n = kHiscoreMaxIcons - h.popCount;
+    for (int k = 0; k < n && h.popCount < kHiscoreMaxIcons; ++k) {
       auto it = std::find_if(list.begin(), list.end(),
                              [r](const listed& l) { return !l.used && l.race == r; });
       if (it == list.end()) break;
@@ -270,7 +270,7 @@ void buildCapturedColonistsArray(Game& g, int player) {
     if (static_cast<int>(i) != player && me.WarDeclared[i] == 1) weights[i] = 2;
     if (me.Eliminations[i] != 0) weights[i] = 5;
   }
-  const int want = std::clamp<int>(h.h.capturedPop, 0, kMaxIcons);
+  const int want = std::clamp<int>(h.h.capturedPop, 0, kHiscoreMaxIcons);
   std::vector<std::uint8_t> races;
   for (int n = 0; n < want; ++n) {
     const int k = getWeightedChoiceShort(s.Random, weights);

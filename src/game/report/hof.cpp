@@ -27,7 +27,7 @@ namespace starmantle::game {
 namespace {
 
 constexpr std::uint32_t kScoreArchive = 0x179BA0;
-constexpr std::uint32_t kEscapeKey = 0x179BAA;
+constexpr std::uint32_t kHofEscapeKey = 0x179BAA;
 constexpr std::uint32_t kFileName = 0x179BD0;  // "HOF.Q7"
 constexpr std::uint32_t kClearWord = 0x179BDB;
 constexpr std::uint32_t kDefaultNames = 0x182318;
@@ -275,7 +275,7 @@ Result<void> initHallOfFameScreen(Game& g) {
     if (!f) return fail(f.error());
     h.rowFields[static_cast<std::size_t>(i)] = *f;
   }
-  const std::string escape(1, static_cast<char>(g.exe->u8(kEscapeKey)));
+  const std::string escape(1, static_cast<char>(g.exe->u8(kHofEscapeKey)));
   auto esc = engine::AddHiddenField(e, 0, 0, 639, 479, escape, 41);
   if (!esc) return fail(esc.error());
   h.escField = *esc;

@@ -20,11 +20,11 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint32_t kNormalColours = 0x183B1E;
+constexpr std::uint32_t kInfoHistoryNormalColours = 0x183B1E;
 constexpr std::uint32_t kAreas = 0x183C41;
 constexpr std::uint32_t kTickLengths = 0x183D95;
 constexpr std::uint32_t kButtonX = 0x183D9F;
-constexpr const char* kVosktext = "vosktext.lbx";
+constexpr const char* kInfoHistoryVosktext = "vosktext.lbx";
 constexpr int kRing = 350;
 constexpr std::int32_t kFirstStardate = 35000;
 constexpr std::uint8_t kDark = 177, kLight = 185;
@@ -146,7 +146,7 @@ Result<int> drawTheHistoryGraph(Game& g) {
     line(e, 238 - l, y, 239, y, kLight);
   }
   const historyScale sc = historyTimeScale(g.state->Stardate);
-  e.text->P.SetStyleShadow(1, colourSetAt(g, kNormalColours), 0);
+  e.text->P.SetStyleShadow(1, colourSetAt(g, kInfoHistoryNormalColours), 0);
   for (int j = 0; j < 8; ++j) {
     const std::string label = historyLabel(g, static_cast<std::uint32_t>(sc.first + j * sc.step));
     if (auto r = e.text->PrintCentered(239 + 50 * j, 400, label); !r) return fail(r.error());
@@ -179,7 +179,7 @@ Result<void> drawHistories(Game& g, int pixels) {
   const std::uint32_t c = historyValueScale(top);
   for (auto& t : totals)
     for (std::uint32_t& v : t) v = v * 100 / (c * 100 / 250);
-  e.text->P.SetStyleShadow(1, colourSetAt(g, kNormalColours), 0);
+  e.text->P.SetStyleShadow(1, colourSetAt(g, kInfoHistoryNormalColours), 0);
   if (auto r = e.text->Print(246, 138, std::to_string(c)); !r) return r;
   const infoState& in = infoRec(g);
   for (std::size_t k = totals.size(); k-- > 0;) {
@@ -201,7 +201,7 @@ Result<std::int64_t> historySubscreen(Game& g, std::int64_t base) {
   infoState& in = infoRec(g);
   State& s = *g.state;
   Player& me = s.Players[static_cast<std::size_t>(s.PlayerNum)];
-  auto title = textMessage(g, kVosktext, 5, 40);
+  auto title = textMessage(g, kInfoHistoryVosktext, 5, 40);
   if (!title) return fail(title.error());
   if (auto r = e.text->PrintCentered(416, 31, *title); !r) return fail(r.error());
   setUpPlayerColors(g);

@@ -30,17 +30,17 @@ constexpr std::uint32_t kMinus = 0x17A2D8, kPlus = 0x17A2DA;
 constexpr std::uint32_t kOneBC = 0x17A2DC, kHalfBC = 0x17A2E1;
 constexpr std::uint32_t kMinusHalf = 0x17A2E8, kPlusOne = 0x17A2ED, kPlusTwo = 0x17A2F0;
 constexpr std::uint32_t kSignedFormat = 0x17A2F3;
-constexpr std::uint32_t kNormalColours = 0x183B1E;
+constexpr std::uint32_t kInfoRacestatsNormalColours = 0x183B1E;
 constexpr std::uint32_t kBandColours = 0x183B2E;
 constexpr std::uint32_t kLineColour = 0x183B24;
 constexpr std::uint32_t kPanelAreas = 0x183CA7;
 constexpr std::uint32_t kPanelX = 0x183E57, kPanelY = 0x183E5F;
-constexpr const char* kVosktext = "vosktext.lbx";
+constexpr const char* kInfoRacestatsVosktext = "vosktext.lbx";
 constexpr int kPanelW = 183, kPanelH = 164;
 constexpr int kPicks = 31;
 constexpr int kNegativeAbility = 31;  // the name of pick 15 below zero
 
-font::Target targetOf(gfx::Picture& bitmap) {
+font::Target infoRacestatsTargetOf(gfx::Picture& bitmap) {
   return font::Target{bitmap.MutablePixels(), bitmap.Width, bitmap.Height};
 }
 
@@ -105,7 +105,7 @@ Result<void> printPlayerSpecialsToBitmap(Game& g, int x, int y, int player, gfx:
   if (!lines) return fail(lines.error());
   font::Printer& P = g.e->text->P;
   for (const pickLine& l : *lines) {
-    if (auto r = P.ToBitmap(targetOf(bitmap), x, y, l.text); !r) return r;
+    if (auto r = P.ToBitmap(infoRacestatsTargetOf(bitmap), x, y, l.text); !r) return r;
     y += P.LineFeed();
   }
   return {};
@@ -127,19 +127,19 @@ Result<std::int64_t> raceStatsSubscreen(Game& g, std::int64_t base) {
   engine::Text& text = *e.text;
   infoState& in = infoRec(g);
   const State& s = *g.state;
-  auto title = textMessage(g, kVosktext, 7, 40);
+  auto title = textMessage(g, kInfoRacestatsVosktext, 7, 40);
   if (!title) return fail(title.error());
   if (auto r = text.PrintCentered(416, 31, *title); !r) return fail(r.error());
   setUpPlayerColors(g);
   activePlayers(g).player[0] = static_cast<std::uint8_t>(s.PlayerNum);
   getPlayersDeadOrAliveOrOmniscient(g, 1, true);
 
-  const engine::ColorSet normal = colourSetAt(g, kNormalColours);
+  const engine::ColorSet normal = colourSetAt(g, kInfoRacestatsNormalColours);
   gfx::Picture band = gfx::NewBlankBitmap(kPanelW, 20);
-  auto bandText = textMessage(g, kVosktext, 14, 40);
+  auto bandText = textMessage(g, kInfoRacestatsVosktext, 14, 40);
   if (!bandText) return fail(bandText.error());
   text.P.SetStyleShadow(2, colourSetAt(g, kBandColours), 4);
-  if (auto r = text.P.CenteredToBitmap(targetOf(band), 91, 2, *bandText); !r)
+  if (auto r = text.P.CenteredToBitmap(infoRacestatsTargetOf(band), 91, 2, *bandText); !r)
     return fail(r.error());
 
   std::array<gfx::Picture, 8> panels;
@@ -151,15 +151,15 @@ Result<std::int64_t> raceStatsSubscreen(Game& g, std::int64_t base) {
       const engine::ColorSet set = in.histPal[static_cast<std::size_t>(p & 7)];
       text.P.SetStyleShadow(4, set, 0);
       const std::string race = upper(save::CString(s.player(p).RaceName));
-      if (auto r = text.P.CenteredToBitmap(targetOf(panel), 91, 0, race); !r)
+      if (auto r = text.P.CenteredToBitmap(infoRacestatsTargetOf(panel), 91, 0, race); !r)
         return fail(r.error());
       text.P.SetStyleShadow(2, set, 0);
       if (auto r = printPlayerSpecialsToBitmap(g, 0, 22, p, panel); !r) return fail(r.error());
     } else {
-      auto empty = textMessage(g, kVosktext, 15, 40);
+      auto empty = textMessage(g, kInfoRacestatsVosktext, 15, 40);
       if (!empty) return fail(empty.error());
       text.P.SetStyleShadow(4, normal, 0);
-      if (auto r = text.P.CenteredToBitmap(targetOf(panel), 91, 0, *empty); !r)
+      if (auto r = text.P.CenteredToBitmap(infoRacestatsTargetOf(panel), 91, 0, *empty); !r)
         return fail(r.error());
     }
   }

@@ -36,9 +36,9 @@ constexpr std::uint32_t kCategoryListAreas[2] = {0x183D73, 0x183D84};
 constexpr std::uint32_t kLayout = 0x183EE7;
 constexpr std::uint32_t kCategoryNames = 0x192C08;
 constexpr std::uint32_t kLineFormat = 0x17A2FB;  // "^ %s"
-constexpr std::uint32_t kNormalColours = 0x183B1E;
+constexpr std::uint32_t kInfoReferenceNormalColours = 0x183B1E;
 constexpr std::uint32_t kHighlightColours = 0x183B26;
-constexpr const char* kVosktext = "vosktext.lbx";
+constexpr const char* kInfoReferenceVosktext = "vosktext.lbx";
 constexpr int kHowToIndex = 15;
 constexpr int kCategories = 16;
 constexpr int kLayoutItems = 2;
@@ -47,11 +47,11 @@ constexpr std::size_t kMaxTopics = 255;
 constexpr int kBack = 21, kUp = 14, kDown = 15, kUnderUp = 12, kUnderDown = 13;
 constexpr int kDescriptionX = 422, kDescriptionY = 96;
 
-font::Target targetOf(gfx::Picture& bitmap) {
+font::Target infoReferenceTargetOf(gfx::Picture& bitmap) {
   return font::Target{bitmap.MutablePixels(), bitmap.Width, bitmap.Height};
 }
 
-std::string zeroEnded(ByteSpan b) {
+std::string infoReferenceZeroEnded(ByteSpan b) {
   const auto end = std::find(b.begin(), b.end(), std::uint8_t{0});
   return std::string(b.begin(), end);
 }
@@ -150,7 +150,7 @@ referenceTopic referenceIndexRecord(ByteSpan record) {
   Bytes r(record.begin(), record.end());
   if (r.size() < kIndexRecordSize) r.resize(kIndexRecordSize, 0);
   referenceTopic t;
-  t.title = zeroEnded(ByteSpan(r).first(kTitleSize));
+  t.title = infoReferenceZeroEnded(ByteSpan(r).first(kTitleSize));
   t.record = static_cast<std::int32_t>(static_cast<std::uint32_t>(r[80]) | (r[81] << 8) |
                                        (r[82] << 16) | (static_cast<std::uint32_t>(r[83]) << 24));
   return t;
@@ -193,16 +193,17 @@ Result<void> print1OrMoreLinesCenteredToBitmap(Game& g, int x, int y, int width,
   auto height = t.ParagraphMaxHeight(width, text);
   if (!height) return fail(height.error());
   const int top = std::max(0, y - (*height - line) / 2);
-  return t.PrintParagraphToBitmap(x, top, width, text, engine::JustifyCentre, targetOf(bitmap));
+  return t.PrintParagraphToBitmap(x, top, width, text, engine::JustifyCentre,
+                                  infoReferenceTargetOf(bitmap));
 }
 
 Result<std::int64_t> referenceSubscreen(Game& g, std::int64_t base) {
   engine::Engine& e = *g.e;
   infoState& in = infoRec(g);
-  auto title = textMessage(g, kVosktext, 9, 40);
+  auto title = textMessage(g, kInfoReferenceVosktext, 9, 40);
   if (!title) return fail(title.error());
   if (auto r = e.text->PrintCentered(416, 31, *title); !r) return fail(r.error());
-  e.text->P.SetStyleShadow(4, colourSetAt(g, kNormalColours), 0);
+  e.text->P.SetStyleShadow(4, colourSetAt(g, kInfoReferenceNormalColours), 0);
   switch (in.refType) {
     case 0:
       infoHelp(g, kMainHelp);
@@ -226,11 +227,11 @@ Result<std::int64_t> referenceMainSubscreen(Game& g, std::int64_t base) {
     if (auto r = drawDropArea(g, kMainAreas + 17 * k); !r) return fail(r.error());
   }
   for (const auto& [m, x] : {std::pair{10, 224}, std::pair{11, 424}}) {
-    auto t = textMessage(g, kVosktext, m, 40);
+    auto t = textMessage(g, kInfoReferenceVosktext, m, 40);
     if (!t) return fail(t.error());
     if (auto r = text.Print(x, 67, *t); !r) return fail(r.error());
   }
-  text.P.SetStyleShadow(listStyle(g), colourSetAt(g, kNormalColours), 0);
+  text.P.SetStyleShadow(listStyle(g), colourSetAt(g, kInfoReferenceNormalColours), 0);
   const std::string format = cFormat(g.exe->cstring(kLineFormat));
   std::vector<mainLine> lines;
   const auto add = [&](int x, int y, const std::string& name) -> Result<mainLine> {
@@ -303,10 +304,10 @@ Result<std::int64_t> referenceHowToSubscreen(Game& g, std::int64_t base) {
   }
   auto rec = helpRecordOf(g, in.refIx);
   if (!rec) return fail(rec.error());
-  auto label = textMessage(g, kVosktext, 13, 80);
+  auto label = textMessage(g, kInfoReferenceVosktext, 13, 80);
   if (!label) return fail(label.error());
   if (auto r = text.PrintCentered(414, 67, *label + rec->title); !r) return fail(r.error());
-  if (listStyle(g) == 3) text.P.SetStyleShadow(3, colourSetAt(g, kNormalColours), 0);
+  if (listStyle(g) == 3) text.P.SetStyleShadow(3, colourSetAt(g, kInfoReferenceNormalColours), 0);
   if (auto r = text.PrintFormatted(224, 99, 381, rec->text, engine::JustifyFull); !r)
     return fail(r.error());
   e.V.CopyOffToBack();
@@ -324,11 +325,11 @@ Result<std::int64_t> referenceCategorySubscreen(Game& g, std::int64_t base) {
   engine::Text& text = *e.text;
   infoState& in = infoRec(g);
   infoListState& l = in.list;
-  const engine::ColorSet normal = colourSetAt(g, kNormalColours);
+  const engine::ColorSet normal = colourSetAt(g, kInfoReferenceNormalColours);
   if (auto r = drawDropArea(g, kCategoryTitleArea); !r) return fail(r.error());
   auto name = eStringAt(g, kCategoryNames + 4 * static_cast<std::uint32_t>(in.refIx));
   if (!name) return fail(name.error());
-  auto label = textMessage(g, kVosktext, 12, 80);
+  auto label = textMessage(g, kInfoReferenceVosktext, 12, 80);
   if (!label) return fail(label.error());
   if (auto r = text.PrintCentered(416, 67, *label + *name); !r) return fail(r.error());
   auto view = std::make_shared<categoryView>();
@@ -402,7 +403,7 @@ Result<std::int64_t> referenceCategorySubscreen(Game& g, std::int64_t base) {
           return fail(r.error());
         text.P.SetStyleShadow(3, normal, 0);
         if (auto r = text.PrintFormattedToBitmap(0, 64, 186, rec->text, engine::JustifyFull,
-                                                 targetOf(view->description));
+                                                 infoReferenceTargetOf(view->description));
             !r)
           return fail(r.error());
       }

@@ -29,20 +29,20 @@ namespace starmantle::game {
 namespace {
 
 constexpr std::uint32_t kTabLists = 0x183B0E;
-constexpr std::uint32_t kLayout = 0x183E15;
+constexpr std::uint32_t kInfoTechLayout = 0x183E15;
 constexpr std::uint32_t kTabPlaces = 0x183C31;
-constexpr std::uint32_t kAreas = 0x183C63;
-constexpr std::uint32_t kNormalColours = 0x183B1E;
-constexpr const char* kVosktext = "vosktext.lbx";
+constexpr std::uint32_t kInfoTechAreas = 0x183C63;
+constexpr std::uint32_t kInfoTechNormalColours = 0x183B1E;
+constexpr const char* kInfoTechVosktext = "vosktext.lbx";
 constexpr const char* kVosktex2 = "vosktex2.lbx";
 constexpr const char* kAppPictures = "APP_PICS.LBX";
 constexpr int kTabs = 4;
-constexpr int kLayoutItems = 17;
+constexpr int kInfoTechLayoutItems = 17;
 constexpr int kItemsMax = 16;
 constexpr int kApplications = 212;
 constexpr std::uint8_t kHeading = 4, kEnd = 8;
 
-font::Target targetOf(gfx::Picture& bitmap) {
+font::Target infoTechTargetOf(gfx::Picture& bitmap) {
   return font::Target{bitmap.MutablePixels(), bitmap.Width, bitmap.Height};
 }
 
@@ -145,17 +145,17 @@ Result<std::shared_ptr<gfx::Picture>> techReviewText(Game& g, int app, int playe
   std::ranges::fill(name.MutablePixels(), std::uint8_t{0});
   auto rec = helpRecordAt(g, app);
   if (!rec) return fail(rec.error());
-  const engine::ColorSet normal = colourSetAt(g, kNormalColours);
+  const engine::ColorSet normal = colourSetAt(g, kInfoTechNormalColours);
   text.P.SetStyleShadow(2, normal, 0);
   if (auto r = text.PrintFormattedToBitmap(2, 4, 173, rec->text, engine::JustifyLeft,
-                                           targetOf(description));
+                                           infoTechTargetOf(description));
       !r)
     return fail(r.error());
   auto appName = technologyApplicationsName(g, app, player);
   if (!appName) return fail(appName.error());
   text.P.SetStyleShadow(4, normal, 0);
-  if (auto r =
-          text.PrintFormattedToBitmap(0, 12, 176, *appName, engine::JustifyCentre, targetOf(name));
+  if (auto r = text.PrintFormattedToBitmap(0, 12, 176, *appName, engine::JustifyCentre,
+                                           infoTechTargetOf(name));
       !r)
     return fail(r.error());
   auto pic = picture(g, kAppPictures, app);
@@ -179,7 +179,7 @@ Result<std::int64_t> techReviewPage(Game& g, std::span<const std::shared_ptr<gfx
   static const std::array<engine::ColorSet, 5> kNoResearchColours{};
   for (int j = 0; j < kTabs; ++j) {
     listHeader& h = tr.lists[static_cast<std::size_t>(j)];
-    h = readListHeader(*g.exe, kLayout, kLayoutItems, kNoResearchColours);
+    h = readListHeader(*g.exe, kInfoTechLayout, kInfoTechLayoutItems, kNoResearchColours);
     h.print = [&g](int x, int y, int id) { return printTechReviewItem(g, x, y, id); };
     if (auto r = initTechReviewList(g, h, j, player); !r) return fail(r.error());
     if (!h.entries.empty()) {
@@ -204,11 +204,11 @@ Result<std::int64_t> techReviewPage(Game& g, std::span<const std::shared_ptr<gfx
   auto down = engine::AddButtonField(e, 410, 395, "", pics[3].get(), "\x1b", 40);
   if (!down) return fail(down.error());
 
-  auto title = textMessage(g, kVosktext, 6, 40);
+  auto title = textMessage(g, kInfoTechVosktext, 6, 40);
   if (!title) return fail(title.error());
   if (auto r = text.PrintCentered(416, 31, *title); !r) return fail(r.error());
   for (std::uint32_t k = 0; k < 4; ++k) {
-    if (auto r = drawDropArea(g, kAreas + 17 * k); !r) return fail(r.error());
+    if (auto r = drawDropArea(g, kInfoTechAreas + 17 * k); !r) return fail(r.error());
   }
   e.V.Fill(433, 115, 612, 253, 0);
   if (auto r = engine::Draw(e, 433, 115, **placeholder); !r) return fail(r.error());
@@ -226,7 +226,7 @@ Result<std::int64_t> techReviewPage(Game& g, std::span<const std::shared_ptr<gfx
     std::int64_t chosen = 0;
     for (;;) {
       // The list page.
-      if (auto r = drawDropArea(g, kAreas); !r) return fail(r.error());
+      if (auto r = drawDropArea(g, kInfoTechAreas); !r) return fail(r.error());
       if (auto r = engine::Draw(e, 410, 65, *pics[0]); !r) return fail(r.error());
       if (auto r = engine::Draw(e, 410, 395, *pics[1]); !r) return fail(r.error());
       if (auto r = displayListPage(g, h); !r) return fail(r.error());

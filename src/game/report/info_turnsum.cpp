@@ -19,30 +19,30 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint32_t kLayout = 0x183EA3;
+constexpr std::uint32_t kInfoTurnsumLayout = 0x183EA3;
 constexpr std::uint32_t kArea = 0x183CEB;
-constexpr std::uint32_t kBullet = 0x17A2F9;
-constexpr std::uint32_t kNormalColours = 0x183B1E;
-constexpr std::uint32_t kHighlightColours = 0x183B26;
-constexpr const char* kVosktext = "vosktext.lbx";
-constexpr int kLayoutItems = 15;
+constexpr std::uint32_t kInfoTurnsumBullet = 0x17A2F9;
+constexpr std::uint32_t kInfoTurnsumNormalColours = 0x183B1E;
+constexpr std::uint32_t kInfoTurnsumHighlightColours = 0x183B26;
+constexpr const char* kInfoTurnsumVosktext = "vosktext.lbx";
+constexpr int kInfoTurnsumLayoutItems = 15;
 constexpr int kColonyScreen = 1;
-constexpr int kInfoScreen = 9;
+constexpr int kInfoTurnsumInfoScreen = 9;
 
 }  // namespace
 
 Result<void> printTurnSummaryMessage(Game& g, int x, int y, int slot) {
-  return printTurnMessage(g, x, y, slot, kBullet, 345);
+  return printTurnMessage(g, x, y, slot, kInfoTurnsumBullet, 345);
 }
 
 Result<void> drawInfoTurnSummary(Game& g) {
   engine::Engine& e = *g.e;
   infoState& in = infoRec(g);
   listHeader& h = in.turnHead;
-  h.colors[0] = colourSetAt(g, kHighlightColours);
+  h.colors[0] = colourSetAt(g, kInfoTurnsumHighlightColours);
   auto scan = engine::ScanInput(e);
   if (!scan) {
-    h.colors[0] = colourSetAt(g, kNormalColours);
+    h.colors[0] = colourSetAt(g, kInfoTurnsumNormalColours);
     return fail(scan.error());
   }
   if (*scan > 0 && *scan >= in.list.firstField && *scan <= in.list.lastField)
@@ -56,7 +56,7 @@ Result<void> drawInfoTurnSummary(Game& g) {
   }
   e.V.SetPageOff();
   auto r = displayListText(g, h, in.list.sel);
-  h.colors[0] = colourSetAt(g, kNormalColours);
+  h.colors[0] = colourSetAt(g, kInfoTurnsumNormalColours);
   if (!r) return r;
   engine::CyclePaletteColor(e, 191, 8, 32, 0, 40, 63, 8, 8);
   return {};
@@ -67,11 +67,11 @@ Result<std::int64_t> turnSummarySubscreen(Game& g, std::int64_t base) {
   engine::Text& text = *e.text;
   infoState& in = infoRec(g);
   State& s = *g.state;
-  auto none = textMessage(g, kVosktext, 16, 40);
+  auto none = textMessage(g, kInfoTurnsumVosktext, 16, 40);
   if (!none) return fail(none.error());
-  auto title = textMessage(g, kVosktext, 8, 40);
+  auto title = textMessage(g, kInfoTurnsumVosktext, 8, 40);
   if (!title) return fail(title.error());
-  auto heading = textMessage(g, kVosktext, 26, 60);
+  auto heading = textMessage(g, kInfoTurnsumVosktext, 26, 60);
   if (!heading) return fail(heading.error());
   if (auto r = text.PrintCentered(416, 31, *title); !r) return fail(r.error());
   auto head = decodeTextMessage(g, *heading, -1, -1, -1, -1, -1, -1, -1, 60);
@@ -88,7 +88,7 @@ Result<std::int64_t> turnSummarySubscreen(Game& g, std::int64_t base) {
     up = *u;
     down = *d;
     static const std::array<engine::ColorSet, 5> kNoResearchColours{};
-    h = readListHeader(*g.exe, kLayout, kLayoutItems, kNoResearchColours);
+    h = readListHeader(*g.exe, kInfoTurnsumLayout, kInfoTurnsumLayoutItems, kNoResearchColours);
     h.print = [&g](int x, int y, int id) { return printTurnSummaryMessage(g, x, y, id); };
     if (auto r = initTurnSummaryList(g, h, n, 4, 10); !r) return fail(r.error());
     const std::size_t at = showEntryWithId(h, in.msgIx);
@@ -102,7 +102,7 @@ Result<std::int64_t> turnSummarySubscreen(Game& g, std::int64_t base) {
     in.list.header = &h;
   }
 
-  const engine::ColorSet normal = colourSetAt(g, kNormalColours);
+  const engine::ColorSet normal = colourSetAt(g, kInfoTurnsumNormalColours);
   const auto drawPage = [&]() -> Result<void> {
     if (auto r = drawDropArea(g, kArea); !r) return r;
     text.P.SetStyleShadow(4, normal, 0);
@@ -154,7 +154,7 @@ Result<std::int64_t> turnSummarySubscreen(Game& g, std::int64_t base) {
       if (planet < 0) continue;
       const Planet& pl = s.Planets[static_cast<std::size_t>(planet)];
       g.currentScreen = kColonyScreen;
-      g.returnScreen = kInfoScreen;
+      g.returnScreen = kInfoTurnsumInfoScreen;
       g.screenData[0] = pl.Star;
       g.screenData[1] = pl.Orbit;
       in.msgIx = static_cast<std::uint8_t>(slot);

@@ -26,15 +26,15 @@ namespace starmantle::game {
 namespace {
 
 constexpr const char* kArchive = "turnsum.lbx";
-constexpr std::uint32_t kLayout = 0x184324;
+constexpr std::uint32_t kTurnSummaryLayout = 0x184324;
 constexpr std::uint32_t kMessageColours = 0x183B1E;
 constexpr std::uint32_t kListColours = 0x1842E0;
 constexpr std::uint32_t kHelp = 0x1836F0;
-constexpr std::uint32_t kBullet = 0x17A3EC;
-constexpr int kLayoutItems = 15;
+constexpr std::uint32_t kTurnSummaryBullet = 0x17A3EC;
+constexpr int kTurnSummaryLayoutItems = 15;
 constexpr int kMsgSlots = 100;
 constexpr std::uint8_t kNoLine = 255;  // an item id that prints nothing
-constexpr int kColonyScreen = 1;
+constexpr int kTurnSummaryColonyScreen = 1;
 constexpr int kReportsScreen = 39;
 constexpr int kSummaryScreen = 40;
 
@@ -144,7 +144,7 @@ Result<void> printTurnMessage(Game& g, int x, int y, int slot, std::uint32_t bul
 }
 
 Result<void> printTurnSummaryPopupMessage(Game& g, int x, int y, int slot) {
-  return printTurnMessage(g, x, y, slot, kBullet, 320);
+  return printTurnMessage(g, x, y, slot, kTurnSummaryBullet, 320);
 }
 
 Result<void> drawTurnSummaryPopup(Game& g) {
@@ -253,7 +253,8 @@ Result<void> turnSummaryLoop(Game& g, int count) {
     if (!up) return fail(up.error());
     auto down = engine::AddButtonField(e, 441, 353, "", t.pics[2].get(), "", -1);
     if (!down) return fail(down.error());
-    t.header = readListHeader(*g.exe, kLayout, kLayoutItems, kNoResearchColours);
+    t.header =
+        readListHeader(*g.exe, kTurnSummaryLayout, kTurnSummaryLayoutItems, kNoResearchColours);
     t.header.print = [&g](int x, int y, int id) {
       return printTurnSummaryPopupMessage(g, x, y, id);
     };
@@ -306,7 +307,7 @@ Result<void> turnSummaryLoop(Game& g, int count) {
         const Planet& pl = s.Planets[static_cast<std::size_t>(planet)];
         g.screenData[0] = pl.Star;
         g.screenData[1] = pl.Orbit;
-        g.currentScreen = kColonyScreen;
+        g.currentScreen = kTurnSummaryColonyScreen;
         g.returnScreen = kSummaryScreen;
         t.msgIx = slot;
         e.f.PutAutoFunction(kept);

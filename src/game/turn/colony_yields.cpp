@@ -24,7 +24,7 @@ constexpr std::uint32_t kRoboticFactory = 0xDD4DC;
 constexpr std::uint32_t kPollutionTolerance = 0xDD4E1;
 constexpr std::uint32_t kComputerTax = 0xDD4E6;
 constexpr std::uint32_t kFoodByClimate = 0x17D81C;
-constexpr std::uint32_t kBuildingTable = 0x17EB43;
+constexpr std::uint32_t kColonyYieldsBuildingTable = 0x17EB43;
 
 enum Building : int {
   kAlienControlCenter = 1,
@@ -105,7 +105,7 @@ std::int16_t empireBase(Game& g, int colony, int player, int slot, productionBre
   int term = 0;
   int climate = 0;
   int ownRace = 0;
-  const save::Player& race = racePicks(s, slot);
+  const save::Player& race = raceSlotPicks(s, slot);
   switch (kind) {
     case kFood:
       if (slot < 8) {
@@ -392,7 +392,7 @@ std::int16_t colonyPopBaseProd(Game& g, int colony, std::uint32_t colonist, int 
 
 int colonyGravityFactor(const State& s, const save::Colony& c, int raceSlot) {
   if (has(c, kGravityGenerator) || raceSlot == 8 || raceSlot == 9) return 4;
-  const save::Player& race = racePicks(s, raceSlot);
+  const save::Player& race = raceSlotPicks(s, raceSlot);
   switch (s.planet(c.Planet).Gravity) {
     case 0:
       return race.Picks[10] != 0 ? 4 : 3;
@@ -651,7 +651,7 @@ std::int64_t buildingUpkeep(Game& g, const save::Colony& c) {
   std::int64_t U = 0;
   for (int b = 0; b < 49; ++b) {
     if (c.Buildings[static_cast<std::size_t>(b)] != 0)
-      U += recordI16(g, kBuildingTable, 19, 49, b, 6, "Colony_BC_Maintenance_");
+      U += recordI16(g, kColonyYieldsBuildingTable, 19, 49, b, 6, "Colony_BC_Maintenance_");
   }
   return U;
 }

@@ -35,7 +35,7 @@ inline bool knows(const save::Player& p, int app) {
   return p.AppStatus[static_cast<std::size_t>(app)] == 3;
 }
 // The race picks of race slot r: an empire's for 0..7, none for the others.
-inline const save::Player& racePicks(const State& s, int r) {
+inline const save::Player& raceSlotPicks(const State& s, int r) {
   static const save::Player none{};
   return r >= 0 && r < kMaxPlayers ? s.Players[static_cast<std::size_t>(r)] : none;
 }

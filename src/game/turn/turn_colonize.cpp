@@ -61,7 +61,7 @@ int freePlanets(const State& s, int star) {
   return n;
 }
 
-int colonyStar(const State& s, const Colony& c) { return s.planet(c.Planet).Star; }
+int turnColonizeColonyStar(const State& s, const Colony& c) { return s.planet(c.Planet).Star; }
 
 // A colony base that no colony ship could follow is scrapped for half its
 // cost, with a colony message naming the building and the refund.
@@ -70,7 +70,7 @@ void scrapSpentColonyBases(Game& g) {
   for (int i = s.NumColonies - 1; i >= 0; --i) {
     const Colony& c = s.Colonies[static_cast<std::size_t>(i)];
     if (c.Owner == -1 || !has(c, bld::kColonyBase)) continue;
-    const int star = colonyStar(s, c);
+    const int star = turnColonizeColonyStar(s, c);
     if (s.star(star).ColonizePlayer == c.Owner && starNColonizablePlanets(s, star, c.Owner) != 0)
       continue;
     Player* owner = s.playerAt(c.Owner);
@@ -119,7 +119,8 @@ void findColonizePlayers(Game& g) {
   }
   for (int i = s.NumColonies - 1; i >= 0; --i) {
     const Colony& c = s.Colonies[static_cast<std::size_t>(i)];
-    if (c.Owner != -1 && has(c, bld::kColonyBase)) claim(s, sets, colonyStar(s, c), c.Owner, false);
+    if (c.Owner != -1 && has(c, bld::kColonyBase))
+      claim(s, sets, turnColonizeColonyStar(s, c), c.Owner, false);
   }
 
   for (int i = s.NumStars - 1; i >= 0; --i) {

@@ -26,7 +26,7 @@ constexpr std::uint32_t kPopulationBySize = 0x17D806;   // also bounds ground tr
 constexpr std::uint32_t kAssimilationPoints = 0xDD4F5;  // by government
 constexpr int kSlots = 10;
 constexpr int kSpecialClass = save::Colonist::SpecialClass;
-constexpr int kAndroid = save::Colonist::Android;
+constexpr int kTurnColonyAndroid = save::Colonist::Android;
 constexpr int kPointsPerColonist = 240;
 
 // Occupation policies.
@@ -41,7 +41,7 @@ constexpr int kMsgStarved = 4;
 constexpr int kMsgColonyLost = 7;  // turn message kind
 
 Colony& colonyRef(State& s, int colony) { return s.Colonies[static_cast<std::size_t>(colony)]; }
-int numPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
+int turnColonyNumPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
 
 bool draw1(State& s, int k) { return s.Random.Random(static_cast<std::uint32_t>(k)) == 1; }
 
@@ -84,11 +84,11 @@ bool driveOut(Game& g, int colony, Colony& c) {
 int protectedSlot(const State& s, const Colony& c, const std::array<int, kSlots>& n) {
   if (c.Owner >= 0 && c.Owner < kMaxPlayers && n[u(c.Owner)] > 0) return c.Owner;
   int best = -1;
-  for (int r = numPlayers(s) - 1; r >= 0; --r) {
+  for (int r = turnColonyNumPlayers(s) - 1; r >= 0; --r) {
     if (n[u(r)] > 0 && (best < 0 || n[u(r)] > n[u(best)])) best = r;
   }
   if (best >= 0) return best;
-  return n[kAndroid] > 0 ? kAndroid : kSpecialClass;
+  return n[kTurnColonyAndroid] > 0 ? kTurnColonyAndroid : kSpecialClass;
 }
 
 // One colonist of the slot dies: a worker or scientist when the slot has
@@ -112,8 +112,8 @@ void starveOne(State& s, Colony& c, int slot) {
 // The race slots in the order their deaths are taken.
 std::vector<int> deathOrder(const State& s) {
   std::vector<int> order;
-  for (int r = 0; r < numPlayers(s); ++r) order.push_back(r);
-  order.push_back(kAndroid);
+  for (int r = 0; r < turnColonyNumPlayers(s); ++r) order.push_back(r);
+  order.push_back(kTurnColonyAndroid);
   order.push_back(kSpecialClass);
   return order;
 }
@@ -192,7 +192,7 @@ void applyColonyPopGrowth(Game& g, int colony) {
 
   // Births: the owner's race first, the other empire races in random order.
   std::vector<std::int16_t> order;
-  for (int r = 0; r < numPlayers(s); ++r) order.push_back(static_cast<std::int16_t>(r));
+  for (int r = 0; r < turnColonyNumPlayers(s); ++r) order.push_back(static_cast<std::int16_t>(r));
   if (order.empty()) return;
   if (c.Owner >= 0 && c.Owner < static_cast<int>(order.size()))
     std::swap(order[0], order[u(c.Owner)]);
@@ -219,7 +219,7 @@ void applyColonyPopGrowth(Game& g, int colony) {
 int newPopJob(Game& g, int colony, int slot, int count, const save::Player& owner) {
   const State& s = *g.state;
   const Colony& c = s.colony(colony);
-  const save::Player& race = racePicks(s, slot);
+  const save::Player& race = raceSlotPicks(s, slot);
   const bool f17 = race.Picks[17] != 0, f18 = race.Picks[18] != 0;
 
   if (c.FoodPerFarmer != 0) {
@@ -342,7 +342,7 @@ void ghostColonyStuff(Game& g, int colony) {
   }
   if (kept) return;
   // Colonists on their way keep the colony.
-  for (int p = numPlayers(s) - 1; p >= 0; --p) {
+  for (int p = turnColonyNumPlayers(s) - 1; p >= 0; --p) {
     const save::Player& pl = s.Players[u(p)];
     const int n = std::clamp<int>(pl.SettlersCount, 0, static_cast<int>(pl.Settlers.size()));
     for (int i = 0; i < n; ++i) {
@@ -392,7 +392,7 @@ void killAllEventsAtColony(State& s, int colony) {
   }
   const int star = s.planet(s.colony(colony).Planet).Star;
   int owners = 0;
-  for (int p = 0; p < numPlayers(s); ++p) owners += (s.star(star).ColonyOwners >> p) & 1;
+  for (int p = 0; p < turnColonyNumPlayers(s); ++p) owners += (s.star(star).ColonyOwners >> p) & 1;
   if (owners >= 2) return;
   for (const int kind : {25, 14, 24}) {
     if (eventAtStar(s, kind, star)) end(kind);

@@ -13,7 +13,7 @@
 namespace starmantle::game {
 namespace {
 
-int numPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
+int turnContactsNumPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
 
 // The colony's owner and star when it is an empire's colony on a planet.
 bool colonyPlace(const State& s, int colony, int& owner, int& star) {
@@ -163,7 +163,7 @@ void bringHomeSpiesVs(State& s, int player, int other) {
 
 void computeContacts(Game& g) {
   State& s = *g.state;
-  const int n = numPlayers(s);
+  const int n = turnContactsNumPlayers(s);
   std::array<std::array<std::uint8_t, 8>, kMaxPlayers> before{};
   for (int i = n - 1; i >= 0; --i) {
     Player& p = s.Players[u(i)];

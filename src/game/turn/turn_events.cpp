@@ -26,9 +26,9 @@
 namespace starmantle::game {
 namespace {
 
-constexpr int kWeapons = 46;
+constexpr int kTurnEventsWeapons = 46;
 constexpr int kWeaponRecord = 28;
-constexpr int kShields = 6;
+constexpr int kTurnEventsShields = 6;
 constexpr int kShieldRecord = 59;
 constexpr int kFlux = 9;
 constexpr int kPlanetWarning = 30;
@@ -40,7 +40,7 @@ std::array<std::uint8_t, 9>& slot(State& s, int kind) {
   return s.EventData[static_cast<std::size_t>(kind)];
 }
 
-int numPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
+int turnEventsNumPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
 int difficulty(const Game& g) { return g.settings.Data[212]; }
 bool eliminated(const State& s, int p) {
   return s.Players[static_cast<std::size_t>(p)].Eliminated != 0;
@@ -51,7 +51,7 @@ bool hasPick(const State& s, int p, int pick) {
 }
 
 // The star of the colony's planet, or -1.
-int colonyStar(const State& s, int colony) {
+int turnEventsColonyStar(const State& s, int colony) {
   if (colony < 0 || colony >= kMaxColonies) return -1;
   const int planet = s.Colonies[static_cast<std::size_t>(colony)].Planet;
   if (planet < 0 || planet >= kMaxPlanets) return -1;
@@ -68,7 +68,7 @@ const Colony* starColony(const State& s, const Star& st, int k) {
 }
 
 std::int16_t weaponField(Game& g, int weapon, int offset) {
-  return recordI16(g, kWeaponTable, kWeaponRecord, kWeapons, weapon, offset,
+  return recordI16(g, kWeaponTable, kWeaponRecord, kTurnEventsWeapons, weapon, offset,
                    "Get_Derelict_Applications_");
 }
 bool knowsApp(const State& s, int player, int app) {
@@ -237,7 +237,7 @@ int colonyHasEvent(const State& s, int colony) {
   for (int kind : {2, 16, 17}) {
     if (evActive(s, kind) && evWord(s, kind, kEventTarget) == colony) return kind;
   }
-  const int star = colonyStar(s, colony);
+  const int star = turnEventsColonyStar(s, colony);
   for (int kind : {25, 14, 24}) {
     if (evActive(s, kind) && evWord(s, kind, kEventTarget) == star) return kind;
   }
@@ -246,7 +246,8 @@ int colonyHasEvent(const State& s, int colony) {
 
 int starHasEvent(const State& s, int star) {
   for (int kind : {2, 16, 17}) {
-    if (evActive(s, kind) && colonyStar(s, evWord(s, kind, kEventTarget)) == star) return kind;
+    if (evActive(s, kind) && turnEventsColonyStar(s, evWord(s, kind, kEventTarget)) == star)
+      return kind;
   }
   for (int kind : {25, 14, 24}) {
     if (evActive(s, kind) && evWord(s, kind, kEventTarget) == star) return kind;
@@ -255,7 +256,7 @@ int starHasEvent(const State& s, int star) {
 }
 
 void updateLuckyPlayersEvents(State& s) {
-  for (int p = 0; p < numPlayers(s); ++p) {
+  for (int p = 0; p < turnEventsNumPlayers(s); ++p) {
     if (!eliminated(s, p) && hasPick(s, p, kLuckPick))
       ++s.Players[static_cast<std::size_t>(p)].LuckyCounter;
   }
@@ -272,7 +273,7 @@ int determineLuckyPlayersEvents(Game& g) {
   const bool events = g.settings.Data[2] != 0;
   const bool veydrans = g.settings.Data[211] != 0;
   const int divisor = events ? (veydrans ? 8 : 6) : (veydrans ? 12 : 10);
-  for (int p = 0; p < numPlayers(s); ++p) {
+  for (int p = 0; p < turnEventsNumPlayers(s); ++p) {
     if (eliminated(s, p) || !hasPick(s, p, kLuckPick)) continue;
     Player& pl = s.Players[static_cast<std::size_t>(p)];
     if (pl.LuckyCounter / divisor >= static_cast<int>(s.Random.Random(1000))) {
@@ -329,7 +330,7 @@ bool playerHasBadEvent(Game& g, int player) {
 int getEventVictim(Game& g, bool good) {
   State& s = *g.state;
   std::vector<int> candidates;
-  for (int p = 0; p < numPlayers(s); ++p) {
+  for (int p = 0; p < turnEventsNumPlayers(s); ++p) {
     if (!eliminated(s, p) && (good || !playerHasBadEvent(g, p))) candidates.push_back(p);
   }
   if (candidates.empty()) return -1;
@@ -373,7 +374,7 @@ int pickRandomPlayerInContact(Game& g, int player) {
   State& s = *g.state;
   const Player& p = s.player(player);
   uniformPick pick{s.Random};
-  for (int j = 0; j < numPlayers(s); ++j) {
+  for (int j = 0; j < turnEventsNumPlayers(s); ++j) {
     if (!eliminated(s, j) && j != player && p.Contact[static_cast<std::size_t>(j)] != 0)
       pick.offer(j);
   }
@@ -445,7 +446,7 @@ std::int16_t eventPirateActivityStrength(Game& g, int star) {
   const State& s = *g.state;
   const std::uint8_t owners = s.star(star).ColonyOwners;
   int sum = 0;
-  for (int p = 0; p < numPlayers(s); ++p) {
+  for (int p = 0; p < turnEventsNumPlayers(s); ++p) {
     if ((owners >> p & 1) != 0) sum += s.Players[static_cast<std::size_t>(p)].CommandUsed;
   }
   int strength = sum;
@@ -474,13 +475,13 @@ std::vector<std::int16_t> getDerelictApplications(Game& g, int player) {
   int reference = 3;
   int bestShield = 0;
   const std::array<int, 1> kinds{0};
-  for (int e = 0; e < numPlayers(s); ++e) {
+  for (int e = 0; e < turnEventsNumPlayers(s); ++e) {
     bestShield = std::max(bestShield, bestShipShield(g, e));
     const int w = bestWeapon(g, e, 3, kinds);
     if (weaponField(g, w, kRank) > weaponField(g, reference, kRank)) reference = w;
   }
-  const std::int16_t shieldApp = recordI16(g, kShieldTable, kShieldRecord, kShields, bestShield, 0,
-                                           "Get_Derelict_Applications_");
+  const std::int16_t shieldApp = recordI16(g, kShieldTable, kShieldRecord, kTurnEventsShields,
+                                           bestShield, 0, "Get_Derelict_Applications_");
   if (techAppFieldOf(g, weaponField(g, reference, 0)) == kHyperField) reference = 10;
   const int referenceRank = weaponField(g, reference, kRank);
   int pick = -1;

@@ -36,11 +36,11 @@ enum : std::uint8_t { kRunning = 2, kOver = 3, kChanged = 4, kEnded = 5, kNew = 
 
 // The kind's 9 bytes: player, status, signed counter, then target, value
 // and start value.
-struct slot {
+struct twiddleSlot {
   State& s;
   std::array<std::uint8_t, 9>& e;
   int kind;
-  slot(State& st, int k) : s(st), e(st.EventData[u(k)]), kind(k) {}
+  twiddleSlot(State& st, int k) : s(st), e(st.EventData[u(k)]), kind(k) {}
 
   int player() const { return e[kEventPlayer] == 255 ? -1 : e[kEventPlayer]; }
   std::uint8_t& status() { return e[kEventStatus]; }
@@ -71,16 +71,16 @@ void recalcPlanetColony(Game& g, int planet) {
 
 // The end tests of the events that run on a timer; the counter goes up by
 // itself (after the beast's strike).
-void timerEnds(slot& e) {
+void timerEnds(twiddleSlot& e) {
   if (e.counter() > 4 && e.s.Random.Random(20) == 1) e.end();
   if (e.counter() > 20) e.end();
 }
-void timer(slot& e) {
+void timer(twiddleSlot& e) {
   timerEnds(e);
   e.setCounter(e.counter() + 1);
 }
 
-void climateShift(Game& g, slot& e) {
+void climateShift(Game& g, twiddleSlot& e) {
   State& s = *g.state;
   Planet* pl = s.planetAt(e.target());
   if (pl != nullptr) {
@@ -99,7 +99,7 @@ void climateShift(Game& g, slot& e) {
   e.end();
 }
 
-void comet(Game& g, slot& e) {
+void comet(Game& g, twiddleSlot& e) {
   if (e.first()) return;
   const int colony = e.target();
   e.setValue(e.value() - shipSizePointsAtStar(*g.state, starOfColony(*g.state, colony)));
@@ -115,7 +115,7 @@ void comet(Game& g, slot& e) {
   e.maybeChanged(e.value() != e.startValue());
 }
 
-void researchLoss(Game& g, slot& e) {
+void researchLoss(Game& g, twiddleSlot& e) {
   State& s = *g.state;
   Player* p = s.playerAt(e.player());
   const auto d = static_cast<std::int32_t>(s.Random.Random(50));
@@ -128,21 +128,21 @@ void researchLoss(Game& g, slot& e) {
   e.end();
 }
 
-void earthquake(Game& g, slot& e) {
+void earthquake(Game& g, twiddleSlot& e) {
   e.end();
   const int colony = e.target();
   const auto [killed, destroyed] = allocateEarthquakeHit(g, colony);
   e.setValue(killed);
   e.setStartValue(destroyed);
   if (killed <= 0 && destroyed <= 0) {
-    // Nothing happened: the slot is freed and nothing is reported.
+    // Nothing happened: the twiddleSlot is freed and nothing is reported.
     e.e[kEventPlayer] = 255;
     e.status() = 0;
   }
   if (colony >= 0 && colony < kMaxColonies) colonyCalculation(g, colony);
 }
 
-void shipLoss(Game& g, slot& e) {
+void shipLoss(Game& g, twiddleSlot& e) {
   const int ship = e.target();
   const Ship& sh = g.state->ship(ship);
   if (sh.Officer != -1) {
@@ -153,7 +153,7 @@ void shipLoss(Game& g, slot& e) {
   e.end();
 }
 
-void minerals(Game& g, slot& e, int change) {
+void minerals(Game& g, twiddleSlot& e, int change) {
   if (Planet* pl = g.state->planetAt(e.target())) {
     pl->Minerals = static_cast<std::uint8_t>(std::clamp(pl->Minerals + change, 0, 4));
     recalcPlanetColony(g, e.target());
@@ -161,7 +161,7 @@ void minerals(Game& g, slot& e, int change) {
   e.end();
 }
 
-void pirates(Game& g, slot& e) {
+void pirates(Game& g, twiddleSlot& e) {
   if (e.first()) return;
   State& s = *g.state;
   if (e.startValue() <= 0) {
@@ -182,7 +182,7 @@ void pirates(Game& g, slot& e) {
   if (e.value() <= 0) e.end();
 }
 
-void plague(Game& g, slot& e) {
+void plague(Game& g, twiddleSlot& e) {
   if (e.first()) return;
   const int colony = e.target();
   e.setValue(e.value() - colonyResearchPoints(*g.state, colony));
@@ -192,7 +192,7 @@ void plague(Game& g, slot& e) {
   e.setCounter(e.counter() + 1);
 }
 
-void researchWindfall(Game& g, slot& e) {
+void researchWindfall(Game& g, twiddleSlot& e) {
   if (Player* p = g.state->playerAt(e.player())) {
     const int field = p->ResearchField;
     e.setTarget(field);
@@ -203,7 +203,7 @@ void researchWindfall(Game& g, slot& e) {
   e.end();
 }
 
-void monster(Game& g, slot& e) {
+void monster(Game& g, twiddleSlot& e) {
   if (e.first()) {
     buildNonplayerShip(g, e.kind - 9, e.target(), true);
     return;
@@ -211,7 +211,7 @@ void monster(Game& g, slot& e) {
   if (e.counter() > 4 || e.value() != -1) e.end();
 }
 
-void stellarCollapse(Game& g, slot& e) {
+void stellarCollapse(Game& g, twiddleSlot& e) {
   if (e.first()) return;
   State& s = *g.state;
   const int star = e.target();
@@ -239,7 +239,7 @@ void stellarCollapse(Game& g, slot& e) {
   e.maybeChanged(true);
 }
 
-void anomaly(Game& g, slot& e) {
+void anomaly(Game& g, twiddleSlot& e) {
   if (e.status() != kRunning) return;
   const State& s = *g.state;
   for (const std::int16_t planet : s.star(e.target()).Planets) {
@@ -248,7 +248,7 @@ void anomaly(Game& g, slot& e) {
   timer(e);
 }
 
-void beast(Game& g, slot& e) {
+void beast(Game& g, twiddleSlot& e) {
   if (e.status() != kRunning) return;
   timerEnds(e);
   if (!e.ended()) {
@@ -271,7 +271,7 @@ int shipSizePointsAtStar(const State& s, int star) {
 
 void twiddleEvent(Game& g, int kind) {
   State& s = *g.state;
-  slot e{s, kind};
+  twiddleSlot e{s, kind};
   switch (kind) {
     case 0:
       playerGetsTechApp(g, e.player(), e.target());

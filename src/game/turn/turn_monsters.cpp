@@ -25,7 +25,7 @@ namespace {
 // Combat speed by drive and hull size: byte 26 + size of a drive's record.
 constexpr std::uint32_t kCombatSpeeds = 0x17FE90;
 constexpr std::uint32_t kDriveRecord = 46;
-constexpr int kDrives = 7;
+constexpr int kTurnMonstersDrives = 7;
 
 struct slotSpec {
   int weapon, count;
@@ -51,7 +51,7 @@ void special(save::Design& d, int n) {
 }
 
 std::uint8_t combatSpeed(Game& g, int drive, int size) {
-  if (drive < 0 || drive >= kDrives) {
+  if (drive < 0 || drive >= kTurnMonstersDrives) {
     logOnce(g, fmt::format("monster design: drive {} out of range", drive));
     return 0;
   }

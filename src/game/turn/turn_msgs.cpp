@@ -13,7 +13,7 @@
 namespace starmantle::game {
 namespace {
 
-constexpr int kSlots = 100;
+constexpr int kTurnMsgsSlots = 100;
 
 // The event slots whose reminders this step adds.
 constexpr int kFluxEvent = 9;
@@ -49,9 +49,9 @@ int addMsg(Game& g, int player, const MsgRecord& msg) {
   const int first = s.FirstMsg[p];
   int size = s.MaxMsgs[p];
   // A damaged save may give a share past the last slot; it ends there.
-  if (first + size > kSlots) {
+  if (first + size > kTurnMsgsSlots) {
     logOnce(g, fmt::format("Add_Msg_: the share of empire {} ends past slot 99", player));
-    size = std::max(0, kSlots - first);
+    size = std::max(0, kTurnMsgsSlots - first);
   }
   if (size == 0) return -1;
   const int used = s.NMsgs[p];
@@ -108,7 +108,7 @@ void addOngoingEventMsgs(Game& g) {
   if (s.Stardate == 35023 && isAprilFirst(now(g))) {
     for (int p = s.NumPlayers - 1; p >= 0; --p) {
       const int slot = addMsg(g, p, typed(21));
-      if (slot >= 0 && slot < kSlots) g.stale.push_back({"msgs", 18 * slot + 1, 17});
+      if (slot >= 0 && slot < kTurnMsgsSlots) g.stale.push_back({"msgs", 18 * slot + 1, 17});
     }
   }
 }

@@ -33,7 +33,7 @@ constexpr int kTechFieldRecord = 23;
 constexpr int kTechAppRecord = 13;
 constexpr int kStatusScrapped = 7;
 
-int numPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
+int turnPlayersNumPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
 bool human(const Player& p) { return p.Objective == kHuman; }
 bool broke(const Player& p) { return std::int64_t{p.NetIncome} + p.BC < 0; }
 // What a computer empire gains on top of every sale.
@@ -69,7 +69,7 @@ struct sale {
 
   void worths() {
     std::vector<int> opponents;
-    const int n = numPlayers(s);
+    const int n = turnPlayersNumPlayers(s);
     auto pick = [&](auto&& fits) {
       for (int k = 0; k < n; ++k) {
         if (k != player && fits(s.Players[u(k)], k)) opponents.push_back(k);
@@ -131,7 +131,7 @@ struct sale {
   void spies() {
     if (!broke(p)) return;
     std::int64_t shortfall = -(std::int64_t{p.NetIncome} + p.BC);
-    for (int k = 0; k < numPlayers(s) && shortfall > 0; ++k) {
+    for (int k = 0; k < turnPlayersNumPlayers(s) && shortfall > 0; ++k) {
       if (k == player || s.Players[u(k)].Eliminated != 0) continue;
       std::uint8_t& spies = p.Spies[u(k)];
       const std::int64_t back = std::min<std::int64_t>(spies & 0x3F, shortfall);
@@ -366,7 +366,7 @@ void computePlayerTotalKnownTechCost(Game& g, int player) {
 
 void applyAllPlayerChanges(Game& g) {
   State& s = *g.state;
-  for (int i = numPlayers(s) - 1; i >= 0; --i) {
+  for (int i = turnPlayersNumPlayers(s) - 1; i >= 0; --i) {
     Player& p = s.Players[u(i)];
     if (p.Eliminated != 0) continue;
     playerMaintenance(g, i);

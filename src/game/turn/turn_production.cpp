@@ -38,8 +38,8 @@ constexpr int kFree = 5;
 constexpr int kOrdered = 6;
 
 bool isBuilding(int code) { return code >= 1 && code <= 48; }
-bool isShipCode(int code) { return code <= kProdShip0; }
-int shipOfCode(int code) { return kProdShip0 - code; }
+bool turnProductionIsShipCode(int code) { return code <= kProdShip0; }
+int turnProductionShipOfCode(int code) { return kProdShip0 - code; }
 bool isAndroid(int code) { return code <= kProdAndroidFarmer && code >= kProdAndroidScientist; }
 int government(const State& s, const save::Colony& c) { return s.player(c.Owner).Picks[0]; }
 
@@ -48,7 +48,9 @@ std::int32_t byGovernment(int gov, std::int32_t g0, std::int32_t g1, std::int32_
   return gov == 0 ? g0 : gov == 1 ? g1 : other;
 }
 
-int colonyStar(const State& s, const save::Colony& c) { return s.planet(c.Planet).Star; }
+int turnProductionColonyStar(const State& s, const save::Colony& c) {
+  return s.planet(c.Planet).Star;
+}
 
 // A spy at home: the count is the low six bits of the owner's own entry,
 // and 63 is the most it holds.
@@ -131,7 +133,7 @@ std::int32_t colonyProductCost(Game& g, const save::Colony& c, int code) {
     }
     return cost;
   }
-  if (isShipCode(code)) return s.ship(shipOfCode(code)).Design.Cost;
+  if (turnProductionIsShipCode(code)) return s.ship(turnProductionShipOfCode(code)).Design.Cost;
   if (code <= kProdDesign0 && code >= kProdDesign0 - 5)
     return s.player(c.Owner).Designs[u(kProdDesign0 - code)].Cost;
   switch (code) {
@@ -187,8 +189,8 @@ void applyProduction(Game& g, int colony) {
   if (owner == nullptr) return;
   MsgRecord msg = colonyMsg(c.Planet, kMsgCompleted);
   putMsg16(msg, 4, code);
-  if (isShipCode(code)) {
-    if (Ship* sh = s.shipAt(shipOfCode(code))) {
+  if (turnProductionIsShipCode(code)) {
+    if (Ship* sh = s.shipAt(turnProductionShipOfCode(code))) {
       if (sh->Status == kRefit) {
         msg[8] = 1;
       } else if (has(c, bld::kSpaceAcademy)) {
@@ -203,7 +205,7 @@ void applyProduction(Game& g, int colony) {
   androidResult android;
   if (isBuilding(code)) {
     completeBuilding(g, colony, code);
-  } else if (isShipCode(code)) {
+  } else if (turnProductionIsShipCode(code)) {
     completeShip(g, colony);
   } else if (code == kProdFreighters) {
     owner->FreightersTotal = static_cast<std::int16_t>(owner->FreightersTotal + 5);
@@ -217,7 +219,7 @@ void applyProduction(Game& g, int colony) {
       available += cost;  // a failed android costs nothing
     }
   }
-  if (!isBuilding(code) && !isShipCode(code)) {
+  if (!isBuilding(code) && !turnProductionIsShipCode(code)) {
     if (c.Queue[1] != kProdRepeat) {
       c.Queue[0] = kProdNothing;
     } else if (android.noRoom) {
@@ -250,13 +252,13 @@ void completeBuilding(Game& g, int colony, int building) {
   if (building == bld::kTerraforming && colonyCanBuildProduct(g, colony, bld::kTerraforming) == 0)
     deleteProdFromColonyQueue(g, colony, bld::kTerraforming);
   if (building == bld::kArtificialPlanet)
-    deleteObsoleteArtificialPlanetsUnderConstruction(g, colonyStar(s, c));
+    deleteObsoleteArtificialPlanetsUnderConstruction(g, turnProductionColonyStar(s, c));
 }
 
 void completeShip(Game& g, int colony) {
   State& s = *g.state;
   save::Colony& c = s.Colonies[u(colony)];
-  const int n = shipOfCode(c.Queue[0]);
+  const int n = turnProductionShipOfCode(c.Queue[0]);
   Ship* sh = s.shipAt(n);
   if (sh == nullptr) return;
   if (sh->Status == kRefit) {
@@ -332,7 +334,7 @@ int createShip(Game& g, int player, int slot, int colony) {
   sh = Ship{};
   sh.Design = p.Designs[u(slot)];
   putSpare(g, player);
-  const int star = colonyStar(s, s.colony(colony));
+  const int star = turnProductionColonyStar(s, s.colony(colony));
   const Star& st = s.star(star);
   sh.Owner = static_cast<std::int8_t>(player);
   sh.Design.Builder = static_cast<std::uint8_t>(player);

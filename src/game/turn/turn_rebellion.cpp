@@ -25,14 +25,14 @@ namespace starmantle::game {
 namespace {
 
 constexpr int kArmourRecord = 15;
-constexpr int kArmours = 6;
+constexpr int kTurnRebellionArmours = 6;
 constexpr std::uint32_t kGroundTable1 = 0x14A88;  // 3-byte records
 constexpr std::uint32_t kGroundTable2 = 0x14A9A;
 constexpr int kGroundRecord = 3;
 constexpr int kGroundItems1 = 5;
 constexpr int kGroundItems2 = 1;
 
-constexpr int kTaken = 4;         // Occupation: taken this turn
+constexpr int kTurnRebellionTaken = 4;  // Occupation: taken this turn
 constexpr int kUnrest = 0;        // Occupation: rebels rise twice as readily
 constexpr int kRebelMark = -41;   // LastBuilt after a successful rebellion
 constexpr int kMsgRebellion = 9;  // colony message sub-type
@@ -47,7 +47,9 @@ void putItem(groundBonus& bonus, int at, Game& g, std::uint32_t address, int siz
   bonus.b[u(at + 1)] = g.exe->u8(rec + static_cast<std::uint32_t>(bonusAt));
 }
 
-int numPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
+int turnRebellionNumPlayers(const State& s) {
+  return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers);
+}
 
 // A unit of the side's current class takes a hit.
 void takeHit(groundForce& f) {
@@ -120,7 +122,7 @@ void computePlayerGroundCombatBonuses(Game& g, int owner, groundBonus& bonus, bo
   const int difficulty = g.settings.Data[212];
   if (owner > 7) {
     b[0] = 10, b[1] = 10, b[2] = 1, b[3] = 10, b[4] = 1;
-    putItem(bonus, 5, g, kArmourTable, kArmourRecord, kArmours, 3);
+    putItem(bonus, 5, g, kArmourTable, kArmourRecord, kTurnRebellionArmours, 3);
     putItem(bonus, 7, g, kGroundTable2, kGroundRecord, 1, 2);
     putItem(bonus, 9, g, kGroundTable1, kGroundRecord, 5, 2);
     b[15] = byte(2 * difficulty - 4);
@@ -135,7 +137,7 @@ void computePlayerGroundCombatBonuses(Game& g, int owner, groundBonus& bonus, bo
   if (knows(p, 24)) b[1] = 10, b[2] = 1;
   if (knows(p, 144)) b[3] = 10, b[4] = 1;
   putItem(bonus, 5, g, kArmourTable, kArmourRecord,
-          playerBestFromTable(g, owner, kArmours, kArmourTable, kArmourRecord), 3);
+          playerBestFromTable(g, owner, kTurnRebellionArmours, kArmourTable, kArmourRecord), 3);
   putItem(bonus, 9, g, kGroundTable1, kGroundRecord,
           playerBestFromTable(g, owner, kGroundItems1, kGroundTable1, kGroundRecord), 2);
   putItem(bonus, 7, g, kGroundTable2, kGroundRecord,
@@ -233,7 +235,7 @@ void resolveRebellionTroops(Game& g, const groundForce& r) {
 void checkRebellion(Game& g, int colony) {
   State& s = *g.state;
   Colony* cp = s.colonyAt(colony);
-  if (cp == nullptr || cp->Occupation == kTaken) return;
+  if (cp == nullptr || cp->Occupation == kTurnRebellionTaken) return;
   Colony& c = *cp;
   const int owner = c.Owner;
   if (owner < 0 || owner >= kMaxPlayers) {
@@ -253,7 +255,7 @@ void checkRebellion(Game& g, int colony) {
   }
   if (j == 0) return;
   const int rebel = getWeightedChoiceChar(
-      s.Random, std::span<const std::uint8_t>(rising.data(), u(numPlayers(s))));
+      s.Random, std::span<const std::uint8_t>(rising.data(), u(turnRebellionNumPlayers(s))));
   if (rebel < 0) {
     logOnce(g, fmt::format("Check_Rebellion_: colony {} has rebels of no empire in play", colony));
     return;

@@ -29,7 +29,7 @@ constexpr std::uint8_t kNotChosen = 255;
 bool isEmpire(int owner) { return owner >= 0 && owner < kMaxPlayers; }
 
 // Reason codes of a retreat message.
-enum : std::uint8_t { kNoWayBack = 0, kFlux = 1, kCannotMove = 2 };
+enum : std::uint8_t { kNoWayBack = 0, kTurnRetreatFlux = 1, kCannotMove = 2 };
 
 struct loss {
   std::uint8_t reason = 0;
@@ -126,7 +126,7 @@ class retreatPass {
         }
         return;
       }
-      reason = info.flux != 0 ? kFlux : kCannotMove;
+      reason = info.flux != 0 ? kTurnRetreatFlux : kCannotMove;
     }
     for (auto it = group.rbegin(); it != group.rend(); ++it) lose(*it, reason);
   }

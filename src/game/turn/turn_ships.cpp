@@ -22,7 +22,7 @@ namespace starmantle::game {
 namespace {
 
 // Crew levels 0..4: 8-byte records, +0 the experience of that level.
-constexpr std::uint32_t kCrewLevels = 0x17D16E;
+constexpr std::uint32_t kTurnShipsCrewLevels = 0x17D16E;
 constexpr int kAcademy = 38;
 constexpr int kInstructor = 22;
 constexpr int kBetterInstructor = 23;
@@ -31,10 +31,10 @@ constexpr int kBetterInstructor = 23;
 constexpr std::array<int, 5> kLeaderLevels = {60, 150, 300, 500, 1000};
 constexpr int kMostLeaderXP = 30000;
 
-bool isEmpire(int owner) { return owner >= 0 && owner < kMaxPlayers; }
+bool turnShipsIsEmpire(int owner) { return owner >= 0 && owner < kMaxPlayers; }
 
 int crewThreshold(Game& g, int level) {
-  return g.exe->i16(kCrewLevels + 8 * static_cast<std::uint32_t>(level));
+  return g.exe->i16(kTurnShipsCrewLevels + 8 * static_cast<std::uint32_t>(level));
 }
 
 Leader* leaderOrLog(Game& g, int leader, std::string_view routine) {
@@ -46,7 +46,7 @@ Leader* leaderOrLog(Game& g, int leader, std::string_view routine) {
 // A colony leader's post at its star for the employer: 255 (none).
 void clearStarPost(State& s, const Leader& l, int leader, bool onlyIfNamed) {
   Star* st = s.starAt(l.Location);
-  if (!st || !isEmpire(l.Owner)) return;
+  if (!st || !turnShipsIsEmpire(l.Owner)) return;
   auto& post = st->Officer[static_cast<std::size_t>(l.Owner)];
   if (!onlyIfNamed || post == static_cast<std::int8_t>(leader)) post = -1;
 }
@@ -112,7 +112,7 @@ void increaseOfficerLevelByOne(Game& g, int leader) {
       break;
     }
   }
-  if (level == 4 && xp >= 1000 && isEmpire(l->Owner) &&
+  if (level == 4 && xp >= 1000 && turnShipsIsEmpire(l->Owner) &&
       g.state->Players[static_cast<std::size_t>(l->Owner)].Picks[30] != 0)
     return;  // level 5: nothing higher
   l->Experience = static_cast<std::int16_t>(kLeaderLevels[static_cast<std::size_t>(level)]);
@@ -131,7 +131,7 @@ void giveOfficerXP(Game& g, int player, int leader, int amount) {
 void starColonyCalculation(Game& g, int star, int player) {
   State& s = *g.state;
   const Star* st = s.starAt(star);
-  if (!st || !isEmpire(player)) {
+  if (!st || !turnShipsIsEmpire(player)) {
     logOnce(g, fmt::format("Star_Colony_Calculation_: no star {} or empire {}", star, player));
     return;
   }
@@ -152,7 +152,7 @@ void bestInstructorBonus(Game& g, std::array<std::int32_t, 8>& bonus) {
   const State& s = *g.state;
   for (int i = 0; i < kMaxLeaders; ++i) {
     const Leader& l = s.Leaders[static_cast<std::size_t>(i)];
-    if (l.Type != 1 || l.Status < 0 || l.ETA != 0 || !isEmpire(l.Owner)) continue;
+    if (l.Type != 1 || l.Status < 0 || l.ETA != 0 || !turnShipsIsEmpire(l.Owner)) continue;
     std::int32_t b = 0;
     if (leaderHasSpecialSkill(g, i, kInstructor))
       b = officerSkillBonus(g, i, kInstructor);
@@ -182,7 +182,8 @@ void calcShipLevel(Game& g, int ship) {
   Ship& sh = s.Ships[static_cast<std::size_t>(ship)];
   int level = 0;
   for (int k = 1; k <= 4; ++k) level += sh.Experience >= crewThreshold(g, k) ? 1 : 0;
-  if (isEmpire(sh.Owner) && s.Players[static_cast<std::size_t>(sh.Owner)].Picks[30] != 0) ++level;
+  if (turnShipsIsEmpire(sh.Owner) && s.Players[static_cast<std::size_t>(sh.Owner)].Picks[30] != 0)
+    ++level;
   sh.CrewLevel = static_cast<std::uint8_t>(std::min(level, 5));
 }
 
@@ -202,7 +203,7 @@ void doAllShipsXPCheck(Game& g) {
   for (int i = 0; i < kMaxShips; ++i) {
     if (s.Ships[static_cast<std::size_t>(i)].Status >= 5) continue;
     const int owner = shipOwner(s, i);
-    if (isEmpire(owner)) doXPForShip(g, i, bonus[static_cast<std::size_t>(owner)]);
+    if (turnShipsIsEmpire(owner)) doXPForShip(g, i, bonus[static_cast<std::size_t>(owner)]);
   }
 }
 
@@ -217,12 +218,12 @@ void allocateNewShipSlots(Game& g) {
   std::array<int, kMaxPlayers> need{};
   for (int c = 0; c < s.NumColonies; ++c) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
-    if (!isEmpire(col.Owner) || col.IsOutpost != 0) continue;
+    if (!turnShipsIsEmpire(col.Owner) || col.IsOutpost != 0) continue;
     for (const std::int16_t code : col.Queue)
       need[static_cast<std::size_t>(col.Owner)] += code > -100;
   }
   const int players = std::clamp<int>(s.NumPlayers, 0, kMaxPlayers);
-  const bool humanFirst = g.gameType == 0 && isEmpire(s.PlayerNum);
+  const bool humanFirst = g.gameType == 0 && turnShipsIsEmpire(s.PlayerNum);
   const int humanShare = humanFirst ? std::min(need[static_cast<std::size_t>(s.PlayerNum)], 20) : 0;
 
   std::array<int, kMaxPlayers> have{};
@@ -300,7 +301,7 @@ void repairShipsAtColonies(Game& g) {
   for (int i = 0; i < s.NumShips; ++i) {
     Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     bool repair = sh.Owner >= 9;
-    if (isEmpire(sh.Owner) && sh.Status == 0) {
+    if (turnShipsIsEmpire(sh.Owner) && sh.Status == 0) {
       const int drive = best[static_cast<std::size_t>(sh.Owner)];
       if (sh.Design.Drive != drive) {
         // The refit here changes the combat speed only; the travel speed

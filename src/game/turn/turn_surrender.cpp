@@ -23,17 +23,19 @@ namespace starmantle::game {
 namespace {
 
 constexpr int kSpyCount = 0x3F;  // the low six bits of a spy byte; the rest are flags
-constexpr int kDead = -2;        // leader Status 254
+constexpr int kTurnSurrenderDead = -2;  // leader Status 254
 constexpr int kPending = 8;      // star surrenders 8..15: not yet agreed
 
-int numPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
-std::uint8_t bit(int p) { return static_cast<std::uint8_t>(1u << p); }
-bool isEmpire(int p) { return p >= 0 && p < kMaxPlayers; }
+int turnSurrenderNumPlayers(const State& s) {
+  return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers);
+}
+std::uint8_t turnSurrenderBit(int p) { return static_cast<std::uint8_t>(1u << p); }
+bool turnSurrenderIsEmpire(int p) { return p >= 0 && p < kMaxPlayers; }
 
 // A receiver read from the save names an empire; anything else is logged
 // and the surrender dropped.
 bool validReceiver(Game& g, int empire, int receiver, std::string_view where) {
-  if (isEmpire(receiver)) return true;
+  if (turnSurrenderIsEmpire(receiver)) return true;
   logOnce(g, fmt::format("Do_Surrenders_: empire {} surrenders {} to {}", empire, where, receiver));
   return false;
 }
@@ -43,7 +45,7 @@ bool validReceiver(Game& g, int empire, int receiver, std::string_view where) {
 void doSurrenderColony(Game& g, int colony, int receiver) {
   State& s = *g.state;
   Colony* cp = s.colonyAt(colony);
-  if (cp == nullptr || !isEmpire(receiver)) return;
+  if (cp == nullptr || !turnSurrenderIsEmpire(receiver)) return;
   Colony& c = *cp;
   const int old = c.Owner;
   c.Buildings[bld::kCapitol] = 0;
@@ -62,21 +64,22 @@ void doSurrenderColony(Game& g, int colony, int receiver) {
   if (c.IsOutpost == 0) colonyProductionCalculation(g, colony);
   updatePlayerStats(g, receiver);
   c.TurnsOwned = 0;
-  if (Star* st = s.starAt(star)) st->Visited |= bit(receiver);
+  if (Star* st = s.starAt(star)) st->Visited |= turnSurrenderBit(receiver);
 }
 
 void doSurrenderStar(Game& g, int star, int empire, int receiver) {
   State& s = *g.state;
   Star* st = s.starAt(star);
-  if (st == nullptr || !isEmpire(empire) || !isEmpire(receiver)) return;
+  if (st == nullptr || !turnSurrenderIsEmpire(empire) || !turnSurrenderIsEmpire(receiver)) return;
   for (int slot = static_cast<int>(st->Planets.size()) - 1; slot >= 0; --slot) {
     const int planet = st->Planets[u(slot)];
     if (planet == -1) continue;
     const int colony = s.planet(planet).Colony;
     if (colony != -1 && s.colony(colony).Owner == empire) doSurrenderColony(g, colony, receiver);
   }
-  st->ColonyOwners = static_cast<std::uint8_t>((st->ColonyOwners & ~bit(empire)) | bit(receiver));
-  st->Visited |= bit(receiver);
+  st->ColonyOwners = static_cast<std::uint8_t>((st->ColonyOwners & ~turnSurrenderBit(empire)) |
+                                               turnSurrenderBit(receiver));
+  st->Visited |= turnSurrenderBit(receiver);
   computeStarColonyStuff(s, star);
   st->ColonizePlayer = -1;
   if (const int leader = st->Officer[u(empire)]; leader != -1) {
@@ -88,7 +91,7 @@ void doSurrenderStar(Game& g, int star, int empire, int receiver) {
 
 void doSurrenderEmpire(Game& g, int empire, int receiver) {
   State& s = *g.state;
-  if (!isEmpire(empire) || !isEmpire(receiver)) return;
+  if (!turnSurrenderIsEmpire(empire) || !turnSurrenderIsEmpire(receiver)) return;
   for (int i = s.NumShips - 1; i >= 0; --i) {
     Ship& sh = s.Ships[u(i)];
     if (sh.Owner != empire) continue;
@@ -122,7 +125,7 @@ void doSurrenderEmpire(Game& g, int empire, int receiver) {
 
 void eliminatePlayer(Game& g, int empire) {
   State& s = *g.state;
-  if (!isEmpire(empire)) {
+  if (!turnSurrenderIsEmpire(empire)) {
     logOnce(g, fmt::format("Eliminate_Player_: empire {}", empire));
     return;
   }
@@ -135,7 +138,7 @@ void eliminatePlayer(Game& g, int empire) {
   for (int i = kMaxLeaders - 1; i >= 0; --i) {
     Leader& l = s.Leaders[u(i)];
     if (l.Owner != empire) continue;
-    l.Status = kDead;
+    l.Status = kTurnSurrenderDead;
     l.ETA = 0;
     if (l.Location != -1) {
       if (l.Type != 0) {
@@ -151,7 +154,7 @@ void eliminatePlayer(Game& g, int empire) {
     if (s.Ships[u(i)].Owner == empire) killShip(g, i);
   }
   s.updateStarOwners();
-  for (int i = numPlayers(s) - 1; i >= 0; --i) {
+  for (int i = turnSurrenderNumPlayers(s) - 1; i >= 0; --i) {
     p.Spies[u(i)] &= static_cast<std::uint8_t>(~kSpyCount);
     if (i != empire) bringHomeSpiesVs(s, i, empire);
     Player& other = s.Players[u(i)];
@@ -163,7 +166,7 @@ void eliminatePlayer(Game& g, int empire) {
   p.FreightersTotal = 0;
   p.SettlersCount = 0;
   p.BC = 0;
-  if (isEmpire(p.CombatSlot))
+  if (turnSurrenderIsEmpire(p.CombatSlot))
     s.Players[u(p.CombatSlot)].Eliminations[u(empire)] = static_cast<std::int16_t>(s.Stardate);
 }
 
@@ -171,7 +174,7 @@ void doSurrenders(Game& g) {
   State& s = *g.state;
   for (int star = std::min<int>(s.NumStars, kMaxStars) - 1; star >= 0; --star) {
     Star& st = s.Stars[u(star)];
-    for (int e = numPlayers(s) - 1; e >= 0; --e) {
+    for (int e = turnSurrenderNumPlayers(s) - 1; e >= 0; --e) {
       const int receiver = st.SurrenderTo[u(e)];
       // -1 none; 8 + an empire marks a surrender that the computer players'
       // analysis has yet to take up.
@@ -182,7 +185,7 @@ void doSurrenders(Game& g) {
         st.SurrenderTo[u(e)] = -1;
     }
   }
-  for (int e = numPlayers(s) - 1; e >= 0; --e) {
+  for (int e = turnSurrenderNumPlayers(s) - 1; e >= 0; --e) {
     Player& p = s.Players[u(e)];
     const int receiver = p.SurrenderTo;
     if (receiver == -1) continue;

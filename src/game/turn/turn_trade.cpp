@@ -16,7 +16,7 @@ constexpr std::uint32_t kTradeSkill = 1u << 18;
 constexpr std::uint32_t kMasterTradeSkill = 1u << 19;
 constexpr int kTradePick = 24;
 
-int numPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
+int turnTradeNumPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
 
 int officerTradeBonus(const State& s, int player) {
   int best = 0;
@@ -88,7 +88,7 @@ void creepToward(Game& g, std::int16_t& value, int goal) {
 
 void computeNTradeAndResearchPops(Game& g) {
   State& s = *g.state;
-  for (int p = 0; p < numPlayers(s); ++p) {
+  for (int p = 0; p < turnTradeNumPlayers(s); ++p) {
     s.Players[u(p)].TradePops = 0;
     s.Players[u(p)].ResearchPops = 0;
   }
@@ -110,7 +110,7 @@ void computeNTradeAndResearchPops(Game& g) {
 
 void processTradeAndResearchAgreements(Game& g) {
   State& s = *g.state;
-  const int n = numPlayers(s);
+  const int n = turnTradeNumPlayers(s);
   for (int a = n - 1; a >= 0; --a) {
     for (int b = n - 1; b >= 0; --b) {
       Player& p = s.Players[u(a)];

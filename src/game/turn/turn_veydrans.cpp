@@ -25,7 +25,7 @@ constexpr std::uint32_t kMaxDefensive = 0x181746;
 constexpr std::uint32_t kRaiderExperience = 0x17D17E;
 // A drive record is 46 bytes; its combat speed by hull size from +26.
 constexpr std::uint32_t kDriveSpeeds = 0x17FE76 + 26;
-constexpr int kDriveRecord = 46;
+constexpr int kTurnVeydransDriveRecord = 46;
 constexpr int kVeydranOwner = 8;
 constexpr std::uint32_t kFirstStardate = 35000;
 
@@ -96,9 +96,11 @@ std::int16_t countOf(Game& g, int countsOffset, int shipClass) {
   return i16At(g, countsOffset + 2 * shipClass);
 }
 
-int difficulty(const Game& g) { return g.settings.Data[212]; }
+int turnVeydransDifficulty(const Game& g) { return g.settings.Data[212]; }
 int startingLevel(const Game& g) { return g.settings.Data[217]; }
-int factor(const Game& g) { return difficulty(g) == 3 ? 150 : difficulty(g) == 4 ? 200 : 100; }
+int factor(const Game& g) {
+  return turnVeydransDifficulty(g) == 3 ? 150 : turnVeydransDifficulty(g) == 4 ? 200 : 100;
+}
 // Turns since the Veydrans began: the first stardate plus the delay of the
 // starting technology level.
 std::int64_t elapsed(const Game& g) {
@@ -168,7 +170,7 @@ void buildVeydranShips(Game& g, int resourceOffset, int countsOffset,
   int r = u16At(g, resourceOffset);
   if (r < t.cost[0]) return;
   const std::int64_t e = elapsed(g);
-  const bool hard = difficulty(g) >= 3;
+  const bool hard = turnVeydransDifficulty(g) >= 3;
   for (;;) {
     int chosen = -1;
     for (int i = startingLevel(g) == 2 ? 1 : 0; i < 9 && chosen < 0; ++i) {
@@ -271,7 +273,7 @@ int getVeydranVictim(Game& g) {
     if (pl.Eliminated != 0) continue;
     int w = pl.Population;
     if (pl.Objective == 100) {
-      switch (difficulty(g)) {
+      switch (turnVeydransDifficulty(g)) {
         case 0:
           w /= 10;
           break;
@@ -350,7 +352,7 @@ void loadVeydranShipDesign(Game& g, save::Design& design, int shipClass) {
     design.Specials[static_cast<std::size_t>(n / 8)] |= static_cast<std::uint8_t>(1u << (n % 8));
   };
   for (int n : c.specials) setSpecial(n);
-  const int d = difficulty(g);
+  const int d = turnVeydransDifficulty(g);
   if (d >= 0 && d <= 4 && c.extraByDifficulty[static_cast<std::size_t>(d)] >= 0)
     setSpecial(c.extraByDifficulty[static_cast<std::size_t>(d)]);
   design.Size = static_cast<std::uint8_t>(shipClass);
@@ -363,8 +365,8 @@ void loadVeydranShipDesign(Game& g, save::Design& design, int shipClass) {
   design.Picture = static_cast<std::uint8_t>(shipClass);
   design.Builder = kVeydranOwner;
   design.Cost = 500;
-  design.CombatSpeed =
-      g.exe->u8(kDriveSpeeds + static_cast<std::uint32_t>(kDriveRecord * 5 + shipClass));
+  design.CombatSpeed = g.exe->u8(
+      kDriveSpeeds + static_cast<std::uint32_t>(kTurnVeydransDriveRecord * 5 + shipClass));
   design.BuildDate = 0;
 }
 
