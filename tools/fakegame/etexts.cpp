@@ -167,6 +167,24 @@ constexpr std::pair<int, const char*> kTexts[] = {
     {687, "low"},
     {688, "normal"},
     {689, "high"},
+    // A colony that cannot farm, in its farmers' row.
+    {387, "Nothing grows here"},
+    // The colonize popup's titles: an outpost, a colony from a base, from
+    // a ship, and a landing of troops.
+    {459, "Outpost at %s"},
+    {461, "Settle %s from a base"},
+    {462, "Settle %s"},
+    {463, "Land troops on %s"},
+    // The leader popups: a level gained, a marooned hero who joins and one
+    // who cannot.
+    {1,   "%s has gained a level."},
+    {584, "%s, marooned here, joins your service."},
+    {585, "%s, marooned here, cannot join: there is no room."},
+    // The ranks by level: captains from 776, colony leaders from 782.
+    {776, "Cadet"}, {777, "Pilot"}, {778, "Skipper"}, {779, "Captain"}, {780, "Commodore"},
+    {781, "Star Admiral"},
+    {782, "Steward"}, {783, "Reeve"}, {784, "Provost"}, {785, "Prefect"}, {786, "Viceroy"},
+    {787, "Sovereign"},
     {800, "Refit to a new design"},
     {801, "Refit %s"},
     {802, "The ship gets the new design's parts."},
@@ -182,7 +200,28 @@ constexpr const char* kRaceNames[kRaceNameCount] = {
     "Side 9",  "Side 10", "Side 11", "Side 12", "Side 13", "Side 14",
 };
 
+// HESTRNGS texts of the screens that no other part names: the stars'
+// descriptions by spectral class (15..21) and the new game's progress
+// lines.
+constexpr std::pair<int, const char*> kHTexts[] = {
+    {15, "A blue star, fierce and bright."},
+    {16, "A white star, hot and steady."},
+    {17, "A yellow star, mild and long-lived."},
+    {18, "An orange star, warm and calm."},
+    {19, "A red star, dim and old."},
+    {20, "A brown star, barely alight."},
+    {21, "A black hole: nothing escapes it."},
+    {161, "Placing the home worlds"},
+    {242, "Shaping the galaxy"},
+};
+
 }  // namespace
+
+void readableHStrings(std::vector<std::string>& h) {
+  for (const auto& [n, t] : kHTexts) {
+    if (static_cast<std::size_t>(n) < h.size()) h[static_cast<std::size_t>(n)] = t;
+  }
+}
 
 std::string raceName(int race) {
   return race >= 0 && race < kRaceNameCount ? kRaceNames[race] : std::string();

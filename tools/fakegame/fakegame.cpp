@@ -264,6 +264,7 @@ Result<void> generate(const std::filesystem::path& dir) {
   eStrings[12] = "";       // the new-game screen's empty labels
   eStrings[135] = "\x1b";  // its Escape key
   readableEStrings(eStrings);
+  readableHStrings(hStrings);
   popupTexts(hStrings);
   mapTexts(hStrings);
   systemDisplayTexts(hStrings);
