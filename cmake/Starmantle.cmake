@@ -129,6 +129,10 @@ function(starmantle_library name)
   endif()
 endfunction()
 
+# Every registered test runs through this: a temporary folder of its own,
+# and a failure when the test leaves anything in it.
+set(STARMANTLE_TEST_RUN sh ${CMAKE_CURRENT_LIST_DIR}/fresh_tmpdir.sh)
+
 # starmantle_add_gtest(NAME EXECUTABLE LABEL [SHARDS n] [COST seconds])
 # Registers a GoogleTest executable with CTest. With SHARDS n it becomes n
 # entries NAME.1 .. NAME.n, each running every n-th test, so a long suite
@@ -137,24 +141,42 @@ endfunction()
 # ctest starts the costliest entries first, so the long ones do not start
 # last and leave the other cores idle at the end.
 function(starmantle_add_gtest name exe label)
-  cmake_parse_arguments(ARG "" "SHARDS;COST" "" ${ARGN})
+  cmake_parse_arguments(ARG "FAKEGAME" "SHARDS;COST" "" ${ARGN})
   if(NOT ARG_COST)
     set(ARG_COST 0)
   endif()
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
-    add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1)
+    add_test(NAME ${name} COMMAND ${STARMANTLE_TEST_RUN} $<TARGET_FILE:${exe}> --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 600 COST ${ARG_COST})
+    if(ARG_FAKEGAME)
+      starmantle_uses_fakegame_template(${name})
+    endif()
     return()
   endif()
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(i RANGE ${last})
     math(EXPR n "${i} + 1")
-    add_test(NAME ${name}.${n} COMMAND ${exe} --gtest_brief=1)
+    add_test(NAME ${name}.${n} COMMAND ${STARMANTLE_TEST_RUN} $<TARGET_FILE:${exe}> --gtest_brief=1)
     # A shard of the game suite passes 600 s on a machine that several builds
     # share; the limit is there to catch a hang, not to time the suite.
     set_tests_properties(${name}.${n} PROPERTIES LABELS ${label} TIMEOUT 1500 COST ${ARG_COST}
                          ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
+    if(ARG_FAKEGAME)
+      starmantle_uses_fakegame_template(${name}.${n})
+    endif()
   endforeach()
+endfunction()
+
+# The fake game directory of tools/fakegame costs seconds of processor to
+# make; every test process that writes one would make it for itself. The
+# fixture fakegame_template makes it once a test run, in the build tree, and
+# starmantle_uses_fakegame_template(TEST...) has the tests copy that one
+# (fakegame::write reads STARMANTLE_FAKEGAME_TEMPLATE) and wait for it.
+set(STARMANTLE_FAKEGAME_TEMPLATE ${CMAKE_BINARY_DIR}/fakegame-template)
+function(starmantle_uses_fakegame_template)
+  set_property(TEST ${ARGN} APPEND PROPERTY FIXTURES_REQUIRED fakegame_template)
+  set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT
+               "STARMANTLE_FAKEGAME_TEMPLATE=${STARMANTLE_FAKEGAME_TEMPLATE}")
 endfunction()
 
 # starmantle_test_sources(TARGET)
@@ -183,7 +205,11 @@ function(starmantle_test lib)
     starmantle_pch(${lib}_test ${STARMANTLE_PCH_STD} <gtest/gtest.h> <gmock/gmock.h>)
     starmantle_unity(${lib}_test)
   endif()
-  starmantle_add_gtest(${lib} ${lib}_test unit SHARDS ${ARG_SHARDS} COST ${ARG_COST})
+  set(fakegame)
+  if(fakegame_writer IN_LIST ARG_DEPS OR testkit_game IN_LIST ARG_DEPS)
+    set(fakegame FAKEGAME)
+  endif()
+  starmantle_add_gtest(${lib} ${lib}_test unit ${fakegame} SHARDS ${ARG_SHARDS} COST ${ARG_COST})
 endfunction()
 
 # starmantle_fuzz(NAME SOURCES ... DEPS ... [RUNS n])
@@ -215,7 +241,10 @@ function(starmantle_fuzz name)
   # One allocation above 256 MB is a finding: no classic input is that large,
   # so it means a size from the input went unchecked.
   add_test(NAME fuzz_${name}
-           COMMAND fuzz_${name} -runs=${ARG_RUNS} -seed=1 -timeout=10 -rss_limit_mb=2048
+           COMMAND ${STARMANTLE_TEST_RUN} $<TARGET_FILE:fuzz_${name}> -runs=${ARG_RUNS} -seed=1 -timeout=10 -rss_limit_mb=2048
                    -malloc_limit_mb=256 -print_final_stats=0 ${work} ${seeds})
   set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+  if(fakegame_writer IN_LIST ARG_DEPS OR testkit_game IN_LIST ARG_DEPS)
+    starmantle_uses_fakegame_template(fuzz_${name})
+  endif()
 endfunction()

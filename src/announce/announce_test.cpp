@@ -98,7 +98,8 @@ TEST(Feed, StartFetchesAtOnceAndAgainEachPeriod) {
     Feed f;
     f.URL = server.url("/feed.json");
     f.Start(50ms);
-    for (int i = 0; i < 200 && server.hits("/feed.json") < 3; ++i)
+    // A minute at most: a loaded machine may run the fetches late.
+    for (int i = 0; i < 6000 && server.hits("/feed.json") < 3; ++i)
       std::this_thread::sleep_for(10ms);
   }
   EXPECT_GE(server.hits("/feed.json"), 3);

@@ -33,7 +33,9 @@ Seen client(int port, int want) {
   Seen seen;
   httplib::Client c("127.0.0.1", port);
   c.set_read_timeout(40, 0);
-  for (int i = 0; i < 500; i++) {
+  // A minute at most: a loaded machine may take long to its first poll.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < end) {
     auto r = c.Get("/fields");
     if (r && r->status == 200 && r->body != "null\n") {
       seen.fields = r->body;

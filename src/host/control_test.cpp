@@ -407,7 +407,7 @@ TEST(Control, ARunKeptAwakePlaysOnWithoutRequestsAndSleepsOnceLetGo) {
 }
 
 // A connection to the server that sends what it is given and reads what
-// comes back until the server closes it or 3 s pass.
+// comes back until the server closes it (giving up after a minute).
 class RawConnection {
  public:
   explicit RawConnection(int port) {
@@ -417,7 +417,7 @@ class RawConnection {
     a.sin_port = htons(static_cast<std::uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    timeval t{3, 0};
+    timeval t{60, 0};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
   }
   ~RawConnection() { ::close(fd_); }
@@ -445,13 +445,18 @@ class RawConnection {
 // A request is counted as soon as its headers arrive, its work only once
 // its body is read: the run that fell asleep in between still plays it.
 TEST(Control, WorkArrivingAfterTheRunFellAsleepIsPlayed) {
+  // Each body ends in padding (a parameter the click ignores, blanks after
+  // the act's text) that goes a byte at a time while the run plays out its
+  // wake, so that the server's read time-out never falls between two bytes
+  // however slowly the frames go; the last byte comes once it sleeps.
+  const std::string pad(2000, ' ');
   struct Case {
     const char* path;
-    std::string_view body;
-    const char* answer;
+    std::string body;
+    std::string answer;
   } cases[] = {
-      {"/click", "x=5&y=6", "ok\n"},
-      {"/act", "{}", "2 bytes\n"},
+      {"/click", "x=5&y=6&pad=" + std::string(pad.size(), 'p'), "ok\n"},
+      {"/act", "{}" + pad, fmt::format("{} bytes\n", 2 + pad.size())},
   };
   for (const auto& k : cases) {
     LiveRun run;
@@ -462,12 +467,18 @@ TEST(Control, WorkArrivingAfterTheRunFellAsleepIsPlayed) {
         fmt::format("POST {} HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: {}\r\n"
                     "Content-Length: {}\r\nConnection: close\r\n\r\n",
                     k.path, Form, k.body.size()));
-    // The headers woke the run; the body comes once it is asleep again, well
-    // within the server's read time-out.
-    awaitFrames(run, SettledFrames + FramesPerWake);
+    // The headers woke the run; it sleeps again once it played its wake.
+    std::size_t sent = 0;
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (run.frames() < SettledFrames + FramesPerWake && sent + 1 < k.body.size() &&
+           std::chrono::steady_clock::now() < end) {
+      raw.send(std::string_view(k.body).substr(sent++, 1));
+      std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_EQ(run.frames(), SettledFrames + FramesPerWake) << k.path;
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(run.frames(), SettledFrames + FramesPerWake) << k.path;
-    raw.send(k.body);
+    raw.send(std::string_view(k.body).substr(sent));
     const std::string got = raw.answer();
     EXPECT_TRUE(got.starts_with("HTTP/1.1 200 ")) << k.path << ": " << got;
     EXPECT_TRUE(got.ends_with(k.answer)) << k.path << ": " << got;

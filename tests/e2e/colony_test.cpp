@@ -143,7 +143,7 @@ TEST_F(ColonyScreen, ProductionPopupBuildListAndASale) {
   ASSERT_FALSE(fs::exists(game.path() / "buildlists"));
   p.key("5");
   const fs::path list = game.path() / "buildlists" / "BUILD5.CFG";
-  for (int i = 0; i < 200 && !fs::exists(list); ++i)
+  for (int i = 0; i < 1200 && !fs::exists(list); ++i)  // a minute at most
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(fs::exists(list)) << withoutExeDataLines(program.err());
   p.click(560 + 4, 447 + 4);  // OK

@@ -49,7 +49,8 @@ TEST_F(ColonySummary, ARowOpensItsColonyAndQAppliesTheBuildList) {
   ASSERT_TRUE(p.waitScreen("colonies")) << withoutExeDataLines(program.err());
   EXPECT_FALSE(fs::exists(game.path() / "buildlists" / "BUILD.CFG"));
   p.key("shift+q");
-  for (int i = 0; i < 200 && !fs::exists(game.path() / "buildlists" / "BUILD.CFG"); ++i)
+  // A minute at most.
+  for (int i = 0; i < 1200 && !fs::exists(game.path() / "buildlists" / "BUILD.CFG"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(fs::exists(game.path() / "buildlists" / "BUILD.CFG"));
   p.key("esc");

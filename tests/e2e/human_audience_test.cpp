@@ -44,8 +44,7 @@ TEST(HumanAudience, AGiftOfMoneyThenWar) {
   ASSERT_TRUE(chooseAudienceLine(p, "Declare war")) << p.state();
   ASSERT_TRUE(chooseAudienceLine(p, "Y 59")) << p.state();
   // The ambassador's answer, then the audience ends.
-  for (int i = 0; i < 200 && p.state().find("\"lines\"") != std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(p.waitStateWithout("\"lines\"")) << withoutExeDataLines(program.err());
   p.click(320, 240);
   ASSERT_TRUE(p.waitScreen("races")) << withoutExeDataLines(program.err());
   p.key("esc");

@@ -214,13 +214,15 @@ struct LoadedGame {
             return;
           }
           if (answerReportsUntilOneOf(p, {"main", "choose target"}, look) == "choose target") {
+            const std::string asked = p.state();
             // The first choice with the target picks it; the others decline.
             if (!pick.empty() && !mine.picked && clickOption(p, pick)) {
               mine.picked = true;
             } else {
               p.key("esc");
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // The next answer waits for what this one changed.
+            (void)p.waitStateOtherThan(asked);
           }
           std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

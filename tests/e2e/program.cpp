@@ -52,10 +52,11 @@ pid_t spawn(const Launch& launch, const fs::path& out, const fs::path& err) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     // The program's own variables are the test's to give, but for the logs
-    // that a run of the suite collects.
+    // that a run of the suite collects and the fake game that fakegame copies.
     const std::string_view v(*e);
     if (!v.starts_with("STARMANTLE_") || v.starts_with("STARMANTLE_FILE_LOG=") ||
-        v.starts_with("STARMANTLE_EXE_READS=") || v.starts_with("STARMANTLE_TEXT_LOG="))
+        v.starts_with("STARMANTLE_EXE_READS=") || v.starts_with("STARMANTLE_TEXT_LOG=") ||
+        v.starts_with("STARMANTLE_FAKEGAME_TEMPLATE="))
       env.emplace_back(*e);
   }
   env.insert(env.end(), launch.env.begin(), launch.env.end());
@@ -256,6 +257,10 @@ bool Player::waitStateWithout(const std::string& text) {
   });
 }
 
+bool Player::waitStateOtherThan(const std::string& before) {
+  return poll(kPatience, [&] { return state() != before; });
+}
+
 bool Player::waitScreen(const std::string& name) {
   if (name != "main") return waitState("\"screen\": \"" + name + "\"");
   return poll(kPatience, [&] {
@@ -357,12 +362,9 @@ bool answerTacticalCombat(Player& p, const nlohmann::json& state) {
   for (const auto& o : state["options"]) {
     if (o.value("label", "") != "AUTO") continue;
     p.click(o.value("x", 0), o.value("y", 0));
-    // The click is taken once the pass stops waiting.
-    for (int k = 0; k < 200; ++k) {
-      auto now = nlohmann::json::parse(p.state(), nullptr, false);
-      if (!now.is_object() || now.value("screen", "") != "tactical combat") break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // The click is taken once the pass stops waiting; a second click
+    // before that would switch the computer's play off again.
+    (void)p.waitStateWithout("\"screen\": \"tactical combat\"");
     return true;
   }
   return false;
@@ -371,7 +373,7 @@ bool answerTacticalCombat(Player& p, const nlohmann::json& state) {
 // The battle popups a turn opens for the human: the defence selection
 // popup is closed (no attack), the boarding popup cancelled with Escape, a
 // confirmation declined and a message box clicked away. False when none is
-// open.
+// open. The caller waits for the state to show the answer taken.
 bool answerBattlePopup(Player& p, const nlohmann::json& state) {
   if (!state.is_object()) return false;
   const std::string screen = state.value("screen", "");
@@ -384,9 +386,15 @@ bool answerBattlePopup(Player& p, const nlohmann::json& state) {
   } else {
     return false;
   }
-  // The answer is taken at the popup's next poll.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   return true;
+}
+
+// After an answer whose effect the state may not show (a click that ends
+// the ground combat's replay, a line of a network game's talk that waits
+// for the other machine): the next answer waits until the state changed,
+// or looks at the screen again after 2 s, as a player would.
+void lookAgain(Player& p, const std::string& before) {
+  (void)poll(std::chrono::seconds(2), [&] { return p.state() != before; });
 }
 
 // The colony combat popup (its button with the label pressed), the ground
@@ -448,12 +456,14 @@ bool untilTurnEnds(Player& p, std::uint32_t stardate, const std::string& colonyC
     }
     if (answerTacticalCombat(p, json)) continue;
     if (answerColonyCombat(p, json, colonyChoice)) {
-      // The next answer waits for what this one changed.
-      for (int k = 0; k < 200 && p.state() == before; ++k)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      lookAgain(p, before);
       continue;
     }
-    if (answerBattlePopup(p, json)) continue;
+    if (answerBattlePopup(p, json)) {
+      // The popup closes: the next answer waits for that.
+      (void)p.waitStateOtherThan(before);
+      continue;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
@@ -497,6 +507,9 @@ std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& w
       p.click(320, 240);
     } else if (answerBattlePopup(p, json)) {
       // Also a question of the reports (declined) and their message boxes.
+      // The popup closes: the next answer waits for that.
+      (void)p.waitStateOtherThan(before);
+      continue;
     } else if (screen == "turn summary" || screen == "colony" || screen == "choose planet" ||
                screen == "hall of fame") {
       p.key("esc");
@@ -516,9 +529,7 @@ std::string answerReportsUntilOneOf(Player& p, const std::vector<std::string>& w
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       continue;
     }
-    // The next answer waits for what this one changed.
-    for (int k = 0; k < 200 && p.state() == before; ++k)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    lookAgain(p, before);
   }
 }
 

@@ -128,6 +128,9 @@ class Player {
   // Waits until the game's state answers without the text; false when it
   // keeps it.
   bool waitStateWithout(const std::string& text);
+  // Waits until the game's state reads other than before: the game took
+  // the answer given on it. False when it stays the same.
+  bool waitStateOtherThan(const std::string& before);
   // Waits until the game reports the screen; "main" also takes the main
   // screen under a popup ("over main"): a test that needs the map's own
   // fields waits for them too.

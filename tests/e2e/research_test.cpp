@@ -65,7 +65,7 @@ TEST_F(Research, AChoiceIsResearchedAndTheBreakthroughAsksAgain) {
   ASSERT_TRUE(answerReportsUntil(p, "science room")) << withoutExeDataLines(program.err());
   // One application to show; the click after it closes the room.
   json choices;
-  for (int i = 0; i < 300 && choices.is_null(); ++i) {
+  for (int i = 0; i < 1200 && choices.is_null(); ++i) {  // a minute at most
     s = stateOf(p);
     if (s.value("screen", "") == "research choice" && !s["options"].empty()) {
       choices = s["options"];

@@ -42,7 +42,7 @@ def read_frame(sock):
 
 def main():
     host, port, game = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-    sock = socket.create_connection((host, port), timeout=10)
+    sock = socket.create_connection((host, port), timeout=60)
     send(sock, HELLO, 0, 0, struct.pack("<HB", 1, 0) + b"Pyra\0" + game.encode() + b"\0")
     msg, frm, to, p = read_frame(sock)
     if msg != WELCOME:
@@ -63,6 +63,18 @@ def main():
         if msg == 601 and frm == 1 and to == me:
             print("got 601 from 1: %d bytes" % len(p))
             send(sock, 602, me, BROADCAST, p[::-1])
+            # Closed with the relay's pings unread, the socket would be
+            # reset, and a relay that had not read the frame yet would lose
+            # it. So only the sending side ends here; the relay reads the
+            # frame, sees the end and closes, and what it sent until then
+            # is read away.
+            sock.shutdown(socket.SHUT_WR)
+            sock.settimeout(60)
+            try:
+                while sock.recv(65536):
+                    pass
+            except OSError:
+                pass
             return 0
         print("unexpected frame %#x from %d to %d" % (msg, frm, to))
         return 1

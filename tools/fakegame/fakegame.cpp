@@ -384,6 +384,19 @@ class Template {
   pid_t owner_ = 0;
 };
 
+// The directory a test run made once for all its processes, named by
+// STARMANTLE_FAKEGAME_TEMPLATE (the test build's fakegame_template fixture),
+// when it serves: only for the standard fonts.
+Result<std::optional<std::filesystem::path>> sharedTemplate(const char* fonts) {
+  const char* shared = std::getenv("STARMANTLE_FAKEGAME_TEMPLATE");
+  if (shared == nullptr || *shared == '\0' || (fonts != nullptr && *fonts != '\0'))
+    return std::optional<std::filesystem::path>{};
+  std::error_code ec;
+  if (!std::filesystem::is_directory(shared, ec))
+    return failf("fakegame: STARMANTLE_FAKEGAME_TEMPLATE {} is no directory", shared);
+  return std::optional<std::filesystem::path>{shared};
+}
+
 }  // namespace
 
 Result<void> write(const std::filesystem::path& dir) {
@@ -391,7 +404,9 @@ Result<void> write(const std::filesystem::path& dir) {
   static Template made;
   const std::lock_guard lock(mutex);
   const char* fonts = std::getenv("FAKEGAME_FONT_DIR");
-  auto from = made.folder(fonts ? fonts : "");
+  auto shared = sharedTemplate(fonts);
+  if (!shared) return fail(shared.error());
+  auto from = *shared ? Result<std::filesystem::path>{**shared} : made.folder(fonts ? fonts : "");
   if (!from) return fail(from.error());
 
   std::error_code ec;

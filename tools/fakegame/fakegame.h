@@ -50,6 +50,10 @@ inline constexpr std::uint8_t kMint = 152, kViolet = 160;
 // ESTRINGS.LBX and TECHNAME.LBX, the pictures of MAINMENU.LBX, the sounds
 // of SOUND.LBX, two music archives and a KYRSE2.EXE holding the values of classicTable()
 // (classic.h). Shapes, colours and texts are invented; nothing comes from the classic game.
+// A process makes the directory once and copies it on later calls; when
+// STARMANTLE_FAKEGAME_TEMPLATE names a directory that fakegame wrote (the test
+// build's fixture fakegame_template), it copies that one instead, unless
+// FAKEGAME_FONT_DIR asks for other fonts.
 Result<void> write(const std::filesystem::path& dir);
 
 // The name of a file in dir that belongs to a game (FONTS.LBX, KYRSE2.EXE,

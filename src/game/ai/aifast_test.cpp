@@ -271,10 +271,11 @@ struct galaxyPair {
 
 class FastAnalysis : public ::testing::TestWithParam<std::uint32_t> {
  protected:
+  // The games go with the suite, before the log's statics, and their
+  // directories with them.
+  static void TearDownTestSuite() { made.clear(); }
   void SetUp() override {
-    // Never destroyed: a Game must go before the log's statics.
-    static auto* made = new std::map<std::uint32_t, galaxyPair>;
-    galaxyPair& p = (*made)[GetParam()];
+    galaxyPair& p = made[GetParam()];
     if (!p.a) {
       p.a = testkit::busyGalaxy(GetParam());
       p.b = testkit::busyGalaxy(GetParam());
@@ -293,6 +294,7 @@ class FastAnalysis : public ::testing::TestWithParam<std::uint32_t> {
   Game& B() { return *b; }
   Game* a = nullptr;
   Game* b = nullptr;
+  static inline std::map<std::uint32_t, galaxyPair> made;
 };
 
 TEST_P(FastAnalysis, StrengthsMatchTheOnePieceEstimate) {

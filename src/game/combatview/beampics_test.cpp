@@ -13,6 +13,7 @@
 #include "gfx/picture.h"
 #include "testkit/lbx_writer.h"
 #include "testkit/picture_writer.h"
+#include "testkit/temp_dir.h"
 
 namespace starmantle::game {
 namespace {
@@ -62,8 +63,8 @@ TEST(ColourArithmetic, MatchesTheIntegerModel) {
                                      {63, 0, 0},   {0, 63, 0},   {0, 0, 63},   {63, 0, 40},
                                      {50, 10, 30}, {63, 20, 62}, {40, 0, 1},   {10, 40, 63},
                                      {63, 60, 2},  {5, 9, 7},    {62, 63, 61}, {33, 0, 63}};
-  const auto dir = std::filesystem::temp_directory_path() / "starmantle_hls_model";
-  std::filesystem::create_directories(dir);
+  const testkit::TempDir tmp("starmantle_hls_model");
+  const auto& dir = tmp.path();
   ASSERT_TRUE(base::writeFileAtomic(dir / "model.py",
                                     Bytes(kHLSModel, kHLSModel + std::strlen(kHLSModel))));
   std::string input;

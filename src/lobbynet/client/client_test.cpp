@@ -139,11 +139,14 @@ TEST_F(ClientTest, RefusedLoginsReadAsTheUserIsTold) {
 
 TEST_F(ClientTest, TheWorkLimitsThemselvesAreAccepted) {
   for (const char* user : {"Threads255", "Time100"}) {
-    auto c = dial(*server);
-    ASSERT_TRUE(c);
     // The test lobby derives the key of 255 lanes on a thread each before it
-    // answers; on a loaded machine that takes minutes, so the wait is long.
-    auto s = c->Login(15min, user, "p");
+    // answers, and answers no ping meanwhile; on a loaded machine that takes
+    // minutes, so both the request and the connection's read wait long.
+    wire::Timing patient;
+    patient.read = 15min;
+    auto c = Client::Dial(server->addr(), server->tls(), "starmantle", patient);
+    ASSERT_TRUE(c) << c.error().text();
+    auto s = (*c)->Login(15min, user, "p");
     EXPECT_TRUE(s) << user << ": " << s.error().text();
   }
   EXPECT_TRUE(srp::checkWork(100, 1048576, 255));
