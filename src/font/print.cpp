@@ -1,6 +1,13 @@
 // Printing with the bitmap font: the unclipped, clipped and bitmap layouts,
 // justification and the outline passes.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <unordered_set>
 
 #include "base/log.h"
 #include "font/font.h"
@@ -46,6 +53,31 @@ void plot(Target t, std::int64_t col, std::int64_t row, std::uint8_t v) {
 }
 
 bool endsText(std::uint8_t b) { return b == 0 || b == 21; }
+
+// When the variable STARMANTLE_TEXT_LOG names a file, every text printed is
+// appended to it once a run, a line each, appended whole (O_APPEND) so that
+// the runs of a test suite can share one log: what a check of the texts the
+// screens show reads. Control bytes and line breaks become blanks.
+void logPrinted(std::string_view text) {
+  static const int fd = [] {
+    const char* log = std::getenv("STARMANTLE_TEXT_LOG");
+    if (log == nullptr || *log == 0) return -1;
+    return ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  }();
+  if (fd < 0) return;
+  std::string line;
+  for (const char c : text) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (endsText(b)) break;
+    line += b < 32 ? ' ' : c;
+  }
+  static std::mutex m;
+  static std::unordered_set<std::string> seen;
+  const std::lock_guard lock(m);
+  if (!seen.insert(line).second) return;
+  line += '\n';
+  [[maybe_unused]] const ssize_t n = ::write(fd, line.data(), line.size());
+}
 
 }  // namespace
 
@@ -169,6 +201,7 @@ Printer::Justify Printer::justification(std::string_view text, int justify) {
 template <class GlyphFn>
 Result<int> Printer::layout(int x, int y, bool setColours, bool bitmap, std::string_view text,
                             int justify, GlyphFn&& glyphFn) {
+  logPrinted(text);
   const Justify j = justification(text, justify);
   int pen = x;
   int row = y;

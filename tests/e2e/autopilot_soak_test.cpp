@@ -6,8 +6,8 @@
 // menu's Quit ends the run. Twice: both runs end with status 0 and no
 // sanitizer report, their autosaves SAVE10.GAM and halls of fame HOF.Q7 are
 // the same byte for byte, no file the program looked up in the game
-// directory was missing but those it writes itself, and no classic read
-// lies outside tools/exedata/reads.txt.
+// directory was missing but those it writes itself, no classic read lies
+// outside tools/exedata/reads.txt and no screen printed a raw text id.
 //
 // It takes many minutes, so it runs only under the CTest label "soak"
 // (ctest --preset test -L soak), which sets STARMANTLE_AUTOPILOT_SOAK;
@@ -50,6 +50,7 @@ struct Soaked {
   std::set<std::string> screens;  // every screen the driver saw
   std::set<std::string> missing;  // files looked up and not found
   std::string readsLacking;       // classic reads that reads.txt lacks
+  std::string rawIds;             // printed texts that hold a raw text id
   double seconds = 0;
 };
 
@@ -110,12 +111,15 @@ Soaked soak(const fs::path& game, std::uint32_t last) {
   TempDir logs;
   const fs::path fileLog = logs.path() / "files.log";
   const fs::path readsLog = logs.path() / "reads.log";
+  const fs::path textLog = logs.path() / "texts.log";
   ::setenv("STARMANTLE_FILE_LOG", fileLog.c_str(), 1);
   ::setenv("STARMANTLE_EXE_READS", readsLog.c_str(), 1);
+  ::setenv("STARMANTLE_TEXT_LOG", textLog.c_str(), 1);
   Running program({"-headless", "-game", game.string(), "-control", "127.0.0.1:0", "-seed", "42",
                    "-autopilot"});
   ::unsetenv("STARMANTLE_FILE_LOG");
   ::unsetenv("STARMANTLE_EXE_READS");
+  ::unsetenv("STARMANTLE_TEXT_LOG");
   const auto fail = [&](const std::string& why) {
     out.failure = why + ": " + withoutExeDataLines(program.err());
     return out;
@@ -165,6 +169,7 @@ Soaked soak(const fs::path& game, std::uint32_t last) {
   if (auto hof = base::readFile(game / "HOF.Q7")) out.hallOfFame = std::move(*hof);
   out.missing = missingFiles(fileLog);
   out.readsLacking = classicReadsLacking(readsLog);
+  out.rawIds = rawTextIdsIn(textLog);
   return out;
 }
 
@@ -191,6 +196,7 @@ TEST(AutopilotSoak, TheComputerPlaysTheHumansEmpireToTheGamesEndTheSameTwice) {
   EXPECT_TRUE(runs[0].hallOfFame == runs[1].hallOfFame) << "the two halls of fame differ";
   EXPECT_EQ(joined(runs[0].missing), "") << "files the program looked for";
   EXPECT_EQ(runs[0].readsLacking, "") << "classic reads that tools/exedata/reads.txt lacks";
+  EXPECT_EQ(runs[0].rawIds, "") << "texts shown with no words in tools/fakegame";
   if (last == kNoEnd) {
     EXPECT_TRUE(runs[0].ended) << "no end by stardate " << last;
     for (const char* screen : {"council", "score", "hall of fame"})

@@ -1,7 +1,13 @@
 #include "control_client.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <thread>
+
+#include "program.h"
 
 namespace starmantle::e2e {
 
@@ -41,8 +47,31 @@ httplib::Result ControlClient::again(Send&& send) {
   }
 }
 
+namespace {
+
+// Under a run of the suite (STARMANTLE_TEXT_LOG names its log of printed
+// texts), the raw text ids that a state answer holds join that log, for
+// the check that no screen shows one.
+void logRawIds(const std::string& body) {
+  static const char* const log = std::getenv("STARMANTLE_TEXT_LOG");
+  if (log == nullptr || *log == 0) return;
+  const std::vector<std::string> ids = rawTextIds(body);
+  if (ids.empty()) return;
+  std::string line = "/state:";
+  for (const auto& id : ids) line += " " + id;
+  line += "\n";
+  const int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  [[maybe_unused]] const ssize_t n = ::write(fd, line.data(), line.size());
+  ::close(fd);
+}
+
+}  // namespace
+
 httplib::Result ControlClient::Get(const std::string& path, const httplib::Headers& headers) {
-  return again([&] { return http_.Get(path, headers); });
+  httplib::Result r = again([&] { return http_.Get(path, headers); });
+  if (r && r->status == 200 && path.starts_with("/state")) logRawIds(r->body);
+  return r;
 }
 
 httplib::Result ControlClient::Post(const std::string& path, const std::string& body,

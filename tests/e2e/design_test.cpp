@@ -149,7 +149,7 @@ TEST_F(DesignScreen, TheBoxesMountAWeaponAndRefuseExcludingDevices) {
   device = fieldAt(p, 10 + 25, 120 + 89 + 32);
   ASSERT_TRUE(device) << p.state();
   p.click(*device);
-  EXPECT_TRUE(p.waitState("an Application 262 excludes an Application 263")) << p.state();
+  EXPECT_TRUE(p.waitState("an Orrun Snare excludes a Tamber Lure")) << p.state();
   p.click(320, 240);  // the warning
   ASSERT_TRUE(fieldAt(p, 10 + 25, 120 + 89 + 32)) << p.state();
   p.key("esc");  // the box: nothing changes

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -54,7 +55,8 @@ pid_t spawn(const Launch& launch, const fs::path& out, const fs::path& err) {
     // that a run of the suite collects and the fake game that fakegame copies.
     const std::string_view v(*e);
     if (!v.starts_with("STARMANTLE_") || v.starts_with("STARMANTLE_FILE_LOG=") ||
-        v.starts_with("STARMANTLE_EXE_READS=") || v.starts_with("STARMANTLE_FAKEGAME_TEMPLATE="))
+        v.starts_with("STARMANTLE_EXE_READS=") || v.starts_with("STARMANTLE_TEXT_LOG=") ||
+        v.starts_with("STARMANTLE_FAKEGAME_TEMPLATE="))
       env.emplace_back(*e);
   }
   env.insert(env.end(), launch.env.begin(), launch.env.end());
@@ -160,6 +162,17 @@ std::optional<int> Running::waitEnd() {
   });
   if (!ended) return std::nullopt;
   return status_;
+}
+
+std::vector<std::string> rawTextIds(std::string_view text) {
+  static const std::regex raw(R"((^|[^A-Za-z0-9_])(E[0-9]+|Fake text [0-9]+)(?![A-Za-z0-9_]))");
+  std::vector<std::string> ids;
+  const std::string s(text);
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), raw); it != std::sregex_iterator(); ++it) {
+    const std::string id = (*it)[2];
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  }
+  return ids;
 }
 
 std::string withoutExeDataLines(const std::string& err) {

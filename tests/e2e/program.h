@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -269,6 +270,15 @@ std::string chooseRace(Player& p, int race, int banner);
 // After a race is picked: the emperor's suggested name kept and the banner
 // offered at the index taken (negative: from the end, before Escape).
 std::string chooseEmperorAndBanner(Player& p, int banner);
+
+// The raw text ids in a text: an E string's number where its text should
+// be ("E123", fakegame's text for an E string it gives no words), and a
+// HESTRNGS text's ("Fake text 12"), each once, in order of appearance.
+std::vector<std::string> rawTextIds(std::string_view text);
+// The lines of a log of printed texts (STARMANTLE_TEXT_LOG) that hold a raw
+// text id, one a line; empty when none does, "error: ..." when the log is
+// missing or empty.
+std::string rawTextIdsIn(const fs::path& log);
 
 // The lines of a log of classic reads (STARMANTLE_EXE_READS) that an
 // extract built from tools/exedata/reads.txt would not serve, one a line;

@@ -54,9 +54,9 @@ TEST_F(Research, AChoiceIsResearchedAndTheBreakthroughAsksAgain) {
   Player& p = *player;
   Running& program = *this->program;
   json s = stateOf(p);
-  EXPECT_FALSE(option(s, "Tech 1: Application 1").is_null()) << s.dump();
+  EXPECT_FALSE(option(s, "Aurel Basics: Orrun Coil").is_null()) << s.dump();
   // Group 8's field costs 10.
-  const json cheap = option(s, "Tech 8: Application 8");
+  const json cheap = option(s, "Hyle Basics: Briskel Beacon");
   ASSERT_FALSE(cheap.is_null()) << s.dump();
   p.click(cheap["x"].get<int>(), cheap["y"].get<int>());
   ASSERT_TRUE(p.waitScreen("main")) << program.err();
@@ -76,9 +76,9 @@ TEST_F(Research, AChoiceIsResearchedAndTheBreakthroughAsksAgain) {
   }
   ASSERT_FALSE(choices.is_null()) << withoutExeDataLines(program.err());
   // Field 8 is researched: its group offers the next field, 16.
-  EXPECT_TRUE(option(s, "Tech 8:").is_null()) << s.dump();
-  EXPECT_FALSE(option(s, "Tech 16: Application 16").is_null()) << s.dump();
-  const json next = option(s, "Tech 1: Application 74");
+  EXPECT_TRUE(option(s, "Hyle Basics:").is_null()) << s.dump();
+  EXPECT_FALSE(option(s, "Hyle Theory: Grath Lattice").is_null()) << s.dump();
+  const json next = option(s, "Aurel Basics: Halden Mirror");
   ASSERT_FALSE(next.is_null()) << s.dump();
   p.click(next["x"].get<int>(), next["y"].get<int>());
   ASSERT_TRUE(untilMainScreen(p)) << withoutExeDataLines(program.err());

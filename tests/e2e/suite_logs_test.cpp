@@ -1,8 +1,11 @@
 // What the end-to-end suite's runs logged (CTest gives every shard the
-// variables STARMANTLE_FILE_LOG and STARMANTLE_EXE_READS, and this check
-// the same files once the shards are done):
+// variables STARMANTLE_FILE_LOG, STARMANTLE_EXE_READS and
+// STARMANTLE_TEXT_LOG, and this check the same files once the shards are
+// done):
 // - every file the program looked up in a fakegame directory was there,
 //   but those it writes itself;
+// - no screen the suite reached printed a raw text id, nor did a state
+//   answer hold one: every text a screen shows has words;
 // - every classic read that the empty extract of a test build left to
 //   KYRSE2.EXE is served by an extract built from tools/exedata/reads.txt,
 //   so that the extract a user builds serves the game whole.
@@ -14,6 +17,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/files.h"
 #include "build.h"
@@ -62,6 +66,28 @@ TEST(SuiteLogs, NoFileTheSuiteLookedForWasMissing) {
   EXPECT_EQ(names, "") << "files the program looked for that tools/fakegame does not write";
 }
 
+TEST(SuiteLogs, NoScreenShowedARawTextId) {
+  const std::string log = logNamed("STARMANTLE_E2E_TEXT_LOG");
+  if (log.empty()) GTEST_SKIP() << "runs after the e2e shards (CTest e2e_logs_check)";
+  EXPECT_EQ(rawTextIdsIn(log), "") << "texts shown with no words in tools/fakegame";
+}
+
+TEST(RawTextIds, AreTheNumberedPlaceholdersAsWholeWords) {
+  const struct {
+    const char* text;
+    std::vector<std::string> ids;
+  } cases[] = {
+      {"E123", {"E123"}},
+      {"Build E12 at E7, then E12", {"E12", "E7"}},
+      {R"({"label":"E640","x":1})", {"E640"}},
+      {"Fake text 22 and Fake text 3", {"Fake text 22", "Fake text 3"}},
+      {"E", {}},
+      {"E12a HE12 _E4 2E5 Fake text", {}},
+      {"Stardate 3512.3, 8 empires", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rawTextIds(c.text), c.ids) << c.text;
+}
+
 TEST(SuiteLogs, EveryClassicReadIsListedInReadsTxt) {
   const std::string log = logNamed("STARMANTLE_E2E_READS_LOG");
   if (log.empty()) GTEST_SKIP() << "runs after the e2e shards (CTest e2e_logs_check)";
@@ -70,6 +96,20 @@ TEST(SuiteLogs, EveryClassicReadIsListedInReadsTxt) {
 }
 
 }  // namespace
+
+std::string rawTextIdsIn(const fs::path& log) {
+  std::ifstream in(log);
+  if (!in) return "error: no log " + log.string();
+  std::set<std::string> lines;
+  int read = 0;
+  for (std::string line; std::getline(in, line); ++read) {
+    if (!rawTextIds(line).empty()) lines.insert(line);
+  }
+  if (read == 0) return "error: nothing printed in " + log.string();
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
+}
 
 std::string classicReadsLacking(const fs::path& log) {
   auto readsTxt = base::readFile(fs::path(STARMANTLE_SOURCE_DIR) / "tools/exedata/reads.txt");

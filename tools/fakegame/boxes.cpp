@@ -124,14 +124,14 @@ Bytes helpArchive() {
   // The buildings' applications (101..148) describe themselves.
   for (int a = 101; a <= 148; ++a) {
     records[static_cast<std::size_t>(a)] = {
-        .title = "\x14", .next = 0, .text = "Building application " + std::to_string(a) + "."};
+        .title = "\x14", .next = 0, .text = "The " + applicationName(a) + " is a building."};
   }
   // The other applications too, as the technology review shows them
   // (records 1..3 stay the chain above).
   for (int a = 4; a < 212; ++a) {
     if (a >= 101 && a <= 148) continue;
     records[static_cast<std::size_t>(a)] = {
-        .title = "\x14", .next = 0, .text = "Application " + std::to_string(a) + " at work."};
+        .title = "\x14", .next = 0, .text = "The " + applicationName(a) + " at work."};
   }
   const char* choices[6] = {"Continue", "Load", "New", "Multiplayer", "Fame", "Quit"};
   for (int i = 0; i < 6; ++i) {
@@ -145,9 +145,9 @@ Bytes helpArchive() {
   for (int a : researchApplications()) {
     auto& rec = records[static_cast<std::size_t>(a)];
     if (rec.text.empty())
-      rec = {.title = "Application " + std::to_string(a),
+      rec = {.title = applicationName(a),
              .next = 0,
-             .text = "What application " + std::to_string(a) + " does."};
+             .text = "What the " + applicationName(a) + " does."};
   }
   for (int r : {612, 613, 614, 615, 694}) {
     records[static_cast<std::size_t>(r)] = {

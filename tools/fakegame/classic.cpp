@@ -132,9 +132,9 @@ void stringTable(std::vector<ClassicValue>& t, std::uint32_t address, int n,
 // with them; the treaty statuses are texts of their own.
 std::vector<ClassicValue> withStringTables(std::vector<ClassicValue> t) {
   std::uint32_t at = kTableTexts;
-  auto e = [](int first) { return [first](int k) { return fmt::format("E{}", first + k); }; };
+  auto e = [](int first) { return [first](int k) { return readableEString(first + k); }; };
   stringTable(t, 0x192630, 20, raceName, "race names (13), then the names of sides 8 to 14", at);
-  stringTable(t, 0x192C0C, 16, e(700), "reference categories 1 to 16", at);
+  stringTable(t, 0x192C0C, 16, e(660), "reference categories 1 to 16", at);
   stringTable(
       t, 0x199150, 6, [](int k) { return fmt::format("Fake treaty {}", k); },
       "treaty statuses 0 to 5", at);

@@ -167,6 +167,41 @@ constexpr std::pair<int, const char*> kTexts[] = {
     {687, "low"},
     {688, "normal"},
     {689, "high"},
+    // A colony that cannot farm, in its farmers' row.
+    {387, "Nothing grows here"},
+    // The colonize popup's titles: an outpost, a colony from a base, from
+    // a ship, and a landing of troops.
+    {459, "Outpost at %s"},
+    {461, "Settle %s from a base"},
+    {462, "Settle %s"},
+    {463, "Land troops on %s"},
+    // The leader popups: a level gained, a marooned hero who joins and one
+    // who cannot.
+    {1,   "%s has gained a level."},
+    {584, "%s, marooned here, joins your service."},
+    {585, "%s, marooned here, cannot join: there is no room."},
+    // The ranks by level: captains from 776, colony leaders from 782.
+    {776, "Cadet"}, {777, "Pilot"}, {778, "Skipper"}, {779, "Captain"}, {780, "Commodore"},
+    {781, "Star Admiral"},
+    {782, "Steward"}, {783, "Reeve"}, {784, "Provost"}, {785, "Prefect"}, {786, "Viceroy"},
+    {787, "Sovereign"},
+    // A blockaded colony's status line.
+    {202, "Blockaded"},
+    // The reference's categories 1 to 16 (the classic table points to them).
+    {660, "Colonies"}, {661, "Council"}, {662, "Combat"}, {663, "Diplomacy"},
+    {664, "Espionage"}, {665, "Fleets"}, {666, "Leaders"}, {667, "Planets"},
+    {668, "Races"}, {669, "Research"}, {670, "Ship design"}, {671, "Stars"},
+    {672, "Trade"}, {673, "Events"}, {674, "Playing the game"}, {675, "Controls"},
+    // The landing screen's title of a settled planet, and the planets'
+    // specials 0..11 (697..708), then 12..15 (693..696).
+    {40,  "%s, a world of the %s"},
+    {697, "Nothing special"}, {698, "Glowing caverns"}, {699, "Crystal fields"},
+    {700, "Shrines of old"}, {701, "Ore veins"}, {702, "Gem beds"}, {703, "Hidden vaults"},
+    {704, "Spore forests"}, {705, "Deep wells"}, {706, "Old wreckage"}, {707, "Frozen relics"},
+    {708, "Quiet skies"},
+    {693, "Singing winds"}, {694, "Twin moons"}, {695, "A ring of ice"}, {696, "A sunken city"},
+    // The landing screen's minerals and smallest planet size.
+    {683, "Minute"}, {684, "Meagre"}, {685, "Fair"}, {686, "Rich"},
     {800, "Refit to a new design"},
     {801, "Refit %s"},
     {802, "The ship gets the new design's parts."},
@@ -182,7 +217,30 @@ constexpr const char* kRaceNames[kRaceNameCount] = {
     "Side 9",  "Side 10", "Side 11", "Side 12", "Side 13", "Side 14",
 };
 
+// HESTRNGS texts of the screens that no other part names: the stars'
+// descriptions by spectral class (15..21), the fleet screen's bonus lines
+// and the new game's progress lines.
+constexpr std::pair<int, const char*> kHTexts[] = {
+    {15, "A blue star, fierce and bright."},
+    {16, "A white star, hot and steady."},
+    {17, "A yellow star, mild and long-lived."},
+    {18, "An orange star, warm and calm."},
+    {19, "A red star, dim and old."},
+    {20, "A brown star, barely alight."},
+    {21, "A black hole: nothing escapes it."},
+    {153, "Attack bonus"},
+    {154, "Defence bonus"},
+    {161, "Placing the home worlds"},
+    {242, "Shaping the galaxy"},
+};
+
 }  // namespace
+
+void readableHStrings(std::vector<std::string>& h) {
+  for (const auto& [n, t] : kHTexts) {
+    if (static_cast<std::size_t>(n) < h.size()) h[static_cast<std::size_t>(n)] = t;
+  }
+}
 
 std::string raceName(int race) {
   return race >= 0 && race < kRaceNameCount ? kRaceNames[race] : std::string();

@@ -10,6 +10,9 @@ namespace starmantle::fakegame {
 // Readable texts for the E strings the screens show, the race and planet
 // names among them; the other parts' E strings go over them.
 void readableEStrings(std::vector<std::string>& eStrings);
+// Readable HESTRNGS texts that no other part gives; the parts' texts go
+// over them.
+void readableHStrings(std::vector<std::string>& hStrings);
 // The text readableEStrings gives E string n, "E<n>" when it gives none.
 std::string readableEString(int n);
 // The invented names of races 0..12 and then of sides 8 to 14, E strings

@@ -256,10 +256,6 @@ Result<void> generate(const std::filesystem::path& dir) {
   std::vector<Bytes> fonts{font(**face)};
   for (int n = 0; n < kPalettes; ++n) fonts.push_back(palette(n));
 
-  // Technology names, then the application names from text 83 on.
-  std::vector<std::string> tech = numbered("Tech {}", 83);
-  for (auto& t : numbered("Application {}", 600)) tech.push_back(t);
-
   std::vector<std::string> hStrings = numbered("Fake text {}", 397);
   // The ship names' numbered forms are formats.
   std::vector<std::string> eStrings = numbered("E{}", 812);
@@ -268,6 +264,7 @@ Result<void> generate(const std::filesystem::path& dir) {
   eStrings[12] = "";       // the new-game screen's empty labels
   eStrings[135] = "\x1b";  // its Escape key
   readableEStrings(eStrings);
+  readableHStrings(hStrings);
   popupTexts(hStrings);
   mapTexts(hStrings);
   systemDisplayTexts(hStrings);
@@ -293,7 +290,7 @@ Result<void> generate(const std::filesystem::path& dir) {
       {"FONTS.LBX", testkit::lbxArchive(fonts)},
       {"HESTRNGS.LBX", testkit::lbxArchive({textTable(hStrings)})},
       {"ESTRINGS.LBX", testkit::lbxArchive({textTable(eStrings)})},
-      {"TECHNAME.LBX", testkit::lbxArchive({zeroSeparated(tech)})},
+      {"TECHNAME.LBX", testkit::lbxArchive({zeroSeparated(techNames())})},
       {"MAINMENU.LBX", mainMenu(**face)},
       {"SOUND.LBX", sounds(62, 1100)},    // up to the launch sound 61
       {"MUSIC.LBX", sounds(11, 11025)},   // the main music archive (classic.cpp)

@@ -267,4 +267,10 @@ Result<void> writeResearchFiles(const std::filesystem::path& dir, const Typeface
 std::map<int, std::string> researchMessages();
 std::vector<int> researchApplications();
 
+// The texts of TECHNAME.LBX (technames.cpp): the 83 research fields, then
+// the 600 applications, the parts the screens name among them.
+const std::vector<std::string>& techNames();
+// Application a's name; empty past the table.
+std::string applicationName(int a);
+
 }  // namespace starmantle::fakegame

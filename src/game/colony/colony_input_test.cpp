@@ -161,7 +161,7 @@ TEST_F(ColonyInput, PlotsOnTheBackground) {
   EXPECT_TRUE(asked.empty()) << "building 9 is not for sale";
   pressOn(9, true);
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], techName(g, 304).value() + "|Building application 109.");
+  EXPECT_EQ(shown[0], techName(g, 304).value() + "|The " + techName(g, 304).value() + " is a building.");
   const auto [hc, hr] = plotOf(3) != std::pair{-1, -1}    ? plotOf(3)
                         : plotOf(14) != std::pair{-1, -1} ? plotOf(14)
                         : plotOf(40) != std::pair{-1, -1} ? plotOf(40)

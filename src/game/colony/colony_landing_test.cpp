@@ -44,12 +44,13 @@ TEST_F(ColonyLanding, PlanetData) {
   std::vector<int> ys;
   for (const auto& l : home) ys.push_back(l.y);
   EXPECT_EQ(ys, (std::vector<int>{40, 60, 80, 100, 120}));
-  EXPECT_EQ(home[0].text, "E40");
+  // The fixture's star and the colony's owner have no names.
+  EXPECT_EQ(home[0].text, " , a world of the ");
   EXPECT_TRUE(home[1].wrapped);
   s.Planets[0].Special = 12;
   const L special = planetDataLines(g, 0);
   ASSERT_EQ(special.size(), 6u);
-  EXPECT_EQ(special[5], (planetDataLine{140, "E693", true}));
+  EXPECT_EQ(special[5], (planetDataLine{140, "Singing winds", true}));
 }
 
 TEST_F(ColonyLanding, OnlyAStarsFirstColonyNamesTheStar) {

@@ -103,8 +103,8 @@ TEST_F(TextTables, EStringAtReadsTheSlots) {
 
 TEST_F(TextTables, TechnologyNames) {
   start();
-  EXPECT_EQ(techName(*g, 0).value(), "Tech 0");
-  EXPECT_EQ(techAppName(*g, 0).value(), "Application 0");
+  EXPECT_EQ(techName(*g, 0).value(), "Founding Lore");
+  EXPECT_EQ(techAppName(*g, 0).value(), "Vessic Lens");
   EXPECT_EQ(hullName(*g, 1, false).value(), techName(*g, 543).value());
   EXPECT_EQ(hullName(*g, 1, true).value(), techName(*g, 552).value());
   auto missing = techAppName(*g, 700);

@@ -77,8 +77,8 @@ TEST_F(ResearchChoice, EntriesComeFromTheChainsOfTheGroups) {
   }
   EXPECT_EQ(e[1].appNames[0], "Nothing more to learn");
   EXPECT_EQ(e[3].name, "Hyper fields");
-  EXPECT_TRUE(e[3].appNames[0].starts_with("Application 207 ")) << e[3].appNames[0];
-  EXPECT_EQ(e[0].name, "Tech 1");
+  EXPECT_TRUE(e[3].appNames[0].starts_with("Ulvane Mirror ")) << e[3].appNames[0];
+  EXPECT_EQ(e[0].name, "Aurel Basics");
 }
 
 TEST_F(ResearchChoice, TheListShowsTheUnfinishedFieldsOfAGroupWithTheirStandings) {

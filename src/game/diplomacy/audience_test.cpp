@@ -214,7 +214,7 @@ TEST_F(Audience, AnExchangeProposalGivesBothApplications) {
       });
   ASSERT_EQ(lists.size(), 1u);
   ASSERT_FALSE(lists[0].empty());
-  EXPECT_EQ(lists[0][0], "  Application 30");
+  EXPECT_EQ(lists[0][0], "  Fennic Core");
 }
 
 }  // namespace

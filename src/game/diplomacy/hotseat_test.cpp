@@ -7,6 +7,7 @@
 
 #include "game/ai/services.h"
 #include "game/core/popup_fixture_test.h"
+#include "game/core/text_tables.h"
 #include "game/diplomacy/audience.h"
 #include "game/diplomacy/audience_record.h"
 #include "game/diplomacy/system_chooser.h"
@@ -145,8 +146,11 @@ TEST_F(HotSeat, TheExchangeGivesBothApplications) {
         if (auto h = humanTechExchange(g, P, B, 40); !h) return h;
         EXPECT_EQ(g.state->Players[P].AppStatus[40], 3);
         if (!lists.empty() && !lists[0].empty()) {
-          const int Y = std::stoi(lists[0][0].substr(std::string("  Application ").size()));
-          EXPECT_EQ(g.state->Players[B].AppStatus[static_cast<std::size_t>(Y)], 3);
+          int Y = -1;
+          for (int a = 0; a < 212 && Y < 0; ++a)
+            if (lists[0][0] == "  " + techAppName(g, a).value_or("")) Y = a;
+          EXPECT_GE(Y, 0) << lists[0][0];
+          if (Y >= 0) EXPECT_EQ(g.state->Players[B].AppStatus[static_cast<std::size_t>(Y)], 3);
         }
         EXPECT_EQ(g.dip->ambassador, B);
         return {};
@@ -203,7 +207,7 @@ TEST_F(HotSeat, ListsShowEightLinesAndTechPagesOfEleven) {
   ASSERT_EQ(lists[1].size(), 13u);
   EXPECT_EQ(lists[1][11], "Next page");
   EXPECT_EQ(lists[2],
-            (std::vector<std::string>{"Previous page", "  Application 12", "Never mind"}));
+            (std::vector<std::string>{"Previous page", "  Ymbral Drill", "Never mind"}));
   EXPECT_EQ(app, 11);
 }
 

@@ -140,7 +140,7 @@ TEST_F(Texts, TheOfferIsTheFirstProposalFieldSet) {
   a.Demand[0] = 300;
   EXPECT_EQ(said(8), "300 BC");
   a.TurnScratch[2][0] = 17;
-  EXPECT_EQ(said(8), "Application 17");
+  EXPECT_EQ(said(8), "Nuvo Mirror");
   a.TurnScratch[1][0] = 2;
   EXPECT_EQ(said(8), "10% tribute");
   a.TurnScratch[1][0] = 1;
@@ -151,17 +151,17 @@ TEST_F(Texts, HyperAdvancedApplicationsCarryTheLevel) {
   const struct {
     int level;
     std::string name;
-  } cases[] = {{3, "Application 205 III"},
-               {20, "Application 205 XX"},
-               {0, "Application 205 0"},
-               {25, "Application 205 25"}};
+  } cases[] = {{3, "Morrel Anchor III"},
+               {20, "Morrel Anchor XX"},
+               {0, "Morrel Anchor 0"},
+               {25, "Morrel Anchor 25"}};
   for (const auto& c : cases) {
     P(1).HyperLevels[1] = static_cast<std::uint8_t>(c.level);
     auto n = technologyApplicationsName(g, 205, 1);
     ASSERT_TRUE(n) << n.error().text();
     EXPECT_EQ(*n, c.name);
   }
-  EXPECT_EQ(technologyApplicationsName(g, 203, 1).value(), "Application 203");
+  EXPECT_EQ(technologyApplicationsName(g, 203, 1).value(), "Quillon Cell");
 }
 
 TEST_F(Texts, MessageAndDecodeLimits) {
@@ -202,7 +202,7 @@ TEST_F(Texts, MessageSubstitutions) {
   auto r = decodeTextMessage(g, "\x80|\x81|\x82|\x83|\x84|\x85|\x86|\x87|\x88|\x89", 0, 0, 17, -3,
                              1, 18, 76, 250);
   ASSERT_TRUE(r) << r.error().text();
-  EXPECT_EQ(*r, "Ama|Sol|-3|Application 17|Bren|Application 18|Ulvani|Yrrs|3512.3|Hyper fields");
+  EXPECT_EQ(*r, "Ama|Sol|-3|Nuvo Mirror|Bren|Istra Vane|Ulvani|Yrrs|3512.3|Hyper fields");
   // Arguments the caller did not give insert nothing.
   EXPECT_EQ(decodeTextMessage(g, "<\x80\x81\x84\x89\x8A>", -1, -1, -1, -1, -1, -1, -1, 250).value(),
             "<>");

@@ -464,7 +464,7 @@ TEST_F(SystemDisplayTest, ABlackHoleShowsNoPlanets) {
   planet(10, 0, kRockyPlanet, 2);
   g->currentScreen = 0;
   ASSERT_TRUE(doSystemPopup(*g, 0));
-  EXPECT_EQ(g->sd->description, "Fake text 21");
+  EXPECT_EQ(g->sd->description, "A black hole: nothing escapes it.");
   ASSERT_TRUE(drawSystemDisplayBox(*g));
   ASSERT_TRUE(drawSystemDisplayBox(*g));
   const MoveableBox& box = s.MoveableBoxes[0];

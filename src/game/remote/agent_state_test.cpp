@@ -57,7 +57,7 @@ TEST_F(RemoteTest, TheLoadedGameInItsKeyOrder) {
   // "research" names the field being researched.
   EXPECT_EQ(
       j["player"].dump(),
-      R"j({"race":"Velari","bc":100,"research":"Tech 0","research_rp":0,"food":0,"designs":["Scout","Lancer"],)j"
+      R"j({"race":"Velari","bc":100,"research":"Founding Lore","research_rp":0,"food":0,"designs":["Scout","Lancer"],)j"
       R"j("others":[{"race":"Ormish","human":false,"relations":0,"treaty":"none"}]})j");
   const json& home = j["colonies"][0];
   EXPECT_EQ(keys(home), (Keys{"name", "star", "pop", "farmers", "workers", "scientists", "output",
@@ -270,8 +270,8 @@ TEST_F(RemoteTest, OptionsOfTheColonyScreensAndThePicker) {
   q.qF = {12, 0, 0, 0, 0, 0, 0};
   q.fOK = 13, q.fCancel = 14;
   EXPECT_EQ(agentOptions(g).dump(),
-            R"j([{"label":"Application 214","x":22,"y":110},)j"
-            R"j({"label":"queue 1: Application 214","x":24,"y":110},)j"
+            R"j([{"label":"Tamber Hall","x":22,"y":110},)j"
+            R"j({"label":"queue 1: Tamber Hall","x":24,"y":110},)j"
             R"j({"label":"OK","x":26,"y":110},{"label":"CANCEL","x":28,"y":110}])j");
 
   g.currentScreen = 0;
