@@ -136,7 +136,12 @@ std::vector<ClassicValue> withStringTables(std::vector<ClassicValue> t) {
   stringTable(t, 0x192630, 20, raceName, "race names (13), then the names of sides 8 to 14", at);
   stringTable(t, 0x192C0C, 16, e(660), "reference categories 1 to 16", at);
   stringTable(
-      t, 0x199150, 6, [](int k) { return fmt::format("Fake treaty {}", k); },
+      t, 0x199150, 6,
+      [](int k) {
+        static const char* const names[] = {"No Treaty", "Nonaggression Pact", "Alliance",
+                                            "Peace Treaty", "War", "War"};
+        return std::string(names[k]);
+      },
       "treaty statuses 0 to 5", at);
   // The planet names of the descriptions, E strings of the fake table.
   auto names = [](std::vector<int> numbers) {

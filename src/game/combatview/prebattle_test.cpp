@@ -93,11 +93,11 @@ TEST_F(PreBattle, TheConfirmationListsOnlyTheAgreementsThatExistInOrder) {
     const agreements cases[] = {
         {0, false, false, false, first + last},
         {2, true, true, true,
-         first + "Fake treaty 2\n- a trade treaty\n- a research treaty\n- they pay you tribute\n" +
+         first + "Alliance\n- a trade treaty\n- a research treaty\n- they pay you tribute\n" +
              last},
         {4, false, true, false, first + "- a research treaty\n" + last},
-        {1, false, false, true, first + "Fake treaty 1\n- they pay you tribute\n" + last},
-        {3, true, false, false, first + "Fake treaty 3\n- a trade treaty\n" + last},
+        {1, false, false, true, first + "Nonaggression Pact\n- they pay you tribute\n" + last},
+        {3, true, false, false, first + "Peace Treaty\n- a trade treaty\n" + last},
     };
     for (const agreements& c : cases) {
       s.Players[0].TreatyStatus[1] = static_cast<std::uint8_t>(c.status);

@@ -93,7 +93,7 @@ TEST_F(TextTables, EStringAtReadsTheSlots) {
   // No extract: the fake KYRSE2.EXE's string tables serve, paired with the
   // E string of equal text or else as their own text.
   EXPECT_EQ(eStringAt(*g, 0x192630).value(), "Ashkari");
-  EXPECT_EQ(eStringAt(*g, 0x199154).value(), "Fake treaty 1");
+  EXPECT_EQ(eStringAt(*g, 0x199154).value(), "Nonaggression Pact");
   g->exe->slots[0x192630] = 658;
   EXPECT_EQ(eStringAt(*g, 0x192630).value(), "E658");
   auto none = eStringAt(*g, 0x178000);  // a zero pointer

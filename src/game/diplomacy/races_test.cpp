@@ -167,14 +167,14 @@ TEST_F(RaceScreen, TreatyTexts) {
     std::function<void(State&)> setup;
     std::string text;
   } cases[] = {
-      {"nothing", 0, [](State&) {}, "Fake treaty 0"},
+      {"nothing", 0, [](State&) {}, "No Treaty"},
       {"peace and research", 0,
        [](State& s) {
          pairStatus(s, kHuman, 1, 3);
          s.Players[kHuman].ResearchTreaty[1] = 1;
          s.Players[kHuman].ResearchValue[1] = 20;
        },
-       "FAKE TREATY 3\rResearch 20RP"},
+       "PEACE TREATY\rResearch 20RP"},
       {"research in language 1", 1,
        [](State& s) {
          s.Players[kHuman].ResearchTreaty[1] = 1;
@@ -199,7 +199,7 @@ TEST_F(RaceScreen, TreatyTexts) {
          s.Players[kHuman].TradeTreaty[1] = 1;
          s.Players[kHuman].TradeValue[1] = 30;
        },
-       "FAKE TREATY 5\rTrade 30MC"},
+       "WAR\rTrade 30MC"},
       {"tribute paid", 0, [](State& s) { s.Players[kHuman].Tribute[1] = 1; }, "We pay 5% tribute"},
       {"tribute received", 0, [](State& s) { s.Players[1].Tribute[kHuman] = 2; },
        "They pay 10% tribute"},
