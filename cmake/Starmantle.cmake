@@ -40,12 +40,19 @@ endif()
 option(STARMANTLE_PCH "Precompile the headers that most sources include" ${starmantle_batch_default})
 option(STARMANTLE_UNITY "Compile the big targets' sources in batches, one batch per compiler run"
        ${starmantle_batch_default})
-set(STARMANTLE_UNITY_BATCH 10 CACHE STRING "Most sources in one unity batch")
+# A folder is one batch: a batch's time goes mostly to the optimiser and to
+# headers parsed once per batch, and the first halves with fewer batches
+# while the second barely grows, so small batches only add header work. A
+# smaller figure cuts a folder into more batches (more compilers in parallel
+# on a machine with many cores, more header work in all).
+set(STARMANTLE_UNITY_BATCH 1000 CACHE STRING "Most sources in one unity batch")
 
 # The standard and third-party headers that most sources include (engine.h
-# alone brings in nlohmann/json). The project's own headers stay out: a name
-# a precompiled header declares could hide another in a source that never
-# includes it, and that source would fail only here.
+# alone brings in nlohmann/json). A target may add the project headers that
+# nearly all of its sources include anyway (the game's game.h and state.h):
+# a name such a header declares is then seen by every source of the target,
+# as in a unity batch, so the batching rule below covers them, and since CI
+# always precompiles, a clash fails CI.
 set(STARMANTLE_PCH_STD <algorithm> <array> <chrono> <cstdint> <cstdlib> <cstring> <filesystem>
                        <functional> <map> <memory> <optional> <set> <span> <string>
                        <string_view> <unordered_map> <utility> <vector> <fmt/format.h>
@@ -68,9 +75,9 @@ endfunction()
 # cannot break another folder's batches. Two headers that one folder's
 # sources include must not declare one name two ways either. A build with a
 # cache never batches, but CI always does, so a clash fails CI; to check a
-# change against the rule first, configure a tree with every folder in
-# one batch: cmake --preset test -B build/unity -DSTARMANTLE_UNITY=ON
-# -DSTARMANTLE_UNITY_BATCH=1000, and build there. A source marked
+# change against the rule first, configure a tree that batches:
+# cmake --preset test -B build/unity -DSTARMANTLE_UNITY=ON
+# -DSTARMANTLE_PCH=ON, and build there. A source marked
 # SKIP_UNITY_BUILD_INCLUSION is compiled alone.
 function(starmantle_unity target)
   if(NOT STARMANTLE_UNITY)
@@ -201,21 +208,23 @@ function(starmantle_test_sources target)
   target_compile_options(${target} PRIVATE ${STARMANTLE_WARNINGS} $<$<CONFIG:Debug>:-O0>)
 endfunction()
 
-# starmantle_test(LIBRARY SOURCES ... [DEPS ...] [SHARDS n] [COST seconds])
+# starmantle_test(LIBRARY SOURCES ... [DEPS ...] [PCH headers ...] [SHARDS n]
+#                 [COST seconds])
 # The one test executable of a library, registered with CTest under the
-# library's name (NAME.1 .. NAME.n when sharded).
+# library's name (NAME.1 .. NAME.n when sharded). PCH adds headers to its
+# precompiled header.
 function(starmantle_test lib)
   if(NOT STARMANTLE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "SHARDS;COST" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "SOURCES;DEPS;PCH" ${ARGN})
   add_executable(${lib}_test ${ARG_SOURCES})
   starmantle_test_sources(${lib}_test)
   target_link_libraries(${lib}_test PRIVATE ${lib} ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   # Every test source parses gtest; a precompiled header pays from a few sources on.
   list(LENGTH ARG_SOURCES count)
   if(count GREATER 3)
-    starmantle_pch(${lib}_test ${STARMANTLE_PCH_STD} <gtest/gtest.h> <gmock/gmock.h>)
+    starmantle_pch(${lib}_test ${STARMANTLE_PCH_STD} <gtest/gtest.h> <gmock/gmock.h> ${ARG_PCH})
     starmantle_unity(${lib}_test)
   endif()
   set(fakegame)
@@ -242,7 +251,11 @@ function(starmantle_fuzz name)
     set(ARG_RUNS 1000)
   endif()
   add_executable(fuzz_${name} ${ARG_SOURCES})
-  target_compile_options(fuzz_${name} PRIVATE ${STARMANTLE_WARNINGS} -fsanitize=fuzzer)
+  # The harness is left unoptimised in the sanitizer build, as test sources
+  # are: the code it drives is in the libraries, compiled optimised and
+  # instrumented for coverage there.
+  target_compile_options(fuzz_${name} PRIVATE ${STARMANTLE_WARNINGS} -fsanitize=fuzzer
+                                              $<$<CONFIG:Debug>:-O0>)
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
   set(work ${CMAKE_CURRENT_BINARY_DIR}/corpus_${name})
