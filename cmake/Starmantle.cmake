@@ -254,8 +254,24 @@ function(starmantle_fuzz name)
   # The harness is left unoptimised in the sanitizer build, as test sources
   # are: the code it drives is in the libraries, compiled optimised and
   # instrumented for coverage there.
-  target_compile_options(fuzz_${name} PRIVATE ${STARMANTLE_WARNINGS} -fsanitize=fuzzer
-                                              $<$<CONFIG:Debug>:-O0>)
+  set(options ${STARMANTLE_WARNINGS} -fsanitize=fuzzer $<$<CONFIG:Debug>:-O0>)
+  target_compile_options(fuzz_${name} PRIVATE ${options})
+  # Every harness is one small source that parses the same headers, so they
+  # share one precompiled header, made by a target of its own with the same
+  # compile options.
+  if(STARMANTLE_PCH)
+    if(NOT TARGET fuzz_pch)
+      set(empty ${CMAKE_BINARY_DIR}/fuzz_pch.cpp)
+      file(WRITE ${empty} "")
+      add_library(fuzz_pch OBJECT ${empty})
+      target_compile_options(fuzz_pch PRIVATE ${options})
+      target_link_libraries(fuzz_pch PRIVATE game)
+      target_precompile_headers(fuzz_pch PRIVATE ${STARMANTLE_PCH_STD}
+                                ${PROJECT_SOURCE_DIR}/src/game/core/game.h
+                                ${PROJECT_SOURCE_DIR}/src/game/core/state.h)
+    endif()
+    target_precompile_headers(fuzz_${name} REUSE_FROM fuzz_pch)
+  endif()
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
   set(work ${CMAKE_CURRENT_BINARY_DIR}/corpus_${name})
