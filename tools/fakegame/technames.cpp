@@ -27,7 +27,7 @@ constexpr int kModifications = 481;  // weapon modification bit
 constexpr int kWeaponsPlural = 496;  // weapon w, several
 constexpr int kHulls = 542;          // hull size, one of it
 constexpr int kHullsPlural = 551;    // hull size, several
-constexpr int kTexts = 683;          // 83 fields and 600 applications
+constexpr int kTechnameTexts = 683;          // 83 fields and 600 applications
 
 // Invented words that open a part's name.
 constexpr std::array<const char*, 20> kStems = {
@@ -68,7 +68,7 @@ constexpr std::array<const char*, 9> kHullPlurals = {"Skiffs",   "Pickets",  "Wa
                                                      "Hubs",     "Keeps",    "Citadels"};
 
 std::vector<std::string> names() {
-  std::vector<std::string> t(kTexts);
+  std::vector<std::string> t(kTechnameTexts);
   // The fields: 0 before any, 1..73 along the chains (field f is step
   // (f - 1) / 8 of chain (f - 1) % 8), 74 unused, 75..82 the hyper fields.
   t[0] = "Founding Lore";
@@ -129,7 +129,7 @@ const std::vector<std::string>& techNames() {
 
 std::string applicationName(int a) {
   const auto& t = techNames();
-  return a >= 0 && kApplications + a < kTexts ? t[static_cast<std::size_t>(kApplications + a)]
+  return a >= 0 && kApplications + a < kTechnameTexts ? t[static_cast<std::size_t>(kApplications + a)]
                                               : std::string();
 }
 
