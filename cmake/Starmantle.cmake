@@ -40,11 +40,10 @@ endif()
 option(STARMANTLE_PCH "Precompile the headers that most sources include" ${starmantle_batch_default})
 option(STARMANTLE_UNITY "Compile the big targets' sources in batches, one batch per compiler run"
        ${starmantle_batch_default})
-# A folder is one batch: a batch's time goes mostly to the optimiser and to
-# headers parsed once per batch, and the first halves with fewer batches
-# while the second barely grows, so small batches only add header work. A
-# smaller figure cuts a folder into more batches (more compilers in parallel
-# on a machine with many cores, more header work in all).
+# A folder is one batch: every batch parses the headers and compiles the
+# inline and template code they bring once more, so fewer batches cost less
+# in all. A smaller figure cuts a folder into more batches (more compilers
+# in parallel on a machine with many cores, more work in all).
 set(STARMANTLE_UNITY_BATCH 1000 CACHE STRING "Most sources in one unity batch")
 
 # The standard and third-party headers that most sources include (engine.h
@@ -262,7 +261,9 @@ function(starmantle_fuzz name)
   if(STARMANTLE_PCH)
     if(NOT TARGET fuzz_pch)
       set(empty ${CMAKE_BINARY_DIR}/fuzz_pch.cpp)
-      file(WRITE ${empty} "")
+      if(NOT EXISTS ${empty})
+        file(WRITE ${empty} "")
+      endif()
       add_library(fuzz_pch OBJECT ${empty})
       target_compile_options(fuzz_pch PRIVATE ${options})
       target_link_libraries(fuzz_pch PRIVATE game)
