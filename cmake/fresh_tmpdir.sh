@@ -14,6 +14,15 @@ trap 'rm -rf "$dir"; exit 143' TERM
 trap 'rm -rf "$dir"; exit 130' INT
 TMPDIR=$dir "$@"
 rc=$?
+# With STARMANTLE_TEST_TIMES set, one line per test is added to that file:
+# the command, its shard, and the processor time (user, system) that it and
+# every process it waited for used, beside ctest's wall time.
+if [ -n "${STARMANTLE_TEST_TIMES:-}" ]; then
+  times >"$dir.times"
+  echo "$(basename "$1") ${GTEST_SHARD_INDEX:--} $* | $(tail -n 1 "$dir.times")" \
+    >>"$STARMANTLE_TEST_TIMES"
+  rm -f "$dir.times"
+fi
 if [ "$rc" -eq 0 ]; then
   left=$(ls -A "$dir")
   if [ -n "$left" ]; then

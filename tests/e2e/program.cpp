@@ -724,12 +724,14 @@ std::vector<double> idleShares(const std::vector<pid_t>& pids) {
       shares.push_back(static_cast<double>(cpuTicks(pids[i]) - before[i]) / hz / secs);
     return shares;
   };
-  // Settled once a window of 3 s finds every one quiet, or after ten.
-  for (int i = 0; i < 10; ++i) {
-    const auto shares = window(std::chrono::seconds(3));
+  // Settled once a window of 1 s finds every one quiet (a tick at most), or
+  // after thirty; then measured over 5 s, where 2 % is ten ticks: a program
+  // that polls or redraws while it waits uses far more.
+  for (int i = 0; i < 30; ++i) {
+    const auto shares = window(std::chrono::seconds(1));
     if (std::all_of(shares.begin(), shares.end(), [](double s) { return s < 0.02; })) break;
   }
-  return window(std::chrono::seconds(20));
+  return window(std::chrono::seconds(5));
 }
 
 // The network new game's settings: the galaxy size and the number of

@@ -258,8 +258,8 @@ std::string startNewGameFromMenu(Player& p, const fs::path& game, const NewGameC
 // accepted; empty when done, else what went wrong.
 // The processor time a process has used, all its threads, in clock ticks.
 long cpuTicks(pid_t pid);
-// The share of a core each process used over 20 s, once they have settled
-// (a window of 3 s found each under 2 %, or 30 s went by).
+// The share of a core each process used over 5 s, once they have settled
+// (a window of 1 s found each under 2 %, or 30 s went by).
 std::vector<double> idleShares(const std::vector<pid_t>& pids);
 
 std::string networkSettings(Player& p, const fs::path& game, int galaxySize, int empires);

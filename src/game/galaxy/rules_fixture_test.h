@@ -24,12 +24,15 @@ namespace starmantle::game {
 class RulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto flat = relocated(fakegame::fakeExecutable());
+    // Both are the same for every test and cost far more to make than to
+    // copy, under the sanitizers most: made once per process.
+    static const Result<le::Flat> flat = relocated(fakegame::fakeExecutable());
+    static const Bytes backgrounds = fakegame::starBackgrounds();
     ASSERT_TRUE(flat) << flat.error().text();
     g.exe = std::make_unique<exeImage>();
-    g.exe->orig = std::move(*flat);
+    g.exe->orig = *flat;
     g.dir = dir.path();
-    ASSERT_TRUE(base::writeFileAtomic(dir / "STARBG.LBX", fakegame::starBackgrounds()));
+    ASSERT_TRUE(base::writeFileAtomic(dir / "STARBG.LBX", backgrounds));
     s.NumPlayers = 2;
     s.NumStars = 0;
     base::setLogWriter([this](std::string_view line) { lines.emplace_back(line); });
