@@ -485,9 +485,21 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     list.push_back(&r);
   }
   doPlayerColonyPostProduction(g, ai.p);
-  const save::Player& pl = s.player(ai.p);
+  save::Player& pl = plr(g, ai.p);
   bool short_ = false;
   colonyJobRecalcs recalcs;
+  // The empire's record follows from its colonies and free freighters, and
+  // the placements below read back only its food surplus: that is kept by
+  // difference, and the record is made once after the last placement. An
+  // empire that pays itself tribute reads its last income back, so it keeps
+  // the update after every placement.
+  const bool wholeStats = pl.Tribute[u(ai.p)] != 0;
+  int openFood = 0;
+  if (!wholeStats) {
+    const playerOutputs o = sumPlayerOutputs(s, ai.p);
+    openFood = o.openFood - o.openUpkeep;
+  }
+  bool anyPlaced = false;
   while ((pl.FoodSurplus < 0 || pl.FreightersFree < 0) && !list.empty()) {
     int pick = -1;
     if (pl.FreightersFree <= 0) {
@@ -507,13 +519,24 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
       }
     }
     aiColonyRec& r = *list[u(pick)];
+    const save::Colony& placed = s.colony(r.colony);
+    const int owner = placed.Owner;
+    const bool counted = owner == ai.p && placed.IsOutpost == 0 && !blockadedFor(s, placed);
+    if (counted) openFood -= placed.Output[0] - placed.Upkeep[0];
     makeFirstUnassignedIntoFarmer(g, ai, r, recalcs);
+    if (counted) openFood += placed.Output[0] - placed.Upkeep[0];
     // A colony calculation: the colony itself is as the placement left it.
-    if (s.colony(r.colony).IsOutpost == 0) passOutImports(g, s.colony(r.colony).Owner, r.colony);
-    updatePlayerStats(g, s.colony(r.colony).Owner);
+    if (placed.IsOutpost == 0) passOutImports(g, owner, r.colony);
+    if (wholeStats || owner != ai.p) {
+      updatePlayerStats(g, owner);
+    } else {
+      pl.FoodSurplus = static_cast<std::int16_t>(openFood);
+      anyPlaced = true;
+    }
     if (!(r.first < r.end && r.farmers < s.colony(r.colony).CanFarm))
       list.erase(list.begin() + pick);
   }
+  if (anyPlaced) updatePlayerStats(g, ai.p);
   if (short_ && aicolonyDifficulty(g) >= static_cast<int>(s.Random.Random(10)))
     plr(g, ai.p).FreightersTotal = static_cast<std::int16_t>(pl.FreightersTotal + 5);
 }
