@@ -76,6 +76,13 @@ void netCheckRecv(Game& g, std::uint16_t from, ByteSpan payload) {
   if (c.own.contains(s)) netCheckCompare(g, s, from, h);
 }
 
+void netCheckForget(Game& g) {
+  netCheckHashes& c = net(g).checks;
+  c.own.clear();
+  c.theirs.clear();
+  c.saves.clear();
+}
+
 void netCheckCompare(Game& g, std::uint32_t s, std::uint16_t id, const stateHash& theirs) {
   netGame& n = net(g);
   netCheckHashes& c = n.checks;

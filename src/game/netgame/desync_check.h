@@ -23,5 +23,9 @@ void netCheckState(Game& g);
 // The receiving side of frame 0xFE02.
 void netCheckRecv(Game& g, std::uint16_t from, ByteSpan payload);
 void netCheckCompare(Game& g, std::uint32_t stardate, std::uint16_t id, const stateHash& theirs);
+// A game (re)started from a loaded image, as a resume does at the same
+// stardate: the hashes kept so far, own and received, describe states that
+// no longer exist and are forgotten.
+void netCheckForget(Game& g);
 
 }  // namespace starmantle::game

@@ -218,6 +218,43 @@ TEST_F(ThreeGames, ADesyncIsLoggedSavedAndToldOnce) {
   EXPECT_FALSE(net(at(1)).checks.saves.contains(35012));
 }
 
+// A resume plays the same stardate again from the turn's start: what the
+// machines hashed before it is forgotten, so a peer's hash of the old state
+// meets no new one, while a real difference in the new state is still seen.
+TEST_F(ThreeGames, AGameStartedAgainForgetsTheHashesOfTheStateItReplaces) {
+  for (int i = 0; i < 3; ++i) {
+    net(at(i)).check = true;
+    at(i).state->Stardate = 35100;
+  }
+  logLines log;
+  netCheckState(at(0));
+  netCheckState(at(2));
+  ASSERT_TRUE(eventually([&] {
+    netUpdate(at(1));
+    return net(at(1)).checks.theirs[35100].size() == 2;
+  }));
+  // Machine 2 starts the game again before the others: its state now
+  // differs from the one its peers hashed, and theirs of the new state
+  // have not come yet.
+  netCheckForget(at(1));
+  at(1).state->Colonies[1].Morale ^= 1;
+  netCheckState(at(1));
+  EXPECT_TRUE(log.matching("NET DESYNC").empty());
+  // Machine 1 starts again with the same new state, machine 3 with another.
+  netCheckForget(at(0));
+  netCheckForget(at(2));
+  at(0).state->Colonies[1].Morale ^= 1;
+  netCheckState(at(0));
+  netCheckState(at(2));
+  ASSERT_TRUE(eventually([&] {
+    netUpdate(at(1));
+    return net(at(1)).checks.theirs[35100].size() == 2;
+  }));
+  EXPECT_THAT(log.matching("NET DESYNC"),
+              ::testing::ElementsAre(
+                  "NET DESYNC: stardate 35100: the state of net id 2 differs from net id 3's"));
+}
+
 // A peer sending hashes of ever new stardates grows nothing past the few
 // around the own one.
 TEST_F(ThreeGames, HashesFarFromTheOwnStardateAreDropped) {

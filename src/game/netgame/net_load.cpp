@@ -27,6 +27,7 @@
 #include "game/core/text_tables.h"
 #include "game/core/user_box.h"
 #include "game/galaxy/services.h"
+#include "game/netgame/desync_check.h"
 #include "game/netgame/hotseat.h"
 #include "game/netgame/net_message.h"
 #include "game/netgame/net_record.h"
@@ -648,6 +649,9 @@ Result<void> netStartLoadedGame(Game& g) {
     n.sideState(p) = kNetMainPhase;
     n.aiTarget(p) = 255;
   }
+  // The peers' hashes of the state this game replaces all came before the
+  // resume frame; their hashes of this one come after they have it.
+  netCheckForget(g);
   std::vector<netSpan> stale;
   const auto header = loadedGameHeader(g, stale);
   zelSendMessageStale(g, kNetEveryone, 42, header, stale);
@@ -688,6 +692,9 @@ Result<void> netTakeLoadedGame(Game& g) {
     netLoadScr(g).getting = true;
     g.e->f.AssignAutoFunction(drawGet, 2);
   }
+  // The host's hashes of the state this game replaces came before its
+  // resume frame; its hash of this one comes after the game's data.
+  netCheckForget(g);
   n.tempString = netRString(g, 167, "waiting ...");
   auto step = [&]() -> Result<void> {
     if (!g.e) return netWait(g);
