@@ -13,12 +13,15 @@ with a text beginning with "!" is a script: "!push <hex>" sends the
 hex-encoded envelope back as a push, then answers ok, "!flood <n> <hex>" sends it
 n times, "!late <ms>" answers after
 that many milliseconds, "!cut" closes the connection, "!silent" never
-answers."""
+answers.
+Like the lobby, it keeps an idle link alive: a connection that it has sent
+nothing on for PING_QUIET seconds since its welcome gets an empty ping."""
 
 import hashlib
 import json
 import os
 import secrets
+import select
 import socket
 import ssl
 import struct
@@ -36,6 +39,9 @@ N = int(cfg["N"], 16)
 G = 5
 SIZE = (N.bit_length() + 7) // 8
 BROADCAST = 32766
+# The client gives a silent server 30 s; a ping after 5 quiet seconds keeps
+# even a starved server well inside that.
+PING_QUIET = 5.0
 
 
 def pad(v):
@@ -126,14 +132,23 @@ class Conn:
         self.game = None
         self.net_id = 0
         self.srp = None
+        self.welcomed = False
+        self.wrote = time.monotonic()
 
     def send(self, e):
         body = e.SerializeToString()
         with self.wlock:
+            self.wrote = time.monotonic()
             try:
                 self.sock.sendall(struct.pack(">I", len(body)) + body)
             except OSError:
                 pass
+
+    def keep_alive(self):
+        # Pings go only after the welcome: the client reads its hello's
+        # answer straight from the stream and would take a ping for it.
+        if self.welcomed and time.monotonic() - self.wrote >= PING_QUIET:
+            self.send(pb.Envelope(ping=pb.Ping()))
 
     def answer(self, rid, **kw):
         e = pb.Envelope(id=rid)
@@ -147,6 +162,10 @@ class Conn:
     def recv_exact(self, n):
         out = b""
         while len(out) < n:
+            # The serving thread sends the pings itself, between its reads.
+            if self.sock.pending() == 0 and not select.select([self.sock], [], [], 1.0)[0]:
+                self.keep_alive()
+                continue
             chunk = self.sock.recv(n - len(out))
             if not chunk:
                 raise EOFError
@@ -198,6 +217,7 @@ class Conn:
                                                                    text="Update the game."))
             else:
                 self.answer(0, welcome=pb.Welcome(protocol=1))
+                self.welcomed = True
             return True
         if kind == "ping":
             return True

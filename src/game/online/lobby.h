@@ -45,7 +45,8 @@ struct lobbyPolled {
 };
 Result<lobbyPolled> lobbyPoll(Game& g, uniLine& line, const std::function<bool(int)>& keys);
 // Applies the session's pushes. While a lobby screen is open the session
-// wakes a headless run on the next push, so the run may sleep meanwhile.
+// wakes a headless run on the next push, so the run may sleep meanwhile;
+// a lost session wakes it no more.
 lobby::Conn::Polled lobbyTake(Game& g, lobby::Conn& c);
 
 // The player's sentence for a lobby error; where is the server's address

@@ -54,14 +54,34 @@ Result<lobbyPolled> lobbyPoll(Game& g, uniLine& line, const std::function<bool(i
   return lobbyPolled{*in, *over, *cell};
 }
 
+namespace {
+
+// A lost session brings nothing more: its wake is taken down (no call of it
+// is under way once that returns) and the run may sleep on whatever screen
+// shows the loss.
+void lobbyLetSleep(Game& g, lobby::Conn& c) {
+  if (const auto& client = c.client()) client->SetWake(nullptr);
+  g.sys->keepAwake(false);
+}
+
+}  // namespace
+
 lobby::Conn::Polled lobbyTake(Game& g, lobby::Conn& c) {
   const lobby::Conn::Polled p = c.Poll();
-  if (!g.sys || p.err) return p;
+  if (!g.sys) return p;
+  if (p.err) {
+    lobbyLetSleep(g, c);
+    return p;
+  }
   // A push queued between the look and the letting go may have woken the
   // run before it let go: one more look finds it.
   g.sys->keepAwake(false);
   const lobby::Conn::Polled again = c.Poll();
-  if (again.changed || again.err) g.sys->keepAwake(true);
+  if (again.err) {
+    lobbyLetSleep(g, c);
+  } else if (again.changed) {
+    g.sys->keepAwake(true);
+  }
   return {p.changed || again.changed, again.err};
 }
 
@@ -185,13 +205,17 @@ Result<lobbyJoined> lobbyHome(Game& g, std::shared_ptr<lobby::Conn> conn, lobby:
   } restoring{g, keptAuto, keptHook};
   e.f.SetHelpActive(false);
   // The session's pushes wake a headless run asleep on this screen (the
-  // chat, the games, the people online), which takes them at once.
+  // chat, the games, the people online), which takes them at once. Once the
+  // screen is left they wait for the next visit: a push that came after the
+  // last look keeps the run awake no longer.
   struct waking {
     std::shared_ptr<lobbynet::client::Client> c;
+    host::System* sys;
     ~waking() {
       if (c) c->SetWake(nullptr);
+      if (sys) sys->keepAwake(false);
     }
-  } wakes{s.conn->client()};
+  } wakes{s.conn->client(), g.sys};
   if (wakes.c) wakes.c->SetWake([sys = g.sys] { sys->keepAwake(true); });
 
   auto fatal = [&](const Error& err) -> Result<lobbyJoined> {

@@ -94,6 +94,19 @@ TEST_F(LobbyHome, TheWheelScrollsTheListUnderThePointer) {
        click(button(kBack), kButtonY)}));
 }
 
+// A session that the lobby cut is shown in a box; neither that box nor
+// the screens after the lobby keep a headless run from sleeping.
+TEST_F(LobbyHome, ALostSessionLetsTheRunSleep) {
+  auto ann = login("ann");
+  bool awake = true;
+  EXPECT_FALSE(home(ann, {pause(), paste("!cut"), key("enter"), pause(), click(320, 240)},
+                    [&](Game& g) {
+                      EXPECT_EQ(g.ub->agentText, "The connection to the lobby was lost.");
+                      awake = g.sys->awaitRequest(0, std::chrono::milliseconds(0));
+                    }));
+  EXPECT_FALSE(awake);
+}
+
 TEST_F(LobbyHome, APrivateGamesIdGoesToTheClipboardWithItsBox) {
   auto ann = login("ann");
   std::string clipboard, box;

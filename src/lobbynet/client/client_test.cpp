@@ -12,6 +12,7 @@
 
 #include "lobbynet/srp/srp.h"
 #include "netplay/testpeer.h"
+#include "netplay/tls.h"
 #include "test_lobby.h"
 #include "testkit/memory_conn.h"
 #include "testkit/temp_dir.h"
@@ -140,8 +141,9 @@ TEST_F(ClientTest, RefusedLoginsReadAsTheUserIsTold) {
 TEST_F(ClientTest, TheWorkLimitsThemselvesAreAccepted) {
   for (const char* user : {"Threads255", "Time100"}) {
     // The test lobby derives the key of 255 lanes on a thread each before it
-    // answers, and answers no ping meanwhile; on a loaded machine that takes
-    // minutes, so both the request and the connection's read wait long.
+    // answers, and sends nothing meanwhile (not even its pings); on a loaded
+    // machine that takes minutes, so both the request and the connection's
+    // read wait long.
     wire::Timing patient;
     patient.read = 15min;
     auto c = Client::Dial(server->addr(), server->tls(), "starmantle", patient);
@@ -184,6 +186,23 @@ TEST(LoginText, BanTimesRoundToTheMinuteAndWaitsRoundUpToTheSecond) {
   };
   for (const auto& k : cases)
     EXPECT_EQ(loginText(k.reason, std::chrono::milliseconds(k.ms)), k.text) << k.ms;
+}
+
+// The link's read limit ends a connection that hears nothing: the lobby
+// pings one that is idle after its welcome, as the real lobby does.
+TEST_F(ClientTest, TheLobbyPingsAnIdleConnection) {
+  auto c = netplay::DialTLS(server->addr(), 1min, server->tls());
+  ASSERT_TRUE(c) << c.error().text();
+  Envelope hello;
+  hello.mutable_hello()->set_protocol(1);
+  ASSERT_TRUE(wire::Write(**c, hello));
+  ASSERT_TRUE((*c)->setReadDeadline(std::chrono::steady_clock::now() + kWait));
+  auto welcome = wire::Read(**c);
+  ASSERT_TRUE(welcome) << welcome.error().text();
+  EXPECT_EQ(welcome->msg_case(), Envelope::kWelcome);
+  auto next = wire::Read(**c);
+  ASSERT_TRUE(next) << next.error().text();
+  EXPECT_EQ(next->msg_case(), Envelope::kPing);
 }
 
 TEST_F(ClientTest, RequestIdsStartAtOneAndSkipZero) {
