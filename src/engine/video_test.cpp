@@ -133,7 +133,7 @@ TEST(Video, StencilFlipCopiesWholeThenOnlyMarkedRows) {
   paint(want, 0, 204, 639, 204, 2);    // a marked whole-copy row
   paint(want, 100, 100, 103, 100, 2);  // the fill's group
   paint(want, 101, 100, 102, 100, 3);
-  EXPECT_EQ(countDiff(v.Screen, want), 0u);
+  EXPECT_EQ(countDiff(v.Screen.bytes(), want), 0u);
 
   // The stencil areas were restored from the (black) back page, and are the
   // next frame's dirty rows.

@@ -90,8 +90,8 @@ TEST(System, WarpClampsAndReportsOnce) {
 TEST(System, FlipLatestShowsOnlyTheNewest) {
   System s(false, true);
   Screen a, b, shown;
-  a.Pix[0] = 1;
-  b.Pix[0] = 2;
+  a.Pix.edit()[0] = 1;
+  b.Pix.edit()[0] = 2;
   ASSERT_TRUE(s.FlipLatest(a));
   ASSERT_TRUE(s.FlipLatest(b));
   s.tick(0, {}, {}, shown);
