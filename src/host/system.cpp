@@ -44,6 +44,20 @@ System::~System() {
 // ---- game thread ----
 
 void System::waitFrame(Lock& lock) {
+  if (step_ && !closed_) {
+    waiting_ = true;
+    waitAt_ = frames_;
+    lock.unlock();
+    const bool more = step_();
+    lock.lock();
+    waiting_ = false;
+    if (!more) {
+      closed_ = true;
+      cond_.notify_all();
+      mainCond_.notify_all();
+    }
+    return;
+  }
   waiting_ = true;
   waitAt_ = frames_;
   mainCond_.notify_all();
