@@ -143,6 +143,7 @@ void BM_EngineFrame(benchmark::State& state) {
   // real time, and gives a run of one thread a smaller share of a core
   // than a run of two.
   state.counters["cpu page copies"] = frameCpuNs / copy.cpuNs;
+  state.counters["frame cpu us"] = frameCpuNs / 1000;
 }
 
 // The hand-over alone: flip, present and the host's frame.

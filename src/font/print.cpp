@@ -258,8 +258,7 @@ Result<int> Printer::glyph(Target t, int x, int y, std::uint8_t b) {
       // A row wholly on the target is written directly; any other goes
       // pixel by pixel through plot's checks.
       std::uint8_t* line = nullptr;
-      if (py >= 0 && py < t.H &&
-          (py + 1) * t.Stride <= static_cast<std::int64_t>(t.Pix.size())) {
+      if (py >= 0 && py < t.H && (py + 1) * t.Stride <= static_cast<std::int64_t>(t.Pix.size())) {
         line = t.Pix.data() + py * t.Stride;
       }
       std::int64_t col = x;
