@@ -2,22 +2,21 @@
 // background, a dozen sprites and a line of text, then TogglePages handing
 // the frame to a headless host. Reported as frames per second and as the
 // frame's cost in copies of one 640x480 page by memcpy, in real time and
-// in the CPU time of both threads.
+// in the CPU time of the whole process.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "engine/engine.h"
 #include "engine/text.h"
 #include "font/font.h"
 #include "gfx/picture.h"
+#include "host/run.h"
 #include "host/system.h"
 #include "lbx/archive.h"
 #include "testkit/font_writer.h"
@@ -53,26 +52,21 @@ std::shared_ptr<const font::Font> benchFont() {
   return f ? std::make_shared<const font::Font>(std::move(*f)) : nullptr;
 }
 
-// The main thread of a headless run: takes each handed-over frame.
-class HeadlessLoop {
+// The host of a headless run: its frames are played by the game's thread
+// where it waits for one, as runHeadless plays them.
+class HeadlessHost {
  public:
-  explicit HeadlessLoop(host::System& sys)
-      : sys_(sys), thread_([this] {
-          host::Screen shown;
-          for (int i = 0; !stop_.load();) {
-            if (sys_.awaitWaiting(std::chrono::milliseconds(1))) sys_.tick(i++, {}, {}, shown);
-          }
-        }) {}
-  ~HeadlessLoop() {
-    stop_.store(true);
-    sys_.close();
-    thread_.join();
+  HeadlessHost() : frames_(sys, options()) {
+    sys.driveFrames([this] { return frames_.step(); });
   }
+  host::System sys{/*virtualTime=*/true, /*textCapable=*/false};
 
  private:
-  host::System& sys_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+  static const host::Options& options() {
+    static const host::Options o{.Headless = true};
+    return o;
+  }
+  host::HeadlessFrames frames_;
 };
 
 // CPU time of the whole process: the game's thread and the host's.
@@ -82,9 +76,18 @@ double processCpuNs() {
   return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
-double pageCopyNs() {
+// One page copy by memcpy, in real time and in CPU time: a frame's CPU time
+// is set against the copy's, so that a busy machine, which stretches real
+// time, does not change the count.
+struct CopyCost {
+  double realNs = 0;
+  double cpuNs = 0;
+};
+
+CopyCost pageCopyCost() {
   Bytes a(kW * kH, 1), b(kW * kH);
   constexpr int n = 2000;
+  const double cpu0 = processCpuNs();
   auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < n; ++i) {
     a[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
@@ -92,7 +95,8 @@ double pageCopyNs() {
     benchmark::DoNotOptimize(b.data());
   }
   auto t1 = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::nano>(t1 - t0).count() / n;
+  return {std::chrono::duration<double, std::nano>(t1 - t0).count() / n,
+          (processCpuNs() - cpu0) / n};
 }
 
 void BM_EngineFrame(benchmark::State& state) {
@@ -108,9 +112,8 @@ void BM_EngineFrame(benchmark::State& state) {
   }
   const std::string line = "Stardate 3512: the fleet reaches Kyrse and the council convenes.";
 
-  host::System sys(/*virtualTime=*/true, /*textCapable=*/false);
-  HeadlessLoop loop(sys);
-  auto e = engine::New(sys, *fonts);
+  HeadlessHost headless;
+  auto e = engine::New(headless.sys, *fonts);
   engine::SetFont(*e, face);
   e->text->P.SetStyleShadow(0, font::Colors{1, 2, 3, 4, 5, 6, 7, 8}, 0);
   e->V.SetRefreshFull();
@@ -134,20 +137,21 @@ void BM_EngineFrame(benchmark::State& state) {
   double frameNs = std::chrono::duration<double, std::nano>(t1 - t0).count() / frames;
   state.counters["frames/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  const double copyNs = pageCopyNs();
-  state.counters["page copies"] = frameNs / copyNs;
-  // The same in CPU time of both threads: on a busy machine the waits for
-  // the other thread inflate the real time.
-  state.counters["cpu page copies"] = frameCpuNs / copyNs;
+  const CopyCost copy = pageCopyCost();
+  state.counters["page copies"] = frameNs / copy.realNs;
+  // The same in CPU time of the whole process: a busy machine stretches
+  // real time, and gives a run of one thread a smaller share of a core
+  // than a run of two.
+  state.counters["cpu page copies"] = frameCpuNs / copy.cpuNs;
+  state.counters["frame cpu us"] = frameCpuNs / 1000;
 }
 
-// The hand-over alone: flip, present and the host's copy and wake-up.
+// The hand-over alone: flip, present and the host's frame.
 void BM_TogglePages(benchmark::State& state) {
   auto fonts = lbx::Parse(testkit::lbxArchive({Bytes(9116, 0)}));
   if (!fonts) return state.SkipWithError("fixtures did not parse");
-  host::System sys(/*virtualTime=*/true, /*textCapable=*/false);
-  HeadlessLoop loop(sys);
-  auto e = engine::New(sys, *fonts);
+  HeadlessHost headless;
+  auto e = engine::New(headless.sys, *fonts);
   for (auto _ : state) {
     if (auto r = engine::TogglePages(*e); !r) return state.SkipWithError(r.error().text().c_str());
   }

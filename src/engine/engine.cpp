@@ -82,11 +82,11 @@ Result<void> present(Engine& e, bool latest) {
   }
   auto cursor = cursorImage(e);
   e.page.Cursor.assign(cursor.begin(), cursor.end());
-  // The screen page goes over as the frame's pixels by a swap, not a copy:
-  // the host copies the frame in, and the screen page comes back unchanged.
-  std::swap(e.page.Pix, e.V.Screen);
+  // The visible page itself goes over as the frame's pixels: the host
+  // shares the buffer, and the next flip leaves a shared buffer alone.
+  e.page.Pix = e.V.Screen;
   auto handed = latest ? e.Sys->FlipLatest(e.page) : e.Sys->Flip(e.page);
-  std::swap(e.page.Pix, e.V.Screen);
+  e.page.Pix.reset();
   return handed;
 }
 

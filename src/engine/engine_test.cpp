@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "base/files.h"
@@ -213,6 +216,64 @@ TEST(TogglePages, HeadlessScreenshotShowsTheComposedPage) {
            decoded->rgba[4 * i + 2] != widen(c.B);
   }
   EXPECT_EQ(bad, 0u);
+}
+
+// Frames handed over one after another, the last ones in the differential
+// mode: each picture the host saves is its frame exactly, though the game
+// drew and flipped the next one before the host took it, and the visible
+// page after each toggle is that frame.
+TEST(TogglePages, EverySavedFrameIsTheFrameDrawn) {
+  testkit::TempDir dir("engine_frames");
+  host::Options opts;
+  constexpr int kFrames = 4;
+  for (int k = 1; k <= kFrames; ++k) opts.ShotsAt[k] = (dir / fmt::format("{}.png", k)).string();
+  std::vector<std::vector<uint8_t>> want;
+  auto r = runHeadless(
+      [&](Engine& e) -> Result<void> {
+        if (auto l = LoadPalette(e, 0, 0, 255); !l) return l;
+        auto toggle = [&](std::vector<uint8_t> expected) -> Result<void> {
+          if (auto t = TogglePages(e); !t) return t;
+          EXPECT_EQ(e.V.Screen.bytes(), expected) << "frame " << want.size() + 1;
+          want.push_back(std::move(expected));
+          return {};
+        };
+        e.V.Fill(0, 0, 639, 479, 5);
+        if (auto t = toggle(e.V.Off); !t) return t;
+        e.V.Fill(0, 0, 639, 239, 6);
+        if (auto t = toggle(e.V.Off); !t) return t;
+        // Differential: the first flip still copies the whole page, later
+        // ones only what was marked (and the pointer's square at 0,0).
+        e.V.SetRefreshDifferential();
+        e.V.Fill(200, 300, 299, 309, 7);
+        if (auto t = toggle(e.V.Off); !t) return t;
+        std::vector<uint8_t> shown = want.back();
+        std::fill(e.V.Off.begin() + 400 * kPageWidth, e.V.Off.end(), 8);  // unmarked
+        e.V.Fill(40, 100, 43, 100, 9);
+        for (int y = 0; y < 25; ++y)
+          std::copy_n(e.V.Off.begin() + y * kPageWidth, 28, shown.begin() + y * kPageWidth);
+        std::fill_n(shown.begin() + 100 * kPageWidth + 40, 4, 9);
+        if (auto t = toggle(shown); !t) return t;
+        // One more host frame, so the host takes the last frame.
+        return e.Sys->Sleep(std::chrono::milliseconds(20));
+      },
+      opts);
+  ASSERT_TRUE(r) << r.error().text();
+  ASSERT_EQ(want.size(), static_cast<size_t>(kFrames));
+  auto widen = [](uint8_t v) { return static_cast<uint8_t>(v * 4 + v / 16); };
+  for (int k = 1; k <= kFrames; ++k) {
+    auto png = base::readFile(opts.ShotsAt[k]);
+    ASSERT_TRUE(png) << k;
+    auto decoded = host::decodePNG(*png);
+    ASSERT_TRUE(decoded) << k;
+    ASSERT_EQ(decoded->rgba.size(), 4u * kPageSize);
+    size_t bad = 0;
+    for (int i = 0; i < kPageSize; ++i) {
+      Color c = rampColor(want[k - 1][i]);
+      bad += decoded->rgba[4 * i] != widen(c.R) || decoded->rgba[4 * i + 1] != widen(c.G) ||
+             decoded->rgba[4 * i + 2] != widen(c.B);
+    }
+    EXPECT_EQ(bad, 0u) << "frame " << k;
+  }
 }
 
 TEST(ReleaseTime, WaitsTicksShortenedByTheAnimationSpeed) {

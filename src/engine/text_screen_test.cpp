@@ -63,7 +63,7 @@ TEST(TextScreen, FormattedParagraphMatchesItsExpectedPage) {
                                     0);
     if (!p) return p;
     if (auto t = TogglePages(e); !t) return t;
-    shown = e.V.Screen;  // the page handed to the host
+    shown = e.V.Screen.bytes();  // the page handed to the host
     return {};
   });
   ASSERT_TRUE(r) << r.error().text();

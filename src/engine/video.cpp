@@ -22,7 +22,30 @@ void copySpan(const uint8_t* src, uint8_t* dst, int64_t y, const Span& s) {
 
 }  // namespace
 
-Video::Video() : Off(kPageSize), Back(kPageSize), Screen(kPageSize) { Current = Off.data(); }
+Video::Video() : Off(kPageSize), Back(kPageSize) { Current = Off.data(); }
+
+std::vector<uint8_t>& Video::writableScreen(bool keep) {
+  if (Screen.unique()) return Screen.edit();
+  // The host holds the visible page: it becomes a spare, and a spare that
+  // nobody holds any more (or a new buffer) takes its place.
+  host::Pixels held = std::move(Screen);
+  host::Pixels* free = nullptr;
+  for (host::Pixels& s : spare_) {
+    if (s.unique() || s.empty()) {
+      free = &s;
+      if (!s.empty()) break;
+    }
+  }
+  if (free != nullptr && !free->empty()) {
+    Screen = std::move(*free);
+  } else {
+    Screen = host::Pixels(std::vector<uint8_t>(kPageSize));
+  }
+  if (free != nullptr) *free = held;
+  std::vector<uint8_t>& page = Screen.edit();
+  if (keep) std::memcpy(page.data(), held.data(), kPageSize);
+  return page;
+}
 
 void Video::CopyOffToBack() { std::copy(Off.begin(), Off.end(), Back.begin()); }
 void Video::CopyBackToOff() { std::copy(Back.begin(), Back.end(), Off.begin()); }
@@ -106,7 +129,7 @@ void Video::flip(int64_t mx, int64_t my) {
     AddSquare(mx, my, mx + 26, my + 24);
     partialDump();
   } else {
-    std::copy(Off.begin(), Off.end(), Screen.begin());
+    std::memcpy(writableScreen(false).data(), Off.data(), kPageSize);
     if (refresh == kRefreshDifferential || refresh == kRefreshStencil) dump = 2;
     lastMouseX = mx;
     lastMouseY = my;
@@ -123,14 +146,16 @@ void Video::flip(int64_t mx, int64_t my) {
 }
 
 void Video::partialDump() {
+  uint8_t* screen = nullptr;
   for (int64_t y = 0; y < kPageHeight; ++y) {
     const Span& s = scan[y];
     if (s.clean()) continue;
+    if (screen == nullptr) screen = writableScreen(true).data();
     if (y == 102 || y == 204 || y == 307 || y == 409) {
-      std::memcpy(Screen.data() + y * kPageWidth, Off.data() + y * kPageWidth, kPageWidth);
+      std::memcpy(screen + y * kPageWidth, Off.data() + y * kPageWidth, kPageWidth);
       continue;
     }
-    copySpan(Off.data(), Screen.data(), y, s);
+    copySpan(Off.data(), screen, y, s);
   }
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/screen.h"
+
 namespace starmantle::engine {
 
 inline constexpr int kPageWidth = 640;
@@ -57,7 +59,10 @@ class Video {
 
   std::vector<uint8_t> Off;
   std::vector<uint8_t> Back;
-  std::vector<uint8_t> Screen;
+  // The visible page. It is handed to the host as it is, so the host may
+  // still hold it when the next flip comes: flip then writes into a buffer
+  // nobody else holds, and the held one is never changed.
+  host::Pixels Screen;
   uint8_t* Current = nullptr;  // Off or Back (the storage itself)
 
   int64_t refresh = kRefreshFull;
@@ -133,6 +138,14 @@ class Video {
   void ClearPaletteChanges(int first, int last);
 
  private:
+  // The visible page made writable for a whole new picture (contents
+  // unspecified) or, with keep, holding the picture it shows.
+  std::vector<uint8_t>& writableScreen(bool keep);
+
+  // Buffers the visible page had while the host held them, reused once
+  // nobody holds them any more.
+  std::array<host::Pixels, 3> spare_;
+
   void setRefresh(int64_t mode) {
     refresh = mode;
     dump = 0;

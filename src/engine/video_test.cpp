@@ -133,7 +133,7 @@ TEST(Video, StencilFlipCopiesWholeThenOnlyMarkedRows) {
   paint(want, 0, 204, 639, 204, 2);    // a marked whole-copy row
   paint(want, 100, 100, 103, 100, 2);  // the fill's group
   paint(want, 101, 100, 102, 100, 3);
-  EXPECT_EQ(countDiff(v.Screen, want), 0u);
+  EXPECT_EQ(countDiff(v.Screen.bytes(), want), 0u);
 
   // The stencil areas were restored from the (black) back page, and are the
   // next frame's dirty rows.
@@ -152,6 +152,41 @@ TEST(Video, FullRefreshCopiesEveryFlip) {
   v.flip(0, 0);
   EXPECT_EQ(v.dump, 0);
   EXPECT_EQ(std::count(v.Screen.begin(), v.Screen.end(), 5), kPageSize);
+}
+
+// The host may still show or save the last frame when the next one is
+// flipped: in either refresh mode the held page keeps its pixels, the new
+// visible page is exact and the off page keeps what was drawn.
+TEST(Video, AFlipLeavesThePageTheHostHoldsAlone) {
+  for (bool differential : {false, true}) {
+    SCOPED_TRACE(differential ? "differential" : "full");
+    Video v;
+    if (differential) v.SetRefreshDifferential();
+    std::fill(v.Off.begin(), v.Off.end(), 1);
+    v.flip(0, 0);
+    host::Pixels held = v.Screen;
+    const std::vector<uint8_t> first(kPageSize, 1);
+    ASSERT_EQ(held.bytes(), first);
+
+    v.Off[300 * kPageWidth + 300] = 9;  // unmarked
+    v.Fill(100, 100, 103, 101, 4);
+    std::vector<uint8_t> drawn = v.Off;
+    v.flip(0, 0);
+    EXPECT_EQ(held.bytes(), first);
+    EXPECT_FALSE(v.Screen.sameBuffer(held));
+    std::vector<uint8_t> want = first;
+    paint(want, 100, 100, 103, 101, 4);
+    if (!differential) want[300 * kPageWidth + 300] = 9;
+    EXPECT_EQ(countDiff(v.Screen.bytes(), want), 0u);
+    EXPECT_EQ(v.Off, drawn);
+
+    // The host lets go of the older frame and takes the newer; the next
+    // flip shows the same again.
+    held = v.Screen;
+    v.flip(0, 0);
+    EXPECT_EQ(countDiff(held.bytes(), want), 0u);
+    EXPECT_EQ(countDiff(v.Screen.bytes(), want), 0u);
+  }
 }
 
 TEST(Video, ReversedSpanCopiesFourPixels) {

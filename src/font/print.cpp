@@ -251,18 +251,33 @@ Result<int> Printer::glyph(Target t, int x, int y, std::uint8_t b) {
   const ByteSpan g = Font->glyphs();
   std::size_t pos = st.Offsets[b];
   if (pos < g.size()) {
+    const std::uint8_t* data = g.data();
+    const std::size_t size = g.size();
     for (int row = 0; row < st.Height; ++row) {
+      const std::int64_t py = static_cast<std::int64_t>(y) + row;
+      // A row wholly on the target is written directly; any other goes
+      // pixel by pixel through plot's checks.
+      std::uint8_t* line = nullptr;
+      if (py >= 0 && py < t.H && (py + 1) * t.Stride <= static_cast<std::int64_t>(t.Pix.size())) {
+        line = t.Pix.data() + py * t.Stride;
+      }
       std::int64_t col = x;
       for (;;) {
-        if (pos >= g.size()) return failf("glyph {} of style {} runs past the font data", b, Style);
-        const std::uint8_t v = g[pos++];
+        if (pos >= size) return failf("glyph {} of style {} runs past the font data", b, Style);
+        const std::uint8_t v = data[pos++];
         if (v == 0x80) break;
         if (v > 0x80) {
           col += v - 0x80;
           continue;
         }
         // Values 9 to 127 have no colour: they take a column and draw nothing.
-        if (v >= 1 && v <= 8) plot(t, col, static_cast<std::int64_t>(y) + row, Current[v - 1]);
+        if (v - 1u < 8u) {
+          if (line == nullptr) {
+            plot(t, col, py, Current[v - 1]);
+          } else if (col >= 0 && col < t.Stride) {
+            line[col] = Current[v - 1];
+          }
+        }
         ++col;
       }
     }

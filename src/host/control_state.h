@@ -46,10 +46,11 @@ struct ControlState {
   std::vector<std::shared_ptr<Signal>> done;
   int idle = 0;
   std::mutex shotMu;
-  // The newest frame shown, kept in its 8-bit form and converted only when
-  // a picture is asked for: converting every frame would hold a headless
-  // run to the converter's pace.
-  std::vector<std::uint8_t> shotPix;
+  // The newest frame shown, shared with the host in its 8-bit form and
+  // converted only when a picture is asked for: converting every frame
+  // would hold a headless run to the converter's pace. Empty until the
+  // first frame.
+  Pixels shotPix{std::vector<std::uint8_t>{}};
   Palette shotPalette{};
   std::optional<std::vector<ControlField>> fields;
   bool stateWanted = false;

@@ -59,7 +59,7 @@ TEST(Control, ReadsBeforeTheGameStarts) {
 
   Screen shown;
   shown.Palette[7] = {10, 20, 30, 0};
-  shown.Pix[641] = 7;
+  shown.Pix.edit()[641] = 7;
   s.controlShown(shown);
   png = c.Get("/screen.png");
   ASSERT_TRUE(png);

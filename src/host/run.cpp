@@ -77,52 +77,60 @@ constexpr int SettleFrames = 600;
 
 }  // namespace
 
+HeadlessFrames::HeadlessFrames(System& system, const Options& options)
+    : system_(system),
+      options_(options),
+      // A run without a frame limit whose scripted input is over waits only
+      // on the remote control: once nothing came for a while it sleeps until
+      // the next request instead of racing through virtual time.
+      onControl_(!options.Control.empty() && options.Frames <= 0),
+      scriptedUntil_(lastScriptedFrame(options)),
+      // The game reacts to the last scripted input too.
+      quietSince_(std::max(0, scriptedUntil_)) {}
+
+bool HeadlessFrames::step() {
+  if (options_.Frames > 0 && i_ >= options_.Frames) return false;
+  if (onControl_ && i_ > scriptedUntil_) {
+    auto activity = system_.controlActivity();
+    if (activity.busy || activity.requests != seen_) {
+      seen_ = activity.requests;
+      quietSince_ = i_;
+    } else if (i_ - quietSince_ >= SettleFrames) {
+      // Wakes for a request, or when the run is closed.
+      while (!system_.awaitRequest(seen_, std::chrono::seconds(1))) {
+      }
+      if (system_.Closed()) return false;
+      quietSince_ = i_;
+      seen_ = system_.controlActivity().requests;
+    }
+  }
+  auto t = system_.tick(i_, options_.Clicks, options_.Keys, shown_);
+  // The remote control's picture is converted only when it changed.
+  if (t.NewFrame || i_ == 0) system_.controlShown(shown_);
+  auto shot = shotAfterFrame(options_, shown_, i_);
+  ++i_;
+  if (!shot) {
+    loop_ = shot;
+    return false;
+  }
+  return true;
+}
+
 Result<void> runHeadless(const GameFunc& game, const Options& options) {
   if (!options.WindowShot.empty()) return fail("a window shot needs a window; drop -headless");
   System system(/*virtualTime=*/true, /*textCapable=*/false);
   if (!options.Control.empty()) {
     if (auto r = system.serveControl(options.Control); !r) return failWrap("control", r.error());
   }
+  // A frame passes only when the game waits for one, so every scripted
+  // input and every virtual time falls at the same point of the game; the
+  // game thread plays the frame itself there.
+  HeadlessFrames frames(system, options);
+  system.driveFrames([&frames] { return frames.step(); });
   GameThread thread(system, game);
-  Screen shown;
-  Result<void> loop;
-  // A run without a frame limit whose scripted input is over waits only on
-  // the remote control: once nothing came for a while it sleeps until the
-  // next request instead of racing through virtual time.
-  const bool onControl = !options.Control.empty() && options.Frames <= 0;
-  const int scriptedUntil = lastScriptedFrame(options);
-  std::uint64_t seen = 0;
-  int quietSince = std::max(0, scriptedUntil);  // the game reacts to the last scripted input too
-  int i = 0;
-  for (; options.Frames <= 0 || i < options.Frames; ++i) {
-    // A frame passes only once the game waits for one, so every scripted
-    // input and every virtual time falls at the same point of the game.
-    while (!thread.done() && !system.awaitWaiting(std::chrono::milliseconds(1))) {
-    }
-    if (thread.done()) break;
-    if (onControl && i > scriptedUntil) {
-      auto activity = system.controlActivity();
-      if (activity.busy || activity.requests != seen) {
-        seen = activity.requests;
-        quietSince = i;
-      } else if (i - quietSince >= SettleFrames) {
-        while (!thread.done() && !system.awaitRequest(seen, std::chrono::seconds(1))) {
-        }
-        if (thread.done()) break;
-        quietSince = i;
-        seen = system.controlActivity().requests;
-      }
-    }
-    auto t = system.tick(i, options.Clicks, options.Keys, shown);
-    // The remote control's picture is converted only when it changed.
-    if (t.NewFrame || i == 0) system.controlShown(shown);
-    if (auto r = shotAfterFrame(options, shown, i); !r) {
-      loop = r;
-      ++i;
-      break;
-    }
-  }
-  return endRun(system, thread, options, shown, i, loop);
+  // The game's own result is taken again by endRun.
+  static_cast<void>(thread.wait());
+  return endRun(system, thread, options, frames.shown(), frames.played(), frames.result());
 }
 
 Result<void> Run(const GameFunc& game, const Options& options) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -20,6 +21,31 @@ Result<void> Run(const GameFunc& game, const Options& options);
 
 // The game on virtual time with no window, sound or real input.
 Result<void> runHeadless(const GameFunc& game, const Options& options);
+
+// The host frames of a headless run, played one by one on the game thread
+// (System::driveFrames): scripted input, the remote control's idle sleep,
+// its picture, the ShotsAt pictures and the frame limit.
+class HeadlessFrames {
+ public:
+  HeadlessFrames(System& system, const Options& options);
+  // One host frame; false once the run is to end (the frame limit, or a
+  // picture that could not be saved: see result()).
+  bool step();
+  const Screen& shown() const { return shown_; }
+  int played() const { return i_; }
+  const Result<void>& result() const { return loop_; }
+
+ private:
+  System& system_;
+  const Options& options_;
+  Screen shown_;
+  Result<void> loop_;
+  bool onControl_;
+  int scriptedUntil_;
+  std::uint64_t seen_ = 0;
+  int quietSince_;
+  int i_ = 0;
+};
 
 // The game thread and its one-place result slot. A Fatal thrown by the game
 // becomes its error.

@@ -9,6 +9,27 @@
 
 namespace starmantle::host {
 
+const std::vector<std::uint8_t>& Pixels::bytes() const {
+  static const std::vector<std::uint8_t> none;
+  return buf_ ? *buf_ : none;
+}
+
+bool Pixels::unique() const {
+  if (!buf_ || buf_.use_count() != 1) return false;
+  // The other holders' last reads happen before their release of the
+  // buffer; this makes them happen before what we write next.
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return true;
+}
+
+std::vector<std::uint8_t>& Pixels::edit() {
+  if (!unique()) {
+    buf_ = buf_ ? std::make_shared<std::vector<std::uint8_t>>(*buf_)
+                : std::make_shared<std::vector<std::uint8_t>>();
+  }
+  return *buf_;
+}
+
 void toRGBA(const Screen& screen, std::span<std::uint8_t> out) {
   std::size_t n = std::min(screen.Pix.size(), out.size() / 4);
   for (std::size_t j = 0; j < n; ++j) {

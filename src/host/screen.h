@@ -1,9 +1,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "base/bytes.h"
@@ -23,10 +26,43 @@ inline constexpr std::size_t CursorPixels = 24 * 24;
 using Rgba = gfx::Color;
 using Palette = gfx::Palette;
 
+// A frame's palette indexes, row by row, held by reference: the game's
+// visible page, the frame waiting for the host, the host's shown frame and
+// the remote control's picture are one buffer, passed on without a copy.
+// What others may hold is never written: edit() first takes a buffer of its
+// own.
+class Pixels {
+ public:
+  // 640x480 zeros.
+  Pixels() : buf_(std::make_shared<std::vector<std::uint8_t>>(ScreenPixels)) {}
+  explicit Pixels(std::vector<std::uint8_t> px)
+      : buf_(std::make_shared<std::vector<std::uint8_t>>(std::move(px))) {}
+
+  std::size_t size() const { return buf_ ? buf_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  const std::uint8_t* data() const { return buf_ ? buf_->data() : nullptr; }
+  std::uint8_t operator[](std::size_t i) const { return (*buf_)[i]; }
+  std::vector<std::uint8_t>::const_iterator begin() const { return bytes().begin(); }
+  std::vector<std::uint8_t>::const_iterator end() const { return bytes().end(); }
+  const std::vector<std::uint8_t>& bytes() const;
+  // Drops this holder's reference; the pixels become empty.
+  void reset() { buf_.reset(); }
+  // The same buffer (not only the same pixels) as other.
+  bool sameBuffer(const Pixels& other) const { return buf_ == other.buf_; }
+  // No other holder shares the buffer.
+  bool unique() const;
+
+  // The pixels to change, copied first when another holder shares them.
+  std::vector<std::uint8_t>& edit();
+
+ private:
+  std::shared_ptr<std::vector<std::uint8_t>> buf_;
+};
+
 // One frame: 640x480 palette indexes row by row, its palette and the
 // software pointer (24x24 indexes, 0 transparent; empty draws no pointer).
 struct Screen {
-  std::vector<std::uint8_t> Pix = std::vector<std::uint8_t>(ScreenPixels);
+  Pixels Pix;
   host::Palette Palette{};
   std::vector<std::uint8_t> Cursor;
 

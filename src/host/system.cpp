@@ -21,11 +21,10 @@ int clampY(int y) { return std::clamp(y, 0, ScreenHeight - 1); }
 
 std::int64_t framesToNs(std::int64_t frames) { return frames * 1'000'000'000 / 60; }
 
-void copyScreen(const Screen& from, Screen& to) {
-  if (from.Pix.data() != to.Pix.data()) {
-    std::size_t n = std::min(from.Pix.size(), to.Pix.size());
-    std::memcpy(to.Pix.data(), from.Pix.data(), n);
-  }
+// The pixels change hands by reference; nobody writes a frame once it is
+// handed over.
+void shareScreen(const Screen& from, Screen& to) {
+  to.Pix = from.Pix;
   to.Palette = from.Palette;
   to.Cursor = from.Cursor;
 }
@@ -45,6 +44,20 @@ System::~System() {
 // ---- game thread ----
 
 void System::waitFrame(Lock& lock) {
+  if (step_ && !closed_) {
+    waiting_ = true;
+    waitAt_ = frames_;
+    lock.unlock();
+    const bool more = step_();
+    lock.lock();
+    waiting_ = false;
+    if (!more) {
+      closed_ = true;
+      cond_.notify_all();
+      mainCond_.notify_all();
+    }
+    return;
+  }
   waiting_ = true;
   waitAt_ = frames_;
   mainCond_.notify_all();
@@ -69,7 +82,7 @@ Result<void> System::Flip(const Screen& screen) {
     }
   }
   if (closed_) return fail(ErrWindowClosed);
-  copyScreen(screen, frame_);
+  shareScreen(screen, frame_);
   fresh_ = true;
   return {};
 }
@@ -78,7 +91,7 @@ Result<void> System::FlipLatest(const Screen& screen) {
   if (virtual_) return Flip(screen);
   Lock lock(mu_);
   if (closed_) return fail(ErrWindowClosed);
-  copyScreen(screen, frame_);
+  shareScreen(screen, frame_);
   fresh_ = true;
   return {};
 }
@@ -274,15 +287,12 @@ TickResult System::tick(int i, const std::vector<Click>& clicks,
   polls_ = 0;
   const bool fresh = fresh_;
   if (fresh_) {
-    // The frame changes hands by a swap: the next Flip overwrites the
-    // whole of frame_ anyway.
-    if (shown.Pix.size() == frame_.Pix.size()) {
-      std::swap(shown.Pix, frame_.Pix);
-      shown.Palette = frame_.Palette;
-      shown.Cursor = frame_.Cursor;
-    } else {
-      copyScreen(frame_, shown);
-    }
+    // The frame moves on: the waiting place keeps no hold on its pixels,
+    // so the game can reuse the previous frame's buffer.
+    shown.Pix = std::move(frame_.Pix);
+    frame_.Pix.reset();
+    shown.Palette = frame_.Palette;
+    std::swap(shown.Cursor, frame_.Cursor);
     fresh_ = false;
   }
   for (const ScriptedKey& k : keys) {

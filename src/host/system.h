@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -165,6 +166,14 @@ class System {
   int controlPort();
   // Ends the run: every wait of the game thread returns ErrWindowClosed.
   void close();
+  // Headless: the host's work of one frame, run by the game thread itself
+  // wherever it would wait for the next host frame, instead of waking the
+  // main thread and sleeping until it ticked: the same frames at the same
+  // points of the game, without two thread switches a frame. The step ticks
+  // once; false ends the run (the System closes). Set before the game
+  // thread starts.
+  using FrameStep = std::function<bool()>;
+  void driveFrames(FrameStep step) { step_ = std::move(step); }
   // Headless: the game thread waits for the next host frame.
   bool waitingForFrame();
   // Headless: waits up to timeout for the game thread to wait for a frame.
@@ -238,6 +247,7 @@ class System {
   bool textOn_ = false;
   const bool textCapable_;
   std::condition_variable mainCond_;  // headless: the game thread began to wait
+  FrameStep step_;                    // headless: frames played on the game thread
 };
 
 }  // namespace starmantle::host

@@ -90,12 +90,29 @@ TEST(System, WarpClampsAndReportsOnce) {
 TEST(System, FlipLatestShowsOnlyTheNewest) {
   System s(false, true);
   Screen a, b, shown;
-  a.Pix[0] = 1;
-  b.Pix[0] = 2;
+  a.Pix.edit()[0] = 1;
+  b.Pix.edit()[0] = 2;
   ASSERT_TRUE(s.FlipLatest(a));
   ASSERT_TRUE(s.FlipLatest(b));
   s.tick(0, {}, {}, shown);
   EXPECT_EQ(shown.Pix[0], 2);
+}
+
+// A frame reaches the shown picture as the game's own buffer, and the
+// waiting place lets go of it, so the game can draw into it again once the
+// host shows a newer frame.
+TEST(System, AFrameChangesHandsWithoutACopy) {
+  for (bool headless : {true, false}) {
+    System s(headless, !headless);
+    Screen a, shown;
+    a.Pix.edit()[3] = 9;
+    ASSERT_TRUE(headless ? s.Flip(a) : s.FlipLatest(a));
+    EXPECT_TRUE(s.tick(0, {}, {}, shown).NewFrame);
+    EXPECT_TRUE(shown.Pix.sameBuffer(a.Pix));
+    a.Pix.reset();
+    EXPECT_TRUE(shown.Pix.unique());
+    EXPECT_EQ(shown.Pix[3], 9);
+  }
 }
 
 TEST(System, ClipboardAndTextInputRequests) {

@@ -54,8 +54,9 @@ Rgb pixelAt(SDL_Surface* s, int x, int y) {
 // pointer.
 Screen testFrame() {
   Screen s;
+  auto& px = s.Pix.edit();
   for (int y = 0; y < ScreenHeight; ++y) {
-    for (int x = 0; x < ScreenWidth; ++x) s.Pix[y * ScreenWidth + x] = x < 320 ? 1 : 2;
+    for (int x = 0; x < ScreenWidth; ++x) px[y * ScreenWidth + x] = x < 320 ? 1 : 2;
   }
   s.Palette[1] = {200, 0, 0, 255};
   s.Palette[2] = {0, 0, 200, 255};

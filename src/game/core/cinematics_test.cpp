@@ -73,7 +73,7 @@ Play play(const Bytes& file, int flags, bool faded, bool sound,
     if (!p) return fail(p.error());
     out.result = playVideo(e, **p, flags, faded, sound);
     out.palette = e.V.Palette;
-    out.screen = e.V.Screen;
+    out.screen = e.V.Screen.bytes();
     out.fade = e.fadePercent;
     out.keyLeft = e.Sys->KeyWaiting();
     out.refresh = e.V.RefreshMode();
