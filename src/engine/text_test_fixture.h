@@ -97,7 +97,8 @@ inline std::string readPageText(const Video& v) {
       if (base < 0) continue;
       int c = 0;
       for (int bit = 0; bit < 8 && y + 1 + bit < kPageHeight; ++bit)
-        if (v.CurrentPage()[static_cast<std::size_t>((y + 1 + bit) * kPageWidth + x)] == base) c |= 1 << bit;
+        if (v.CurrentPage()[static_cast<std::size_t>((y + 1 + bit) * kPageWidth + x)] == base)
+          c |= 1 << bit;
       if (lastY >= 0 && y != lastY) s += '|';
       lastY = y;
       s += static_cast<char>(c);

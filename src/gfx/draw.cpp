@@ -189,8 +189,7 @@ Result<void> Picture::DrawAt(Pixels8 buf, int stride, int x, int y, int frame) c
       });
 }
 
-Result<void> Picture::DrawBackgroundOver(Pixels8 page, const std::uint8_t* under,
-                                         int frame) const {
+Result<void> Picture::DrawBackgroundOver(Pixels8 page, const std::uint8_t* under, int frame) const {
   const auto size = static_cast<std::int64_t>(kPageWidth) * kPageHeight;
   if (static_cast<std::int64_t>(page.size()) < size) return fail("background page too small");
   // Everything below done holds its final pixels so far: under where no
