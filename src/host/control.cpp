@@ -379,7 +379,9 @@ class Watchdog {
                                [&](const auto& c) { return c.second.peer == it->first; });
       it = gone ? inHandler_.erase(it) : std::next(it);
     }
-    std::erase_if(cut_, [&](const auto& c) { return !conns_.contains(c.second.ino); });
+    // Kept until the library closes the socket, whatever the connection's
+    // state: until then a handler may still start on it.
+    std::erase_if(cut_, [](const auto& c) { return !c.second.open(); });
     for (const auto& [ino, c] : conns_) {
       TimePoint since = c.seen;
       if (auto h = inHandler_.find(c.peer); h != inHandler_.end()) {
