@@ -8,7 +8,9 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <tuple>
 
+#include "clib/qsort.h"
 #include "game/ai/analysis.h"
 #include "game/ai/economy.h"
 #include "game/ai/services.h"
@@ -17,6 +19,7 @@
 #include "game/design/services.h"
 #include "game/galaxy/moveorders.h"
 #include "game/galaxy/shipstats.h"
+#include "game/turn/rules_common.h"
 #include "game/turn/services.h"
 #include "game/turn/turn_buildings.h"
 #include "testkit/game/busy_galaxy.h"
@@ -493,6 +496,101 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
   }
   EXPECT_GT(placed, 0) << "colonies with colonists placed";
   EXPECT_GT(regrown, 0) << "colonies whose growth changed";
+}
+
+// A free colony's minimum workers with a whole calculation after every
+// worker, and its sorts asking every colonist's yields at every comparison.
+void plainUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
+  const int k = r.colony;
+  Colony& c = g.state->Colonies[r.colony];
+  const int minimum = eventCheckColonyResearching(*g.state, k) ? 0 : (c.PopCount + 4) / 5;
+  assignRequiredColonists(g, ai, r);
+  const auto sort = [&](int from, int to, auto&& order) {
+    to = std::min(to, colonistCount(c));
+    if (from >= to) return;
+    std::span<save::Colonist> list(c.Colonists.data() + from, static_cast<std::size_t>(to - from));
+    clib::Qsort(list, 4, [&](const save::Colonist& a, const save::Colonist& b) {
+      return order(g, k, a.Word, b.Word);
+    });
+  };
+  sort(r.fixed, colonistCount(c), c.FoodPerFarmer != 0 ? sortPopsFRI : sortPopsRI);
+  const auto industryDemand = [&] {
+    return c.IndustryDem[0] + c.IndustryDem[1] + c.IndustryDem[2] + c.IndustryDem[3];
+  };
+  for (;;) {
+    preImportComputing(g, k);
+    if (r.first >= r.end2) break;
+    if (r.workers >= minimum && 2 * c.Output[1] >= industryDemand()) break;
+    --r.end2;
+    c.Colonists[r.end2].SetJob(1);
+    c.Colonists[r.end2].SetInPlace(true);
+    ++r.workers;
+  }
+  r.end = r.end2;
+  r.poll = static_cast<std::uint8_t>(c.Pollution);
+  sort(r.first, r.end, sortPopsRI);
+  computeMaxMinRIWorthiness(g, r);
+}
+
+bool sameRecord(const aiColonyRec& a, const aiColonyRec& b) {
+  return std::tie(a.colony, a.farmers, a.workers, a.fixed, a.first, a.end, a.end2, a.poll,
+                  a.bestR, a.worstR) == std::tie(b.colony, b.farmers, b.workers, b.fixed, b.first,
+                                                 b.end, b.end2, b.poll, b.bestR, b.worstR);
+}
+
+// Colonies of mixed races, some conquered, a third of them farming: the
+// colony, its record and the rules' cache of unit yields come out the same.
+TEST_P(FastColonyJobs, MinimumWorkersMatchACalculationAfterEveryWorker) {
+  auto rg = testkit::busyGalaxy(GetParam());
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  int mixed = 0;
+  for (int c = 0; c < nColonies(s); ++c) {
+    Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    if (col.Owner < 0 || col.Owner >= kMaxPlayers) continue;
+    if (c % 3 == 0) {
+      s.Planets[static_cast<std::size_t>(col.Planet)].FoodPerFarmer = 3;
+      col.FoodPerFarmer = 6;
+    }
+    for (int i = 0; i < colonistCount(col); ++i) {
+      save::Colonist& w = col.Colonists[static_cast<std::size_t>(i)];
+      if (i % 3 == 1) w.SetRaceSlot((col.Owner + 1 + c % 2) % nPlayers(s));
+      if (i % 5 == 2) w.SetConquered(true);
+    }
+    ++mixed;
+  }
+  ASSERT_GT(mixed, 0);
+  int workers = 0;
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    colonyAI ai;
+    ai.p = p;
+    collectAIColonies(g, ai);
+    for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i) {
+      SCOPED_TRACE(testing::Message() << "empire " << p << " record " << i);
+      aiColonyRec& r = ai.recs[static_cast<std::size_t>(i)];
+      const auto start = std::make_unique<State>(s);
+      const aiColonyRec startRec = r;
+      const colonyProdCaches startCaches = prodCaches(g);
+      doUnblockadedColony(g, ai, r);
+      const Colony fast = s.Colonies[r.colony];
+      const aiColonyRec fastRec = r;
+      const colonyProdCaches fastCaches = prodCaches(g);
+      *g.state = *start;
+      r = startRec;
+      prodCaches(g) = startCaches;
+      plainUnblockadedColony(g, ai, r);
+      ASSERT_TRUE(fast == s.Colonies[r.colony]) << "colony " << int{r.colony};
+      ASSERT_TRUE(sameRecord(fastRec, r));
+      for (std::size_t kind = 0; kind < 3; ++kind) {
+        ASSERT_EQ(fastCaches.kinds[kind].colony, prodCaches(g).kinds[kind].colony) << kind;
+        ASSERT_EQ(fastCaches.kinds[kind].player, prodCaches(g).kinds[kind].player) << kind;
+        ASSERT_EQ(fastCaches.kinds[kind].vals, prodCaches(g).kinds[kind].vals) << kind;
+      }
+      workers += r.workers;
+    }
+  }
+  EXPECT_GT(workers, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Galaxies, FastColonyJobs, ::testing::Values(0u, 1u));
