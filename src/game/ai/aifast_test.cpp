@@ -211,6 +211,98 @@ void plainPossibleShipStrengths(Game& g) {
   }
 }
 
+// The stage weights asking every planet's star on its own.
+void plainStageWeights(Game& g) {
+  const State& s = *g.state;
+  aiArena& ai = arena(g);
+  const auto t3 = aiArena::at(colonyPlanetValues);
+  ai.clear(colonyPlanetValues);
+  for (int p = nPlanets(s) - 1; p >= 0; --p) {
+    const Planet& pl = s.Planets[static_cast<std::size_t>(p)];
+    if (pl.Colony == -1) continue;
+    const int o = s.colony(pl.Colony).Owner;
+    if (o < 0 || o >= kMaxPlayers) continue;
+    ai.setU16(t3 + p * 16 + o * 2,
+              ai.basePlanetValues[static_cast<std::size_t>(o)][static_cast<std::size_t>(p)]);
+  }
+  ai.clear(stageWeights);
+  ai.clear(stageValues);
+  const int np = nPlayers(s);
+  std::array<std::array<bool, kMaxPlayers>, kMaxPlayers> threat{};
+  for (int i = np - 1; i >= 0; --i) {
+    bool atWar = false;
+    for (int j = np - 1; j >= 0; --j) {
+      threat[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+          isHuman(s.Players[static_cast<std::size_t>(j)]);
+      const int t =
+          s.Players[static_cast<std::size_t>(i)].TreatyStatus[static_cast<std::size_t>(j)];
+      atWar = atWar || (t >= 4 && t <= 6);
+    }
+    if (!atWar) threat[static_cast<std::size_t>(i)].fill(true);
+    threat[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = false;
+  }
+  const auto starCount = [&](int p) {
+    return static_cast<std::int16_t>(ai.u16(aiArena::at(playerInfo) + p * 58 + 6));
+  };
+  for (int st = nStars(s) - 1; st >= 0; --st) {
+    const Star& star = s.Stars[static_cast<std::size_t>(st)];
+    if (star.ColonyOwners == 0) continue;
+    std::array<int, kMaxPlayers> kept;
+    kept.fill(-1);
+    std::array<std::int16_t, kMaxPlayers> keptValue{};
+    for (int k = 4; k >= 0; --k) {
+      const int q = star.Planets[static_cast<std::size_t>(k)];
+      if (q < 0 || q >= kMaxPlanets || s.Planets[static_cast<std::size_t>(q)].Colony == -1)
+        continue;
+      const int o = s.colony(s.Planets[static_cast<std::size_t>(q)].Colony).Owner;
+      if (o < 0 || o >= kMaxPlayers) continue;
+      const int v = ai.u16(t3 + q * 16 + o * 2);
+      if (keptValue[static_cast<std::size_t>(o)] < v) {
+        kept[static_cast<std::size_t>(o)] = q;
+        keptValue[static_cast<std::size_t>(o)] = static_cast<std::int16_t>(v);
+      }
+    }
+    for (int l = np - 1; l >= 0; --l) {
+      const int v = kept[static_cast<std::size_t>(l)];
+      if (v < 0) continue;
+      std::uint32_t S = 0;
+      for (int m = np - 1; m >= 0; --m) {
+        if (!threat[static_cast<std::size_t>(l)][static_cast<std::size_t>(m)]) continue;
+        const int h = 5 * starCount(m) >= starCount(l) ? 8 : starCount(m) == 1 ? 1 : 4;
+        for (int n = nStars(s) - 1; n >= 0; --n) {
+          const std::uint32_t D =
+              ai.u32(aiArena::at(possibleStrengths) + n * 2560 + m * 320 + l * 40);
+          if (D == 0) continue;
+          const int E = playerNTurnsFromStarToStarWithIntermediate(g, m, n, st, nullptr, true);
+          if (E < h) S += D / static_cast<std::uint32_t>(E + 1);
+        }
+      }
+      std::uint32_t W = 0;
+      // Asked once per star: a second answer comes from table 7 unchanged.
+      std::array<int, kMaxStars> turnsTo;
+      turnsTo.fill(-1);
+      for (int x = nPlanets(s) - 1; x >= 0; --x) {
+        if (x == v) continue;
+        const int k = s.Planets[static_cast<std::size_t>(x)].Star;
+        int n;
+        if (k >= kMaxStars) {
+          n = playerNTurnsFromStarToStarWithIntermediate(g, l, st, k, nullptr, false);
+        } else {
+          int& known = turnsTo[static_cast<std::size_t>(k)];
+          if (known < 0)
+            known = playerNTurnsFromStarToStarWithIntermediate(g, l, st, k, nullptr, false);
+          n = known;
+        }
+        if (n <= 2) W += ai.u16(t3 + x * 16 + l * 2);
+      }
+      const auto A = static_cast<std::uint32_t>(static_cast<std::int32_t>(W / 16) +
+                                                keptValue[static_cast<std::size_t>(l)]);
+      ai.setU32(aiArena::at(stageValues) + st * 32 + l * 4, A);
+      ai.setU32(aiArena::at(stageWeights) + st * 32 + l * 4, ((S + 7) / 8) * ((A + 7) / 8));
+    }
+  }
+}
+
 // Table 6 asked flight by flight.
 void plainStarTurns(Game& g) {
   aiArena& ai = arena(g);
@@ -340,6 +432,20 @@ TEST_P(FastAnalysis, PossibleStrengthsMatchTurnByTurnSums) {
   aiPossibleShipStrengths(A());
   plainPossibleShipStrengths(B());
   EXPECT_EQ(A().ai->mem, B().ai->mem) << "table 10 and the stop-overs asked";
+}
+
+TEST_P(FastAnalysis, StageWeightsMatchPlanetByPlanetWorths) {
+  for (Game* g : {&A(), &B()}) {
+    g->ai->fill(viaTurns, 255);
+    keepStopOvers(*g);
+  }
+  aiStageWeights(A());
+  plainStageWeights(B());
+  int valued = 0;
+  for (int i = 0; i < kMaxStars * kMaxPlayers; ++i)
+    valued += A().ai->u32(aiArena::at(stageValues) + 4 * i) != 0 ? 1 : 0;
+  EXPECT_GT(valued, 0);
+  EXPECT_EQ(A().ai->mem, B().ai->mem) << "tables 3-5 and the stop-overs asked";
 }
 
 TEST_P(FastAnalysis, KeptFlightsAndParsecsChangeNothing) {
