@@ -8,6 +8,10 @@
 //   STARMANTLE_PRINT_DIGESTS=1 STARMANTLE_FIXED_GAMES_LONG=1 \
 //     build/test/src/game/game_test --gtest_filter='FixedGames*'
 // (or the bench build's bench/bench_game --digests) and record them here.
+//
+// The busy galaxies (every variant of the turn bench's galaxy, with broke
+// empires selling ships, retreats and battles the new games seldom reach)
+// guard the same way: two turns each, printed by bench/bench_turn --digests.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,7 +20,12 @@
 #include <vector>
 
 #include "base/log.h"
+#include "game/core/game.h"
+#include "game/core/saved_game.h"
+#include "game/turn/turn.h"
 #include "testkit/game/autopilot_game.h"
+#include "testkit/game/busy_galaxy.h"
+#include "update/update.h"
 
 namespace starmantle::game {
 namespace {
@@ -77,6 +86,44 @@ TEST(FixedGames, AutosavesAtTurns300And500) {
   if (std::getenv("STARMANTLE_FIXED_GAMES_LONG") == nullptr)
     GTEST_SKIP() << "the later turns run under the CTest label \"soak\"";
   for (std::uint32_t seed : {42u, 43u}) playAndCompare(seed, 100, 500);
+}
+
+constexpr struct {
+  std::uint32_t variant;
+  int turn;
+  const char* digest;
+} kBusyRecorded[] = {
+    {0, 1, "b9fac11ae6c6587fe743ba22c05a0682f3a0b43b02661700c3396bbc341eb9a2"},
+    {0, 2, "67bade7d49cad5f353a0defb2b241fcd4f6cbef7993ea03a99e2f88d6f3c0ce9"},
+    {1, 1, "b1fef278e71434707dd42776b04824dc717bd003dd15891c1c4876247fa78e0d"},
+    {1, 2, "b24e3bb72621ef057a1515125544d84b79e79f168b4addced9ece9168bea9fc8"},
+    {2, 1, "9cf0b567883f5116468a6be8df7981f43fdf11b77d2a6e621762f6d965d649ef"},
+    {2, 2, "ec8e1f69aa76d1d7f70af3f23872b5acfc1a1e30ad5664ab7c2b40c909bdf194"},
+    {3, 1, "8caaa832648fbb195e8b26b28d0632104ae502349332ce965110de4704e0ff63"},
+    {3, 2, "e7597a0ac66035bbb9658abe60e4fabe218258add61480b385f0fe7e130f0145"},
+};
+
+TEST(FixedGames, BusyGalaxiesAfterTwoTurns) {
+  struct restore {
+    ~restore() { base::setLogWriter(nullptr); }
+  } restoreLog;
+  for (std::uint32_t variant = 0; variant < 4; ++variant) {
+    auto rg = testkit::busyGalaxy(variant);
+    ASSERT_TRUE(rg->ok()) << rg->error();
+    // The battles' popups log that no screen answers them (the galaxy's
+    // making puts the log back).
+    base::setLogWriter([](std::string_view) {});
+    for (const auto& r : kBusyRecorded) {
+      if (r.variant != variant) continue;
+      nextTurnCalc(rg->game());
+      const std::string digest = update::sha256Hex(encodeSave(rg->game(), 9));
+      if (printing()) {
+        std::printf("    {%u, %d, \"%s\"},\n", variant, r.turn, digest.c_str());
+      } else {
+        EXPECT_EQ(digest, r.digest) << "variant " << variant << ", turn " << r.turn;
+      }
+    }
+  }
 }
 
 }  // namespace
