@@ -148,9 +148,8 @@ void removeNonDetectedShips(Game& g) {
   };
   distinct(colonies);
   distinct(ships);
-  // How well the player sees a point; stacks share points (a star's
-  // visitors), so each point is worked out once.
-  const auto marginOf = [&](int x, int y) {
+  // How well the player sees a point: the best of its lookouts.
+  const auto marginAt = [&](int x, int y) {
     int margin = -300;
     for (const std::vector<lookout>* list : {&colonies, &ships}) {
       for (const lookout& o : *list) {
@@ -163,18 +162,6 @@ void removeNonDetectedShips(Game& g) {
       }
     }
     return margin;
-  };
-  struct seen {
-    std::int16_t x, y;
-    int margin;
-  };
-  std::vector<seen> points;
-  const auto marginAt = [&](std::int16_t x, std::int16_t y) {
-    for (const seen& q : points) {
-      if (q.x == x && q.y == y) return q.margin;
-    }
-    points.push_back({x, y, marginOf(x, y)});
-    return points.back().margin;
   };
   for (int st = 0; st < k.count;) {
     const std::int16_t first = k.start[static_cast<std::size_t>(st)];
