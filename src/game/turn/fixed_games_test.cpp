@@ -31,7 +31,7 @@ namespace starmantle::game {
 namespace {
 
 struct Recorded {
-  std::uint32_t seed;
+  std::uint32_t game;  // the seed, or the busy galaxy's variant
   int turn;
   const char* digest;
 };
@@ -47,30 +47,37 @@ constexpr Recorded kRecorded[] = {
 
 bool printing() { return std::getenv("STARMANTLE_PRINT_DIGESTS") != nullptr; }
 
+// Compares a digest with its record, or prints it as the record's row.
+void check(const Recorded& r, const std::string& digest, const char* game) {
+  if (printing()) {
+    std::printf("    {%u, %d, \"%s\"},\n", r.game, r.turn, digest.c_str());
+  } else {
+    EXPECT_EQ(digest, r.digest) << game << " " << r.game << ", turn " << r.turn;
+  }
+}
+
+struct restoreLog {
+  ~restoreLog() { base::setLogWriter(nullptr); }
+};
+
 // Plays the seed's game to the last recorded turn up to `upTo`, comparing
 // (or printing) each digest after turn `from`.
 void playAndCompare(std::uint32_t seed, int from, int upTo) {
   // The fake executable serves reads the extract lacks, each logged once:
   // thousands of lines that say nothing here.
   base::setLogWriter([](std::string_view) {});
-  struct restore {
-    ~restore() { base::setLogWriter(nullptr); }
-  } restoreLog;
+  const restoreLog restore;
   testkit::AutopilotGame game(seed);
   ASSERT_TRUE(game.ok()) << game.error();
   for (const Recorded& r : kRecorded) {
-    if (r.seed != seed || r.turn <= from || r.turn > upTo) continue;
+    if (r.game != seed || r.turn <= from || r.turn > upTo) continue;
     while (game.turns() < r.turn) {
       ASSERT_TRUE(game.turn()) << "seed " << seed << ": the game ended at turn " << game.turns()
                                << " " << game.error();
     }
     const std::string digest = game.autosaveDigest();
     ASSERT_FALSE(digest.empty()) << game.error();
-    if (printing()) {
-      std::printf("    {%u, %d, \"%s\"},\n", seed, r.turn, digest.c_str());
-    } else {
-      EXPECT_EQ(digest, r.digest) << "seed " << seed << ", turn " << r.turn;
-    }
+    check(r, digest, "seed");
   }
 }
 
@@ -88,11 +95,7 @@ TEST(FixedGames, AutosavesAtTurns300And500) {
   for (std::uint32_t seed : {42u, 43u}) playAndCompare(seed, 100, 500);
 }
 
-constexpr struct {
-  std::uint32_t variant;
-  int turn;
-  const char* digest;
-} kBusyRecorded[] = {
+constexpr Recorded kBusyRecorded[] = {
     {0, 1, "b9fac11ae6c6587fe743ba22c05a0682f3a0b43b02661700c3396bbc341eb9a2"},
     {0, 2, "67bade7d49cad5f353a0defb2b241fcd4f6cbef7993ea03a99e2f88d6f3c0ce9"},
     {1, 1, "b1fef278e71434707dd42776b04824dc717bd003dd15891c1c4876247fa78e0d"},
@@ -104,9 +107,7 @@ constexpr struct {
 };
 
 TEST(FixedGames, BusyGalaxiesAfterTwoTurns) {
-  struct restore {
-    ~restore() { base::setLogWriter(nullptr); }
-  } restoreLog;
+  const restoreLog restore;
   for (std::uint32_t variant = 0; variant < 4; ++variant) {
     auto rg = testkit::busyGalaxy(variant);
     ASSERT_TRUE(rg->ok()) << rg->error();
@@ -114,14 +115,9 @@ TEST(FixedGames, BusyGalaxiesAfterTwoTurns) {
     // making puts the log back).
     base::setLogWriter([](std::string_view) {});
     for (const auto& r : kBusyRecorded) {
-      if (r.variant != variant) continue;
+      if (r.game != variant) continue;
       nextTurnCalc(rg->game());
-      const std::string digest = update::sha256Hex(encodeSave(rg->game(), 9));
-      if (printing()) {
-        std::printf("    {%u, %d, \"%s\"},\n", variant, r.turn, digest.c_str());
-      } else {
-        EXPECT_EQ(digest, r.digest) << "variant " << variant << ", turn " << r.turn;
-      }
+      check(r, update::sha256Hex(encodeSave(rg->game(), 9)), "variant");
     }
   }
 }
