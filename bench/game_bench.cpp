@@ -3,8 +3,8 @@
 // computer's), 500 turns each with its autosave. Prints the CPU seconds of
 // every 100 turns, an early and a late turn's mean, and the remote
 // control's state answer and the autosave at turns 50 and 500; fails
-// (exit 1) when the 500 turns take 2 s or more, or a late turn 1.5 times an
-// early one or more.
+// (exit 1) when the 500 turns take 2 s or more, or the median of the last 50
+// turns 1.5 times that of the first 50 or more.
 //   bench_game [--turns=N] [--seed=N] [--steps]
 //   --steps also prints the end of turn's costliest steps, early and late
 //   bench_game --digests   the fixed games' autosave digests, as the digest
@@ -17,6 +17,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/log.h"
@@ -186,17 +187,23 @@ int main(int argc, char** argv) {
     std::printf("turns %3d-%3d: %.3f s\n", from + 1, std::min(played, from + 100), s / 1000);
   }
   const int w = std::min(kWindow, played);
-  double early = 0, late = 0;
-  for (int t = 0; t < w; ++t) {
-    early += turnMs[static_cast<std::size_t>(t)];
-    late += turnMs[static_cast<std::size_t>(played - w + t)];
-  }
-  early /= w;
-  late /= w;
+  // The median turn of each window: a mean follows the odd turn that a
+  // battle, a redesign or a busy machine makes long.
+  const auto window = [&](int from) {
+    std::vector<double> t(turnMs.begin() + from, turnMs.begin() + from + w);
+    double mean = 0;
+    for (double x : t) mean += x;
+    std::ranges::sort(t);
+    return std::pair{t[t.size() / 2], mean / w};
+  };
+  const auto [early, earlyMean] = window(0);
+  const auto [late, lateMean] = window(played - w);
   std::printf("whole game: %.3f s (%.3f s per 100 turns; goal %.1f s for 500)\n", total / 1000,
               total / 1000 / played * 100, kGameBudgetS);
-  std::printf("a turn: %.2f ms early (turns 1-%d), %.2f ms late (last %d), %.2fx\n", early, w, late,
-              w, early > 0 ? late / early : 0);
+  std::printf("a turn (median): %.2f ms early (turns 1-%d), %.2f ms late (last %d), %.2fx\n", early,
+              w, late, w, early > 0 ? late / early : 0);
+  std::printf("a turn (mean): %.2f ms early, %.2f ms late, %.2fx\n", earlyMean, lateMean,
+              earlyMean > 0 ? lateMean / earlyMean : 0);
   std::printf("state answer: %.3f ms at turn %d, %.3f ms at turn %d\n", stateEarly, kWindow,
               stateLate, played);
   std::printf("autosave: %.3f ms at turn %d, %.3f ms at turn %d\n", saveEarly, kWindow, saveLate,
@@ -211,7 +218,7 @@ int main(int argc, char** argv) {
     ok = false;
   }
   if (late >= kLateOverEarly * early) {
-    std::printf("FAIL: a late turn takes %.2fx an early one\n", late / early);
+    std::printf("FAIL: a late turn takes %.2fx an early one (medians)\n", late / early);
     ok = false;
   }
   if (ok) std::printf("PASS\n");

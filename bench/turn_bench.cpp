@@ -3,20 +3,25 @@
 // flight. Prints each step's time over fresh copies of the same state and
 // fails (exit 1) when the built steps together take 5 ms or more; then the
 // whole turn as a Google Benchmark.
+//   bench_turn --digests   the busy galaxies' save digests after their turns,
+//                          as the busy-turns test records them
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/log.h"
 #include "game/core/game.h"
+#include "game/core/saved_game.h"
 #include "game/core/state.h"
 #include "game/turn/turn.h"
 #include "step_times.h"
 #include "testkit/game/busy_galaxy.h"
+#include "update/update.h"
 
 namespace {
 
@@ -69,6 +74,23 @@ int timeSteps(Game& g, const State& start, int turns) {
   return 0;
 }
 
+// The save image's digest after each of the turns of every variant the
+// busy-turns test plays.
+int digests() {
+  for (std::uint32_t variant = 0; variant < 4; ++variant) {
+    auto rg = testkit::busyGalaxy(variant);
+    if (!rg->ok()) return 1;
+    base::setLogWriter([](std::string_view) {});
+    for (int turn = 1; turn <= 2; ++turn) {
+      game::nextTurnCalc(rg->game());
+      std::printf("    {%u, %d, \"%s\"},\n", variant, turn,
+                  update::sha256Hex(game::encodeSave(rg->game(), 9)).c_str());
+    }
+  }
+  base::setLogWriter(nullptr);
+  return 0;
+}
+
 std::unique_ptr<testkit::RulesGame> galaxy;
 State start;
 
@@ -78,6 +100,7 @@ BENCHMARK(BM_NextTurnCalc)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--digests") == 0) return digests();
   galaxy = fullGalaxy();
   start = *galaxy->game().state;
   int r = timeSteps(galaxy->game(), start, 21);

@@ -4,7 +4,9 @@
 // game) is written field by field without growing a ByteWriter a byte at a
 // time. The same field order and encoding as pack().
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "save/pack.h"
@@ -20,7 +22,15 @@ void packInto(std::uint8_t*& p, const T& v) {
     for (std::size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
     p += sizeof(T);
   } else if constexpr (isStdArray<T>::value) {
-    for (const auto& e : v) packInto(p, e);
+    if constexpr (std::is_integral_v<typename T::value_type> &&
+                  std::endian::native == std::endian::little) {
+      // A run of little-endian integers is already its own file form.
+      static_assert(sizeof(T) == packedSize<T>());
+      std::memcpy(p, v.data(), sizeof(T));
+      p += sizeof(T);
+    } else {
+      for (const auto& e : v) packInto(p, e);
+    }
   } else {
     T::fields(v, [&p](const auto& f) { packInto(p, f); });
   }

@@ -1,5 +1,6 @@
 // Loading and saving through the running game, on a fakegame directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -102,6 +103,27 @@ TEST_F(LoadSave, ASavedGameLoadsBackTheSame) {
   ASSERT_TRUE(*loadGame(*g, 2));
   EXPECT_EQ(g->state->Stardate, 35100u);
   EXPECT_EQ(encodeSave(*g, 2), image);
+}
+
+// Each save writes the settings; a ZEL.SET that holds them already is not
+// written again (the autosave saves every turn), a changed one is.
+TEST_F(LoadSave, SettingsAreWrittenOnlyWhenTheyChange) {
+  start();
+  ASSERT_TRUE(loadGame(*g, 0));
+  const auto inode = [&] {
+    struct stat st {};
+    EXPECT_EQ(::stat((dir / "ZEL.SET").c_str(), &st), 0);
+    return st.st_ino;
+  };
+  ASSERT_TRUE(saveGame(*g, 2));
+  const auto first = inode();
+  ASSERT_TRUE(saveGame(*g, 2));
+  EXPECT_EQ(inode(), first);
+  g->settings.Data[5] ^= 1;
+  ASSERT_TRUE(saveGame(*g, 2));
+  EXPECT_NE(inode(), first);
+  EXPECT_EQ(*base::readFile(dir / "ZEL.SET"),
+            Bytes(g->settings.Data.begin(), g->settings.Data.end()));
 }
 
 TEST_F(LoadSave, ASaveSpelledInLowerCaseIsOverwrittenUnderItsName) {

@@ -117,6 +117,11 @@ void setDefaultModemSettings(Game& g) {
 Result<void> saveGameSettings(Game& g) {
   auto path = findFile(g, kFile);
   if (!path) return fail(path.error());
+  // Every save (the autosave each turn) rewrites the settings; a file that
+  // already holds them, byte for byte, is left as it is.
+  const std::size_t size = g.settings.Data.size();
+  if (auto old = base::readFile(*path, size + 1); old && std::ranges::equal(*old, g.settings.Data))
+    return {};
   return base::writeFileAtomic(*path, g.settings.Data);
 }
 

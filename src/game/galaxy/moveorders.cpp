@@ -15,6 +15,7 @@
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
+#include "game/galaxy/colony_star_index.h"
 #include "lbx/archive.h"
 #include "save/pack.h"
 
@@ -212,7 +213,6 @@ bool nebulaMaps::inSome(int x, int y) {
   return false;
 }
 
-
 bool pointIsInNebulaN(Game& g, int x, int y, int n) { return nebulaMaps(g).inNebula(x, y, n); }
 
 bool pointIsInSomeNebula(Game& g, int x, int y) { return nebulaMaps(g).inSome(x, y); }
@@ -342,7 +342,11 @@ bool starInRangeOfPlayerAux1(const State& s, int star, int p, int range) {
   return false;
 }
 
-bool starInRangeOfPlayerAux2(State& s, int star, int p, int range, rangeMemo* kept) {
+namespace {
+
+// starInRangeOfPlayerAux2 with the Aux1 test given: aux1(star, empire).
+template <class Aux1>
+bool inRangeAux2(State& s, int star, int p, int range, Aux1&& aux1) {
   RangeResidue& r = s.rangeResidue;
   r.player = static_cast<std::int16_t>(p);
   const save::Star& target = starOrEmpty(s, star);
@@ -350,27 +354,65 @@ bool starInRangeOfPlayerAux2(State& s, int star, int p, int range, rangeMemo* ke
   r.rng = static_cast<std::int16_t>(range);
   r.aux1Ret = 0xFF5C5;
   r.aux1ECX = static_cast<std::uint8_t>(p);
-  const auto aux1 = [&](int at) {
-    return kept != nullptr ? kept->aux1(s, at, p, range) : starInRangeOfPlayerAux1(s, at, p, range);
-  };
-  if (aux1(star)) return true;
+  if (aux1(star, p)) return true;
   const int partner = target.WormholeTo;
   if (partner != -1 && moveordersOwnerBit(starOrEmpty(s, partner).Visited, p)) {
     r.aux1Ret = 0xFF5F2;
-    return aux1(partner);
+    return aux1(partner, p);
   }
   return false;
 }
 
-bool starInRangeOfPlayer(State& s, int star, int p, int range, rangeMemo* kept) {
-  if (starInRangeOfPlayerAux2(s, star, p, range, kept)) return true;
+template <class Aux1>
+bool inRange(State& s, int star, int p, int range, Aux1&& aux1) {
+  if (inRangeAux2(s, star, p, range, aux1)) return true;
   const save::Player& owner = s.player(p);
   for (int i = numPlayers(s) - 1; i >= 0; --i) {
     if (i != p && owner.TreatyStatus[static_cast<std::size_t>(i)] == 2 &&
-        starInRangeOfPlayerAux2(s, star, i, range, kept))
+        inRangeAux2(s, star, i, range, aux1))
       return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool starInRangeOfPlayerAux2(State& s, int star, int p, int range, rangeMemo* kept) {
+  return inRangeAux2(s, star, p, range, [&](int at, int q) {
+    return kept != nullptr ? kept->aux1(s, at, q, range) : starInRangeOfPlayerAux1(s, at, q, range);
+  });
+}
+
+bool starInRangeOfPlayer(State& s, int star, int p, int range, rangeMemo* kept) {
+  return inRange(s, star, p, range, [&](int at, int q) {
+    return kept != nullptr ? kept->aux1(s, at, q, range) : starInRangeOfPlayerAux1(s, at, q, range);
+  });
+}
+
+colonyStarIndex::colonyStarIndex(const State& s) {
+  for (int i = numStars(s) - 1; i >= 0; --i) {
+    const std::uint8_t owners = s.Stars[static_cast<std::size_t>(i)].ColonyOwners;
+    for (std::size_t p = 0; p < stars_.size(); ++p) {
+      if (((owners >> p) & 1) != 0) stars_[p][count_[p]++] = static_cast<std::uint8_t>(i);
+    }
+  }
+}
+
+bool colonyStarIndex::aux1(const State& s, int star, int p, int range) const {
+  if (p < 0 || p >= kMaxPlayers) return false;
+  const save::Star& target = starOrEmpty(s, star);
+  const std::int64_t limit = 900 * std::int64_t{range} * range;
+  const auto k = static_cast<std::size_t>(p);
+  for (std::size_t n = 0; n < count_[k]; ++n) {
+    const save::Star& from = s.Stars[stars_[k][n]];
+    if (blackHoleBit(from, star)) continue;
+    if (squaredDistance(from.X, from.Y, target.X, target.Y) <= limit) return true;
+  }
+  return false;
+}
+
+bool starInRangeOfPlayer(State& s, int star, int p, int range, const colonyStarIndex& index) {
+  return inRange(s, star, p, range, [&](int at, int q) { return index.aux1(s, at, q, range); });
 }
 
 bool rangeMemo::inRange(State& s, int star, int p, int range) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "clib/qsort.h"
@@ -67,25 +68,42 @@ void findShipStacks(Game& g) {
   shipStacks& k = *g.stacks;
   k.count = 0;
   k.nextFree = 0;
+  // A ship joins the stack whose first ship shares its place and owner;
+  // there is one stack per place and owner, found here by hashing them,
+  // and each stack's last node is kept to append to.
+  constexpr std::size_t kSlots = 1024;
+  std::array<std::int16_t, kSlots> slot;
+  slot.fill(-1);
+  std::array<std::int16_t, 500> last{};
+  const auto sameStack = [](const Ship& a, const Ship& b) {
+    return a.Location == b.Location && a.X == b.X && a.Y == b.Y && a.Owner == b.Owner;
+  };
   for (int i = 0; i < s.NumShips; ++i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status > 2) continue;
     const auto n = k.nextFree++;
     k.node[static_cast<std::size_t>(n)] = {static_cast<std::int16_t>(i), -1, 0};
-    bool joined = false;
-    for (int st = 0; st < k.count && !joined; ++st) {
-      std::int16_t at = k.start[static_cast<std::size_t>(st)];
-      const Ship& first =
-          s.Ships[static_cast<std::size_t>(k.node[static_cast<std::size_t>(at)].ship)];
-      if (first.Location != sh.Location || first.X != sh.X || first.Y != sh.Y ||
-          first.Owner != sh.Owner)
-        continue;
-      while (k.node[static_cast<std::size_t>(at)].next != -1)
-        at = k.node[static_cast<std::size_t>(at)].next;
-      k.node[static_cast<std::size_t>(at)].next = n;
-      joined = true;
+    const std::uint64_t key = static_cast<std::uint16_t>(sh.Location) |
+                              std::uint64_t{static_cast<std::uint16_t>(sh.X)} << 16 |
+                              std::uint64_t{static_cast<std::uint16_t>(sh.Y)} << 32 |
+                              std::uint64_t{static_cast<std::uint8_t>(sh.Owner)} << 48;
+    std::size_t at = (key * 0x9E3779B97F4A7C15ull) >> 54;
+    while (slot[at] != -1) {
+      const std::int16_t st = slot[at];
+      const shipNode& head =
+          k.node[static_cast<std::size_t>(k.start[static_cast<std::size_t>(st)])];
+      if (sameStack(s.Ships[static_cast<std::size_t>(head.ship)], sh)) break;
+      at = (at + 1) % kSlots;
     }
-    if (!joined) k.start[static_cast<std::size_t>(k.count++)] = n;
+    if (slot[at] != -1) {
+      const auto st = static_cast<std::size_t>(slot[at]);
+      k.node[static_cast<std::size_t>(last[st])].next = n;
+      last[st] = n;
+    } else {
+      slot[at] = k.count;
+      last[static_cast<std::size_t>(k.count)] = n;
+      k.start[static_cast<std::size_t>(k.count++)] = n;
+    }
   }
   if (s.player(s.PlayerNum).Picks[27] == 0) removeNonDetectedShips(g);
   for (int st = 0; st < k.count; ++st) sortShipsInStack(g, k.start[static_cast<std::size_t>(st)]);
@@ -118,6 +136,33 @@ void removeNonDetectedShips(Game& g) {
     const bool scanner = special(o.Design.Specials, 5) && !special(o.DamagedSpecials, 5);
     ships.push_back({o.X, o.Y, range + (scanner ? 2 : 0)});
   }
+  // A stack's margin is the best of the lookouts', so a lookout repeated
+  // (ships of one stack, colonies of one star) counts once.
+  const auto distinct = [](std::vector<lookout>& v) {
+    const auto key = [](const lookout& l) { return std::tuple(l.x, l.y, l.reach); };
+    std::sort(v.begin(), v.end(),
+              [&](const lookout& a, const lookout& b) { return key(a) < key(b); });
+    v.erase(std::unique(v.begin(), v.end(),
+                        [&](const lookout& a, const lookout& b) { return key(a) == key(b); }),
+            v.end());
+  };
+  distinct(colonies);
+  distinct(ships);
+  // How well the player sees a point: the best of its lookouts.
+  const auto marginAt = [&](int x, int y) {
+    int margin = -300;
+    for (const std::vector<lookout>* list : {&colonies, &ships}) {
+      for (const lookout& o : *list) {
+        const int d = approxParsecs(o.x, o.y, x, y);
+        if (d == 0) {
+          margin = 1000;
+          continue;
+        }
+        margin = std::max(margin, o.reach - d);
+      }
+    }
+    return margin;
+  };
   for (int st = 0; st < k.count;) {
     const std::int16_t first = k.start[static_cast<std::size_t>(st)];
     const Ship& lead = s.ship(k.node[static_cast<std::size_t>(first)].ship);
@@ -125,23 +170,7 @@ void removeNonDetectedShips(Game& g) {
       ++st;
       continue;
     }
-    int margin = -300;
-    for (const lookout& c : colonies) {
-      const int d = approxParsecs(c.x, c.y, lead.X, lead.Y);
-      if (d == 0) {
-        margin = 1000;
-        continue;
-      }
-      margin = std::max(margin, c.reach - d);
-    }
-    for (const lookout& o : ships) {
-      const int d = approxParsecs(o.x, o.y, lead.X, lead.Y);
-      if (d == 0) {
-        margin = 1000;
-        continue;
-      }
-      margin = std::max(margin, o.reach - d);
-    }
+    const int margin = marginAt(lead.X, lead.Y);
     std::int16_t prev = -1;
     for (std::int16_t n = first; n != -1;) {
       shipNode& node = k.node[static_cast<std::size_t>(n)];
@@ -199,12 +228,14 @@ void sortShipsInStack(Game& g, int first) {
   struct pair {
     std::int16_t ship, key;
   };
-  std::vector<pair> pairs;
-  std::vector<std::int16_t> nodes;
+  // Most stacks are one ship: the pairs live on the stack, not the heap.
+  std::array<pair, 500> pairStore;
+  std::array<std::int16_t, 500> nodes;
+  std::size_t count = 0;
   for (int n = first; n >= 0 && n < 500;) {
     const shipNode& node = k.node[static_cast<std::size_t>(n)];
-    if (node.ship >= 0 && pairs.size() < 500) {
-      const std::size_t at = pairs.size();
+    if (node.ship >= 0 && count < 500) {
+      const std::size_t at = count;
       const save::Design& d = s.ship(node.ship).Design;
       std::int16_t key = 0;
       switch (d.Type) {
@@ -225,15 +256,16 @@ void sortShipsInStack(Game& g, int first) {
       }
       k.typeKeys[2 * at] = node.ship;
       k.typeKeys[2 * at + 1] = key;
-      pairs.push_back({node.ship, key});
-      nodes.push_back(static_cast<std::int16_t>(n));
+      pairStore[at] = {node.ship, key};
+      nodes[at] = static_cast<std::int16_t>(n);
+      ++count;
     }
     n = node.next;
     if (n < 1) break;
   }
-  if (pairs.size() < 2) return;
-  clib::Qsort(std::span<pair>(pairs), 4,
-              [](const pair& a, const pair& b) { return b.key - a.key; });
+  if (count < 2) return;
+  const std::span<pair> pairs(pairStore.data(), count);
+  clib::Qsort(pairs, 4, [](const pair& a, const pair& b) { return b.key - a.key; });
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     k.node[static_cast<std::size_t>(nodes[i])].ship = pairs[i].ship;
     k.typeKeys[2 * i] = pairs[i].ship;

@@ -261,8 +261,9 @@ json colony(Game& g, int c, productNamer& names) {
   const State& s = *g.state;
   const Colony& col = s.colony(c);
   const std::array<int, 4> jobs = colonyJobs(col);
-  json out{{"name", text(planetName(g, col.Planet))},
-           {"star", starName(s, s.planet(col.Planet).Star)}};
+  json out = json::object();
+  out["name"] = text(planetName(g, col.Planet));
+  out["star"] = starName(s, s.planet(col.Planet).Star);
   if (col.IsOutpost != 0) out["outpost"] = true;
   out["pop"] = col.PopCount;
   out["farmers"] = jobs[0];
@@ -340,7 +341,11 @@ json stars(Game& g, int p) {
   json out = json::array();
   for (int i = 0; i < s.NumStars; ++i) {
     const Star& st = s.star(i);
-    json r{{"name", starName(s, i)}, {"x", st.X}, {"y", st.Y}};
+    // Built key by key: a braced list makes and converts a pair per key.
+    json r = json::object();
+    r["name"] = starName(s, i);
+    r["x"] = st.X;
+    r["y"] = st.Y;
     if (std::string owner = agentRace(g, st.Owner); !owner.empty()) r["owner"] = owner;
     json planets = json::array();
     if ((st.Visited >> p & 1) != 0) {
@@ -349,11 +354,12 @@ json stars(Game& g, int p) {
         const Planet& pl = s.planet(n);
         static constexpr std::array<const char*, 4> kKinds = {"", "asteroids", "gas giant",
                                                               "planet"};
-        json q{{"name", text(planetName(g, n))},
-               {"kind", pl.Type < kKinds.size() ? kKinds[pl.Type] : ""},
-               {"size", pl.Size},
-               {"climate", pl.Climate},
-               {"minerals", pl.Minerals}};
+        json q = json::object();
+        q["name"] = text(planetName(g, n));
+        q["kind"] = pl.Type < kKinds.size() ? kKinds[pl.Type] : "";
+        q["size"] = pl.Size;
+        q["climate"] = pl.Climate;
+        q["minerals"] = pl.Minerals;
         if (pl.Colony >= 0) {
           if (std::string owner = agentRace(g, s.colony(pl.Colony).Owner); !owner.empty())
             q["owner"] = owner;

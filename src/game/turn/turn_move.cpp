@@ -6,6 +6,7 @@
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
+#include "game/galaxy/colony_star_index.h"
 #include "game/galaxy/moveorders.h"
 #include "game/galaxy/services.h"
 #include "game/turn/rules_common.h"
@@ -108,10 +109,11 @@ void computeStarsInRangeOfPlayer(State& s, starTable& inRange, starTable& extend
   const Player* p = s.playerAt(player);
   if (!p) return;
   const int range = p->FuelRange;
+  const colonyStarIndex colonies(s);
   for (int star = std::min<int>(s.NumStars, kMaxStars) - 1; star >= 0; --star) {
-    inRange[static_cast<std::size_t>(star)] = starInRangeOfPlayer(s, star, player, range);
+    inRange[static_cast<std::size_t>(star)] = starInRangeOfPlayer(s, star, player, range, colonies);
     extended[static_cast<std::size_t>(star)] =
-        starInRangeOfPlayer(s, star, player, (range * 3 + 1) / 2);
+        starInRangeOfPlayer(s, star, player, (range * 3 + 1) / 2, colonies);
   }
 }
 

@@ -59,6 +59,57 @@ bool phase1Building(Game& g, int b) {
 bool phase2Building(Game& g, int b) { return buildingUpkeep(g, b) >= 1; }
 bool phase3Building(Game&, int b) { return b != bld::kCapitol; }
 
+// killShips with the caller's knowledge of the colonies: after one full
+// post-production pass, a sale changes only what the empire's totals read
+// (its ships, treasury and officers), so the totals alone are redone; an
+// officer leaving a ship may change more, and the next sale redoes all.
+void sellShips(Game& g, int player, bool atColony, bool spareBusy, int type,
+               std::span<const std::int32_t> shipWorth, bool& coloniesCurrent) {
+  State& s = *g.state;
+  Player* pp = s.playerAt(player);
+  if (pp == nullptr) return;
+  Player& p = *pp;
+  while (broke(p)) {
+    int best = -1;
+    int lowest = 32767;
+    for (int i = std::clamp<int>(s.NumShips, 0, kMaxShips) - 1; i >= 0; --i) {
+      const Ship& sh = s.Ships[u(i)];
+      if (sh.Owner != player || sh.Design.Type != type || sh.Status >= 3) continue;
+      if (atColony && !shipIsAtColony(g, i)) continue;
+      if (spareBusy && sh.AIMission != 0 && sh.AIMission != 3 && sh.AIMission != 7) continue;
+      // Worths compare by their low 16 bits.
+      const int worth =
+          i < static_cast<int>(shipWorth.size()) ? static_cast<std::int16_t>(shipWorth[u(i)]) : 0;
+      if (worth < lowest) {
+        lowest = worth;
+        best = i;
+      }
+    }
+    if (best == -1) return;
+    Ship& sh = s.Ships[u(best)];
+    const int refund = shipIsAtColony(g, best) ? sh.Design.Cost / 4 : 0;
+    addWrapped(p.BC, refund + saleBonus(g, p));
+    if (coloniesCurrent) {
+      updatePlayerStats(g, player);
+    } else {
+      doPlayerColonyPostProduction(g, player);
+      coloniesCurrent = true;
+    }
+    MsgRecord m{};
+    m[0] = kMsgShipScrapped;
+    putMsg16(m, 2, sh.Location);
+    putMsg16(m, 4, refund);
+    putMsg16(m, 6, best);
+    addMsg(g, player, m);
+    sh.Status = kStatusScrapped;
+    if (sh.Officer != -1) {
+      moveOfficerToPool(g, sh.Officer);
+      sh.Officer = -1;
+      coloniesCurrent = false;
+    }
+  }
+}
+
 // One empire's sale while broke. The worths live only as long as the sale.
 struct sale {
   Game& g;
@@ -89,11 +140,16 @@ struct sale {
     }
   }
 
+  // Whether the empire's colonies already hold what the post-production
+  // pass makes of them: ship sales one after another leave its inputs be.
+  bool coloniesCurrent = false;
+
   void ships(bool atColony, bool spareBusy, int type) {
-    killShips(g, player, atColony, spareBusy, type, shipWorth);
+    sellShips(g, player, atColony, spareBusy, type, shipWorth, coloniesCurrent);
   }
 
   void buildings(bool (*passes)(Game&, int)) {
+    coloniesCurrent = false;
     while (broke(p)) {
       int colony = -1, building = -1;
       std::int32_t lowest = 32767;
@@ -129,6 +185,7 @@ struct sale {
   // Spies come home one per BC short; they bring nothing back, but their
   // upkeep goes.
   void spies() {
+    coloniesCurrent = false;
     if (!broke(p)) return;
     std::int64_t shortfall = -(std::int64_t{p.NetIncome} + p.BC);
     for (int k = 0; k < turnPlayersNumPlayers(s) && shortfall > 0; ++k) {
@@ -142,6 +199,7 @@ struct sale {
   }
 
   void leaders() {
+    coloniesCurrent = false;
     while (broke(p)) {
       int leader = -1;
       for (int i = kMaxLeaders - 1; i >= 0 && leader == -1; --i) {
@@ -182,43 +240,8 @@ void sell(sale& sl, const shipList (&list)[N]) {
 
 void killShips(Game& g, int player, bool atColony, bool spareBusy, int type,
                std::span<const std::int32_t> shipWorth) {
-  State& s = *g.state;
-  Player* pp = s.playerAt(player);
-  if (pp == nullptr) return;
-  Player& p = *pp;
-  while (broke(p)) {
-    int best = -1;
-    int lowest = 32767;
-    for (int i = std::clamp<int>(s.NumShips, 0, kMaxShips) - 1; i >= 0; --i) {
-      const Ship& sh = s.Ships[u(i)];
-      if (sh.Owner != player || sh.Design.Type != type || sh.Status >= 3) continue;
-      if (atColony && !shipIsAtColony(g, i)) continue;
-      if (spareBusy && sh.AIMission != 0 && sh.AIMission != 3 && sh.AIMission != 7) continue;
-      // Worths compare by their low 16 bits.
-      const int worth =
-          i < static_cast<int>(shipWorth.size()) ? static_cast<std::int16_t>(shipWorth[u(i)]) : 0;
-      if (worth < lowest) {
-        lowest = worth;
-        best = i;
-      }
-    }
-    if (best == -1) return;
-    Ship& sh = s.Ships[u(best)];
-    const int refund = shipIsAtColony(g, best) ? sh.Design.Cost / 4 : 0;
-    addWrapped(p.BC, refund + saleBonus(g, p));
-    doPlayerColonyPostProduction(g, player);
-    MsgRecord m{};
-    m[0] = kMsgShipScrapped;
-    putMsg16(m, 2, sh.Location);
-    putMsg16(m, 4, refund);
-    putMsg16(m, 6, best);
-    addMsg(g, player, m);
-    sh.Status = kStatusScrapped;
-    if (sh.Officer != -1) {
-      moveOfficerToPool(g, sh.Officer);
-      sh.Officer = -1;
-    }
-  }
+  bool coloniesCurrent = false;
+  sellShips(g, player, atColony, spareBusy, type, shipWorth, coloniesCurrent);
 }
 
 bool shipIsAtColony(Game& g, int ship) {
