@@ -27,13 +27,14 @@ bool knows(const Player& p, int app) {
          p.AppStatus[static_cast<std::size_t>(app)] == 3;
 }
 
-// Records 0..n-1 of a table in one read: the queries below scan them in
-// the loops of combat and of the computer players.
+// A table's records, read whole once per image: the queries below scan
+// them in the loops of combat and of the computer players.
 struct records {
   std::span<const std::uint8_t> bytes;
   std::uint32_t size;
-  records(Game& g, const equipTable& t, int n)
-      : bytes(g.exe->bytes(t.address, static_cast<std::size_t>(n) * t.size)), size(t.size) {}
+  records(Game& g, const equipTable& t)
+      : bytes(g.exe->table(t.address, static_cast<std::size_t>(t.records) * t.size)),
+        size(t.size) {}
   const std::uint8_t* at(int i, std::uint32_t offset) const {
     return bytes.data() + static_cast<std::size_t>(i) * size + offset;
   }
@@ -41,6 +42,10 @@ struct records {
     return static_cast<std::int16_t>(base::loadU16(at(i, offset)));
   }
   std::uint8_t u8(int i, std::uint32_t offset) const { return *at(i, offset); }
+  // Whether n bytes at a field of record i lie within the table.
+  bool holds(int i, std::uint32_t offset, std::size_t n) const {
+    return static_cast<std::size_t>(i) * size + offset + n <= bytes.size();
+  }
 };
 
 // The highest item 1..last of a table whose application the empire knows;
@@ -48,7 +53,7 @@ struct records {
 int bestKnown(Game& g, int owner, const equipTable& t, int last) {
   const Player* p = g.state->playerAt(owner);
   if (!p) return 0;
-  const records r(g, t, last + 1);
+  const records r(g, t);
   for (int i = last; i >= 1; --i) {
     if (knows(*p, r.i16(i, 2))) return i;
   }
@@ -65,14 +70,20 @@ std::optional<std::uint32_t> equipRecord(Game& g, const equipTable& t, int i) {
   return t.address + static_cast<std::uint32_t>(i) * t.size;
 }
 
+// A field past the last record's end reads on into the image, as the
+// classic accessors do.
 std::int16_t equipI16(Game& g, const equipTable& t, int i, std::uint32_t offset) {
   const auto rec = equipRecord(g, t, i);
-  return rec ? g.exe->i16(*rec + offset) : 0;
+  if (!rec) return 0;
+  const records r(g, t);
+  return r.holds(i, offset, 2) ? r.i16(i, offset) : g.exe->i16(*rec + offset);
 }
 
 std::uint8_t equipU8(Game& g, const equipTable& t, int i, std::uint32_t offset) {
   const auto rec = equipRecord(g, t, i);
-  return rec ? g.exe->u8(*rec + offset) : 0;
+  if (!rec) return 0;
+  const records r(g, t);
+  return r.holds(i, offset, 1) ? r.u8(i, offset) : g.exe->u8(*rec + offset);
 }
 
 int bestWarpDrive(Game& g, int owner) {
@@ -119,7 +130,7 @@ int bestWeapon(Game& g, int player, int fallback, std::span<const int> kinds) {
   if (p == nullptr) return fallback;
   int best = fallback;
   int rating = 0;
-  const records r(g, kWeaponsTable, 40);
+  const records r(g, kWeaponsTable);
   for (int w = 0; w < 40; ++w) {
     if (!knows(*p, r.i16(w, kWpnApplication - 8))) continue;
     if (std::ranges::find(kinds, static_cast<int>(r.u8(w, kWpnKind - 8))) == kinds.end()) continue;
@@ -135,7 +146,7 @@ int bestStratSpecialWeapon(Game& g, int empire, int size) {
   const auto hull = static_cast<std::int16_t>(size);
   int best = 0;
   int rating = 0;
-  const records table(g, kWeaponsTable, 40);
+  const records table(g, kWeaponsTable);
   for (int w = 0; w < 40; ++w) {
     if ((w == 37 && hull <= 3) || (w == 38 && hull <= 4)) continue;
     if (!knows(*p, table.i16(w, kWpnApplication - 8))) continue;
@@ -152,7 +163,7 @@ int bestSpecial(Game& g, int player, std::span<const int> kinds) {
   if (p == nullptr) return 0;
   int best = 0;
   int rating = 0;
-  const records table(g, kSpecialsTable, 39);
+  const records table(g, kSpecialsTable);
   for (int s = 0; s <= 38; ++s) {
     if (!knows(*p, table.i16(s, 2))) continue;
     if (std::ranges::find(kinds, static_cast<int>(table.u8(s, 40))) == kinds.end()) continue;
@@ -169,9 +180,8 @@ int ftlSpeed(Game& g, int owner, int drive) {
     logOnce(g, fmt::format("Ftl_Speed_: owner {} out of range; 0", owner));
     return 0;
   }
-  const auto rec = equipRecord(g, kDrivesTable, drive);
-  if (!rec) return 0;
-  int speed = g.exe->i16(*rec + 40);
+  if (!equipRecord(g, kDrivesTable, drive)) return 0;
+  int speed = equipI16(g, kDrivesTable, drive, 40);
   if (p->Picks[29] != 0) speed += 2;
   return speed;
 }
@@ -180,12 +190,12 @@ int bestShipFuel(Game& g, int player) {
   if (player >= kMaxPlayers) return 5;
   const Player* p = g.state->playerAt(player);
   if (p == nullptr) return 0;
-  int range = g.exe->i16(kFuelTable.address + 2);
+  const records table(g, kFuelTable);
+  int range = table.i16(0, 2);
   int best = 0;
   for (int r = 0; r < kFuelTable.records; ++r) {
-    const std::uint32_t rec = kFuelTable.address + kFuelTable.size * static_cast<std::uint32_t>(r);
-    const int here = g.exe->i16(rec + 2);
-    if (knows(*p, g.exe->i16(rec)) && here > range) range = here, best = r;
+    const int here = table.i16(r, 2);
+    if (knows(*p, table.i16(r, 0)) && here > range) range = here, best = r;
   }
   return best;
 }
