@@ -60,30 +60,39 @@ int bestKnown(Game& g, int owner, const equipTable& t, int last) {
   return 0;
 }
 
+[[gnu::noinline]] void logOutside(Game& g, const equipTable& t, int i) {
+  logOnce(g, fmt::format("{}: {} {} out of range; a zeroed record", t.routine, t.name, i));
+}
+
+// Whether record i is in the table; logs once when it is not. Combat asks
+// this in its inner loops, so the log stays out of line.
+bool inTable(Game& g, const equipTable& t, int i) {
+  if (i >= 0 && i < t.records) return true;
+  logOutside(g, t, i);
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> equipRecord(Game& g, const equipTable& t, int i) {
-  if (i < 0 || i >= t.records) {
-    logOnce(g, fmt::format("{}: {} {} out of range; a zeroed record", t.routine, t.name, i));
-    return std::nullopt;
-  }
+  if (!inTable(g, t, i)) return std::nullopt;
   return t.address + static_cast<std::uint32_t>(i) * t.size;
 }
 
 // A field past the last record's end reads on into the image, as the
 // classic accessors do.
 std::int16_t equipI16(Game& g, const equipTable& t, int i, std::uint32_t offset) {
-  const auto rec = equipRecord(g, t, i);
-  if (!rec) return 0;
+  if (!inTable(g, t, i)) return 0;
   const records r(g, t);
-  return r.holds(i, offset, 2) ? r.i16(i, offset) : g.exe->i16(*rec + offset);
+  if (r.holds(i, offset, 2)) return r.i16(i, offset);
+  return g.exe->i16(t.address + static_cast<std::uint32_t>(i) * t.size + offset);
 }
 
 std::uint8_t equipU8(Game& g, const equipTable& t, int i, std::uint32_t offset) {
-  const auto rec = equipRecord(g, t, i);
-  if (!rec) return 0;
+  if (!inTable(g, t, i)) return 0;
   const records r(g, t);
-  return r.holds(i, offset, 1) ? r.u8(i, offset) : g.exe->u8(*rec + offset);
+  if (r.holds(i, offset, 1)) return r.u8(i, offset);
+  return g.exe->u8(t.address + static_cast<std::uint32_t>(i) * t.size + offset);
 }
 
 int bestWarpDrive(Game& g, int owner) {
@@ -248,10 +257,14 @@ combatBonuses getShipCombatBonuses(Game& g, int ship) {
     add(b.evasion, f / 2);
     add(b.attack, officerBonus(g, sh.Officer, 1));
   }
-  const int crewDefense = equipI16(g, kCrewTable, sh.CrewLevel, 4);
+  // Both crew fields fall inside the record: one check, one table look-up.
+  static_assert(kCrewTable.size >= 6);
+  const bool trained = inTable(g, kCrewTable, sh.CrewLevel);
+  const records crew(g, kCrewTable);
+  const int crewDefense = trained ? crew.i16(sh.CrewLevel, 4) : 0;
   add(b.defense, crewDefense);
   add(b.evasion, crewDefense / 2);
-  add(b.attack, equipI16(g, kCrewTable, sh.CrewLevel, 2));
+  add(b.attack, trained ? crew.i16(sh.CrewLevel, 2) : 0);
   if (sh.Owner >= kMaxPlayers || sh.Owner < 0) return b;
   const Player& p = g.state->player(sh.Owner);
   add(b.defense, p.Picks[6] + (p.Picks[29] != 0 ? 20 : 0));
