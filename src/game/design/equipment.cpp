@@ -222,18 +222,32 @@ bool designHasSpecial(const save::Design& d, int n) {
   return (d.Specials[static_cast<std::size_t>(n / 8)] >> (n % 8) & 1) != 0;
 }
 
-combatBonuses designCombatBonuses(Game& g, const save::Design& d) {
-  const auto special = [&](int n) { return designHasSpecial(d, n); };
+namespace {
+
+// Inline in both callers: combat asks for every ship in every round.
+[[gnu::always_inline]] inline combatBonuses designBonuses(Game& g, const save::Design& d) {
+  // The special bits are tested in one word, the computer's record read
+  // from the kept table.
+  std::uint64_t bits = 0;
+  for (std::size_t k = 0; k < d.Specials.size(); ++k)
+    bits |= static_cast<std::uint64_t>(d.Specials[k]) << (8 * k);
+  const auto special = [&](int n) { return (bits >> n & 1) != 0; };
   combatBonuses b;
   b.defense = static_cast<std::int16_t>(5 * (d.CombatSpeed + (special(2) ? 5 : 0)) +
                                         (special(17) ? 100 : 0) + (special(18) ? 50 : 0));
   b.evasion = static_cast<std::int16_t>((special(9) ? 70 : 0) + (special(17) ? 50 : 0) +
                                         (special(18) ? 25 : 0) + (special(21) ? 100 : 0) +
                                         (special(38) ? 130 : 0));
-  b.attack = static_cast<std::int16_t>(equipI16(g, kComputersTable, d.Computer, 16) +
-                                       (special(5) ? 50 : 0));
+  static_assert(kComputersTable.size >= 18);
+  const int computer =
+      inTable(g, kComputersTable, d.Computer) ? records(g, kComputersTable).i16(d.Computer, 16) : 0;
+  b.attack = static_cast<std::int16_t>(computer + (special(5) ? 50 : 0));
   return b;
 }
+
+}  // namespace
+
+combatBonuses designCombatBonuses(Game& g, const save::Design& d) { return designBonuses(g, d); }
 
 std::int16_t officerBonus(Game& g, int leader, int skillByte) {
   const Leader* l = g.state->leaderAt(leader);
@@ -249,7 +263,7 @@ std::int16_t officerBonus(Game& g, int leader, int skillByte) {
 
 combatBonuses getShipCombatBonuses(Game& g, int ship) {
   const Ship& sh = g.state->ship(ship);
-  combatBonuses b = designCombatBonuses(g, sh.Design);
+  combatBonuses b = designBonuses(g, sh.Design);
   const auto add = [](std::int16_t& v, int d) { v = static_cast<std::int16_t>(v + d); };
   if (sh.Officer >= 0) {
     const int f = officerBonus(g, sh.Officer, 0);
