@@ -141,6 +141,8 @@ bool allowedHost(const std::string& listening, const std::string& h) {
 
 }  // namespace
 
+ControlHooks controlHooks;
+
 // A browser names the page's site in Origin and the address it connected
 // to in Host; refusing foreign ones keeps web pages (and DNS rebinding)
 // from driving the game.
@@ -265,10 +267,20 @@ class Watchdog {
   Watchdog& operator=(const Watchdog&) = delete;
 
   // A handler runs for the peer: its time, waiting on the game too, is
-  // not counted.
-  void enter(const std::string& peer) {
+  // not counted. False when the peer's connection was closed (or is being
+  // closed: that happens under the same lock): the handler must not act,
+  // since its answer could never reach the client, which may send the
+  // request again.
+  bool enter(const std::string& peer) {
+    if (controlHooks.entering) controlHooks.entering();
     std::lock_guard lock(mu_);
+    if (auto c = cut_.find(peer); c != cut_.end()) {
+      if (c->second.open()) return false;
+      // That connection is gone; this one only reuses its address.
+      cut_.erase(c);
+    }
     ++inHandler_[peer].count;
+    return true;
   }
   void leave(const std::string& peer) {
     std::lock_guard lock(mu_);
@@ -286,6 +298,16 @@ class Watchdog {
   struct Conn {
     std::string peer;
     TimePoint seen;
+  };
+  // A connection closed by the watchdog, until the library lets go of its
+  // socket.
+  struct Cut {
+    int fd;
+    ino_t ino;
+    bool open() const {
+      struct stat st {};
+      return fstat(fd, &st) == 0 && st.st_ino == ino;
+    }
   };
 
   void wake() {
@@ -315,6 +337,7 @@ class Watchdog {
       if (none && !work_) {
         conns_.clear();
         inHandler_.clear();
+        cut_.clear();
         cond_.wait(lock, [&] { return stop_ || work_; });
         continue;
       }
@@ -346,23 +369,26 @@ class Watchdog {
     }
     std::vector<std::pair<TimePoint, ino_t>> slow;  // outside a handler since
     std::size_t queued = waiting();
-    {
-      std::lock_guard lock(mu_);
-      conns_ = std::move(current);
-      for (auto it = inHandler_.begin(); it != inHandler_.end();) {
-        bool gone = it->second.count == 0 &&
-                    std::none_of(conns_.begin(), conns_.end(),
-                                 [&](const auto& c) { return c.second.peer == it->first; });
-        it = gone ? inHandler_.erase(it) : std::next(it);
+    // Deciding and closing under one lock: a handler starting on a chosen
+    // connection in between would play its request and lose the answer.
+    std::lock_guard lock(mu_);
+    conns_ = std::move(current);
+    for (auto it = inHandler_.begin(); it != inHandler_.end();) {
+      bool gone = it->second.count == 0 &&
+                  std::none_of(conns_.begin(), conns_.end(),
+                               [&](const auto& c) { return c.second.peer == it->first; });
+      it = gone ? inHandler_.erase(it) : std::next(it);
+    }
+    // Kept until the library closes the socket, whatever the connection's
+    // state: until then a handler may still start on it.
+    std::erase_if(cut_, [](const auto& c) { return !c.second.open(); });
+    for (const auto& [ino, c] : conns_) {
+      TimePoint since = c.seen;
+      if (auto h = inHandler_.find(c.peer); h != inHandler_.end()) {
+        if (h->second.count > 0) continue;
+        since = std::max(since, h->second.since);
       }
-      for (const auto& [ino, c] : conns_) {
-        TimePoint since = c.seen;
-        if (auto h = inHandler_.find(c.peer); h != inHandler_.end()) {
-          if (h->second.count > 0) continue;
-          since = std::max(since, h->second.since);
-        }
-        slow.emplace_back(since, ino);
-      }
+      slow.emplace_back(since, ino);
     }
     std::sort(slow.begin(), slow.end());
     for (const auto& [since, ino] : slow) {
@@ -370,19 +396,23 @@ class Watchdog {
       const bool makeRoom = queued > 0 && now - since >= Grace;
       if (!over && !makeRoom) continue;
       if (!over) --queued;
-      cut(fds[ino], ino);
+      if (controlHooks.beforeCut) controlHooks.beforeCut();
+      if (cut(fds[ino], ino)) cut_.insert_or_assign(conns_[ino].peer, Cut{fds[ino], ino});
     }
   }
 
-  static void cut(int fd, ino_t ino) {
+  // True when the connection was closed (it was still the one checked).
+  static bool cut(int fd, ino_t ino) {
     int dup = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (dup < 0) return;
+    if (dup < 0) return false;
     struct stat st {};
-    if (fstat(dup, &st) == 0 && st.st_ino == ino) {
+    const bool same = fstat(dup, &st) == 0 && st.st_ino == ino;
+    if (same) {
       ::shutdown(dup, SHUT_RDWR);
       logOnce("control: a connection that took too long with its request was closed");
     }
     ::close(dup);
+    return same;
   }
 
   std::shared_ptr<PoolState> pool_;
@@ -393,6 +423,7 @@ class Watchdog {
   bool work_ = false;
   std::map<ino_t, Conn> conns_;
   std::map<std::string, Handler> inHandler_;
+  std::map<std::string, Cut> cut_;  // by peer
   std::thread thread_;
 };
 
@@ -410,20 +441,40 @@ struct ControlServer {
 
   ControlServer(System& s, ControlState& state) : sys(s), c(state) {}
 
-  // A handler at work: its time is the game's, not the client's.
+  // A handler at work: its time is the game's, not the client's. Not
+  // admitted when the watchdog closed its connection: the handler then
+  // leaves the game alone.
   struct InHandler {
     Watchdog* w;
     std::string peer;
+    bool admitted = true;
     InHandler(ControlServer& s, const httplib::Request& req)
         : w(s.watchdog.get()), peer(fmt::format("{}:{}", req.remote_addr, req.remote_port)) {
-      if (w) w->enter(peer);
+      if (w) admitted = w->enter(peer);
     }
     ~InHandler() {
-      if (w) w->leave(peer);
+      if (w && admitted) w->leave(peer);
+      if (controlHooks.handled) controlHooks.handled();
     }
     InHandler(const InHandler&) = delete;
     InHandler& operator=(const InHandler&) = delete;
   };
+
+  // The answer of a handler whose connection was closed: nobody reads it.
+  static void closedAnswer(httplib::Response& res) {
+    answer(res, 503, "the connection took too long and was closed");
+    res.set_header("Connection", "close");
+  }
+
+  // A route's handler, run only while its connection stays open.
+  template <class F>
+  httplib::Server::Handler handled(F f) {
+    return [this, f = std::move(f)](const httplib::Request& req, httplib::Response& res) {
+      InHandler handling(*this, req);
+      if (!handling.admitted) return closedAnswer(res);
+      f(req, res);
+    };
+  }
 
   std::optional<std::string> refusal(const httplib::Request& req) const {
     std::optional<std::string> origin;
@@ -535,16 +586,14 @@ struct ControlServer {
   void routes() {
     using httplib::Request;
     using httplib::Response;
-    server.Post("/move", [this](const Request& req, Response& res) {
-      InHandler handling(*this, req);
+    server.Post("/move", handled([this](const Request& req, Response& res) {
       int x, y;
       if (!smallForm(req, res) || !coords(req, res, {{"x", &x}, {"y", &y}})) return;
       std::vector<GestureStep> steps;
       glide(steps, x, y, 0);
       enqueue(std::move(steps), res);
-    });
-    server.Post("/click", [this](const Request& req, Response& res) {
-      InHandler handling(*this, req);
+    }));
+    server.Post("/click", handled([this](const Request& req, Response& res) {
       int x, y;
       if (!smallForm(req, res) || !coords(req, res, {{"x", &x}, {"y", &y}})) return;
       std::vector<GestureStep> steps;
@@ -553,9 +602,8 @@ struct ControlServer {
       hold(steps, x, y, button(req), 12);
       hold(steps, x, y, 0, 1);
       enqueue(std::move(steps), res);
-    });
-    server.Post("/drag", [this](const Request& req, Response& res) {
-      InHandler handling(*this, req);
+    }));
+    server.Post("/drag", handled([this](const Request& req, Response& res) {
       int x, y, tox, toy;
       if (!smallForm(req, res) ||
           !coords(req, res, {{"x", &x}, {"y", &y}, {"tox", &tox}, {"toy", &toy}})) {
@@ -568,9 +616,8 @@ struct ControlServer {
       hold(steps, tox, toy, ButtonLeft, 12);
       hold(steps, tox, toy, 0, 12);
       enqueue(std::move(steps), res);
-    });
-    server.Post("/press", [this](const Request& req, Response& res) {
-      InHandler handling(*this, req);
+    }));
+    server.Post("/press", handled([this](const Request& req, Response& res) {
       int x, y;
       if (!smallForm(req, res) || !coords(req, res, {{"x", &x}, {"y", &y}})) return;
       int held = pointer().Buttons;
@@ -578,26 +625,23 @@ struct ControlServer {
       glide(steps, x, y, held);
       hold(steps, x, y, held | button(req), 12);
       enqueue(std::move(steps), res);
-    });
-    server.Post("/release", [this](const Request& req, Response& res) {
-      InHandler handling(*this, req);
+    }));
+    server.Post("/release", handled([this](const Request& req, Response& res) {
       if (!smallForm(req, res)) return;
       MouseState m = pointer();
       std::vector<GestureStep> steps;
       hold(steps, m.X, m.Y, 0, 12);
       enqueue(std::move(steps), res);
-    });
-    server.Post("/key", [this](const Request& req, Response& res) {
-      InHandler handling(*this, req);
+    }));
+    server.Post("/key", handled([this](const Request& req, Response& res) {
       if (!smallForm(req, res)) return;
       auto keys = ParseKeys(req.get_param_value("name"));
       if (!keys) return answer(res, 400, keys.error().text());
       std::vector<GestureStep> steps;
       keySteps(steps, std::move(*keys));
       enqueue(std::move(steps), res);
-    });
-    server.Post("/text", [this](const Request& req, Response& res) {
-      InHandler handling(*this, req);
+    }));
+    server.Post("/text", handled([this](const Request& req, Response& res) {
       if (!smallForm(req, res)) return;
       std::string s = req.get_param_value("s");
       std::vector<GestureStep> steps;
@@ -613,26 +657,22 @@ struct ControlServer {
         keySteps(steps, std::move(keys));
       }
       enqueue(std::move(steps), res);
-    });
-    server.Post("/paste", [this](const Request& req, Response& res) {
-      InHandler handling(*this, req);
+    }));
+    server.Post("/paste", handled([this](const Request& req, Response& res) {
       if (!smallForm(req, res)) return;
       std::vector<GestureStep> steps;
       steps.push_back({0, 0, 0, Key{.Paste = req.get_param_value("s")}});
       enqueue(std::move(steps), res);
-    });
-    server.Get("/state", [this](const Request& req, Response& res) {
-      InHandler handling(*this, req);
+    }));
+    server.Get("/state", handled([this](const Request&, Response& res) {
       state(res);
-    });
-    server.Get("/fields", [this](const Request& req, Response& res) {
-      InHandler handling(*this, req);
+    }));
+    server.Get("/fields", handled([this](const Request&, Response& res) {
       fields(res);
-    });
-    server.Get("/screen.png", [this](const Request& req, Response& res) {
-      InHandler handling(*this, req);
+    }));
+    server.Get("/screen.png", handled([this](const Request&, Response& res) {
       screen(res);
-    });
+    }));
     server.Post("/act", [this](const Request& req, Response& res,
                                const httplib::ContentReader& read) { act(req, res, read); });
     // Unknown paths and methods: an empty body is filled in here; answers
@@ -711,6 +751,7 @@ struct ControlServer {
     // The body is read before the one act's turn is taken: a slow sender
     // holds no other act up.
     InHandler handling(*this, req);
+    if (!handling.admitted) return closedAnswer(res);
     std::lock_guard actLock(actMu);
     auto slot = std::make_shared<ActSlot>();
     std::unique_lock lock(sys.mu_);

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -87,6 +88,18 @@ struct ControlState {
 std::optional<std::string> controlRefusal(const std::string& listening, int port,
                                           const std::string& hostHeader,
                                           const std::optional<std::string>& origin);
+
+// Points where a test may hold the server's threads to force an order of
+// events; empty in the program. Set them only while no server runs.
+struct ControlHooks {
+  // The watchdog chose a connection to close and has not closed it yet.
+  std::function<void()> beforeCut;
+  // A handler is about to ask the watchdog whether it may act.
+  std::function<void()> entering;
+  // A handler returned (after acting or after being refused).
+  std::function<void()> handled;
+};
+extern ControlHooks controlHooks;
 
 // Stops the server and releases every waiting handler; the System calls it
 // before it goes away.

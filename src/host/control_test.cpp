@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -483,6 +484,76 @@ TEST(Control, WorkArrivingAfterTheRunFellAsleepIsPlayed) {
     EXPECT_TRUE(got.starts_with("HTTP/1.1 200 ")) << k.path << ": " << got;
     EXPECT_TRUE(got.ends_with(k.answer)) << k.path << ": " << got;
   }
+}
+
+// The watchdog holds on between choosing a slow connection and closing it
+// while that connection's request arrives whole and its handler starts: the
+// handler must leave the game alone, since its answer is lost with the
+// connection and a client would send the click again.
+TEST(Control, AHandlerStartingAsItsConnectionIsClosedPlaysNothing) {
+  struct Order {
+    std::mutex mu;
+    std::condition_variable cond;
+    bool chosen = false, entering = false, cut = false, handled = false;
+    void set(bool Order::*flag) {
+      {
+        std::lock_guard lock(mu);
+        this->*flag = true;
+      }
+      cond.notify_all();
+    }
+    bool await(bool Order::*flag) {
+      std::unique_lock lock(mu);
+      return cond.wait_for(lock, 60s, [&] { return this->*flag; });
+    }
+  } order;
+  controlHooks.beforeCut = [&] {
+    order.set(&Order::chosen);
+    order.await(&Order::cut);
+  };
+  controlHooks.entering = [&] { order.set(&Order::entering); };
+  controlHooks.handled = [&] { order.set(&Order::handled); };
+  struct Unhook {
+    ~Unhook() { controlHooks = {}; }
+  } unhook;
+  LiveRun run;
+  struct Release {
+    Order& o;
+    ~Release() { o.set(&Order::cut); }  // never leave the watchdog held
+  } release{order};
+  RawConnection raw(run.port());
+  ASSERT_TRUE(raw.connected());
+  const std::string body = "x=100&y=50";
+  raw.send(fmt::format("POST /click HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: {}\r\n"
+                       "Content-Length: {}\r\nX-Slow: ",
+                       Form, body.size()));
+  // A header that never ends, a byte at a time well within the read
+  // time-out, until the watchdog finds the connection slow.
+  for (int i = 0; i < 600; ++i) {
+    std::unique_lock lock(order.mu);
+    if (order.cond.wait_for(lock, 100ms, [&] { return order.chosen; })) break;
+    lock.unlock();
+    ASSERT_TRUE(raw.drip('a')) << "the server closed the connection before the watchdog chose it";
+  }
+  ASSERT_TRUE(order.await(&Order::chosen));
+  raw.send("\r\n\r\n" + body);
+  ASSERT_TRUE(order.await(&Order::entering));
+  order.set(&Order::cut);
+  ASSERT_TRUE(order.await(&Order::handled));
+  EXPECT_EQ(raw.answer(), "");
+  for (const Seen& f : run.log()) ASSERT_FALSE(f.pressed) << "the lost click was played";
+  // The server goes on serving other connections.
+  auto c = client(run.port());
+  auto r = c.Post("/click", "x=200&y=100", Form);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  int presses = 0;
+  for (const Seen& f : run.log()) {
+    if (!f.pressed) continue;
+    ++presses;
+    EXPECT_EQ(f.mouse, (MouseState{200, 100, ButtonLeft}));
+  }
+  EXPECT_GT(presses, 0);
 }
 
 TEST(Control, PostWithoutALengthIsRefused) {
