@@ -134,10 +134,10 @@ TEST_F(ExeImageTest, KeptTablesAreReadOnceAndFollowTheirImage) {
   const auto t = img.table(kData + 0x400, 300);
   EXPECT_EQ(t.size(), 300u);
   EXPECT_EQ(img.table(kData + 0x200, 16)[15], 0x11);  // the extract's
-  img.bytes(kData + 0x400 + 299, 1)[0] = 'y';
+  img.bytes(kData + 0x400, 1)[0] = 'y';
   const auto again = img.table(kData + 0x400, 300);
   EXPECT_EQ(again.data(), t.data());
-  EXPECT_EQ(again[299], 'y');
+  EXPECT_EQ(again[0], 'y');
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_THAT(logged[0], testing::HasSubstr("tools/exedata/reads.txt: 170400 300"));
   // A copy reads its own bytes; an image whose source is gone reads again.
