@@ -1,7 +1,9 @@
 // The equipment queries that combat and the computer players call in their
 // loops, read through the classic data image, against the same scans over
 // copies of the tables; fails when either query takes three times its copy's
-// time or more.
+// time or more. Every round hides its inputs from the optimiser (both sides
+// alike), so a copied scan is done each round instead of once before the
+// loop.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -102,16 +104,32 @@ int main(int argc, char** argv) {
   const game::Ship& s = g.state->Ships[0];
   int sink = 0;
   const double weapon = millis([&] {
-    for (int i = 0; i < kRounds; ++i) sink += game::bestWeapon(g, 0, 3, kBeams);
+    for (int i = 0; i < kRounds; ++i) {
+      int player = 0;
+      benchmark::DoNotOptimize(player);
+      sink += game::bestWeapon(g, player, 3, kBeams);
+    }
   });
   const double weaponCopy = millis([&] {
-    for (int i = 0; i < kRounds; ++i) sink += copiedBestWeapon(copies, p);
+    for (int i = 0; i < kRounds; ++i) {
+      const game::Player* player = &p;
+      benchmark::DoNotOptimize(player);
+      sink += copiedBestWeapon(copies, *player);
+    }
   });
   const double bonus = millis([&] {
-    for (int i = 0; i < kRounds; ++i) sink += game::getShipCombatBonuses(g, 0).attack;
+    for (int i = 0; i < kRounds; ++i) {
+      int ship = 0;
+      benchmark::DoNotOptimize(ship);
+      sink += game::getShipCombatBonuses(g, ship).attack;
+    }
   });
   const double bonusCopy = millis([&] {
-    for (int i = 0; i < kRounds; ++i) sink += copiedBonuses(copies, s);
+    for (int i = 0; i < kRounds; ++i) {
+      const game::Ship* ship = &s;
+      benchmark::DoNotOptimize(ship);
+      sink += copiedBonuses(copies, *ship);
+    }
   });
   benchmark::DoNotOptimize(sink);
   std::printf("bestWeapon %.3f ms, copied %.3f ms; getShipCombatBonuses %.3f ms, copied %.3f ms\n",

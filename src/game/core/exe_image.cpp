@@ -63,14 +63,7 @@ std::span<std::uint8_t> exeImage::at(std::uint32_t a) {
   return std::span<std::uint8_t>(ranges[i]).subspan(off);
 }
 
-std::span<std::uint8_t> exeImage::bytes(std::uint32_t a, std::size_t n) {
-  // Without an extract the tables come from the executable in hot loops:
-  // an address it served and reported before needs no search.
-  if (starts.empty() && orig) {
-    const std::uint32_t k = a - orig->Base;
-    if (k < missed.size() && k < orig->Data.size() && orig->Data.size() - k >= n && missed[k])
-      return {orig->Data.data() + k, n};
-  }
+std::span<std::uint8_t> exeImage::fetch(std::uint32_t a, std::size_t n) {
   if (auto s = at(a); s.size() >= n) return s.first(n);
   if (orig) {
     if (auto s = orig->At(a); s && s->size() >= n) {
@@ -80,6 +73,12 @@ std::span<std::uint8_t> exeImage::bytes(std::uint32_t a, std::size_t n) {
   }
   throw Fatal(
       fmt::format("exe data: {} bytes at {:#x} are not in exedata.bin (tools/exedata)", n, a));
+}
+
+std::span<std::uint8_t> exeImage::keep(std::uint32_t a, std::size_t n) {
+  const auto b = bytes(a, n);
+  kept.slots[KeptTables::slot(a)] = {a, b, origData(), ranges.data()};
+  return b;
 }
 
 std::string exeImage::cstring(std::uint32_t a) {

@@ -6,6 +6,7 @@
 // relocated at start; each address that only the executable served is
 // logged once, naming the line to add to tools/exedata/reads.txt.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -35,6 +36,28 @@ struct RunOnce {
   }
 };
 
+// Tables read whole once, by address, direct-mapped. Each entry names the
+// sources it was read from, so an image whose sources are replaced reads
+// again; a copied or moved image starts empty.
+struct KeptTables {
+  struct Entry {
+    std::uint32_t address = 0;
+    std::span<std::uint8_t> bytes;
+    const void* orig = nullptr;
+    const void* ranges = nullptr;
+  };
+  static constexpr std::size_t kSlots = 64;
+  std::array<Entry, kSlots> slots{};
+
+  KeptTables() = default;
+  KeptTables(const KeptTables&) {}
+  KeptTables& operator=(const KeptTables&) {
+    slots = {};
+    return *this;
+  }
+  static std::size_t slot(std::uint32_t a) { return (a >> 2) % kSlots; }
+};
+
 struct exeImage {
   std::vector<std::uint32_t> starts;  // ascending
   std::vector<Bytes> ranges;          // parallel to starts
@@ -46,13 +69,32 @@ struct exeImage {
   std::vector<bool> missed;
   std::unordered_set<std::uint32_t> missedSlots;
   RunOnce techOnce;
+  KeptTables kept;
 
   // The extract's bytes from a to the end of the range that holds it;
   // empty when no range holds a.
   std::span<std::uint8_t> at(std::uint32_t a);
   // Exactly n bytes at a, writable: writes are seen by later reads that the
   // same source serves. A read neither source holds ends the run (Fatal).
-  std::span<std::uint8_t> bytes(std::uint32_t a, std::size_t n);
+  std::span<std::uint8_t> bytes(std::uint32_t a, std::size_t n) {
+    // Without an extract the tables come from the executable in hot loops:
+    // an address it served and reported before needs no search.
+    if (starts.empty() && orig) {
+      const std::uint32_t k = a - orig->Base;
+      if (k < missed.size() && k < orig->Data.size() && orig->Data.size() - k >= n && missed[k])
+        return {orig->Data.data() + k, n};
+    }
+    return fetch(a, n);
+  }
+  // Exactly n bytes at a as bytes() serves them (and logs them, once),
+  // read once and kept: for tables that rules scan in their loops. Writes
+  // through either are seen by both.
+  std::span<std::uint8_t> table(std::uint32_t a, std::size_t n) {
+    const KeptTables::Entry& k = kept.slots[KeptTables::slot(a)];
+    if (k.address == a && k.bytes.size() == n && k.orig == origData() && k.ranges == ranges.data())
+      return k.bytes;
+    return keep(a, n);
+  }
   // The zero-terminated text at a, without its terminator; Fatal when
   // neither source holds it.
   std::string cstring(std::uint32_t a);
@@ -65,6 +107,12 @@ struct exeImage {
   // paired as tools/exedata pairs it with the first E string of equal text
   // (else the text itself), reported once.
   Result<std::string> slotText(std::uint32_t a, std::span<const std::string> eStrings);
+
+  // bytes() past its shortcut.
+  std::span<std::uint8_t> fetch(std::uint32_t a, std::size_t n);
+  // table()'s read on a miss.
+  std::span<std::uint8_t> keep(std::uint32_t a, std::size_t n);
+  const void* origData() const { return orig ? orig->Data.data() : nullptr; }
 
   // Little-endian numbers at a, through bytes().
   std::uint8_t u8(std::uint32_t a) { return bytes(a, 1)[0]; }

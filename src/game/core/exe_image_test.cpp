@@ -129,6 +129,24 @@ TEST_F(ExeImageTest, WritesAreSeenByLaterReads) {
   EXPECT_EQ(runs, 1);
 }
 
+TEST_F(ExeImageTest, KeptTablesAreReadOnceAndFollowTheirImage) {
+  exeImage img = make(exe);
+  const auto t = img.table(kData + 0x400, 300);
+  EXPECT_EQ(t.size(), 300u);
+  EXPECT_EQ(img.table(kData + 0x200, 16)[15], 0x11);  // the extract's
+  img.bytes(kData + 0x400, 1)[0] = 'y';
+  const auto again = img.table(kData + 0x400, 300);
+  EXPECT_EQ(again.data(), t.data());
+  EXPECT_EQ(again[0], 'y');
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_THAT(logged[0], testing::HasSubstr("tools/exedata/reads.txt: 170400 300"));
+  // A copy reads its own bytes; an image whose source is gone reads again.
+  exeImage copy = img;
+  EXPECT_EQ(copy.table(kData + 0x400, 300).data(), copy.bytes(kData + 0x400, 1).data());
+  img.orig.reset();
+  EXPECT_THROW(img.table(kData + 0x400, 300), Fatal);
+}
+
 TEST_F(ExeImageTest, SlotsFallBackToTheExecutableLikeTheExtractBuilder) {
   const std::vector<std::string> texts{"t0", "SAVE%d.GAM", "SAVE%d.GAM"};
   exeImage img = make(exe);

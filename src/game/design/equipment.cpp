@@ -27,13 +27,14 @@ bool knows(const Player& p, int app) {
          p.AppStatus[static_cast<std::size_t>(app)] == 3;
 }
 
-// Records 0..n-1 of a table in one read: the queries below scan them in
-// the loops of combat and of the computer players.
+// A table's records, read whole once per image: the queries below scan
+// them in the loops of combat and of the computer players.
 struct records {
   std::span<const std::uint8_t> bytes;
   std::uint32_t size;
-  records(Game& g, const equipTable& t, int n)
-      : bytes(g.exe->bytes(t.address, static_cast<std::size_t>(n) * t.size)), size(t.size) {}
+  records(Game& g, const equipTable& t)
+      : bytes(g.exe->table(t.address, static_cast<std::size_t>(t.records) * t.size)),
+        size(t.size) {}
   const std::uint8_t* at(int i, std::uint32_t offset) const {
     return bytes.data() + static_cast<std::size_t>(i) * size + offset;
   }
@@ -41,6 +42,10 @@ struct records {
     return static_cast<std::int16_t>(base::loadU16(at(i, offset)));
   }
   std::uint8_t u8(int i, std::uint32_t offset) const { return *at(i, offset); }
+  // Whether n bytes at a field of record i lie within the table.
+  bool holds(int i, std::uint32_t offset, std::size_t n) const {
+    return static_cast<std::size_t>(i) * size + offset + n <= bytes.size();
+  }
 };
 
 // The highest item 1..last of a table whose application the empire knows;
@@ -48,31 +53,46 @@ struct records {
 int bestKnown(Game& g, int owner, const equipTable& t, int last) {
   const Player* p = g.state->playerAt(owner);
   if (!p) return 0;
-  const records r(g, t, last + 1);
+  const records r(g, t);
   for (int i = last; i >= 1; --i) {
     if (knows(*p, r.i16(i, 2))) return i;
   }
   return 0;
 }
 
+[[gnu::noinline]] void logOutside(Game& g, const equipTable& t, int i) {
+  logOnce(g, fmt::format("{}: {} {} out of range; a zeroed record", t.routine, t.name, i));
+}
+
+// Whether record i is in the table; logs once when it is not. Combat asks
+// this in its inner loops, so the log stays out of line.
+bool inTable(Game& g, const equipTable& t, int i) {
+  if (i >= 0 && i < t.records) return true;
+  logOutside(g, t, i);
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> equipRecord(Game& g, const equipTable& t, int i) {
-  if (i < 0 || i >= t.records) {
-    logOnce(g, fmt::format("{}: {} {} out of range; a zeroed record", t.routine, t.name, i));
-    return std::nullopt;
-  }
+  if (!inTable(g, t, i)) return std::nullopt;
   return t.address + static_cast<std::uint32_t>(i) * t.size;
 }
 
+// A field past the last record's end reads on into the image, as the
+// classic accessors do.
 std::int16_t equipI16(Game& g, const equipTable& t, int i, std::uint32_t offset) {
-  const auto rec = equipRecord(g, t, i);
-  return rec ? g.exe->i16(*rec + offset) : 0;
+  if (!inTable(g, t, i)) return 0;
+  const records r(g, t);
+  if (r.holds(i, offset, 2)) return r.i16(i, offset);
+  return g.exe->i16(t.address + static_cast<std::uint32_t>(i) * t.size + offset);
 }
 
 std::uint8_t equipU8(Game& g, const equipTable& t, int i, std::uint32_t offset) {
-  const auto rec = equipRecord(g, t, i);
-  return rec ? g.exe->u8(*rec + offset) : 0;
+  if (!inTable(g, t, i)) return 0;
+  const records r(g, t);
+  if (r.holds(i, offset, 1)) return r.u8(i, offset);
+  return g.exe->u8(t.address + static_cast<std::uint32_t>(i) * t.size + offset);
 }
 
 int bestWarpDrive(Game& g, int owner) {
@@ -119,7 +139,7 @@ int bestWeapon(Game& g, int player, int fallback, std::span<const int> kinds) {
   if (p == nullptr) return fallback;
   int best = fallback;
   int rating = 0;
-  const records r(g, kWeaponsTable, 40);
+  const records r(g, kWeaponsTable);
   for (int w = 0; w < 40; ++w) {
     if (!knows(*p, r.i16(w, kWpnApplication - 8))) continue;
     if (std::ranges::find(kinds, static_cast<int>(r.u8(w, kWpnKind - 8))) == kinds.end()) continue;
@@ -135,7 +155,7 @@ int bestStratSpecialWeapon(Game& g, int empire, int size) {
   const auto hull = static_cast<std::int16_t>(size);
   int best = 0;
   int rating = 0;
-  const records table(g, kWeaponsTable, 40);
+  const records table(g, kWeaponsTable);
   for (int w = 0; w < 40; ++w) {
     if ((w == 37 && hull <= 3) || (w == 38 && hull <= 4)) continue;
     if (!knows(*p, table.i16(w, kWpnApplication - 8))) continue;
@@ -152,7 +172,7 @@ int bestSpecial(Game& g, int player, std::span<const int> kinds) {
   if (p == nullptr) return 0;
   int best = 0;
   int rating = 0;
-  const records table(g, kSpecialsTable, 39);
+  const records table(g, kSpecialsTable);
   for (int s = 0; s <= 38; ++s) {
     if (!knows(*p, table.i16(s, 2))) continue;
     if (std::ranges::find(kinds, static_cast<int>(table.u8(s, 40))) == kinds.end()) continue;
@@ -169,9 +189,8 @@ int ftlSpeed(Game& g, int owner, int drive) {
     logOnce(g, fmt::format("Ftl_Speed_: owner {} out of range; 0", owner));
     return 0;
   }
-  const auto rec = equipRecord(g, kDrivesTable, drive);
-  if (!rec) return 0;
-  int speed = g.exe->i16(*rec + 40);
+  if (!equipRecord(g, kDrivesTable, drive)) return 0;
+  int speed = equipI16(g, kDrivesTable, drive, 40);
   if (p->Picks[29] != 0) speed += 2;
   return speed;
 }
@@ -180,12 +199,12 @@ int bestShipFuel(Game& g, int player) {
   if (player >= kMaxPlayers) return 5;
   const Player* p = g.state->playerAt(player);
   if (p == nullptr) return 0;
-  int range = g.exe->i16(kFuelTable.address + 2);
+  const records table(g, kFuelTable);
+  int range = table.i16(0, 2);
   int best = 0;
   for (int r = 0; r < kFuelTable.records; ++r) {
-    const std::uint32_t rec = kFuelTable.address + kFuelTable.size * static_cast<std::uint32_t>(r);
-    const int here = g.exe->i16(rec + 2);
-    if (knows(*p, g.exe->i16(rec)) && here > range) range = here, best = r;
+    const int here = table.i16(r, 2);
+    if (knows(*p, table.i16(r, 0)) && here > range) range = here, best = r;
   }
   return best;
 }
@@ -203,18 +222,32 @@ bool designHasSpecial(const save::Design& d, int n) {
   return (d.Specials[static_cast<std::size_t>(n / 8)] >> (n % 8) & 1) != 0;
 }
 
-combatBonuses designCombatBonuses(Game& g, const save::Design& d) {
-  const auto special = [&](int n) { return designHasSpecial(d, n); };
+namespace {
+
+// Inline in both callers: combat asks for every ship in every round.
+[[gnu::always_inline]] inline combatBonuses designBonuses(Game& g, const save::Design& d) {
+  // The special bits are tested in one word, the computer's record read
+  // from the kept table.
+  std::uint64_t bits = 0;
+  for (std::size_t k = 0; k < d.Specials.size(); ++k)
+    bits |= static_cast<std::uint64_t>(d.Specials[k]) << (8 * k);
+  const auto special = [&](int n) { return (bits >> n & 1) != 0; };
   combatBonuses b;
   b.defense = static_cast<std::int16_t>(5 * (d.CombatSpeed + (special(2) ? 5 : 0)) +
                                         (special(17) ? 100 : 0) + (special(18) ? 50 : 0));
   b.evasion = static_cast<std::int16_t>((special(9) ? 70 : 0) + (special(17) ? 50 : 0) +
                                         (special(18) ? 25 : 0) + (special(21) ? 100 : 0) +
                                         (special(38) ? 130 : 0));
-  b.attack = static_cast<std::int16_t>(equipI16(g, kComputersTable, d.Computer, 16) +
-                                       (special(5) ? 50 : 0));
+  static_assert(kComputersTable.size >= 18);
+  const int computer =
+      inTable(g, kComputersTable, d.Computer) ? records(g, kComputersTable).i16(d.Computer, 16) : 0;
+  b.attack = static_cast<std::int16_t>(computer + (special(5) ? 50 : 0));
   return b;
 }
+
+}  // namespace
+
+combatBonuses designCombatBonuses(Game& g, const save::Design& d) { return designBonuses(g, d); }
 
 std::int16_t officerBonus(Game& g, int leader, int skillByte) {
   const Leader* l = g.state->leaderAt(leader);
@@ -230,7 +263,7 @@ std::int16_t officerBonus(Game& g, int leader, int skillByte) {
 
 combatBonuses getShipCombatBonuses(Game& g, int ship) {
   const Ship& sh = g.state->ship(ship);
-  combatBonuses b = designCombatBonuses(g, sh.Design);
+  combatBonuses b = designBonuses(g, sh.Design);
   const auto add = [](std::int16_t& v, int d) { v = static_cast<std::int16_t>(v + d); };
   if (sh.Officer >= 0) {
     const int f = officerBonus(g, sh.Officer, 0);
@@ -238,10 +271,14 @@ combatBonuses getShipCombatBonuses(Game& g, int ship) {
     add(b.evasion, f / 2);
     add(b.attack, officerBonus(g, sh.Officer, 1));
   }
-  const int crewDefense = equipI16(g, kCrewTable, sh.CrewLevel, 4);
+  // Both crew fields fall inside the record: one check, one table look-up.
+  static_assert(kCrewTable.size >= 6);
+  const bool trained = inTable(g, kCrewTable, sh.CrewLevel);
+  const records crew(g, kCrewTable);
+  const int crewDefense = trained ? crew.i16(sh.CrewLevel, 4) : 0;
   add(b.defense, crewDefense);
   add(b.evasion, crewDefense / 2);
-  add(b.attack, equipI16(g, kCrewTable, sh.CrewLevel, 2));
+  add(b.attack, trained ? crew.i16(sh.CrewLevel, 2) : 0);
   if (sh.Owner >= kMaxPlayers || sh.Owner < 0) return b;
   const Player& p = g.state->player(sh.Owner);
   add(b.defense, p.Picks[6] + (p.Picks[29] != 0 ? 20 : 0));
