@@ -25,7 +25,7 @@ constexpr std::uint32_t kPointDefenseLevel = 0x17FD32;
 constexpr std::uint32_t kPlanetaryShields = 0x5EAE1;  // 4 x 16-bit
 constexpr std::uint32_t kMaxStrength = 64000;
 
-bool strategic(const Game& g) { return g.settings.Data[216] != 0; }
+bool aistrengthStrategic(const Game& g) { return g.settings.Data[216] != 0; }
 
 int aistrengthDamage(Game& g, int weapon) { return wpnI16(g, weapon, 22); }
 int kind(Game& g, int weapon) { return wpnU8(g, weapon, 12); }
@@ -103,7 +103,7 @@ shipStrengthParts prepareShipStrength(Game& g, int ship) {
   if (sh == nullptr) return r;
   r.valid = true;
   const int o = sh->Owner;
-  r.strategic = strategic(g);
+  r.strategic = aistrengthStrategic(g);
   if (r.strategic) {
     r.attack =
         g.exe->i16(kAistrengthComputerAttack + 22u * static_cast<unsigned>(bestComputer(g, o)));
