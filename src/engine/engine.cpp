@@ -45,12 +45,12 @@ Result<void> TogglePages(Engine& e) {
   bool latest = fps > 0 && !e.Sys->Virtual();
   ZelUpdate(e);
   if (e.DrawFields && e.f.drawFieldsEnabled) {
-    uint8_t* was = e.V.Current;
+    const bool back = e.V.OnBackPage();
     e.V.SetPageOff();
     auto r = e.DrawFields();
     // Kept for the next input poll, which hands it to the screen.
     if (!r && !e.f.drawErr) e.f.drawErr = r.error();
-    e.V.Current = was;
+    if (back) e.V.SetPageBack();
   }
   host::MouseState m = e.Sys->Mouse();
   e.V.flip(m.X, m.Y);
@@ -144,8 +144,7 @@ Result<void> draw(Engine& e, int64_t x, int64_t y, gfx::Picture& pic, bool noGla
   auto drawn = (pic.Mask & gfx::kGlass)
                    ? pic.DrawGlassAt(currentPage(e), kPageWidth, static_cast<int>(x),
                                      static_cast<int>(y), pic.CurrentFrame, e.glass.tables, noGlass)
-                   : pic.DrawAt(currentPage(e), kPageWidth, static_cast<int>(x),
-                                static_cast<int>(y), pic.CurrentFrame);
+                   : drawAtOnPage(e, x, y, pic, pic.CurrentFrame);
   if (!drawn) return drawn;
   if (background && v.marking()) v.AddSquare(0, 0, kPageWidth - 1, kPageHeight - 1);
   gfx::advanceFrame(pic);
@@ -168,6 +167,17 @@ Result<void> drawClipped(Engine& e, int64_t x, int64_t y, gfx::Picture& pic) {
   if (!drawn) return drawn;
   gfx::advanceFrame(pic);
   return {};
+}
+
+Result<void> drawAtOnPage(Engine& e, int64_t x, int64_t y, const gfx::Picture& pic, int frame) {
+  if (pic.Kind() == gfx::Kind::Background) {
+    Video::Repaint r = e.V.RepaintCurrent();
+    if (!r.under.empty()) {
+      return pic.DrawBackgroundOver(gfx::Pixels8(r.page, kPageSize), r.under.data(), frame);
+    }
+    return pic.DrawAt(gfx::Pixels8(r.page, kPageSize), kPageWidth, 0, 0, frame);
+  }
+  return pic.DrawAt(currentPage(e), kPageWidth, static_cast<int>(x), static_cast<int>(y), frame);
 }
 
 gfx::Picture* AnimationHeader(Engine& e) { return e.header; }

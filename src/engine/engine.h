@@ -126,7 +126,10 @@ Result<void> drawClipped(Engine& e, int64_t x, int64_t y, gfx::Picture& pic);
 gfx::Picture* AnimationHeader(Engine& e);
 
 // The current page as a drawing target of the picture routines.
-inline gfx::Pixels8 currentPage(Engine& e) { return gfx::Pixels8(e.V.Current, kPageSize); }
+inline gfx::Pixels8 currentPage(Engine& e) { return gfx::Pixels8(e.V.Current(), kPageSize); }
+// A picture's frame on the current page, unclipped (DrawAt); a background
+// over a page another holder shares copies only what it leaves.
+Result<void> drawAtOnPage(Engine& e, int64_t x, int64_t y, const gfx::Picture& pic, int frame);
 
 // Ticks that a host duration covers.
 inline int64_t ticksOf(int64_t ns) { return ns / kTickNs; }

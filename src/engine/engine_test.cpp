@@ -103,11 +103,11 @@ TEST(Draw, GlassColoursMapThroughTheTables) {
   Engine& e = *o.e;
   e.glass.tables[15][7] = 42;
   auto glass = picture(testkit::bitmapPicture(2, 1, {Bytes{255, 3}}, gfx::kGlass));
-  e.V.Off[0] = 7;
+  e.V.EditOff()[0] = 7;
   ASSERT_TRUE(Draw(e, 0, 0, glass));
   EXPECT_EQ(e.V.Off[0], 42);
   EXPECT_EQ(e.V.Off[1], 3);
-  e.V.Off[0] = 7;
+  e.V.EditOff()[0] = 7;
   ASSERT_TRUE(DrawNoGlass(e, 0, 0, glass));
   EXPECT_EQ(e.V.Off[0], 7);
 }
@@ -130,15 +130,15 @@ TEST(TogglePages, DrawsFieldsOnTheOffPageAndHandsTheFrameOver) {
   auto r = runHeadless([&](Engine& e) -> Result<void> {
     e.V.Palette[1] = Color{1, 63, 32, 1};
     e.DrawFields = [&]() -> Result<void> {
-      EXPECT_EQ(e.V.Current, e.V.Off.data());
-      e.V.Off[5] = 1;
+      EXPECT_FALSE(e.V.OnBackPage());
+      e.V.EditOff()[5] = 1;
       return fail("field art missing");
     };
     e.OnToggle = [&] { ++toggles; };
     e.V.SetPageBack();
     if (auto t = TogglePages(e); !t) return t;
     EXPECT_EQ(e.V.Screen[5], 1);
-    EXPECT_EQ(e.V.Current, e.V.Off.data());  // flip always ends on the off page
+    EXPECT_FALSE(e.V.OnBackPage());  // flip always ends on the off page
     EXPECT_EQ(e.page.Palette[1], (gfx::Color{255, 130, 4, 255}));
     EXPECT_EQ(e.page.Cursor.size(), 0u);  // no cursor images loaded
     EXPECT_TRUE(e.f.drawErr);
@@ -225,7 +225,7 @@ TEST(TogglePages, HeadlessScreenshotShowsTheComposedPage) {
 TEST(TogglePages, EverySavedFrameIsTheFrameDrawn) {
   testkit::TempDir dir("engine_frames");
   host::Options opts;
-  constexpr int kFrames = 4;
+  constexpr int kFrames = 5;
   for (int k = 1; k <= kFrames; ++k) opts.ShotsAt[k] = (dir / fmt::format("{}.png", k)).string();
   std::vector<std::vector<uint8_t>> want;
   auto r = runHeadless(
@@ -238,16 +238,30 @@ TEST(TogglePages, EverySavedFrameIsTheFrameDrawn) {
           return {};
         };
         e.V.Fill(0, 0, 639, 479, 5);
-        if (auto t = toggle(e.V.Off); !t) return t;
+        if (auto t = toggle(e.V.Off.bytes()); !t) return t;
         e.V.Fill(0, 0, 639, 239, 6);
-        if (auto t = toggle(e.V.Off); !t) return t;
+        if (auto t = toggle(e.V.Off.bytes()); !t) return t;
+        // A background with gaps over the page the host now holds: the
+        // frame before shows through wherever it leaves the page.
+        Bytes art(kPageSize, 0);
+        std::fill(art.begin() + 50 * kPageWidth, art.begin() + 100 * kPageWidth, 3);
+        for (int y = 300; y <= 310; ++y) std::fill_n(art.begin() + y * kPageWidth + 8, 8, 4);
+        testkit::PictureSpec spec{.width = kPageWidth, .height = kPageHeight, .mask = 2};
+        spec.frames = {testkit::backgroundFrame(art)};
+        auto background = picture(testkit::pictureEntry(spec));
+        std::vector<uint8_t> layered = e.V.Off.bytes();
+        for (size_t i = 0; i < art.size(); ++i)
+          if (art[i] != 0) layered[i] = art[i];
+        if (auto d = Draw(e, 0, 0, background); !d) return d;
+        EXPECT_EQ(e.V.Off.bytes(), layered) << "the drawn page";
+        if (auto t = toggle(layered); !t) return t;
         // Differential: the first flip still copies the whole page, later
         // ones only what was marked (and the pointer's square at 0,0).
         e.V.SetRefreshDifferential();
         e.V.Fill(200, 300, 299, 309, 7);
-        if (auto t = toggle(e.V.Off); !t) return t;
+        if (auto t = toggle(e.V.Off.bytes()); !t) return t;
         std::vector<uint8_t> shown = want.back();
-        std::fill(e.V.Off.begin() + 400 * kPageWidth, e.V.Off.end(), 8);  // unmarked
+        std::fill(e.V.EditOff() + 400 * kPageWidth, e.V.EditOff() + kPageSize, 8);  // unmarked
         e.V.Fill(40, 100, 43, 100, 9);
         for (int y = 0; y < 25; ++y)
           std::copy_n(e.V.Off.begin() + y * kPageWidth, 28, shown.begin() + y * kPageWidth);

@@ -39,7 +39,7 @@ TEST_F(FieldText, LabelCentredAndMovedWhenPressed) {
   ASSERT_TRUE(DrawVisibleFields(*e));
   // Centre 109, 100: the 10-pixel label starts 5 to the left.
   EXPECT_EQ(glyphs(), "G@104,100 o@109,100");
-  std::fill(e->V.Off.begin(), e->V.Off.end(), 0);
+  std::fill_n(e->V.EditOff(), kPageSize, 0);
   e->f.downMouseButton = 1;
   ASSERT_TRUE(DrawVisibleFields(*e));
   EXPECT_EQ(glyphs(), "G@105,99 o@110,99");

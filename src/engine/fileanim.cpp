@@ -25,14 +25,16 @@ Result<gfx::Picture*> slotPicture(Engine& e, int64_t slot) {
 // one past its rightmost.
 Result<void> drawBackDiff(Engine& e, const gfx::Picture& pic) {
   Video& v = e.V;
+  uint8_t* back = v.EditBack();
+  uint8_t* page = v.Current();
   std::array<int, kPageHeight> left, right;
   left.fill(-1);
   right.fill(-1);
   auto rendered = pic.Render(pic.CurrentFrame, [&](int row, int col, uint8_t c) {
     int64_t i = int64_t{row} * kPageWidth + col;
     if (i < 0 || i >= kPageSize) return;
-    v.Back[i] = c;
-    v.Current[i] = c;
+    back[i] = c;
+    page[i] = c;
     if (row >= 0 && row < kPageHeight) {
       if (left[row] < 0 || col < left[row]) left[row] = col;
       if (col > right[row]) right[row] = col;
@@ -50,7 +52,7 @@ Result<void> drawAtOrigin(Engine& e, gfx::Picture& pic, const char* glassError) 
   if (pic.Mask & gfx::kHasPalette) setAnimationPalette(e, pic);
   if (v.marking()) v.AddSquare(0, 0, pic.Width - 1, pic.Height - 1);
   if (pic.Mask & gfx::kGlass) return fail(glassError);
-  auto drawn = pic.DrawAt(currentPage(e), kPageWidth, 0, 0, pic.CurrentFrame);
+  auto drawn = drawAtOnPage(e, 0, 0, pic, pic.CurrentFrame);
   if (!drawn) return drawn;
   if (pic.Kind() == gfx::Kind::Background && v.marking()) {
     v.AddSquare(0, 0, kPageWidth - 1, kPageHeight - 1);

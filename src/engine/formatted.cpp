@@ -1234,7 +1234,7 @@ void Formatter::putGlyph(int x, int y, std::uint8_t ch) {
     if (!r) err_ = r.error();
     return;
   }
-  font::Target page{std::span<std::uint8_t>(ctx_.video.Current, kPageSize), kPageWidth,
+  font::Target page{std::span<std::uint8_t>(ctx_.video.Current(), kPageSize), kPageWidth,
                     kPageHeight};
   auto r = p_.String(page, x, y, false, std::string_view(text, 1), 0);
   if (!r && !err_) err_ = r.error();

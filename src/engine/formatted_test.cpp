@@ -371,7 +371,7 @@ TEST(Formatted, ShadowDrawsOutlinePasses) {
                                     "1A",
                                     0));
   EXPECT_EQ(readPage(r.video), "A@10,10");
-  const std::uint8_t* p = r.video.Current;
+  const std::uint8_t* p = r.video.CurrentPage().data();
   EXPECT_EQ(p[10 * kPageWidth + 11], 41);  // the top pixel at (+1, 0) in the alias colour
   EXPECT_EQ(p[11 * kPageWidth + 11], 40);  // the (+1, 0) pass's bit 0 in the outline colour
   EXPECT_EQ(p[10 * kPageWidth + 9], 0);    // kind 1 has no pass to the left
@@ -502,7 +502,7 @@ TEST(Formatted, ItemsWithoutAnArgumentLeaveTheNextDigitToPrint) {
   for (int b = 1; b < 256; ++b) {
     const bool none = b == 'E' || b == 'G' || b == 'Q' || b == 'R' || b == 'S' || b == 'T' ||
                       b == 185 || b == 193;
-    std::fill_n(r.video.Current, kPageSize, std::uint8_t{0});
+    std::fill_n(r.video.Current(), kPageSize, std::uint8_t{0});
     std::string text = "\x18";
     text += static_cast<char>(b);
     text += "9";

@@ -108,7 +108,7 @@ void tintFill(Video& v, int64_t x1, int64_t y1, int64_t x2, int64_t y2, const Co
   xb = std::min<int64_t>(xb, kPageWidth - 1);
   yb = std::min<int64_t>(yb, kPageHeight - 1);
   for (int64_t y = ya; y <= yb; ++y) {
-    uint8_t* row = v.Current + y * kPageWidth;
+    uint8_t* row = v.Current() + y * kPageWidth;
     for (int64_t x = xa; x <= xb; ++x) row[x] = table[row[x]];
   }
 }
@@ -202,7 +202,8 @@ gfx::Picture ScreenBitmapCapture(Engine& e, int64_t x1, int64_t y1, int64_t x2, 
     if (y < 0 || y >= kPageHeight) continue;
     for (int64_t col = 0; col < w; ++col) {
       int64_t x = x1 + col;
-      if (x >= 0 && x < kPageWidth) pixels[row * w + col] = e.V.Current[y * kPageWidth + x];
+      if (x >= 0 && x < kPageWidth)
+        pixels[row * w + col] = e.V.CurrentPage()[static_cast<size_t>(y * kPageWidth + x)];
     }
   }
   return gfx::NewBitmap(static_cast<int>(w), static_cast<int>(h), pixels);

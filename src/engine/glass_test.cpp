@@ -104,7 +104,7 @@ TEST(TintFill, OrdersCornersAndKeepsToWindow) {
   Video a, b;
   tintFill(a, 10, 10, 20, 12, table);
   tintFill(b, 20, 12, 10, 10, table);
-  EXPECT_EQ(a.Off, b.Off);
+  EXPECT_EQ(a.Off.bytes(), b.Off.bytes());
   EXPECT_EQ(a.Off[10 * 640 + 10], 1);
   EXPECT_EQ(a.Off[12 * 640 + 20], 1);
   EXPECT_EQ(a.Off[12 * 640 + 21], 0);

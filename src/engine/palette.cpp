@@ -175,7 +175,7 @@ void InterlacedGrayScaleOffPage(Engine& e, int64_t base0, int64_t levels0, int64
     std::array<uint8_t, 256> map{};
     for (int i = 0; i < 256; ++i) map[i] = static_cast<uint8_t>(base + shades[i]);
     for (int y = pass; y < kPageHeight; y += 2) {
-      uint8_t* row = e.V.Off.data() + y * kPageWidth;
+      uint8_t* row = e.V.EditOff() + y * kPageWidth;
       for (int x = 0; x < kPageWidth; ++x) row[x] = map[row[x]];
     }
   }

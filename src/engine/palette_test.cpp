@@ -156,8 +156,8 @@ TEST(GrayScale, ShadesByBrightness) {
   EXPECT_EQ(inv.Pixels()[0], 100);
   EXPECT_EQ(inv.Pixels()[1], 131);
 
-  e.V.Off[0] = 1;    // even row
-  e.V.Off[640] = 1;  // odd row
+  e.V.EditOff()[0] = 1;    // even row
+  e.V.EditOff()[640] = 1;  // odd row
   InterlacedGrayScaleOffPage(e, 50, 16, 200, 8, 0);
   EXPECT_EQ(e.V.Off[0], 50 + 15);
   EXPECT_EQ(e.V.Off[640], 200 + 7);

@@ -149,7 +149,7 @@ TEST(GlassEngine, TablesFromTheFontAndCaptures) {
   EXPECT_EQ(bmp.Pixels()[0], 0);
   EXPECT_EQ(bmp.Pixels()[1], 20);
 
-  e.V.Off[10 * 640 + 5] = 9;
+  e.V.EditOff()[10 * 640 + 5] = 9;
   auto cap = ScreenBitmapCapture(e, 6, 11, 5, 10);  // both corners exchanged
   EXPECT_EQ(cap.Width, 2);
   EXPECT_EQ(cap.Height, 2);

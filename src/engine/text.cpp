@@ -29,7 +29,7 @@ Result<void> Text::display(std::int64_t x, std::int64_t y, std::string_view text
                           static_cast<int>(video_.WinX2), static_cast<int>(video_.WinY2)};
   else
     P.Clip.reset();
-  font::Target page{std::span<std::uint8_t>(video_.Current, kPageSize), kPageWidth, kPageHeight};
+  font::Target page{std::span<std::uint8_t>(video_.Current(), kPageSize), kPageWidth, kPageHeight};
   auto r = P.Display(page, static_cast<int>(x), static_cast<int>(y), text, static_cast<int>(w));
   P.Clip.reset();
   if (!r) return r;

@@ -80,7 +80,7 @@ inline std::string readGlyphs(const std::uint8_t* pix, int stride, int height) {
 }
 
 inline std::string readPage(const Video& v) {
-  return readGlyphs(v.Current, kPageWidth, kPageHeight);
+  return readGlyphs(v.CurrentPage().data(), kPageWidth, kPageHeight);
 }
 
 // Only the printed bytes, with "|" where the row changes.
@@ -89,7 +89,7 @@ inline std::string readPageText(const Video& v) {
   int lastY = -1;
   for (int y = 0; y < kPageHeight; ++y) {
     for (int x = 0; x < kPageWidth; ++x) {
-      int v0 = v.Current[y * kPageWidth + x];
+      int v0 = v.CurrentPage()[static_cast<std::size_t>(y * kPageWidth + x)];
       int base = v0 == kNormal[0]      ? kNormal[1]
                  : v0 == kHighlight[0] ? kHighlight[1]
                  : v0 == kSpecial[0]   ? kSpecial[1]
@@ -97,7 +97,8 @@ inline std::string readPageText(const Video& v) {
       if (base < 0) continue;
       int c = 0;
       for (int bit = 0; bit < 8 && y + 1 + bit < kPageHeight; ++bit)
-        if (v.Current[(y + 1 + bit) * kPageWidth + x] == base) c |= 1 << bit;
+        if (v.CurrentPage()[static_cast<std::size_t>((y + 1 + bit) * kPageWidth + x)] == base)
+          c |= 1 << bit;
       if (lastY >= 0 && y != lastY) s += '|';
       lastY = y;
       s += static_cast<char>(c);

@@ -22,33 +22,65 @@ void copySpan(const uint8_t* src, uint8_t* dst, int64_t y, const Span& s) {
 
 }  // namespace
 
-Video::Video() : Off(kPageSize), Back(kPageSize) { Current = Off.data(); }
+Video::Video()
+    : Off(std::vector<uint8_t>(kPageSize)),
+      Back(std::vector<uint8_t>(kPageSize)),
+      Screen(std::vector<uint8_t>(kPageSize)) {}
 
-std::vector<uint8_t>& Video::writableScreen(bool keep) {
-  if (Screen.unique()) return Screen.edit();
-  // The host holds the visible page: it becomes a spare, and a spare that
-  // nobody holds any more (or a new buffer) takes its place.
-  host::Pixels held = std::move(Screen);
-  host::Pixels* free = nullptr;
+uint8_t* Video::unshare(host::Pixels& page, bool keep) {
+  host::Pixels held = std::move(page);
+  page = host::Pixels(nullptr);
   for (host::Pixels& s : spare_) {
-    if (s.unique() || s.empty()) {
-      free = &s;
-      if (!s.empty()) break;
+    if (s.size() == static_cast<size_t>(kPageSize) && s.unique()) {
+      page = std::move(s);
+      s = host::Pixels(nullptr);
+      break;
     }
   }
-  if (free != nullptr && !free->empty()) {
-    Screen = std::move(*free);
-  } else {
-    Screen = host::Pixels(std::vector<uint8_t>(kPageSize));
+  if (page.empty()) page = host::Pixels(std::vector<uint8_t>(kPageSize));
+  uint8_t* own = page.owned();
+  if (keep && held.size() == static_cast<size_t>(kPageSize)) {
+    std::memcpy(own, held.data(), kPageSize);
   }
-  if (free != nullptr) *free = held;
-  std::vector<uint8_t>& page = Screen.edit();
-  if (keep) std::memcpy(page.data(), held.data(), kPageSize);
-  return page;
+  release(std::move(held));
+  return own;
 }
 
-void Video::CopyOffToBack() { std::copy(Off.begin(), Off.end(), Back.begin()); }
-void Video::CopyBackToOff() { std::copy(Back.begin(), Back.end(), Off.begin()); }
+void Video::release(host::Pixels old) {
+  if (old.size() != static_cast<size_t>(kPageSize)) return;
+  if (old.sameBuffer(Off) || old.sameBuffer(Back) || old.sameBuffer(Screen)) return;
+  for (host::Pixels& s : spare_) {
+    if (s.empty()) {
+      s = std::move(old);
+      return;
+    }
+  }
+  // Every place is taken: a spare someone still holds gives way (a free
+  // one is worth more); with none, old is dropped.
+  for (host::Pixels& s : spare_) {
+    if (!s.unique()) {
+      s = std::move(old);
+      return;
+    }
+  }
+}
+
+Video::Repaint Video::RepaintCurrent() {
+  host::Pixels& page = onBack_ ? Back : Off;
+  if (uint8_t* own = page.owned()) return {own, host::Pixels(nullptr)};
+  Repaint r;
+  r.under = page;
+  r.page = unshare(page, false);
+  return r;
+}
+
+void Video::CopyOffToBack() {
+  if (!Back.sameBuffer(Off)) release(std::exchange(Back, Off));
+}
+
+void Video::CopyBackToOff() {
+  if (!Off.sameBuffer(Back)) release(std::exchange(Off, Back));
+}
 
 void Video::SetWindow(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
   WinX1 = std::max<int64_t>(x1, 0);
@@ -98,6 +130,7 @@ void Video::Fill(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t colour)
     yb = std::min(yb, WinY2);
   }
   if (marking()) AddSquare(xa, ya, xb, yb);
+  uint8_t* page = Current();
   // Without clipping a row may run on into the next one; only offsets off
   // the page are dropped. Rows that cannot reach the page are not walked.
   int64_t firstRow = std::max(ya, (-xb) / kPageWidth - 1);
@@ -105,7 +138,7 @@ void Video::Fill(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t colour)
   for (int64_t y = firstRow; y <= lastRow; ++y) {
     int64_t lo = std::max<int64_t>(y * kPageWidth + xa, 0);
     int64_t hi = std::min<int64_t>(y * kPageWidth + xb, kPageSize - 1);
-    if (hi >= lo) std::memset(Current + lo, colour, static_cast<size_t>(hi - lo + 1));
+    if (hi >= lo) std::memset(page + lo, colour, static_cast<size_t>(hi - lo + 1));
   }
 }
 
@@ -129,7 +162,10 @@ void Video::flip(int64_t mx, int64_t my) {
     AddSquare(mx, my, mx + 26, my + 24);
     partialDump();
   } else {
-    std::memcpy(writableScreen(false).data(), Off.data(), kPageSize);
+    // The off page becomes the visible page as it is: the next change of
+    // either copies it first, and a next frame drawn over the whole page
+    // copies nothing.
+    if (!Screen.sameBuffer(Off)) release(std::exchange(Screen, Off));
     if (refresh == kRefreshDifferential || refresh == kRefreshStencil) dump = 2;
     lastMouseX = mx;
     lastMouseY = my;
@@ -142,15 +178,17 @@ void Video::flip(int64_t mx, int64_t my) {
   } else {
     clearScan();
   }
-  Current = Off.data();
+  onBack_ = false;
 }
 
 void Video::partialDump() {
+  // The visible page is the off page itself: every row already shows it.
+  if (Screen.sameBuffer(Off)) return;
   uint8_t* screen = nullptr;
   for (int64_t y = 0; y < kPageHeight; ++y) {
     const Span& s = scan[y];
     if (s.clean()) continue;
-    if (screen == nullptr) screen = writableScreen(true).data();
+    if (screen == nullptr) screen = edit(Screen);
     if (y == 102 || y == 204 || y == 307 || y == 409) {
       std::memcpy(screen + y * kPageWidth, Off.data() + y * kPageWidth, kPageWidth);
       continue;
@@ -160,8 +198,12 @@ void Video::partialDump() {
 }
 
 void Video::stencilOutBackground() {
+  if (Off.sameBuffer(Back)) return;
+  uint8_t* off = nullptr;
   for (int64_t y = 0; y < kPageHeight; ++y) {
-    if (!stencil[y].clean()) copySpan(Back.data(), Off.data(), y, stencil[y]);
+    if (stencil[y].clean()) continue;
+    if (off == nullptr) off = edit(Off);
+    copySpan(Back.data(), off, y, stencil[y]);
   }
 }
 

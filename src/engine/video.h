@@ -57,13 +57,14 @@ class Video {
   Video(const Video&) = delete;
   Video& operator=(const Video&) = delete;
 
-  std::vector<uint8_t> Off;
-  std::vector<uint8_t> Back;
-  // The visible page. It is handed to the host as it is, so the host may
-  // still hold it when the next flip comes: flip then writes into a buffer
-  // nobody else holds, and the held one is never changed.
-  host::Pixels Screen;
-  uint8_t* Current = nullptr;  // Off or Back (the storage itself)
+  // The three pages. A page may share its buffer with another page or with
+  // the host (the visible page is handed over as it is): a shared buffer is
+  // never written, and a page takes a buffer of its own before its next
+  // change. Read them freely; write only through Current, EditOff and
+  // EditBack, which return the page's own pixels.
+  host::Pixels Off;
+  host::Pixels Back;
+  host::Pixels Screen;  // the visible page
 
   int64_t refresh = kRefreshFull;
   int64_t dump = 0;  // non-zero: the screen page holds an earlier frame
@@ -82,11 +83,29 @@ class Video {
   int64_t lastMouseX = 0;
   int64_t lastMouseY = 0;
 
-  void SetPageOff() { Current = Off.data(); }
-  void SetPageBack() { Current = Back.data(); }
-  bool OnBackPage() const { return Current == Back.data(); }
+  void SetPageOff() { onBack_ = false; }
+  void SetPageBack() { onBack_ = true; }
+  bool OnBackPage() const { return onBack_; }
+  // The page that drawing goes to (Off or Back), its own pixels to write.
+  // The pointer holds until the next flip or page copy.
+  uint8_t* Current() { return edit(onBack_ ? Back : Off); }
+  const host::Pixels& CurrentPage() const { return onBack_ ? Back : Off; }
+  uint8_t* EditOff() { return edit(Off); }
+  uint8_t* EditBack() { return edit(Back); }
+  // The page copies share the buffer; either page is copied before its
+  // next change.
   void CopyOffToBack();
   void CopyBackToOff();
+
+  // The current page for a draw that starts over it whole: page is the
+  // buffer to write and, when not empty, under holds the pixels the page
+  // had, which the draw must leave wherever it does not reach. A shared
+  // page is so not copied first only to be overwritten.
+  struct Repaint {
+    uint8_t* page = nullptr;
+    host::Pixels under{nullptr};
+  };
+  Repaint RepaintCurrent();
 
   void SetRefreshFull() { setRefresh(kRefreshFull); }
   void SetRefreshDifferential() { setRefresh(kRefreshDifferential); }
@@ -119,11 +138,12 @@ class Video {
 
   // Stores colour at a page offset when the offset lies on the page.
   void put(int64_t offset, uint8_t colour) {
-    if (offset >= 0 && offset < kPageSize) Current[offset] = colour;
+    if (offset >= 0 && offset < kPageSize) Current()[offset] = colour;
   }
 
-  // Copies the off page to the screen page (whole or by dirty rows) and
-  // takes the flagged palette colours into the colour registers.
+  // Shows the off page (the whole page as the visible one, or its dirty
+  // rows copied onto it) and takes the flagged palette colours into the
+  // colour registers.
   void flip(int64_t mx, int64_t my);
   void partialDump();
   void stencilOutBackground();
@@ -138,13 +158,23 @@ class Video {
   void ClearPaletteChanges(int first, int last);
 
  private:
-  // The visible page made writable for a whole new picture (contents
-  // unspecified) or, with keep, holding the picture it shows.
-  std::vector<uint8_t>& writableScreen(bool keep);
+  // The page's own pixels, copied from a shared buffer first.
+  uint8_t* edit(host::Pixels& page) {
+    if (uint8_t* own = page.owned()) return own;
+    return unshare(page, true);
+  }
+  // Gives page a buffer of its own (a spare nobody holds any more, or a new
+  // one), with its pixels when keep.
+  uint8_t* unshare(host::Pixels& page, bool keep);
+  // A buffer a page let go of: kept as a spare unless another page still
+  // uses it.
+  void release(host::Pixels old);
 
-  // Buffers the visible page had while the host held them, reused once
-  // nobody holds them any more.
-  std::array<host::Pixels, 3> spare_;
+  bool onBack_ = false;
+  // Buffers the pages had while someone else held them, reused once nobody
+  // holds them any more.
+  std::array<host::Pixels, 4> spare_{host::Pixels(nullptr), host::Pixels(nullptr),
+                                     host::Pixels(nullptr), host::Pixels(nullptr)};
 
   void setRefresh(int64_t mode) {
     refresh = mode;

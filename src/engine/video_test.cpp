@@ -21,7 +21,7 @@ size_t countDiff(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
 
 TEST(Video, NewVideoDefaults) {
   Video v;
-  EXPECT_EQ(v.Current, v.Off.data());
+  EXPECT_FALSE(v.OnBackPage());
   EXPECT_EQ(v.RefreshMode(), kRefreshFull);
   EXPECT_FALSE(v.Clipping);
   EXPECT_EQ(v.WinX2, 639);
@@ -80,7 +80,7 @@ TEST(Video, FillClipsToTheWindowAndWrapsWithoutClipping) {
   v.ClipOn();
   v.Fill(0, 0, 15, 30, 3);
   paint(want, 10, 10, 15, 20, 3);
-  EXPECT_EQ(countDiff(v.Off, want), 0u);
+  EXPECT_EQ(countDiff(v.Off.bytes(), want), 0u);
 
   // Without clipping, x beyond the row lands in the next row, and offsets
   // off the page are dropped.
@@ -92,7 +92,7 @@ TEST(Video, FillClipsToTheWindowAndWrapsWithoutClipping) {
   paint(want, 0, 0, 0, 0, 5);
   v.Fill(0, 479, 5, 600, 6);
   paint(want, 0, 479, 5, 479, 6);
-  EXPECT_EQ(countDiff(v.Off, want), 0u);
+  EXPECT_EQ(countDiff(v.Off.bytes(), want), 0u);
 }
 
 TEST(Video, FillMarksOnlyInMarkingModes) {
@@ -111,19 +111,19 @@ TEST(Video, FillGoesToTheBackPageAfterSetPageBack) {
   EXPECT_EQ(v.Back[0], 9);
   EXPECT_EQ(v.Off[0], 0);
   v.flip(0, 0);
-  EXPECT_EQ(v.Current, v.Off.data());
+  EXPECT_FALSE(v.OnBackPage());
 }
 
 TEST(Video, StencilFlipCopiesWholeThenOnlyMarkedRows) {
   Video v;
-  std::fill(v.Off.begin(), v.Off.end(), 1);
+  std::fill_n(v.EditOff(), kPageSize, 1);
   v.SetRefreshStencil();
   v.flip(0, 0);
   EXPECT_EQ(std::count(v.Screen.begin(), v.Screen.end(), 1), kPageSize);
   EXPECT_EQ(v.dump, 2);
 
   // Change the whole off page without marking, then draw one marked fill.
-  std::fill(v.Off.begin(), v.Off.end(), 2);
+  std::fill_n(v.EditOff(), kPageSize, 2);
   v.Fill(101, 100, 102, 100, 3);
   v.flip(300, 200);
 
@@ -148,7 +148,7 @@ TEST(Video, StencilFlipCopiesWholeThenOnlyMarkedRows) {
 TEST(Video, FullRefreshCopiesEveryFlip) {
   Video v;
   v.flip(0, 0);
-  std::fill(v.Off.begin(), v.Off.end(), 5);
+  std::fill_n(v.EditOff(), kPageSize, 5);
   v.flip(0, 0);
   EXPECT_EQ(v.dump, 0);
   EXPECT_EQ(std::count(v.Screen.begin(), v.Screen.end(), 5), kPageSize);
@@ -162,15 +162,15 @@ TEST(Video, AFlipLeavesThePageTheHostHoldsAlone) {
     SCOPED_TRACE(differential ? "differential" : "full");
     Video v;
     if (differential) v.SetRefreshDifferential();
-    std::fill(v.Off.begin(), v.Off.end(), 1);
+    std::fill_n(v.EditOff(), kPageSize, 1);
     v.flip(0, 0);
     host::Pixels held = v.Screen;
     const std::vector<uint8_t> first(kPageSize, 1);
     ASSERT_EQ(held.bytes(), first);
 
-    v.Off[300 * kPageWidth + 300] = 9;  // unmarked
+    v.EditOff()[300 * kPageWidth + 300] = 9;  // unmarked
     v.Fill(100, 100, 103, 101, 4);
-    std::vector<uint8_t> drawn = v.Off;
+    std::vector<uint8_t> drawn = v.Off.bytes();
     v.flip(0, 0);
     EXPECT_EQ(held.bytes(), first);
     EXPECT_FALSE(v.Screen.sameBuffer(held));
@@ -178,7 +178,7 @@ TEST(Video, AFlipLeavesThePageTheHostHoldsAlone) {
     paint(want, 100, 100, 103, 101, 4);
     if (!differential) want[300 * kPageWidth + 300] = 9;
     EXPECT_EQ(countDiff(v.Screen.bytes(), want), 0u);
-    EXPECT_EQ(v.Off, drawn);
+    EXPECT_EQ(v.Off.bytes(), drawn);
 
     // The host lets go of the older frame and takes the newer; the next
     // flip shows the same again.
@@ -189,9 +189,48 @@ TEST(Video, AFlipLeavesThePageTheHostHoldsAlone) {
   }
 }
 
+// A flip and the page copies hand over the buffer itself; whichever page
+// is drawn on next takes its own copy first, so the visible page read back,
+// a frame the host holds and the other pages keep their pixels.
+TEST(Video, SharedPagesKeepTheirPixelsWhenEitherIsDrawnOn) {
+  Video v;
+  v.Fill(0, 0, 639, 479, 1);
+  v.flip(0, 0);
+  ASSERT_TRUE(v.Screen.sameBuffer(v.Off)) << "the flip copies nothing";
+  const host::Pixels held = v.Screen;
+  std::vector<uint8_t> ones(kPageSize, 1), drawn = ones;
+
+  v.Fill(10, 10, 19, 19, 2);  // the next frame, drawn over the shown one
+  paint(drawn, 10, 10, 19, 19, 2);
+  EXPECT_EQ(countDiff(v.Off.bytes(), drawn), 0u);
+  EXPECT_EQ(countDiff(v.Screen.bytes(), ones), 0u) << "the visible page read back";
+  EXPECT_TRUE(v.Screen.sameBuffer(held));
+
+  v.CopyOffToBack();
+  v.SetPageBack();
+  v.Fill(0, 0, 0, 0, 3);
+  EXPECT_EQ(v.Back[0], 3);
+  EXPECT_EQ(countDiff(v.Off.bytes(), drawn), 0u);
+  v.CopyBackToOff();
+  v.SetPageOff();
+  v.Fill(1, 0, 1, 0, 4);
+  EXPECT_EQ(v.Off[0], 3);
+  EXPECT_EQ(v.Off[1], 4);
+  EXPECT_EQ(v.Back[1], 1);
+
+  // A draw that starts the current page over sees what the page held.
+  v.flip(0, 0);
+  Video::Repaint r = v.RepaintCurrent();
+  ASSERT_FALSE(r.under.empty());
+  EXPECT_TRUE(r.under.sameBuffer(v.Screen));
+  EXPECT_FALSE(v.Off.sameBuffer(v.Screen));
+  EXPECT_EQ(r.page, v.Off.data());
+  EXPECT_EQ(countDiff(held.bytes(), ones), 0u) << "the host's frame";
+}
+
 TEST(Video, ReversedSpanCopiesFourPixels) {
   Video v;
-  std::fill(v.Off.begin(), v.Off.end(), 8);
+  std::fill_n(v.EditOff(), kPageSize, 8);
   v.scan[10] = Span{5, 2};
   v.partialDump();
   EXPECT_EQ(std::count(v.Screen.begin(), v.Screen.end(), 8), 4);

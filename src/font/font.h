@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "base/bytes.h"
 #include "base/error.h"
@@ -133,6 +134,29 @@ class Printer {
                      GlyphFn&& glyphFn);
   template <class Pass>
   Result<void> passes(int x, int y, Pass&& pass);
+
+  // A glyph's coloured pixels as its data lays them out, read once: row,
+  // column from the pen and colour index 0..7; overrun when the data ends
+  // before the last row does.
+  struct Dot {
+    std::int32_t col;
+    std::int16_t row;
+    std::uint8_t colour;
+  };
+  struct Dots {
+    std::vector<Dot> dots;
+    std::int32_t minCol = 0, maxCol = -1;
+    bool overrun = false;
+    bool read = false;
+    std::size_t pos = 0;  // where it was read, and how many rows
+    int height = 0;
+  };
+  // Glyph b of the current style, read at offset pos of the font's glyph
+  // data, Height rows.
+  const Dots& dotsOf(std::uint8_t b, std::size_t pos, int height);
+  // Glyphs read so far, of cacheFont_ only (copies of a printer share them).
+  std::shared_ptr<const font::Font> cacheFont_;
+  std::shared_ptr<std::array<std::array<Dots, 256>, kStyles>> dots_;
 
   bool noAlias_ = false;
   bool loaded_ = false;

@@ -246,41 +246,72 @@ Result<int> Printer::layout(int x, int y, bool setColours, bool bitmap, std::str
   return pen;
 }
 
+const Printer::Dots& Printer::dotsOf(std::uint8_t b, std::size_t pos, int height) {
+  if (!dots_ || cacheFont_ != Font) {
+    cacheFont_ = Font;
+    dots_ = std::make_shared<std::array<std::array<Dots, 256>, kStyles>>();
+  }
+  Dots& d = (*dots_)[static_cast<std::size_t>(Style < 0 || Style >= kStyles ? 0 : Style)][b];
+  if (d.read && d.pos == pos && d.height == height) return d;
+  d = Dots{};
+  d.read = true;
+  d.pos = pos;
+  d.height = height;
+  const ByteSpan g = Font->glyphs();
+  for (int row = 0; row < height; ++row) {
+    std::int32_t col = 0;
+    for (;;) {
+      if (pos >= g.size()) {
+        d.overrun = true;
+        return d;
+      }
+      const std::uint8_t v = g[pos++];
+      if (v == 0x80) break;
+      if (v > 0x80) {
+        col += v - 0x80;
+        continue;
+      }
+      // Values 9 to 127 have no colour: they take a column and draw nothing.
+      if (v - 1u < 8u) {
+        d.dots.push_back(
+            Dot{col, static_cast<std::int16_t>(row), static_cast<std::uint8_t>(v - 1)});
+        d.minCol = d.dots.size() == 1 ? col : std::min(d.minCol, col);
+        d.maxCol = std::max(d.maxCol, col);
+      }
+      ++col;
+    }
+  }
+  return d;
+}
+
 Result<int> Printer::glyph(Target t, int x, int y, std::uint8_t b) {
   const font::Style& st = style();
-  const ByteSpan g = Font->glyphs();
-  std::size_t pos = st.Offsets[b];
-  if (pos < g.size()) {
-    const std::uint8_t* data = g.data();
-    const std::size_t size = g.size();
-    for (int row = 0; row < st.Height; ++row) {
-      const std::int64_t py = static_cast<std::int64_t>(y) + row;
-      // A row wholly on the target is written directly; any other goes
-      // pixel by pixel through plot's checks.
-      std::uint8_t* line = nullptr;
-      if (py >= 0 && py < t.H && (py + 1) * t.Stride <= static_cast<std::int64_t>(t.Pix.size())) {
-        line = t.Pix.data() + py * t.Stride;
-      }
-      std::int64_t col = x;
-      for (;;) {
-        if (pos >= size) return failf("glyph {} of style {} runs past the font data", b, Style);
-        const std::uint8_t v = data[pos++];
-        if (v == 0x80) break;
-        if (v > 0x80) {
-          col += v - 0x80;
-          continue;
+  const std::size_t pos = st.Offsets[b];
+  if (pos < Font->glyphs().size()) {
+    const Dots& d = dotsOf(b, pos, st.Height);
+    const auto size = static_cast<std::int64_t>(t.Pix.size());
+    const std::int64_t bottom = static_cast<std::int64_t>(y) + std::max(st.Height, 1) - 1;
+    if (y >= 0 && bottom < t.H && (bottom + 1) * t.Stride <= size &&
+        static_cast<std::int64_t>(x) + d.minCol >= 0 &&
+        static_cast<std::int64_t>(x) + d.maxCol < t.Stride) {
+      // Every pixel of the glyph lies on the target.
+      std::uint8_t* at = t.Pix.data() + static_cast<std::int64_t>(y) * t.Stride + x;
+      for (const Dot& p : d.dots) at[p.row * t.Stride + p.col] = Current[p.colour];
+    } else {
+      for (const Dot& p : d.dots) {
+        // A row wholly on the target is written directly; any other goes
+        // pixel by pixel through plot's checks.
+        const std::int64_t py = static_cast<std::int64_t>(y) + p.row;
+        const std::int64_t col = static_cast<std::int64_t>(x) + p.col;
+        if (py >= 0 && py < t.H && (py + 1) * t.Stride <= size) {
+          if (col >= 0 && col < t.Stride)
+            t.Pix[static_cast<std::size_t>(py * t.Stride + col)] = Current[p.colour];
+        } else {
+          plot(t, col, py, Current[p.colour]);
         }
-        // Values 9 to 127 have no colour: they take a column and draw nothing.
-        if (v - 1u < 8u) {
-          if (line == nullptr) {
-            plot(t, col, py, Current[v - 1]);
-          } else if (col >= 0 && col < t.Stride) {
-            line[col] = Current[v - 1];
-          }
-        }
-        ++col;
       }
     }
+    if (d.overrun) return failf("glyph {} of style {} runs past the font data", b, Style);
   }
   return x + widths_[b] + Spacing;
 }

@@ -127,6 +127,31 @@ TEST(Print, UnclippedPrintingStaysInsideTheTarget) {
   EXPECT_EQ(page.count(), 1);
 }
 
+// Printed at any place, partly or wholly off a small target, the text is
+// the same as on a roomy page, cut to the target; a printer given another
+// font draws that font's glyphs, not the ones it read before.
+TEST(Print, TextAtTheTargetsEdgesIsTheRoomyPrintCut) {
+  Printer p = printer();
+  for (int y = -4; y <= 5; ++y) {
+    for (int x = -16; x <= 13; ++x) {
+      Page small(12, 5), roomy(60, 20);
+      ASSERT_TRUE(p.String(small.target(), x, y, true, "AB.A", 0));
+      ASSERT_TRUE(p.String(roomy.target(), x + 20, y + 8, true, "AB.A", 0));
+      for (int r = 0; r < small.h; ++r)
+        for (int c = 0; c < small.w; ++c)
+          ASSERT_EQ(small.at(c, r), roomy.at(c + 20, r + 8))
+              << x << "," << y << " at " << c << "," << r;
+    }
+  }
+  testkit::FontSpec other = baseSpec();
+  other.styles[0].glyphs['A'] = {5, {{}, {5}, {}}};
+  p.Font = makeFont(other);
+  Page page;
+  ASSERT_TRUE(p.String(page.target(), 0, 0, true, "A", 0));
+  EXPECT_EQ(page.at(0, 1), kNormal[4]);
+  EXPECT_EQ(page.count(), 1);
+}
+
 TEST(Print, EmptyGlyphDataDrawsNothingAndDamageIsAnError) {
   Printer empty(std::make_shared<const Font>(*ParseOwned(Bytes(9116, 0))));
   empty.SetStyle(0, kNormal);

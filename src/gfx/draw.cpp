@@ -189,6 +189,35 @@ Result<void> Picture::DrawAt(Pixels8 buf, int stride, int x, int y, int frame) c
       });
 }
 
+Result<void> Picture::DrawBackgroundOver(Pixels8 page, const std::uint8_t* under, int frame) const {
+  const auto size = static_cast<std::int64_t>(kPageWidth) * kPageHeight;
+  if (static_cast<std::int64_t>(page.size()) < size) return fail("background page too small");
+  // Everything below done holds its final pixels so far: under where no
+  // run came before the walk passed it, the frame's bytes elsewhere. A run
+  // over pixels already done overwrites them, as it would over a copy.
+  std::int64_t done = 0;
+  const auto keepTo = [&](std::int64_t to) {
+    if (to <= done) return;
+    std::memcpy(page.data() + done, under + done, static_cast<std::size_t>(to - done));
+    done = to;
+  };
+  Result<void> r = [&]() -> Result<void> {
+    if (Kind() != Kind::Background) {
+      return failf("kind {} is not a background", static_cast<int>(Kind()));
+    }
+    auto f = Frame(frame);
+    if (!f) return fail(f.error());
+    return decodeBackground(*f, [&](std::int64_t p, const std::uint8_t* px, std::size_t n) {
+      const auto end = p + static_cast<std::int64_t>(n);
+      keepTo(p);
+      std::memcpy(page.data() + p, px, n);
+      done = std::max(done, end);
+    });
+  }();
+  keepTo(size);
+  return r;
+}
+
 Result<void> Picture::DrawGlassAt(Pixels8 buf, int stride, int x, int y, int frame,
                                   const GlassTables& tables, bool noGlass) const {
   if (Kind() == Kind::Background || Kind() == Kind::RefreshMask) {

@@ -214,6 +214,61 @@ TEST(Draw, BackgroundRoundTripIgnoresThePosition) {
   EXPECT_EQ(wide[700 * 3 + 5], want[640 * 3 + 5]);
 }
 
+// Drawn over a page whose old pixels lie elsewhere, a background ends as a
+// copy of the old page with the frame drawn over it: gaps, runs that go
+// back over pixels already drawn, a frame that fails part way and a bad
+// frame index all keep the old pixels exactly where the frame leaves them.
+TEST(Draw, BackgroundOverAnotherPageEqualsACopyDrawnOver) {
+  Bytes under(640 * 480);
+  for (std::size_t i = 0; i < under.size(); ++i) under[i] = static_cast<std::uint8_t>(3 + i % 13);
+  const auto block = [](ByteWriter& w, std::uint32_t skip, std::uint32_t words, std::uint8_t c) {
+    w.u32(skip).u32(words);
+    for (std::uint32_t i = 0; i < words; ++i) w.u32(c * 0x01010101u);
+  };
+  ByteWriter gaps;  // runs with skips, block 1 reaching back into block 0's end
+  block(gaps, 10, 100, 0x11);
+  block(gaps, 16000, 300, 0x12);
+  gaps.u32(0).u32(0);
+  block(gaps, 0, 5, 0x13);
+  gaps.u32(0).u32(0);
+  block(gaps, 2, 1, 0x14);  // block 2 starts at word 32768
+  gaps.u32(0).u32(0);
+  gaps.u32(0).u32(0);
+  gaps.u32(0).u32(0);
+  ByteWriter cut;  // a run promising more words than the frame holds
+  block(cut, 40000, 3, 0x15);
+  cut.u32(0).u32(9).u32(0x16161616);
+  Bytes whole(640 * 480, 0);
+  for (std::size_t i = 0; i < whole.size(); ++i) whole[i] = static_cast<std::uint8_t>(1 + i % 200);
+  const struct {
+    const char* name;
+    Bytes frame;
+    int index;
+  } cases[] = {
+      {"whole page", testkit::backgroundFrame(whole), 0},
+      {"gaps and overlaps", gaps.take(), 0},
+      {"cut short", cut.take(), 0},
+      {"no such frame", testkit::backgroundFrame(whole), 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::PictureSpec s{.width = 640, .height = 480, .mask = 2};
+    s.frames = {c.frame};
+    const Picture p = parsed(testkit::pictureEntry(s));
+    Bytes want = under;
+    const auto plain = p.DrawAt(want, 640, 0, 0, c.index);
+    Bytes page(640 * 480, 0xEE);
+    const auto over = p.DrawBackgroundOver(page, under.data(), c.index);
+    EXPECT_EQ(bool(over), bool(plain));
+    if (!plain) EXPECT_EQ(over.error().text(), plain.error().text());
+    EXPECT_EQ(page, want);
+  }
+  const Picture sprite = parsed(rawSprite(1, 1, {spriteBytes(0, {})}));
+  Bytes page(640 * 480, 0xEE);
+  EXPECT_FALSE(sprite.DrawBackgroundOver(page, under.data(), 0));
+  EXPECT_EQ(page, under) << "a refused draw still leaves the old page";
+}
+
 TEST(Draw, BackgroundErrorsAndTheEndOfThePage) {
   auto picture = [](const Bytes& frame) {
     testkit::PictureSpec s{.width = 640, .height = 480, .mask = 2};

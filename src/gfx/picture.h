@@ -106,6 +106,11 @@ class Picture {
   Result<void> DrawAt(Pixels8 buf, int stride, int x, int y, int frame) const;
   Result<void> DrawGlassAt(Pixels8 buf, int stride, int x, int y, int frame,
                            const GlassTables& tables, bool noGlass) const;
+  // A background frame onto a whole page (kPageWidth x kPageHeight bytes)
+  // whose earlier pixels are under rather than in page: page ends as if
+  // under had been copied to it and the frame then drawn with DrawAt, also
+  // when the frame fails part way; only what the frame leaves is copied.
+  Result<void> DrawBackgroundOver(Pixels8 page, const std::uint8_t* under, int frame) const;
   // Clipped to the inclusive window x1..x2, y1..y2; 0 is transparent.
   Result<void> DrawClipped(Pixels8 buf, int stride, int x, int y, int frame, int x1, int y1, int x2,
                            int y2) const;

@@ -14,14 +14,6 @@ const std::vector<std::uint8_t>& Pixels::bytes() const {
   return buf_ ? *buf_ : none;
 }
 
-bool Pixels::unique() const {
-  if (!buf_ || buf_.use_count() != 1) return false;
-  // The other holders' last reads happen before their release of the
-  // buffer; this makes them happen before what we write next.
-  std::atomic_thread_fence(std::memory_order_acquire);
-  return true;
-}
-
 std::vector<std::uint8_t>& Pixels::edit() {
   if (!unique()) {
     buf_ = buf_ ? std::make_shared<std::vector<std::uint8_t>>(*buf_)

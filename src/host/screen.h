@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -37,6 +38,8 @@ class Pixels {
   Pixels() : buf_(std::make_shared<std::vector<std::uint8_t>>(ScreenPixels)) {}
   explicit Pixels(std::vector<std::uint8_t> px)
       : buf_(std::make_shared<std::vector<std::uint8_t>>(std::move(px))) {}
+  // No buffer at all (empty).
+  explicit Pixels(std::nullptr_t) {}
 
   std::size_t size() const { return buf_ ? buf_->size() : 0; }
   bool empty() const { return size() == 0; }
@@ -50,7 +53,15 @@ class Pixels {
   // The same buffer (not only the same pixels) as other.
   bool sameBuffer(const Pixels& other) const { return buf_ == other.buf_; }
   // No other holder shares the buffer.
-  bool unique() const;
+  bool unique() const {
+    if (!buf_ || buf_.use_count() != 1) return false;
+    // The other holders' last reads happen before their release of the
+    // buffer; this makes them happen before what we write next.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return true;
+  }
+  // The pixels to write when no other holder shares them, else nullptr.
+  std::uint8_t* owned() { return unique() ? buf_->data() : nullptr; }
 
   // The pixels to change, copied first when another holder shares them.
   std::vector<std::uint8_t>& edit();

@@ -57,17 +57,46 @@ void sortPositions(save::Colony& c, int from, int to, Compare&& compare) {
 // The sign of a signed 16-bit difference.
 int diff16(int a, int b) { return static_cast<std::int16_t>(a - b); }
 
-std::int16_t F(Game& g, int colony, std::uint32_t w) {
-  return colonyPopProdProduced(g, colony, w, kFarmer);
-}
-std::int16_t I(Game& g, int colony, std::uint32_t w) {
-  return colonyPopProdProduced(g, colony, w, kWorker);
-}
-std::int16_t R(Game& g, int colony, std::uint32_t w) {
-  return colonyPopProdProduced(g, colony, w, kScientist);
+// What one colonist would make at one colony in each job, asked of the
+// rules every time.
+struct askedYields {
+  Game& g;
+  int colony;
+  std::int16_t operator()(std::uint32_t w, int job) const {
+    return colonyPopProdProduced(g, colony, w, job);
+  }
+};
+
+// The same, asked of the rules once per job and kind of colonist (race
+// slot, conquered or not) while the colony stands still, as it does while
+// its colonists are sorted: a colonist's yield rests on nothing else, and
+// the rules' own cache of unit yields sees the same race slots asked.
+class keptYields {
+ public:
+  keptYields(Game& g, int colony) : g_(g), colony_(colony) {}
+  std::int16_t operator()(std::uint32_t w, int job) {
+    const save::Colonist c{w};
+    const auto k = static_cast<std::size_t>((job * 16 + c.RaceSlot()) * 2 + (c.Conquered() ? 1 : 0));
+    if (!known_[k]) {
+      value_[k] = colonyPopProdProduced(g_, colony_, w, job);
+      known_[k] = true;
+    }
+    return value_[k];
+  }
+
+ private:
+  Game& g_;
+  int colony_;
+  std::array<std::int16_t, 96> value_{};
+  std::array<bool, 96> known_{};
+};
+
+template <class Yields>
+std::int16_t RminusI(Yields&& y, std::uint32_t w) {
+  return static_cast<std::int16_t>(y(w, kScientist) - y(w, kWorker));
 }
 std::int16_t RminusI(Game& g, int colony, std::uint32_t w) {
-  return static_cast<std::int16_t>(R(g, colony, w) - I(g, colony, w));
+  return RminusI(askedYields{g, colony}, w);
 }
 
 bool blockadedFor(const State& s, const save::Colony& c) {
@@ -119,50 +148,91 @@ std::int16_t colonyPopProdProduced(Game& g, int colony, std::uint32_t colonist, 
   return static_cast<std::int16_t>(v);
 }
 
-int fIRWorthiness(Game& g, const aiColonyRec& r, std::uint32_t w) {
+namespace {
+
+template <class Yields>
+int worthinessFIR(Game& g, const aiColonyRec& r, Yields&& y, std::uint32_t w) {
   const save::Colony& c = g.state->colony(r.colony);
-  const int f = F(g, r.colony, w);
-  if (save::Colonist{w}.Job() != kWorker) return diff16(f, R(g, r.colony, w));
-  int v = diff16(f, I(g, r.colony, w));
+  const int f = y(w, kFarmer);
+  if (save::Colonist{w}.Job() != kWorker) return diff16(f, y(w, kScientist));
+  int v = diff16(f, y(w, kWorker));
   if (c.Pollution > r.poll) v += 1000;
   return v;
 }
 
-int sortPopsFI(Game& g, int colony, std::uint32_t a, std::uint32_t b) {
-  const int fa = F(g, colony, a), fb = F(g, colony, b);
-  const int ka = diff16(fa, I(g, colony, a)), kb = diff16(fb, I(g, colony, b));
+template <class Yields>
+int popsFI(Yields&& y, std::uint32_t a, std::uint32_t b) {
+  const int fa = y(a, kFarmer), fb = y(b, kFarmer);
+  const int ka = diff16(fa, y(a, kWorker)), kb = diff16(fb, y(b, kWorker));
   if (ka != kb) return diff16(kb, ka);
   return diff16(fa, fb);
 }
 
-int sortPopsRI(Game& g, int colony, std::uint32_t a, std::uint32_t b) {
-  const int ia = I(g, colony, a), ib = I(g, colony, b);
-  const int ka = diff16(R(g, colony, a), ia), kb = diff16(R(g, colony, b), ib);
+template <class Yields>
+int popsRI(Yields&& y, std::uint32_t a, std::uint32_t b) {
+  const int ia = y(a, kWorker), ib = y(b, kWorker);
+  const int ka = diff16(y(a, kScientist), ia), kb = diff16(y(b, kScientist), ib);
   if (ka != kb) return diff16(kb, ka);
   if (ia != ib) return diff16(ia, ib);
   return slotOf(a) - slotOf(b);
 }
 
-int sortPopsFRI(Game& g, int colony, std::uint32_t a, std::uint32_t b) {
-  const int fa = F(g, colony, a), fb = F(g, colony, b);
-  const int ia = I(g, colony, a), ib = I(g, colony, b);
-  const int ka = static_cast<std::int16_t>(fa + R(g, colony, a) - 2 * ia);
-  const int kb = static_cast<std::int16_t>(fb + R(g, colony, b) - 2 * ib);
+template <class Yields>
+int popsFRI(Yields&& y, std::uint32_t a, std::uint32_t b) {
+  const int fa = y(a, kFarmer), fb = y(b, kFarmer);
+  const int ia = y(a, kWorker), ib = y(b, kWorker);
+  const int ka = static_cast<std::int16_t>(fa + y(a, kScientist) - 2 * ia);
+  const int kb = static_cast<std::int16_t>(fb + y(b, kScientist) - 2 * ib);
   if (ka != kb) return diff16(kb, ka);
   if (fa != fb) return diff16(fb, fa);
   if (ia != ib) return diff16(ia, ib);
   return slotOf(a) - slotOf(b);
 }
 
-int sortPopsFIR(Game& g, const colonyAI& ai, std::uint32_t a, std::uint32_t b) {
-  const aiColonyRec& r = *ai.sortRec;
-  const int wa = fIRWorthiness(g, r, a), wb = fIRWorthiness(g, r, b);
+// The worthiness is the record's colony's, the farm yield the sorted
+// colony's (the same colony in every sort).
+template <class RecordYields, class Yields>
+int popsFIR(Game& g, const aiColonyRec& r, RecordYields&& yr, Yields&& y, std::uint32_t a,
+            std::uint32_t b) {
+  const int wa = worthinessFIR(g, r, yr, a), wb = worthinessFIR(g, r, yr, b);
   if (wa != wb) return wb > wa ? 1 : -1;
-  const int fa = F(g, ai.sortColony, a), fb = F(g, ai.sortColony, b);
+  const int fa = y(a, kFarmer), fb = y(b, kFarmer);
   if (fa != fb) return diff16(fa, fb);
   const int ja = save::Colonist{a}.Job(), jb = save::Colonist{b}.Job();
   if (ja != jb) return ja - jb;
   return slotOf(a) - slotOf(b);
+}
+
+// Sorts positions [from, to) of the colony by one of the orders above,
+// each kind of colonist's yields asked once.
+template <class Order>
+void sortByYields(Game& g, int colony, int from, int to, Order&& order) {
+  keptYields y(g, colony);
+  sortPositions(g.state->Colonies[u(colony)], from, to,
+                [&](std::uint32_t a, std::uint32_t b) { return order(y, a, b); });
+}
+
+}  // namespace
+
+int fIRWorthiness(Game& g, const aiColonyRec& r, std::uint32_t w) {
+  return worthinessFIR(g, r, askedYields{g, r.colony}, w);
+}
+
+int sortPopsFI(Game& g, int colony, std::uint32_t a, std::uint32_t b) {
+  return popsFI(askedYields{g, colony}, a, b);
+}
+
+int sortPopsRI(Game& g, int colony, std::uint32_t a, std::uint32_t b) {
+  return popsRI(askedYields{g, colony}, a, b);
+}
+
+int sortPopsFRI(Game& g, int colony, std::uint32_t a, std::uint32_t b) {
+  return popsFRI(askedYields{g, colony}, a, b);
+}
+
+int sortPopsFIR(Game& g, const colonyAI& ai, std::uint32_t a, std::uint32_t b) {
+  return popsFIR(g, *ai.sortRec, askedYields{g, ai.sortRec->colony},
+                 askedYields{g, ai.sortColony}, a, b);
 }
 
 void allColonyAI(Game& g) {
@@ -239,8 +309,8 @@ void doBlockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   const int k = r.colony;
   save::Colony& c = col(g, k);
   assignRequiredColonists(g, ai, r);
-  sortPositions(c, r.fixed, colonistCount(c),
-                [&](std::uint32_t a, std::uint32_t b) { return sortPopsFI(g, k, a, b); });
+  sortByYields(g, k, r.fixed, colonistCount(c),
+               [](auto& y, std::uint32_t a, std::uint32_t b) { return popsFI(y, a, b); });
   if (c.FoodPerFarmer == 0) {
     blockadedRestWork(g, r);
     preImportComputing(g, k);
@@ -282,23 +352,27 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   const int minimum = eventCheckColonyResearching(*g.state, k) ? 0 : (c.PopCount + 4) / 5;
   assignRequiredColonists(g, ai, r);
   if (c.FoodPerFarmer != 0)
-    sortPositions(c, r.fixed, colonistCount(c),
-                  [&](std::uint32_t a, std::uint32_t b) { return sortPopsFRI(g, k, a, b); });
+    sortByYields(g, k, r.fixed, colonistCount(c),
+                 [](auto& y, std::uint32_t a, std::uint32_t b) { return popsFRI(y, a, b); });
   else
-    sortPositions(c, r.fixed, colonistCount(c),
-                  [&](std::uint32_t a, std::uint32_t b) { return sortPopsRI(g, k, a, b); });
+    sortByYields(g, k, r.fixed, colonistCount(c),
+                 [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
+  // Worked out whole once, then by the one colonist each step moves.
+  colonyJobRecalc figures;
+  figures.placed(g, k, -1, {});
   for (;;) {
-    preImportComputing(g, k);
     if (r.first >= r.end2) break;
     if (r.workers >= minimum && 2 * c.Output[1] >= industryDemand(c)) break;
     --r.end2;
+    const save::Colonist was = colonistAt(c, r.end2);
     placeAs(c, r.end2, kWorker);
     ++r.workers;
+    figures.placed(g, k, r.end2, was);
   }
   r.end = r.end2;
   r.poll = static_cast<std::uint8_t>(c.Pollution);
-  sortPositions(c, r.first, r.end,
-                [&](std::uint32_t a, std::uint32_t b) { return sortPopsRI(g, k, a, b); });
+  sortByYields(g, k, r.first, r.end,
+               [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
   computeMaxMinRIWorthiness(g, r);
 }
 
@@ -460,8 +534,9 @@ void makeFirstUnassignedIntoFarmer(Game& g, colonyAI& ai, aiColonyRec& r,
   if (c.Pollution < before) {
     ai.sortColony = r.colony;
     ai.sortRec = &r;
-    sortPositions(c, r.first, r.end,
-                  [&](std::uint32_t a, std::uint32_t b) { return sortPopsFIR(g, ai, a, b); });
+    sortByYields(g, r.colony, r.first, r.end, [&](auto& y, std::uint32_t a, std::uint32_t b) {
+      return popsFIR(g, r, y, y, a, b);
+    });
   }
   r.bestR = r.farmers < c.CanFarm && r.first < c.PopCount
                 ? static_cast<std::int16_t>(fIRWorthiness(g, r, c.Colonists[u(r.first)].Word))
@@ -479,8 +554,9 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     if (r.fixed >= r.end2 || r.farmers >= c.CanFarm || c.FoodPerFarmer == 0) continue;
     ai.sortColony = r.colony;
     ai.sortRec = &r;
-    sortPositions(c, r.first, r.end,
-                  [&](std::uint32_t a, std::uint32_t b) { return sortPopsFIR(g, ai, a, b); });
+    sortByYields(g, r.colony, r.first, r.end, [&](auto& y, std::uint32_t a, std::uint32_t b) {
+      return popsFIR(g, r, y, y, a, b);
+    });
     r.bestR = static_cast<std::int16_t>(fIRWorthiness(g, r, c.Colonists[u(r.first)].Word));
     list.push_back(&r);
   }

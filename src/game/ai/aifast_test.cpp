@@ -8,7 +8,9 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <tuple>
 
+#include "clib/qsort.h"
 #include "game/ai/analysis.h"
 #include "game/ai/economy.h"
 #include "game/ai/services.h"
@@ -17,6 +19,7 @@
 #include "game/design/services.h"
 #include "game/galaxy/moveorders.h"
 #include "game/galaxy/shipstats.h"
+#include "game/turn/rules_common.h"
 #include "game/turn/services.h"
 #include "game/turn/turn_buildings.h"
 #include "testkit/game/busy_galaxy.h"
@@ -208,6 +211,98 @@ void plainPossibleShipStrengths(Game& g) {
   }
 }
 
+// The stage weights asking every planet's star on its own.
+void plainStageWeights(Game& g) {
+  const State& s = *g.state;
+  aiArena& ai = arena(g);
+  const auto t3 = aiArena::at(colonyPlanetValues);
+  ai.clear(colonyPlanetValues);
+  for (int p = nPlanets(s) - 1; p >= 0; --p) {
+    const Planet& pl = s.Planets[static_cast<std::size_t>(p)];
+    if (pl.Colony == -1) continue;
+    const int o = s.colony(pl.Colony).Owner;
+    if (o < 0 || o >= kMaxPlayers) continue;
+    ai.setU16(t3 + p * 16 + o * 2,
+              ai.basePlanetValues[static_cast<std::size_t>(o)][static_cast<std::size_t>(p)]);
+  }
+  ai.clear(stageWeights);
+  ai.clear(stageValues);
+  const int np = nPlayers(s);
+  std::array<std::array<bool, kMaxPlayers>, kMaxPlayers> threat{};
+  for (int i = np - 1; i >= 0; --i) {
+    bool atWar = false;
+    for (int j = np - 1; j >= 0; --j) {
+      threat[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+          isHuman(s.Players[static_cast<std::size_t>(j)]);
+      const int t =
+          s.Players[static_cast<std::size_t>(i)].TreatyStatus[static_cast<std::size_t>(j)];
+      atWar = atWar || (t >= 4 && t <= 6);
+    }
+    if (!atWar) threat[static_cast<std::size_t>(i)].fill(true);
+    threat[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = false;
+  }
+  const auto starCount = [&](int p) {
+    return static_cast<std::int16_t>(ai.u16(aiArena::at(playerInfo) + p * 58 + 6));
+  };
+  for (int st = nStars(s) - 1; st >= 0; --st) {
+    const Star& star = s.Stars[static_cast<std::size_t>(st)];
+    if (star.ColonyOwners == 0) continue;
+    std::array<int, kMaxPlayers> kept;
+    kept.fill(-1);
+    std::array<std::int16_t, kMaxPlayers> keptValue{};
+    for (int k = 4; k >= 0; --k) {
+      const int q = star.Planets[static_cast<std::size_t>(k)];
+      if (q < 0 || q >= kMaxPlanets || s.Planets[static_cast<std::size_t>(q)].Colony == -1)
+        continue;
+      const int o = s.colony(s.Planets[static_cast<std::size_t>(q)].Colony).Owner;
+      if (o < 0 || o >= kMaxPlayers) continue;
+      const int v = ai.u16(t3 + q * 16 + o * 2);
+      if (keptValue[static_cast<std::size_t>(o)] < v) {
+        kept[static_cast<std::size_t>(o)] = q;
+        keptValue[static_cast<std::size_t>(o)] = static_cast<std::int16_t>(v);
+      }
+    }
+    for (int l = np - 1; l >= 0; --l) {
+      const int v = kept[static_cast<std::size_t>(l)];
+      if (v < 0) continue;
+      std::uint32_t S = 0;
+      for (int m = np - 1; m >= 0; --m) {
+        if (!threat[static_cast<std::size_t>(l)][static_cast<std::size_t>(m)]) continue;
+        const int h = 5 * starCount(m) >= starCount(l) ? 8 : starCount(m) == 1 ? 1 : 4;
+        for (int n = nStars(s) - 1; n >= 0; --n) {
+          const std::uint32_t D =
+              ai.u32(aiArena::at(possibleStrengths) + n * 2560 + m * 320 + l * 40);
+          if (D == 0) continue;
+          const int E = playerNTurnsFromStarToStarWithIntermediate(g, m, n, st, nullptr, true);
+          if (E < h) S += D / static_cast<std::uint32_t>(E + 1);
+        }
+      }
+      std::uint32_t W = 0;
+      // Asked once per star: a second answer comes from table 7 unchanged.
+      std::array<int, kMaxStars> turnsTo;
+      turnsTo.fill(-1);
+      for (int x = nPlanets(s) - 1; x >= 0; --x) {
+        if (x == v) continue;
+        const int k = s.Planets[static_cast<std::size_t>(x)].Star;
+        int n;
+        if (k >= kMaxStars) {
+          n = playerNTurnsFromStarToStarWithIntermediate(g, l, st, k, nullptr, false);
+        } else {
+          int& known = turnsTo[static_cast<std::size_t>(k)];
+          if (known < 0)
+            known = playerNTurnsFromStarToStarWithIntermediate(g, l, st, k, nullptr, false);
+          n = known;
+        }
+        if (n <= 2) W += ai.u16(t3 + x * 16 + l * 2);
+      }
+      const auto A = static_cast<std::uint32_t>(static_cast<std::int32_t>(W / 16) +
+                                                keptValue[static_cast<std::size_t>(l)]);
+      ai.setU32(aiArena::at(stageValues) + st * 32 + l * 4, A);
+      ai.setU32(aiArena::at(stageWeights) + st * 32 + l * 4, ((S + 7) / 8) * ((A + 7) / 8));
+    }
+  }
+}
+
 // Table 6 asked flight by flight.
 void plainStarTurns(Game& g) {
   aiArena& ai = arena(g);
@@ -337,6 +432,20 @@ TEST_P(FastAnalysis, PossibleStrengthsMatchTurnByTurnSums) {
   aiPossibleShipStrengths(A());
   plainPossibleShipStrengths(B());
   EXPECT_EQ(A().ai->mem, B().ai->mem) << "table 10 and the stop-overs asked";
+}
+
+TEST_P(FastAnalysis, StageWeightsMatchPlanetByPlanetWorths) {
+  for (Game* g : {&A(), &B()}) {
+    g->ai->fill(viaTurns, 255);
+    keepStopOvers(*g);
+  }
+  aiStageWeights(A());
+  plainStageWeights(B());
+  int valued = 0;
+  for (int i = 0; i < kMaxStars * kMaxPlayers; ++i)
+    valued += A().ai->u32(aiArena::at(stageValues) + 4 * i) != 0 ? 1 : 0;
+  EXPECT_GT(valued, 0);
+  EXPECT_EQ(A().ai->mem, B().ai->mem) << "tables 3-5 and the stop-overs asked";
 }
 
 TEST_P(FastAnalysis, KeptFlightsAndParsecsChangeNothing) {
@@ -493,6 +602,101 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
   }
   EXPECT_GT(placed, 0) << "colonies with colonists placed";
   EXPECT_GT(regrown, 0) << "colonies whose growth changed";
+}
+
+// A free colony's minimum workers with a whole calculation after every
+// worker, and its sorts asking every colonist's yields at every comparison.
+void plainUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
+  const int k = r.colony;
+  Colony& c = g.state->Colonies[r.colony];
+  const int minimum = eventCheckColonyResearching(*g.state, k) ? 0 : (c.PopCount + 4) / 5;
+  assignRequiredColonists(g, ai, r);
+  const auto sort = [&](int from, int to, auto&& order) {
+    to = std::min(to, colonistCount(c));
+    if (from >= to) return;
+    std::span<save::Colonist> list(c.Colonists.data() + from, static_cast<std::size_t>(to - from));
+    clib::Qsort(list, 4, [&](const save::Colonist& a, const save::Colonist& b) {
+      return order(g, k, a.Word, b.Word);
+    });
+  };
+  sort(r.fixed, colonistCount(c), c.FoodPerFarmer != 0 ? sortPopsFRI : sortPopsRI);
+  const auto industryDemand = [&] {
+    return c.IndustryDem[0] + c.IndustryDem[1] + c.IndustryDem[2] + c.IndustryDem[3];
+  };
+  for (;;) {
+    preImportComputing(g, k);
+    if (r.first >= r.end2) break;
+    if (r.workers >= minimum && 2 * c.Output[1] >= industryDemand()) break;
+    --r.end2;
+    c.Colonists[r.end2].SetJob(1);
+    c.Colonists[r.end2].SetInPlace(true);
+    ++r.workers;
+  }
+  r.end = r.end2;
+  r.poll = static_cast<std::uint8_t>(c.Pollution);
+  sort(r.first, r.end, sortPopsRI);
+  computeMaxMinRIWorthiness(g, r);
+}
+
+bool sameRecord(const aiColonyRec& a, const aiColonyRec& b) {
+  return std::tie(a.colony, a.farmers, a.workers, a.fixed, a.first, a.end, a.end2, a.poll,
+                  a.bestR, a.worstR) == std::tie(b.colony, b.farmers, b.workers, b.fixed, b.first,
+                                                 b.end, b.end2, b.poll, b.bestR, b.worstR);
+}
+
+// Colonies of mixed races, some conquered, a third of them farming: the
+// colony, its record and the rules' cache of unit yields come out the same.
+TEST_P(FastColonyJobs, MinimumWorkersMatchACalculationAfterEveryWorker) {
+  auto rg = testkit::busyGalaxy(GetParam());
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  int mixed = 0;
+  for (int c = 0; c < nColonies(s); ++c) {
+    Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    if (col.Owner < 0 || col.Owner >= kMaxPlayers) continue;
+    if (c % 3 == 0) {
+      s.Planets[static_cast<std::size_t>(col.Planet)].FoodPerFarmer = 3;
+      col.FoodPerFarmer = 6;
+    }
+    for (int i = 0; i < colonistCount(col); ++i) {
+      save::Colonist& w = col.Colonists[static_cast<std::size_t>(i)];
+      if (i % 3 == 1) w.SetRaceSlot((col.Owner + 1 + c % 2) % nPlayers(s));
+      if (i % 5 == 2) w.SetConquered(true);
+    }
+    ++mixed;
+  }
+  ASSERT_GT(mixed, 0);
+  int workers = 0;
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    colonyAI ai;
+    ai.p = p;
+    collectAIColonies(g, ai);
+    for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i) {
+      SCOPED_TRACE(testing::Message() << "empire " << p << " record " << i);
+      aiColonyRec& r = ai.recs[static_cast<std::size_t>(i)];
+      const auto start = std::make_unique<State>(s);
+      const aiColonyRec startRec = r;
+      const colonyProdCaches startCaches = prodCaches(g);
+      doUnblockadedColony(g, ai, r);
+      const Colony fast = s.Colonies[r.colony];
+      const aiColonyRec fastRec = r;
+      const colonyProdCaches fastCaches = prodCaches(g);
+      *g.state = *start;
+      r = startRec;
+      prodCaches(g) = startCaches;
+      plainUnblockadedColony(g, ai, r);
+      ASSERT_TRUE(fast == s.Colonies[r.colony]) << "colony " << int{r.colony};
+      ASSERT_TRUE(sameRecord(fastRec, r));
+      for (std::size_t kind = 0; kind < 3; ++kind) {
+        ASSERT_EQ(fastCaches.kinds[kind].colony, prodCaches(g).kinds[kind].colony) << kind;
+        ASSERT_EQ(fastCaches.kinds[kind].player, prodCaches(g).kinds[kind].player) << kind;
+        ASSERT_EQ(fastCaches.kinds[kind].vals, prodCaches(g).kinds[kind].vals) << kind;
+      }
+      workers += r.workers;
+    }
+  }
+  EXPECT_GT(workers, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Galaxies, FastColonyJobs, ::testing::Values(0u, 1u));

@@ -169,6 +169,22 @@ void aiStageWeights(Game& g) {
   const auto starCount = [&](int p) {
     return static_cast<std::int16_t>(ai.u16(aiArena::at(playerInfo) + p * 58 + 6));
   };
+  // The planets and each player's colony worths by star; a planet of a
+  // star beyond the table (a damaged save) is asked about planet by planet,
+  // since its travel entry may lie on another pair's.
+  std::array<int, kMaxStars> planetsAt{};
+  std::array<std::array<std::uint32_t, kMaxStars>, kMaxPlayers> worthAt{};
+  bool farPlanets = false;
+  for (int x = nPlanets(s) - 1; x >= 0; --x) {
+    const int k = s.Planets[static_cast<std::size_t>(x)].Star;
+    if (k >= kMaxStars) {
+      farPlanets = true;
+      continue;
+    }
+    ++planetsAt[static_cast<std::size_t>(k)];
+    for (int l = 0; l < np; ++l)
+      worthAt[static_cast<std::size_t>(l)][static_cast<std::size_t>(k)] += ai.u16(t3 + x * 16 + l * 2);
+  }
   for (int st = nStars(s) - 1; st >= 0; --st) {
     const Star& star = s.Stars[static_cast<std::size_t>(st)];
     if (star.ColonyOwners == 0) continue;
@@ -203,22 +219,37 @@ void aiStageWeights(Game& g) {
         }
       }
       std::uint32_t W = 0;
-      // Asked once per star: a second answer comes from table 7 unchanged.
-      std::array<int, kMaxStars> turnsTo;
-      turnsTo.fill(-1);
-      for (int x = nPlanets(s) - 1; x >= 0; --x) {
-        if (x == v) continue;
-        const int k = s.Planets[static_cast<std::size_t>(x)].Star;
-        int n;
-        if (k >= kMaxStars) {
-          n = playerNTurnsFromStarToStarWithIntermediate(g, l, st, k, nullptr, false);
-        } else {
-          int& known = turnsTo[static_cast<std::size_t>(k)];
-          if (known < 0)
-            known = playerNTurnsFromStarToStarWithIntermediate(g, l, st, k, nullptr, false);
-          n = known;
+      if (farPlanets) {
+        // Asked once per star: a second answer comes from table 7 unchanged.
+        std::array<int, kMaxStars> turnsTo;
+        turnsTo.fill(-1);
+        for (int x = nPlanets(s) - 1; x >= 0; --x) {
+          if (x == v) continue;
+          const int k = s.Planets[static_cast<std::size_t>(x)].Star;
+          int n;
+          if (k >= kMaxStars) {
+            n = playerNTurnsFromStarToStarWithIntermediate(g, l, st, k, nullptr, false);
+          } else {
+            int& known = turnsTo[static_cast<std::size_t>(k)];
+            if (known < 0)
+              known = playerNTurnsFromStarToStarWithIntermediate(g, l, st, k, nullptr, false);
+            n = known;
+          }
+          if (n <= 2) W += ai.u16(t3 + x * 16 + l * 2);
         }
-        if (n <= 2) W += ai.u16(t3 + x * 16 + l * 2);
+      } else {
+        // Star by star: each star with a planet other than the kept one is
+        // asked once, and its planets' worths count together.
+        const int vStar = v < nPlanets(s) ? s.Planets[static_cast<std::size_t>(v)].Star : -1;
+        const std::uint32_t vWorth = ai.u16(t3 + v * 16 + l * 2);
+        for (int k = 0; k < kMaxStars; ++k) {
+          const bool kept = k == vStar;
+          if (planetsAt[static_cast<std::size_t>(k)] - (kept ? 1 : 0) <= 0) continue;
+          const int n = playerNTurnsFromStarToStarWithIntermediate(g, l, st, k, nullptr, false);
+          if (n <= 2)
+            W += worthAt[static_cast<std::size_t>(l)][static_cast<std::size_t>(k)] -
+                 (kept ? vWorth : 0);
+        }
       }
       const auto A = static_cast<std::uint32_t>(static_cast<std::int32_t>(W / 16) +
                                                 keptValue[static_cast<std::size_t>(l)]);

@@ -4,6 +4,7 @@
 // times, and the usable warships in a fixed order with the refit
 // candidates.
 #include <array>
+#include <bit>
 #include <vector>
 
 #include "clib/qsort.h"
@@ -127,6 +128,15 @@ void aiPossibleShipStrengths(Game& g) {
   std::vector<row> rows;
   rows.reserve(static_cast<std::size_t>(std::max<int>(ai.nAllShips, 0)));
   std::vector<std::int16_t> rowOf(std::size_t{kMaxPlayers} * kMaxStars * 2, -1);
+  struct shipGroup {
+    int row;
+    int eta;
+    int owner;
+    std::array<std::uint32_t, kMaxPlayers> strength;
+  };
+  std::vector<shipGroup> groups;
+  // By row and arrival turn (0..9).
+  std::vector<std::int16_t> groupOf;
   for (int i = ai.nAllShips - 1; i >= 0; --i) {
     const int ship = ai.u16(aiArena::at(allShips) + 2 * i);
     if (ship >= kMaxShips) continue;
@@ -165,17 +175,30 @@ void aiPossibleShipStrengths(Game& g) {
         }
       }
     }
-    const row& r = rows[static_cast<std::size_t>(known)];
-    std::array<std::uint32_t, kMaxPlayers> v{};
-    for (int p = 0; p < players; ++p) {
-      if (p != owner) v[static_cast<std::size_t>(p)] = ai.u16(src + ship * 16 + p * 2);
+    // Ships of one row and arrival turn add their strengths together and
+    // are spread over the row's stars once; a ship ten or more turns away
+    // reaches no star in time.
+    if (eta > 9) continue;
+    groupOf.resize(rows.size() * 10, -1);
+    std::int16_t& group = groupOf[static_cast<std::size_t>(known * 10 + eta)];
+    if (group < 0) {
+      group = static_cast<std::int16_t>(groups.size());
+      groups.push_back({known, eta, owner, {}});
     }
+    auto& v = groups[static_cast<std::size_t>(group)].strength;
+    for (int p = 0; p < players; ++p) {
+      if (p != owner) v[static_cast<std::size_t>(p)] += ai.u16(src + ship * 16 + p * 2);
+    }
+  }
+  for (const shipGroup& sg : groups) {
+    const row& r = rows[static_cast<std::size_t>(sg.row)];
     for (int t = 0; t < stars; ++t) {
       const unsigned who = r.reach[static_cast<std::size_t>(t)];
-      const int n = eta + r.turns[static_cast<std::size_t>(t)];
+      const int n = sg.eta + r.turns[static_cast<std::size_t>(t)];
       if (who == 0 || n > 9) continue;
-      for (int p = 0; p < players; ++p) {
-        if (who >> p & 1) first[slot(t, owner, p, n)] += v[static_cast<std::size_t>(p)];
+      for (unsigned rest = who; rest != 0; rest &= rest - 1) {
+        const int p = std::countr_zero(rest);
+        if (p < players) first[slot(t, sg.owner, p, n)] += sg.strength[static_cast<std::size_t>(p)];
       }
     }
   }

@@ -74,7 +74,7 @@ class BeamDrawing : public CombatViewTest {
   }
   void clearOff() {
     e().V.SetPageOff();
-    std::fill(e().V.Off.begin(), e().V.Off.end(), 0);
+    std::fill_n(e().V.EditOff(), engine::kPageSize, 0);
   }
   bool beamColour(int x, int y, int base = 144) const {
     const int c = off(x, y);

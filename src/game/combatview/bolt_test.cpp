@@ -13,7 +13,7 @@ namespace {
 
 class Bolts : public CombatViewTest {
  protected:
-  void clear() { std::fill(e().V.Off.begin(), e().V.Off.end(), 0); }
+  void clear() { std::fill_n(e().V.EditOff(), engine::kPageSize, 0); }
   void offPage() {
     e().V.SetPageOff();
     clear();

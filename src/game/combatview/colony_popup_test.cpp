@@ -283,7 +283,7 @@ TEST_F(ColonyPopupScreen, LanguageFourNamesTheDefendersTroopsFirst) {
       for (int ty = y + 50; ty < y + 60; ++ty)
         for (const int x1 : {x + 55, right - 100})
           for (int tx = x1; tx <= x1 + 100; ++tx)
-            out.push_back(e.V.Current[static_cast<std::size_t>(ty * 640 + tx)]);
+            out.push_back(e.V.CurrentPage()[static_cast<std::size_t>(ty * 640 + tx)]);
       return out;
     };
     for (const int language : {0, 4}) {

@@ -275,7 +275,7 @@ TEST_F(BattleView, WithTheSpecialsPanelShownHoveringChangesNothingOnTheRight) {
     scr().statusDisplay = 0;
     ASSERT_TRUE(drawHoverStatus(*g, -1000, 2, 1, true));
     EXPECT_EQ(scr().lastShipStatus, 2);
-    EXPECT_TRUE(e().V.Current == e().V.Off.data()) << "back to the caller's page";
+    EXPECT_FALSE(e().V.OnBackPage()) << "back to the caller's page";
     ASSERT_TRUE(drawHoverStatus(*g, -1000, 2000, 1, true));
     EXPECT_EQ(scr().lastShipStatus, kStatusInternals) << "a legal move is no record";
   });

@@ -44,7 +44,7 @@ class GroundTotals : public testing::BoxTest {
   }
   static void clear(Game& g) { g.e->V.Fill(0, 0, 639, 479, 0); }
   static std::uint8_t pixel(Game& g, int x, int y) {
-    return g.e->V.Current[static_cast<std::size_t>(y * 640 + x)];
+    return g.e->V.CurrentPage()[static_cast<std::size_t>(y * 640 + x)];
   }
   // The middles of the groups of inked columns in the text rows; a gap of
   // fewer than 8 columns (a space) stays within a group.

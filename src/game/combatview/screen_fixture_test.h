@@ -160,7 +160,7 @@ class CombatScreenTest : public BoxTest {
  public:
   // The pixel of the current page.
   static std::uint8_t pixel(Game& g, int x, int y) {
-    return g.e->V.Current[static_cast<std::size_t>(y * 640 + x)];
+    return g.e->V.CurrentPage()[static_cast<std::size_t>(y * 640 + x)];
   }
 };
 

@@ -167,7 +167,7 @@ void drawBitmapLine(Game& g, int x1, int y1, int x2, int y2, const gfx::Picture&
       }
       const std::uint8_t t = texels[static_cast<std::size_t>(at)];
       if (t == 0) continue;
-      std::uint8_t& below = v.Current[py * engine::kPageWidth + px];
+      std::uint8_t& below = v.Current()[py * engine::kPageWidth + px];
       below = glass && t >= 240 ? tables[u((t + 16) % 256)][below] : t;
     }
   }

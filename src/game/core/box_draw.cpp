@@ -51,7 +51,7 @@ Result<void> walkRemapped(engine::Video& v, std::int64_t x, std::int64_t y, cons
     col += s;
     const std::int64_t py = y + row;
     if (py >= vis.y1 && py <= vis.y2) {
-      std::uint8_t* line = v.Current + py * kPageWidth;
+      std::uint8_t* line = v.Current() + py * kPageWidth;
       const std::int64_t first = std::max<std::int64_t>(0, vis.x1 - (x + col));
       const std::int64_t last = std::min<std::int64_t>(n - 1, vis.x2 - (x + col));
       for (std::int64_t i = first; i <= last; ++i) {
@@ -123,7 +123,7 @@ void triInterlacedFill(engine::Video& v, std::int64_t x1, std::int64_t y1, std::
     if (y < 0 || y >= kPageHeight) continue;
     const std::uint8_t c = colours[(y - ya) % 3];
     for (std::int64_t x = std::max<std::int64_t>(xa, 0); x <= std::min<std::int64_t>(xb, 639); ++x)
-      v.Current[y * kPageWidth + x] = c;
+      v.Current()[y * kPageWidth + x] = c;
   }
 }
 

@@ -129,7 +129,7 @@ void drawButtonArt(engine::Video& v, std::unique_ptr<ButtonArt>& kept, int x, in
     int py = y + i;
     if (py < 0 || py >= engine::kPageHeight) continue;
     const std::int16_t* row = &art.pix[(kButtonFaceHeight * face + i) * kButtonArtWidth];
-    std::uint8_t* page = v.Current + py * engine::kPageWidth;
+    std::uint8_t* page = v.Current() + py * engine::kPageWidth;
     for (int j = 0; j < w; ++j) {
       int px = x + j;
       if (px < 0 || px >= engine::kPageWidth) continue;

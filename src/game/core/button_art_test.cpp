@@ -116,7 +116,7 @@ TEST(ButtonArt, DrawsAnyWidthFromTheEndsAndTheMiddlePiece) {
   const ButtonArt& art = buttonArtFor(kept, v.Palette);
   for (const Case& c : cases) {
     for (int face = 0; face < 4; ++face) {
-      std::fill(v.Off.begin(), v.Off.end(), 0);
+      std::fill_n(v.EditOff(), engine::kPageSize, 0);
       v.SetPageOff();
       drawButtonArt(v, kept, 100, 200, c.width, face);
       int drawn = int(c.cols.size());
@@ -166,7 +166,7 @@ TEST(ButtonArt, ClipsAtThePageEdgesAndMarksWhatItDrew) {
   v.Palette = testPalette();
   v.SetPageOff();
   std::unique_ptr<ButtonArt> kept;
-  std::fill(v.Off.begin(), v.Off.end(), 0);
+  std::fill_n(v.EditOff(), engine::kPageSize, 0);
   drawButtonArt(v, kept, 600, 470, 100, 0);  // 40 columns, 10 rows left
   int maxX = 0, maxY = 0;
   for (int y = 0; y < 480; ++y) {
@@ -182,7 +182,7 @@ TEST(ButtonArt, ClipsAtThePageEdgesAndMarksWhatItDrew) {
   EXPECT_NE(v.Off[479 * 640 + 620], 0);
 
   // Off the top and left: only what lies on the page.
-  std::fill(v.Off.begin(), v.Off.end(), 0);
+  std::fill_n(v.EditOff(), engine::kPageSize, 0);
   drawButtonArt(v, kept, -10, -5, 48, 0);
   EXPECT_EQ(v.Off[0], kept->pix[5 * kButtonArtWidth + 10]);
 

@@ -79,7 +79,7 @@ Result<void> drawSmackerAnimation(Engine& e, smackPlayer& p, std::int64_t x, std
     return failf("cinematic: a {}x{} picture at ({}, {}) leaves the page", w, h, x, y);
   }
   for (std::int64_t row = 0; row < h; ++row) {
-    std::memcpy(e.V.Current + (y + row) * engine::kPageWidth + x, v.Pixels.data() + row * w,
+    std::memcpy(e.V.Current() + (y + row) * engine::kPageWidth + x, v.Pixels.data() + row * w,
                 static_cast<std::size_t>(w));
   }
   e.V.AddSquare(x, y, x + w, y + h);

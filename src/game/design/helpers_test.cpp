@@ -18,7 +18,7 @@ TEST_F(DesignHelpers, InterlacedFillKeepsToTheWindowAndThePage) {
   start();
   engine::Video& v = g->e->V;
   v.SetPageOff();
-  std::fill(v.Off.begin(), v.Off.end(), 0);
+  std::fill_n(v.EditOff(), engine::kPageSize, 0);
   const auto at = [&](int x, int y) { return v.Off[static_cast<std::size_t>(y * 640 + x)]; };
   v.SetWindow(10, 10, 20, 20);
   v.ClipOn();
@@ -44,7 +44,7 @@ TEST_F(DesignHelpers, NestedFramesAndASinglePixel) {
   start();
   engine::Video& v = g->e->V;
   v.SetPageOff();
-  std::fill(v.Off.begin(), v.Off.end(), 0);
+  std::fill_n(v.EditOff(), engine::kPageSize, 0);
   const auto at = [&](int x, int y) { return v.Off[static_cast<std::size_t>(y * 640 + x)]; };
   box(*g, 100, 100, 10, 6, 2, 4);
   EXPECT_EQ(at(100, 100), 4);

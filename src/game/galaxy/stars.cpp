@@ -149,7 +149,8 @@ Result<void> printKeptName(Game& g, int star, int x, int y, const std::string& t
       return t.Print(x, y, text);
     }
   }
-  for (const auto& [at, colour] : k.pixels) v.Current[at] = colour;
+  std::uint8_t* page = v.Current();
+  for (const auto& [at, colour] : k.pixels) page[at] = colour;
   p.Current = k.after;
   if (v.marking()) {
     const std::int64_t d = p.Shadow == 0 ? 0 : (p.Shadow == 3 || p.Shadow == 5) ? 2 : 1;

@@ -180,7 +180,7 @@ TEST_F(StarDraw, KeptNamesPrintAsFreshOnesDo) {
     EXPECT_TRUE(printStarNames(*g));
     std::vector<std::pair<int, int>> dirty;
     for (const engine::Span& sp : v.scan) dirty.emplace_back(sp.start, sp.end);
-    return std::make_tuple(v.Off, dirty, g->e->text->P.Current);
+    return std::make_tuple(v.Off.bytes(), dirty, g->e->text->P.Current);
   };
   const auto first = printed(true);
   ASSERT_GT(std::ranges::count_if(std::get<0>(first), [](std::uint8_t p) { return p != 0; }), 100);

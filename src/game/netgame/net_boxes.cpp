@@ -113,7 +113,7 @@ Result<void> drawNetButton(Game& g, const netButtonStyle& style, int x, int y, i
       if (!drawn[at]) continue;
       const int px = x + c, py = y + r;
       if (px < 0 || py < 0 || px >= 640 || py >= 480) continue;
-      v.Current[py * 640 + px] = remap ? (*remap)[colour[at]] : colour[at];
+      v.Current()[py * 640 + px] = remap ? (*remap)[colour[at]] : colour[at];
     }
   }
   if (v.marking()) v.AddSquare(x, y, x + w - 1, y + h - 1);
@@ -186,7 +186,7 @@ Result<void> drawNetBoxSockets(Game& g) {
       const auto at = static_cast<std::size_t>(r * frame.Width + src);
       if (!drawn[at]) continue;
       const int px = b.x + c, py = b.y + r;
-      if (px < 640 && py < 480) e.V.Current[py * 640 + px] = remap[canvas[at]];
+      if (px < 640 && py < 480) e.V.Current()[py * 640 + px] = remap[canvas[at]];
     }
   }
   if (e.V.marking()) e.V.AddSquare(b.x + 36, b.y + 99, b.x + 252, b.y + 128);

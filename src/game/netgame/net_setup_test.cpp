@@ -238,7 +238,7 @@ TEST_F(NetSetupScreen, ARelabelledButtonLosesItsOldLabelAndNarrowsALongOne) {
       int ink = 0, minX = 640, maxX = -1;
       for (int y = 100; y < 122; ++y) {
         for (int x = 100; x < 190; ++x) {
-          const std::uint8_t p = e.V.Current[y * 640 + x];
+          const std::uint8_t p = e.V.CurrentPage()[static_cast<std::size_t>(y * 640 + x)];
           EXPECT_NE(p, c.old) << x << "," << y;
           if (p == c.ink) {
             ++ink;

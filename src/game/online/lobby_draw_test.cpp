@@ -10,7 +10,7 @@ namespace {
 using ::testing::ElementsAre;
 
 TEST_F(OnlineTest, APanelIsBlackWithEdges) {
-  page().assign(page().size(), 7);
+  fill(7);
   lobbyPanel(*g, 10, 20, 15, 23);
   EXPECT_THAT(columns(20, 126), ElementsAre(10, 11, 12, 13, 14, 15));
   EXPECT_THAT(columns(21, 126), ElementsAre(10, 15));
@@ -27,7 +27,7 @@ TEST_F(OnlineTest, TheScrollThumbShowsTheVisiblePart) {
   for (const Case& c :
        {Case{20, 21, 0, -1, -1}, Case{21, 21, 0, -1, -1}, Case{40, 20, 0, 100, 149},
         Case{40, 20, 20, 150, 199}, Case{40, 20, 10, 125, 174}, Case{1000, 21, 979, 194, 199}}) {
-    page().assign(page().size(), 0);
+    fill(0);
     lobbyScrollBar(*g, 50, 100, 199, c.total, c.visible, c.first);
     std::vector<int> rows;
     for (int y = 0; y < 480; ++y) {
@@ -49,7 +49,7 @@ TEST_F(OnlineTest, AButtonCentresItsBoldLabelAndSinksWhenPressed) {
   lobbyButtonIn(*g, 200, 300, 100, 30, "AA", 0);
   // The button's top is 303; the label's row top 308, its baseline 319.
   EXPECT_EQ(columns(318, 3).front(), 243);
-  page().assign(page().size(), 0);
+  fill(0);
   lobbyButtonIn(*g, 200, 300, 100, 30, "AA", 2);
   EXPECT_EQ(columns(319, 3).front(), 243);
   EXPECT_TRUE(columns(311, 3).empty() || columns(311, 3).front() != 243);

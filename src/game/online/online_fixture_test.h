@@ -23,10 +23,11 @@ class OnlineTest : public GameTest {
     ASSERT_TRUE(f) << f.error().text();
     online(*g).font = std::move(*f);
     g->e->V.SetPageOff();
-    page().assign(page().size(), 0);
+    fill(0);
   }
   uniFont& font() { return *online(*g).font; }
-  std::vector<std::uint8_t>& page() { return g->e->V.Off; }
+  const host::Pixels& page() { return g->e->V.Off; }
+  void fill(std::uint8_t c) { std::fill_n(g->e->V.EditOff(), engine::kPageSize, c); }
   std::uint8_t at(int x, int y) { return page()[static_cast<std::size_t>(y * 640 + x)]; }
   // The columns of row y that hold colour c.
   std::vector<int> columns(int y, std::uint8_t c) {

@@ -73,7 +73,7 @@ TEST_F(OnlineTest, ALongLineShowsItsEndAndTheCursorFitsBehindIt) {
   EXPECT_EQ(columns(11, 9), (std::vector<int>{134, 135, 136, 137}));  // the cursor
   // After 24 more draws the cursor is hidden for 24.
   for (int i = 0; i < 24; ++i) drawUniLine(*g, l, 100, 20, 139, 9);
-  page().assign(page().size(), 0);
+  fill(0);
   drawUniLine(*g, l, 100, 0, 139, 9);
   EXPECT_TRUE(columns(11, 9).empty());
 }

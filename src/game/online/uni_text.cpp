@@ -252,7 +252,7 @@ int uniPrintStyle(Game& g, int x, int y, int right, std::string_view text, std::
         for (int b = 0; b <= bold; ++b) {
           const int px = x + gl.x0 + col + b;
           if (px < 0 || px >= engine::kPageWidth) continue;
-          v.Current[py * engine::kPageWidth + px] = colour;
+          v.Current()[py * engine::kPageWidth + px] = colour;
         }
       }
     }

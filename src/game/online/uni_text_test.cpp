@@ -48,7 +48,7 @@ TEST_F(OnlineTest, TheRightLimitIsInclusive) {
   // "AA" ends at x 10 + 12: a limit of 21 takes it whole, 20 drops the last.
   EXPECT_EQ(uniPrintStyle(*g, 10, 0, 21, "AA", 7, 0), 22);
   EXPECT_THAT(columns(10, 7), ElementsAre(10, 11, 12, 13, 14, 16, 17, 18, 19, 20));
-  page().assign(page().size(), 0);
+  fill(0);
   EXPECT_EQ(uniPrintStyle(*g, 10, 0, 20, "AA", 7, 0), 16);
   EXPECT_THAT(columns(10, 7), ElementsAre(10, 11, 12, 13, 14));
 }
