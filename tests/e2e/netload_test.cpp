@@ -303,8 +303,17 @@ TEST_F(NetLoad, AWaitingMachineGoesOnWithoutTheLostPlayer) {
   ASSERT_TRUE(lg.run(1).waitForLine("starmantle: network game: resuming (")) << lg.run(1).err();
   Player& waiting = lg.player(1);
   ASSERT_TRUE(waiting.waitField("S")) << lg.run(1).err();
-  waiting.key("s");
-  ASSERT_TRUE(waiting.waitState("? The computer will play the empire.")) << lg.run(1).err();
+  // START counts only once the host's announcement of the resume has come,
+  // which the waiting screen does not show (the machine may have seen the
+  // loss itself first): pressed before, it is dropped. So it is pressed
+  // again until the box asks; the box itself ignores it.
+  bool asked = false;
+  const auto end = std::chrono::steady_clock::now() + Player::kPatience;
+  while (!asked && std::chrono::steady_clock::now() < end) {
+    waiting.key("s");
+    asked = waiting.waitState("? The computer will play the empire.", std::chrono::seconds(2));
+  }
+  ASSERT_TRUE(asked) << lg.run(1).err();
   waiting.key("y");
   for (std::size_t i = 0; i < 2; ++i) ASSERT_TRUE(untilMainScreen(lg.player(i))) << lg.run(i).err();
   EXPECT_TRUE(playedByComputer(lg.player(0), "Quessar")) << lg.player(0).state();

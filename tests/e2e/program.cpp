@@ -243,8 +243,8 @@ Bytes Player::screen() {
   return Bytes(r->body.begin(), r->body.end());
 }
 
-bool Player::waitState(const std::string& text) {
-  return poll(kPatience, [&] {
+bool Player::waitState(const std::string& text, std::chrono::milliseconds within) {
+  return poll(within, [&] {
     auto r = c_->http.Get("/state");
     return r && r->status == 200 && r->body.find(text) != std::string::npos;
   });

@@ -124,7 +124,7 @@ class Player {
   static constexpr std::chrono::seconds kPatience{60};
 
   // Waits until the game's state holds the text; false when it never does.
-  bool waitState(const std::string& text);
+  bool waitState(const std::string& text, std::chrono::milliseconds within = kPatience);
   // Waits until the game's state answers without the text; false when it
   // keeps it.
   bool waitStateWithout(const std::string& text);
