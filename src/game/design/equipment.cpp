@@ -361,7 +361,7 @@ std::uintptr_t stale(const exeImage& x, const equipTable& t, std::uintptr_t o, s
 // officer, its records in the tables, both tables kept) is answered here;
 // every other goes the whole way.
 combatBonuses getShipCombatBonuses(Game& g, int ship) {
-  if (static_cast<unsigned>(ship) >= g.state->Ships.size()) return shipBonuses(g, ship);
+  if (static_cast<unsigned>(ship) >= g.state->Ships.size()) [[clang::musttail]] return shipBonuses(g, ship);
   const Ship& sh = g.state->Ships[static_cast<std::size_t>(ship)];
   const save::Design& d = sh.Design;
   const exeImage& x = *g.exe;
@@ -369,7 +369,7 @@ combatBonuses getShipCombatBonuses(Game& g, int ship) {
   const auto r = reinterpret_cast<std::uintptr_t>(x.ranges.data());
   if ((stale(x, kComputersTable, o, r) | stale(x, kCrewTable, o, r)) != 0 || sh.Officer >= 0 ||
       d.Computer >= kComputersTable.records || sh.CrewLevel >= kCrewTable.records)
-    return shipBonuses(g, ship);
+    [[clang::musttail]] return shipBonuses(g, ship);
   const std::uint8_t* computer =
       x.kept.slots[KeptTables::slot(kComputersTable.address)].bytes.data() +
       kComputersTable.size * d.Computer;
