@@ -221,8 +221,8 @@ int miniaturizationCategory(Game& g, int app) {
   }
   if (kind == 9) {
     const auto devices = g.exe->table(kSpecialsTable.address, 47 * kSpecialsTable.records);
-    for (std::size_t n : {std::size_t{2}, std::size_t{27}, std::size_t{11}, std::size_t{14},
-                          std::size_t{36}}) {
+    for (std::size_t n :
+         {std::size_t{2}, std::size_t{27}, std::size_t{11}, std::size_t{14}, std::size_t{36}}) {
       if (static_cast<std::int16_t>(base::loadU16(devices.data() + 47 * n + 2)) == app) return 2;
     }
   }

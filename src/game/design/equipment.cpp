@@ -361,20 +361,23 @@ std::uintptr_t stale(const exeImage& x, const equipTable& t, std::uintptr_t o, s
 // officer, its records in the tables, both tables kept) is answered here;
 // every other goes the whole way.
 combatBonuses getShipCombatBonuses(Game& g, int ship) {
-  if (static_cast<unsigned>(ship) >= g.state->Ships.size()) [[clang::musttail]] return shipBonuses(g, ship);
+  if (static_cast<unsigned>(ship) >= g.state->Ships.size()) {
+    [[clang::musttail]] return shipBonuses(g, ship);
+  }
   const Ship& sh = g.state->Ships[static_cast<std::size_t>(ship)];
   const save::Design& d = sh.Design;
   const exeImage& x = *g.exe;
   const auto o = reinterpret_cast<std::uintptr_t>(x.origData());
   const auto r = reinterpret_cast<std::uintptr_t>(x.ranges.data());
   if ((stale(x, kComputersTable, o, r) | stale(x, kCrewTable, o, r)) != 0 || sh.Officer >= 0 ||
-      d.Computer >= kComputersTable.records || sh.CrewLevel >= kCrewTable.records)
+      d.Computer >= kComputersTable.records || sh.CrewLevel >= kCrewTable.records) {
     [[clang::musttail]] return shipBonuses(g, ship);
+  }
   const std::uint8_t* computer =
       x.kept.slots[KeptTables::slot(kComputersTable.address)].bytes.data() +
       kComputersTable.size * d.Computer;
-  const std::uint8_t* crew =
-      x.kept.slots[KeptTables::slot(kCrewTable.address)].bytes.data() + kCrewTable.size * sh.CrewLevel;
+  const std::uint8_t* crew = x.kept.slots[KeptTables::slot(kCrewTable.address)].bytes.data() +
+                             kCrewTable.size * sh.CrewLevel;
   const specialTerms t = specialsOf(d);
   const int crewDefense = static_cast<std::int16_t>(base::loadU16(crew + 4));
   int defense = 5 * d.CombatSpeed + t.defense + crewDefense;

@@ -200,7 +200,7 @@ TEST_F(Equipment, ShipBonusesAddOfficerCrewAndRace) {
 // Each special of the design alone, all of them, and every other bit; the
 // first call reads the tables, the second finds them kept.
 TEST_F(Equipment, ShipBonusesFromSpecialsWhetherTheTablesAreKeptOrNot) {
-  put16(kComputersTable.address + 3 * 22 + 16, 11);                             // computer 3
+  put16(kComputersTable.address + 3 * 22 + 16, 11);  // computer 3
   put16(kCrewTable.address + 2 * 8 + 2, 6), put16(kCrewTable.address + 2 * 8 + 4, -7);  // crew 2
   struct Case {
     std::array<std::uint8_t, 5> specials;

@@ -139,8 +139,9 @@ std::int16_t techFieldApp(Game& g, int field, int slot) {
   initTechTables(g);
   // The fields read whole once: the research rules ask in their loops.
   const auto fields = g.exe->table(kTechFieldTable, kFieldSize * kTechFields);
-  return static_cast<std::int16_t>(base::loadU16(
-      fields.data() + kFieldSize * static_cast<std::size_t>(field) + 2 + 2 * static_cast<std::size_t>(slot)));
+  return static_cast<std::int16_t>(base::loadU16(fields.data() +
+                                                 kFieldSize * static_cast<std::size_t>(field) + 2 +
+                                                 2 * static_cast<std::size_t>(slot)));
 }
 
 std::int32_t techFieldCost(Game& g, int field) {
