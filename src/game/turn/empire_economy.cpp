@@ -164,6 +164,27 @@ foodShare foodShareOf(const State& s, int player, int i) {
   return {true, starBlockaded(s, colonyStar(s, i), player), c.Output[0] - c.Upkeep[0]};
 }
 
+// Every colony's share, in colony order: a short colony's import starts
+// from nothing, one with food to spare exports it. With shares, each
+// colony's share is kept there.
+void scanFood(State& s, int player, foodBalance& b, std::vector<foodShare>* shares) {
+  for (int i = 0; i < std::clamp<int>(s.NumColonies, 0, kMaxColonies); ++i) {
+    save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
+    if (c.Owner != player || c.IsOutpost != 0 || colonyBlocked(s, i)) continue;
+    const int diff = c.Output[0] - c.Upkeep[0];
+    const bool blockaded = starBlockaded(s, colonyStar(s, i), player);
+    if (shares != nullptr) (*shares)[static_cast<std::size_t>(i)] = {true, blockaded, diff};
+    c.FoodImport = static_cast<std::int16_t>(diff < 0 ? 0 : -diff);
+    if (blockaded) continue;
+    if (diff < 0) {
+      b.shortList.push_back(i);
+      b.deficit -= diff;
+    } else {
+      b.surplus += diff;
+    }
+  }
+}
+
 // Adds (sign 1) or takes out (sign -1) a colony's share of the balance.
 void count(foodBalance& b, int i, const foodShare& f, int sign) {
   if (!f.counted || f.blockaded) return;
@@ -204,11 +225,7 @@ void passOutImports(Game& g, int player, int colony) {
   State& s = *g.state;
   if (!validPlayer(s, player, "Pass_Out_Imports_")) return;
   foodBalance b;
-  for (int i = 0; i < std::clamp<int>(s.NumColonies, 0, kMaxColonies); ++i) {
-    const foodShare f = foodShareOf(s, player, i);
-    setOwnImport(s.Colonies[static_cast<std::size_t>(i)], f);
-    count(b, i, f, 1);
-  }
+  scanFood(s, player, b, nullptr);
   shipFood(s, s.Players[static_cast<std::size_t>(player)], b);
   if (colony >= 0) regrowFed(g, b.shortList, colony);
 }
@@ -224,11 +241,7 @@ void foodShipments::changed(int colony) {
     // The first change sees every colony, as a whole pass would.
     balance_ = std::make_unique<foodBalance>();
     shares_.assign(kMaxColonies, foodShare{});
-    for (int i = 0; i < std::clamp<int>(s.NumColonies, 0, kMaxColonies); ++i) {
-      shares_[static_cast<std::size_t>(i)] = foodShareOf(s, player_, i);
-      setOwnImport(s.Colonies[static_cast<std::size_t>(i)], shares_[static_cast<std::size_t>(i)]);
-      count(*balance_, i, shares_[static_cast<std::size_t>(i)], 1);
-    }
+    scanFood(s, player_, *balance_, &shares_);
   } else if (colony >= 0 && colony < std::clamp<int>(s.NumColonies, 0, kMaxColonies)) {
     foodShare& was = shares_[static_cast<std::size_t>(colony)];
     count(*balance_, colony, was, -1);
