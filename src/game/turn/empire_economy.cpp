@@ -117,41 +117,43 @@ void shipFood(State& s, save::Player& p, const foodBalance& b) {
     p.FreightersFree = static_cast<std::int16_t>(free - deficit);
     return;
   }
+  // Each short colony's food and demands, to hand while freighters go
+  // round the colonies one unit at a time.
+  struct wants {
+    int output, upkeep;
+    std::array<int, 3> demand;  // own race, then with each further group
+    std::int16_t import = 0;
+  };
+  std::vector<wants> w;
+  w.reserve(shortList.size());
+  for (const int i : shortList) {
+    const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
+    const auto& fd = c.FoodDemand;
+    w.push_back({c.Output[0], c.Upkeep[0], {fd[0], fd[0] + fd[1], fd[0] + fd[1] + fd[2]}});
+  }
   int left = surplus;
   int freeLeft = free;
-  const int n = static_cast<int>(shortList.size());
+  const int n = static_cast<int>(w.size());
   for (int pass = 1; pass <= 4; ++pass) {
     int failures = 0;
-    for (int k = 0; freeLeft > 0 && failures < n; k = (k + 1) % n) {
-      save::Colony& c =
-          s.Colonies[static_cast<std::size_t>(shortList[static_cast<std::size_t>(k)])];
-      const int food = c.Output[0] + c.FoodImport;
-      const auto& fd = c.FoodDemand;
-      bool needs = false;
-      switch (pass) {
-        case 1:
-          needs = fd[0] > 2 * food;
-          break;
-        case 2:
-          needs = fd[0] + fd[1] > 2 * food;
-          break;
-        case 3:
-          needs = fd[0] + fd[1] + fd[2] > 2 * food;
-          break;
-        default:
-          needs = c.Upkeep[0] > food;
-          break;
-      }
+    for (int k = 0; freeLeft > 0 && failures < n;) {
+      wants& c = w[static_cast<std::size_t>(k)];
+      const int food = c.output + c.import;
+      const bool needs =
+          pass <= 3 ? c.demand[static_cast<std::size_t>(pass - 1)] > 2 * food : c.upkeep > food;
       if (left > 0 && needs) {
-        ++c.FoodImport;
+        ++c.import;
         --left;
         --freeLeft;
         failures = 0;
       } else {
         ++failures;
       }
+      if (++k == n) k = 0;
     }
   }
+  for (std::size_t k = 0; k < w.size(); ++k)
+    s.Colonies[static_cast<std::size_t>(shortList[k])].FoodImport = w[k].import;
   const int shipped = surplus - left;
   p.FoodShipped = static_cast<std::int16_t>(shipped);
   p.FreightersFree = static_cast<std::int16_t>(freeLeft > 0 ? free - shipped
