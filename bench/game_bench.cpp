@@ -25,21 +25,12 @@
 #include "game/remote/services.h"
 #include "game/turn/turn.h"
 #include "testkit/game/autopilot_game.h"
+#include "thread_clock.h"
 
 namespace {
 
 using namespace starmantle;
-// The game thread's own CPU time: what a turn costs, whatever else the
-// machine runs meanwhile.
-struct Clock {
-  using duration = std::chrono::nanoseconds;
-  using time_point = std::chrono::time_point<Clock, duration>;
-  static time_point now() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return time_point(duration(std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec));
-  }
-};
+using Clock = bench::ThreadClock;
 
 constexpr double kGameBudgetS = 2.0;
 constexpr double kLateOverEarly = 1.5;

@@ -15,6 +15,7 @@
 #include "game/core/game.h"
 #include "game/core/state.h"
 #include "game/turn/turn.h"
+#include "thread_clock.h"
 
 namespace starmantle::bench {
 
@@ -30,8 +31,8 @@ inline double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// While it lives, the Game's steps are timed into steps() and its log is
-// kept from standard error.
+// While it lives, the Game's steps are timed into steps() (the thread's
+// processor time) and its log is kept from standard error.
 class StepTimer {
  public:
   explicit StepTimer(game::Game& g) : g_(g), steps_(50) {
@@ -40,9 +41,9 @@ class StepTimer {
       StepTimes& t = steps_[static_cast<std::size_t>(n)];
       t.name = name;
       const std::size_t before = lines_.size();
-      const auto t0 = std::chrono::steady_clock::now();
+      const auto t0 = ThreadClock::now();
       run(g_);
-      const auto t1 = std::chrono::steady_clock::now();
+      const auto t1 = ThreadClock::now();
       t.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
       for (std::size_t i = before; i < lines_.size(); ++i) {
         if (lines_[i].find("Next_Turn_Calc_: " + t.name + " is not ported") != std::string::npos)

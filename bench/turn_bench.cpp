@@ -1,6 +1,7 @@
 // One end of turn (nextTurnCalc) on a full galaxy: 8 empires, 72 stars of
 // 5 planets, 250 colonies of 42 colonists and 500 ships, a third of them in
-// flight. Prints each step's time over fresh copies of the same state and
+// flight. Prints each step's time (the thread's processor time, so a busy
+// machine does not count) over fresh copies of the same state and
 // fails (exit 1) when the built steps together take 5 ms or more; then the
 // whole turn as a Google Benchmark.
 //   bench_turn --digests   the busy galaxies' save digests after their turns,
@@ -54,7 +55,7 @@ int timeSteps(Game& g, const State& start, int turns) {
   }
 
   double built = 0, standIns = 0;
-  std::printf("%-3s %-42s %10s %10s\n", "#", "step", "median ms", "max ms");
+  std::printf("%-3s %-42s %10s %10s  (processor time)\n", "#", "step", "median ms", "max ms");
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const bench::StepTimes& t = steps[i];
     const double m = bench::median(t.ms);

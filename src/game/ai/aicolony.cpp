@@ -76,7 +76,8 @@ class keptYields {
   keptYields(Game& g, int colony) : g_(g), colony_(colony) {}
   std::int16_t operator()(std::uint32_t w, int job) {
     const save::Colonist c{w};
-    const auto k = static_cast<std::size_t>((job * 16 + c.RaceSlot()) * 2 + (c.Conquered() ? 1 : 0));
+    const auto k =
+        static_cast<std::size_t>((job * 16 + c.RaceSlot()) * 2 + (c.Conquered() ? 1 : 0));
     if (!known_[k]) {
       value_[k] = colonyPopProdProduced(g_, colony_, w, job);
       known_[k] = true;
@@ -231,8 +232,8 @@ int sortPopsFRI(Game& g, int colony, std::uint32_t a, std::uint32_t b) {
 }
 
 int sortPopsFIR(Game& g, const colonyAI& ai, std::uint32_t a, std::uint32_t b) {
-  return popsFIR(g, *ai.sortRec, askedYields{g, ai.sortRec->colony},
-                 askedYields{g, ai.sortColony}, a, b);
+  return popsFIR(g, *ai.sortRec, askedYields{g, ai.sortRec->colony}, askedYields{g, ai.sortColony},
+                 a, b);
 }
 
 void allColonyAI(Game& g) {
@@ -576,6 +577,10 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     openFood = o.openFood - o.openUpkeep;
   }
   bool anyPlaced = false;
+  // The placements change one colony's food at a time and read back only
+  // the shipping figures, so the shipments follow each change and growth
+  // is redone once after the last.
+  foodShipments shipments(g, ai.p);
   while ((pl.FoodSurplus < 0 || pl.FreightersFree < 0) && !list.empty()) {
     int pick = -1;
     if (pl.FreightersFree <= 0) {
@@ -602,7 +607,12 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     makeFirstUnassignedIntoFarmer(g, ai, r, recalcs);
     if (counted) openFood += placed.Output[0] - placed.Upkeep[0];
     // A colony calculation: the colony itself is as the placement left it.
-    if (placed.IsOutpost == 0) passOutImports(g, owner, r.colony);
+    if (placed.IsOutpost == 0) {
+      if (owner == ai.p)
+        shipments.changed(r.colony);
+      else
+        passOutImports(g, owner, r.colony);
+    }
     if (wholeStats || owner != ai.p) {
       updatePlayerStats(g, owner);
     } else {
@@ -612,6 +622,7 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     if (!(r.first < r.end && r.farmers < s.colony(r.colony).CanFarm))
       list.erase(list.begin() + pick);
   }
+  shipments.finish();
   if (anyPlaced) updatePlayerStats(g, ai.p);
   if (short_ && aicolonyDifficulty(g) >= static_cast<int>(s.Random.Random(10)))
     plr(g, ai.p).FreightersTotal = static_cast<std::int16_t>(pl.FreightersTotal + 5);

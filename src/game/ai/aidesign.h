@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "save/records.h"
@@ -104,6 +105,33 @@ std::int16_t addMissileWeaponToDesign(Game& g, int player, save::Design& d, int&
 // Beam choices 0 (point defence), 1 (main) and 2 (heavy); draws three or
 // four numbers whenever the player knows a beam.
 std::array<WeaponChoice, 3> determineBeamWeaponModifications(Game& g, int player, int size);
+// While one lives, each empire's beams and their modifications (all of the
+// beam choices but the arcs, which are drawn every time) are worked out
+// once for all its designs: for a run of designs in which no empire's
+// technology, picks or the difficulty change. Scopes nest.
+class BeamChoicesKept {
+ public:
+  explicit BeamChoicesKept(Game& g);
+  ~BeamChoicesKept();
+  BeamChoicesKept(const BeamChoicesKept&) = delete;
+  BeamChoicesKept& operator=(const BeamChoicesKept&) = delete;
+
+  struct Choices {
+    bool known = false;  // the empire knows a beam
+    std::array<WeaponChoice, 3> choice{};
+    int rivalShooting = 0;  // the competition player's technology value 18
+  };
+  // The kept choices of the game's empire, or none; keeps them when a
+  // scope of the game is open.
+  static const Choices* find(const Game& g, int player);
+  static void keep(const Game& g, int player, const Choices& c);
+
+ private:
+  static std::optional<Choices>* slot(const Game& g, int player);
+  const Game& g_;
+  BeamChoicesKept* outer_;
+  std::array<std::optional<Choices>, 8> kept_{};
+};
 std::int16_t addBeamWeaponToDesign(Game& g, int player, save::Design& d, int& counter,
                                    int allotment, int choice);
 // The point-defence beam with the most damage for its space (3 when none,

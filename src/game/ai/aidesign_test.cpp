@@ -470,6 +470,51 @@ TEST_F(Designer, DifficultyZeroAndOneCarryNoLevelModifications) {
   }
 }
 
+// Beams chosen once for a run of designs draw the same arcs as beams
+// chosen for every design; a scope keeps them only while it lives.
+TEST_F(Designer, BeamChoicesKeptForARunOfDesignsMatchChoicesMadeEachTime) {
+  weapon(1, 40, 0, 5, 30, 0x01FE), weapon(2, 41, 0, 8, 45, 0x0006, 0x20);
+  weapon(6, 42, 0, 10, 20, 0x0004);
+  for (int a : {40, 41, 42}) know(a), know(a, 1);
+  level(41, 3);
+  const auto run = [&](int player) {
+    std::vector<std::array<WeaponChoice, 3>> out;
+    for (int size = 0; size < 6; ++size)
+      out.push_back(determineBeamWeaponModifications(g(), player, size));
+    return out;
+  };
+  const auto same = [](const std::vector<std::array<WeaponChoice, 3>>& a,
+                       const std::vector<std::array<WeaponChoice, 3>>& b) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        if (a[i][k].weapon != b[i][k].weapon || a[i][k].mods != b[i][k].mods ||
+            a[i][k].arc != b[i][k].arc)
+          return false;
+      }
+    }
+    return a.size() == b.size();
+  };
+  for (const std::uint32_t seed : {1u, 77u, 4242u}) {
+    g().state->Random.Seed = seed;
+    const auto each0 = run(0), each1 = run(1);
+    const std::uint32_t after = g().state->Random.Seed;
+    g().state->Random.Seed = seed;
+    {
+      const BeamChoicesKept kept(g());
+      const auto kept0 = run(0), kept1 = run(1);
+      EXPECT_TRUE(same(each0, kept0)) << seed;
+      EXPECT_TRUE(same(each1, kept1)) << seed << " (another empire has its own choices)";
+    }
+    EXPECT_EQ(g().state->Random.Seed, after) << seed;
+  }
+  // Outside the scope a new beam counts at once.
+  const auto before = determineBeamWeaponModifications(g(), 0, 2);
+  weapon(9, 43, 0, 2, 90, 0x01FE);
+  know(43);
+  EXPECT_EQ(determineBeamWeaponModifications(g(), 0, 2)[1].weapon, 9);
+  EXPECT_NE(before[1].weapon, 9);
+}
+
 TEST_F(Designer, BeamsAndPointDefence) {
   // No beam known: no choice and no draw.
   const std::uint32_t seed = g().state->Random.Seed;

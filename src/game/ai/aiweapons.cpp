@@ -229,10 +229,17 @@ std::int16_t addMissileWeaponToDesign(Game& g, int player, save::Design& d, int&
   return place(d, counter, allotment / u, 20, u, slotOf(c.weapon, 0x10, c.mods, ammo));
 }
 
-std::array<WeaponChoice, 3> determineBeamWeaponModifications(Game& g, int player, int size) {
-  std::array<WeaponChoice, 3> out{};
+namespace {
+
+thread_local BeamChoicesKept* innermostBeamChoices = nullptr;
+
+// The beam choices before their arcs: no draws, nothing written.
+BeamChoicesKept::Choices beamChoices(Game& g, int player) {
+  BeamChoicesKept::Choices r;
+  std::array<WeaponChoice, 3>& out = r.choice;
   const RankedWeapons list = knownWeaponsByRank(g, player, WeaponFilter::Beams);
-  if (list.weapons.empty()) return out;
+  if (list.weapons.empty()) return r;
+  r.known = true;
   State& s = *g.state;
   const Player& p = *s.playerAt(player);
   const int comp = competitionPlayer(g);
@@ -329,9 +336,47 @@ std::array<WeaponChoice, 3> determineBeamWeaponModifications(Game& g, int player
     out[1] = {list.weapons[main], bits[main].Q, 0};
     out[2] = {list.weapons[heavy], bits[heavy].H, 0};
   }
+  r.rivalShooting = getCompetitionPlayerTechValues(g, 18);
+  return r;
+}
 
+}  // namespace
+
+BeamChoicesKept::BeamChoicesKept(Game& g) : g_(g), outer_(innermostBeamChoices) {
+  innermostBeamChoices = this;
+}
+
+BeamChoicesKept::~BeamChoicesKept() { innermostBeamChoices = outer_; }
+
+std::optional<BeamChoicesKept::Choices>* BeamChoicesKept::slot(const Game& g, int player) {
+  BeamChoicesKept* k = innermostBeamChoices;
+  if (k == nullptr || &k->g_ != &g || player < 0 || player >= static_cast<int>(k->kept_.size()))
+    return nullptr;
+  return &k->kept_[static_cast<std::size_t>(player)];
+}
+
+const BeamChoicesKept::Choices* BeamChoicesKept::find(const Game& g, int player) {
+  const std::optional<Choices>* at = slot(g, player);
+  return at != nullptr && at->has_value() ? &**at : nullptr;
+}
+
+void BeamChoicesKept::keep(const Game& g, int player, const Choices& c) {
+  if (std::optional<Choices>* at = slot(g, player)) *at = c;
+}
+
+std::array<WeaponChoice, 3> determineBeamWeaponModifications(Game& g, int player, int size) {
+  BeamChoicesKept::Choices fresh;
+  const BeamChoicesKept::Choices* kept = BeamChoicesKept::find(g, player);
+  if (kept == nullptr) {
+    fresh = beamChoices(g, player);
+    BeamChoicesKept::keep(g, player, fresh);
+    kept = &fresh;
+  }
+  std::array<WeaponChoice, 3> out = kept->choice;
+  if (!kept->known) return out;
+  State& s = *g.state;
   for (WeaponChoice& c : out) c.arc = 0x01;
-  const auto t = static_cast<std::int16_t>((20 - getCompetitionPlayerTechValues(g, 18)) * size);
+  const auto t = static_cast<std::int16_t>((20 - kept->rivalShooting) * size);
   auto levelBits = [](std::uint16_t mods) {
     return std::popcount(static_cast<unsigned>(mods & 0x01F8));
   };

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -82,30 +83,30 @@ void doPlayerColonyPostProduction(Game& g, int player) {
   updatePlayerStats(g, player);
 }
 
-void passOutImports(Game& g, int player, int colony) {
-  State& s = *g.state;
-  if (!validPlayer(s, player, "Pass_Out_Imports_")) return;
-  save::Player& p = s.Players[static_cast<std::size_t>(player)];
-  const int free = p.FreightersTotal - 5 * p.SettlersCount;
+// The food that can move: each colony outside a blockade that is short, in
+// colony order, and the totals short and to spare.
+struct foodBalance {
   std::vector<int> shortList;
   int deficit = 0;
   int surplus = 0;
-  for (int i = 0; i < std::clamp<int>(s.NumColonies, 0, kMaxColonies); ++i) {
-    save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
-    if (c.Owner != player || c.IsOutpost != 0 || colonyBlocked(s, i)) continue;
-    const int diff = c.Output[0] - c.Upkeep[0];
-    const bool blockaded = starBlockaded(s, colonyStar(s, i), player);
-    if (diff < 0) {
-      c.FoodImport = 0;
-      if (!blockaded) {
-        shortList.push_back(i);
-        deficit -= diff;
-      }
-    } else {
-      c.FoodImport = static_cast<std::int16_t>(-diff);
-      if (!blockaded) surplus += diff;
-    }
-  }
+};
+
+// A colony's part in its owner's food shipments.
+struct foodShare {
+  bool counted = false;  // settled, the owner's and not blocked
+  bool blockaded = false;
+  int diff = 0;  // food made less food eaten
+};
+
+namespace {
+
+// Carries the spare food to the short colonies of the balance, whose
+// imports start from nothing, and writes the empire's shipping figures.
+void shipFood(State& s, save::Player& p, const foodBalance& b) {
+  const int free = p.FreightersTotal - 5 * p.SettlersCount;
+  const int deficit = b.deficit, surplus = b.surplus;
+  const std::vector<int>& shortList = b.shortList;
+  for (const int i : shortList) s.Colonies[static_cast<std::size_t>(i)].FoodImport = 0;
   p.FoodSurplus = static_cast<std::int16_t>(surplus - deficit);
   if (deficit <= surplus && deficit <= free) {
     for (const int i : shortList) {
@@ -114,58 +115,155 @@ void passOutImports(Game& g, int player, int colony) {
     }
     p.FoodShipped = static_cast<std::int16_t>(deficit);
     p.FreightersFree = static_cast<std::int16_t>(free - deficit);
-  } else {
-    int left = surplus;
-    int freeLeft = free;
-    const int n = static_cast<int>(shortList.size());
-    for (int pass = 1; pass <= 4; ++pass) {
-      int failures = 0;
-      for (int k = 0; freeLeft > 0 && failures < n; k = (k + 1) % n) {
-        save::Colony& c =
-            s.Colonies[static_cast<std::size_t>(shortList[static_cast<std::size_t>(k)])];
-        const int food = c.Output[0] + c.FoodImport;
-        const auto& fd = c.FoodDemand;
-        bool needs = false;
-        switch (pass) {
-          case 1:
-            needs = fd[0] > 2 * food;
-            break;
-          case 2:
-            needs = fd[0] + fd[1] > 2 * food;
-            break;
-          case 3:
-            needs = fd[0] + fd[1] + fd[2] > 2 * food;
-            break;
-          default:
-            needs = c.Upkeep[0] > food;
-            break;
-        }
-        if (left > 0 && needs) {
-          ++c.FoodImport;
-          --left;
-          --freeLeft;
-          failures = 0;
-        } else {
-          ++failures;
-        }
-      }
-    }
-    const int shipped = surplus - left;
-    p.FoodShipped = static_cast<std::int16_t>(shipped);
-    p.FreightersFree = static_cast<std::int16_t>(
-        freeLeft > 0 ? free - shipped : shipped - std::min(deficit, surplus));
+    return;
   }
-  if (colony < 0) return;
+  // Each short colony's food and demands, to hand while freighters go
+  // round the colonies one unit at a time.
+  struct wants {
+    int output, upkeep;
+    std::array<int, 3> demand;  // own race, then with each further group
+    std::int16_t import = 0;
+  };
+  std::vector<wants> w;
+  w.reserve(shortList.size());
   for (const int i : shortList) {
-    colonyPopGrows(g, i);
-    s.Colonies[static_cast<std::size_t>(i)].Specialty =
-        static_cast<std::int8_t>(colonySpecialty(s.Colonies[static_cast<std::size_t>(i)]));
+    const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
+    const auto& fd = c.FoodDemand;
+    w.push_back({c.Output[0], c.Upkeep[0], {fd[0], fd[0] + fd[1], fd[0] + fd[1] + fd[2]}});
   }
-  if (std::ranges::find(shortList, colony) == shortList.end()) {
-    colonyPopGrows(g, colony);
-    if (save::Colony* c = s.colonyAt(colony))
-      c->Specialty = static_cast<std::int8_t>(colonySpecialty(*c));
+  int left = surplus;
+  int freeLeft = free;
+  const int n = static_cast<int>(w.size());
+  for (int pass = 1; pass <= 4; ++pass) {
+    int failures = 0;
+    for (int k = 0; freeLeft > 0 && failures < n;) {
+      wants& c = w[static_cast<std::size_t>(k)];
+      const int food = c.output + c.import;
+      const bool needs =
+          pass <= 3 ? c.demand[static_cast<std::size_t>(pass - 1)] > 2 * food : c.upkeep > food;
+      if (left > 0 && needs) {
+        ++c.import;
+        --left;
+        --freeLeft;
+        failures = 0;
+      } else {
+        ++failures;
+      }
+      if (++k == n) k = 0;
+    }
   }
+  for (std::size_t k = 0; k < w.size(); ++k)
+    s.Colonies[static_cast<std::size_t>(shortList[k])].FoodImport = w[k].import;
+  const int shipped = surplus - left;
+  p.FoodShipped = static_cast<std::int16_t>(shipped);
+  p.FreightersFree = static_cast<std::int16_t>(freeLeft > 0 ? free - shipped
+                                                            : shipped - std::min(deficit, surplus));
+}
+
+foodShare foodShareOf(const State& s, int player, int i) {
+  const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
+  if (c.Owner != player || c.IsOutpost != 0 || colonyBlocked(s, i)) return {};
+  return {true, starBlockaded(s, colonyStar(s, i), player), c.Output[0] - c.Upkeep[0]};
+}
+
+// Every colony's share, in colony order: a short colony's import starts
+// from nothing, one with food to spare exports it. With shares, each
+// colony's share is kept there.
+void scanFood(State& s, int player, foodBalance& b, std::vector<foodShare>* shares) {
+  for (int i = 0; i < std::clamp<int>(s.NumColonies, 0, kMaxColonies); ++i) {
+    save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
+    if (c.Owner != player || c.IsOutpost != 0 || colonyBlocked(s, i)) continue;
+    const int diff = c.Output[0] - c.Upkeep[0];
+    const bool blockaded = starBlockaded(s, colonyStar(s, i), player);
+    if (shares != nullptr) (*shares)[static_cast<std::size_t>(i)] = {true, blockaded, diff};
+    c.FoodImport = static_cast<std::int16_t>(diff < 0 ? 0 : -diff);
+    if (blockaded) continue;
+    if (diff < 0) {
+      b.shortList.push_back(i);
+      b.deficit -= diff;
+    } else {
+      b.surplus += diff;
+    }
+  }
+}
+
+// Adds (sign 1) or takes out (sign -1) a colony's share of the balance.
+void count(foodBalance& b, int i, const foodShare& f, int sign) {
+  if (!f.counted || f.blockaded) return;
+  if (f.diff >= 0) {
+    b.surplus += sign * f.diff;
+    return;
+  }
+  b.deficit -= sign * f.diff;
+  const auto at = std::ranges::lower_bound(b.shortList, i);
+  if (sign > 0) {
+    b.shortList.insert(at, i);
+  } else if (at != b.shortList.end() && *at == i) {
+    b.shortList.erase(at);
+  }
+}
+
+// A short colony imports what it is shipped; one with food to spare
+// exports it.
+void setOwnImport(save::Colony& c, const foodShare& f) {
+  if (f.counted) c.FoodImport = static_cast<std::int16_t>(f.diff < 0 ? 0 : -f.diff);
+}
+
+void regrow(Game& g, int colony) {
+  colonyPopGrows(g, colony);
+  if (save::Colony* c = g.state->colonyAt(colony))
+    c->Specialty = static_cast<std::int8_t>(colonySpecialty(*c));
+}
+
+// Growth of the fed colonies and of the colony whose food changed.
+void regrowFed(Game& g, const std::vector<int>& fed, int colony) {
+  for (const int i : fed) regrow(g, i);
+  if (std::ranges::find(fed, colony) == fed.end()) regrow(g, colony);
+}
+
+}  // namespace
+
+void passOutImports(Game& g, int player, int colony) {
+  State& s = *g.state;
+  if (!validPlayer(s, player, "Pass_Out_Imports_")) return;
+  foodBalance b;
+  scanFood(s, player, b, nullptr);
+  shipFood(s, s.Players[static_cast<std::size_t>(player)], b);
+  if (colony >= 0) regrowFed(g, b.shortList, colony);
+}
+
+foodShipments::foodShipments(Game& g, int player) : g_(g), player_(player) {}
+
+foodShipments::~foodShipments() = default;
+
+void foodShipments::changed(int colony) {
+  State& s = *g_.state;
+  if (!validPlayer(s, player_, "Pass_Out_Imports_")) return;
+  if (!balance_) {
+    // The first change sees every colony, as a whole pass would.
+    balance_ = std::make_unique<foodBalance>();
+    shares_.assign(kMaxColonies, foodShare{});
+    scanFood(s, player_, *balance_, &shares_);
+  } else if (colony >= 0 && colony < std::clamp<int>(s.NumColonies, 0, kMaxColonies)) {
+    foodShare& was = shares_[static_cast<std::size_t>(colony)];
+    count(*balance_, colony, was, -1);
+    was = foodShareOf(s, player_, colony);
+    setOwnImport(s.Colonies[static_cast<std::size_t>(colony)], was);
+    count(*balance_, colony, was, 1);
+  }
+  shipFood(s, s.Players[static_cast<std::size_t>(player_)], *balance_);
+  if (colony >= 0 && std::ranges::find(changed_, colony) == changed_.end())
+    changed_.push_back(colony);
+}
+
+void foodShipments::finish() {
+  if (!balance_) return;
+  const std::vector<int>& fed = balance_->shortList;
+  for (const int i : fed) regrow(g_, i);
+  for (const int c : changed_) {
+    if (std::ranges::find(fed, c) == fed.end()) regrow(g_, c);
+  }
+  changed_.clear();
 }
 
 void colonyPopGrows(Game& g, int colony) {
@@ -552,8 +650,7 @@ std::int16_t officerCostGiven(Game& g, int leader, std::int16_t famous) {
 template <class Famous>
 std::int16_t officerMaintenanceGiven(Game& g, int leader, Famous&& famous) {
   if (leader == 65 || leaderHasSkill(g, leader, 28) || leaderHasSkill(g, leader, 29)) return 0;
-  return static_cast<std::int16_t>(
-      std::max(1, (officerCostGiven(g, leader, famous()) + 99) / 100));
+  return static_cast<std::int16_t>(std::max(1, (officerCostGiven(g, leader, famous()) + 99) / 100));
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "game/turn/services.h"
 
@@ -54,6 +56,33 @@ void doPlayerColonyPostProduction(Game& g, int player);
 // Food shipments; with a colony of 0 or more also regrows the fed colonies
 // and that colony.
 void passOutImports(Game& g, int player, int colony);
+
+struct foodBalance;
+struct foodShare;
+// One empire's food shipments while its colonies' food changes one colony
+// at a time, and nothing else that the shipments or growth read: after
+// each changed(colony) the colonies' imports and the empire's shipping
+// figures are what passOutImports(g, player, colony) leaves, worked out
+// from that colony's change alone. Growth is a colony's own affair, so
+// finish() regrows at once every colony those calls would have regrown
+// (the last one's fed colonies and each changed colony); until then
+// growth and the colonies' specialties are stale.
+class foodShipments {
+ public:
+  foodShipments(Game& g, int player);
+  ~foodShipments();
+  foodShipments(const foodShipments&) = delete;
+  foodShipments& operator=(const foodShipments&) = delete;
+  void changed(int colony);
+  void finish();
+
+ private:
+  Game& g_;
+  int player_;
+  std::unique_ptr<foodBalance> balance_;
+  std::vector<foodShare> shares_;
+  std::vector<int> changed_;
+};
 void colonyPopGrows(Game& g, int colony);
 // 0 food, 1 industry, 2 research: the output above half of the three
 // together; 255 none.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/core/saved_game.h"
 #include "game/galaxy/rules_fixture_test.h"
 #include "game/turn/colony_yields.h"
 
@@ -137,6 +138,82 @@ TEST_F(EconomyTest, ConqueredColonistsGrowSlower) {
   for (auto& w : c.Colonists) w.SetConquered(false);
   colonyPopGrows(g, 0);
   EXPECT_EQ(c.PopGrowth[1], 75) << "difficulty 4 added";
+}
+
+// The farmer placement's shipments, kept by each colony's change, against
+// a whole pass after every change: the same imports and shipping figures
+// after each change and the same colonies once growth is redone.
+TEST_F(EconomyTest, ShipmentsKeptByChangeMatchAWholePassAfterEachChange) {
+  struct Change {
+    int colony;
+    std::int16_t food;
+  };
+  struct Case {
+    const char* name;
+    int freighters;
+    std::vector<Change> changes;
+  };
+  const Case cases[] = {
+      {"enough food and freighters", 40, {{2, 3}, {3, 4}, {2, 6}}},
+      {"too few freighters", 3, {{2, 2}, {4, 3}, {2, 3}, {3, 6}}},
+      {"too little food", 40, {{0, 7}, {2, 2}, {1, 4}}},
+      {"a short colony comes to spare food", 6, {{2, 9}, {4, 1}, {2, 1}}},
+      {"a spare colony becomes short", 6, {{0, 1}, {1, 0}, {0, 9}}},
+      {"the blockaded, the outpost and the foreign colony", 6, {{5, 6}, {6, 9}, {7, 0}, {2, 4}}},
+      {"nothing changes", 6, {{3, 1}, {3, 1}}},
+  };
+  //        food upkeep own other
+  colony(0, 9, 4, 8, 0);
+  colony(1, 6, 4, 6, 2);
+  colony(2, 1, 5, 6, 4);
+  colony(3, 1, 3, 4, 2);
+  colony(4, 0, 4, 8, 0);
+  colony(5, 1, 4, 8, 0);
+  colony(6, 2, 5, 8, 2);
+  colony(7, 1, 6, 8, 4);
+  s.Stars[5].Blockaded = 0x01;
+  s.Colonies[6].IsOutpost = 1;
+  s.Colonies[7].Owner = 1;
+  for (int i = 0; i < 8; ++i) {
+    save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
+    c.Climate = 9;
+    people(c, 0, 3 + i % 3);
+    c.Output[1] = static_cast<std::int16_t>(i);
+    c.PopGrowth.fill(99);
+  }
+  const State start = s;
+  const auto fixture = [&](int freighters) {
+    s = start;
+    p0().FreightersTotal = static_cast<std::int16_t>(freighters);
+    passOutImports(g, 0, -1);
+  };
+  const auto figures = [&] {
+    std::vector<int> f{p0().FoodSurplus, p0().FoodShipped, p0().FreightersFree};
+    for (int i = 0; i < 8; ++i) f.push_back(s.Colonies[static_cast<std::size_t>(i)].FoodImport);
+    return f;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    fixture(k.freighters);
+    std::vector<std::vector<int>> whole;
+    for (const Change& c : k.changes) {
+      s.Colonies[static_cast<std::size_t>(c.colony)].Output[0] = c.food;
+      passOutImports(g, 0, c.colony);
+      whole.push_back(figures());
+    }
+    const Bytes wholeImage = encodeSave(g, 9);
+
+    fixture(k.freighters);
+    foodShipments kept(g, 0);
+    for (std::size_t i = 0; i < k.changes.size(); ++i) {
+      const Change& c = k.changes[i];
+      s.Colonies[static_cast<std::size_t>(c.colony)].Output[0] = c.food;
+      kept.changed(c.colony);
+      EXPECT_EQ(figures(), whole[i]) << "after change " << i;
+    }
+    kept.finish();
+    EXPECT_TRUE(encodeSave(g, 9) == wholeImage) << "the colonies after growth";
+  }
 }
 
 TEST(EconomyRules, Specialty) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "game/ai/aidesign.h"
 #include "game/ai/services.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
@@ -329,6 +330,8 @@ void updatePlayerShipDesigns(Game& g, int player) {
     return;
   }
   updateEquipmentOnShipsBeingBuilt(g, player);
+  // The designs change no technology: the beams are chosen once for all.
+  const BeamChoicesKept beams(g);
   // The sixth design, the doom star, is left as it is.
   for (int i = 0; i < 5; ++i)
     autoDesignShip(g, player, p->Designs[static_cast<std::size_t>(i)], i, false);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/index.h"
+#include "game/ai/analysis.h"
 #include "game/ai/services.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
@@ -131,11 +132,25 @@ struct sale {
     if (opponents.empty()) pick([](const Player& o, int) { return o.Eliminated == 0; });
     if (opponents.empty()) return;
     const auto count = static_cast<std::int32_t>(opponents.size());
+    // Each opponent's defence, and each ship's own half of its strength,
+    // worked out once (strategic combat refits the ship on every estimate).
+    struct target {
+      std::int16_t dcv;
+      int shield;
+    };
+    std::vector<target> targets;
+    for (const int k : opponents)
+      targets.push_back({baseGenericDcv(g, k), bestShipShieldValue(g, k)});
     for (int i = std::clamp<int>(s.NumShips, 0, kMaxShips) - 1; i >= 0; --i) {
       const Ship& sh = s.Ships[u(i)];
       if (sh.Owner != player || sh.Status >= 5 || sh.Design.Type != 0) continue;
       std::int32_t sum = 0;
-      for (const int k : opponents) sum += static_cast<std::uint16_t>(shipStrengthVsShips(g, i, k));
+      shipStrengthParts parts;
+      bool prepared = false;
+      for (const target& t : targets) {
+        if (!prepared || parts.strategic) parts = prepareShipStrength(g, i), prepared = true;
+        sum += static_cast<std::uint16_t>(finishShipStrength(parts, t.dcv, t.shield));
+      }
       shipWorth[u(i)] = sum / (count * (sh.Design.Size + 1));
     }
   }
