@@ -502,7 +502,9 @@ class riPicks {
   }
 
   std::span<aiColonyRec> recs_;
-  std::size_t size_ = 1;
+  // Leaves at [size_, 2 size_), every one below a joining node (at least
+  // the root).
+  std::size_t size_ = 2;
   std::vector<int> best_, worst_;
 };
 

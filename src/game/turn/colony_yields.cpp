@@ -1,6 +1,7 @@
 #include "game/turn/colony_yields.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 #include "base/bytes.h"
@@ -905,9 +906,10 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
     industry_.reset();
     nPending_ = 0;
     inPlace_ = {};
+    slotsInPlace_ = {};
     for (int k = 0; k < colonistCount(*c); ++k) {
       const save::Colonist w = c->Colonists[static_cast<std::size_t>(k)];
-      if (counted(w)) ++inPlace_[static_cast<std::size_t>(w.Job() * 16 + w.RaceSlot())];
+      if (counted(w)) countInPlace(w, 1);
     }
     computeWhole(
         g, colony, [&](int j) { return production(g, j); },
@@ -920,7 +922,7 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
     const save::Colonist after = c->Colonists[static_cast<std::size_t>(i)];
     for (const auto& [w, sign] : {std::pair{before, -1}, std::pair{after, 1}}) {
       if (!counted(w)) continue;
-      inPlace_[static_cast<std::size_t>(w.Job() * 16 + w.RaceSlot())] += sign;
+      countInPlace(w, sign);
       pending_[static_cast<std::size_t>(nPending_++)] = {w, sign};
     }
   }
@@ -984,6 +986,14 @@ std::int16_t colonyJobRecalc::production(Game& g, int job) {
   return jobProduction(job, sum_[k]);
 }
 
+void colonyJobRecalc::countInPlace(save::Colonist w, int sign) {
+  std::int16_t& n = inPlace_[static_cast<std::size_t>(w.Job() * 16 + w.RaceSlot())];
+  n = static_cast<std::int16_t>(n + sign);
+  const auto bit = static_cast<std::uint16_t>(1u << w.RaceSlot());
+  std::uint16_t& slots = slotsInPlace_[static_cast<std::size_t>(w.Job())];
+  slots = static_cast<std::uint16_t>(n > 0 ? slots | bit : slots & ~bit);
+}
+
 void colonyJobRecalc::askUnitYields(Game& g, int job) {
   // The unit yields' cache is left as adding up every colonist would leave
   // it: each race slot at the job asked for once. A slot the cache already
@@ -991,8 +1001,9 @@ void colonyJobRecalc::askUnitYields(Game& g, int job) {
   const save::Colony& c = g.state->colony(colony_);
   if (job == kFarmer && c.FoodPerFarmer == 0) return;  // food without a yield is never kept
   const colonyProdCache& cache = prodCaches(g).kinds[static_cast<std::size_t>(job)];
-  for (int slot = 0; slot < 16; ++slot) {
-    if (inPlace_[static_cast<std::size_t>(job * 16 + slot)] <= 0) continue;
+  for (unsigned slots = slotsInPlace_[static_cast<std::size_t>(job)]; slots != 0;
+       slots &= slots - 1) {
+    const int slot = std::countr_zero(slots);
     if (slot <= 9 && cache.colony == colony_ &&
         cache.player == static_cast<std::uint8_t>(c.Owner) &&
         cache.vals[static_cast<std::size_t>(slot)] != kNotComputed)

@@ -179,6 +179,9 @@ class colonyJobRecalc {
   std::array<bool, 96> shareKnown_{};
   // The colonists in place by job and race slot.
   std::array<std::int16_t, 48> inPlace_{};
+  // Per job, a bit for each race slot with colonists in place.
+  std::array<std::uint16_t, 3> slotsInPlace_{};
+  void countInPlace(save::Colonist w, int sign);
   // The moves of the placement under way whose jobs' sums still lack them.
   std::array<move, 2> pending_{};
   int nPending_ = 0;
