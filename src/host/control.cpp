@@ -282,6 +282,8 @@ class Watchdog {
     ++inHandler_[peer].count;
     return true;
   }
+  // The handler's answer was written: the connection's own time starts
+  // again.
   void leave(const std::string& peer) {
     std::lock_guard lock(mu_);
     auto& h = inHandler_[peer];
@@ -399,6 +401,7 @@ class Watchdog {
       if (controlHooks.beforeCut) controlHooks.beforeCut();
       if (cut(fds[ino], ino)) cut_.insert_or_assign(conns_[ino].peer, Cut{fds[ino], ino});
     }
+    if (controlHooks.swept) controlHooks.swept(now);
   }
 
   // True when the connection was closed (it was still the one checked).
@@ -427,6 +430,22 @@ class Watchdog {
   std::thread thread_;
 };
 
+// The handler whose answer this worker is writing: it stays counted until
+// the library has written the answer, which it logs right after. A
+// connection closed in between would lose an answer to a request that was
+// played.
+struct Answering {
+  Watchdog* w = nullptr;
+  std::string peer;
+};
+thread_local Answering answering;
+
+void answerWritten() {
+  if (!answering.w) return;
+  answering.w->leave(answering.peer);
+  answering.w = nullptr;
+}
+
 struct ControlServer {
   System& sys;
   ControlState& c;
@@ -453,7 +472,7 @@ struct ControlServer {
       if (w) admitted = w->enter(peer);
     }
     ~InHandler() {
-      if (w && admitted) w->leave(peer);
+      if (w && admitted) answering = {w, std::move(peer)};
       if (controlHooks.handled) controlHooks.handled();
     }
     InHandler(const InHandler&) = delete;
@@ -470,6 +489,7 @@ struct ControlServer {
   template <class F>
   httplib::Server::Handler handled(F f) {
     return [this, f = std::move(f)](const httplib::Request& req, httplib::Response& res) {
+      answerWritten();  // an earlier answer the library did not log
       InHandler handling(*this, req);
       if (!handling.admitted) return closedAnswer(res);
       f(req, res);
@@ -848,6 +868,7 @@ Result<void> System::serveControl(const std::string& address) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
   });
+  server->server.set_logger([](const httplib::Request&, const httplib::Response&) { answerWritten(); });
   server->routes();
   errno = 0;
   int bound = *port;

@@ -3,6 +3,7 @@
 // The remote control's share of the System: what the server threads, the
 // main thread and the game thread hand each other. Private to the host.
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -96,8 +97,11 @@ struct ControlHooks {
   std::function<void()> beforeCut;
   // A handler is about to ask the watchdog whether it may act.
   std::function<void()> entering;
-  // A handler returned (after acting or after being refused).
+  // A handler returned (after acting or after being refused); the library
+  // has not written its answer yet.
   std::function<void()> handled;
+  // The watchdog looked at every connection at the time given.
+  std::function<void(std::chrono::steady_clock::time_point)> swept;
 };
 extern ControlHooks controlHooks;
 

@@ -11,6 +11,7 @@
 #include <future>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 #include "host/control_state.h"
@@ -554,6 +555,57 @@ TEST(Control, AHandlerStartingAsItsConnectionIsClosedPlaysNothing) {
     EXPECT_EQ(f.mouse, (MouseState{200, 100, ButtonLeft}));
   }
   EXPECT_GT(presses, 0);
+}
+
+// A handler that returned has not been answered yet: the library writes its
+// answer afterwards, and a connection closed in between would lose the
+// answer to a request that was played.
+TEST(Control, AnAnswerBeingWrittenIsNotCutShort) {
+  using Clock = std::chrono::steady_clock;
+  struct Order {
+    std::mutex mu;
+    std::condition_variable cond;
+    std::optional<Clock::time_point> returned, lastSweep;
+    bool released = false;
+  } order;
+  controlHooks.handled = [&] {
+    std::unique_lock lock(order.mu);
+    order.returned = Clock::now();
+    // Held until the watchdog has looked after a whole request's time
+    // (5 s) has passed, with a margin.
+    order.cond.wait_for(lock, 60s, [&] {
+      return order.released || (order.lastSweep && *order.lastSweep >= *order.returned + 6s);
+    });
+  };
+  controlHooks.swept = [&](Clock::time_point now) {
+    {
+      std::lock_guard lock(order.mu);
+      order.lastSweep = now;
+    }
+    order.cond.notify_all();
+  };
+  struct Unhook {
+    Order& o;
+    ~Unhook() {
+      {
+        std::lock_guard lock(o.mu);
+        o.released = true;
+      }
+      o.cond.notify_all();
+      controlHooks = {};
+    }
+  };
+  System s(true, false);
+  Unhook unhook{order};
+  ASSERT_TRUE(s.serveControl(":0"));
+  RawConnection raw(s.controlPort());
+  ASSERT_TRUE(raw.connected());
+  raw.send("GET /fields HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  const std::string got = raw.answer();
+  EXPECT_TRUE(got.starts_with("HTTP/1.1 200 ")) << "answer: " << got;
+  std::lock_guard lock(order.mu);
+  ASSERT_TRUE(order.returned && order.lastSweep && *order.lastSweep >= *order.returned + 6s)
+      << "the watchdog never looked at the held answer";
 }
 
 TEST(Control, PostWithoutALengthIsRefused) {

@@ -710,28 +710,55 @@ long cpuTicks(pid_t pid) {
   return ticks;
 }
 
+// Nanoseconds the process's threads spent on a processor and waiting for
+// one, from the scheduler's statistics (zeros where the kernel keeps none).
+static std::pair<long long, long long> schedNanos(pid_t pid) {
+  long long run = 0, wait = 0;
+  std::error_code ec;
+  for (const auto& t : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream f(t.path() / "schedstat");
+    long long r = 0, w = 0;
+    if (f >> r >> w) run += r, wait += w;
+  }
+  return {run, wait};
+}
+
 std::vector<double> idleShares(const std::vector<pid_t>& pids) {
   const double hz = static_cast<double>(sysconf(_SC_CLK_TCK));
+  struct Window {
+    std::vector<double> shares;  // processor time over the window's length
+    bool wanting = false;        // a process ran or waited for a processor
+  };
   auto window = [&](std::chrono::seconds length) {
     std::vector<long> before;
-    for (pid_t p : pids) before.push_back(cpuTicks(p));
+    std::vector<std::pair<long long, long long>> schedBefore;
+    for (pid_t p : pids) before.push_back(cpuTicks(p)), schedBefore.push_back(schedNanos(p));
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(length);
     const double secs =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::vector<double> shares;
-    for (std::size_t i = 0; i < pids.size(); ++i)
-      shares.push_back(static_cast<double>(cpuTicks(pids[i]) - before[i]) / hz / secs);
-    return shares;
+    Window w;
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+      w.shares.push_back(static_cast<double>(cpuTicks(pids[i]) - before[i]) / hz / secs);
+      const auto [run, wait] = schedNanos(pids[i]);
+      const double wanted = static_cast<double>(run - schedBefore[i].first + wait -
+                                                schedBefore[i].second) / 1e9;
+      w.wanting = w.wanting || wanted / secs >= 0.02;
+    }
+    return w;
   };
-  // Settled once a window of 1 s finds every one quiet (a tick at most), or
-  // after thirty; then measured over 5 s, where 2 % is ten ticks: a program
-  // that polls or redraws while it waits uses far more.
+  // Settled once a window of 1 s finds every one quiet, or after thirty;
+  // then measured over 5 s, where 2 % is ten ticks: a program that polls or
+  // redraws while it waits uses far more. Quiet means neither running nor
+  // waiting for a processor: on a loaded machine a program still at work
+  // can wait a whole second for one and look idle by its processor time.
   for (int i = 0; i < 30; ++i) {
-    const auto shares = window(std::chrono::seconds(1));
-    if (std::all_of(shares.begin(), shares.end(), [](double s) { return s < 0.02; })) break;
+    const Window w = window(std::chrono::seconds(1));
+    if (!w.wanting &&
+        std::all_of(w.shares.begin(), w.shares.end(), [](double s) { return s < 0.02; }))
+      break;
   }
-  return window(std::chrono::seconds(5));
+  return window(std::chrono::seconds(5)).shares;
 }
 
 // The network new game's settings: the galaxy size and the number of

@@ -259,7 +259,8 @@ std::string startNewGameFromMenu(Player& p, const fs::path& game, const NewGameC
 // The processor time a process has used, all its threads, in clock ticks.
 long cpuTicks(pid_t pid);
 // The share of a core each process used over 5 s, once they have settled
-// (a window of 1 s found each under 2 %, or 30 s went by).
+// (a window of 1 s found each neither running nor waiting for a processor
+// 2 % of it, or 30 s went by).
 std::vector<double> idleShares(const std::vector<pid_t>& pids);
 
 std::string networkSettings(Player& p, const fs::path& game, int galaxySize, int empires);

@@ -12,6 +12,7 @@
 #include "game/ai/services.h"
 #include "game/core/log.h"
 #include "game/core/text_tables.h"
+#include "game/design/equipment.h"
 #include "game/design/services.h"
 #include "game/galaxy/shipstats.h"
 #include "lbx/archive.h"
@@ -196,24 +197,33 @@ SpecialListItem specialListEntry(Game& g, std::uint32_t list, int index) {
 int miniaturizationCategory(Game& g, int app) {
   if (app < 0 || app >= kTechApps) return 1;
   initTechTables(g);
-  const int kind = g.exe->u8(kTechAppTable + 13 * static_cast<std::uint32_t>(app) + 6);
+  // The application, weapon and device records read whole once.
+  const auto apps = g.exe->table(kAppRecords, 13 * kTechApps);
+  const int kind = apps[13 * static_cast<std::size_t>(app) + 2 + 6];
   if (kind == 3) {
+    const auto weapons = g.exe->table(kWeaponsTable.address, 28 * kWeaponsTable.records);
+    const auto appOf = [&](int w) {
+      return static_cast<std::int16_t>(
+          base::loadU16(weapons.data() + 28 * static_cast<std::size_t>(w) + 2));
+    };
     for (int w : {31, 30, 28, 29}) {
-      if (weaponApp(g, w) == app) return 2;
+      if (appOf(w) == app) return 2;
     }
     int first = 0;
     for (int w = 0; w < 40; ++w) {
-      if (weaponApp(g, w) == app) {
+      if (appOf(w) == app) {
         first = w;
         break;
       }
     }
-    const int k = weaponKind(g, first);
+    const int k = weapons[28 * static_cast<std::size_t>(first) + 2 + 2];
     return k == 0 || k == 1 || k == 3 ? 0 : 1;
   }
   if (kind == 9) {
-    for (int n : {2, 27, 11, 14, 36}) {
-      if (deviceApp(g, n) == app) return 2;
+    const auto devices = g.exe->table(kSpecialsTable.address, 47 * kSpecialsTable.records);
+    for (std::size_t n :
+         {std::size_t{2}, std::size_t{27}, std::size_t{11}, std::size_t{14}, std::size_t{36}}) {
+      if (static_cast<std::int16_t>(base::loadU16(devices.data() + 47 * n + 2)) == app) return 2;
     }
   }
   return 1;
@@ -276,9 +286,10 @@ std::int32_t weaponSpace(Game& g, int player, int weapon, int count, int arc, in
 
 int getCompetitionPlayerTechValues(Game& g, int category) {
   const Player& p0 = g.state->Players[0];
+  const auto apps = g.exe->table(kAppRecords, 13 * kTechApps);  // read whole once
   int best = 0;
   for (int a = 0; a < kTechApps; ++a) {
-    if (g.exe->u8(kTechAppTable + 13 * static_cast<std::uint32_t>(a) + 3) != category) continue;
+    if (apps[13 * static_cast<std::size_t>(a) + 2 + 3] != category) continue;
     if (p0.AppStatus[static_cast<std::size_t>(a)] != 3) continue;
     best = std::max(best, appRank(g, a));
   }

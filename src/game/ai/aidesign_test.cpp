@@ -297,6 +297,23 @@ TEST_F(Designer, MiniaturisationRows) {
   EXPECT_EQ(shieldSpaceGivenMLevel(g(), 0, 3, 0), 0);
 }
 
+// The best rank among the applications of a category that empire 0 knows.
+TEST_F(Designer, CompetitionTechValueIsTheBestKnownRankOfItsCategory) {
+  const int apps[] = {40, 41, 42}, fields[] = {5, 6, 7}, ranks[] = {3, 9, 4};
+  for (int i = 0; i < 3; ++i) {
+    app(apps[i], fields[i]);
+    g().exe->bytes(kTechAppTable + 13 * u(apps[i]) + 3, 1)[0] = 77;
+    g().exe->bytes(kTechFieldTable + 23 * u(fields[i]) + 14, 1)[0] = u8(ranks[i]);
+  }
+  EXPECT_EQ(getCompetitionPlayerTechValues(g(), 77), 0);
+  know(40), know(42), know(41, 1);
+  EXPECT_EQ(getCompetitionPlayerTechValues(g(), 77), 4) << "empire 1's knowledge does not count";
+  know(41);
+  EXPECT_EQ(getCompetitionPlayerTechValues(g(), 77), 9);
+  g().exe->bytes(kTechAppTable + 13 * u(41) + 3, 1)[0] = 78;
+  EXPECT_EQ(getCompetitionPlayerTechValues(g(), 77), 4) << "the table is read as it is now";
+}
+
 TEST_F(Designer, FillSlots) {
   struct Case {
     int counter, total, perSlot;

@@ -224,25 +224,74 @@ bool designHasSpecial(const save::Design& d, int n) {
 
 namespace {
 
+// What the specials of a design add to its combat bonuses. Worked out by
+// table, one look-up per byte of special bits, without branches: combat
+// asks for every ship in every round, and which specials a ship has is
+// anyone's guess for the branch predictor.
+struct specialTerms {
+  int defense, evasion, attack;
+};
+constexpr specialTerms termsOfSpecial(int n) {
+  switch (n) {
+    case 2:
+      return {25, 0, 0};  // +5 combat speed in defence
+    case 5:
+      return {0, 0, 50};
+    case 9:
+      return {0, 70, 0};
+    case 17:
+      return {100, 50, 0};
+    case 18:
+      return {50, 25, 0};
+    case 21:
+      return {0, 100, 0};
+    case 38:
+      return {0, 130, 0};
+    default:
+      return {0, 0, 0};
+  }
+}
+// A byte of special bits as its terms in three 10-bit lanes (defence,
+// evasion, attack); the sums of all bytes stay below 1024 in each lane
+// (175, 375 and 50), so the bytes' words add without a carry.
+constexpr std::array<std::uint32_t, 256> termsOfByte(int byte) {
+  std::array<std::uint32_t, 256> t{};
+  for (std::size_t v = 0; v < 256; ++v) {
+    int d = 0, e = 0, a = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+      if ((v >> bit & 1) == 0) continue;
+      const specialTerms s = termsOfSpecial(8 * byte + bit);
+      d += s.defense, e += s.evasion, a += s.attack;
+    }
+    t[v] = static_cast<std::uint32_t>(d | e << 10 | a << 20);
+  }
+  return t;
+}
+constexpr std::array<std::array<std::uint32_t, 256>, 5> kSpecialByteTerms{
+    termsOfByte(0), termsOfByte(1), termsOfByte(2), termsOfByte(3), termsOfByte(4)};
+static_assert(kSpecialByteTerms[3][255] == 0, "byte 3 adds nothing; its look-up is left out");
+[[gnu::always_inline]] inline specialTerms specialsOf(const save::Design& d) {
+  const auto& s = d.Specials;
+  const std::uint32_t v = kSpecialByteTerms[0][s[0]] + kSpecialByteTerms[1][s[1]] +
+                          kSpecialByteTerms[2][s[2]] + kSpecialByteTerms[4][s[4]];
+  return {static_cast<int>(v & 1023), static_cast<int>(v >> 10 & 1023), static_cast<int>(v >> 20)};
+}
+
 // Inline in both callers: combat asks for every ship in every round.
 [[gnu::always_inline]] inline combatBonuses designBonuses(Game& g, const save::Design& d) {
-  // The special bits are tested in one word, the computer's record read
-  // from the kept table.
-  std::uint64_t bits = 0;
-  for (std::size_t k = 0; k < d.Specials.size(); ++k)
-    bits |= static_cast<std::uint64_t>(d.Specials[k]) << (8 * k);
-  const auto special = [&](int n) { return (bits >> n & 1) != 0; };
-  combatBonuses b;
-  b.defense = static_cast<std::int16_t>(5 * (d.CombatSpeed + (special(2) ? 5 : 0)) +
-                                        (special(17) ? 100 : 0) + (special(18) ? 50 : 0));
-  b.evasion = static_cast<std::int16_t>((special(9) ? 70 : 0) + (special(17) ? 50 : 0) +
-                                        (special(18) ? 25 : 0) + (special(21) ? 100 : 0) +
-                                        (special(38) ? 130 : 0));
+  const specialTerms t = specialsOf(d);
   static_assert(kComputersTable.size >= 18);
   const int computer =
       inTable(g, kComputersTable, d.Computer) ? records(g, kComputersTable).i16(d.Computer, 16) : 0;
-  b.attack = static_cast<std::int16_t>(computer + (special(5) ? 50 : 0));
-  return b;
+  return {static_cast<std::int16_t>(5 * d.CombatSpeed + t.defense),
+          static_cast<std::int16_t>(t.evasion), static_cast<std::int16_t>(computer + t.attack)};
+}
+
+// An officer's bonus from one byte of its special skills at its level.
+int skillBonus(std::uint32_t skills, int level) {
+  if (skills & 0x40) return 5 * level + 5;
+  if (skills & 0x80) return (15 * level + 15) / 2;
+  return 0;
 }
 
 }  // namespace
@@ -255,36 +304,94 @@ std::int16_t officerBonus(Game& g, int leader, int skillByte) {
   const int shift = 8 * skillByte;
   const std::uint32_t bits =
       shift >= 0 && shift < 32 ? (static_cast<std::uint32_t>(l->SpecialSkills) >> shift) & 0xFF : 0;
-  const int level = ownedOfficerLevel(*g.state, leader);
-  if (bits & 0x40) return static_cast<std::int16_t>(5 * level + 5);
-  if (bits & 0x80) return static_cast<std::int16_t>((15 * level + 15) / 2);
-  return 0;
+  if ((bits & 0xC0) == 0) return 0;
+  return static_cast<std::int16_t>(skillBonus(bits, ownedOfficerLevel(*g.state, leader)));
 }
 
-combatBonuses getShipCombatBonuses(Game& g, int ship) {
+namespace {
+
+// The whole query: any ship, any record, the officer's skills.
+[[gnu::noinline]] combatBonuses shipBonuses(Game& g, int ship) {
   const Ship& sh = g.state->ship(ship);
   combatBonuses b = designBonuses(g, sh.Design);
   const auto add = [](std::int16_t& v, int d) { v = static_cast<std::int16_t>(v + d); };
   if (sh.Officer >= 0) {
-    const int f = officerBonus(g, sh.Officer, 0);
-    add(b.defense, f);
-    add(b.evasion, f / 2);
-    add(b.attack, officerBonus(g, sh.Officer, 1));
+    // Both skill bytes from one look-up of the leader and of its level.
+    if (const Leader* l = g.state->leaderAt(sh.Officer)) {
+      const auto skills = static_cast<std::uint32_t>(l->SpecialSkills);
+      if (skills & 0xC0C0) {
+        const int level = ownedOfficerLevel(*g.state, sh.Officer);
+        const int f = skillBonus(skills & 0xFF, level);
+        add(b.defense, f);
+        add(b.evasion, f / 2);
+        add(b.attack, skillBonus(skills >> 8 & 0xFF, level));
+      }
+    }
   }
   // Both crew fields fall inside the record: one check, one table look-up.
   static_assert(kCrewTable.size >= 6);
-  const bool trained = inTable(g, kCrewTable, sh.CrewLevel);
-  const records crew(g, kCrewTable);
-  const int crewDefense = trained ? crew.i16(sh.CrewLevel, 4) : 0;
-  add(b.defense, crewDefense);
-  add(b.evasion, crewDefense / 2);
-  add(b.attack, trained ? crew.i16(sh.CrewLevel, 2) : 0);
+  if (inTable(g, kCrewTable, sh.CrewLevel)) {
+    const records crew(g, kCrewTable);
+    const int crewDefense = crew.i16(sh.CrewLevel, 4);
+    add(b.defense, crewDefense);
+    add(b.evasion, crewDefense / 2);
+    add(b.attack, crew.i16(sh.CrewLevel, 2));
+  }
   if (sh.Owner >= kMaxPlayers || sh.Owner < 0) return b;
-  const Player& p = g.state->player(sh.Owner);
+  const Player& p = g.state->Players[static_cast<std::size_t>(sh.Owner)];
   add(b.defense, p.Picks[6] + (p.Picks[29] != 0 ? 20 : 0));
   add(b.evasion, p.Picks[6] / 2);
   add(b.attack, p.Picks[7]);
   return b;
+}
+
+// Non-zero unless table t is kept for the image's present sources (o and
+// r), exactly as table() would return it. Worked out without branches, so
+// that the common ship's answer below needs no call either.
+std::uintptr_t stale(const exeImage& x, const equipTable& t, std::uintptr_t o, std::uintptr_t r) {
+  const KeptTables::Entry& k = x.kept.slots[KeptTables::slot(t.address)];
+  return (k.address ^ t.address) | (k.bytes.size() ^ static_cast<std::size_t>(t.records) * t.size) |
+         (reinterpret_cast<std::uintptr_t>(k.orig) ^ o) |
+         (reinterpret_cast<std::uintptr_t>(k.ranges) ^ r);
+}
+
+}  // namespace
+
+// Combat asks this for every ship in every round. The common ship (no
+// officer, its records in the tables, both tables kept) is answered here;
+// every other goes the whole way.
+combatBonuses getShipCombatBonuses(Game& g, int ship) {
+  if (static_cast<unsigned>(ship) >= g.state->Ships.size()) {
+    [[clang::musttail]] return shipBonuses(g, ship);
+  }
+  const Ship& sh = g.state->Ships[static_cast<std::size_t>(ship)];
+  const save::Design& d = sh.Design;
+  const exeImage& x = *g.exe;
+  const auto o = reinterpret_cast<std::uintptr_t>(x.origData());
+  const auto r = reinterpret_cast<std::uintptr_t>(x.ranges.data());
+  if ((stale(x, kComputersTable, o, r) | stale(x, kCrewTable, o, r)) != 0 || sh.Officer >= 0 ||
+      d.Computer >= kComputersTable.records || sh.CrewLevel >= kCrewTable.records) {
+    [[clang::musttail]] return shipBonuses(g, ship);
+  }
+  const std::uint8_t* computer =
+      x.kept.slots[KeptTables::slot(kComputersTable.address)].bytes.data() +
+      kComputersTable.size * d.Computer;
+  const std::uint8_t* crew = x.kept.slots[KeptTables::slot(kCrewTable.address)].bytes.data() +
+                             kCrewTable.size * sh.CrewLevel;
+  const specialTerms t = specialsOf(d);
+  const int crewDefense = static_cast<std::int16_t>(base::loadU16(crew + 4));
+  int defense = 5 * d.CombatSpeed + t.defense + crewDefense;
+  int evasion = t.evasion + crewDefense / 2;
+  int attack = static_cast<std::int16_t>(base::loadU16(computer + 16)) + t.attack +
+               static_cast<std::int16_t>(base::loadU16(crew + 2));
+  if (static_cast<unsigned>(sh.Owner) < static_cast<unsigned>(kMaxPlayers)) {
+    const Player& p = g.state->Players[static_cast<std::size_t>(sh.Owner)];
+    defense += p.Picks[6] + (p.Picks[29] != 0 ? 20 : 0);
+    evasion += p.Picks[6] / 2;
+    attack += p.Picks[7];
+  }
+  return {static_cast<std::int16_t>(defense), static_cast<std::int16_t>(evasion),
+          static_cast<std::int16_t>(attack)};
 }
 
 }  // namespace starmantle::game

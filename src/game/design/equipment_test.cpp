@@ -197,6 +197,44 @@ TEST_F(Equipment, ShipBonusesAddOfficerCrewAndRace) {
   EXPECT_TRUE(g().logged.contains("Wpn_I16_: weapon 46 out of range; a zeroed record"));
 }
 
+// Each special of the design alone, all of them, and every other bit; the
+// first call reads the tables, the second finds them kept.
+TEST_F(Equipment, ShipBonusesFromSpecialsWhetherTheTablesAreKeptOrNot) {
+  put16(kComputersTable.address + 3 * 22 + 16, 11);  // computer 3
+  put16(kCrewTable.address + 2 * 8 + 2, 6), put16(kCrewTable.address + 2 * 8 + 4, -7);  // crew 2
+  struct Case {
+    std::array<std::uint8_t, 5> specials;
+    int defense, evasion, attack;
+  };
+  // Computer 3, crew 2 and speed 1 add (5 - 7, -3, 11 + 6) to every case.
+  const Case cases[] = {
+      {{0, 0, 0, 0, 0}, 0, 0, 0},
+      {{1 << 2, 0, 0, 0, 0}, 25, 0, 0},             // 2
+      {{1 << 5, 0, 0, 0, 0}, 0, 0, 50},             // 5
+      {{0, 1 << 1, 0, 0, 0}, 0, 70, 0},             // 9
+      {{0, 0, 1 << 1, 0, 0}, 100, 50, 0},           // 17
+      {{0, 0, 1 << 2, 0, 0}, 50, 25, 0},            // 18
+      {{0, 0, 1 << 5, 0, 0}, 0, 100, 0},            // 21
+      {{0, 0, 0, 0, 1 << 6}, 0, 130, 0},            // 38
+      {{0x24, 0x02, 0x26, 0, 0x40}, 175, 375, 50},  // all seven
+      {{0xDB, 0xFD, 0xD9, 0xFF, 0xBF}, 0, 0, 0},    // all but those
+  };
+  Ship& s = ship(0);
+  for (const Case& c : cases) {
+    s = Ship{};
+    s.Design.Specials = c.specials;
+    s.Design.CombatSpeed = 1, s.Design.Computer = 3, s.CrewLevel = 2;
+    s.Officer = -1, s.Owner = 10;
+    g().exe->kept = KeptTables();  // the first call reads the tables again
+    for (int call = 0; call < 2; ++call) {
+      const combatBonuses b = getShipCombatBonuses(g(), 0);
+      EXPECT_EQ(b.defense, c.defense - 2) << int{c.specials[0]} << " call " << call;
+      EXPECT_EQ(b.evasion, c.evasion - 3) << int{c.specials[0]} << " call " << call;
+      EXPECT_EQ(b.attack, c.attack + 17) << int{c.specials[0]} << " call " << call;
+    }
+  }
+}
+
 TEST_F(Equipment, StrategicRefitFollowsTheEmpiresTechnology) {
   weapon(4, 50, 0, 30), weapon(14, 51, 1, 20), weapon(33, 52, 5, 0, 9), weapon(21, 53, 3, 8);
   special(6, 60, 1, 10), special(8, 61, 2, 10), special(34, 62, 5, 50), special(10, 63, 6, 10);

@@ -137,7 +137,11 @@ std::int16_t techFieldApp(Game& g, int field, int slot) {
     return 0;
   }
   initTechTables(g);
-  return g.exe->i16(fieldAt(field) + 2 + 2 * static_cast<std::uint32_t>(slot));
+  // The fields read whole once: the research rules ask in their loops.
+  const auto fields = g.exe->table(kTechFieldTable, kFieldSize * kTechFields);
+  return static_cast<std::int16_t>(base::loadU16(fields.data() +
+                                                 kFieldSize * static_cast<std::size_t>(field) + 2 +
+                                                 2 * static_cast<std::size_t>(slot)));
 }
 
 std::int32_t techFieldCost(Game& g, int field) {
