@@ -5,6 +5,7 @@
 // Prints each step's time over fresh copies of that state, the computer
 // players' steps marked and summed, and fails (exit 1) when the whole turn
 // takes 20 ms or more; then the turn as a Google Benchmark.
+// --digest prints instead the save image's digest after that one turn.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,10 +19,12 @@
 
 #include "base/log.h"
 #include "game/core/game.h"
+#include "game/core/saved_game.h"
 #include "game/core/state.h"
 #include "game/turn/turn.h"
 #include "step_times.h"
 #include "testkit/game/busy_galaxy.h"
+#include "update/update.h"
 
 namespace {
 
@@ -115,6 +118,17 @@ int timeTurn() {
   return 0;
 }
 
+// The save image's digest after one turn from the prepared state.
+int digest() {
+  Game& g = galaxy->game();
+  *g.state = start;
+  base::setLogWriter([](std::string_view) {});
+  game::nextTurnCalc(g);
+  base::setLogWriter(nullptr);
+  std::printf("%s\n", update::sha256Hex(game::encodeSave(g, 9)).c_str());
+  return 0;
+}
+
 void BM_ComputerTurn(benchmark::State& st) { bench::benchmarkTurns(st, galaxy->game(), start); }
 BENCHMARK(BM_ComputerTurn)->Unit(benchmark::kMillisecond);
 
@@ -122,17 +136,20 @@ BENCHMARK(BM_ComputerTurn)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   int turns = 0;
+  bool wantDigest = false;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a.starts_with("--turns="))
       turns = std::atoi(argv[i] + 8);
+    else if (a == "--digest")
+      wantDigest = true;
     else
       rest.push_back(argv[i]);
   }
   prepare(turns);
-  const int r = timeTurn();
-  if (r == 0) {
+  const int r = wantDigest ? digest() : timeTurn();
+  if (r == 0 && !wantDigest) {
     int n = static_cast<int>(rest.size());
     benchmark::Initialize(&n, rest.data());
     benchmark::RunSpecifiedBenchmarks();

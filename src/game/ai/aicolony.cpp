@@ -118,9 +118,13 @@ void colonyJobRecalcs::placed(Game& g, int colony, int i, save::Colonist before)
   std::int16_t& at = at_[u(colony)];
   if (at < 0) {
     at = static_cast<std::int16_t>(recalcs_.size());
-    recalcs_.emplace_back();
+    recalcs_.emplace_back(moneyLater_);
   }
   recalcs_[u(at)].placed(g, colony, i, before);
+}
+
+void colonyJobRecalcs::settle(Game& g) {
+  for (colonyJobRecalc& r : recalcs_) r.settle(g);
 }
 
 std::int16_t colonyPopProdProduced(Game& g, int colony, std::uint32_t colonist, int job) {
@@ -128,18 +132,23 @@ std::int16_t colonyPopProdProduced(Game& g, int colony, std::uint32_t colonist, 
   const save::Colony& c = s.colony(colony);
   const int slot = slotOf(colonist);
   std::int32_t v = 0;
-  switch (job) {
-    case kFarmer:
-      v = colonyEmpireBaseFood2B(g, colony, c.Owner, slot, nullptr);
-      break;
-    case kWorker:
-      v = colonyEmpireBaseIndustryB(g, colony, c.Owner, slot, nullptr);
-      break;
-    case kScientist:
-      v = colonyEmpireBaseResearchB(g, colony, c.Owner, slot, nullptr);
-      break;
-    default:
-      return 0;
+  // Read straight from the rules' cache where asking would only read it.
+  if (const auto kept = keptUnitYield(g, c, colony, slot, job)) {
+    v = *kept;
+  } else {
+    switch (job) {
+      case kFarmer:
+        v = colonyEmpireBaseFood2B(g, colony, c.Owner, slot, nullptr);
+        break;
+      case kWorker:
+        v = colonyEmpireBaseIndustryB(g, colony, c.Owner, slot, nullptr);
+        break;
+      case kScientist:
+        v = colonyEmpireBaseResearchB(g, colony, c.Owner, slot, nullptr);
+        break;
+      default:
+        return 0;
+    }
   }
   if (v > 0) {
     v *= save::Colonist{colonist}.Conquered() ? 3 : 4;
@@ -359,7 +368,7 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
     sortByYields(g, k, r.fixed, colonistCount(c),
                  [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
   // Worked out whole once, then by the one colonist each step moves.
-  colonyJobRecalc figures;
+  colonyJobRecalc figures(true);
   figures.placed(g, k, -1, {});
   for (;;) {
     if (r.first >= r.end2) break;
@@ -370,6 +379,7 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
     ++r.workers;
     figures.placed(g, k, r.end2, was);
   }
+  figures.settle(g);
   r.end = r.end2;
   r.poll = static_cast<std::uint8_t>(c.Pollution);
   sortByYields(g, k, r.first, r.end,
@@ -426,6 +436,7 @@ class researchIndustryTotals {
   // The empire as the last placement's calculation would have left it.
   void finish() {
     if (whole_ || last_ < 0) return;
+    recalcs_.settle(g_);
     if (s_.colony(last_).IsOutpost == 0) passOutImports(g_, p_, last_);
     for (const int c : order_) {
       save::Colony& col = s_.Colonies[u(c)];
@@ -446,7 +457,55 @@ class researchIndustryTotals {
   std::array<bool, kMaxColonies> touched_{};
   std::vector<int> order_;
   int last_ = -1;
-  colonyJobRecalcs recalcs_;
+  colonyJobRecalcs recalcs_{true};
+};
+
+// Of a run of records, the one with the highest bestR and the one with the
+// lowest worstR, a later record winning a tie, as a scan from the first to
+// the last picks them; kept in two tournament trees, since a placement
+// changes one record at a time.
+class riPicks {
+ public:
+  explicit riPicks(std::span<aiColonyRec> recs) : recs_(recs) {
+    while (size_ < recs.size()) size_ *= 2;
+    best_.assign(2 * size_, -1);
+    worst_.assign(2 * size_, -1);
+    for (std::size_t i = 0; i < recs.size(); ++i)
+      best_[size_ + i] = worst_[size_ + i] = static_cast<int>(i);
+    for (std::size_t n = size_ - 1; n >= 1; --n) join(n);
+  }
+  aiColonyRec* best() { return at(best_[1]); }
+  aiColonyRec* worst() { return at(worst_[1]); }
+  void changed(const aiColonyRec* r) {
+    for (std::size_t n = (size_ + static_cast<std::size_t>(r - recs_.data())) / 2; n >= 1; n /= 2)
+      join(n);
+  }
+
+ private:
+  aiColonyRec* at(int i) { return i < 0 ? nullptr : &recs_[u(i)]; }
+  // The winner of two entries, a before b in the run.
+  int bestOf(int a, int b) const {
+    if (b < 0 || recs_[u(b)].bestR <= kNoBestR)
+      return a < 0 || recs_[u(a)].bestR <= kNoBestR ? -1 : a;
+    if (a < 0 || recs_[u(a)].bestR <= kNoBestR) return b;
+    return recs_[u(b)].bestR >= recs_[u(a)].bestR ? b : a;
+  }
+  int worstOf(int a, int b) const {
+    if (b < 0 || recs_[u(b)].worstR >= kNoWorstR)
+      return a < 0 || recs_[u(a)].worstR >= kNoWorstR ? -1 : a;
+    if (a < 0 || recs_[u(a)].worstR >= kNoWorstR) return b;
+    return recs_[u(b)].worstR <= recs_[u(a)].worstR ? b : a;
+  }
+  void join(std::size_t n) {
+    best_[n] = bestOf(best_[2 * n], best_[2 * n + 1]);
+    worst_[n] = worstOf(worst_[2 * n], worst_[2 * n + 1]);
+  }
+
+  std::span<aiColonyRec> recs_;
+  // Leaves at [size_, 2 size_), every one below a joining node (at least
+  // the root).
+  std::size_t size_ = 2;
+  std::vector<int> best_, worst_;
 };
 
 }  // namespace
@@ -467,26 +526,21 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   doPlayerColonyCalculations(g, ai.p);
   const int from = ai.nBlockaded, to = ai.nBlockaded + ai.nFree;
   researchIndustryTotals totals(g, ai.p);
+  riPicks picks(std::span(ai.recs).subspan(u(from), u(to - from)));
   for (;;) {
     aiColonyRec* pick = nullptr;
     int at = 0;
     save::Colonist before{};
     if (static_cast<std::uint32_t>(a * totals.research()) <
         static_cast<std::uint32_t>(b * totals.industry())) {
-      for (int i = from; i < to; ++i) {
-        aiColonyRec& r = ai.recs[u(i)];
-        if (r.bestR > kNoBestR && (pick == nullptr || r.bestR >= pick->bestR)) pick = &r;
-      }
+      pick = picks.best();
       if (pick == nullptr) break;
       at = pick->first;
       before = colonistAt(col(g, pick->colony), at);
       placeAs(col(g, pick->colony), pick->first, kScientist);
       ++pick->first;
     } else {
-      for (int i = from; i < to; ++i) {
-        aiColonyRec& r = ai.recs[u(i)];
-        if (r.worstR < kNoWorstR && (pick == nullptr || r.worstR <= pick->worstR)) pick = &r;
-      }
+      pick = picks.worst();
       if (pick == nullptr) break;
       --pick->end;
       at = pick->end;
@@ -494,6 +548,7 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
       placeAs(col(g, pick->colony), pick->end, kWorker);
     }
     computeMaxMinRIWorthiness(g, *pick);
+    picks.changed(pick);
     totals.placed(pick->colony, at, before);
   }
   totals.finish();

@@ -47,10 +47,13 @@ struct colonyAI {
 enum : std::int16_t { kNoBestR = -32767, kNoWorstR = 32767 };
 
 // The job recalculations of the colonies that one run of placements
-// touches, each begun at its colony's first placement.
+// touches, each begun at its colony's first placement. With `moneyLater`
+// the colonies' BC and upkeep wait for settle().
 class colonyJobRecalcs {
  public:
+  explicit colonyJobRecalcs(bool moneyLater = false) : moneyLater_(moneyLater) {}
   void placed(Game& g, int colony, int i, save::Colonist before);
+  void settle(Game& g);
 
  private:
   std::array<std::int16_t, kMaxColonies> at_ = [] {
@@ -59,6 +62,7 @@ class colonyJobRecalcs {
     return a;
   }();
   std::vector<colonyJobRecalc> recalcs_;
+  bool moneyLater_ = false;
 };
 
 void colonyAIFor(Game& g, int player);

@@ -1,6 +1,7 @@
 #include "game/turn/colony_yields.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 #include "base/bytes.h"
@@ -197,6 +198,18 @@ int industryDemandOf(const save::Player& p) { return p.Picks[17] != 0 ? 1 : 0; }
 colonyProdCaches& prodCaches(Game& g) {
   if (!g.prodCaches) g.prodCaches = newRecord<colonyProdCaches>();
   return *g.prodCaches;
+}
+
+std::optional<std::int16_t> keptUnitYield(Game& g, const save::Colony& c, std::int64_t colony,
+                                          int slot, int kind) {
+  if (kind == kFood && c.FoodPerFarmer == 0) return 0;
+  if (slot < 0 || slot > 9 || kind < kFood || kind > kResearch) return std::nullopt;
+  const colonyProdCache& cache = prodCaches(g).kinds[static_cast<std::size_t>(kind)];
+  const std::uint8_t kept = cache.vals[static_cast<std::size_t>(slot)];
+  if (cache.colony != colony || cache.player != static_cast<std::uint8_t>(c.Owner) ||
+      kept == kNotComputed)
+    return std::nullopt;
+  return static_cast<std::int8_t>(kept);
 }
 
 int colonyLeader(const State& s, int colony) {
@@ -463,11 +476,7 @@ std::int32_t colonistJobShare(Game& g, int colony, const jobContext& x, save::Co
   const int officer = x.L * t;
   int government = 0;
   if (job == kScientist) {
-    government = gov == 0   ? -10 * t
-                 : gov == 1 ? -5 * t
-                 : gov == 4 ? 10 * t
-                 : gov == 5 ? 15 * t
-                            : 0;
+    government = gov == 0 ? -10 * t : gov == 1 ? -5 * t : gov == 4 ? 10 * t : gov == 5 ? 15 * t : 0;
   } else {
     government = gov == 6 ? 10 * t : gov == 7 ? 20 * t : 0;
   }
@@ -545,70 +554,90 @@ foodTerms foodProduction(Game& g, int colony, productionBreakdown* b, JobProduct
   return t;
 }
 
-template <class JobProduction>
-industryTerms industryProduction(Game& g, int colony, productionBreakdown* b, JobProduction&& job) {
-  State& s = *g.state;
-  industryTerms t;
-  save::Colony* c = s.colonyAt(colony);
-  if (c == nullptr) return t;
-  c->Recyclotron = 0;
-  if (c->PopCount == 0) {
-    c->Output[1] = 0;
-    return t;
-  }
-  if (colonyBlocked(s, colony)) {
-    c->Output[1] = 0;
-    t.blocked = true;
-    return t;
-  }
-  const save::Planet& planet = s.planet(c->Planet);
-  const save::Player& owner = s.player(c->Owner);
-  const int E = job(kWorker);
-  if (has(*c, kAutomatedFactory)) t.automatedFactory = 5;
-  if (has(*c, kRoboMinerPlant)) t.roboMinerPlant = 10;
-  if (has(*c, kDeepCoreMine)) t.deepCoreMine = 15;
-  if (has(*c, kRoboticFactoryB))
+}  // namespace
+
+industryBasis industryBasisOf(Game& g, int colony) {
+  const State& s = *g.state;
+  const save::Colony& c = s.colony(colony);
+  const save::Planet& planet = s.planet(c.Planet);
+  const save::Player& owner = s.player(c.Owner);
+  industryBasis x;
+  industryTerms& t = x.terms;
+  if (has(c, kAutomatedFactory)) t.automatedFactory = 5;
+  if (has(c, kRoboMinerPlant)) t.roboMinerPlant = 10;
+  if (has(c, kDeepCoreMine)) t.deepCoreMine = 15;
+  if (has(c, kRoboticFactoryB))
     t.roboticFactory =
         tableU8(g, kRoboticFactory, 5, planet.Minerals, "Colony_Industry_Production_");
-  if (has(*c, kRecyclotron)) {
-    t.recyclotron = c->PopCount;
-    c->Recyclotron = c->PopCount;
+  if (has(c, kRecyclotron)) {
+    t.recyclotron = c.PopCount;
+    x.recyclotron = c.PopCount;
   }
   if (owner.Objective != 100) {
-    c->Recyclotron =
-        static_cast<std::uint8_t>(c->Recyclotron + (g.settings.Data[212] * c->PopCount + 4) / 8);
+    x.recyclotron =
+        static_cast<std::uint8_t>(x.recyclotron + (g.settings.Data[212] * c.PopCount + 4) / 8);
   }
-  const int I =
-      E + t.automatedFactory + t.roboMinerPlant + t.deepCoreMine + t.roboticFactory + t.recyclotron;
-  if (has(*c, kCoreWasteDump)) {
-    c->Pollution = 0;
-    c->Output[1] = static_cast<std::int16_t>(I);
-    return t;
-  }
-  int T = tableU8(g, kPollutionTolerance, 5, planet.Size, "Colony_Industry_Production_");
-  if (knows(owner, 113)) T *= 2;
-  int A = E + t.roboticFactory;
-  if (has(*c, kPollutionProcessor)) A = (A + 1) / 2;
-  if (has(*c, kAtmosphereRenewer)) A = (A + 3) / 4;
+  x.wasteDump = has(c, kCoreWasteDump);
+  if (x.wasteDump) return x;
+  x.tolerance = tableU8(g, kPollutionTolerance, 5, planet.Size, "Colony_Industry_Production_");
+  if (knows(owner, 113)) x.tolerance *= 2;
+  x.processor = has(c, kPollutionProcessor);
+  x.renewer = has(c, kAtmosphereRenewer);
   if (const int l = colonyLeader(s, colony); l != -1) {
     const int level = ownedOfficerLevel(s, l);
     const std::uint32_t skills = s.leader(l).SpecialSkills;
     if ((skills & 0x2) != 0)
-      A -= A * (15 * level + 15) / 100;
+      x.officerCut = 15 * level + 15;
     else if ((skills & 0x1) != 0)
-      A -= A * (10 * level + 10) / 100;
+      x.officerCut = 10 * level + 10;
   }
-  int P = (A - T + 1) / 2;
-  if (P > 0) {
-    int j = 0;
-    for (int i = 0; i < colonistCount(*c); ++i) {
-      const int r = c->Colonists[static_cast<std::size_t>(i)].RaceSlot();
-      if (r == 8 || (r < 8 && s.Players[static_cast<std::size_t>(r)].Picks[23] != 0)) ++j;
-    }
-    if (j > 0) {
-      const int n = c->PopCount;
-      P = (P * (n - j) + n / 2) / n;
-    }
+  for (int i = 0; i < colonistCount(c); ++i) {
+    const int r = c.Colonists[static_cast<std::size_t>(i)].RaceSlot();
+    if (r == 8 || (r < 8 && s.Players[static_cast<std::size_t>(r)].Picks[23] != 0)) ++x.clean;
+  }
+  return x;
+}
+
+namespace {
+
+// The colony's industry from its workers' yield (`job`) and what else it
+// rests on (`basis`, asked only when the colony produces).
+template <class JobProduction, class Basis>
+industryTerms industryProduction(Game& g, int colony, productionBreakdown* b, JobProduction&& job,
+                                 Basis&& basis) {
+  State& s = *g.state;
+  save::Colony* c = s.colonyAt(colony);
+  if (c == nullptr) return {};
+  c->Recyclotron = 0;
+  if (c->PopCount == 0) {
+    c->Output[1] = 0;
+    return {};
+  }
+  if (colonyBlocked(s, colony)) {
+    c->Output[1] = 0;
+    industryTerms t;
+    t.blocked = true;
+    return t;
+  }
+  const int E = job(kWorker);
+  const industryBasis& x = basis();
+  const industryTerms& t = x.terms;
+  c->Recyclotron = x.recyclotron;
+  const int I =
+      E + t.automatedFactory + t.roboMinerPlant + t.deepCoreMine + t.roboticFactory + t.recyclotron;
+  if (x.wasteDump) {
+    c->Pollution = 0;
+    c->Output[1] = static_cast<std::int16_t>(I);
+    return t;
+  }
+  int A = E + t.roboticFactory;
+  if (x.processor) A = (A + 1) / 2;
+  if (x.renewer) A = (A + 3) / 4;
+  A -= A * x.officerCut / 100;
+  int P = (A - x.tolerance + 1) / 2;
+  if (P > 0 && x.clean > 0) {
+    const int n = c->PopCount;
+    P = (P * (n - x.clean) + n / 2) / n;
   }
   if (P > 0) {
     c->Pollution = static_cast<std::int16_t>(P);
@@ -671,10 +700,10 @@ void bcMaintenance(Game& g, int colony, BuildingUpkeep&& buildings) {
   c->BCDeficit = static_cast<std::int16_t>(c->Upkeep[3] - c->Output[3]);
 }
 
-// The end of the sequence, from the replicators on.
-template <class JobProduction, class BuildingUpkeep>
-void fromReplicators(Game& g, save::Colony* c, int colony, JobProduction&& job,
-                     BuildingUpkeep&& buildings) {
+// The end of the sequence from the replicators on, up to the taxed
+// industry.
+template <class JobProduction>
+void fromReplicators(Game& g, save::Colony* c, int colony, JobProduction&& job) {
   State& s = *g.state;
   colonyReplicators(*c);
   c->IndustryPaid = std::min<std::int16_t>(c->Output[1], c->Upkeep[1]);
@@ -685,6 +714,11 @@ void fromReplicators(Game& g, save::Colony* c, int colony, JobProduction&& job,
     c->IndustryTaxed = static_cast<std::int16_t>(spare * s.player(c->Owner).TaxRate / 100);
     c->Output[1] = static_cast<std::int16_t>(c->Output[1] - c->IndustryTaxed);
   }
+}
+
+// The sequence's last steps: the colony's BC, and its upkeep.
+template <class BuildingUpkeep>
+void colonyMoney(Game& g, int colony, BuildingUpkeep&& buildings) {
   colonyBCProductionT(g, colony);
   bcMaintenance(g, colony, buildings);
 }
@@ -697,8 +731,9 @@ foodTerms colonyFoodProductionB(Game& g, int colony, productionBreakdown* b) {
 }
 
 industryTerms colonyIndustryProductionB(Game& g, int colony, productionBreakdown* b) {
-  return industryProduction(g, colony, b,
-                            [&](int job) { return colonyJobProductionB(g, colony, job, b); });
+  return industryProduction(
+      g, colony, b, [&](int job) { return colonyJobProductionB(g, colony, job, b); },
+      [&] { return industryBasisOf(g, colony); });
 }
 
 void colonyReplicators(save::Colony& c) {
@@ -812,10 +847,11 @@ bool eventCheckColonyResearching(const State& s, int colony) {
 
 namespace {
 
-// The whole sequence, with the jobs' yields and the buildings' upkeep from
-// the caller.
-template <class JobProduction, class BuildingUpkeep>
-void computeWhole(Game& g, int colony, JobProduction&& job, BuildingUpkeep&& buildings) {
+// The whole sequence, with the jobs' yields, what the industry rests on
+// besides and the buildings' upkeep from the caller.
+template <class JobProduction, class IndustryBasis, class BuildingUpkeep>
+void computeWhole(Game& g, int colony, JobProduction&& job, IndustryBasis&& basis,
+                  BuildingUpkeep&& buildings) {
   State& s = *g.state;
   save::Colony* c = s.colonyAt(colony);
   if (c == nullptr) return;
@@ -827,10 +863,11 @@ void computeWhole(Game& g, int colony, JobProduction&& job, BuildingUpkeep&& bui
   c->ResearchPer = static_cast<std::uint8_t>(colonyResearchPerScientistB(s, colony, nullptr));
   colonyMorale(g, colony);
   colonyIndustryMaintenance(s, colony);
-  industryProduction(g, colony, nullptr, job);
+  industryProduction(g, colony, nullptr, job, basis);
   foodProduction(g, colony, nullptr, job);
   colonyFoodMaintenance(s, colony);
-  fromReplicators(g, c, colony, job, buildings);
+  fromReplicators(g, c, colony, job);
+  colonyMoney(g, colony, buildings);
 }
 
 }  // namespace
@@ -840,7 +877,7 @@ void preImportComputing(Game& g, int colony) {
   if (c == nullptr) return;
   computeWhole(
       g, colony, [&](int job) { return colonyJobProductionB(g, colony, job, nullptr); },
-      [&] { return buildingUpkeep(g, *c); });
+      [&] { return industryBasisOf(g, colony); }, [&] { return buildingUpkeep(g, *c); });
 }
 
 namespace {
@@ -849,7 +886,9 @@ std::size_t shareIndex(int job, save::Colonist w) {
   return static_cast<std::size_t>((job * 16 + w.RaceSlot()) * 2 + (w.Conquered() ? 1 : 0));
 }
 
-bool counted(save::Colonist w) { return w.InPlace() && w.Job() >= kFarmer && w.Job() <= kScientist; }
+bool counted(save::Colonist w) {
+  return w.InPlace() && w.Job() >= kFarmer && w.Job() <= kScientist;
+}
 
 }  // namespace
 
@@ -858,19 +897,23 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
   save::Colony* c = s.colonyAt(colony);
   if (c == nullptr) return;
   if (!begun_ || colony != colony_) {
+    settle(g);
     begun_ = true;
     colony_ = colony;
     known_ = {};
     shareKnown_ = {};
     upkeepKnown_ = false;
-    pending_.clear();
+    industry_.reset();
+    nPending_ = 0;
     inPlace_ = {};
+    slotsInPlace_ = {};
     for (int k = 0; k < colonistCount(*c); ++k) {
       const save::Colonist w = c->Colonists[static_cast<std::size_t>(k)];
-      if (counted(w)) ++inPlace_[static_cast<std::size_t>(w.Job() * 16 + w.RaceSlot())];
+      if (counted(w)) countInPlace(w, 1);
     }
     computeWhole(
-        g, colony, [&](int j) { return production(g, j); }, [&] { return upkeep(g, *c); });
+        g, colony, [&](int j) { return production(g, j); },
+        [&]() -> const industryBasis& { return basis(g); }, [&] { return upkeep(g, *c); });
     return;
   }
   if (i >= 0 && i < colonistCount(*c)) {
@@ -879,20 +922,28 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
     const save::Colonist after = c->Colonists[static_cast<std::size_t>(i)];
     for (const auto& [w, sign] : {std::pair{before, -1}, std::pair{after, 1}}) {
       if (!counted(w)) continue;
-      inPlace_[static_cast<std::size_t>(w.Job() * 16 + w.RaceSlot())] += sign;
-      pending_.push_back({w, sign});
+      countInPlace(w, sign);
+      pending_[static_cast<std::size_t>(nPending_++)] = {w, sign};
     }
   }
-  // Upkeep, unit yields, climate, morale and the demands stay as the first
-  // calculation left them: no colonist's job goes into them.
+  // Upkeep, unit yields, climate, morale, the demands and what the
+  // industry rests on besides its workers stay as the first calculation
+  // left them: no colonist's job goes into them.
   const auto job = [&](int j) { return production(g, j); };
-  industryProduction(g, colony, nullptr, job);
+  industryProduction(g, colony, nullptr, job, [&]() -> const industryBasis& { return basis(g); });
   foodProduction(g, colony, nullptr, job);
-  fromReplicators(g, c, colony, job, [&] { return upkeep(g, *c); });
+  fromReplicators(g, c, colony, job);
+  if (moneyLater_)
+    moneyOwed_ = true;
+  else
+    colonyMoney(g, colony, [&] { return upkeep(g, *c); });
   // A job whose yield was not asked for has its sum added up afresh when
   // it next is.
-  for (const auto& m : pending_) known_[static_cast<std::size_t>(m.w.Job())] = false;
-  pending_.clear();
+  for (int k = 0; k < nPending_; ++k) {
+    const move& m = pending_[static_cast<std::size_t>(k)];
+    if (!m.done) known_[static_cast<std::size_t>(m.w.Job())] = false;
+  }
+  nPending_ = 0;
 }
 
 std::int16_t colonyJobRecalc::production(Game& g, int job) {
@@ -913,12 +964,16 @@ std::int16_t colonyJobRecalc::production(Game& g, int job) {
     }
     sum_[k] = sum;
     known_[k] = true;
-    std::erase_if(pending_, [&](const move& m) { return m.w.Job() == job; });
+    for (int m = 0; m < nPending_; ++m)
+      if (pending_[static_cast<std::size_t>(m)].w.Job() == job)
+        pending_[static_cast<std::size_t>(m)].done = true;
     return jobProduction(job, sum);
   }
   std::optional<jobContext> x;
-  for (const move& m : pending_) {
-    if (m.w.Job() != job) continue;
+  for (int n = 0; n < nPending_; ++n) {
+    move& m = pending_[static_cast<std::size_t>(n)];
+    if (m.done || m.w.Job() != job) continue;
+    m.done = true;
     const std::size_t at = shareIndex(job, m.w);
     if (!shareKnown_[at]) {
       if (!x) x = jobContextOf(g, colony_, job);
@@ -927,16 +982,48 @@ std::int16_t colonyJobRecalc::production(Game& g, int job) {
     }
     sum_[k] += m.sign * share_[at];
   }
-  std::erase_if(pending_, [&](const move& m) { return m.w.Job() == job; });
+  askUnitYields(g, job);
+  return jobProduction(job, sum_[k]);
+}
+
+void colonyJobRecalc::countInPlace(save::Colonist w, int sign) {
+  std::int16_t& n = inPlace_[static_cast<std::size_t>(w.Job() * 16 + w.RaceSlot())];
+  n = static_cast<std::int16_t>(n + sign);
+  const auto bit = static_cast<std::uint16_t>(1u << w.RaceSlot());
+  std::uint16_t& slots = slotsInPlace_[static_cast<std::size_t>(w.Job())];
+  slots = static_cast<std::uint16_t>(n > 0 ? slots | bit : slots & ~bit);
+}
+
+void colonyJobRecalc::askUnitYields(Game& g, int job) {
   // The unit yields' cache is left as adding up every colonist would leave
-  // it: each race slot at the job asked for once.
-  for (int slot = 0; slot < 16; ++slot) {
-    if (inPlace_[static_cast<std::size_t>(job * 16 + slot)] <= 0) continue;
+  // it: each race slot at the job asked for once. A slot the cache already
+  // holds for this colony and owner would only be read back.
+  const save::Colony& c = g.state->colony(colony_);
+  if (job == kFarmer && c.FoodPerFarmer == 0) return;  // food without a yield is never kept
+  const colonyProdCache& cache = prodCaches(g).kinds[static_cast<std::size_t>(job)];
+  for (unsigned slots = slotsInPlace_[static_cast<std::size_t>(job)]; slots != 0;
+       slots &= slots - 1) {
+    const int slot = std::countr_zero(slots);
+    if (slot <= 9 && cache.colony == colony_ &&
+        cache.player == static_cast<std::uint8_t>(c.Owner) &&
+        cache.vals[static_cast<std::size_t>(slot)] != kNotComputed)
+      continue;
     save::Colonist w{};
     w.SetRaceSlot(slot);
     colonyPopBaseProd(g, colony_, w.Word, job, nullptr);
   }
-  return jobProduction(job, sum_[k]);
+}
+
+void colonyJobRecalc::settle(Game& g) {
+  if (!moneyOwed_) return;
+  moneyOwed_ = false;
+  if (const save::Colony* c = g.state->colonyAt(colony_); c != nullptr)
+    colonyMoney(g, colony_, [&] { return upkeep(g, *c); });
+}
+
+const industryBasis& colonyJobRecalc::basis(Game& g) {
+  if (!industry_) industry_ = industryBasisOf(g, colony_);
+  return *industry_;
 }
 
 std::int64_t colonyJobRecalc::upkeep(Game& g, const save::Colony& c) {

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "save/records.h"
@@ -56,6 +57,11 @@ struct colonyProdCaches {
   std::array<colonyProdCache, 3> kinds;
 };
 colonyProdCaches& prodCaches(Game& g);
+// The unit yield of the race slot for the colony's owner in kind 0 (food),
+// 1 (industry) or 2 (research) when asking the rules for it would only read
+// it back (the cache holds it, or food has no yield); nothing otherwise.
+std::optional<std::int16_t> keptUnitYield(Game& g, const save::Colony& c, std::int64_t colony,
+                                          int slot, int kind);
 
 enum Job : int { kFarmer = 0, kWorker = 1, kScientist = 2 };
 
@@ -114,6 +120,19 @@ industryTerms colonyIndustryProductionB(Game& g, int colony, productionBreakdown
 void colonyReplicators(save::Colony& c);
 researchTerms colonyResearchProductionB(Game& g, int colony, productionBreakdown* b);
 bcTerms colonyBCProductionT(Game& g, int colony);
+// What a colony's industry rests on apart from its workers' yield: the
+// buildings' terms, the recyclotron's share, how much pollution the planet
+// bears and what cuts it, and how many colonists pollute nothing.
+struct industryBasis {
+  industryTerms terms;
+  std::uint8_t recyclotron = 0;
+  bool wasteDump = false;
+  int tolerance = 0;
+  bool processor = false, renewer = false;
+  int officerCut = 0;  // percent
+  int clean = 0;
+};
+industryBasis industryBasisOf(Game& g, int colony);
 void colonyBCMaintenance(Game& g, int colony);
 bool eventCheckColonyResearching(const State& s, int colony);
 // The whole sequence, in its order.
@@ -128,19 +147,29 @@ void preImportComputing(Game& g, int colony);
 // the colony between calls.
 class colonyJobRecalc {
  public:
+  // With `moneyLater` a placement after the first leaves the colony's BC
+  // and upkeep (which no job reads back) for settle().
+  explicit colonyJobRecalc(bool moneyLater = false) : moneyLater_(moneyLater) {}
   // The colonist at position i (none when outside the colony) was
   // `before` and now has its new job and place; the colony's figures as
   // preImportComputing would leave them.
   void placed(Game& g, int colony, int i, save::Colonist before);
+  // The BC and upkeep the last placement left for later, worked out.
+  void settle(Game& g);
 
  private:
   struct move {
     save::Colonist w;
-    int sign;
+    int sign = 0;
+    bool done = false;
   };
   std::int16_t production(Game& g, int job);
+  void askUnitYields(Game& g, int job);
   std::int64_t upkeep(Game& g, const save::Colony& c);
+  const industryBasis& basis(Game& g);
 
+  bool moneyLater_ = false;
+  bool moneyOwed_ = false;
   bool begun_ = false;
   int colony_ = -1;
   std::array<std::int32_t, 3> sum_{};
@@ -150,9 +179,15 @@ class colonyJobRecalc {
   std::array<bool, 96> shareKnown_{};
   // The colonists in place by job and race slot.
   std::array<std::int16_t, 48> inPlace_{};
-  std::vector<move> pending_;
+  // Per job, a bit for each race slot with colonists in place.
+  std::array<std::uint16_t, 3> slotsInPlace_{};
+  void countInPlace(save::Colonist w, int sign);
+  // The moves of the placement under way whose jobs' sums still lack them.
+  std::array<move, 2> pending_{};
+  int nPending_ = 0;
   bool upkeepKnown_ = false;
   std::int64_t buildingUpkeep_ = 0;
+  std::optional<industryBasis> industry_;
 };
 
 }  // namespace starmantle::game

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "game/core/game.h"
 #include "game/galaxy/rules_fixture_test.h"
 #include "game/turn/rules_common.h"
@@ -238,6 +241,128 @@ TEST_F(YieldsTest, RandomColonies) {
   }
 }
 
+// Workers come and go at one colony under what makes and cuts pollution:
+// after every placement the colony is as a whole calculation leaves it,
+// and with its money left for later it is so once settled.
+TEST_F(YieldsTest, PlacementsMatchAWholeCalculationWhateverPollutesOrCleans) {
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+  };
+  const auto building = [this](int b) {
+    return [this, b] { c().Buildings[static_cast<std::size_t>(b)] = 1; };
+  };
+  const auto officer = [this](std::uint32_t skills, int experience) {
+    return [=, this] {
+      s.Stars[0].Officer[0] = 3;
+      s.Leaders[3].Owner = 0;
+      s.Leaders[3].SpecialSkills = skills;
+      s.Leaders[3].Experience = static_cast<std::int16_t>(experience);
+    };
+  };
+  const Case cases[] = {
+      {"plain", [] {}},
+      {"robotic factory", building(34)},
+      {"factories and mines",
+       [this] {
+         for (int b : {7, 12, 36}) c().Buildings[static_cast<std::size_t>(b)] = 1;
+       }},
+      {"pollution processor", building(32)},
+      {"atmosphere renewer", building(5)},
+      {"processor and renewer", [this] { c().Buildings[32] = c().Buildings[5] = 1; }},
+      {"core waste dump", building(13)},
+      {"tolerance doubled", [this] { s.Players[0].AppStatus[113] = 3; }},
+      {"recyclotron", building(33)},
+      {"computer owner",
+       [this] {
+         s.Players[0].Objective = 2;
+         g.settings.Data[212] = 3;
+       }},
+      {"computer owner with recyclotron",
+       [this] {
+         s.Players[0].Objective = 2;
+         g.settings.Data[212] = 4;
+         c().Buildings[33] = 1;
+       }},
+      {"environmental officer", officer(0x1, 200)},
+      {"better environmental officer", officer(0x2, 600)},
+      {"officer on the way",
+       [&, this] {
+         officer(0x2, 600)();
+         s.Leaders[3].ETA = 2;
+       }},
+      {"androids pollute nothing",
+       [this] {
+         for (int i = 0; i < 5; ++i) add(8, kWorker).SetInPlace(i % 2 == 0);
+       }},
+      {"a clean race among others",
+       [this] {
+         s.Players[1].Picks[23] = 1;
+         for (int i = 0; i < 3; ++i) add(1, kWorker, i == 0);
+       }},
+      {"the owner's race is clean", [this] { s.Players[0].Picks[23] = 1; }},
+      {"blockaded", [this] { s.Stars[0].Blockaded = 1; }},
+      {"star event",
+       [this] {
+         s.EventData[25][1] = 4;
+         s.EventData[25][3] = 0;
+       }},
+  };
+  const auto start = std::make_unique<State>(s);
+  const auto settings = g.settings;
+  bool polluted = false, cleaned = false;
+  for (const bool moneyLater : {false, true}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(testing::Message() << k.name << (moneyLater ? ", money later" : ""));
+      s = *start;
+      g.settings = settings;
+      prodCaches(g) = {};
+      s.Planets[0].Size = 0;
+      s.Planets[0].Minerals = 4;
+      for (int i = 0; i < 14; ++i) add(0, i % 3).SetInPlace(i % 4 != 0);
+      k.set();
+      preImportComputing(g, 0);
+      const int n = colonistCount(c());
+      colonyJobRecalc recalc(moneyLater);
+      recalc.placed(g, 0, -1, {});
+      // Everyone out of place to work first, then every other one to
+      // research, then the odd ones back to farming.
+      int step = 0;
+      for (int pass = 0; pass < 3; ++pass) {
+        for (int i = pass == 0 ? 0 : pass - 1; i < n; i += pass == 0 ? 1 : 2) {
+          save::Colonist& w = c().Colonists[static_cast<std::size_t>(i)];
+          const save::Colonist before = w;
+          w.SetJob(pass == 0 ? kWorker : pass == 1 ? kScientist : kFarmer);
+          w.SetInPlace(true);
+          recalc.placed(g, 0, i, before);
+          ++step;
+          polluted |= c().Pollution > 0;
+          if (moneyLater) continue;
+          const save::Colony fast = c();
+          preImportComputing(g, 0);
+          ASSERT_TRUE(fast == c()) << "step " << step << ", colonist " << i;
+        }
+      }
+      recalc.settle(g);
+      const save::Colony fast = c();
+      preImportComputing(g, 0);
+      ASSERT_TRUE(fast == c()) << "after " << step << " steps";
+      // Everyone at work, with the colony's own races and then all of the
+      // owner's race.
+      for (int i = 0; i < n; ++i) {
+        c().Colonists[static_cast<std::size_t>(i)].SetJob(kWorker);
+        c().Colonists[static_cast<std::size_t>(i)].SetInPlace(true);
+      }
+      preImportComputing(g, 0);
+      const int withClean = c().Pollution;
+      for (int i = 0; i < n; ++i) c().Colonists[static_cast<std::size_t>(i)].SetRaceSlot(0);
+      preImportComputing(g, 0);
+      cleaned |= c().Pollution > withClean;
+    }
+  }
+  EXPECT_TRUE(polluted) << "no case made pollution";
+  EXPECT_TRUE(cleaned) << "no case had clean colonists cut the pollution";
+}
 
 // Colonists of busy colonies take new jobs one at a time, in place or from
 // out of place, at colonies that farm and at one that cannot: after every
@@ -261,7 +386,8 @@ TEST(JobRecalc, EveryPlacementMatchesAWholeCalculation) {
     // A third of the colonists out of place, as the computer's jobs begin.
     for (Game* x : {&g, &h}) {
       for (int i = 0; i < n; i += 3)
-        x->state->Colonies[static_cast<std::size_t>(colony)].Colonists[static_cast<std::size_t>(i)]
+        x->state->Colonies[static_cast<std::size_t>(colony)]
+            .Colonists[static_cast<std::size_t>(i)]
             .SetInPlace(false);
       preImportComputing(*x, colony);
     }
@@ -273,8 +399,8 @@ TEST(JobRecalc, EveryPlacementMatchesAWholeCalculation) {
           s.Colonies[static_cast<std::size_t>(colony)].Colonists[static_cast<std::size_t>(i)];
       const save::Colonist before = w;
       for (Game* x : {&g, &h}) {
-        save::Colonist& v = x->state->Colonies[static_cast<std::size_t>(colony)].Colonists[
-            static_cast<std::size_t>(i)];
+        save::Colonist& v = x->state->Colonies[static_cast<std::size_t>(colony)]
+                                .Colonists[static_cast<std::size_t>(i)];
         v.SetJob(job);
         v.SetInPlace(true);
       }
