@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/log.h"
@@ -61,6 +62,25 @@ bool leaderIdle(const State& s, const save::Leader& l) {
 }
 
 int numPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
+
+// An empire's leaders, from the last to the first.
+struct ownedLeaders {
+  std::array<std::int8_t, kMaxLeaders> at{};
+  int count = 0;
+  std::span<const std::int8_t> list() const { return {at.data(), static_cast<std::size_t>(count)}; }
+};
+
+ownedLeaders leadersOf(const State& s, int player) {
+  ownedLeaders out;
+  for (int i = kMaxLeaders - 1; i >= 0; --i) {
+    if (s.Leaders[static_cast<std::size_t>(i)].Owner == player)
+      out.at[static_cast<std::size_t>(out.count++)] = static_cast<std::int8_t>(i);
+  }
+  return out;
+}
+
+// The best famous-heroes bonus among the leaders on duty.
+std::int16_t famousBonusOf(Game& g, std::span<const std::int8_t> leaders);
 
 }  // namespace
 
@@ -377,12 +397,25 @@ std::uint8_t colonySpecialty(const save::Colony& c) {
   return value > sum / 2 ? static_cast<std::uint8_t>(best) : 255;
 }
 
-playerOutputs sumPlayerOutputs(const State& s, int player) {
-  playerOutputs o;
-  if (player < 0 || player >= kMaxPlayers) return o;
-  const save::Player& p = s.Players[static_cast<std::size_t>(player)];
-  for (const int i : settledColonies(s, player)) {
+namespace {
+
+// The figures of an empire's settled colonies and ships that both its
+// totals and its maintenance read, from one pass over each table.
+struct empireTally {
+  playerOutputs out;  // of the colonies and research ships
+  int colonyBC = 0;   // the colonies' BC upkeep
+  int colonies = 0, starBases = 0, battlestations = 0, fortresses = 0;
+  int commandUsed = 0;
+  commandPointsUse use;
+  ownedLeaders leaders;
+};
+
+empireTally tallyEmpire(const State& s, int player) {
+  empireTally t;
+  playerOutputs& o = t.out;
+  for (int i = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; i >= 0; --i) {
     const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
+    if (c.Owner != player || c.IsOutpost != 0) continue;
     o.population += c.PopCount;
     o.food += c.Output[0];
     o.industry += c.Output[1];
@@ -392,15 +425,38 @@ playerOutputs sumPlayerOutputs(const State& s, int player) {
       o.openFood += c.Output[0];
       o.openUpkeep += c.Upkeep[0];
     }
+    t.colonyBC += c.Upkeep[3];
+    ++t.colonies;
+    if (has(c, kStarBase))
+      ++t.starBases;
+    else if (has(c, kBattlestation))
+      ++t.battlestations;
+    else if (has(c, kStarFortress))
+      ++t.fortresses;
   }
   for (int i = 0; i < std::clamp<int>(s.NumShips, 0, kMaxShips); ++i) {
     const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Owner == player && sh.Status < 4 && (sh.Design.Specials[3] & 0x10) != 0)
+    if (sh.Owner != player) continue;
+    if (sh.Status < 4 && (sh.Design.Specials[3] & 0x10) != 0)
       o.research += 1 << std::min<int>(sh.Design.Size, 16);
+    if (sh.Status > 2 || sh.JustBuilt != 0) continue;
+    t.commandUsed += sh.Design.Size + 1;
+    if (sh.Design.Type == 0)
+      ++t.use.byHull[static_cast<std::size_t>(std::min<int>(sh.Design.Size, 8))];
+    else
+      ++t.use.others;
   }
-  for (int i = 0; i < kMaxLeaders; ++i) {
+  t.leaders = leadersOf(s, player);
+  return t;
+}
+
+// The leaders' and treaties' part of the empire's totals.
+void addLeadersAndTreaties(const State& s, int player, const ownedLeaders& leaders,
+                           playerOutputs& o) {
+  const save::Player& p = s.Players[static_cast<std::size_t>(player)];
+  for (const int i : leaders.list()) {
     const save::Leader& l = s.Leaders[static_cast<std::size_t>(i)];
-    if (l.Owner != player || (l.Status != 0 && l.Status != 1) || leaderIdle(s, l)) continue;
+    if ((l.Status != 0 && l.Status != 1) || leaderIdle(s, l)) continue;
     const int level = ownedOfficerLevel(s, i);
     if ((l.CommonSkills & 0x200) != 0)
       o.bc += 15;
@@ -421,6 +477,17 @@ playerOutputs sumPlayerOutputs(const State& s, int player) {
         o.bc += p.ResearchValue[k];
     }
   }
+}
+
+void computeMaintenance(Game& g, int player, maintenanceText* text, const empireTally& t);
+
+}  // namespace
+
+playerOutputs sumPlayerOutputs(const State& s, int player) {
+  if (player < 0 || player >= kMaxPlayers) return {};
+  const empireTally t = tallyEmpire(s, player);
+  playerOutputs o = t.out;
+  addLeadersAndTreaties(s, player, t.leaders, o);
   return o;
 }
 
@@ -428,7 +495,9 @@ void updatePlayerStats(Game& g, int player) {
   State& s = *g.state;
   if (!validPlayer(s, player, "Update_Player_Stats_")) return;
   save::Player& p = s.Players[static_cast<std::size_t>(player)];
-  const playerOutputs o = sumPlayerOutputs(s, player);
+  const empireTally t = tallyEmpire(s, player);
+  playerOutputs o = t.out;
+  addLeadersAndTreaties(s, player, t.leaders, o);
   p.TributeReceived = 0;
   for (int i = numPlayers(s) - 1; i >= 0; --i) {
     const save::Player& other = s.Players[static_cast<std::size_t>(i)];
@@ -446,7 +515,7 @@ void updatePlayerStats(Game& g, int player) {
   std::int64_t gross = std::int64_t{p.TributeReceived} + o.bc;
   if (p.FoodSurplus > 0) gross += p.Picks[24] != 0 ? p.FoodSurplus : p.FoodSurplus / 2;
   p.GrossIncome = static_cast<std::int16_t>(std::min<std::int64_t>(gross, 32767));
-  computePlayerMaintenanceText(g, player, nullptr);
+  computeMaintenance(g, player, nullptr, t);
   p.NetIncome = static_cast<std::int16_t>(p.GrossIncome - p.Maintenance);
 }
 
@@ -456,8 +525,14 @@ std::int16_t officerMaintenanceGiven(Game& g, int leader, Famous&& famous);
 }  // namespace
 
 void computePlayerMaintenanceText(Game& g, int player, maintenanceText* text) {
+  if (!validPlayer(*g.state, player, "Compute_Player_Maintenance_")) return;
+  computeMaintenance(g, player, text, tallyEmpire(*g.state, player));
+}
+
+namespace {
+
+void computeMaintenance(Game& g, int player, maintenanceText* text, const empireTally& t) {
   State& s = *g.state;
-  if (!validPlayer(s, player, "Compute_Player_Maintenance_")) return;
   save::Player& p = s.Players[static_cast<std::size_t>(player)];
   p.CommandTotal = 0;
   p.CommandUsed = 0;
@@ -468,12 +543,12 @@ void computePlayerMaintenanceText(Game& g, int player, maintenanceText* text) {
   // The owner's famous-heroes bonus, the same for each officer's upkeep.
   std::optional<std::int16_t> famousBonus;
   const auto famous = [&] {
-    if (!famousBonus) famousBonus = bonusForFamousHeroes(g, player);
+    if (!famousBonus) famousBonus = famousBonusOf(g, t.leaders.list());
     return *famousBonus;
   };
-  for (int i = kMaxLeaders - 1; i >= 0; --i) {
+  for (const int i : t.leaders.list()) {
     const save::Leader& l = s.Leaders[static_cast<std::size_t>(i)];
-    if (l.Owner != player || l.Status >= 3 || leaderIdle(s, l)) continue;
+    if (l.Status >= 3 || leaderIdle(s, l)) continue;
     parts[5] += officerMaintenanceGiven(g, i, famous);
     const int level = ownedOfficerLevel(s, i);
     int bonus = 0;
@@ -486,17 +561,11 @@ void computePlayerMaintenanceText(Game& g, int player, maintenanceText* text) {
       src.leader = i;
     }
   }
-  for (const int i : settledColonies(s, player)) {
-    const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
-    parts[0] += c.Upkeep[3];
-    if (p.Picks[30] != 0) src.colonyPoints += 2;
-    if (has(c, kStarBase))
-      ++src.starBases;
-    else if (has(c, kBattlestation))
-      ++src.battlestations;
-    else if (has(c, kStarFortress))
-      ++src.fortresses;
-  }
+  parts[0] = t.colonyBC;
+  if (p.Picks[30] != 0) src.colonyPoints = 2 * t.colonies;
+  src.starBases = t.starBases;
+  src.battlestations = t.battlestations;
+  src.fortresses = t.fortresses;
   int a = 0;
   if (knows(p, 91))
     a = 3, src.app = 91;
@@ -517,18 +586,8 @@ void computePlayerMaintenanceText(Game& g, int player, maintenanceText* text) {
   parts[1] =
       p.FreightersFree > 0 ? (p.FreightersTotal - p.FreightersFree) / 2 : p.FreightersTotal / 2;
 
-  commandPointsUse use;
-  int used = 0;
-  for (int i = 0; i < std::clamp<int>(s.NumShips, 0, kMaxShips); ++i) {
-    const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Owner != player || sh.Status > 2 || sh.JustBuilt != 0) continue;
-    used += sh.Design.Size + 1;
-    if (sh.Design.Type == 0)
-      ++use.byHull[static_cast<std::size_t>(std::min<int>(sh.Design.Size, 8))];
-    else
-      ++use.others;
-  }
-  p.CommandUsed = static_cast<std::int16_t>(used);
+  commandPointsUse use = t.use;
+  p.CommandUsed = static_cast<std::int16_t>(t.commandUsed);
   use.total = p.CommandUsed;
   if (text != nullptr) text->used(g, use);
 
@@ -557,6 +616,8 @@ void computePlayerMaintenanceText(Game& g, int player, maintenanceText* text) {
   }
   p.Maintenance = sum;
 }
+
+}  // namespace
 
 namespace {
 
@@ -605,12 +666,18 @@ std::int32_t officerSkillBonus(Game& g, int leader, int skill) {
 }
 
 std::int16_t bonusForFamousHeroes(Game& g, int player) {
+  return famousBonusOf(g, leadersOf(*g.state, player).list());
+}
+
+namespace {
+
+std::int16_t famousBonusOf(Game& g, std::span<const std::int8_t> leaders) {
   const State& s = *g.state;
   bool found = false;
   std::int32_t best = 0;
-  for (int i = 0; i < kMaxLeaders; ++i) {
+  for (const int i : leaders) {
     const save::Leader& l = s.Leaders[static_cast<std::size_t>(i)];
-    if (l.Owner != player || (l.Status != 0 && l.Status != 1)) continue;
+    if (l.Status != 0 && l.Status != 1) continue;
     std::int32_t v = 0;
     if (leaderHasSkill(g, i, 10))
       v = officerSkillBonus(g, i, 10);
@@ -623,8 +690,6 @@ std::int16_t bonusForFamousHeroes(Game& g, int player) {
   }
   return static_cast<std::int16_t>(best);
 }
-
-namespace {
 
 // An officer's cost and upkeep given the owner's famous-heroes bonus,
 // which is the same for all its officers.
