@@ -121,6 +121,9 @@ void loseOutOfRangeShips(Game& g) {
   State& s = *g.state;
   starTable inRange{};
   starTable extended{};
+  // The icons are rebuilt after each empire's retreats; a pass that moved
+  // no ship leaves the last rebuild as it is.
+  bool iconsBuilt = false;
   for (int p = std::min<int>(s.NumPlayers, kMaxPlayers) - 1; p >= 0; --p) {
     computeStarsInRangeOfPlayer(s, inRange, extended, p);
     for (int i = s.NumShips - 1; i >= 0; --i) {
@@ -135,7 +138,8 @@ void loseOutOfRangeShips(Game& g) {
       const bool longRange = (sh.Design.Specials[1] & kLongRange) != 0;
       if (!extended[at] || (!inRange[at] && !longRange)) sh.Status = 9;
     }
-    processRetreatingShips(g, false);
+    if (retreatShips(g, false) || !iconsBuilt) updateShipIconsInBetweenTurns(g);
+    iconsBuilt = true;
   }
 }
 

@@ -44,10 +44,11 @@ class retreatPass {
     for (auto& row : losses_) row.assign(static_cast<std::size_t>(stars() + 1), loss{});
   }
 
-  void run(bool stale) {
+  // Whether any ship came back, left or was lost.
+  bool run(bool stale) {
     for (int i = s_.NumShips - 1; i >= 0; --i) visit(i);
     report(stale);
-    updateShipIconsInBetweenTurns(g_);
+    return moved_;
   }
 
  private:
@@ -56,10 +57,13 @@ class retreatPass {
   void visit(int i) {
     Ship& sh = s_.Ships[static_cast<std::size_t>(i)];
     if (sh.Location == s_.NumStars) {
+      moved_ = true;
       fromVeydres(i);
     } else if (sh.Status == 9) {
+      moved_ = true;
       retreat(i);
     } else if (sh.Owner == 8 && sh.Status == 0) {
+      moved_ = true;
       // The Veydran fleet count of the hull size, never below 0.
       const std::size_t at = 42 + 2 * static_cast<std::size_t>(sh.Design.Size);
       if (at + 2 <= s_.Veydrans.size()) {
@@ -71,6 +75,7 @@ class retreatPass {
       const int owner = sh.Owner;
       if (owner == 13) return;
       if (owner != 10 && s_.Random.Random(2) != 1) return;
+      moved_ = true;
       killShip(g_, i);
       feskEventMonsterUpdate(g_, owner, -1, -1);
     }
@@ -186,11 +191,17 @@ class retreatPass {
   State& s_;
   std::array<std::uint8_t, kMaxPlayers> portal_{};
   std::array<std::vector<loss>, kMaxPlayers> losses_;
+  bool moved_ = false;
 };
 
 }  // namespace
 
-void processRetreatingShips(Game& g, bool stale) { retreatPass(g).run(stale); }
+void processRetreatingShips(Game& g, bool stale) {
+  retreatShips(g, stale);
+  updateShipIconsInBetweenTurns(g);
+}
+
+bool retreatShips(Game& g, bool stale) { return retreatPass(g).run(stale); }
 
 void retreatResidue(Game& g, std::span<std::uint8_t> out) {
   const RangeResidue& r = g.state->rangeResidue;

@@ -18,6 +18,9 @@ struct Game;
 // empire with ships at Veydres, and one per fleeing monster of owners 11,
 // 12 and 14.
 void processRetreatingShips(Game& g, bool stale);
+// The pass without the ship icons' rebuild that ends it: whether any ship
+// came back, left or was lost (when none did, the icons stand as they were).
+bool retreatShips(Game& g, bool stale);
 // The residue of the last range test laid out as the 18 bytes a retreat
 // message starts from; a shorter buffer gets what fits.
 void retreatResidue(Game& g, std::span<std::uint8_t> out);
