@@ -153,24 +153,69 @@ void shipFood(State& s, save::Player& p, const foodBalance& b) {
   }
   int left = surplus;
   int freeLeft = free;
-  const int n = static_cast<int>(w.size());
+  // Each pass goes round the colonies from the first, one unit to each
+  // colony that still wants food, until the food or the freighters run out
+  // or a whole round gives nothing. So each colony gets the units it wants
+  // up to a number of whole rounds, and the first ones that want more get
+  // one more each from what is left.
+  std::vector<int> want(w.size());
+  std::vector<int> sorted;
   for (int pass = 1; pass <= 4; ++pass) {
-    int failures = 0;
-    for (int k = 0; freeLeft > 0 && failures < n;) {
-      wants& c = w[static_cast<std::size_t>(k)];
-      const int food = c.output + c.import;
-      const bool needs =
-          pass <= 3 ? c.demand[static_cast<std::size_t>(pass - 1)] > 2 * food : c.upkeep > food;
-      if (left > 0 && needs) {
-        ++c.import;
-        --left;
-        --freeLeft;
-        failures = 0;
+    const int budget = std::max(0, std::min(left, freeLeft));
+    if (budget == 0) break;
+    std::int64_t total = 0;
+    for (std::size_t k = 0; k < w.size(); ++k) {
+      const wants& c = w[k];
+      // Units until the colony no longer wants food in this pass.
+      int more = 0;
+      if (pass <= 3) {
+        // It wants while its demand is above twice its food.
+        const int t = c.demand[static_cast<std::size_t>(pass - 1)] - 2 * (c.output + c.import);
+        more = t > 0 ? (t + 1) / 2 : 0;
       } else {
-        ++failures;
+        more = std::max(0, c.upkeep - c.output - c.import);
       }
-      if (++k == n) k = 0;
+      want[k] = more;
+      total += more;
     }
+    if (total <= budget) {
+      for (std::size_t k = 0; k < w.size(); ++k)
+        w[k].import = static_cast<std::int16_t>(w[k].import + want[k]);
+      left -= static_cast<int>(total);
+      freeLeft -= static_cast<int>(total);
+      continue;
+    }
+    // The whole rounds the budget pays for.
+    sorted = want;
+    std::ranges::sort(sorted);
+    std::int64_t given = 0;
+    int level = 0;
+    int rounds = 0;
+    std::size_t still = sorted.size();
+    for (const int m : sorted) {
+      const std::int64_t step =
+          static_cast<std::int64_t>(m - level) * static_cast<std::int64_t>(still);
+      if (given + step > budget) {
+        rounds = level + static_cast<int>((budget - given) / static_cast<std::int64_t>(still));
+        break;
+      }
+      given += step;
+      level = m;
+      --still;
+    }
+    int rest = budget;
+    for (std::size_t k = 0; k < w.size(); ++k) {
+      const int units = std::min(want[k], rounds);
+      w[k].import = static_cast<std::int16_t>(w[k].import + units);
+      rest -= units;
+    }
+    for (std::size_t k = 0; k < w.size() && rest > 0; ++k) {
+      if (want[k] <= rounds) continue;
+      ++w[k].import;
+      --rest;
+    }
+    left -= budget;
+    freeLeft -= budget;
   }
   for (std::size_t k = 0; k < w.size(); ++k)
     s.Colonies[static_cast<std::size_t>(shortList[k])].FoodImport = w[k].import;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <utility>
+
 #include "game/core/saved_game.h"
 #include "game/galaxy/rules_fixture_test.h"
 #include "game/turn/colony_yields.h"
@@ -96,6 +99,70 @@ TEST_F(EconomyTest, NoFreightersLeft) {
   EXPECT_EQ(s.Colonies[1].FoodImport + s.Colonies[2].FoodImport, 2);
   EXPECT_EQ(p0().FoodShipped, 2);
   EXPECT_EQ(p0().FreightersFree, -3) << "minus the food left uncarried";
+}
+
+// The freighters' rounds one unit at a time, as the classic goes: four
+// passes (own race, each further group, upkeep), each from the first short
+// colony round and round until the food or the freighters run out or a
+// round gives nothing. Returns the food and freighters left.
+std::pair<int, int> unitRounds(std::vector<std::array<int, 6>>& shortOnes, int food, int free) {
+  // Each colony: output, upkeep, three demands, import.
+  const int n = static_cast<int>(shortOnes.size());
+  for (int pass = 1; pass <= 4; ++pass) {
+    int failures = 0;
+    for (int k = 0; free > 0 && failures < n;) {
+      auto& c = shortOnes[static_cast<std::size_t>(k)];
+      const int got = c[0] + c[5];
+      const bool needs = pass <= 3 ? c[static_cast<std::size_t>(1 + pass)] > 2 * got : c[1] > got;
+      if (food > 0 && needs) {
+        ++c[5], --food, --free, failures = 0;
+      } else {
+        ++failures;
+      }
+      if (++k == n) k = 0;
+    }
+  }
+  return {food, free};
+}
+
+TEST_F(EconomyTest, ScarceShipmentsGoRoundTheShortColoniesUnitByUnit) {
+  std::mt19937 rnd(7);
+  const auto draw = [&](int lo, int hi) { return std::uniform_int_distribution(lo, hi)(rnd); };
+  int scarce = 0;
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    s.NumColonies = 0;
+    const int n = draw(1, 9);
+    std::vector<std::array<int, 6>> shortOnes;
+    std::vector<int> shortAt;
+    int surplus = 0, deficit = 0;
+    for (int i = 0; i < n; ++i) {
+      const int food = draw(0, 12), upkeep = draw(0, 12);
+      const int own = draw(0, 30), more = draw(0, 20), most = draw(0, 20);
+      save::Colony& c = colony(i, food, upkeep, own, more);
+      c.FoodDemand[2] = static_cast<std::uint8_t>(most);
+      if (food >= upkeep) {
+        surplus += food - upkeep;
+        continue;
+      }
+      deficit += upkeep - food;
+      shortOnes.push_back({food, upkeep, own, own + more, own + more + most, 0});
+      shortAt.push_back(i);
+    }
+    const int free = draw(0, 25);
+    p0().FreightersTotal = static_cast<std::int16_t>(free);
+    passOutImports(g, 0, -1);
+    if (deficit <= surplus && deficit <= free) continue;  // every shortage met
+    ++scarce;
+    const auto [foodLeft, freeLeft] = unitRounds(shortOnes, surplus, free);
+    for (std::size_t k = 0; k < shortAt.size(); ++k)
+      EXPECT_EQ(s.Colonies[static_cast<std::size_t>(shortAt[k])].FoodImport, shortOnes[k][5]) << k;
+    const int shipped = surplus - foodLeft;
+    EXPECT_EQ(p0().FoodShipped, shipped);
+    EXPECT_EQ(p0().FreightersFree,
+              freeLeft > 0 ? free - shipped : shipped - std::min(deficit, surplus));
+  }
+  EXPECT_GT(scarce, 100) << "the fixtures reach the rounds";
 }
 
 TEST_F(EconomyTest, Growth) {
