@@ -503,10 +503,23 @@ std::int32_t jobSum(Game& g, int colony, int job, productionBreakdown* b) {
   const save::Colony& c = g.state->colony(colony);
   const jobContext x = jobContextOf(g, colony, job);
   std::int32_t sum = 0;
+  // Without a breakdown a share follows from the colonist's race slot and
+  // whether it was conquered alone: each such kind is worked out once.
+  std::array<std::int32_t, 32> shares;
+  std::uint32_t known = 0;
   for (int i = colonistCount(c) - 1; i >= 0; --i) {
     const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
     if (!w.InPlace() || w.Job() != job) continue;
-    sum += colonistJobShare(g, colony, x, w, job, b);
+    if (b != nullptr) {
+      sum += colonistJobShare(g, colony, x, w, job, b);
+      continue;
+    }
+    const auto kind = static_cast<std::size_t>(2 * w.RaceSlot() + (w.Conquered() ? 1 : 0));
+    if ((known >> kind & 1u) == 0) {
+      shares[kind] = colonistJobShare(g, colony, x, w, job, nullptr);
+      known |= 1u << kind;
+    }
+    sum += shares[kind];
   }
   return sum;
 }
