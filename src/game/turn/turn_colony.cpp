@@ -110,11 +110,18 @@ void starveOne(State& s, Colony& c, int slot) {
 }
 
 // The race slots in the order their deaths are taken.
-std::vector<int> deathOrder(const State& s) {
-  std::vector<int> order;
-  for (int r = 0; r < turnColonyNumPlayers(s); ++r) order.push_back(r);
-  order.push_back(kTurnColonyAndroid);
-  order.push_back(kSpecialClass);
+struct slotOrder {
+  std::array<int, kMaxPlayers + 2> at{};
+  std::size_t count = 0;
+  const int* begin() const { return at.data(); }
+  const int* end() const { return at.data() + count; }
+};
+
+slotOrder deathOrder(const State& s) {
+  slotOrder order;
+  for (int r = 0; r < turnColonyNumPlayers(s); ++r) order.at[order.count++] = r;
+  order.at[order.count++] = kTurnColonyAndroid;
+  order.at[order.count++] = kSpecialClass;
   return order;
 }
 
@@ -191,12 +198,13 @@ void applyColonyPopGrowth(Game& g, int colony) {
   if (shrinking) starvationMessage(g, c);
 
   // Births: the owner's race first, the other empire races in random order.
-  std::vector<std::int16_t> order;
-  for (int r = 0; r < turnColonyNumPlayers(s); ++r) order.push_back(static_cast<std::int16_t>(r));
-  if (order.empty()) return;
-  if (c.Owner >= 0 && c.Owner < static_cast<int>(order.size()))
-    std::swap(order[0], order[u(c.Owner)]);
-  shuffleSint(s.Random, std::span<std::int16_t>(order).subspan(1));
+  std::array<std::int16_t, kMaxPlayers> slots{};
+  const int races = turnColonyNumPlayers(s);
+  if (races == 0) return;
+  for (int r = 0; r < races; ++r) slots[u(r)] = static_cast<std::int16_t>(r);
+  const std::span<std::int16_t> order(slots.data(), u(races));
+  if (c.Owner >= 0 && c.Owner < races) std::swap(order[0], order[u(c.Owner)]);
+  shuffleSint(s.Random, order.subspan(1));
   const save::Player& owner = s.player(c.Owner);
   for (const int r : order) {
     const std::int16_t growth = c.PopGrowth[u(r)];
