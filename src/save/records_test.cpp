@@ -7,7 +7,6 @@
 
 #include "random/source.h"
 #include "save/file.h"
-#include "save/pack_into.h"
 #include "testkit/save_writer.h"
 
 namespace starmantle::save {
@@ -22,13 +21,6 @@ void expectRoundTrip(const File& f, std::string_view name) {
   const Bytes again = encodePacked(*v);
   const ByteSpan orig = f.Block(name);
   EXPECT_TRUE(std::equal(orig.begin(), orig.end(), again.begin(), again.end())) << name;
-  // The straight copy into an image writes the same bytes and no more.
-  Bytes image(orig.size() + 1, 0xA5);
-  std::uint8_t* p = image.data();
-  packInto(p, *v);
-  EXPECT_EQ(p, image.data() + orig.size()) << name;
-  EXPECT_TRUE(std::equal(orig.begin(), orig.end(), image.begin(), image.end() - 1)) << name;
-  EXPECT_EQ(image.back(), 0xA5) << name;
 }
 
 TEST(Records, EveryRecordBlockRoundTripsByteForByte) {

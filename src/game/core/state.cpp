@@ -148,10 +148,9 @@ Bytes encodeSave(const State& s, int slot, std::uint8_t gameType, const save::Se
   save::pack(w, settings);
   w.u32(s.Random.Get());
   // The blocks go straight into their places; the last block stays zero.
-  const Bytes head = w.take();
-  Bytes out(save::kSaveSize);
-  std::ranges::copy(head, out.begin());
-  std::size_t at = head.size();
+  Bytes out = w.take();
+  std::size_t at = out.size();
+  out.resize(save::kSaveSize, 0);
   State::stateBlocks(s, [&](std::string_view name, const auto& field) {
     // The types and places are fixed, so a mismatch is a fault of this program.
     auto r = save::blockFor<std::remove_cvref_t<decltype(field)>>(name);
