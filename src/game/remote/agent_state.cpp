@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <tuple>
+#include <unordered_map>
 
 #include "engine/engine.h"
 #include "game/colony/buildq_queue.h"
@@ -58,29 +59,53 @@ std::string text(const std::array<std::uint8_t, N>& field) {
 
 std::string starName(const State& s, int star) { return text(s.star(star).Name); }
 
+// An object with room for its keys: the ordered object is a vector of
+// key-value pairs whose growth copies every value (the key is const), and a
+// colony's or a star's record grows a dozen times.
+json object(std::size_t keys) {
+  json out = json::object();
+  out.get_ref<json::object_t&>().reserve(keys);
+  return out;
+}
+
 // Production names through one set of text sources for a whole answer,
 // where selectionName gathers them anew, report strings and all, for each
-// name: an answer names hundreds.
+// name: an answer names hundreds, most of them many times (every colony
+// can build the same ships), so each code is named once. The designs
+// -50..-55 are the handled colony's owner's, which changes as the answer
+// goes from colony to colony: those are named each time.
 class productNamer {
  public:
   explicit productNamer(Game& g) : g_(g), src_(msgTextSources(g)) {}
-  std::string operator()(int code) {
+  const std::string& operator()(int code) {
+    const bool kept = code < -55 || code > -50;
+    if (kept) {
+      if (auto it = named_.find(code); it != named_.end()) return it->second;
+    }
+    std::string name = make(code);
+    if (!kept) return last_ = std::move(name);
+    return named_.emplace(code, std::move(name)).first->second;
+  }
+
+ private:
+  std::string make(int code) {
     if (!src_) {
       logOnce(g_, src_.error().text());
       return {};
     }
-    src_->colonyHandle = g_.colonyHandle;  // designs -50..-55 are the handled colony's owner's
+    src_->colonyHandle = g_.colonyHandle;
     auto name = productName(*src_, *g_.state, code);
     if (!name) {
       logOnce(g_, name.error().text());
       return {};
     }
-    return *name;
+    return std::move(*name);
   }
 
- private:
   Game& g_;
   Result<MsgTextSources> src_;
+  std::unordered_map<int, std::string> named_;
+  std::string last_;
 };
 
 std::vector<std::string> canBuild(Game& g, int colony, productNamer& names);
@@ -228,11 +253,12 @@ json rivals(const State& s, int p) {
     static constexpr std::array<const char*, 7> kTreaties = {
         "none", "non-aggression pact", "alliance", "peace", "war", "war", "war"};
     const int t = me.TreatyStatus[u];
-    json r{{"race", text(s.player(i).RaceName)},
-           {"human", s.player(i).Objective == 100},
-           {"relations", me.Relations[u]},
-           {"treaty",
-            t < static_cast<int>(kTreaties.size()) ? kTreaties[static_cast<std::size_t>(t)] : "?"}};
+    json r = object(6);
+    r["race"] = text(s.player(i).RaceName);
+    r["human"] = s.player(i).Objective == 100;
+    r["relations"] = me.Relations[u];
+    r["treaty"] =
+        t < static_cast<int>(kTreaties.size()) ? kTreaties[static_cast<std::size_t>(t)] : "?";
     if (me.TradeTreaty[u] != 0) r["trade_treaty"] = true;
     if (me.ResearchTreaty[u] != 0) r["research_treaty"] = true;
     out.push_back(std::move(r));
@@ -243,7 +269,9 @@ json rivals(const State& s, int p) {
 json player(Game& g, int p) {
   const State& s = *g.state;
   const Player& me = s.player(p);
-  json out{{"race", text(me.RaceName)}, {"bc", me.BC}};
+  json out = object(7);
+  out["race"] = text(me.RaceName);
+  out["bc"] = me.BC;
   if (auto field = technologyFieldsName(g, me.ResearchField); field && !field->empty())
     out["research"] = text(*field);
   out["research_rp"] = me.ResearchProduced;
@@ -252,7 +280,7 @@ json player(Game& g, int p) {
   for (const save::Design& d : me.Designs) {
     if (const std::string name = text(d.Name); !name.empty()) designs.push_back(name);
   }
-  out["designs"] = designs.empty() ? json(nullptr) : designs;
+  out["designs"] = designs.empty() ? json(nullptr) : std::move(designs);
   if (json others = rivals(s, p); !others.empty()) out["others"] = std::move(others);
   return out;
 }
@@ -261,7 +289,7 @@ json colony(Game& g, int c, productNamer& names) {
   const State& s = *g.state;
   const Colony& col = s.colony(c);
   const std::array<int, 4> jobs = colonyJobs(col);
-  json out = json::object();
+  json out = object(11);
   out["name"] = text(planetName(g, col.Planet));
   out["star"] = starName(s, s.planet(col.Planet).Star);
   if (col.IsOutpost != 0) out["outpost"] = true;
@@ -274,10 +302,12 @@ json colony(Game& g, int c, productNamer& names) {
   for (std::int16_t code : col.Queue) {
     if (code != -1 && code != 0) queue.push_back(text(names(code)));
   }
-  out["queue"] = queue.empty() ? json(nullptr) : queue;
+  out["queue"] = queue.empty() ? json(nullptr) : std::move(queue);
   json buildable = json::array();
-  for (std::string& name : canBuild(g, c, names)) buildable.push_back(text(name));
-  out["can_build"] = buildable.empty() ? json(nullptr) : buildable;
+  const std::vector<std::string> can = canBuild(g, c, names);
+  buildable.get_ref<json::array_t&>().reserve(can.size());
+  for (const std::string& name : can) buildable.push_back(text(name));
+  out["can_build"] = buildable.empty() ? json(nullptr) : std::move(buildable);
   return out;
 }
 
@@ -313,7 +343,7 @@ json fleets(const State& s, int p) {
     const std::tuple<int, int, int> key{sh.Status, sh.Location, sh.ETA};
     auto it = std::ranges::find(groups, key, &group::key);
     if (it == groups.end()) {
-      json record = json::object();
+      json record = object(3);
       const int l = sh.Location;
       if (l < 500) {
         if (l >= 0 && l < s.NumStars) record["at"] = starName(s, l);
@@ -342,7 +372,7 @@ json stars(Game& g, int p) {
   for (int i = 0; i < s.NumStars; ++i) {
     const Star& st = s.star(i);
     // Built key by key: a braced list makes and converts a pair per key.
-    json r = json::object();
+    json r = object(5);
     r["name"] = starName(s, i);
     r["x"] = st.X;
     r["y"] = st.Y;
@@ -354,7 +384,7 @@ json stars(Game& g, int p) {
         const Planet& pl = s.planet(n);
         static constexpr std::array<const char*, 4> kKinds = {"", "asteroids", "gas giant",
                                                               "planet"};
-        json q = json::object();
+        json q = object(6);
         q["name"] = text(planetName(g, n));
         q["kind"] = pl.Type < kKinds.size() ? kKinds[pl.Type] : "";
         q["size"] = pl.Size;
@@ -470,9 +500,10 @@ std::vector<std::string> canBuild(Game& g, int colony, productNamer& namer) {
   calculateBuildingArray(g);
   calculateMilitaryArray(g);
   std::vector<std::string> names;
+  names.reserve(q.bldg.size() + q.mil.size());
   for (const auto* list : {&q.bldg, &q.mil}) {
     for (std::int16_t code : *list) {
-      if (std::string name = namer(code); !name.empty()) names.push_back(name);
+      if (const std::string& name = namer(code); !name.empty()) names.push_back(name);
     }
   }
   return names;
@@ -487,7 +518,8 @@ std::vector<std::string> agentCanBuild(Game& g, int colony) {
 
 json agentState(Game& g) {
   const State& s = *g.state;
-  json out{{"screen", agentScreenName(g)}};
+  json out = object(10);
+  out["screen"] = agentScreenName(g);
   agentAudience(g, out);  // an audience on screen names itself and its lines
   agentCouncil(g, out);   // so does the council's meeting
   json box = json::object();
