@@ -3,6 +3,7 @@
 // the rest of the turn.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <functional>
 
 #include "game/ai/analysis.h"
@@ -115,33 +116,64 @@ void fillStarTurns(Game& g) {
   const int stars = nStars(s);
   const unsigned players = (1u << nPlayers(s)) - 1;
   const auto extended = aiArena::at(extendedRangeMask);
+  // The empires' speeds, read once (planFlight's answer for one empire).
+  std::array<int, kMaxPlayers> speed{};
+  for (int p = 0; p < kMaxPlayers; ++p) {
+    if ((players >> p & 1) != 0) speed[static_cast<std::size_t>(p)] = s.player(p).FTLSpeed;
+  }
+  // The whole table lies inside the block (stars 0..71, players 0..7),
+  // which an analysis's arena always holds whole.
+  if (ai.mem.size() != kArenaSize) return;
+  std::uint8_t* const table = ai.mem.data() + aiArena::at(starTurns);
   // Each pair of stars flown once per kind of flight, for the empires that
   // reach both.
   std::array<std::pair<std::uint32_t, int>, kMaxPlayers> flown{};
   for (int a = stars - 1; a >= 0; --a) {
     const unsigned fromA = ai.u8(extended + a) & players;
     if (fromA == 0) continue;
+    const save::Star& from = s.Stars[static_cast<std::size_t>(a)];
     for (int b = stars - 1; b >= 0; --b) {
-      const unsigned both = fromA & ai.u8(extended + b);
+      const unsigned both = fromA & ai.mem[static_cast<std::size_t>(extended + b)];
       if (both == 0) continue;
-      const starPair pair = pairOf(s, a, b);
+      std::uint8_t* const out = table + a * 576 + b * 8;
+      if (a == b) {
+        for (unsigned rest = both; rest != 0; rest &= rest - 1) out[std::countr_zero(rest)] = 0;
+        continue;
+      }
+      const save::Star& to = s.Stars[static_cast<std::size_t>(b)];
+      // planFlight for every empire at once: bits of the empires through
+      // gates (or any through a wormhole), with a jump, and guarded.
+      const unsigned gated = from.WormholeTo == b ? 0xFFu : from.Stargate & to.Stargate & 0xFFu;
+      const unsigned jump = from.Jumpgate & to.Jumpgate & 0xFFu;
+      const bool blackHole = blackHoleBit(from, b);
+      const unsigned interdictors = to.WarpInterdictor & 0xFFu;
       std::size_t nFlown = 0;
       for (int p = kMaxPlayers - 1; p >= 0; --p) {
-        if ((both >> p & 1) == 0) continue;
-        const flightPlan plan = planFlight(s, p, pair);
-        int turns = plan.turns;
-        if (turns < 0) {
-          const auto end = flown.begin() + static_cast<std::ptrdiff_t>(nFlown);
-          const auto it = std::ranges::find(flown.begin(), end, plan.kind(),
-                                            &std::pair<std::uint32_t, int>::first);
-          if (it != end) {
-            turns = it->second;
+        const unsigned bit = 1u << p;
+        if ((both & bit) == 0) continue;
+        int turns;
+        if ((gated & bit) != 0) {
+          turns = 1;
+        } else if ((jump & bit) == 0 && blackHole) {
+          turns = 255;
+        } else {
+          const int v = speed[static_cast<std::size_t>(p)] + ((jump & bit) != 0 ? 3 : 0);
+          if (v == 0) {
+            turns = 255;
           } else {
-            turns = fly(g, p, a, b, plan.speed);
-            flown[nFlown++] = {plan.kind(), turns};
+            const flightPlan plan{-1, v, (interdictors & ~bit) != 0};
+            const auto end = flown.begin() + static_cast<std::ptrdiff_t>(nFlown);
+            const auto it = std::ranges::find(flown.begin(), end, plan.kind(),
+                                              &std::pair<std::uint32_t, int>::first);
+            if (it != end) {
+              turns = it->second;
+            } else {
+              turns = fly(g, p, a, b, v);
+              flown[nFlown++] = {plan.kind(), turns};
+            }
           }
         }
-        ai.setU8(aiArena::at(starTurns) + a * 576 + b * 8 + p, static_cast<std::uint32_t>(turns));
+        out[p] = static_cast<std::uint8_t>(turns);
       }
     }
   }
