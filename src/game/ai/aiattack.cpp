@@ -310,8 +310,7 @@ void attackTargets(const State& s, const aiArena& ai, int a, std::vector<std::in
     const int o = col.Owner;
     if (o == a || o < 0 || o >= kMaxPlayers) continue;
     const auto k = static_cast<std::size_t>(o);
-    if (pa.Diplo80E[k] != 0 || pa.TradeTreaty[k] != 0 || pa.ResearchTreaty[k] != 0 ||
-        !atWar(pa, o))
+    if (pa.Diplo80E[k] != 0 || pa.TradeTreaty[k] != 0 || pa.ResearchTreaty[k] != 0 || !atWar(pa, o))
       continue;
     const int st = s.planet(col.Planet).Star;
     if (!starIndex(s, st) || !ai.inRange(st, a)) continue;
@@ -334,8 +333,7 @@ void findBestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R,
     const State& s = *g.state;
     for (int c = nColonies(s) - 1; c >= 0; --c) {
       const int o = s.Colonies[static_cast<std::size_t>(c)].Owner;
-      if (o != -1 && o == R->target)
-        colonies.push_back(static_cast<std::int16_t>(c));
+      if (o != -1 && o == R->target) colonies.push_back(static_cast<std::int16_t>(c));
     }
   }
   bestAttackFromStar(g, m, source, R, K, P, colonies);

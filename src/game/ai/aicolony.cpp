@@ -592,9 +592,8 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
       before = colonistAt(col(g, pick->colony), at);
       placeAs(col(g, pick->colony), pick->end, kWorker);
     }
-    maxMinRIWorthiness(g, *pick, [&](std::uint32_t w, int job) {
-      return (*yields)(pick->colony, w, job);
-    });
+    maxMinRIWorthiness(g, *pick,
+                       [&](std::uint32_t w, int job) { return (*yields)(pick->colony, w, job); });
     picks.changed(pick);
     totals.placed(pick->colony, at, before);
   }
