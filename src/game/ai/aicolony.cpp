@@ -131,12 +131,12 @@ namespace {
 // gravity's factor for its race slot (gravity(slot), asked of a slot
 // before the androids).
 template <class Gravity>
-std::int16_t popProduced(Game& g, int colony, const save::Colony& c, std::uint32_t colonist,
-                         int job, Gravity&& gravity) {
+std::int16_t popProduced(Game& g, const colonyProdCaches& caches, int colony, const save::Colony& c,
+                         std::uint32_t colonist, int job, Gravity&& gravity) {
   const int slot = slotOf(colonist);
   std::int32_t v = 0;
   // Read straight from the rules' cache where asking would only read it.
-  if (const auto kept = keptUnitYield(g, c, colony, slot, job)) {
+  if (const auto kept = keptUnitYield(caches, c, colony, slot, job)) {
     v = *kept;
   } else {
     switch (job) {
@@ -166,13 +166,13 @@ std::int16_t popProduced(Game& g, int colony, const save::Colony& c, std::uint32
 // colonists leaves alone.
 class placementYields {
  public:
-  explicit placementYields(Game& g) : g_(g) {
+  explicit placementYields(Game& g) : g_(g), caches_(prodCaches(g)) {
     for (auto& f : gravity_) f.fill(-1);
   }
   std::int16_t operator()(int colony, std::uint32_t w, int job) {
     const save::Colony& c = g_.state->colony(colony);
     auto& kept = gravity_[u(colony)];
-    return popProduced(g_, colony, c, w, job, [&](int slot) {
+    return popProduced(g_, caches_, colony, c, w, job, [&](int slot) {
       std::int8_t& f = kept[u(slot)];
       if (f < 0) f = static_cast<std::int8_t>(colonyGravityFactor(*g_.state, c, slot));
       return f;
@@ -181,6 +181,7 @@ class placementYields {
 
  private:
   Game& g_;
+  const colonyProdCaches& caches_;
   std::array<std::array<std::int8_t, save::Colonist::Android>, kMaxColonies> gravity_;
 };
 
@@ -189,7 +190,7 @@ class placementYields {
 std::int16_t colonyPopProdProduced(Game& g, int colony, std::uint32_t colonist, int job) {
   const State& s = *g.state;
   const save::Colony& c = s.colony(colony);
-  return popProduced(g, colony, c, colonist, job,
+  return popProduced(g, prodCaches(g), colony, c, colonist, job,
                      [&](int slot) { return colonyGravityFactor(s, c, slot); });
 }
 
