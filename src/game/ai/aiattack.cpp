@@ -6,6 +6,9 @@
 // the colony defence estimates also serve the battles.
 #include <fmt/format.h>
 
+#include <span>
+#include <vector>
+
 #include "game/ai/aidesign.h"
 #include "game/ai/fleets.h"
 #include "game/ai/services.h"
@@ -294,11 +297,55 @@ std::uint32_t computeAttackWorthiness(Game& g, aiMoveState& m, int colony, const
   return std::min<std::uint32_t>(worth, 65535);
 }
 
+namespace {
+
+// The colonies an attack of player a without a given target may aim at,
+// from the last to the first: another empire's, at war with a and without
+// a treaty, at a star in a's reach.
+void attackTargets(const State& s, const aiArena& ai, int a, std::vector<std::int16_t>& out) {
+  out.clear();
+  const Player& pa = s.player(a);
+  for (int c = nColonies(s) - 1; c >= 0; --c) {
+    const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    const int o = col.Owner;
+    if (o == a || o < 0 || o >= kMaxPlayers) continue;
+    const auto k = static_cast<std::size_t>(o);
+    if (pa.Diplo80E[k] != 0 || pa.TradeTreaty[k] != 0 || pa.ResearchTreaty[k] != 0 || !atWar(pa, o))
+      continue;
+    const int st = s.planet(col.Planet).Star;
+    if (!starIndex(s, st) || !ai.inRange(st, a)) continue;
+    out.push_back(static_cast<std::int16_t>(c));
+  }
+}
+
+// findBestAttackFromStar over the given colonies (from the last to the
+// first); without a target only those attackTargets gives.
+void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int K, int P,
+                        std::span<const std::int16_t> colonies);
+
+}  // namespace
+
 void findBestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int K, int P) {
+  std::vector<std::int16_t> colonies;
+  if (R == nullptr) {
+    attackTargets(*g.state, arena(g), m.player, colonies);
+  } else {
+    const State& s = *g.state;
+    for (int c = nColonies(s) - 1; c >= 0; --c) {
+      const int o = s.Colonies[static_cast<std::size_t>(c)].Owner;
+      if (o != -1 && o == R->target) colonies.push_back(static_cast<std::int16_t>(c));
+    }
+  }
+  bestAttackFromStar(g, m, source, R, K, P, colonies);
+}
+
+namespace {
+
+void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int K, int P,
+                        std::span<const std::int16_t> colonies) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   const int a = m.player;
-  const Player& pa = s.player(a);
   const shipList ships = gatherPlayerShipsAtStar(g, a, source);
   std::array<std::uint16_t, kMaxColonies> W{};
   std::array<std::uint8_t, kMaxColonies> kind{};
@@ -308,19 +355,8 @@ void findBestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R,
   opportunity copy = R != nullptr ? *R : opportunity{};
   std::uint32_t best = 0;
   bool found = false;
-  for (int c = nColonies(s) - 1; c >= 0; --c) {
+  for (const int c : colonies) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
-    const int o = col.Owner;
-    if (o == -1) continue;
-    if (R == nullptr) {
-      if (o == a || o < 0 || o >= kMaxPlayers) continue;
-      const auto k = static_cast<std::size_t>(o);
-      if (pa.Diplo80E[k] != 0 || pa.TradeTreaty[k] != 0 || pa.ResearchTreaty[k] != 0 ||
-          !atWar(pa, o))
-        continue;
-    } else if (o != R->target) {
-      continue;
-    }
     const int st = s.planet(col.Planet).Star;
     if (!starIndex(s, st) || done[static_cast<std::size_t>(st)] != 0 || !ai.inRange(st, a))
       continue;
@@ -362,12 +398,19 @@ void findBestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R,
   orderShips(g, ships, target);
 }
 
+}  // namespace
+
 void launchAttacks(Game& g, aiMoveState& m, int kind, int threshold) {
   const State& s = *g.state;
   const aiArena& ai = arena(g);
+  // The targets stay the same while the ships are sent: sending ships
+  // changes no owner, treaty or reach. Without any, no star has an attack.
+  std::vector<std::int16_t> targets;
+  attackTargets(s, ai, m.player, targets);
+  if (targets.empty()) return;
   for (int st = nStars(s) - 1; st >= 0; --st) {
     if (ai.u16(firstShipAtPos(m.player, st)) != 0xFFFF)
-      findBestAttackFromStar(g, m, st, nullptr, kind, threshold);
+      bestAttackFromStar(g, m, st, nullptr, kind, threshold, targets);
   }
 }
 

@@ -4,6 +4,7 @@
 // themselves first, free colonies keep a minimum of workers, research and
 // industry are balanced across the empire, and farmers are added where the
 // empire's food or freighters run short.
+#include <memory>
 #include <span>
 
 #include "base/index.h"
@@ -96,9 +97,6 @@ template <class Yields>
 std::int16_t RminusI(Yields&& y, std::uint32_t w) {
   return static_cast<std::int16_t>(y(w, kScientist) - y(w, kWorker));
 }
-std::int16_t RminusI(Game& g, int colony, std::uint32_t w) {
-  return RminusI(askedYields{g, colony}, w);
-}
 
 bool blockadedFor(const State& s, const save::Colony& c) {
   const int o = c.Owner;
@@ -127,13 +125,18 @@ void colonyJobRecalcs::settle(Game& g) {
   for (colonyJobRecalc& r : recalcs_) r.settle(g);
 }
 
-std::int16_t colonyPopProdProduced(Game& g, int colony, std::uint32_t colonist, int job) {
-  const State& s = *g.state;
-  const save::Colony& c = s.colony(colony);
+namespace {
+
+// A colonist's yield from its kind's unit yield: by conquest and by the
+// gravity's factor for its race slot (gravity(slot), asked of a slot
+// before the androids).
+template <class Gravity>
+std::int16_t popProduced(Game& g, const colonyProdCaches& caches, int colony, const save::Colony& c,
+                         std::uint32_t colonist, int job, Gravity&& gravity) {
   const int slot = slotOf(colonist);
   std::int32_t v = 0;
   // Read straight from the rules' cache where asking would only read it.
-  if (const auto kept = keptUnitYield(g, c, colony, slot, job)) {
+  if (const auto kept = keptUnitYield(caches, c, colony, slot, job)) {
     v = *kept;
   } else {
     switch (job) {
@@ -152,10 +155,43 @@ std::int16_t colonyPopProdProduced(Game& g, int colony, std::uint32_t colonist, 
   }
   if (v > 0) {
     v *= save::Colonist{colonist}.Conquered() ? 3 : 4;
-    v *= slot < save::Colonist::Android ? colonyGravityFactor(s, c, slot) : 4;
+    v *= slot < save::Colonist::Android ? gravity(slot) : 4;
   }
   if (job == kFarmer) v /= 2;
   return static_cast<std::int16_t>(v);
+}
+
+// The placements' yields, each colony's gravity factors kept: they rest on
+// the planet, the races and the gravity generator, which placing
+// colonists leaves alone.
+class placementYields {
+ public:
+  explicit placementYields(Game& g) : g_(g), caches_(prodCaches(g)) {
+    for (auto& f : gravity_) f.fill(-1);
+  }
+  std::int16_t operator()(int colony, std::uint32_t w, int job) {
+    const save::Colony& c = g_.state->colony(colony);
+    auto& kept = gravity_[u(colony)];
+    return popProduced(g_, caches_, colony, c, w, job, [&](int slot) {
+      std::int8_t& f = kept[u(slot)];
+      if (f < 0) f = static_cast<std::int8_t>(colonyGravityFactor(*g_.state, c, slot));
+      return f;
+    });
+  }
+
+ private:
+  Game& g_;
+  const colonyProdCaches& caches_;
+  std::array<std::array<std::int8_t, save::Colonist::Android>, kMaxColonies> gravity_;
+};
+
+}  // namespace
+
+std::int16_t colonyPopProdProduced(Game& g, int colony, std::uint32_t colonist, int job) {
+  const State& s = *g.state;
+  const save::Colony& c = s.colony(colony);
+  return popProduced(g, prodCaches(g), colony, c, colonist, job,
+                     [&](int slot) { return colonyGravityFactor(s, c, slot); });
 }
 
 namespace {
@@ -346,14 +382,23 @@ void doBlockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   }
 }
 
-void computeMaxMinRIWorthiness(Game& g, aiColonyRec& r) {
+namespace {
+
+template <class Yields>
+void maxMinRIWorthiness(Game& g, aiColonyRec& r, Yields&& y) {
   if (r.first >= r.end) {
     r.bestR = kNoBestR, r.worstR = kNoWorstR;
     return;
   }
   const save::Colony& c = g.state->colony(r.colony);
-  r.bestR = RminusI(g, r.colony, c.Colonists[u(r.first)].Word);
-  r.worstR = RminusI(g, r.colony, c.Colonists[u(r.end - 1)].Word);
+  r.bestR = RminusI(y, c.Colonists[u(r.first)].Word);
+  r.worstR = RminusI(y, c.Colonists[u(r.end - 1)].Word);
+}
+
+}  // namespace
+
+void computeMaxMinRIWorthiness(Game& g, aiColonyRec& r) {
+  maxMinRIWorthiness(g, r, askedYields{g, r.colony});
 }
 
 void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
@@ -527,6 +572,7 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   const int from = ai.nBlockaded, to = ai.nBlockaded + ai.nFree;
   researchIndustryTotals totals(g, ai.p);
   riPicks picks(std::span(ai.recs).subspan(u(from), u(to - from)));
+  auto yields = std::make_unique<placementYields>(g);
   for (;;) {
     aiColonyRec* pick = nullptr;
     int at = 0;
@@ -547,7 +593,8 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
       before = colonistAt(col(g, pick->colony), at);
       placeAs(col(g, pick->colony), pick->end, kWorker);
     }
-    computeMaxMinRIWorthiness(g, *pick);
+    maxMinRIWorthiness(g, *pick,
+                       [&](std::uint32_t w, int job) { return (*yields)(pick->colony, w, job); });
     picks.changed(pick);
     totals.placed(pick->colony, at, before);
   }

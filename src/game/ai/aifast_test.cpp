@@ -405,24 +405,34 @@ TEST_P(FastAnalysis, StrengthsMatchTheOnePieceEstimate) {
 }
 
 TEST_P(FastAnalysis, StopOversMatchTheSearchThroughTheBlock) {
-  for (const bool kept : {true, false}) {
-    SCOPED_TRACE(kept ? "stop-overs kept" : "searched star by star");
-    for (Game* g : {&A(), &B()}) g->ai->fill(viaTurns, 255);
-    if (kept) keepStopOvers(A());
-    for (int p = 0; p < kMaxPlayers; ++p) {
-      for (int x = 0; x < kMaxStars; x += 3) {
-        for (int y = 0; y < kMaxStars; ++y) {
-          int f1 = 0, f2 = 0;
-          const bool any = (x + y) % 2 == 0;
-          ASSERT_EQ(playerNTurnsFromStarToStarWithIntermediate(A(), p, x, y, &f1, any),
-                    plainStopOver(B(), p, x, y, &f2, any))
-              << p << " " << x << " " << y;
-          ASSERT_EQ(f1, f2);
+  // In the bench galaxies a straight flight mostly settles the search
+  // first; empires knowing application 99 always search the stop-overs.
+  for (const bool searched : {false, true}) {
+    for (const bool kept : {true, false}) {
+      SCOPED_TRACE(kept ? "stop-overs kept" : "searched star by star");
+      SCOPED_TRACE(searched ? "every empire searches" : "straight flights first");
+      for (Game* g : {&A(), &B()}) {
+        g->ai->fill(viaTurns, 255);
+        if (searched) {
+          for (auto& pl : g->state->Players) pl.AppStatus[99] = 3;
         }
       }
+      if (kept) keepStopOvers(A());
+      for (int p = 0; p < kMaxPlayers; ++p) {
+        for (int x = 0; x < kMaxStars; x += 3) {
+          for (int y = 0; y < kMaxStars; ++y) {
+            int f1 = 0, f2 = 0;
+            const bool any = (x + y) % 2 == 0;
+            ASSERT_EQ(playerNTurnsFromStarToStarWithIntermediate(A(), p, x, y, &f1, any),
+                      plainStopOver(B(), p, x, y, &f2, any))
+                << p << " " << x << " " << y;
+            ASSERT_EQ(f1, f2);
+          }
+        }
+      }
+      dropStopOvers(A());
+      EXPECT_EQ(A().ai->mem, B().ai->mem);
     }
-    dropStopOvers(A());
-    EXPECT_EQ(A().ai->mem, B().ai->mem);
   }
 }
 
@@ -639,9 +649,9 @@ void plainUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
 }
 
 bool sameRecord(const aiColonyRec& a, const aiColonyRec& b) {
-  return std::tie(a.colony, a.farmers, a.workers, a.fixed, a.first, a.end, a.end2, a.poll,
-                  a.bestR, a.worstR) == std::tie(b.colony, b.farmers, b.workers, b.fixed, b.first,
-                                                 b.end, b.end2, b.poll, b.bestR, b.worstR);
+  return std::tie(a.colony, a.farmers, a.workers, a.fixed, a.first, a.end, a.end2, a.poll, a.bestR,
+                  a.worstR) == std::tie(b.colony, b.farmers, b.workers, b.fixed, b.first, b.end,
+                                        b.end2, b.poll, b.bestR, b.worstR);
 }
 
 // Colonies of mixed races, some conquered, a third of them farming: the

@@ -20,6 +20,8 @@
 #include "game/core/game.h"
 #include "game/design/services.h"
 #include "game/galaxy/shipstats.h"
+#include "game/turn/colony_yields.h"
+#include "game/turn/empire_economy.h"
 #include "game/turn/random_helpers.h"
 #include "game/turn/rules_common.h"
 #include "game/turn/services.h"
@@ -400,6 +402,10 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
     }
   }
 
+  // A colony turned to trade goods is worked out again as a colony
+  // calculation would, its food shipments following the one colony's
+  // change; growth, which nothing here reads, is redone after the last.
+  foodShipments shipments(g, F);
   while (!list.v.empty()) {
     const std::size_t pos = list.v.size() - 1;
     const int k = list.v[pos];
@@ -408,7 +414,9 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
         L.Output[1] > L.Upkeep[1]) {
       L.Queue[0] = -37;
       list.v.pop_back();
-      colonyCalculation(g, k);
+      preImportComputing(g, k);
+      shipments.changed(k);
+      updatePlayerStats(g, F);
       continue;
     }
     std::array<std::uint32_t, 6> w = empireOrderWeights(g, F, k, o.W, o.noShips, o.freighters);
@@ -468,6 +476,7 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
       }
     }
   }
+  shipments.finish();
 }
 
 }  // namespace starmantle::game

@@ -3,6 +3,8 @@
 // the rest of the turn.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <functional>
 
 #include "game/ai/analysis.h"
@@ -115,33 +117,64 @@ void fillStarTurns(Game& g) {
   const int stars = nStars(s);
   const unsigned players = (1u << nPlayers(s)) - 1;
   const auto extended = aiArena::at(extendedRangeMask);
+  // The empires' speeds, read once (planFlight's answer for one empire).
+  std::array<int, kMaxPlayers> speed{};
+  for (int p = 0; p < kMaxPlayers; ++p) {
+    if ((players >> p & 1) != 0) speed[static_cast<std::size_t>(p)] = s.player(p).FTLSpeed;
+  }
+  // The whole table lies inside the block (stars 0..71, players 0..7),
+  // which an analysis's arena always holds whole.
+  if (ai.mem.size() != kArenaSize) return;
+  std::uint8_t* const table = ai.mem.data() + aiArena::at(starTurns);
   // Each pair of stars flown once per kind of flight, for the empires that
   // reach both.
   std::array<std::pair<std::uint32_t, int>, kMaxPlayers> flown{};
   for (int a = stars - 1; a >= 0; --a) {
     const unsigned fromA = ai.u8(extended + a) & players;
     if (fromA == 0) continue;
+    const save::Star& from = s.Stars[static_cast<std::size_t>(a)];
     for (int b = stars - 1; b >= 0; --b) {
-      const unsigned both = fromA & ai.u8(extended + b);
+      const unsigned both = fromA & ai.mem[static_cast<std::size_t>(extended + b)];
       if (both == 0) continue;
-      const starPair pair = pairOf(s, a, b);
+      std::uint8_t* const out = table + a * 576 + b * 8;
+      if (a == b) {
+        for (unsigned rest = both; rest != 0; rest &= rest - 1) out[std::countr_zero(rest)] = 0;
+        continue;
+      }
+      const save::Star& to = s.Stars[static_cast<std::size_t>(b)];
+      // planFlight for every empire at once: bits of the empires through
+      // gates (or any through a wormhole), with a jump, and guarded.
+      const unsigned gated = from.WormholeTo == b ? 0xFFu : from.Stargate & to.Stargate & 0xFFu;
+      const unsigned jump = from.Jumpgate & to.Jumpgate & 0xFFu;
+      const bool blackHole = blackHoleBit(from, b);
+      const unsigned interdictors = to.WarpInterdictor & 0xFFu;
       std::size_t nFlown = 0;
       for (int p = kMaxPlayers - 1; p >= 0; --p) {
-        if ((both >> p & 1) == 0) continue;
-        const flightPlan plan = planFlight(s, p, pair);
-        int turns = plan.turns;
-        if (turns < 0) {
-          const auto end = flown.begin() + static_cast<std::ptrdiff_t>(nFlown);
-          const auto it = std::ranges::find(flown.begin(), end, plan.kind(),
-                                            &std::pair<std::uint32_t, int>::first);
-          if (it != end) {
-            turns = it->second;
+        const unsigned bit = 1u << p;
+        if ((both & bit) == 0) continue;
+        int turns;
+        if ((gated & bit) != 0) {
+          turns = 1;
+        } else if ((jump & bit) == 0 && blackHole) {
+          turns = 255;
+        } else {
+          const int v = speed[static_cast<std::size_t>(p)] + ((jump & bit) != 0 ? 3 : 0);
+          if (v == 0) {
+            turns = 255;
           } else {
-            turns = fly(g, p, a, b, plan.speed);
-            flown[nFlown++] = {plan.kind(), turns};
+            const flightPlan plan{-1, v, (interdictors & ~bit) != 0};
+            const auto end = flown.begin() + static_cast<std::ptrdiff_t>(nFlown);
+            const auto it = std::ranges::find(flown.begin(), end, plan.kind(),
+                                              &std::pair<std::uint32_t, int>::first);
+            if (it != end) {
+              turns = it->second;
+            } else {
+              turns = fly(g, p, a, b, v);
+              flown[nFlown++] = {plan.kind(), turns};
+            }
           }
         }
-        ai.setU8(aiArena::at(starTurns) + a * 576 + b * 8 + p, static_cast<std::uint32_t>(turns));
+        out[p] = static_cast<std::uint8_t>(turns);
       }
     }
   }
@@ -165,6 +198,78 @@ struct arenaBytes {
 bool stopOver(const save::Star& st, unsigned bit) {
   if (st.SpectralClass == 6 || st.Special == 9) return false;
   return (st.ColonyOwners & bit) != 0 || (st.ColonyOwners & ~bit) == 0;
+}
+
+// Player p's table-6 turns over its kept stop-overs (see aiArena).
+const aiArena::stopOverTurns& stopOverRows(aiArena& ai, int p) {
+  aiArena::stopOverTurns& r = ai.stopOverRows[static_cast<std::size_t>(p)];
+  if (r.made) return r;
+  const auto& list = ai.stopOverStars[static_cast<std::size_t>(p)];
+  const std::size_t n = list.size();
+  const std::uint8_t* t6 = ai.mem.data() + aiArena::at(starTurns) + p;
+  const std::uint8_t* normal = ai.mem.data() + aiArena::at(rangeMask);
+  r.from.resize(kMaxStars * n);
+  r.to.resize(kMaxStars * n);
+  r.outside.resize(n);
+  for (std::size_t k = 0; k < n; ++k) r.outside[k] = (normal[list[k]] >> p & 1) != 0 ? 0 : 255;
+  for (std::size_t a = 0; a < kMaxStars; ++a) {
+    for (std::size_t k = 0; k < n; ++k) {
+      r.from[a * n + k] = t6[a * 576 + list[k] * 8u];
+      r.to[a * n + k] = t6[list[k] * 576u + a * 8];
+    }
+  }
+  r.made = true;
+  return r;
+}
+
+// Turns of a stop-over search, in the order the search visits the stars,
+// padded with 255 to whole words.
+struct visitTurns {
+  static constexpr int kSize = 80;  // 72 stop-overs and the destination
+  std::array<std::uint8_t, kSize> all;
+  std::array<std::uint8_t, kSize> inRange;  // 255 beyond the normal range
+  int n = 0;
+  visitTurns() {
+    all.fill(255);
+    inRange.fill(255);
+  }
+  // Adds the stars whose turns there and on are u[k] and w[k] (a sum of
+  // 255 or more kept as 255, which no search picks).
+  void add(const std::uint8_t* u, const std::uint8_t* w, const std::uint8_t* outside, int count) {
+    std::uint8_t* a = all.data() + n;
+    std::uint8_t* r = inRange.data() + n;
+    for (int k = 0; k < count; ++k) {
+      const unsigned v = u[k] + w[k];
+      a[k] = static_cast<std::uint8_t>(v > 255 ? 255 : v);
+      r[k] = static_cast<std::uint8_t>(a[k] | outside[k]);
+    }
+    n += count;
+  }
+};
+
+// The first of the bytes (a whole number of words, the sought one among
+// them) whose bits outside `ignore` equal v.
+int firstByte(const std::uint8_t* bytes, std::uint8_t v, std::uint8_t ignore) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  const std::uint64_t keep = ones * static_cast<std::uint8_t>(~ignore);
+  for (int at = 0;; at += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes + at, 8);
+    const std::uint64_t x = (w & keep) ^ (ones * v);
+    const std::uint64_t zero = (x - ones) & ~x & (ones << 7);
+    if (zero != 0) {
+      if constexpr (std::endian::native == std::endian::little)
+        return at + std::countr_zero(zero) / 8;
+      else
+        return at + std::countl_zero(zero) / 8;
+    }
+  }
+}
+
+std::uint8_t leastOf(const std::uint8_t* bytes, int n) {
+  std::uint8_t least = 255;
+  for (int k = 0; k < n; ++k) least = std::min(least, bytes[k]);
+  return least;
 }
 
 // Works out the table-7 entry at e on its first request.
@@ -224,33 +329,54 @@ void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e) {
   const int stars = std::min<int>(s.NumStars, kMaxStars);
   if (get(1) == 255 && rd.plain && ai.stopOversKept) {
     // The kept stop-overs in the same order, with the destination itself
-    // in its place when it is no stop-over but lies in the extended range;
-    // table 6 read straight along a's row and down b's column.
-    const std::uint8_t* fromA = ai.mem.data() + t6 + a * 576 + p;  // + 8 i
-    const std::uint8_t* toB = ai.mem.data() + t6 + b * 8 + p;      // + 576 i
-    const std::uint8_t* inRange = ai.mem.data() + normal;
-    int best = held[0], bestVia = held[1], any = held[2], anyVia = held[3];
-    const auto straight = [&](int i) {
-      const int uw = fromA[i * 8] + toB[i * 576];
-      const int via = i == a ? b : i;
-      if ((inRange[i] & bit) != 0 && uw < best) best = uw, bestVia = via;
-      if (uw < any) any = uw, anyVia = via;
-    };
-    bool destination = b < stars && (rd(extended + b) & bit) != 0 &&
-                       !std::ranges::binary_search(ai.stopOverStars[static_cast<std::size_t>(p)],
-                                                   static_cast<std::uint8_t>(b), std::greater<>());
-    for (const std::uint8_t i : ai.stopOverStars[static_cast<std::size_t>(p)]) {
-      if (destination && b > i) {
-        if (best < 2) break;
-        straight(b);
-        destination = false;
-      }
-      if (best < 2) break;
-      straight(i);
+    // in its place when it is no stop-over but lies in the extended range.
+    // Star by star the search keeps the first least turns within the
+    // normal range and the first least of all, and stops once the former
+    // is under 2: so it visits the stars up to the first within the normal
+    // range under 2 turns, and the two picks are the first least there.
+    const auto& list = ai.stopOverStars[static_cast<std::size_t>(p)];
+    const aiArena::stopOverTurns& rows = stopOverRows(ai, p);
+    const int n = static_cast<int>(list.size());
+    const bool destination =
+        b < stars && (rd(extended + b) & bit) != 0 &&
+        !std::ranges::binary_search(list, static_cast<std::uint8_t>(b), std::greater<>());
+    // The stop-overs before the destination: those above it.
+    const int before =
+        destination
+            ? static_cast<int>(std::ranges::partition_point(list, [b](int i) { return i > b; }) -
+                               list.begin())
+            : n;
+    visitTurns t;
+    const std::uint8_t* fromA = rows.from.data() + static_cast<std::ptrdiff_t>(a) * n;
+    const std::uint8_t* toB = rows.to.data() + static_cast<std::ptrdiff_t>(b) * n;
+    t.add(fromA, toB, rows.outside.data(), before);
+    if (destination) {
+      const std::uint8_t dest[3] = {
+          rd(t6 + a * 576 + b * 8 + p), rd(t6 + b * 576 + b * 8 + p),
+          static_cast<std::uint8_t>((rd(normal + b) & bit) != 0 ? 0 : 255)};
+      t.add(dest, dest + 1, dest + 2, 1);
+      t.add(fromA + before, toB + before, rows.outside.data() + before, n - before);
     }
-    if (destination && best >= 2) straight(b);
-    held = {static_cast<std::uint8_t>(best), static_cast<std::uint8_t>(bestVia),
-            static_cast<std::uint8_t>(any), static_cast<std::uint8_t>(anyVia)};
+    const auto via = [&](int k) {
+      if (destination && k == before) return b;
+      const int i = list[static_cast<std::size_t>(destination && k > before ? k - 1 : k)];
+      return i == a ? b : i;
+    };
+    if (held[0] >= 2) {
+      // Under 2 within the normal range: bits 7..1 clear.
+      const bool stops = leastOf(t.inRange.data(), t.n) < 2;
+      const int end = stops ? firstByte(t.inRange.data(), 0, 1) + 1 : t.n;
+      const std::uint8_t best = leastOf(t.inRange.data(), end);
+      if (best < held[0]) {
+        held[0] = best;
+        held[1] = static_cast<std::uint8_t>(via(firstByte(t.inRange.data(), best, 0)));
+      }
+      const std::uint8_t any = leastOf(t.all.data(), end);
+      if (any < held[2]) {
+        held[2] = any;
+        held[3] = static_cast<std::uint8_t>(via(firstByte(t.all.data(), any, 0)));
+      }
+    }
   } else if (get(1) == 255) {
     for (int i = stars - 1; i >= 0 && get(0) >= 2; --i) {
       if ((rd(extended + i) & bit) == 0) continue;
@@ -284,6 +410,7 @@ void keepStopOvers(Game& g) {
 void dropStopOvers(Game& g) {
   aiArena& ai = arena(g);
   for (auto& list : ai.stopOverStars) list.clear();
+  for (auto& rows : ai.stopOverRows) rows = {};
   ai.stopOversKept = false;
 }
 

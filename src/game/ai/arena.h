@@ -65,6 +65,16 @@ struct aiArena {
   // on may change once the analysis is built).
   std::array<std::vector<std::uint8_t>, 8> stopOverStars;
   bool stopOversKept = false;
+  // With them, each player's table-6 turns over its stop-overs laid out
+  // to be read straight, made on the player's first stop-over search: with
+  // n stop-overs, from[a * n + k] the turns from star a to the k-th,
+  // to[b * n + k] from the k-th to star b, and outside[k] 255 where the
+  // k-th lies beyond the player's normal range (else 0).
+  struct stopOverTurns {
+    bool made = false;
+    std::vector<std::uint8_t> from, to, outside;
+  };
+  std::array<stopOverTurns, 8> stopOverRows;
   // In the kept record: the last analysis's block, reused by the next one
   // rather than mapping fresh memory each turn.
   std::vector<std::uint8_t> spare;

@@ -59,7 +59,7 @@ enum Building : int {
   kWeatherController = 46,
 };
 
-constexpr std::uint8_t kNotComputed = 99;
+constexpr std::uint8_t kNotComputed = kUnitYieldNotComputed;
 
 void addBuilding(productionBreakdown* b, int building, int v) {
   if (b != nullptr) b->building[static_cast<std::size_t>(building)] += static_cast<std::int16_t>(v);
@@ -202,14 +202,7 @@ colonyProdCaches& prodCaches(Game& g) {
 
 std::optional<std::int16_t> keptUnitYield(Game& g, const save::Colony& c, std::int64_t colony,
                                           int slot, int kind) {
-  if (kind == kFood && c.FoodPerFarmer == 0) return 0;
-  if (slot < 0 || slot > 9 || kind < kFood || kind > kResearch) return std::nullopt;
-  const colonyProdCache& cache = prodCaches(g).kinds[static_cast<std::size_t>(kind)];
-  const std::uint8_t kept = cache.vals[static_cast<std::size_t>(slot)];
-  if (cache.colony != colony || cache.player != static_cast<std::uint8_t>(c.Owner) ||
-      kept == kNotComputed)
-    return std::nullopt;
-  return static_cast<std::int8_t>(kept);
+  return keptUnitYield(prodCaches(g), c, colony, slot, kind);
 }
 
 int colonyLeader(const State& s, int colony) {

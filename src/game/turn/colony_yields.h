@@ -47,6 +47,7 @@ struct productionBreakdown {
 
 // One unit yield per race slot of one colony and player; 99 is "not yet
 // computed". Kept for the run, never saved.
+inline constexpr std::uint8_t kUnitYieldNotComputed = 99;
 struct colonyProdCache {
   std::int64_t colony = -1;
   std::uint8_t player = 0;
@@ -62,6 +63,19 @@ colonyProdCaches& prodCaches(Game& g);
 // it back (the cache holds it, or food has no yield); nothing otherwise.
 std::optional<std::int16_t> keptUnitYield(Game& g, const save::Colony& c, std::int64_t colony,
                                           int slot, int kind);
+// The same, given the caches.
+inline std::optional<std::int16_t> keptUnitYield(const colonyProdCaches& caches,
+                                                 const save::Colony& c, std::int64_t colony,
+                                                 int slot, int kind) {
+  if (kind == 0 && c.FoodPerFarmer == 0) return 0;
+  if (slot < 0 || slot > 9 || kind < 0 || kind > 2) return std::nullopt;
+  const colonyProdCache& cache = caches.kinds[static_cast<std::size_t>(kind)];
+  const std::uint8_t kept = cache.vals[static_cast<std::size_t>(slot)];
+  if (cache.colony != colony || cache.player != static_cast<std::uint8_t>(c.Owner) ||
+      kept == kUnitYieldNotComputed)
+    return std::nullopt;
+  return static_cast<std::int8_t>(kept);
+}
 
 enum Job : int { kFarmer = 0, kWorker = 1, kScientist = 2 };
 
