@@ -63,13 +63,6 @@ std::span<std::uint8_t> exeImage::at(std::uint32_t a) {
 }
 
 std::span<std::uint8_t> exeImage::fetch(std::uint32_t a, std::size_t n) {
-  // Without an extract the tables come from the executable in hot loops:
-  // an address it served and reported before needs no search.
-  if (starts.empty() && orig) {
-    const std::uint32_t k = a - orig->Base;
-    if (k < missed.size() && k < orig->Data.size() && orig->Data.size() - k >= n && missed[k])
-      return {orig->Data.data() + k, n};
-  }
   if (auto s = at(a); s.size() >= n) return s.first(n);
   if (orig) {
     if (auto s = orig->At(a); s && s->size() >= n) {

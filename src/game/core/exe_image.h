@@ -87,12 +87,20 @@ struct exeImage {
   // same source serves. A read neither source holds ends the run (Fatal).
   std::span<std::uint8_t> bytes(std::uint32_t a, std::size_t n) {
     // Table reads come in loops over a few tables: the extract's range
-    // that served an address's neighbourhood last is tried without a call.
-    const std::size_t i = hints[hintOf(a)];
-    if (i < starts.size() && starts[i] <= a && (i + 1 == starts.size() || starts[i + 1] > a)) {
-      const std::uint32_t off = a - starts[i];
-      Bytes& r = ranges[i];
-      if (off < r.size() && r.size() - off >= n) return {r.data() + off, n};
+    // that served an address's neighbourhood last is tried without a call;
+    // without an extract, an address the executable served and reported
+    // before needs no search.
+    if (!starts.empty()) {
+      const std::size_t i = hints[hintOf(a)];
+      if (i < starts.size() && starts[i] <= a && (i + 1 == starts.size() || starts[i + 1] > a)) {
+        const std::uint32_t off = a - starts[i];
+        Bytes& r = ranges[i];
+        if (off < r.size() && r.size() - off >= n) return {r.data() + off, n};
+      }
+    } else if (orig) {
+      const std::uint32_t k = a - orig->Base;
+      if (k < missed.size() && k < orig->Data.size() && orig->Data.size() - k >= n && missed[k])
+        return {orig->Data.data() + k, n};
     }
     return fetch(a, n);
   }
