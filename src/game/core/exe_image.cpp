@@ -46,17 +46,16 @@ Result<exeImage> newExeImage(ByteSpan extract, const std::filesystem::path& exeP
 }
 
 std::span<std::uint8_t> exeImage::at(std::uint32_t a) {
-  // Table reads come in loops over a few tables: the range that served an
-  // address's neighbourhood last is tried before the search. A hint is
-  // taken only where the search would find the same range.
-  thread_local std::array<std::size_t, 16> hints{};
-  std::size_t& hint = hints[(a >> 8) & 15];
+  // The range that served an address's neighbourhood last is tried before
+  // the search. A hint is taken only where the search would find the same
+  // range.
+  std::uint32_t& hint = hints[hintOf(a)];
   std::size_t i = hint;
   if (!(i < starts.size() && starts[i] <= a && (i + 1 == starts.size() || starts[i + 1] > a))) {
     auto it = std::upper_bound(starts.begin(), starts.end(), a);
     if (it == starts.begin()) return {};
     i = static_cast<std::size_t>(it - starts.begin() - 1);
-    hint = i;
+    hint = static_cast<std::uint32_t>(i);
   }
   const std::uint32_t off = a - starts[i];
   if (off >= ranges[i].size()) return {};
@@ -76,8 +75,13 @@ std::span<std::uint8_t> exeImage::fetch(std::uint32_t a, std::size_t n) {
 }
 
 std::span<std::uint8_t> exeImage::keep(std::uint32_t a, std::size_t n) {
+  if (kept.orig != origData() || kept.ranges != ranges.data()) {
+    kept = {};
+    kept.orig = origData();
+    kept.ranges = ranges.data();
+  }
   const auto b = bytes(a, n);
-  kept.slots[KeptTables::slot(a)] = {a, b, origData(), ranges.data()};
+  kept.slots[KeptTables::slot(a)] = {KeptTables::key(a, n), b.data()};
   return b;
 }
 

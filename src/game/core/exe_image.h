@@ -36,26 +36,31 @@ struct RunOnce {
   }
 };
 
-// Tables read whole once, by address, direct-mapped. Each entry names the
-// sources it was read from, so an image whose sources are replaced reads
-// again; a copied or moved image starts empty.
+// Tables read whole once, by address, direct-mapped. The entries hold for
+// the sources they were read from (the extract's ranges and the
+// executable's image); an image whose sources are replaced drops them all
+// at its next read, and a copied or moved image starts empty.
 struct KeptTables {
   struct Entry {
-    std::uint32_t address = 0;
-    std::span<std::uint8_t> bytes;
-    const void* orig = nullptr;
-    const void* ranges = nullptr;
+    std::uint64_t key = ~std::uint64_t{0};  // address and size; none matches
+    std::uint8_t* data = nullptr;
   };
   static constexpr std::size_t kSlots = 64;
   std::array<Entry, kSlots> slots{};
+  const void* orig = nullptr;
+  const void* ranges = nullptr;
 
   KeptTables() = default;
   KeptTables(const KeptTables&) {}
   KeptTables& operator=(const KeptTables&) {
     slots = {};
+    orig = ranges = nullptr;
     return *this;
   }
   static std::size_t slot(std::uint32_t a) { return (a >> 2) % kSlots; }
+  static std::uint64_t key(std::uint32_t a, std::size_t n) {
+    return a | static_cast<std::uint64_t>(n) << 32;
+  }
 };
 
 struct exeImage {
@@ -70,6 +75,10 @@ struct exeImage {
   std::unordered_set<std::uint32_t> missedSlots;
   RunOnce techOnce;
   KeptTables kept;
+  // The range that served each neighbourhood of addresses last (an index
+  // into starts, taken only where the search would find the same range).
+  std::array<std::uint32_t, 16> hints{};
+  static std::size_t hintOf(std::uint32_t a) { return (a >> 8) & 15; }
 
   // The extract's bytes from a to the end of the range that holds it;
   // empty when no range holds a.
@@ -77,9 +86,18 @@ struct exeImage {
   // Exactly n bytes at a, writable: writes are seen by later reads that the
   // same source serves. A read neither source holds ends the run (Fatal).
   std::span<std::uint8_t> bytes(std::uint32_t a, std::size_t n) {
-    // Without an extract the tables come from the executable in hot loops:
-    // an address it served and reported before needs no search.
-    if (starts.empty() && orig) {
+    // Table reads come in loops over a few tables: the extract's range
+    // that served an address's neighbourhood last is tried without a call;
+    // without an extract, an address the executable served and reported
+    // before needs no search.
+    if (!starts.empty()) {
+      const std::size_t i = hints[hintOf(a)];
+      if (i < starts.size() && starts[i] <= a && (i + 1 == starts.size() || starts[i + 1] > a)) {
+        const std::uint32_t off = a - starts[i];
+        Bytes& r = ranges[i];
+        if (off < r.size() && r.size() - off >= n) return {r.data() + off, n};
+      }
+    } else if (orig) {
       const std::uint32_t k = a - orig->Base;
       if (k < missed.size() && k < orig->Data.size() && orig->Data.size() - k >= n && missed[k])
         return {orig->Data.data() + k, n};
@@ -90,10 +108,17 @@ struct exeImage {
   // read once and kept: for tables that rules scan in their loops. Writes
   // through either are seen by both.
   std::span<std::uint8_t> table(std::uint32_t a, std::size_t n) {
-    const KeptTables::Entry& k = kept.slots[KeptTables::slot(a)];
-    if (k.address == a && k.bytes.size() == n && k.orig == origData() && k.ranges == ranges.data())
-      return k.bytes;
+    if (std::uint8_t* k = kepts(a, n)) return {k, n};
     return keep(a, n);
+  }
+  // The bytes of table() if it has kept them for the present sources,
+  // else null: for loops that must not call.
+  std::uint8_t* kepts(std::uint32_t a, std::size_t n) const {
+    const KeptTables::Entry& k = kept.slots[KeptTables::slot(a)];
+    return k.key == KeptTables::key(a, n) && kept.orig == origData() &&
+                   kept.ranges == ranges.data()
+               ? k.data
+               : nullptr;
   }
   // The zero-terminated text at a, without its terminator; Fatal when
   // neither source holds it.
@@ -108,7 +133,7 @@ struct exeImage {
   // (else the text itself), reported once.
   Result<std::string> slotText(std::uint32_t a, std::span<const std::string> eStrings);
 
-  // bytes() past its shortcut.
+  // bytes() past its hint.
   std::span<std::uint8_t> fetch(std::uint32_t a, std::size_t n);
   // table()'s read on a miss.
   std::span<std::uint8_t> keep(std::uint32_t a, std::size_t n);

@@ -147,6 +147,22 @@ TEST_F(ExeImageTest, KeptTablesAreReadOnceAndFollowTheirImage) {
   EXPECT_THROW(img.table(kData + 0x400, 300), Fatal);
 }
 
+// Reads and kept tables remember where they were served from; replacing
+// the extract's ranges must not leave them on the old bytes.
+TEST_F(ExeImageTest, ReadsFollowReplacedRanges) {
+  setenv("STARMANTLE_NO_EXE", "1", 1);
+  exeImage img = make(exe);
+  EXPECT_EQ(img.u8(kData + 0x20F), 0x11);
+  EXPECT_EQ(img.table(kData + 0x200, 16)[0], 0x11);
+  img.starts = {kData + 0x1F0, kData + 0x20F};
+  img.ranges = std::vector<Bytes>{Bytes(0x10, 0x22), Bytes(0x10, 0x33)};  // a new vector
+  EXPECT_EQ(img.u8(kData + 0x20F), 0x33);
+  EXPECT_EQ(img.u8(kData + 0x1FF), 0x22);
+  EXPECT_THROW(img.table(kData + 0x200, 16), Fatal);  // no range holds it now
+  img.starts.clear(), img.ranges.clear();
+  EXPECT_THROW(img.u8(kData + 0x20F), Fatal);
+}
+
 TEST_F(ExeImageTest, SlotsFallBackToTheExecutableLikeTheExtractBuilder) {
   const std::vector<std::string> texts{"t0", "SAVE%d.GAM", "SAVE%d.GAM"};
   exeImage img = make(exe);

@@ -27,13 +27,17 @@ bool knows(const Player& p, int app) {
          p.AppStatus[static_cast<std::size_t>(app)] == 3;
 }
 
+constexpr std::size_t tableBytes(const equipTable& t) {
+  return static_cast<std::size_t>(t.records) * t.size;
+}
+
 // A table's records, read whole once per image: the queries below scan
 // them in the loops of combat and of the computer players.
 struct records {
   std::span<const std::uint8_t> bytes;
   std::uint32_t size;
   records(Game& g, const equipTable& t)
-      : bytes(g.exe->table(t.address, static_cast<std::size_t>(t.records) * t.size)),
+      : bytes(g.exe->table(t.address, tableBytes(t))),
         size(t.size) {}
   const std::uint8_t* at(int i, std::uint32_t offset) const {
     return bytes.data() + static_cast<std::size_t>(i) * size + offset;
@@ -345,16 +349,6 @@ namespace {
   return b;
 }
 
-// Non-zero unless table t is kept for the image's present sources (o and
-// r), exactly as table() would return it. Worked out without branches, so
-// that the common ship's answer below needs no call either.
-std::uintptr_t stale(const exeImage& x, const equipTable& t, std::uintptr_t o, std::uintptr_t r) {
-  const KeptTables::Entry& k = x.kept.slots[KeptTables::slot(t.address)];
-  return (k.address ^ t.address) | (k.bytes.size() ^ static_cast<std::size_t>(t.records) * t.size) |
-         (reinterpret_cast<std::uintptr_t>(k.orig) ^ o) |
-         (reinterpret_cast<std::uintptr_t>(k.ranges) ^ r);
-}
-
 }  // namespace
 
 // Combat asks this for every ship in every round. The common ship (no
@@ -366,18 +360,24 @@ combatBonuses getShipCombatBonuses(Game& g, int ship) {
   }
   const Ship& sh = g.state->Ships[static_cast<std::size_t>(ship)];
   const save::Design& d = sh.Design;
+  // Both tables kept for the image's present sources, as table() would
+  // return them: worked out without branches, one test for all.
   const exeImage& x = *g.exe;
-  const auto o = reinterpret_cast<std::uintptr_t>(x.origData());
-  const auto r = reinterpret_cast<std::uintptr_t>(x.ranges.data());
-  if ((stale(x, kComputersTable, o, r) | stale(x, kCrewTable, o, r)) != 0 || sh.Officer >= 0 ||
-      d.Computer >= kComputersTable.records || sh.CrewLevel >= kCrewTable.records) {
+  const KeptTables::Entry& computers = x.kept.slots[KeptTables::slot(kComputersTable.address)];
+  const KeptTables::Entry& crews = x.kept.slots[KeptTables::slot(kCrewTable.address)];
+  const std::uint64_t stale =
+      (computers.key ^ KeptTables::key(kComputersTable.address, tableBytes(kComputersTable))) |
+      (crews.key ^ KeptTables::key(kCrewTable.address, tableBytes(kCrewTable))) |
+      (reinterpret_cast<std::uintptr_t>(x.kept.orig) ^
+       reinterpret_cast<std::uintptr_t>(x.origData())) |
+      (reinterpret_cast<std::uintptr_t>(x.kept.ranges) ^
+       reinterpret_cast<std::uintptr_t>(x.ranges.data()));
+  if (stale != 0 || sh.Officer >= 0 || d.Computer >= kComputersTable.records ||
+      sh.CrewLevel >= kCrewTable.records) {
     [[clang::musttail]] return shipBonuses(g, ship);
   }
-  const std::uint8_t* computer =
-      x.kept.slots[KeptTables::slot(kComputersTable.address)].bytes.data() +
-      kComputersTable.size * d.Computer;
-  const std::uint8_t* crew = x.kept.slots[KeptTables::slot(kCrewTable.address)].bytes.data() +
-                             kCrewTable.size * sh.CrewLevel;
+  const std::uint8_t* computer = computers.data + kComputersTable.size * d.Computer;
+  const std::uint8_t* crew = crews.data + kCrewTable.size * sh.CrewLevel;
   const specialTerms t = specialsOf(d);
   const int crewDefense = static_cast<std::int16_t>(base::loadU16(crew + 4));
   int defense = 5 * d.CombatSpeed + t.defense + crewDefense;
