@@ -7,6 +7,7 @@
 #include "base/index.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
+#include "game/galaxy/colony_star_index.h"
 #include "game/galaxy/moveorders.h"
 #include "game/turn/services.h"
 
@@ -32,11 +33,13 @@ struct placed {
 // Whether the star lies in the empire's extended range; with it, the
 // normal range test marks the other empire as within normal range. The
 // pairs of colonies ask the same few tests tens of thousands of times, so
-// each answer is kept here once the memo has given it, and what the last
-// tests leave in rangeResidue is put back at the end (settle).
+// each answer is kept here once it is known, and what the last tests leave
+// in rangeResidue is put back at the end (settle). The range tests read
+// colony owners, treaties, wormholes and visits, none of which change
+// here, so the stars where each empire has colonies are gathered once.
 class reachTests {
  public:
-  explicit reachTests(State& s) : s_(s) {}
+  explicit reachTests(State& s) : s_(s), colonies_(s) {}
 
   bool reaches(int empire, int star, int other) {
     if (!test(empire, star, 1)) return false;
@@ -45,8 +48,8 @@ class reachTests {
   }
 
   // With every star in the table, each answer the pairs may need is asked
-  // up front (the residue left as it was), the pairs read known answers
-  // (reachesKnown), and findLast picks out the tests that settle replays.
+  // up front (the residue left as it was): the normal range only where the
+  // extended range reaches, the only place the pairs look at it.
   void askAll(const std::vector<placed>& list) {
     const RangeResidue before = s_.rangeResidue;
     unsigned owners = 0;
@@ -55,19 +58,16 @@ class reachTests {
     for (int e = 0; e < kMaxPlayers; ++e) {
       for (int st = 0; st < kMaxStars; ++st) {
         if ((owners >> e & 1) == 0 || !stars[u(st)]) continue;
-        for (int kind : {1, 0}) {
-          answer& a = known_[u(e)][u(st)][u(kind)];
-          if (a.result < 0) ask(a, e, st, kind);
-        }
+        auto& a = known_[u(e)][u(st)];
+        if (a[1].result < 0) ask(a[1], e, st, 1);
+        if (a[1].result != 0 && a[0].result < 0) ask(a[0], e, st, 0);
       }
     }
     s_.rangeResidue = before;
   }
-  bool reachesKnown(int empire, int star, int other) {
-    const auto& a = known_[u(empire)][u(star)];
-    if (a[1].result == 0) return false;
-    if (a[0].result != 0) s_.Players[u(empire)].InNormalRange[u(other)] = 1;
-    return true;
+  bool extendedKnown(int empire, int star) const { return known_[u(empire)][u(star)][1].result > 0; }
+  bool normalKnown(int empire, int star) const {
+    return extendedKnown(empire, star) && known_[u(empire)][u(star)][0].result > 0;
   }
   // The pairs' tests from the last back: the last of all, and the last that
   // reached the colony search.
@@ -119,33 +119,68 @@ class reachTests {
     if (a.far) lastFar_ = last_;
     return a.result != 0;
   }
-  // The first test of a kind, through the memo, which leaves its residue.
+  // The first test of a kind leaves its residue; one that reached the
+  // colony search writes a return address there, never all ones.
   void ask(answer& a, int empire, int star, int kind) {
-    // The memo marks the colony search in the return address, which no
-    // test writes as all ones.
     RangeResidue& r = s_.rangeResidue;
     const std::uint32_t ret = r.aux1Ret;
     r.aux1Ret = 0xFFFFFFFFu;
-    a.result = memo_.inRange(s_, star, empire, range(empire, kind)) ? 1 : 0;
+    a.result = inRange(empire, star, kind) ? 1 : 0;
     a.far = r.aux1Ret != 0xFFFFFFFFu;
     if (!a.far) r.aux1Ret = ret;
   }
-  // A star outside the table is answered outside the memo, writing the
-  // residue as it goes.
+  bool inRange(int empire, int star, int kind) {
+    return starInRangeOfPlayer(s_, star, empire, range(empire, kind), colonies_);
+  }
+  // A star outside the table is answered as it comes, writing the residue
+  // as it goes.
   bool odd(int empire, int star, int kind) {
     settle();
     last_ = lastFar_ = {};
-    return memo_.inRange(s_, star, empire, range(empire, kind));
+    return starInRangeOfPlayer(s_, star, empire, range(empire, kind));
   }
-  void replay(const call& c) { memo_.inRange(s_, c.star, c.empire, range(c.empire, c.kind)); }
+  void replay(const call& c) { inRange(c.empire, c.star, c.kind); }
 
   State& s_;
-  // The range tests read colony owners, treaties, wormholes and visits, none
-  // of which change here.
-  rangeMemo memo_;
+  const colonyStarIndex colonies_;
   std::array<std::array<std::array<answer, 2>, kMaxStars>, kMaxPlayers> known_{};
   call last_, lastFar_;
 };
+
+// The stars of the table as bits.
+struct starSet {
+  std::array<std::uint64_t, 2> bits{};
+  void add(int star) { bits[u(star / 64)] |= std::uint64_t{1} << (star % 64); }
+  bool meets(const starSet& o) const {
+    return ((bits[0] & o.bits[0]) | (bits[1] & o.bits[1])) != 0;
+  }
+};
+static_assert(kMaxStars <= 128);
+
+// The pairs of colonies with every star in the table, from the known
+// answers: a pair's tests depend only on the two owners and stars, so an
+// empire reaches another's colony star or not whatever the pair.
+void pairsInTable(State& s, const reachTests& tests, const std::vector<placed>& list) {
+  std::array<starSet, kMaxPlayers> coloniesOf{}, extended{}, normal{};
+  unsigned owners = 0;
+  for (const placed& c : list) coloniesOf[u(c.owner)].add(c.star), owners |= 1u << c.owner;
+  for (int e = 0; e < kMaxPlayers; ++e) {
+    if ((owners >> e & 1) == 0) continue;
+    for (int st = 0; st < kMaxStars; ++st) {
+      if (tests.extendedKnown(e, st)) extended[u(e)].add(st);
+      if (tests.normalKnown(e, st)) normal[u(e)].add(st);
+    }
+  }
+  // An empire's pairs with itself mark only what is marked already.
+  for (int e = 0; e < kMaxPlayers; ++e) {
+    for (int f = 0; f < kMaxPlayers; ++f) {
+      if (e == f || (owners >> e & 1) == 0 || (owners >> f & 1) == 0) continue;
+      if (normal[u(e)].meets(coloniesOf[u(f)])) s.Players[u(e)].InNormalRange[u(f)] = 1;
+      if (extended[u(e)].meets(coloniesOf[u(f)]) || extended[u(f)].meets(coloniesOf[u(e)]))
+        s.Players[u(e)].Contact[u(f)] = 1;
+    }
+  }
+}
 
 }  // namespace
 
@@ -184,26 +219,24 @@ void computeContacts(Game& g) {
   reachTests tests(s);
   const bool inTable =
       std::ranges::all_of(list, [](const placed& c) { return c.star >= 0 && c.star < kMaxStars; });
-  if (inTable) tests.askAll(list);
-  for (std::size_t a = 0; a < list.size(); ++a) {
-    const placed& A = list[a];
-    for (std::size_t b = a + 1; b < list.size(); ++b) {
-      const placed& B = list[b];
-      bool aReaches, bReaches;
-      if (inTable) {
-        aReaches = tests.reachesKnown(A.owner, B.star, B.owner);
-        bReaches = tests.reachesKnown(B.owner, A.star, A.owner);
-      } else {
-        aReaches = tests.reaches(A.owner, B.star, B.owner);
-        bReaches = tests.reaches(B.owner, A.star, A.owner);
-      }
-      if (aReaches || bReaches) {
-        s.Players[u(A.owner)].Contact[u(B.owner)] = 1;
-        s.Players[u(B.owner)].Contact[u(A.owner)] = 1;
+  if (inTable) {
+    tests.askAll(list);
+    pairsInTable(s, tests, list);
+    tests.findLast(list);
+  } else {
+    for (std::size_t a = 0; a < list.size(); ++a) {
+      const placed& A = list[a];
+      for (std::size_t b = a + 1; b < list.size(); ++b) {
+        const placed& B = list[b];
+        const bool aReaches = tests.reaches(A.owner, B.star, B.owner);
+        const bool bReaches = tests.reaches(B.owner, A.star, A.owner);
+        if (aReaches || bReaches) {
+          s.Players[u(A.owner)].Contact[u(B.owner)] = 1;
+          s.Players[u(B.owner)].Contact[u(A.owner)] = 1;
+        }
       }
     }
   }
-  if (inTable) tests.findLast(list);
   tests.settle();
   // Only the highest-numbered change of each empire is recorded.
   for (int i = n - 1; i >= 0; --i) {
