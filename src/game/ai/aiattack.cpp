@@ -318,14 +318,72 @@ void attackTargets(const State& s, const aiArena& ai, int a, std::vector<std::in
   }
 }
 
-// findBestAttackFromStar over the given colonies (from the last to the
-// first); without a target only those attackTargets gives.
-void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int K, int P,
-                        std::span<const std::int16_t> colonies);
+// The move check's answer: the turns the ships take to the star, -1 when
+// they cannot go.
+std::int8_t moveTurns(Game& g, std::span<const std::int16_t> ships, int star) {
+  const shipMoveInfo info = shipsTryToMoveTo(g, ships, star);
+  return info.canMove ? info.turns : -1;
+}
 
 }  // namespace
 
-void findBestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int K, int P) {
+// An empire's move checks from star to star, each with what its range
+// tests left in rangeResidue: the player, and the other fields when a test
+// reached the colony search (then it writes a return address, never all
+// ones).
+struct threatChecks::kept {
+  static constexpr std::int32_t kUnwritten = -0x7FFFFFFF;
+  struct check {
+    std::int8_t turns;
+    bool player, rest;
+    RangeResidue residue;
+  };
+  int empire = -1;
+  std::array<std::int16_t, kMaxStars * kMaxStars> at;  // into checks, -1 not yet asked
+  std::vector<check> checks;
+
+  kept() { at.fill(-1); }
+  std::int8_t turns(Game& g, std::span<const std::int16_t> ships, int source, int star) {
+    RangeResidue& r = g.state->rangeResidue;
+    std::int16_t& i = at[static_cast<std::size_t>(source * kMaxStars + star)];
+    if (i < 0) {
+      const RangeResidue before = r;
+      r.player = kUnwritten;
+      r.aux1Ret = 0xFFFFFFFFu;
+      check c{moveTurns(g, ships, star), false, false, {}};
+      c.player = r.player != kUnwritten;
+      c.rest = r.aux1Ret != 0xFFFFFFFFu;
+      c.residue = r;
+      r = before;
+      i = static_cast<std::int16_t>(checks.size());
+      checks.push_back(c);
+    }
+    const check& c = checks[static_cast<std::size_t>(i)];
+    if (c.player) r.player = c.residue.player;
+    if (c.rest) r.rng = c.residue.rng, r.aux1Ret = c.residue.aux1Ret, r.aux1ECX = c.residue.aux1ECX;
+    return c.turns;
+  }
+};
+
+threatChecks::threatChecks() : k(std::make_unique<kept>()) {}
+threatChecks::~threatChecks() = default;
+void threatChecks::clear() {
+  k->at.fill(-1);
+  k->checks.clear();
+}
+
+namespace {
+
+// findBestAttackFromStar over the given colonies (from the last to the
+// first); without a target only those attackTargets gives. With checks,
+// the move checks come from them.
+void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int K, int P,
+                        std::span<const std::int16_t> colonies,
+                        threatChecks::kept* checks = nullptr);
+
+// findBestAttackFromStar, with checks as above.
+void bestAttackOn(Game& g, aiMoveState& m, int source, opportunity* R, int K, int P,
+                  threatChecks::kept* checks) {
   std::vector<std::int16_t> colonies;
   if (R == nullptr) {
     attackTargets(*g.state, arena(g), m.player, colonies);
@@ -336,13 +394,19 @@ void findBestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R,
       if (o != -1 && o == R->target) colonies.push_back(static_cast<std::int16_t>(c));
     }
   }
-  bestAttackFromStar(g, m, source, R, K, P, colonies);
+  bestAttackFromStar(g, m, source, R, K, P, colonies, checks);
+}
+
+}  // namespace
+
+void findBestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int K, int P) {
+  bestAttackOn(g, m, source, R, K, P, nullptr);
 }
 
 namespace {
 
 void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int K, int P,
-                        std::span<const std::int16_t> colonies) {
+                        std::span<const std::int16_t> colonies, threatChecks::kept* checks) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   const int a = m.player;
@@ -361,10 +425,8 @@ void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int
     if (!starIndex(s, st) || done[static_cast<std::size_t>(st)] != 0 || !ai.inRange(st, a))
       continue;
     std::int8_t& turns = turnsTo[static_cast<std::size_t>(st)];
-    if (turns == -2) {
-      const shipMoveInfo info = shipsTryToMoveTo(g, ships, st);
-      turns = info.canMove ? info.turns : -1;
-    }
+    if (turns == -2)
+      turns = checks != nullptr ? checks->turns(g, ships, source, st) : moveTurns(g, ships, st);
     if (turns < 0 || turns >= 10) continue;
     const auto cu = static_cast<std::size_t>(c);
     W[cu] = static_cast<std::uint16_t>(computeAttackWorthiness(g, m, c, ships, turns, kind[cu],
@@ -414,8 +476,10 @@ void launchAttacks(Game& g, aiMoveState& m, int kind, int threshold) {
   }
 }
 
-void findOpportunityAttackAux(Game& g, int a, int b, int bound, int star, int& planet, int& worth,
-                              int& ratio) {
+namespace {
+
+void opportunityAttack(Game& g, int a, int b, int bound, int star, int& planet, int& worth,
+                       int& ratio, threatChecks::kept* checks) {
   planet = -1;
   if (!starIndex(*g.state, star) || arena(g).u16(firstShipAtPos(a, star)) == 0xFFFF ||
       g.settings.Difficulty() <= 1)
@@ -423,11 +487,18 @@ void findOpportunityAttackAux(Game& g, int a, int b, int bound, int star, int& p
   aiMoveState m;
   m.player = a;
   opportunity R{static_cast<std::int16_t>(b), static_cast<std::int16_t>(bound), -1, 0, 0};
-  findBestAttackFromStar(g, m, star, &R, 1, 2);
+  bestAttackOn(g, m, star, &R, 1, 2, checks);
   if (R.planet == -1) return;
   planet = R.planet;
   worth = R.worth;
   ratio = R.ratio;
+}
+
+}  // namespace
+
+void findOpportunityAttackAux(Game& g, int a, int b, int bound, int star, int& planet, int& worth,
+                              int& ratio) {
+  opportunityAttack(g, a, b, bound, star, planet, worth, ratio, nullptr);
 }
 
 namespace {
@@ -444,15 +515,17 @@ void findOpportunityAttack(Game& g, int a, int b, int bound, int& planet, int& w
   findOpportunityAttackAux(g, a, b, bound, g.state->player(a).StagingStar, planet, worth, ratio);
 }
 
-opportunityThreat playerThreatensPlayer(Game& g, int a, int b) {
+opportunityThreat playerThreatensPlayer(Game& g, int a, int b, threatChecks* checks) {
   const State& s = *g.state;
   if (a < 0 || a >= kMaxPlayers || b < 0 || b >= kMaxPlayers || heldByFlux(s, a)) return {};
+  threatChecks::kept* kept = checks != nullptr ? checks->k.get() : nullptr;
+  if (kept != nullptr && kept->empire != a) checks->clear(), kept->empire = a;
   const aiArena& ai = arena(g);
   const std::uint32_t T = ai.u32(playerInfoAt(a) + 26 + 4 * b);
   for (int n = nStars(s) - 1; n >= 0; --n) {
     if (possibleShipStrength(ai, n, a, b, 0) / 10 < T / 4) continue;
     int planet = -1, worth = 0, ratio = 0;
-    findOpportunityAttackAux(g, a, b, 150, n, planet, worth, ratio);
+    opportunityAttack(g, a, b, 150, n, planet, worth, ratio, kept);
     if (planet != -1) return {n, ratio, planet};
   }
   return {};

@@ -517,6 +517,33 @@ TEST_P(FastAnalysis, BaseWorthsMatchWorthsAskedOneByOne) {
   }
 }
 
+// One set of move checks kept across every empire's threats against every
+// other (the empire changing on the way): the same threats, and the same
+// residue of the range tests after each, as the checks asked afresh.
+TEST_P(FastAnalysis, ThreatsWithKeptMoveChecksMatchThoseAskedAlone) {
+  State& s = *A().state;
+  A().settings.Data[212] = B().settings.Data[212] = 3;
+  threatChecks checks;
+  int threats = 0;
+  for (int a = 0; a < nPlayers(s); ++a) {
+    for (int b = 0; b < nPlayers(s); ++b) {
+      SCOPED_TRACE(testing::Message() << a << " against " << b);
+      A().state->rangeResidue = B().state->rangeResidue = {7, 7, 7, 7};
+      const opportunityThreat kept = playerThreatensPlayer(A(), a, b, &checks);
+      const opportunityThreat alone = playerThreatensPlayer(B(), a, b);
+      ASSERT_EQ(std::tie(kept.star, kept.ratio, kept.planet),
+                std::tie(alone.star, alone.ratio, alone.planet));
+      const RangeResidue& x = A().state->rangeResidue;
+      const RangeResidue& y = B().state->rangeResidue;
+      ASSERT_EQ(std::tie(x.player, x.rng, x.aux1Ret, x.aux1ECX),
+                std::tie(y.player, y.rng, y.aux1Ret, y.aux1ECX));
+      threats += kept.planet != -1 ? 1 : 0;
+    }
+  }
+  // The first galaxy's fleets find no opportunity; the others do.
+  if (GetParam() != 0) EXPECT_GT(threats, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Galaxies, FastAnalysis, ::testing::Values(0u, 1u, 2u));
 
 // The computer's research and industry placements with a whole colony

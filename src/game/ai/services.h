@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace starmantle::save {
@@ -78,7 +79,20 @@ struct opportunityThreat {
   int ratio = 0;
   int planet = -1;
 };
-opportunityThreat playerThreatensPlayer(Game& g, int a, int b);
+// The move checks of one empire's fleets toward the stars, kept across its
+// threat tests while no ship moves and no treaty changes: clear() after
+// anything that may change them.
+class threatChecks {
+ public:
+  threatChecks();
+  ~threatChecks();
+  threatChecks(const threatChecks&) = delete;
+  threatChecks& operator=(const threatChecks&) = delete;
+  void clear();
+  struct kept;
+  std::unique_ptr<kept> k;
+};
+opportunityThreat playerThreatensPlayer(Game& g, int a, int b, threatChecks* checks = nullptr);
 // From a's staging star, with a ratio above bound; planet -1 when none.
 void findOpportunityAttack(Game& g, int a, int b, int bound, int& planet, int& worth, int& ratio);
 // The colony's defences against an empire's ships: its orbital base, and

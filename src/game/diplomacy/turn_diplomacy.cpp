@@ -146,16 +146,22 @@ void diplomacyGrowth(Game& g) {
       }
     }
   }
+  // The human's fleets make the same move checks against each empire; a
+  // change of relations may change more, and the checks start afresh.
+  threatChecks checks;
   for (int i = 0; i < n; ++i) {
     if (!isHuman(s, i)) continue;
     for (int j = 0; j < n; ++j) {
       if (isHuman(s, j) || treatyStatus(s, i, j) == kAlliance) continue;
-      const opportunityThreat t = playerThreatensPlayer(g, i, j);
+      const opportunityThreat t = playerThreatensPlayer(g, i, j, &checks);
       if (t.planet == -1 || t.star == -1) continue;
       const int c = s.planet(t.planet).Colony;
       if (c < 0) continue;
       const int pop = s.colony(c).PopCount;
-      if (pop > 4 && t.ratio > 100) changeRelations(g, 4 - t.ratio / 50 - pop, i, j, 5, t.star, 0);
+      if (pop > 4 && t.ratio > 100) {
+        changeRelations(g, 4 - t.ratio / 50 - pop, i, j, 5, t.star, 0);
+        checks.clear();
+      }
     }
   }
   for (int i = 0; i < n; ++i) {
