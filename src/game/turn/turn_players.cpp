@@ -70,23 +70,29 @@ void sellShips(Game& g, int player, bool atColony, bool spareBusy, int type,
   Player* pp = s.playerAt(player);
   if (pp == nullptr) return;
   Player& p = *pp;
-  while (broke(p)) {
-    int best = -1;
-    int lowest = 32767;
-    for (int i = std::clamp<int>(s.NumShips, 0, kMaxShips) - 1; i >= 0; --i) {
-      const Ship& sh = s.Ships[u(i)];
-      if (sh.Owner != player || sh.Design.Type != type || sh.Status >= 3) continue;
-      if (atColony && !shipIsAtColony(g, i)) continue;
-      if (spareBusy && sh.AIMission != 0 && sh.AIMission != 3 && sh.AIMission != 7) continue;
-      // Worths compare by their low 16 bits.
-      const int worth =
-          i < static_cast<int>(shipWorth.size()) ? static_cast<std::int16_t>(shipWorth[u(i)]) : 0;
-      if (worth < lowest) {
-        lowest = worth;
-        best = i;
-      }
-    }
-    if (best == -1) return;
+  if (!broke(p)) return;
+  // The ships for sale, the lowest worth first and the highest-numbered
+  // first among equals (a worth of 32767 never sells). A sale changes no
+  // other ship's owner, kind, state, place or mission, nor where the
+  // empire's colonies are, so the order holds from one sale to the next.
+  struct offer {
+    int worth, ship;
+  };
+  std::vector<offer> offers;
+  for (int i = std::clamp<int>(s.NumShips, 0, kMaxShips) - 1; i >= 0; --i) {
+    const Ship& sh = s.Ships[u(i)];
+    if (sh.Owner != player || sh.Design.Type != type || sh.Status >= 3) continue;
+    if (atColony && !shipIsAtColony(g, i)) continue;
+    if (spareBusy && sh.AIMission != 0 && sh.AIMission != 3 && sh.AIMission != 7) continue;
+    // Worths compare by their low 16 bits.
+    const int worth =
+        i < static_cast<int>(shipWorth.size()) ? static_cast<std::int16_t>(shipWorth[u(i)]) : 0;
+    if (worth < 32767) offers.push_back({worth, i});
+  }
+  std::ranges::stable_sort(offers, {}, &offer::worth);
+  for (const offer& o : offers) {
+    if (!broke(p)) return;
+    const int best = o.ship;
     Ship& sh = s.Ships[u(best)];
     const int refund = shipIsAtColony(g, best) ? sh.Design.Cost / 4 : 0;
     addWrapped(p.BC, refund + saleBonus(g, p));
