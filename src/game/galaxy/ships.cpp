@@ -35,10 +35,10 @@ bool special(const std::array<std::uint8_t, 5>& bits, int n) {
 
 // The approximate distance in parsecs between two map points.
 int approxParsecs(int x1, int y1, int x2, int y2) {
-  const int a = std::abs(static_cast<std::int16_t>(x1 - x2));
-  const int b = std::abs(static_cast<std::int16_t>(y1 - y2));
-  const int m = a > b ? a + b / 2 : b + a / 2;
-  return (m + 29) / 30;
+  const auto a = static_cast<unsigned>(std::abs(static_cast<std::int16_t>(x1 - x2)));
+  const auto b = static_cast<unsigned>(std::abs(static_cast<std::int16_t>(y1 - y2)));
+  const unsigned m = a > b ? a + b / 2 : b + a / 2;
+  return static_cast<int>((m + 29) / 30);
 }
 
 bool shipsKnows(const Player& p, int app) {
@@ -148,20 +148,19 @@ void removeNonDetectedShips(Game& g) {
   };
   distinct(colonies);
   distinct(ships);
-  // How well the player sees a point: the best of its lookouts.
+  std::vector<lookout>& lookouts = colonies;
+  lookouts.insert(lookouts.end(), ships.begin(), ships.end());
+  // How well the player sees a point: the best of its lookouts, and 1000
+  // from a lookout on the point itself (no reach comes near).
   const auto marginAt = [&](int x, int y) {
     int margin = -300;
-    for (const std::vector<lookout>* list : {&colonies, &ships}) {
-      for (const lookout& o : *list) {
-        const int d = approxParsecs(o.x, o.y, x, y);
-        if (d == 0) {
-          margin = 1000;
-          continue;
-        }
-        margin = std::max(margin, o.reach - d);
-      }
+    bool on = false;
+    for (const lookout& o : lookouts) {
+      const int d = approxParsecs(o.x, o.y, x, y);
+      on = on || d == 0;
+      margin = std::max(margin, o.reach - d);
     }
-    return margin;
+    return on ? 1000 : margin;
   };
   for (int st = 0; st < k.count;) {
     const std::int16_t first = k.start[static_cast<std::size_t>(st)];

@@ -94,6 +94,23 @@ TEST_F(StackTest, DetectionByHullSizeAndScannerRange) {
   EXPECT_EQ(g.stacks->iconCount, 1);
 }
 
+// A lookout on the very point sees even a cloaked ship; a parsec off, the
+// best reach does not.
+TEST_F(StackTest, ALookoutOnThePointSeesCloakedShips) {
+  for (const int i : {0, 1}) {
+    save::Ship& flying = ship(i, i, 120, 0);
+    flying.Status = 1;
+    flying.Location = 500;
+  }
+  s.Players[1].Picks[28] = 1;  // empire 1's ships are cloaked
+  for (const int x : {120, 150}) {
+    SCOPED_TRACE(x);
+    s.Ships[1].X = static_cast<std::int16_t>(x);
+    buildShipIcons(g);
+    EXPECT_EQ(g.stacks->iconCount, x == 120 ? 2 : 1);
+  }
+}
+
 TEST_F(StackTest, StacksWithoutAnIconAreLogged) {
   star(0, 100, 100);
   ship(0, 0, 100, 100).Location = 80;
