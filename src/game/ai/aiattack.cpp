@@ -339,12 +339,13 @@ struct threatChecks::kept {
     RangeResidue residue;
   };
   int empire = -1;
-  std::array<std::int16_t, kMaxStars * kMaxStars> at;  // into checks, -1 not yet asked
+  // [source][star] into checks, -1 not yet asked; made on the first check.
+  std::vector<std::int16_t> at;
   std::vector<check> checks;
 
-  kept() { at.fill(-1); }
   std::int8_t turns(Game& g, std::span<const std::int16_t> ships, int source, int star) {
     RangeResidue& r = g.state->rangeResidue;
+    if (at.empty()) at.assign(kMaxStars * kMaxStars, -1);
     std::int16_t& i = at[static_cast<std::size_t>(source * kMaxStars + star)];
     if (i < 0) {
       const RangeResidue before = r;
@@ -368,7 +369,7 @@ struct threatChecks::kept {
 threatChecks::threatChecks() : k(std::make_unique<kept>()) {}
 threatChecks::~threatChecks() = default;
 void threatChecks::clear() {
-  k->at.fill(-1);
+  k->at.clear();
   k->checks.clear();
 }
 
