@@ -65,14 +65,19 @@ struct aiArena {
   // on may change once the analysis is built).
   std::array<std::vector<std::uint8_t>, 8> stopOverStars;
   bool stopOversKept = false;
-  // With them, each player's table-6 turns over its stop-overs laid out
-  // to be read straight, made on the player's first stop-over search: with
-  // n stop-overs, from[a * n + k] the turns from star a to the k-th,
-  // to[b * n + k] from the k-th to star b, and outside[k] 255 where the
-  // k-th lies beyond the player's normal range (else 0).
+  // With them, each player's table-6 turns laid out to be read straight,
+  // the stars highest first and padded with 255 to kStopOverRow: for the
+  // k-th star i (stars - 1 - k), from[a * kStopOverRow + k] the turns from
+  // star a to i and to[b * kStopOverRow + k] from i to star b, each row
+  // made on its first search; outside[k] 255 where i lies beyond the
+  // player's normal range and barred[k] 255 where it is no stop-over
+  // (else 0), made on the player's first search.
+  static constexpr int kStopOverRow = 80;
   struct stopOverTurns {
     bool made = false;
-    std::vector<std::uint8_t> from, to, outside;
+    std::array<bool, 72> fromMade{}, toMade{};
+    std::vector<std::uint8_t> from, to;
+    std::array<std::uint8_t, kStopOverRow> outside{}, barred{};
   };
   std::array<stopOverTurns, 8> stopOverRows;
   // In the kept record: the last analysis's block, reused by the next one
