@@ -125,15 +125,58 @@ void fillStarTurns(Game& g) {
   // which an analysis's arena always holds whole.
   if (ai.mem.size() != kArenaSize) return;
   std::uint8_t* const table = ai.mem.data() + aiArena::at(starTurns);
+  // Only the entries whose inputs changed since the last table are flown
+  // again: those of the stars that changed (both ways), and those of the
+  // empires whose speed changed.
+  if (!ai.starTurnsKept) ai.starTurnsKept = std::make_unique<aiArena::starTurnsMemo>();
+  aiArena::starTurnsMemo& kept = *ai.starTurnsKept;
+  decltype(kept.nebulas) nebulas{};
+  static_assert(std::tuple_size_v<decltype(kept.nebulas)> == kMaxNebulas);
+  for (std::size_t n = 0; n < nebulas.size(); ++n)
+    nebulas[n] = {s.Nebulas[n].X, s.Nebulas[n].Y, s.Nebulas[n].Picture};
+  const bool whole = kept.stars != stars || kept.players != players ||
+                     kept.numNebulas != s.NumNebulas || kept.nebulas != nebulas;
+  std::array<bool, kMaxStars> changed{};
+  for (int a = 0; a < stars; ++a) {
+    const save::Star& st = s.Stars[static_cast<std::size_t>(a)];
+    const aiArena::starTurnsInputs now{st.X,        st.Y,
+                              st.WormholeTo, st.Stargate,
+                              st.Jumpgate,  st.WarpInterdictor,
+                              ai.mem[static_cast<std::size_t>(extended + a)], st.BlackHoleBlocked};
+    aiArena::starTurnsInputs& was = kept.at[static_cast<std::size_t>(a)];
+    changed[static_cast<std::size_t>(a)] = whole || was != now;
+    was = now;
+  }
+  unsigned faster = whole ? 0xFFu : 0u;
+  for (int p = 0; p < kMaxPlayers; ++p) {
+    if (kept.speed[static_cast<std::size_t>(p)] != speed[static_cast<std::size_t>(p)])
+      faster |= 1u << p;
+  }
+  if (!whole) {
+    std::memcpy(table, kept.table.data(), kept.table.size());
+    // What a changed star's entries held goes: those not flown stay 255.
+    for (int a = 0; a < kMaxStars; ++a) {
+      if (a < stars && changed[static_cast<std::size_t>(a)]) {
+        std::memset(table + a * 576, 255, 576);
+        continue;
+      }
+      for (int b = 0; b < stars; ++b) {
+        if (changed[static_cast<std::size_t>(b)]) std::memset(table + a * 576 + b * 8, 255, 8);
+      }
+    }
+  }
   // Each pair of stars flown once per kind of flight, for the empires that
   // reach both.
   std::array<std::pair<std::uint32_t, int>, kMaxPlayers> flown{};
-  for (int a = stars - 1; a >= 0; --a) {
+  const bool anyChanged = faster != 0 || std::ranges::any_of(changed, std::identity{});
+  for (int a = anyChanged ? stars - 1 : -1; a >= 0; --a) {
     const unsigned fromA = ai.u8(extended + a) & players;
     if (fromA == 0) continue;
+    const bool changedA = changed[static_cast<std::size_t>(a)];
     const save::Star& from = s.Stars[static_cast<std::size_t>(a)];
     for (int b = stars - 1; b >= 0; --b) {
-      const unsigned both = fromA & ai.mem[static_cast<std::size_t>(extended + b)];
+      unsigned both = fromA & ai.mem[static_cast<std::size_t>(extended + b)];
+      if (!changedA && !changed[static_cast<std::size_t>(b)]) both &= faster;
       if (both == 0) continue;
       std::uint8_t* const out = table + a * 576 + b * 8;
       if (a == b) {
@@ -177,6 +220,12 @@ void fillStarTurns(Game& g) {
       }
     }
   }
+  kept.stars = stars;
+  kept.players = players;
+  kept.speed = speed;
+  kept.numNebulas = s.NumNebulas;
+  kept.nebulas = nebulas;
+  std::memcpy(kept.table.data(), table, kept.table.size());
 }
 
 namespace {

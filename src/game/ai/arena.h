@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "game/core/analysis_tables.h"
@@ -83,6 +84,27 @@ struct aiArena {
   // In the kept record: the last analysis's block, reused by the next one
   // rather than mapping fresh memory each turn.
   std::vector<std::uint8_t> spare;
+  // What an entry of table 6 depends on at each star.
+  struct starTurnsInputs {
+    std::int16_t x = 0, y = 0;
+    std::int8_t wormholeTo = 0;
+    std::uint8_t stargate = 0, jumpgate = 0, interdictors = 0, extended = 0;
+    std::array<std::uint8_t, 9> blackHoles{};
+    bool operator==(const starTurnsInputs&) const = default;
+  };
+  // The last table 6 made and what it was made from, handed on from one
+  // analysis to the next: an entry whose stars and empire's speed are as
+  // they were is the same again.
+  struct starTurnsMemo {
+    int stars = -1;
+    unsigned players = 0;
+    std::array<int, 8> speed{};
+    std::array<starTurnsInputs, 72> at{};
+    std::uint8_t numNebulas = 0;
+    std::array<std::array<int, 3>, 4> nebulas{};  // x, y, picture
+    std::array<std::uint8_t, 72 * 576> table{};
+  };
+  std::unique_ptr<starTurnsMemo> starTurnsKept;
   // Per star, the turn by which the computer's interceptors match the
   // threat there (255 never); cleared by each Move_All_AI_.
   std::array<std::uint8_t, 72> interceptStack{};
