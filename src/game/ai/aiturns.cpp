@@ -269,28 +269,29 @@ aiArena::stopOverTurns& stopOverRows(aiArena& ai, int p, int stars) {
   return r;
 }
 
-// The turns from star a to each star, in the search's order.
-const std::uint8_t* turnsFrom(aiArena& ai, aiArena::stopOverTurns& r, int p, int a, int stars) {
-  std::uint8_t* row = r.from.data() + static_cast<std::ptrdiff_t>(a) * kRow;
-  if (!r.fromMade[static_cast<std::size_t>(a)]) {
-    const std::uint8_t* t6 = ai.mem.data() + aiArena::at(starTurns) + a * 576 + p;
-    for (int k = 0; k < stars; ++k) row[k] = t6[(stars - 1 - k) * 8];
+// Row i of one side of the layout, made on first use: table 6 read from
+// `first` in steps of `step` bytes, the stars highest first.
+const std::uint8_t* layoutRow(std::vector<std::uint8_t>& rows, std::array<bool, 72>& made, int i,
+                              const std::uint8_t* first, int step, int stars) {
+  std::uint8_t* row = rows.data() + static_cast<std::ptrdiff_t>(i) * kRow;
+  if (!made[static_cast<std::size_t>(i)]) {
+    for (int k = 0; k < stars; ++k) row[k] = first[(stars - 1 - k) * step];
     std::fill(row + stars, row + kRow, 255);
-    r.fromMade[static_cast<std::size_t>(a)] = true;
+    made[static_cast<std::size_t>(i)] = true;
   }
   return row;
 }
 
+// The turns from star a to each star, in the search's order.
+const std::uint8_t* turnsFrom(aiArena& ai, aiArena::stopOverTurns& r, int p, int a, int stars) {
+  return layoutRow(r.from, r.fromMade, a, ai.mem.data() + aiArena::at(starTurns) + a * 576 + p, 8,
+                   stars);
+}
+
 // The turns from each star to star b, in the search's order.
 const std::uint8_t* turnsTo(aiArena& ai, aiArena::stopOverTurns& r, int p, int b, int stars) {
-  std::uint8_t* row = r.to.data() + static_cast<std::ptrdiff_t>(b) * kRow;
-  if (!r.toMade[static_cast<std::size_t>(b)]) {
-    const std::uint8_t* t6 = ai.mem.data() + aiArena::at(starTurns) + b * 8 + p;
-    for (int k = 0; k < stars; ++k) row[k] = t6[(stars - 1 - k) * 576];
-    std::fill(row + stars, row + kRow, 255);
-    r.toMade[static_cast<std::size_t>(b)] = true;
-  }
-  return row;
+  return layoutRow(r.to, r.toMade, b, ai.mem.data() + aiArena::at(starTurns) + b * 8 + p, 576,
+                   stars);
 }
 
 // Turns of a stop-over search star by star in the order the search visits
