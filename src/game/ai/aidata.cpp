@@ -29,6 +29,7 @@ void computeAIData(Game& g) {
   g.ai = newRecord<aiArena>();
   *g.ai = newArena(g.aiKept ? std::move(g.aiKept->spare) : std::vector<std::uint8_t>{});
   aiArena& ai = *g.ai;
+  if (g.aiKept) ai.starTurnsKept = std::move(g.aiKept->starTurnsKept);
   const int stars = nStars(s);
   ai.parsecs.resize(std::size_t{kMaxStars} * kMaxStars);
   for (int a = 0; a < stars; ++a) {

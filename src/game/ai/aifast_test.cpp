@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -481,6 +482,38 @@ TEST_P(FastAnalysis, StarTurnsMatchFlightsAskedOneByOne) {
   fillStarTurns(A());
   plainStarTurns(B());
   EXPECT_EQ(A().ai->mem, B().ai->mem);
+}
+
+// Table 6 is kept from one analysis to the next: each change of what its
+// entries rest on must show in the next table.
+TEST_P(FastAnalysis, KeptStarTurnsFollowWhatTheyRestOn) {
+  const auto extended = [](Game& g, int star) {
+    return g.ai->mem.data() + aiArena::at(extendedRangeMask) + star;
+  };
+  const std::pair<const char*, std::function<void(Game&)>> changes[] = {
+      {"a faster drive", [](Game& g) { g.state->Players[1].FTLSpeed += 2; }},
+      {"a stargate pair",
+       [](Game& g) {
+         g.state->Stars[3].Stargate |= 2;
+         g.state->Stars[40].Stargate |= 2;
+       }},
+      {"a jumpgate", [](Game& g) { g.state->Stars[5].Jumpgate |= 0xFF; }},
+      {"an interdictor", [](Game& g) { g.state->Stars[7].WarpInterdictor = 0x01; }},
+      {"a wormhole", [](Game& g) { g.state->Stars[9].WormholeTo = 30; }},
+      {"a black hole in the way", [](Game& g) { g.state->Stars[11].BlackHoleBlocked.fill(0xFF); }},
+      {"a range grown", [&](Game& g) { *extended(g, 13) = 0xFF; }},
+      {"a range lost", [&](Game& g) { *extended(g, 15) = 0; }},
+      {"a star moved", [](Game& g) { g.state->Stars[17].X += 40; }},
+      {"a nebula moved", [](Game& g) { g.state->Nebulas[0].X += 60; }},
+  };
+  fillStarTurns(A());
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    for (Game* g : {&A(), &B()}) change(*g);
+    fillStarTurns(A());
+    plainStarTurns(B());
+    ASSERT_EQ(A().ai->mem, B().ai->mem);
+  }
 }
 
 TEST_P(FastAnalysis, RangeCountsMatchColonyByColony) {

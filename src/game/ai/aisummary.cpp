@@ -2,6 +2,7 @@
 // star and per empire, and the defensive weight of each star (threat times
 // worth).
 #include <array>
+#include <span>
 
 #include "game/ai/analysis.h"
 #include "game/ai/services.h"
@@ -185,6 +186,27 @@ void aiStageWeights(Game& g) {
     for (int l = 0; l < np; ++l)
       worthAt[static_cast<std::size_t>(l)][static_cast<std::size_t>(k)] += ai.u16(t3 + x * 16 + l * 2);
   }
+  // Each threat's possible strengths against each player by star, the
+  // stars without any left out: read once for every star asked about.
+  struct strengthAt {
+    int star;
+    std::uint32_t d;
+  };
+  std::array<std::array<std::array<strengthAt, kMaxStars>, kMaxPlayers>, kMaxPlayers> strengths;
+  std::array<std::array<int, kMaxPlayers>, kMaxPlayers> nStrengths;
+  for (auto& row : nStrengths) row.fill(-1);
+  const auto strengthsOf = [&](int m, int l) {
+    auto& list = strengths[static_cast<std::size_t>(m)][static_cast<std::size_t>(l)];
+    int& n = nStrengths[static_cast<std::size_t>(m)][static_cast<std::size_t>(l)];
+    if (n < 0) {
+      n = 0;
+      for (int i = nStars(s) - 1; i >= 0; --i) {
+        const std::uint32_t D = ai.u32(aiArena::at(possibleStrengths) + i * 2560 + m * 320 + l * 40);
+        if (D != 0) list[static_cast<std::size_t>(n++)] = {i, D};
+      }
+    }
+    return std::span<const strengthAt>(list.data(), static_cast<std::size_t>(n));
+  };
   for (int st = nStars(s) - 1; st >= 0; --st) {
     const Star& star = s.Stars[static_cast<std::size_t>(st)];
     if (star.ColonyOwners == 0) continue;
@@ -210,12 +232,10 @@ void aiStageWeights(Game& g) {
       for (int m = np - 1; m >= 0; --m) {
         if (!threat[static_cast<std::size_t>(l)][static_cast<std::size_t>(m)]) continue;
         const int h = 5 * starCount(m) >= starCount(l) ? 8 : starCount(m) == 1 ? 1 : 4;
-        for (int n = nStars(s) - 1; n >= 0; --n) {
-          const std::uint32_t D =
-              ai.u32(aiArena::at(possibleStrengths) + n * 2560 + m * 320 + l * 40);
-          if (D == 0) continue;
-          const int E = playerNTurnsFromStarToStarWithIntermediate(g, m, n, st, nullptr, true);
-          if (E < h) S += D / static_cast<std::uint32_t>(E + 1);
+        for (const strengthAt& at : strengthsOf(m, l)) {
+          const int E =
+              playerNTurnsFromStarToStarWithIntermediate(g, ai, m, at.star, st, nullptr, true);
+          if (E < h) S += at.d / static_cast<std::uint32_t>(E + 1);
         }
       }
       std::uint32_t W = 0;
@@ -245,7 +265,8 @@ void aiStageWeights(Game& g) {
         for (int k = 0; k < kMaxStars; ++k) {
           const bool kept = k == vStar;
           if (planetsAt[static_cast<std::size_t>(k)] - (kept ? 1 : 0) <= 0) continue;
-          const int n = playerNTurnsFromStarToStarWithIntermediate(g, l, st, k, nullptr, false);
+          const int n =
+              playerNTurnsFromStarToStarWithIntermediate(g, ai, l, st, k, nullptr, false);
           if (n <= 2)
             W += worthAt[static_cast<std::size_t>(l)][static_cast<std::size_t>(k)] -
                  (kept ? vWorth : 0);

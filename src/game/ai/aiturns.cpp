@@ -5,7 +5,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <functional>
 
 #include "game/ai/analysis.h"
 #include "game/core/game.h"
@@ -126,15 +125,58 @@ void fillStarTurns(Game& g) {
   // which an analysis's arena always holds whole.
   if (ai.mem.size() != kArenaSize) return;
   std::uint8_t* const table = ai.mem.data() + aiArena::at(starTurns);
+  // Only the entries whose inputs changed since the last table are flown
+  // again: those of the stars that changed (both ways), and those of the
+  // empires whose speed changed.
+  if (!ai.starTurnsKept) ai.starTurnsKept = std::make_unique<aiArena::starTurnsMemo>();
+  aiArena::starTurnsMemo& kept = *ai.starTurnsKept;
+  decltype(kept.nebulas) nebulas{};
+  static_assert(std::tuple_size_v<decltype(kept.nebulas)> == kMaxNebulas);
+  for (std::size_t n = 0; n < nebulas.size(); ++n)
+    nebulas[n] = {s.Nebulas[n].X, s.Nebulas[n].Y, s.Nebulas[n].Picture};
+  const bool whole = kept.stars != stars || kept.players != players ||
+                     kept.numNebulas != s.NumNebulas || kept.nebulas != nebulas;
+  std::array<bool, kMaxStars> changed{};
+  for (int a = 0; a < stars; ++a) {
+    const save::Star& st = s.Stars[static_cast<std::size_t>(a)];
+    const aiArena::starTurnsInputs now{st.X,        st.Y,
+                              st.WormholeTo, st.Stargate,
+                              st.Jumpgate,  st.WarpInterdictor,
+                              ai.mem[static_cast<std::size_t>(extended + a)], st.BlackHoleBlocked};
+    aiArena::starTurnsInputs& was = kept.at[static_cast<std::size_t>(a)];
+    changed[static_cast<std::size_t>(a)] = whole || was != now;
+    was = now;
+  }
+  unsigned faster = whole ? 0xFFu : 0u;
+  for (int p = 0; p < kMaxPlayers; ++p) {
+    if (kept.speed[static_cast<std::size_t>(p)] != speed[static_cast<std::size_t>(p)])
+      faster |= 1u << p;
+  }
+  if (!whole) {
+    std::memcpy(table, kept.table.data(), kept.table.size());
+    // What a changed star's entries held goes: those not flown stay 255.
+    for (int a = 0; a < kMaxStars; ++a) {
+      if (a < stars && changed[static_cast<std::size_t>(a)]) {
+        std::memset(table + a * 576, 255, 576);
+        continue;
+      }
+      for (int b = 0; b < stars; ++b) {
+        if (changed[static_cast<std::size_t>(b)]) std::memset(table + a * 576 + b * 8, 255, 8);
+      }
+    }
+  }
   // Each pair of stars flown once per kind of flight, for the empires that
   // reach both.
   std::array<std::pair<std::uint32_t, int>, kMaxPlayers> flown{};
-  for (int a = stars - 1; a >= 0; --a) {
+  const bool anyChanged = faster != 0 || std::ranges::any_of(changed, std::identity{});
+  for (int a = anyChanged ? stars - 1 : -1; a >= 0; --a) {
     const unsigned fromA = ai.u8(extended + a) & players;
     if (fromA == 0) continue;
+    const bool changedA = changed[static_cast<std::size_t>(a)];
     const save::Star& from = s.Stars[static_cast<std::size_t>(a)];
     for (int b = stars - 1; b >= 0; --b) {
-      const unsigned both = fromA & ai.mem[static_cast<std::size_t>(extended + b)];
+      unsigned both = fromA & ai.mem[static_cast<std::size_t>(extended + b)];
+      if (!changedA && !changed[static_cast<std::size_t>(b)]) both &= faster;
       if (both == 0) continue;
       std::uint8_t* const out = table + a * 576 + b * 8;
       if (a == b) {
@@ -178,17 +220,23 @@ void fillStarTurns(Game& g) {
       }
     }
   }
+  kept.stars = stars;
+  kept.players = players;
+  kept.speed = speed;
+  kept.numNebulas = s.NumNebulas;
+  kept.nebulas = nebulas;
+  std::memcpy(kept.table.data(), table, kept.table.size());
 }
 
 namespace {
 
 // The arena's bytes, read straight when every position asked lies inside
 // the block (stars 0..71, players 0..7), else through the bounded reads.
+template <bool Plain>
 struct arenaBytes {
   const aiArena& ai;
-  bool plain;
   std::uint8_t operator()(std::int64_t pos) const {
-    return plain ? ai.mem[static_cast<std::size_t>(pos)] : ai.u8(pos);
+    return Plain ? ai.mem[static_cast<std::size_t>(pos)] : ai.u8(pos);
   }
 };
 
@@ -200,50 +248,74 @@ bool stopOver(const save::Star& st, unsigned bit) {
   return (st.ColonyOwners & bit) != 0 || (st.ColonyOwners & ~bit) == 0;
 }
 
-// Player p's table-6 turns over its kept stop-overs (see aiArena).
-const aiArena::stopOverTurns& stopOverRows(aiArena& ai, int p) {
+constexpr int kRow = aiArena::kStopOverRow;
+
+// Player p's layout of table 6 for the stop-over search (see aiArena), its
+// rows still to be made.
+aiArena::stopOverTurns& stopOverRows(aiArena& ai, int p, int stars) {
   aiArena::stopOverTurns& r = ai.stopOverRows[static_cast<std::size_t>(p)];
   if (r.made) return r;
-  const auto& list = ai.stopOverStars[static_cast<std::size_t>(p)];
-  const std::size_t n = list.size();
-  const std::uint8_t* t6 = ai.mem.data() + aiArena::at(starTurns) + p;
+  r.from.resize(std::size_t{kMaxStars} * kRow);
+  r.to.resize(std::size_t{kMaxStars} * kRow);
+  r.fromMade.fill(false);
+  r.toMade.fill(false);
+  r.outside.fill(255);
+  r.barred.fill(255);
   const std::uint8_t* normal = ai.mem.data() + aiArena::at(rangeMask);
-  r.from.resize(kMaxStars * n);
-  r.to.resize(kMaxStars * n);
-  r.outside.resize(n);
-  for (std::size_t k = 0; k < n; ++k) r.outside[k] = (normal[list[k]] >> p & 1) != 0 ? 0 : 255;
-  for (std::size_t a = 0; a < kMaxStars; ++a) {
-    for (std::size_t k = 0; k < n; ++k) {
-      r.from[a * n + k] = t6[a * 576 + list[k] * 8u];
-      r.to[a * n + k] = t6[list[k] * 576u + a * 8];
-    }
-  }
+  for (int k = 0; k < stars; ++k) r.outside[static_cast<std::size_t>(k)] = (normal[stars - 1 - k] >> p & 1) != 0 ? 0 : 255;
+  for (const std::uint8_t i : ai.stopOverStars[static_cast<std::size_t>(p)])
+    r.barred[static_cast<std::size_t>(stars - 1 - i)] = 0;
   r.made = true;
   return r;
 }
 
-// Turns of a stop-over search, in the order the search visits the stars,
-// padded with 255 to whole words.
-struct visitTurns {
-  static constexpr int kSize = 80;  // 72 stop-overs and the destination
-  std::array<std::uint8_t, kSize> all;
-  std::array<std::uint8_t, kSize> inRange;  // 255 beyond the normal range
-  int n = 0;
-  visitTurns() {
-    all.fill(255);
-    inRange.fill(255);
+// Row i of one side of the layout, made on first use: table 6 read from
+// `first` in steps of `step` bytes, the stars highest first.
+const std::uint8_t* layoutRow(std::vector<std::uint8_t>& rows, std::array<bool, 72>& made, int i,
+                              const std::uint8_t* first, int step, int stars) {
+  std::uint8_t* row = rows.data() + static_cast<std::ptrdiff_t>(i) * kRow;
+  if (!made[static_cast<std::size_t>(i)]) {
+    for (int k = 0; k < stars; ++k) row[k] = first[(stars - 1 - k) * step];
+    std::fill(row + stars, row + kRow, 255);
+    made[static_cast<std::size_t>(i)] = true;
   }
-  // Adds the stars whose turns there and on are u[k] and w[k] (a sum of
-  // 255 or more kept as 255, which no search picks).
-  void add(const std::uint8_t* u, const std::uint8_t* w, const std::uint8_t* outside, int count) {
-    std::uint8_t* a = all.data() + n;
-    std::uint8_t* r = inRange.data() + n;
-    for (int k = 0; k < count; ++k) {
-      const unsigned v = u[k] + w[k];
-      a[k] = static_cast<std::uint8_t>(v > 255 ? 255 : v);
-      r[k] = static_cast<std::uint8_t>(a[k] | outside[k]);
+  return row;
+}
+
+// The turns from star a to each star, in the search's order.
+const std::uint8_t* turnsFrom(aiArena& ai, aiArena::stopOverTurns& r, int p, int a, int stars) {
+  return layoutRow(r.from, r.fromMade, a, ai.mem.data() + aiArena::at(starTurns) + a * 576 + p, 8,
+                   stars);
+}
+
+// The turns from each star to star b, in the search's order.
+const std::uint8_t* turnsTo(aiArena& ai, aiArena::stopOverTurns& r, int p, int b, int stars) {
+  return layoutRow(r.to, r.toMade, b, ai.mem.data() + aiArena::at(starTurns) + b * 8 + p, 576,
+                   stars);
+}
+
+// Turns of a stop-over search star by star in the order the search visits
+// them, 255 at a star it passes by: all[k] via the k-th star, inRange[k]
+// the same but 255 beyond the normal range. A sum of 255 or more is kept as
+// 255, which no search picks.
+struct visitTurns {
+  // Byte-wide and saturating, so that the row is summed a block at a time.
+  static std::uint8_t sum(std::uint8_t x, std::uint8_t y) {
+    const auto v = static_cast<std::uint8_t>(x + y);
+    return v < x ? 255 : v;
+  }
+  alignas(16) std::array<std::uint8_t, kRow> all;
+  alignas(16) std::array<std::uint8_t, kRow> inRange;
+  visitTurns(const std::uint8_t* u, const std::uint8_t* w, const aiArena::stopOverTurns& r) {
+    for (int k = 0; k < kRow; ++k) {
+      all[k] = static_cast<std::uint8_t>(sum(u[k], w[k]) | r.barred[k]);
+      inRange[k] = static_cast<std::uint8_t>(all[k] | r.outside[k]);
     }
-    n += count;
+  }
+  // Visits the k-th star too.
+  void visit(const std::uint8_t* u, const std::uint8_t* w, const aiArena::stopOverTurns& r, int k) {
+    all[k] = sum(u[k], w[k]);
+    inRange[k] = static_cast<std::uint8_t>(all[k] | r.outside[k]);
   }
 };
 
@@ -266,26 +338,27 @@ int firstByte(const std::uint8_t* bytes, std::uint8_t v, std::uint8_t ignore) {
   }
 }
 
-std::uint8_t leastOf(const std::uint8_t* bytes, int n) {
-  std::uint8_t least = 255;
-  for (int k = 0; k < n; ++k) least = std::min(least, bytes[k]);
-  return least;
+std::uint8_t least(const std::array<std::uint8_t, kRow>& bytes) {
+  std::uint8_t m = 255;
+  for (const std::uint8_t v : bytes) m = std::min(m, v);
+  return m;
 }
 
 // Works out the table-7 entry at e on its first request.
+// Plain when the entry and every position it reads lie inside the block.
+template <bool Plain>
 void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e) {
   const State& s = *g.state;
-  const arenaBytes rd{ai, ai.mem.size() == kArenaSize && p >= 0 && p < kMaxPlayers && a >= 0 &&
-                              a < kMaxStars && b >= 0 && b < kMaxStars};
+  const arenaBytes<Plain> rd{ai};
   // Inside the block the entry is held here and written back at the end
   // (nothing in between reads table 7); elsewhere every read and write goes
   // to the block as it comes.
   std::array<std::uint8_t, 4> held{rd(e), rd(e + 1), rd(e + 2), rd(e + 3)};
   const auto get = [&](int k) {
-    return rd.plain ? held[static_cast<std::size_t>(k)] : ai.u8(e + k);
+    return Plain ? held[static_cast<std::size_t>(k)] : ai.u8(e + k);
   };
   const auto set = [&](int k, int value) {
-    if (rd.plain)
+    if (Plain)
       held[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value);
     else
       ai.setU8(e + k, static_cast<std::uint32_t>(value));
@@ -326,55 +399,52 @@ void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e) {
       set(3, via);
     }
   };
-  const int stars = std::min<int>(s.NumStars, kMaxStars);
-  if (get(1) == 255 && rd.plain && ai.stopOversKept) {
-    // The kept stop-overs in the same order, with the destination itself
-    // in its place when it is no stop-over but lies in the extended range.
-    // Star by star the search keeps the first least turns within the
-    // normal range and the first least of all, and stops once the former
-    // is under 2: so it visits the stars up to the first within the normal
-    // range under 2 turns, and the two picks are the first least there.
-    const auto& list = ai.stopOverStars[static_cast<std::size_t>(p)];
-    const aiArena::stopOverTurns& rows = stopOverRows(ai, p);
-    const int n = static_cast<int>(list.size());
-    const bool destination =
-        b < stars && (rd(extended + b) & bit) != 0 &&
-        !std::ranges::binary_search(list, static_cast<std::uint8_t>(b), std::greater<>());
-    // The stop-overs before the destination: those above it.
-    const int before =
-        destination
-            ? static_cast<int>(std::ranges::partition_point(list, [b](int i) { return i > b; }) -
-                               list.begin())
-            : n;
-    visitTurns t;
-    const std::uint8_t* fromA = rows.from.data() + static_cast<std::ptrdiff_t>(a) * n;
-    const std::uint8_t* toB = rows.to.data() + static_cast<std::ptrdiff_t>(b) * n;
-    t.add(fromA, toB, rows.outside.data(), before);
-    if (destination) {
-      const std::uint8_t dest[3] = {
-          rd(t6 + a * 576 + b * 8 + p), rd(t6 + b * 576 + b * 8 + p),
-          static_cast<std::uint8_t>((rd(normal + b) & bit) != 0 ? 0 : 255)};
-      t.add(dest, dest + 1, dest + 2, 1);
-      t.add(fromA + before, toB + before, rows.outside.data() + before, n - before);
-    }
-    const auto via = [&](int k) {
-      if (destination && k == before) return b;
-      const int i = list[static_cast<std::size_t>(destination && k > before ? k - 1 : k)];
-      return i == a ? b : i;
-    };
+  const int stars = nStars(s);
+  if (get(1) == 255 && Plain && ai.stopOversKept) {
+    // The kept stop-overs and the destination itself when it lies in the
+    // extended range, highest first. Star by star the search keeps the
+    // first least turns within the normal range and the first least of
+    // all, and stops once the former is under 2: so it visits the stars up
+    // to the first within the normal range under 2 turns, and the two
+    // picks are the first least there.
     if (held[0] >= 2) {
-      // Under 2 within the normal range: bits 7..1 clear.
-      const bool stops = leastOf(t.inRange.data(), t.n) < 2;
-      const int end = stops ? firstByte(t.inRange.data(), 0, 1) + 1 : t.n;
-      const std::uint8_t best = leastOf(t.inRange.data(), end);
-      if (best < held[0]) {
-        held[0] = best;
-        held[1] = static_cast<std::uint8_t>(via(firstByte(t.inRange.data(), best, 0)));
-      }
-      const std::uint8_t any = leastOf(t.all.data(), end);
-      if (any < held[2]) {
-        held[2] = any;
-        held[3] = static_cast<std::uint8_t>(via(firstByte(t.all.data(), any, 0)));
+      aiArena::stopOverTurns& rows = stopOverRows(ai, p, stars);
+      const std::uint8_t* u = turnsFrom(ai, rows, p, a, stars);
+      const std::uint8_t* w = turnsTo(ai, rows, p, b, stars);
+      visitTurns t(u, w, rows);
+      if (b < stars && (rd(extended + b) & bit) != 0) t.visit(u, w, rows, stars - 1 - b);
+      const auto via = [&](int k) {
+        const int i = stars - 1 - k;
+        return static_cast<std::uint8_t>(i == a ? b : i);
+      };
+      const std::uint8_t leastIn = least(t.inRange);
+      if (leastIn < 2) {
+        // Under 2 within the normal range: bits 7..1 clear. Before that
+        // star every one within the normal range takes 2 or more, and the
+        // least of all there is under 2 too.
+        const int end = firstByte(t.inRange.data(), 0, 1);
+        if (t.inRange[static_cast<std::size_t>(end)] < held[0]) {
+          held[0] = t.inRange[static_cast<std::size_t>(end)];
+          held[1] = via(end);
+        }
+        int at = firstByte(t.all.data(), 0, 1);
+        for (int k = at + 1; t.all[static_cast<std::size_t>(at)] != 0 && k <= end; ++k) {
+          if (t.all[static_cast<std::size_t>(k)] == 0) at = k;
+        }
+        if (t.all[static_cast<std::size_t>(at)] < held[2]) {
+          held[2] = t.all[static_cast<std::size_t>(at)];
+          held[3] = via(at);
+        }
+      } else {
+        if (leastIn < held[0]) {
+          held[0] = leastIn;
+          held[1] = via(firstByte(t.inRange.data(), leastIn, 0));
+        }
+        const std::uint8_t any = least(t.all);
+        if (any < held[2]) {
+          held[2] = any;
+          held[3] = via(firstByte(t.all.data(), any, 0));
+        }
       }
     }
   } else if (get(1) == 255) {
@@ -386,7 +456,7 @@ void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e) {
   }
   if (get(1) == 255) set(1, 72);
   if (get(3) == 255) set(3, 72);
-  if (rd.plain) {
+  if (Plain) {
     for (int k = 0; k < 4; ++k) ai.setU8(e + k, held[static_cast<std::size_t>(k)]);
   }
 }
@@ -410,19 +480,35 @@ void keepStopOvers(Game& g) {
 void dropStopOvers(Game& g) {
   aiArena& ai = arena(g);
   for (auto& list : ai.stopOverStars) list.clear();
-  for (auto& rows : ai.stopOverRows) rows = {};
+  for (auto& rows : ai.stopOverRows) rows.made = false;
   ai.stopOversKept = false;
 }
 
-int playerNTurnsFromStarToStarWithIntermediate(Game& g, int p, int a, int b, int* first, bool any) {
-  aiArena& ai = arena(g);
+int playerNTurnsFromStarToStarWithIntermediate(Game& g, aiArena& ai, int p, int a, int b,
+                                                int* first, bool any) {
   const std::int64_t e = aiArena::at(viaTurns) + a * 2304 + b * 32 + p * 4;
-  if (ai.u8(e + 1) == 255) findStopOver(g, ai, p, a, b, e);
+  // The whole entry lies inside the block for stars 0..71 and players
+  // 0..7, which an analysis's arena always holds whole.
+  if (ai.mem.size() == kArenaSize && p >= 0 && p < kMaxPlayers && a >= 0 && a < kMaxStars &&
+      b >= 0 && b < kMaxStars) {
+    const std::uint8_t* entry = ai.mem.data() + e;
+    if (entry[1] == 255) findStopOver<true>(g, ai, p, a, b, e);
+    if (first != nullptr) {
+      const int f = entry[any ? 3 : 1];
+      *first = f > 71 ? -1 : f;
+    }
+    return entry[any ? 2 : 0];
+  }
+  if (ai.u8(e + 1) == 255) findStopOver<false>(g, ai, p, a, b, e);
   if (first != nullptr) {
     const int f = ai.u8(e + (any ? 3 : 1));
     *first = f > 71 ? -1 : f;
   }
   return ai.u8(e + (any ? 2 : 0));
+}
+
+int playerNTurnsFromStarToStarWithIntermediate(Game& g, int p, int a, int b, int* first, bool any) {
+  return playerNTurnsFromStarToStarWithIntermediate(g, arena(g), p, a, b, first, any);
 }
 
 }  // namespace starmantle::game

@@ -102,6 +102,9 @@ void keepStopOvers(Game& g);
 void dropStopOvers(Game& g);
 // With a stop-over; first (when given) gets the first star to fly to or -1.
 int playerNTurnsFromStarToStarWithIntermediate(Game& g, int p, int a, int b, int* first, bool any);
+// The same with the game's arena at hand.
+int playerNTurnsFromStarToStarWithIntermediate(Game& g, aiArena& ai, int p, int a, int b,
+                                                int* first, bool any);
 
 // The builders, in the order computeAIData runs them.
 void aiShipStrengthsAndEnroute(Game& g);

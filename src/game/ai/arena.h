@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "game/core/analysis_tables.h"
@@ -65,19 +66,45 @@ struct aiArena {
   // on may change once the analysis is built).
   std::array<std::vector<std::uint8_t>, 8> stopOverStars;
   bool stopOversKept = false;
-  // With them, each player's table-6 turns over its stop-overs laid out
-  // to be read straight, made on the player's first stop-over search: with
-  // n stop-overs, from[a * n + k] the turns from star a to the k-th,
-  // to[b * n + k] from the k-th to star b, and outside[k] 255 where the
-  // k-th lies beyond the player's normal range (else 0).
+  // With them, each player's table-6 turns laid out to be read straight,
+  // the stars highest first and padded with 255 to kStopOverRow: for the
+  // k-th star i (stars - 1 - k), from[a * kStopOverRow + k] the turns from
+  // star a to i and to[b * kStopOverRow + k] from i to star b, each row
+  // made on its first search; outside[k] 255 where i lies beyond the
+  // player's normal range and barred[k] 255 where it is no stop-over
+  // (else 0), made on the player's first search.
+  static constexpr int kStopOverRow = 80;
   struct stopOverTurns {
     bool made = false;
-    std::vector<std::uint8_t> from, to, outside;
+    std::array<bool, 72> fromMade{}, toMade{};
+    std::vector<std::uint8_t> from, to;
+    std::array<std::uint8_t, kStopOverRow> outside{}, barred{};
   };
   std::array<stopOverTurns, 8> stopOverRows;
   // In the kept record: the last analysis's block, reused by the next one
   // rather than mapping fresh memory each turn.
   std::vector<std::uint8_t> spare;
+  // What an entry of table 6 depends on at each star.
+  struct starTurnsInputs {
+    std::int16_t x = 0, y = 0;
+    std::int8_t wormholeTo = 0;
+    std::uint8_t stargate = 0, jumpgate = 0, interdictors = 0, extended = 0;
+    std::array<std::uint8_t, 9> blackHoles{};
+    bool operator==(const starTurnsInputs&) const = default;
+  };
+  // The last table 6 made and what it was made from, handed on from one
+  // analysis to the next: an entry whose stars and empire's speed are as
+  // they were is the same again.
+  struct starTurnsMemo {
+    int stars = -1;
+    unsigned players = 0;
+    std::array<int, 8> speed{};
+    std::array<starTurnsInputs, 72> at{};
+    std::uint8_t numNebulas = 0;
+    std::array<std::array<int, 3>, 4> nebulas{};  // x, y, picture
+    std::array<std::uint8_t, 72 * 576> table{};
+  };
+  std::unique_ptr<starTurnsMemo> starTurnsKept;
   // Per star, the turn by which the computer's interceptors match the
   // threat there (255 never); cleared by each Move_All_AI_.
   std::array<std::uint8_t, 72> interceptStack{};

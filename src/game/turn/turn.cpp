@@ -374,6 +374,7 @@ void deallocateAIData(Game& g) {
   kept->contextualPlanetValues = g.ai->contextualPlanetValues;
   kept->nAllShips = g.ai->nAllShips;
   kept->spare = std::move(g.ai->mem);
+  kept->starTurnsKept = std::move(g.ai->starTurnsKept);
   g.aiKept = std::move(kept);
   g.ai.reset();
 }
