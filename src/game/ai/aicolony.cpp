@@ -133,26 +133,11 @@ namespace {
 template <class Gravity>
 std::int16_t popProduced(Game& g, const colonyProdCaches& caches, int colony, const save::Colony& c,
                          std::uint32_t colonist, int job, Gravity&& gravity) {
+  if (job < kFarmer || job > kScientist) return 0;
   const int slot = slotOf(colonist);
-  std::int32_t v = 0;
   // Read straight from the rules' cache where asking would only read it.
-  if (const auto kept = keptUnitYield(caches, c, colony, slot, job)) {
-    v = *kept;
-  } else {
-    switch (job) {
-      case kFarmer:
-        v = colonyEmpireBaseFood2B(g, colony, c.Owner, slot, nullptr);
-        break;
-      case kWorker:
-        v = colonyEmpireBaseIndustryB(g, colony, c.Owner, slot, nullptr);
-        break;
-      case kScientist:
-        v = colonyEmpireBaseResearchB(g, colony, c.Owner, slot, nullptr);
-        break;
-      default:
-        return 0;
-    }
-  }
+  const auto kept = keptUnitYield(caches, c, colony, slot, job);
+  std::int32_t v = kept ? *kept : colonyJobUnitYieldB(g, colony, c.Owner, slot, job, nullptr);
   if (v > 0) {
     v *= save::Colonist{colonist}.Conquered() ? 3 : 4;
     v *= slot < save::Colonist::Android ? gravity(slot) : 4;

@@ -166,11 +166,14 @@ struct demand {
 demand colonyUpkeepCounts(const State& s, const save::Colony& c, int (*d)(const save::Player&),
                           int special) {
   demand out;
+  // Each race's demand, asked once rather than for every colonist.
+  std::array<int, 8> of{};
+  for (std::size_t r = 0; r < of.size(); ++r) of[r] = d(s.Players[r]);
   for (int i = 0; i < colonistCount(c); ++i) {
     const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
     const int r = w.RaceSlot();
     if (r < 8) {
-      const int v = d(s.Players[static_cast<std::size_t>(r)]);
+      const int v = of[static_cast<std::size_t>(r)];
       out.byRace[static_cast<std::size_t>(r)] =
           static_cast<std::uint8_t>(out.byRace[static_cast<std::size_t>(r)] + v);
       if (r == c.Owner) {
@@ -374,24 +377,17 @@ std::int16_t colonyEmpireBaseResearchB(Game& g, int colony, int player, int slot
   return empireBase(g, colony, player, slot, b, kResearch);
 }
 
+std::int16_t colonyJobUnitYieldB(Game& g, int colony, int player, int slot, int job,
+                                 productionBreakdown* b) {
+  if (job < kFarmer || job > kScientist) return 0;
+  return empireBase(g, colony, player, slot, b, static_cast<Kind>(job));
+}
+
 std::int16_t colonyPopBaseProd(Game& g, int colony, std::uint32_t colonist, int job,
                                productionBreakdown* b) {
+  if (job < kFarmer || job > kScientist) return 0;
   const save::Colony& c = g.state->colony(colony);
-  const int slot = save::Colonist{colonist}.RaceSlot();
-  int t = 0;
-  switch (job) {
-    case kFarmer:
-      t = colonyEmpireBaseFood2B(g, colony, c.Owner, slot, b);
-      break;
-    case kWorker:
-      t = colonyEmpireBaseIndustryB(g, colony, c.Owner, slot, b);
-      break;
-    case kScientist:
-      t = colonyEmpireBaseResearchB(g, colony, c.Owner, slot, b);
-      break;
-    default:
-      return 0;
-  }
+  int t = colonyJobUnitYieldB(g, colony, c.Owner, save::Colonist{colonist}.RaceSlot(), job, b);
   if (t <= 0) t = job == kFarmer && c.FoodPerFarmer == 0 ? 0 : 1;
   return static_cast<std::int16_t>(t);
 }
@@ -683,10 +679,11 @@ researchTerms researchProduction(Game& g, int colony, JobProduction&& job) {
 
 // The upkeep of the colony's buildings, before its climate.
 std::int64_t buildingUpkeep(Game& g, const save::Colony& c) {
+  // The records read whole once: every colony's calculation sums them.
+  const auto records = g.exe->table(kColonyYieldsBuildingTable, 19 * 49);
   std::int64_t U = 0;
-  for (int b = 0; b < 49; ++b) {
-    if (c.Buildings[static_cast<std::size_t>(b)] != 0)
-      U += recordI16(g, kColonyYieldsBuildingTable, 19, 49, b, 6, "Colony_BC_Maintenance_");
+  for (std::size_t b = 0; b < 49; ++b) {
+    if (c.Buildings[b] != 0) U += static_cast<std::int16_t>(base::loadU16(&records[19 * b + 6]));
   }
   return U;
 }

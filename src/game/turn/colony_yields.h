@@ -122,6 +122,10 @@ std::int16_t colonyEmpireBaseIndustryB(Game& g, int colony, int player, int slot
                                        productionBreakdown* b);
 std::int16_t colonyEmpireBaseResearchB(Game& g, int colony, int player, int slot,
                                        productionBreakdown* b);
+// The unit yield of the job (kFarmer, kWorker, kScientist) by race slot
+// for player at the colony, as the three above give it; 0 for no job.
+std::int16_t colonyJobUnitYieldB(Game& g, int colony, int player, int slot, int job,
+                                 productionBreakdown* b);
 std::int16_t colonyPopBaseProd(Game& g, int colony, std::uint32_t colonist, int job,
                                productionBreakdown* b);
 std::int16_t colonyJobProductionB(Game& g, int colony, int job, productionBreakdown* b);
