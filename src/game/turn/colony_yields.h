@@ -203,6 +203,10 @@ class colonyJobRecalc {
   // The moves of the placement under way whose jobs' sums still lack them.
   std::array<move, 2> pending_{};
   int nPending_ = 0;
+  // The colony produces (settled, no event stops it), and what its farm
+  // and research buildings add.
+  bool steady_ = false;
+  int foodFlat_ = 0, researchFlat_ = 0;
   bool upkeepKnown_ = false;
   std::int64_t buildingUpkeep_ = 0;
   std::optional<industryBasis> industry_;
