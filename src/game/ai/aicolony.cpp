@@ -651,13 +651,14 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   doPlayerColonyPostProduction(g, ai.p);
   save::Player& pl = plr(g, ai.p);
   bool short_ = false;
-  colonyJobRecalcs recalcs;
   // The empire's record follows from its colonies and free freighters, and
   // the placements below read back only its food surplus: that is kept by
   // difference, and the record is made once after the last placement. An
   // empire that pays itself tribute reads its last income back, so it keeps
-  // the update after every placement.
+  // the update after every placement. Nothing else reads a colony's money
+  // until the record is made: it is worked out when it is read.
   const bool wholeStats = pl.Tribute[u(ai.p)] != 0;
+  colonyJobRecalcs recalcs{!wholeStats};
   int openFood = 0;
   if (!wholeStats) {
     const playerOutputs o = sumPlayerOutputs(s, ai.p);
@@ -701,6 +702,7 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
         passOutImports(g, owner, r.colony);
     }
     if (wholeStats || owner != ai.p) {
+      recalcs.settle(g);
       updatePlayerStats(g, owner);
     } else {
       pl.FoodSurplus = static_cast<std::int16_t>(openFood);
@@ -709,6 +711,7 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     if (!(r.first < r.end && r.farmers < s.colony(r.colony).CanFarm))
       list.erase(list.begin() + pick);
   }
+  recalcs.settle(g);
   shipments.finish();
   if (anyPlaced) updatePlayerStats(g, ai.p);
   if (short_ && aicolonyDifficulty(g) >= static_cast<int>(s.Random.Random(10)))
