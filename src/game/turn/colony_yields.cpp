@@ -1016,12 +1016,15 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
       const save::Colonist w = c->Colonists[static_cast<std::size_t>(k)];
       if (counted(w)) countInPlace(w, 1);
     }
+    caches_ = &prodCaches(g);
+    owner_ = static_cast<std::uint8_t>(c->Owner);
     computeWhole(
         g, colony, raceCensusOf(*c), [&](int j) { return production(g, j); },
         [&]() -> const industryBasis& { return basis(g); }, [&] { return upkeep(g, *c); });
     // A colony that produces goes on producing while its colonists only
     // change jobs: its buildings' terms hold too.
     steady_ = c->PopCount != 0 && !colonyBlocked(s, colony);
+    foodless_ = c->FoodPerFarmer == 0;
     const foodTerms farms = foodBuildings(*c);
     foodFlat_ = farms.hydroponic + farms.subterranean;
     researchFlat_ = researchFlat(researchBuildings(*c));
@@ -1071,18 +1074,24 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
 std::int16_t colonyJobRecalc::production(Game& g, int job) {
   if (job < kFarmer || job > kScientist) return 0;
   const auto k = static_cast<std::size_t>(job);
-  const save::Colony& c = g.state->colony(colony_);
   if (!known_[k]) {
-    // The colonists' shares as colonyJobProductionB adds them up.
+    // The colonists' shares as colonyJobProductionB adds them up, each
+    // kind's worked out at its first colonist.
+    const save::Colony& c = g.state->colony(colony_);
     const jobContext x = jobContextOf(g, colony_, job);
+    std::uint32_t asked = 0;
     std::int32_t sum = 0;
     for (int i = colonistCount(c) - 1; i >= 0; --i) {
       const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
       if (!w.InPlace() || w.Job() != job) continue;
-      const std::int32_t v = colonistJobShare(g, colony_, x, w, job, nullptr);
-      share_[shareIndex(job, w)] = v;
-      shareKnown_[shareIndex(job, w)] = true;
-      sum += v;
+      const std::size_t at = shareIndex(job, w);
+      const std::uint32_t bit = 1u << (at % 32);
+      if ((asked & bit) == 0) {
+        share_[at] = colonistJobShare(g, colony_, x, w, job, nullptr);
+        shareKnown_[at] = true;
+        asked |= bit;
+      }
+      sum += share_[at];
     }
     sum_[k] = sum;
     known_[k] = true;
@@ -1120,16 +1129,13 @@ void colonyJobRecalc::askUnitYields(Game& g, int job) {
   // The unit yields' cache is left as adding up every colonist would leave
   // it: each race slot at the job asked for once. A slot the cache already
   // holds for this colony and owner would only be read back.
-  const save::Colony& c = g.state->colony(colony_);
-  if (job == kFarmer && c.FoodPerFarmer == 0) return;  // food without a yield is never kept
-  const colonyProdCache& cache = prodCaches(g).kinds[static_cast<std::size_t>(job)];
+  if (job == kFarmer && foodless_) return;  // food without a yield is never kept
+  const colonyProdCache& cache = caches_->kinds[static_cast<std::size_t>(job)];
+  const bool ours = cache.colony == colony_ && cache.player == owner_;
   for (unsigned slots = slotsInPlace_[static_cast<std::size_t>(job)]; slots != 0;
        slots &= slots - 1) {
     const int slot = std::countr_zero(slots);
-    if (slot <= 9 && cache.colony == colony_ &&
-        cache.player == static_cast<std::uint8_t>(c.Owner) &&
-        cache.vals[static_cast<std::size_t>(slot)] != kNotComputed)
-      continue;
+    if (ours && slot <= 9 && cache.vals[static_cast<std::size_t>(slot)] != kNotComputed) continue;
     save::Colonist w{};
     w.SetRaceSlot(slot);
     colonyPopBaseProd(g, colony_, w.Word, job, nullptr);

@@ -207,6 +207,11 @@ class colonyJobRecalc {
   // and research buildings add.
   bool steady_ = false;
   int foodFlat_ = 0, researchFlat_ = 0;
+  // The unit yields' cache and what it is kept for: the owner, and food
+  // without a yield.
+  colonyProdCaches* caches_ = nullptr;
+  std::uint8_t owner_ = 0;
+  bool foodless_ = false;
   bool upkeepKnown_ = false;
   std::int64_t buildingUpkeep_ = 0;
   std::optional<industryBasis> industry_;
