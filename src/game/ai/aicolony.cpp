@@ -154,14 +154,17 @@ class placementYields {
   explicit placementYields(Game& g) : g_(g), caches_(prodCaches(g)) {
     for (auto& f : gravity_) f.fill(-1);
   }
-  std::int16_t operator()(int colony, std::uint32_t w, int job) {
+  // A colonist's research less its industry.
+  std::int16_t rMinusI(int colony, std::uint32_t w) {
     const save::Colony& c = g_.state->colony(colony);
     auto& kept = gravity_[u(colony)];
-    return popProduced(g_, caches_, colony, c, w, job, [&](int slot) {
+    const auto gravity = [&](int slot) {
       std::int8_t& f = kept[u(slot)];
       if (f < 0) f = static_cast<std::int8_t>(colonyGravityFactor(*g_.state, c, slot));
       return f;
-    });
+    };
+    return static_cast<std::int16_t>(popProduced(g_, caches_, colony, c, w, kScientist, gravity) -
+                                      popProduced(g_, caches_, colony, c, w, kWorker, gravity));
   }
 
  private:
@@ -578,8 +581,13 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
       before = colonistAt(col(g, pick->colony), at);
       placeAs(col(g, pick->colony), pick->end, kWorker);
     }
-    maxMinRIWorthiness(g, *pick,
-                       [&](std::uint32_t w, int job) { return (*yields)(pick->colony, w, job); });
+    if (pick->first >= pick->end) {
+      pick->bestR = kNoBestR, pick->worstR = kNoWorstR;
+    } else {
+      const save::Colony& c = g.state->colony(pick->colony);
+      pick->bestR = yields->rMinusI(pick->colony, c.Colonists[u(pick->first)].Word);
+      pick->worstR = yields->rMinusI(pick->colony, c.Colonists[u(pick->end - 1)].Word);
+    }
     picks.changed(pick);
     totals.placed(pick->colony, at, before);
   }
