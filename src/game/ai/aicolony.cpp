@@ -133,26 +133,11 @@ namespace {
 template <class Gravity>
 std::int16_t popProduced(Game& g, const colonyProdCaches& caches, int colony, const save::Colony& c,
                          std::uint32_t colonist, int job, Gravity&& gravity) {
+  if (job < kFarmer || job > kScientist) return 0;
   const int slot = slotOf(colonist);
-  std::int32_t v = 0;
   // Read straight from the rules' cache where asking would only read it.
-  if (const auto kept = keptUnitYield(caches, c, colony, slot, job)) {
-    v = *kept;
-  } else {
-    switch (job) {
-      case kFarmer:
-        v = colonyEmpireBaseFood2B(g, colony, c.Owner, slot, nullptr);
-        break;
-      case kWorker:
-        v = colonyEmpireBaseIndustryB(g, colony, c.Owner, slot, nullptr);
-        break;
-      case kScientist:
-        v = colonyEmpireBaseResearchB(g, colony, c.Owner, slot, nullptr);
-        break;
-      default:
-        return 0;
-    }
-  }
+  const auto kept = keptUnitYield(caches, c, colony, slot, job);
+  std::int32_t v = kept ? *kept : colonyJobUnitYieldB(g, colony, c.Owner, slot, job, nullptr);
   if (v > 0) {
     v *= save::Colonist{colonist}.Conquered() ? 3 : 4;
     v *= slot < save::Colonist::Android ? gravity(slot) : 4;
@@ -169,14 +154,17 @@ class placementYields {
   explicit placementYields(Game& g) : g_(g), caches_(prodCaches(g)) {
     for (auto& f : gravity_) f.fill(-1);
   }
-  std::int16_t operator()(int colony, std::uint32_t w, int job) {
+  // A colonist's research less its industry.
+  std::int16_t rMinusI(int colony, std::uint32_t w) {
     const save::Colony& c = g_.state->colony(colony);
     auto& kept = gravity_[u(colony)];
-    return popProduced(g_, caches_, colony, c, w, job, [&](int slot) {
+    const auto gravity = [&](int slot) {
       std::int8_t& f = kept[u(slot)];
       if (f < 0) f = static_cast<std::int8_t>(colonyGravityFactor(*g_.state, c, slot));
       return f;
-    });
+    };
+    return static_cast<std::int16_t>(popProduced(g_, caches_, colony, c, w, kScientist, gravity) -
+                                      popProduced(g_, caches_, colony, c, w, kWorker, gravity));
   }
 
  private:
@@ -593,8 +581,13 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
       before = colonistAt(col(g, pick->colony), at);
       placeAs(col(g, pick->colony), pick->end, kWorker);
     }
-    maxMinRIWorthiness(g, *pick,
-                       [&](std::uint32_t w, int job) { return (*yields)(pick->colony, w, job); });
+    if (pick->first >= pick->end) {
+      pick->bestR = kNoBestR, pick->worstR = kNoWorstR;
+    } else {
+      const save::Colony& c = g.state->colony(pick->colony);
+      pick->bestR = yields->rMinusI(pick->colony, c.Colonists[u(pick->first)].Word);
+      pick->worstR = yields->rMinusI(pick->colony, c.Colonists[u(pick->end - 1)].Word);
+    }
     picks.changed(pick);
     totals.placed(pick->colony, at, before);
   }
@@ -666,13 +659,14 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   doPlayerColonyPostProduction(g, ai.p);
   save::Player& pl = plr(g, ai.p);
   bool short_ = false;
-  colonyJobRecalcs recalcs;
   // The empire's record follows from its colonies and free freighters, and
   // the placements below read back only its food surplus: that is kept by
   // difference, and the record is made once after the last placement. An
   // empire that pays itself tribute reads its last income back, so it keeps
-  // the update after every placement.
+  // the update after every placement. Nothing else reads a colony's money
+  // until the record is made: it is worked out when it is read.
   const bool wholeStats = pl.Tribute[u(ai.p)] != 0;
+  colonyJobRecalcs recalcs{!wholeStats};
   int openFood = 0;
   if (!wholeStats) {
     const playerOutputs o = sumPlayerOutputs(s, ai.p);
@@ -716,6 +710,7 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
         passOutImports(g, owner, r.colony);
     }
     if (wholeStats || owner != ai.p) {
+      recalcs.settle(g);
       updatePlayerStats(g, owner);
     } else {
       pl.FoodSurplus = static_cast<std::int16_t>(openFood);
@@ -724,6 +719,7 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     if (!(r.first < r.end && r.farmers < s.colony(r.colony).CanFarm))
       list.erase(list.begin() + pick);
   }
+  recalcs.settle(g);
   shipments.finish();
   if (anyPlaced) updatePlayerStats(g, ai.p);
   if (short_ && aicolonyDifficulty(g) >= static_cast<int>(s.Random.Random(10)))

@@ -59,6 +59,28 @@ enum Building : int {
   kWeatherController = 46,
 };
 
+// The colony's colonists by race slot and conquered or not, whatever
+// their jobs: what the demands, morale, the clean industry and the taxes
+// count.
+struct raceCensus {
+  std::array<std::array<std::int16_t, 2>, 16> count{};
+  // Colonists of the races (slots below the androids).
+  int races() const {
+    int n = 0;
+    for (std::size_t r = 0; r < 8; ++r) n += count[r][0] + count[r][1];
+    return n;
+  }
+};
+
+raceCensus raceCensusOf(const save::Colony& c) {
+  raceCensus k;
+  for (int i = 0; i < colonistCount(c); ++i) {
+    const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
+    ++k.count[static_cast<std::size_t>(w.RaceSlot())][w.Conquered() ? 1 : 0];
+  }
+  return k;
+}
+
 constexpr std::uint8_t kNotComputed = kUnitYieldNotComputed;
 
 void addBuilding(productionBreakdown* b, int building, int v) {
@@ -164,26 +186,23 @@ struct demand {
   std::array<std::uint8_t, 8> byRace{};
 };
 demand colonyUpkeepCounts(const State& s, const save::Colony& c, int (*d)(const save::Player&),
-                          int special) {
+                          int special, const raceCensus& k) {
   demand out;
-  for (int i = 0; i < colonistCount(c); ++i) {
-    const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
-    const int r = w.RaceSlot();
-    if (r < 8) {
-      const int v = d(s.Players[static_cast<std::size_t>(r)]);
-      out.byRace[static_cast<std::size_t>(r)] =
-          static_cast<std::uint8_t>(out.byRace[static_cast<std::size_t>(r)] + v);
-      if (r == c.Owner) {
-        out.counters[0] += v;
-      } else if (w.Conquered()) {
-        out.counters[2] += v;
-      } else {
-        out.counters[1] += v;
-      }
-    } else if (r == special) {
-      out.counters[3] += 2;
+  for (std::size_t r = 0; r < 8; ++r) {
+    const int free = k.count[r][0], conquered = k.count[r][1];
+    if (free + conquered == 0) continue;
+    const int v = d(s.Players[r]);
+    // A byte that each colonist adds to.
+    out.byRace[r] = static_cast<std::uint8_t>(v * (free + conquered));
+    if (static_cast<int>(r) == c.Owner) {
+      out.counters[0] += v * (free + conquered);
+    } else {
+      out.counters[1] += v * free;
+      out.counters[2] += v * conquered;
     }
   }
+  const auto sp = static_cast<std::size_t>(special);
+  out.counters[3] += 2 * (k.count[sp][0] + k.count[sp][1]);
   return out;
 }
 
@@ -272,7 +291,9 @@ std::int16_t colonyResearchPerScientistB(const State& s, int colony, productionB
   return static_cast<std::int16_t>(v);
 }
 
-moraleParts colonyMorale(Game& g, int colony) {
+namespace {
+
+moraleParts moraleOf(Game& g, int colony, const raceCensus& k) {
   State& s = *g.state;
   moraleParts m;
   save::Colony* c = s.colonyAt(colony);
@@ -282,15 +303,11 @@ moraleParts colonyMorale(Game& g, int colony) {
   m.government = gov;
   m.pair = gov / 2;
   if (c->PopCount >= 2 && !has(*c, kAlienControlCenter)) {
-    int first = -1;
-    for (int i = 0; i < colonistCount(*c); ++i) {
-      const int r = c->Colonists[static_cast<std::size_t>(i)].RaceSlot();
-      if (r >= 8) continue;
-      if (first == -1)
-        first = r;
-      else if (r != first)
-        m.mixedRaces = -4;
-    }
+    // Colonists of two races or more.
+    int races = 0;
+    for (std::size_t r = 0; r < 8; ++r)
+      if (k.count[r][0] + k.count[r][1] != 0) ++races;
+    if (races >= 2) m.mixedRaces = -4;
   }
   int morale = tableI8(g, kBaseMorale, 8, gov, "Colony_Morale_");
   if (gov == 6 || gov == 7) {
@@ -331,14 +348,14 @@ moraleParts colonyMorale(Game& g, int colony) {
   return m;
 }
 
-void colonyIndustryMaintenance(State& s, int colony) {
+void industryMaintenanceOf(State& s, int colony, const raceCensus& census) {
   save::Colony* c = s.colonyAt(colony);
   if (c == nullptr) return;
   if (colonyBlocked(s, colony)) {
     c->Upkeep[1] = 0;
     return;
   }
-  const demand d = colonyUpkeepCounts(s, *c, industryDemandOf, save::Colonist::Android);
+  const demand d = colonyUpkeepCounts(s, *c, industryDemandOf, save::Colonist::Android, census);
   const auto& k = d.counters;
   c->IndustryDem = {static_cast<std::uint8_t>(k[0]), static_cast<std::uint8_t>(k[3]),
                     static_cast<std::uint8_t>(k[1]), static_cast<std::uint8_t>(k[2])};
@@ -346,19 +363,41 @@ void colonyIndustryMaintenance(State& s, int colony) {
   c->Upkeep[1] = static_cast<std::uint8_t>((k[0] + k[1] + k[2] + k[3] + 1) / 2);
 }
 
-void colonyFoodMaintenance(State& s, int colony) {
+void foodMaintenanceOf(State& s, int colony, const raceCensus& census) {
   save::Colony* c = s.colonyAt(colony);
   if (c == nullptr) return;
   if (colonyBlocked(s, colony)) {
     c->Upkeep[0] = 0;
     return;
   }
-  const demand d = colonyUpkeepCounts(s, *c, foodDemandOf, save::Colonist::SpecialClass);
+  const demand d = colonyUpkeepCounts(s, *c, foodDemandOf, save::Colonist::SpecialClass, census);
   const auto& k = d.counters;
   c->FoodDemand = {static_cast<std::uint8_t>(k[0]), static_cast<std::uint8_t>(k[1]),
                    static_cast<std::uint8_t>(k[2]), static_cast<std::uint8_t>(k[3])};
   c->FoodByRace = d.byRace;
   c->Upkeep[0] = static_cast<std::uint8_t>((k[0] + k[1] + k[2] + k[3] + 1) / 2);
+}
+
+// The census of a colony that is one.
+raceCensus censusAt(const State& s, int colony) {
+  const save::Colony* c = colony >= 0 && colony < kMaxColonies
+                              ? &s.Colonies[static_cast<std::size_t>(colony)]
+                              : nullptr;
+  return c != nullptr ? raceCensusOf(*c) : raceCensus{};
+}
+
+}  // namespace
+
+moraleParts colonyMorale(Game& g, int colony) {
+  return moraleOf(g, colony, censusAt(*g.state, colony));
+}
+
+void colonyIndustryMaintenance(State& s, int colony) {
+  industryMaintenanceOf(s, colony, censusAt(s, colony));
+}
+
+void colonyFoodMaintenance(State& s, int colony) {
+  foodMaintenanceOf(s, colony, censusAt(s, colony));
 }
 
 std::int16_t colonyEmpireBaseFood2B(Game& g, int colony, int player, int slot,
@@ -374,24 +413,17 @@ std::int16_t colonyEmpireBaseResearchB(Game& g, int colony, int player, int slot
   return empireBase(g, colony, player, slot, b, kResearch);
 }
 
+std::int16_t colonyJobUnitYieldB(Game& g, int colony, int player, int slot, int job,
+                                 productionBreakdown* b) {
+  if (job < kFarmer || job > kScientist) return 0;
+  return empireBase(g, colony, player, slot, b, static_cast<Kind>(job));
+}
+
 std::int16_t colonyPopBaseProd(Game& g, int colony, std::uint32_t colonist, int job,
                                productionBreakdown* b) {
+  if (job < kFarmer || job > kScientist) return 0;
   const save::Colony& c = g.state->colony(colony);
-  const int slot = save::Colonist{colonist}.RaceSlot();
-  int t = 0;
-  switch (job) {
-    case kFarmer:
-      t = colonyEmpireBaseFood2B(g, colony, c.Owner, slot, b);
-      break;
-    case kWorker:
-      t = colonyEmpireBaseIndustryB(g, colony, c.Owner, slot, b);
-      break;
-    case kScientist:
-      t = colonyEmpireBaseResearchB(g, colony, c.Owner, slot, b);
-      break;
-    default:
-      return 0;
-  }
+  int t = colonyJobUnitYieldB(g, colony, c.Owner, save::Colonist{colonist}.RaceSlot(), job, b);
   if (t <= 0) t = job == kFarmer && c.FoodPerFarmer == 0 ? 0 : 1;
   return static_cast<std::int16_t>(t);
 }
@@ -491,28 +523,54 @@ std::int32_t colonistJobShare(Game& g, int colony, const jobContext& x, save::Co
   return total > 0 ? total : 0;
 }
 
+// The colonists in place at each job by kind (2 race slot + conquered):
+// without a breakdown a colonist's share follows from its kind alone.
+struct jobCensus {
+  std::array<std::array<std::int16_t, 32>, 3> count{};
+  std::array<std::uint32_t, 3> kinds{};  // a bit for each kind present
+};
+
+jobCensus jobCensusOf(const save::Colony& c) {
+  jobCensus k;
+  for (int i = 0; i < colonistCount(c); ++i) {
+    const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
+    const int job = w.Job();
+    if (!w.InPlace() || job > kScientist) continue;
+    const int kind = 2 * w.RaceSlot() + (w.Conquered() ? 1 : 0);
+    ++k.count[static_cast<std::size_t>(job)][static_cast<std::size_t>(kind)];
+    k.kinds[static_cast<std::size_t>(job)] |= 1u << kind;
+  }
+  return k;
+}
+
+// The sum over the colonists in place at the job, in twentieths, each kind
+// of colonist's share worked out once. The unit yields' cache is asked for
+// the same race slots as colonist by colonist.
+std::int32_t jobSumOf(Game& g, int colony, int job, const jobCensus& k) {
+  const jobContext x = jobContextOf(g, colony, job);
+  const auto j = static_cast<std::size_t>(job);
+  std::int32_t sum = 0;
+  for (std::uint32_t kinds = k.kinds[j]; kinds != 0; kinds &= kinds - 1) {
+    const int kind = std::countr_zero(kinds);
+    save::Colonist w{};
+    w.SetRaceSlot(kind / 2);
+    w.SetConquered(kind % 2 != 0);
+    sum += colonistJobShare(g, colony, x, w, job, nullptr) *
+           k.count[j][static_cast<std::size_t>(kind)];
+  }
+  return sum;
+}
+
 // The sum over the colonists in place at the job, in twentieths.
 std::int32_t jobSum(Game& g, int colony, int job, productionBreakdown* b) {
   const save::Colony& c = g.state->colony(colony);
+  if (b == nullptr) return jobSumOf(g, colony, job, jobCensusOf(c));
   const jobContext x = jobContextOf(g, colony, job);
   std::int32_t sum = 0;
-  // Without a breakdown a share follows from the colonist's race slot and
-  // whether it was conquered alone: each such kind is worked out once.
-  std::array<std::int32_t, 32> shares;
-  std::uint32_t known = 0;
   for (int i = colonistCount(c) - 1; i >= 0; --i) {
     const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
     if (!w.InPlace() || w.Job() != job) continue;
-    if (b != nullptr) {
-      sum += colonistJobShare(g, colony, x, w, job, b);
-      continue;
-    }
-    const auto kind = static_cast<std::size_t>(2 * w.RaceSlot() + (w.Conquered() ? 1 : 0));
-    if ((known >> kind & 1u) == 0) {
-      shares[kind] = colonistJobShare(g, colony, x, w, job, nullptr);
-      known |= 1u << kind;
-    }
-    sum += shares[kind];
+    sum += colonistJobShare(g, colony, x, w, job, b);
   }
   return sum;
 }
@@ -530,6 +588,60 @@ std::int16_t colonyJobProductionB(Game& g, int colony, int job, productionBreakd
 }
 
 namespace {
+
+// The colony's industry, pollution and recyclotron share from its workers'
+// yield E and what else the industry rests on.
+industryTerms industryFromWorkers(save::Colony& c, int E, const industryBasis& x,
+                                  productionBreakdown* b) {
+  const industryTerms& t = x.terms;
+  c.Recyclotron = x.recyclotron;
+  const int I =
+      E + t.automatedFactory + t.roboMinerPlant + t.deepCoreMine + t.roboticFactory + t.recyclotron;
+  if (x.wasteDump) {
+    c.Pollution = 0;
+    c.Output[1] = static_cast<std::int16_t>(I);
+    return t;
+  }
+  int A = E + t.roboticFactory;
+  if (x.processor) A = (A + 1) / 2;
+  if (x.renewer) A = (A + 3) / 4;
+  A -= A * x.officerCut / 100;
+  int P = (A - x.tolerance + 1) / 2;
+  if (P > 0 && x.clean > 0) {
+    const int n = c.PopCount;
+    P = (P * (n - x.clean) + n / 2) / n;
+  }
+  if (P > 0) {
+    c.Pollution = static_cast<std::int16_t>(P);
+    c.Output[1] = static_cast<std::int16_t>(I - P);
+    if (b != nullptr) b->sumPollution -= 20 * P;
+  } else {
+    c.Pollution = 0;
+    c.Output[1] = static_cast<std::int16_t>(I);
+  }
+  return t;
+}
+
+// What the research buildings add to the scientists' yield.
+researchTerms researchBuildings(const save::Colony& c) {
+  researchTerms t;
+  if (has(c, kResearchLab)) t.researchLab = 5;
+  if (has(c, kSupercomputer)) t.supercomputer = 10;
+  if (has(c, kGalacticCybernet)) t.galacticCybernet = 15;
+  if (has(c, kAutolab)) t.autolab = 30;
+  return t;
+}
+int researchFlat(const researchTerms& t) {
+  return t.researchLab + t.supercomputer + t.galacticCybernet + t.autolab;
+}
+
+// What the farm buildings add to the farmers' yield.
+foodTerms foodBuildings(const save::Colony& c) {
+  foodTerms t;
+  if (has(c, kHydroponicFarm)) t.hydroponic = 2;
+  if (has(c, kSubterraneanFarms)) t.subterranean = 4;
+  return t;
+}
 
 // The production steps below take their job's production from `job`, so
 // that a caller that knows it unchanged need not add it up again.
@@ -554,15 +666,13 @@ foodTerms foodProduction(Game& g, int colony, productionBreakdown* b, JobProduct
   } else if (b != nullptr) {
     *b = productionBreakdown{};
   }
-  if (has(*c, kHydroponicFarm)) t.hydroponic = 2;
-  if (has(*c, kSubterraneanFarms)) t.subterranean = 4;
+  const foodTerms farms = foodBuildings(*c);
+  t.hydroponic = farms.hydroponic, t.subterranean = farms.subterranean;
   c->Output[0] = static_cast<std::int16_t>(food + t.hydroponic + t.subterranean);
   return t;
 }
 
-}  // namespace
-
-industryBasis industryBasisOf(Game& g, int colony) {
+industryBasis basisOf(Game& g, int colony, const raceCensus& k) {
   const State& s = *g.state;
   const save::Colony& c = s.colony(colony);
   const save::Planet& planet = s.planet(c.Planet);
@@ -597,11 +707,16 @@ industryBasis industryBasisOf(Game& g, int colony) {
     else if ((skills & 0x1) != 0)
       x.officerCut = 10 * level + 10;
   }
-  for (int i = 0; i < colonistCount(c); ++i) {
-    const int r = c.Colonists[static_cast<std::size_t>(i)].RaceSlot();
-    if (r == 8 || (r < 8 && s.Players[static_cast<std::size_t>(r)].Picks[23] != 0)) ++x.clean;
-  }
+  x.clean = k.count[8][0] + k.count[8][1];
+  for (std::size_t r = 0; r < 8; ++r)
+    if (s.Players[r].Picks[23] != 0) x.clean += k.count[r][0] + k.count[r][1];
   return x;
+}
+
+}  // namespace
+
+industryBasis industryBasisOf(Game& g, int colony) {
+  return basisOf(g, colony, censusAt(*g.state, colony));
 }
 
 namespace {
@@ -626,34 +741,7 @@ industryTerms industryProduction(Game& g, int colony, productionBreakdown* b, Jo
     return t;
   }
   const int E = job(kWorker);
-  const industryBasis& x = basis();
-  const industryTerms& t = x.terms;
-  c->Recyclotron = x.recyclotron;
-  const int I =
-      E + t.automatedFactory + t.roboMinerPlant + t.deepCoreMine + t.roboticFactory + t.recyclotron;
-  if (x.wasteDump) {
-    c->Pollution = 0;
-    c->Output[1] = static_cast<std::int16_t>(I);
-    return t;
-  }
-  int A = E + t.roboticFactory;
-  if (x.processor) A = (A + 1) / 2;
-  if (x.renewer) A = (A + 3) / 4;
-  A -= A * x.officerCut / 100;
-  int P = (A - x.tolerance + 1) / 2;
-  if (P > 0 && x.clean > 0) {
-    const int n = c->PopCount;
-    P = (P * (n - x.clean) + n / 2) / n;
-  }
-  if (P > 0) {
-    c->Pollution = static_cast<std::int16_t>(P);
-    c->Output[1] = static_cast<std::int16_t>(I - P);
-    if (b != nullptr) b->sumPollution -= 20 * P;
-  } else {
-    c->Pollution = 0;
-    c->Output[1] = static_cast<std::int16_t>(I);
-  }
-  return t;
+  return industryFromWorkers(*c, E, basis(), b);
 }
 
 template <class JobProduction>
@@ -672,21 +760,18 @@ researchTerms researchProduction(Game& g, int colony, JobProduction&& job) {
     return t;
   }
   const int v = job(kScientist);
-  if (has(*c, kResearchLab)) t.researchLab = 5;
-  if (has(*c, kSupercomputer)) t.supercomputer = 10;
-  if (has(*c, kGalacticCybernet)) t.galacticCybernet = 15;
-  if (has(*c, kAutolab)) t.autolab = 30;
-  c->Output[2] = static_cast<std::int16_t>(v + t.researchLab + t.supercomputer +
-                                           t.galacticCybernet + t.autolab);
+  t = researchBuildings(*c);
+  c->Output[2] = static_cast<std::int16_t>(v + researchFlat(t));
   return t;
 }
 
 // The upkeep of the colony's buildings, before its climate.
 std::int64_t buildingUpkeep(Game& g, const save::Colony& c) {
+  // The records read whole once: every colony's calculation sums them.
+  const auto records = g.exe->table(kColonyYieldsBuildingTable, 19 * 49);
   std::int64_t U = 0;
-  for (int b = 0; b < 49; ++b) {
-    if (c.Buildings[static_cast<std::size_t>(b)] != 0)
-      U += recordI16(g, kColonyYieldsBuildingTable, 19, 49, b, 6, "Colony_BC_Maintenance_");
+  for (std::size_t b = 0; b < 49; ++b) {
+    if (c.Buildings[b] != 0) U += static_cast<std::int16_t>(base::loadU16(&records[19 * b + 6]));
   }
   return U;
 }
@@ -707,19 +792,24 @@ void bcMaintenance(Game& g, int colony, BuildingUpkeep&& buildings) {
 }
 
 // The end of the sequence from the replicators on, up to the taxed
-// industry.
-template <class JobProduction>
-void fromReplicators(Game& g, save::Colony* c, int colony, JobProduction&& job) {
+// industry, with the research from `research`.
+template <class Research>
+void fromReplicatorsWith(Game& g, save::Colony* c, Research&& research) {
   State& s = *g.state;
   colonyReplicators(*c);
   c->IndustryPaid = std::min<std::int16_t>(c->Output[1], c->Upkeep[1]);
-  researchProduction(g, colony, job);
+  research();
   const int spare = c->Output[1] - c->Upkeep[1];
   c->IndustryTaxed = 0;
   if (spare > 0) {
     c->IndustryTaxed = static_cast<std::int16_t>(spare * s.player(c->Owner).TaxRate / 100);
     c->Output[1] = static_cast<std::int16_t>(c->Output[1] - c->IndustryTaxed);
   }
+}
+
+template <class JobProduction>
+void fromReplicators(Game& g, save::Colony* c, int colony, JobProduction&& job) {
+  fromReplicatorsWith(g, c, [&] { researchProduction(g, colony, job); });
 }
 
 // The sequence's last steps: the colony's BC, and its upkeep.
@@ -856,8 +946,8 @@ namespace {
 // The whole sequence, with the jobs' yields, what the industry rests on
 // besides and the buildings' upkeep from the caller.
 template <class JobProduction, class IndustryBasis, class BuildingUpkeep>
-void computeWhole(Game& g, int colony, JobProduction&& job, IndustryBasis&& basis,
-                  BuildingUpkeep&& buildings) {
+void computeWhole(Game& g, int colony, const raceCensus& census, JobProduction&& job,
+                  IndustryBasis&& basis, BuildingUpkeep&& buildings) {
   State& s = *g.state;
   save::Colony* c = s.colonyAt(colony);
   if (c == nullptr) return;
@@ -867,11 +957,11 @@ void computeWhole(Game& g, int colony, JobProduction&& job, IndustryBasis&& basi
   c->IndustryPer =
       static_cast<std::uint8_t>(colonyIndustryPerWorkerB(g, colony, c->Owner, nullptr));
   c->ResearchPer = static_cast<std::uint8_t>(colonyResearchPerScientistB(s, colony, nullptr));
-  colonyMorale(g, colony);
-  colonyIndustryMaintenance(s, colony);
+  moraleOf(g, colony, census);
+  industryMaintenanceOf(s, colony, census);
   industryProduction(g, colony, nullptr, job, basis);
   foodProduction(g, colony, nullptr, job);
-  colonyFoodMaintenance(s, colony);
+  foodMaintenanceOf(s, colony, census);
   fromReplicators(g, c, colony, job);
   colonyMoney(g, colony, buildings);
 }
@@ -881,9 +971,18 @@ void computeWhole(Game& g, int colony, JobProduction&& job, IndustryBasis&& basi
 void preImportComputing(Game& g, int colony) {
   save::Colony* c = g.state->colonyAt(colony);
   if (c == nullptr) return;
+  // The colonists keep their races and jobs through the sequence: counted
+  // once.
+  const raceCensus races = raceCensusOf(*c);
+  std::optional<jobCensus> jobs;
   computeWhole(
-      g, colony, [&](int job) { return colonyJobProductionB(g, colony, job, nullptr); },
-      [&] { return industryBasisOf(g, colony); }, [&] { return buildingUpkeep(g, *c); });
+      g, colony, races,
+      [&](int job) -> std::int16_t {
+        if (job < kFarmer || job > kScientist) return 0;
+        if (!jobs) jobs = jobCensusOf(*c);
+        return jobProduction(job, jobSumOf(g, colony, job, *jobs));
+      },
+      [&] { return basisOf(g, colony, races); }, [&] { return buildingUpkeep(g, *c); });
 }
 
 namespace {
@@ -917,9 +1016,18 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
       const save::Colonist w = c->Colonists[static_cast<std::size_t>(k)];
       if (counted(w)) countInPlace(w, 1);
     }
+    caches_ = &prodCaches(g);
+    owner_ = static_cast<std::uint8_t>(c->Owner);
     computeWhole(
-        g, colony, [&](int j) { return production(g, j); },
+        g, colony, raceCensusOf(*c), [&](int j) { return production(g, j); },
         [&]() -> const industryBasis& { return basis(g); }, [&] { return upkeep(g, *c); });
+    // A colony that produces goes on producing while its colonists only
+    // change jobs: its buildings' terms hold too.
+    steady_ = c->PopCount != 0 && !colonyBlocked(s, colony);
+    foodless_ = c->FoodPerFarmer == 0;
+    const foodTerms farms = foodBuildings(*c);
+    foodFlat_ = farms.hydroponic + farms.subterranean;
+    researchFlat_ = researchFlat(researchBuildings(*c));
     return;
   }
   if (i >= 0 && i < colonistCount(*c)) {
@@ -935,10 +1043,21 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
   // Upkeep, unit yields, climate, morale, the demands and what the
   // industry rests on besides its workers stay as the first calculation
   // left them: no colonist's job goes into them.
-  const auto job = [&](int j) { return production(g, j); };
-  industryProduction(g, colony, nullptr, job, [&]() -> const industryBasis& { return basis(g); });
-  foodProduction(g, colony, nullptr, job);
-  fromReplicators(g, c, colony, job);
+  if (steady_) {
+    // The sequence's steps as they run for a producing colony.
+    industryFromWorkers(*c, production(g, kWorker), basis(g), nullptr);
+    const int food = c->FoodPerFarmer != 0 ? production(g, kFarmer) : 0;
+    c->Output[0] = static_cast<std::int16_t>(food + foodFlat_);
+    fromReplicatorsWith(g, c, [&] {
+      c->Output[2] = static_cast<std::int16_t>(production(g, kScientist) + researchFlat_);
+    });
+  } else {
+    const auto job = [&](int j) { return production(g, j); };
+    industryProduction(g, colony, nullptr, job,
+                       [&]() -> const industryBasis& { return basis(g); });
+    foodProduction(g, colony, nullptr, job);
+    fromReplicators(g, c, colony, job);
+  }
   if (moneyLater_)
     moneyOwed_ = true;
   else
@@ -955,18 +1074,24 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
 std::int16_t colonyJobRecalc::production(Game& g, int job) {
   if (job < kFarmer || job > kScientist) return 0;
   const auto k = static_cast<std::size_t>(job);
-  const save::Colony& c = g.state->colony(colony_);
   if (!known_[k]) {
-    // The colonists' shares as colonyJobProductionB adds them up.
+    // The colonists' shares as colonyJobProductionB adds them up, each
+    // kind's worked out at its first colonist.
+    const save::Colony& c = g.state->colony(colony_);
     const jobContext x = jobContextOf(g, colony_, job);
+    std::uint32_t asked = 0;
     std::int32_t sum = 0;
     for (int i = colonistCount(c) - 1; i >= 0; --i) {
       const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
       if (!w.InPlace() || w.Job() != job) continue;
-      const std::int32_t v = colonistJobShare(g, colony_, x, w, job, nullptr);
-      share_[shareIndex(job, w)] = v;
-      shareKnown_[shareIndex(job, w)] = true;
-      sum += v;
+      const std::size_t at = shareIndex(job, w);
+      const std::uint32_t bit = 1u << (at % 32);
+      if ((asked & bit) == 0) {
+        share_[at] = colonistJobShare(g, colony_, x, w, job, nullptr);
+        shareKnown_[at] = true;
+        asked |= bit;
+      }
+      sum += share_[at];
     }
     sum_[k] = sum;
     known_[k] = true;
@@ -1004,16 +1129,13 @@ void colonyJobRecalc::askUnitYields(Game& g, int job) {
   // The unit yields' cache is left as adding up every colonist would leave
   // it: each race slot at the job asked for once. A slot the cache already
   // holds for this colony and owner would only be read back.
-  const save::Colony& c = g.state->colony(colony_);
-  if (job == kFarmer && c.FoodPerFarmer == 0) return;  // food without a yield is never kept
-  const colonyProdCache& cache = prodCaches(g).kinds[static_cast<std::size_t>(job)];
+  if (job == kFarmer && foodless_) return;  // food without a yield is never kept
+  const colonyProdCache& cache = caches_->kinds[static_cast<std::size_t>(job)];
+  const bool ours = cache.colony == colony_ && cache.player == owner_;
   for (unsigned slots = slotsInPlace_[static_cast<std::size_t>(job)]; slots != 0;
        slots &= slots - 1) {
     const int slot = std::countr_zero(slots);
-    if (slot <= 9 && cache.colony == colony_ &&
-        cache.player == static_cast<std::uint8_t>(c.Owner) &&
-        cache.vals[static_cast<std::size_t>(slot)] != kNotComputed)
-      continue;
+    if (ours && slot <= 9 && cache.vals[static_cast<std::size_t>(slot)] != kNotComputed) continue;
     save::Colonist w{};
     w.SetRaceSlot(slot);
     colonyPopBaseProd(g, colony_, w.Word, job, nullptr);

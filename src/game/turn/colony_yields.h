@@ -122,6 +122,10 @@ std::int16_t colonyEmpireBaseIndustryB(Game& g, int colony, int player, int slot
                                        productionBreakdown* b);
 std::int16_t colonyEmpireBaseResearchB(Game& g, int colony, int player, int slot,
                                        productionBreakdown* b);
+// The unit yield of the job (kFarmer, kWorker, kScientist) by race slot
+// for player at the colony, as the three above give it; 0 for no job.
+std::int16_t colonyJobUnitYieldB(Game& g, int colony, int player, int slot, int job,
+                                 productionBreakdown* b);
 std::int16_t colonyPopBaseProd(Game& g, int colony, std::uint32_t colonist, int job,
                                productionBreakdown* b);
 std::int16_t colonyJobProductionB(Game& g, int colony, int job, productionBreakdown* b);
@@ -199,6 +203,15 @@ class colonyJobRecalc {
   // The moves of the placement under way whose jobs' sums still lack them.
   std::array<move, 2> pending_{};
   int nPending_ = 0;
+  // The colony produces (settled, no event stops it), and what its farm
+  // and research buildings add.
+  bool steady_ = false;
+  int foodFlat_ = 0, researchFlat_ = 0;
+  // The unit yields' cache and what it is kept for: the owner, and food
+  // without a yield.
+  colonyProdCaches* caches_ = nullptr;
+  std::uint8_t owner_ = 0;
+  bool foodless_ = false;
   bool upkeepKnown_ = false;
   std::int64_t buildingUpkeep_ = 0;
   std::optional<industryBasis> industry_;

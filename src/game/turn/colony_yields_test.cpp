@@ -155,6 +155,32 @@ TEST_F(YieldsTest, UnitYieldsAreCached) {
   EXPECT_EQ(b.race[0], 1);
 }
 
+// Each colonist demands its race's halves of food and industry, counted
+// as the owner's, another race's free or conquered, and the androids' or
+// the special class's; races beside one another make morale fall.
+TEST_F(YieldsTest, DemandsByRaceAndStanding) {
+  s.Players[1].Picks[17] = 1;  // race 1: one half of food, one of industry
+  s.Players[2].Picks[18] = 1;  // race 2: no food
+  for (int i = 0; i < 3; ++i) add(0, kFarmer);
+  add(1, kWorker), add(1, kWorker), add(1, kWorker, true);
+  add(2, kScientist, true), add(2, kScientist, true);
+  add(8, kWorker), add(8, kWorker);
+  add(9, kFarmer);
+  preImportComputing(g, 0);
+  // Food: own 3x2, other 2x1, conquered 1x1 + 2x0, special 1x2.
+  EXPECT_EQ(c().FoodDemand, (std::array<std::uint8_t, 4>{6, 2, 1, 2}));
+  EXPECT_EQ(c().FoodByRace, (std::array<std::uint8_t, 8>{6, 3, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(c().Upkeep[0], (6 + 2 + 1 + 2 + 1) / 2);
+  // Industry: own 0, androids 2x2, other 2x1, conquered 1x1.
+  EXPECT_EQ(c().IndustryDem, (std::array<std::uint8_t, 4>{0, 4, 2, 1}));
+  EXPECT_EQ(c().IndustryByRace, (std::array<std::uint8_t, 8>{0, 3, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(c().Upkeep[1], (0 + 4 + 2 + 1 + 1) / 2);
+  EXPECT_EQ(colonyMorale(g, 0).mixedRaces, -4);
+  // Androids and the special class beside one race are no mix.
+  for (int i = 3; i < 8; ++i) c().Colonists[static_cast<std::size_t>(i)].SetRaceSlot(0);
+  EXPECT_EQ(colonyMorale(g, 0).mixedRaces, 0);
+}
+
 TEST_F(YieldsTest, Morale) {
   add(0, kWorker);
   add(1, kWorker);
@@ -273,6 +299,10 @@ TEST_F(YieldsTest, PlacementsMatchAWholeCalculationWhateverPollutesOrCleans) {
       {"core waste dump", building(13)},
       {"tolerance doubled", [this] { s.Players[0].AppStatus[113] = 3; }},
       {"recyclotron", building(33)},
+      {"farms, laboratories and replicators",
+       [this] {
+         for (int b : {21, 43, 35, 30, 19, 6, 16}) c().Buildings[static_cast<std::size_t>(b)] = 1;
+       }},
       {"computer owner",
        [this] {
          s.Players[0].Objective = 2;

@@ -109,6 +109,15 @@ struct foodBalance {
   std::vector<int> shortList;
   int deficit = 0;
   int surplus = 0;
+  // Room for the shipping's working figures, kept from one shipping to
+  // the next.
+  struct wants {
+    int output, upkeep;
+    std::array<int, 3> demand;  // own race, then with each further group
+    std::int16_t import = 0;
+  };
+  std::vector<wants> w;
+  std::vector<int> want, sorted;
 };
 
 // A colony's part in its owner's food shipments.
@@ -122,7 +131,7 @@ namespace {
 
 // Carries the spare food to the short colonies of the balance, whose
 // imports start from nothing, and writes the empire's shipping figures.
-void shipFood(State& s, save::Player& p, const foodBalance& b) {
+void shipFood(State& s, save::Player& p, foodBalance& b) {
   const int free = p.FreightersTotal - 5 * p.SettlersCount;
   const int deficit = b.deficit, surplus = b.surplus;
   const std::vector<int>& shortList = b.shortList;
@@ -139,13 +148,9 @@ void shipFood(State& s, save::Player& p, const foodBalance& b) {
   }
   // Each short colony's food and demands, to hand while freighters go
   // round the colonies one unit at a time.
-  struct wants {
-    int output, upkeep;
-    std::array<int, 3> demand;  // own race, then with each further group
-    std::int16_t import = 0;
-  };
-  std::vector<wants> w;
-  w.reserve(shortList.size());
+  using wants = foodBalance::wants;
+  std::vector<wants>& w = b.w;
+  w.clear();
   for (const int i : shortList) {
     const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
     const auto& fd = c.FoodDemand;
@@ -158,8 +163,9 @@ void shipFood(State& s, save::Player& p, const foodBalance& b) {
   // or a whole round gives nothing. So each colony gets the units it wants
   // up to a number of whole rounds, and the first ones that want more get
   // one more each from what is left.
-  std::vector<int> want(w.size());
-  std::vector<int> sorted;
+  std::vector<int>& want = b.want;
+  want.assign(w.size(), 0);
+  std::vector<int>& sorted = b.sorted;
   for (int pass = 1; pass <= 4; ++pass) {
     const int budget = std::max(0, std::min(left, freeLeft));
     if (budget == 0) break;
