@@ -18,6 +18,7 @@
 #include "game/core/state.h"
 #include "game/design/equipment.h"
 #include "game/design/services.h"
+#include "game/design/ship_bonuses.h"
 #include "testkit/game/rules_game.h"
 
 using starmantle::game::Game;

@@ -9,6 +9,8 @@
 //   --steps also prints the end of turn's costliest steps, early and late
 //   bench_game --digests   the fixed games' autosave digests, as the digest
 //                          test records them
+//   bench_game --state-digests   the digests of the remote control's state
+//                          answers of the fixed games, as the server sends them
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include "game/turn/turn.h"
 #include "testkit/game/autopilot_game.h"
 #include "thread_clock.h"
+#include "update/update.h"
 
 namespace {
 
@@ -135,21 +138,49 @@ int digests() {
   return 0;
 }
 
+// The state answer on the main screen at turns 50, 100, 300 and 500 of
+// both fixed games: a change to how it is made must keep every byte.
+int stateDigests() {
+  for (std::uint32_t seed : {42u, 43u}) {
+    auto game = newFixedGame(seed);
+    for (int turn : {50, 100, 300, 500}) {
+      while (game->turns() < turn) {
+        if (!game->turn()) {
+          std::fprintf(stderr, "seed %u: the game ended at turn %d %s\n", seed, game->turns(),
+                       game->error().c_str());
+          return 1;
+        }
+      }
+      game::Game& g = game->game();
+      g.currentScreen = game::kScreenMain;
+      const std::string text =
+          game::agentState(g).dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+      std::printf("    {%u, %d, %zu, \"%s\"},\n", seed, turn, text.size(),
+                  update::sha256Hex(ByteSpan(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                             text.size()))
+                      .c_str());
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int turns = 500;
   std::uint32_t seed = 42;
-  bool wantDigests = false, wantSteps = false;
+  bool wantDigests = false, wantSteps = false, wantStateDigests = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--turns=", 8) == 0) turns = std::max(1, std::atoi(argv[i] + 8));
     if (std::strncmp(argv[i], "--seed=", 7) == 0)
       seed = static_cast<std::uint32_t>(std::atol(argv[i] + 7));
     if (std::strcmp(argv[i], "--digests") == 0) wantDigests = true;
     if (std::strcmp(argv[i], "--steps") == 0) wantSteps = true;
+    if (std::strcmp(argv[i], "--state-digests") == 0) wantStateDigests = true;
   }
   base::setLogWriter([](std::string_view) {});
   if (wantDigests) return digests();
+  if (wantStateDigests) return stateDigests();
 
   auto game = newFixedGame(seed);
   StepClock steps;

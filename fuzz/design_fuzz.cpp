@@ -16,6 +16,7 @@
 #include "game/design/design_state.h"
 #include "game/design/design_template.h"
 #include "game/design/services.h"
+#include "game/design/ship_bonuses.h"
 #include "game/design/shipview.h"
 #include "game/fleet/fleetscreen.h"
 #include "save/file.h"

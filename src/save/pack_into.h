@@ -13,6 +13,9 @@
 
 namespace starmantle::save {
 
+template <Packable T>
+void packRecordInto(std::uint8_t*& p, const T& v);
+
 // Writes v at p, which must have room for packedSize<T>() bytes; advances p.
 template <Packable T>
 void packInto(std::uint8_t*& p, const T& v) {
@@ -32,8 +35,18 @@ void packInto(std::uint8_t*& p, const T& v) {
       for (const auto& e : v) packInto(p, e);
     }
   } else {
-    T::fields(v, [&p](const auto& f) { packInto(p, f); });
+    packRecordInto(p, v);
   }
+}
+
+// A record's fields, all of them inline in one body: the write position
+// stays in a register and every field's place is a constant offset from
+// it, where a call per field would load and store the position each time.
+template <Packable T>
+[[gnu::flatten]] void packRecordInto(std::uint8_t*& p, const T& v) {
+  std::uint8_t* at = p;
+  T::fields(v, [&at](const auto& f) { packInto(at, f); });
+  p = at;
 }
 
 }  // namespace starmantle::save

@@ -18,6 +18,7 @@
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/design/services.h"
+#include "game/design/ship_bonuses.h"
 #include "game/galaxy/moveorders.h"
 #include "game/galaxy/shipstats.h"
 #include "game/turn/rules_common.h"

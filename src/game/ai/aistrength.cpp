@@ -11,6 +11,7 @@
 #include "game/core/log.h"
 #include "game/core/state.h"
 #include "game/design/services.h"
+#include "game/design/ship_bonuses.h"
 #include "game/galaxy/shipstats.h"
 #include "game/turn/tech_designs.h"
 

@@ -1,6 +1,7 @@
 #include "game/colony/buildq_queue.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "base/index.h"
@@ -17,6 +18,7 @@
 #include "game/turn/tech_designs.h"
 #include "game/turn/turn_buildings.h"
 #include "game/turn/turn_production.h"
+#include "lbx/archive.h"
 #include "save/file.h"
 
 namespace starmantle::game {
@@ -132,6 +134,44 @@ void bqNormalPointer(Game& g) {
   if (buildqQueueBq(g).hooks.normalPointer) buildqQueueBq(g).hooks.normalPointer(g);
 }
 
+namespace {
+
+// The buildings 1..48 (the colony base aside) in the order of their names,
+// compared byte by byte as unsigned values (as std::string does), the
+// lower code first among equal names; a name that cannot be read is logged
+// and sorts as empty. The names are the archive's, so the order is kept
+// for its bytes when every name could be read.
+const std::vector<std::int16_t>& buildingsByName(Game& g) {
+  struct kept {
+    std::weak_ptr<const Bytes> owner;
+    std::vector<std::int16_t> codes;
+  };
+  thread_local kept k;
+  std::shared_ptr<const Bytes> owner;
+  if (auto a = archive(g, "TECHNAME.LBX")) owner = (*a)->owner();
+  if (owner && !k.codes.empty() && !k.owner.owner_before(owner) && !owner.owner_before(k.owner))
+    return k.codes;
+  bool named = true;
+  std::vector<std::pair<std::string, std::int16_t>> names;
+  for (int code = 1; code <= 48; ++code) {
+    if (code == bld::kColonyBase) continue;
+    auto name = techName(g, 295 + code);
+    if (!name) {
+      logOnce(g, "production queue: building name: " + name.error().text());
+      named = false;
+    }
+    names.emplace_back(name ? std::move(*name) : std::string(), static_cast<std::int16_t>(code));
+  }
+  std::stable_sort(names.begin(), names.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  k.codes.clear();
+  for (const auto& [name, code] : names) k.codes.push_back(code);
+  k.owner = named ? owner : std::shared_ptr<const Bytes>();
+  return k.codes;
+}
+
+}  // namespace
+
 void calculateBuildingArray(Game& g) {
   State& s = *g.state;
   auto& list = buildqQueueBq(g).bldg;
@@ -143,18 +183,16 @@ void calculateBuildingArray(Game& g) {
     list = {kProdTradeGoods, kProdHousing};
   }
   const bool cheats = g.cscr->cheats != 0;
-  std::vector<std::pair<std::string, std::int16_t>> named;
+  // Asked in the order of the codes, listed in the order of the names.
+  std::uint64_t can = 0;
   for (int code = 1; code <= 48; ++code) {
     if (code == bld::kColonyBase) continue;
-    if (!cheats && colonyCanBuildProduct(g, g.colonyHandle, code) != 1) continue;
-    auto name = techName(g, 295 + code);
-    if (!name) logOnce(g, "production queue: building name: " + name.error().text());
-    named.emplace_back(name ? *name : std::string(), static_cast<std::int16_t>(code));
+    if (cheats || colonyCanBuildProduct(g, g.colonyHandle, code) == 1)
+      can |= std::uint64_t{1} << code;
   }
-  // Names compare byte by byte as unsigned values, which std::string does.
-  std::stable_sort(named.begin(), named.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [name, code] : named) list.push_back(code);
+  for (std::int16_t code : buildingsByName(g)) {
+    if ((can >> code & 1) != 0) list.push_back(code);
+  }
 }
 
 int colonyBaseTargets(Game& g, int colony) {

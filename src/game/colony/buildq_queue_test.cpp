@@ -33,6 +33,10 @@ TEST_F(Queue, TheBuildingListHeadAndWhatItOffers) {
 }
 
 TEST_F(Queue, TheCheatListsEveryBuildingButTheColonyBaseByName) {
+  g.cscr->cheats = 1;
+  calculateBuildingArray(g);  // ordered by the fixture's names first
+  const std::vector<std::int16_t> before = bq().bldg;
+
   // Technology names 295 + building: a prefix first, equal names in code
   // order, bytes compared unsigned.
   std::vector<std::string> names;
@@ -49,7 +53,6 @@ TEST_F(Queue, TheCheatListsEveryBuildingButTheColonyBaseByName) {
   ASSERT_TRUE(base::writeFileAtomic(dir / "TECHNAME.LBX", testkit::lbxArchive({table})));
   g.lbx.clear();
 
-  g.cscr->cheats = 1;
   col().Buildings[20] = 1;
   calculateBuildingArray(g);
   const auto& b = bq().bldg;
@@ -58,6 +61,7 @@ TEST_F(Queue, TheCheatListsEveryBuildingButTheColonyBaseByName) {
   EXPECT_EQ(std::vector<int>(b.end() - 2, b.end()), (std::vector<int>{2, 9}));
   EXPECT_EQ(std::count(b.begin(), b.end(), 11), 0);
   EXPECT_EQ(std::count(b.begin(), b.end(), 20), 1);
+  EXPECT_NE(b, before);  // the new names' order, not the first one's
 }
 
 TEST_F(Queue, TheMilitaryList) {

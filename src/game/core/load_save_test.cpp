@@ -155,7 +155,9 @@ TEST_F(LoadSave, MessageTextsOfTheRunningGame) {
   m[2] = 3;
   EXPECT_EQ(*sprintfMsg(*t, *g->state, m), "Nova at Dovak");
   m[0] = 0, m[2] = 2, m[3] = 6;  // colony sub-kind 6 on planet 2
-  t->report[102] = "%s rebels";
+  std::vector<std::string> report(t->report.begin(), t->report.end());
+  report[102] = "%s rebels";
+  t->report = report;
   EXPECT_EQ(*sprintfMsg(*t, *g->state, m), "Brellis Prime rebels") << "the star's first planet";
 }
 

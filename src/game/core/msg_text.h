@@ -24,7 +24,9 @@ using MsgRecord = std::array<std::uint8_t, 18>;
 // Where the message texts come from: the report strings of the language and
 // the name services of other areas.
 struct MsgTextSources {
-  std::vector<std::string> report;  // rStrings
+  // rStrings, as the game keeps them: the sources live no longer than the
+  // call that gathered them.
+  std::span<const std::string> report;
   std::function<Result<std::string>(int)> techName;
   std::function<Result<std::string>(int size)> hullName;  // singular
   std::function<Result<std::string>(int)> techAppName;

@@ -16,7 +16,8 @@ void setName(std::array<std::uint8_t, N>& a, std::string_view s) {
 class MsgText : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int i = 0; i < 150; ++i) t.report.push_back("R" + std::to_string(i));
+    for (int i = 0; i < 150; ++i) report.push_back("R" + std::to_string(i));
+    t.report = report;
     t.techName = [](int n) -> Result<std::string> { return "tech" + std::to_string(n); };
     t.hullName = [](int n) -> Result<std::string> { return "hull" + std::to_string(n); };
     t.techAppName = [](int n) -> Result<std::string> { return "app" + std::to_string(n); };
@@ -42,23 +43,24 @@ class MsgText : public ::testing::Test {
     auto r = sprintfMsg(t, s, m);
     return r ? *r : "error: " + r.error().text();
   }
+  std::vector<std::string> report;  // what t.report shows
   MsgTextSources t;
   State s;
 };
 
 TEST_F(MsgText, KindsAndTheirStrings) {
-  t.report[118] = "one 100%%";
-  t.report[119] = "%d turns";
-  t.report[122] = "%d ship at %s";
-  t.report[123] = "%d ships at %s";
-  t.report[139] = "hold";
-  t.report[142] = " (%d)";
-  t.report[126] = "%s|%s|%s";
-  t.report[124] = "self";
-  t.report[125] = "by %s";
-  t.report[127] = "other %s";
-  t.report[95] = "%s,%d";  // C(25)
-  t.report[120] = "at %s";
+  report[118] = "one 100%%";
+  report[119] = "%d turns";
+  report[122] = "%d ship at %s";
+  report[123] = "%d ships at %s";
+  report[139] = "hold";
+  report[142] = " (%d)";
+  report[126] = "%s|%s|%s";
+  report[124] = "self";
+  report[125] = "by %s";
+  report[127] = "other %s";
+  report[95] = "%s,%d";  // C(25)
+  report[120] = "at %s";
   struct Case {
     std::string name;
     MsgRecord m;
@@ -84,7 +86,7 @@ TEST_F(MsgText, KindsAndTheirStrings) {
 
   t.language = 4;
   EXPECT_EQ(text(msg({15, 0, 1, 2, 6, 0})), "Vell|by Boris|Anna");
-  t.report.resize(149);
+  t.report = t.report.first(149);
   EXPECT_EQ(text(msg({8})), "error: rstring: 149 strings");
 }
 
@@ -151,7 +153,7 @@ TEST_F(MsgText, EveryKindFillsItsStringInOrder) {
       {145, " with %s"},
       {148, "won"},
   };
-  for (const auto& [n, f] : formats) t.report[static_cast<std::size_t>(n)] = f;
+  for (const auto& [n, f] : formats) report[static_cast<std::size_t>(n)] = f;
   struct Case {
     const char* name;
     MsgRecord m;

@@ -34,7 +34,12 @@ const Error ErrNotSaved = Error::sentinel("");
 
 Result<void> saveGame(Game& g, int slot) {
   auto path = findFile(g, saveFileName(slot));
-  Result<void> written = path ? writeSaveFile(*path, encodeSave(g, slot)) : fail(path.error());
+  // The image of the last save is overwritten: every turn autosaves.
+  thread_local Bytes image;
+  if (path) {
+    encodeSaveInto(image, *g.state, slot, static_cast<std::uint8_t>(g.gameType), g.settings);
+  }
+  Result<void> written = path ? writeSaveFile(*path, image) : fail(path.error());
   if (!written) {
     // The old file is whole; the player hears why and plays on.
     const std::string text = "Error saving game: " + written.error().text();

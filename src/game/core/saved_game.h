@@ -74,6 +74,11 @@ Result<void> loadLeaderTitles(Game& g, State& s);
 
 // The image of the running game for a slot.
 Bytes encodeSave(Game& g, int slot);
+// The image of encodeSave(State...) written over out, which is made that
+// size first if it is not: a buffer kept from save to save is reused
+// without being cleared.
+void encodeSaveInto(Bytes& out, const State& s, int slot, std::uint8_t gameType,
+                    const save::Settings& settings);
 // Marks the error of a save that was not written: its text, "Error saving
 // game: " and the reason, has been shown to the player, who plays on.
 extern const Error ErrNotSaved;

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "base/log.h"
+#include "game/core/saved_game.h"
 #include "game/core/state_check.h"
 #include "save/pack_into.h"
 
@@ -139,33 +140,42 @@ void State::updateStarOwners() {
   }
 }
 
-Bytes encodeSave(const State& s, int slot, std::uint8_t gameType, const save::Settings& settings) {
-  ByteWriter w;
-  w.u32(save::kSaveVersion);
-  w.append(ByteSpan(s.Descriptions[static_cast<std::size_t>(slotIndex(slot))]));
-  w.u32(s.Stardate);
-  w.u8(gameType);
-  save::pack(w, settings);
-  w.u32(s.Random.Get());
-  // The blocks go straight into their places; the last block stays zero.
-  Bytes out = w.take();
-  std::size_t at = out.size();
-  out.resize(save::kSaveSize, 0);
+void encodeSaveInto(Bytes& out, const State& s, int slot, std::uint8_t gameType,
+                    const save::Settings& settings) {
+  // Every byte is written below, so an image of the right size is used as
+  // it is: a kept buffer needs no clearing.
+  if (out.size() != save::kSaveSize) out.assign(save::kSaveSize, 0);
+  std::uint8_t* const begin = out.data();
+  std::uint8_t* p = begin;
+  save::packInto(p, save::kSaveVersion);
+  save::packInto(p, s.Descriptions[static_cast<std::size_t>(slotIndex(slot))]);
+  save::packInto(p, s.Stardate);
+  save::packInto(p, gameType);
+  save::packInto(p, settings);
+  save::packInto(p, s.Random.Get());
+  // The blocks go straight into their places.
   State::stateBlocks(s, [&](std::string_view name, const auto& field) {
     // The types and places are fixed, so a mismatch is a fault of this program.
     auto r = save::blockFor<std::remove_cvref_t<decltype(field)>>(name);
     if (!r) throw Fatal(r.error().text());
+    const auto at = static_cast<std::size_t>(p - begin);
     if (r->offset != at || at + r->size > out.size()) {
       throw Fatal(fmt::format("save: block {} at {}, want {}", name, at, r->offset));
     }
-    std::uint8_t* p = out.data() + at;
     save::packInto(p, field);
-    at += r->size;
   });
+  // The last block is zeros.
+  const auto at = static_cast<std::size_t>(p - begin);
   if (at + save::kBlocks.back().size() != save::kSaveSize) {
     throw Fatal(fmt::format("save: image is {} bytes, want {}", at + save::kBlocks.back().size(),
                             save::kSaveSize));
   }
+  std::fill(p, begin + save::kSaveSize, std::uint8_t{0});
+}
+
+Bytes encodeSave(const State& s, int slot, std::uint8_t gameType, const save::Settings& settings) {
+  Bytes out(save::kSaveSize, 0);
+  encodeSaveInto(out, s, slot, gameType, settings);
   return out;
 }
 

@@ -560,7 +560,12 @@ void agentBox(const Game& g, nlohmann::ordered_json& out) {
 // Classic bytes above 127 are written as the characters of those codes, as
 // the remote control writes hot keys.
 std::string classicUtf8(std::string_view bytes) {
+  // Most texts are plain ASCII, which is its own UTF-8.
+  const auto high = std::ranges::count_if(
+      bytes, [](char ch) { return static_cast<std::uint8_t>(ch) >= 0x80; });
+  if (high == 0) return std::string(bytes);
   std::string out;
+  out.reserve(bytes.size() + static_cast<std::size_t>(high));
   for (char ch : bytes) {
     const auto b = static_cast<std::uint8_t>(ch);
     if (b < 0x80) {

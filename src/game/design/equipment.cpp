@@ -13,6 +13,7 @@
 #include "game/core/state.h"
 #include "game/design/equipment.h"
 #include "game/design/services.h"
+#include "game/design/ship_bonuses.h"
 #include "game/galaxy/moveorders.h"
 
 namespace starmantle::game {
@@ -25,10 +26,6 @@ constexpr std::array<int, 7> kMonsterDrives{6, 4, 2, 4, 6, 6, 2};  // owners 8..
 bool knows(const Player& p, int app) {
   return static_cast<unsigned>(app) < p.AppStatus.size() &&
          p.AppStatus[static_cast<std::size_t>(app)] == 3;
-}
-
-constexpr std::size_t tableBytes(const equipTable& t) {
-  return static_cast<std::size_t>(t.records) * t.size;
 }
 
 // A table's records, read whole once per image: the queries below scan
@@ -232,9 +229,6 @@ namespace {
 // table, one look-up per byte of special bits, without branches: combat
 // asks for every ship in every round, and which specials a ship has is
 // anyone's guess for the branch predictor.
-struct specialTerms {
-  int defense, evasion, attack;
-};
 constexpr specialTerms termsOfSpecial(int n) {
   switch (n) {
     case 2:
@@ -255,9 +249,7 @@ constexpr specialTerms termsOfSpecial(int n) {
       return {0, 0, 0};
   }
 }
-// A byte of special bits as its terms in three 10-bit lanes (defence,
-// evasion, attack); the sums of all bytes stay below 1024 in each lane
-// (175, 375 and 50), so the bytes' words add without a carry.
+// A byte of special bits as its terms in three 10-bit lanes.
 constexpr std::array<std::uint32_t, 256> termsOfByte(int byte) {
   std::array<std::uint32_t, 256> t{};
   for (std::size_t v = 0; v < 256; ++v) {
@@ -271,15 +263,14 @@ constexpr std::array<std::uint32_t, 256> termsOfByte(int byte) {
   }
   return t;
 }
+
+}  // namespace
+
 constexpr std::array<std::array<std::uint32_t, 256>, 5> kSpecialByteTerms{
     termsOfByte(0), termsOfByte(1), termsOfByte(2), termsOfByte(3), termsOfByte(4)};
 static_assert(kSpecialByteTerms[3][255] == 0, "byte 3 adds nothing; its look-up is left out");
-[[gnu::always_inline]] inline specialTerms specialsOf(const save::Design& d) {
-  const auto& s = d.Specials;
-  const std::uint32_t v = kSpecialByteTerms[0][s[0]] + kSpecialByteTerms[1][s[1]] +
-                          kSpecialByteTerms[2][s[2]] + kSpecialByteTerms[4][s[4]];
-  return {static_cast<int>(v & 1023), static_cast<int>(v >> 10 & 1023), static_cast<int>(v >> 20)};
-}
+
+namespace {
 
 // Inline in both callers: combat asks for every ship in every round.
 [[gnu::always_inline]] inline combatBonuses designBonuses(Game& g, const save::Design& d) {
@@ -312,10 +303,7 @@ std::int16_t officerBonus(Game& g, int leader, int skillByte) {
   return static_cast<std::int16_t>(skillBonus(bits, ownedOfficerLevel(*g.state, leader)));
 }
 
-namespace {
-
-// The whole query: any ship, any record, the officer's skills.
-[[gnu::noinline]] combatBonuses shipBonuses(Game& g, int ship) {
+combatBonuses wholeShipCombatBonuses(Game& g, int ship) {
   const Ship& sh = g.state->ship(ship);
   combatBonuses b = designBonuses(g, sh.Design);
   const auto add = [](std::int16_t& v, int d) { v = static_cast<std::int16_t>(v + d); };
@@ -347,51 +335,6 @@ namespace {
   add(b.evasion, p.Picks[6] / 2);
   add(b.attack, p.Picks[7]);
   return b;
-}
-
-}  // namespace
-
-// Combat asks this for every ship in every round. The common ship (no
-// officer, its records in the tables, both tables kept) is answered here;
-// every other goes the whole way.
-combatBonuses getShipCombatBonuses(Game& g, int ship) {
-  if (static_cast<unsigned>(ship) >= g.state->Ships.size()) {
-    [[clang::musttail]] return shipBonuses(g, ship);
-  }
-  const Ship& sh = g.state->Ships[static_cast<std::size_t>(ship)];
-  const save::Design& d = sh.Design;
-  // Both tables kept for the image's present sources, as table() would
-  // return them: worked out without branches, one test for all.
-  const exeImage& x = *g.exe;
-  const KeptTables::Entry& computers = x.kept.slots[KeptTables::slot(kComputersTable.address)];
-  const KeptTables::Entry& crews = x.kept.slots[KeptTables::slot(kCrewTable.address)];
-  const std::uint64_t stale =
-      (computers.key ^ KeptTables::key(kComputersTable.address, tableBytes(kComputersTable))) |
-      (crews.key ^ KeptTables::key(kCrewTable.address, tableBytes(kCrewTable))) |
-      (reinterpret_cast<std::uintptr_t>(x.kept.orig) ^
-       reinterpret_cast<std::uintptr_t>(x.origData())) |
-      (reinterpret_cast<std::uintptr_t>(x.kept.ranges) ^
-       reinterpret_cast<std::uintptr_t>(x.ranges.data()));
-  if (stale != 0 || sh.Officer >= 0 || d.Computer >= kComputersTable.records ||
-      sh.CrewLevel >= kCrewTable.records) {
-    [[clang::musttail]] return shipBonuses(g, ship);
-  }
-  const std::uint8_t* computer = computers.data + kComputersTable.size * d.Computer;
-  const std::uint8_t* crew = crews.data + kCrewTable.size * sh.CrewLevel;
-  const specialTerms t = specialsOf(d);
-  const int crewDefense = static_cast<std::int16_t>(base::loadU16(crew + 4));
-  int defense = 5 * d.CombatSpeed + t.defense + crewDefense;
-  int evasion = t.evasion + crewDefense / 2;
-  int attack = static_cast<std::int16_t>(base::loadU16(computer + 16)) + t.attack +
-               static_cast<std::int16_t>(base::loadU16(crew + 2));
-  if (static_cast<unsigned>(sh.Owner) < static_cast<unsigned>(kMaxPlayers)) {
-    const Player& p = g.state->Players[static_cast<std::size_t>(sh.Owner)];
-    defense += p.Picks[6] + (p.Picks[29] != 0 ? 20 : 0);
-    evasion += p.Picks[6] / 2;
-    attack += p.Picks[7];
-  }
-  return {static_cast<std::int16_t>(defense), static_cast<std::int16_t>(evasion),
-          static_cast<std::int16_t>(attack)};
 }
 
 }  // namespace starmantle::game

@@ -4,6 +4,7 @@
 // records: a number from a save outside a table reads a zeroed record,
 // logged once.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -29,6 +30,11 @@ inline constexpr equipTable kDrivesTable{0x17FE74, 46, 7, "drive", "Ftl_Speed_"}
 inline constexpr equipTable kHullsTable{0x18001E, 36, 9, "hull", "Hull_Record_"};
 inline constexpr equipTable kCrewTable{0x17D16E, 8, 5, "crew level", "Get_Ship_Combat_Bonuses_"};
 inline constexpr equipTable kFuelTable{0x17FFE8, 10, 6, "fuel range", "Best_Ship_Fuel_"};
+// A table's bytes, all records.
+constexpr std::size_t tableBytes(const equipTable& t) {
+  return static_cast<std::size_t>(t.records) * t.size;
+}
+
 inline constexpr std::uint32_t kAppRecords = 0x17E07D;  // 212 x 13 bytes, +8 equipment kind
 
 // The accessor offsets of wpnI16 and wpnU8 (record offset + 8).

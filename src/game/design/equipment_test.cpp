@@ -5,6 +5,7 @@
 #include "game/core/log.h"
 #include "game/design/equipment.h"
 #include "game/design/services.h"
+#include "game/design/ship_bonuses.h"
 #include "game/turn/tech_designs.h"
 #include "game/turn/tech_fixture_test.h"
 

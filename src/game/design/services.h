@@ -88,9 +88,7 @@ combatBonuses designCombatBonuses(Game& g, const save::Design& d);
 // A leader's bonus from byte 0 (defence) or 1 (attack) of its special
 // skills, by its level.
 std::int16_t officerBonus(Game& g, int leader, int skillByte);
-// The design's bonuses with the ship's officer, crew and, for an empire,
-// its race picks.
-combatBonuses getShipCombatBonuses(Game& g, int ship);
+// getShipCombatBonuses: game/design/ship_bonuses.h, inline.
 // With strategic combat on, brings a ship of an empire to its owner's best
 // equipment.
 void updateStrategicShip(Game& g, int ship);

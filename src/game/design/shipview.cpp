@@ -18,6 +18,7 @@
 #include "game/core/state.h"
 #include "game/design/equipment.h"
 #include "game/design/services.h"
+#include "game/design/ship_bonuses.h"
 #include "game/galaxy/shipstats.h"
 #include "game/galaxy/system_display.h"
 #include "gfx/picture.h"

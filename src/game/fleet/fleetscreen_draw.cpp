@@ -22,6 +22,7 @@
 #include "game/core/state.h"
 #include "game/core/text_tables.h"
 #include "game/design/services.h"
+#include "game/design/ship_bonuses.h"
 #include "game/diplomacy/races.h"
 #include "game/fleet/fleet_icons.h"
 #include "game/fleet/fleetscreen.h"

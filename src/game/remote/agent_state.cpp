@@ -73,16 +73,19 @@ json object(std::size_t keys) {
 // name: an answer names hundreds, most of them many times (every colony
 // can build the same ships), so each code is named once. The designs
 // -50..-55 are the handled colony's owner's, which changes as the answer
-// goes from colony to colony: those are named each time.
+// goes from colony to colony: those are named each time. The answer's
+// names are in UTF-8; the raw ones are the classic bytes.
 class productNamer {
  public:
-  explicit productNamer(Game& g) : g_(g), src_(msgTextSources(g)) {}
+  enum form { raw, utf8 };
+  productNamer(Game& g, form f) : g_(g), f_(f), src_(msgTextSources(g)) {}
   const std::string& operator()(int code) {
     const bool kept = code < -55 || code > -50;
     if (kept) {
       if (auto it = named_.find(code); it != named_.end()) return it->second;
     }
     std::string name = make(code);
+    if (f_ == utf8) name = text(name);
     if (!kept) return last_ = std::move(name);
     return named_.emplace(code, std::move(name)).first->second;
   }
@@ -103,12 +106,51 @@ class productNamer {
   }
 
   Game& g_;
+  form f_;
   Result<MsgTextSources> src_;
   std::unordered_map<int, std::string> named_;
   std::string last_;
 };
 
-std::vector<std::string> canBuild(Game& g, int colony, productNamer& names);
+// The production popup's lists (buildings, then military) of any colony,
+// worked out in the popup's own lists and handle: whatever happens, they
+// are put back when this goes, for the popup may be open under the request.
+class buildLists {
+ public:
+  explicit buildLists(Game& g)
+      : g_(g), bldg_(std::move(g.bq->bldg)), mil_(std::move(g.bq->mil)), handle_(g.colonyHandle) {}
+  buildLists(const buildLists&) = delete;
+  buildLists& operator=(const buildLists&) = delete;
+  ~buildLists() {
+    g_.bq->bldg = std::move(bldg_);
+    g_.bq->mil = std::move(mil_);
+    g_.colonyHandle = handle_;
+  }
+  // f(code) for each product of colony c's lists, the colony handled
+  // meanwhile (its designs are the ones named); then the handle is back.
+  template <class F>
+  void each(int c, F&& f) {
+    buildQueueState& q = *g_.bq;
+    g_.colonyHandle = c;
+    calculateBuildingArray(g_);
+    calculateMilitaryArray(g_);
+    for (const auto* list : {&q.bldg, &q.mil}) {
+      for (std::int16_t code : *list) f(code);
+    }
+    g_.colonyHandle = handle_;
+  }
+
+ private:
+  Game& g_;
+  std::vector<std::int16_t> bldg_, mil_;
+  int handle_;
+};
+
+// A key of a record built once, key by key: no search for a key it holds.
+template <class V>
+void put(json& record, const char* key, V&& value) {
+  record.get_ref<json::object_t&>().emplace_back(key, std::forward<V>(value));
+}
 
 // A field that may be offered: a real slot of the table that starts on the
 // screen.
@@ -195,16 +237,16 @@ bool defenseShowing(const Game& g) { return g.mp && g.mp->showing == "defense"; 
 json buildQueueOptions(Game& g) {
   json out = json::array();
   const buildQueueState& q = *g.bq;
-  productNamer names(g);
+  productNamer names(g, productNamer::utf8);
   auto list = [&](const std::vector<std::int16_t>& codes, const std::vector<std::int64_t>& fields) {
     for (std::size_t i = 0; i < codes.size() && i < fields.size(); ++i)
-      offer(g, out, text(names(codes[i])), fields[i]);
+      offer(g, out, names(codes[i]), fields[i]);
   };
   list(q.bldg, q.bldgF);
   list(q.mil, q.milF);
   for (std::size_t k = 0; k < q.cur.size(); ++k) {
     if (q.cur[k] == -1) continue;
-    offer(g, out, fmt::format("queue {}: {}", k + 1, text(names(q.cur[k]))), q.qF[k]);
+    offer(g, out, fmt::format("queue {}: {}", k + 1, names(q.cur[k])), q.qF[k]);
   }
   offer(g, out, "OK", q.fOK);
   offer(g, out, "CANCEL", q.fCancel);
@@ -285,29 +327,30 @@ json player(Game& g, int p) {
   return out;
 }
 
-json colony(Game& g, int c, productNamer& names) {
+json colony(Game& g, int c, productNamer& names, buildLists& lists) {
   const State& s = *g.state;
   const Colony& col = s.colony(c);
   const std::array<int, 4> jobs = colonyJobs(col);
   json out = object(11);
-  out["name"] = text(planetName(g, col.Planet));
-  out["star"] = starName(s, s.planet(col.Planet).Star);
-  if (col.IsOutpost != 0) out["outpost"] = true;
-  out["pop"] = col.PopCount;
-  out["farmers"] = jobs[0];
-  out["workers"] = jobs[1];
-  out["scientists"] = jobs[2];
-  out["output"] = col.Output;
+  put(out, "name", text(planetName(g, col.Planet)));
+  put(out, "star", starName(s, s.planet(col.Planet).Star));
+  if (col.IsOutpost != 0) put(out, "outpost", true);
+  put(out, "pop", col.PopCount);
+  put(out, "farmers", jobs[0]);
+  put(out, "workers", jobs[1]);
+  put(out, "scientists", jobs[2]);
+  put(out, "output", col.Output);
   json queue = json::array();
   for (std::int16_t code : col.Queue) {
-    if (code != -1 && code != 0) queue.push_back(text(names(code)));
+    if (code != -1 && code != 0) queue.push_back(names(code));
   }
-  out["queue"] = queue.empty() ? json(nullptr) : std::move(queue);
+  put(out, "queue", queue.empty() ? json(nullptr) : std::move(queue));
   json buildable = json::array();
-  const std::vector<std::string> can = canBuild(g, c, names);
-  buildable.get_ref<json::array_t&>().reserve(can.size());
-  for (const std::string& name : can) buildable.push_back(text(name));
-  out["can_build"] = buildable.empty() ? json(nullptr) : std::move(buildable);
+  json::array_t& can = buildable.get_ref<json::array_t&>();
+  lists.each(c, [&](int code) {
+    if (const std::string& name = names(code); !name.empty()) can.emplace_back(name);
+  });
+  put(out, "can_build", buildable.empty() ? json(nullptr) : std::move(buildable));
   return out;
 }
 
@@ -480,40 +523,14 @@ json agentOptions(Game& g) {
   }
 }
 
-namespace {
-
-std::vector<std::string> canBuild(Game& g, int colony, productNamer& namer) {
-  buildQueueState& q = *g.bq;
-  // Whatever happens below, the popup's lists and the colony handle are put
-  // back: the production popup may be open under this request.
-  struct restore {
-    Game& g;
-    std::vector<std::int16_t> bldg, mil;
-    int handle;
-    ~restore() {
-      g.bq->bldg = std::move(bldg);
-      g.bq->mil = std::move(mil);
-      g.colonyHandle = handle;
-    }
-  } kept{g, q.bldg, q.mil, g.colonyHandle};
-  g.colonyHandle = colony;
-  calculateBuildingArray(g);
-  calculateMilitaryArray(g);
-  std::vector<std::string> names;
-  names.reserve(q.bldg.size() + q.mil.size());
-  for (const auto* list : {&q.bldg, &q.mil}) {
-    for (std::int16_t code : *list) {
-      if (const std::string& name = namer(code); !name.empty()) names.push_back(name);
-    }
-  }
-  return names;
-}
-
-}  // namespace
-
 std::vector<std::string> agentCanBuild(Game& g, int colony) {
-  productNamer names(g);
-  return canBuild(g, colony, names);
+  productNamer names(g, productNamer::raw);
+  buildLists lists(g);
+  std::vector<std::string> out;
+  lists.each(colony, [&](int code) {
+    if (const std::string& name = names(code); !name.empty()) out.push_back(name);
+  });
+  return out;
 }
 
 json agentState(Game& g) {
@@ -539,9 +556,10 @@ json agentState(Game& g) {
   if (p >= 0 && p < s.NumPlayers) {
     out["player"] = player(g, p);
     json colonies = json::array();
-    productNamer names(g);
+    productNamer names(g, productNamer::utf8);
+    buildLists lists(g);
     for (int c = 0; c < s.NumColonies; ++c) {
-      if (s.colony(c).Owner == p) colonies.push_back(colony(g, c, names));
+      if (s.colony(c).Owner == p) colonies.push_back(colony(g, c, names, lists));
     }
     putIfAny(out, "colonies", std::move(colonies));
     putIfAny(out, "fleets", fleets(s, p));
