@@ -5,6 +5,7 @@
 // candidates.
 #include <array>
 #include <bit>
+#include <memory>
 #include <vector>
 
 #include "clib/qsort.h"
@@ -258,6 +259,9 @@ void aiTurnTables(Game& g) {
   ai.fill(shipStarTurns, 255);
   ai.fill(shipViaTurns, 255);
   const auto t8 = aiArena::at(shipStarTurns);
+  // The galaxy stays as it is through the table: each empire's range test
+  // of a star is made once for all its ships.
+  const auto ranges = std::make_unique<rangeMemo>();
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status != 1) continue;
@@ -265,9 +269,10 @@ void aiTurnTables(Game& g) {
     ai.setU8(t8 + i * 72 + d, sh.ETA);
     if (!canOrderShip(s, i)) continue;
     const std::array<std::int16_t, 2> list{static_cast<std::int16_t>(i), -1};
+    shipMoveCheck check(g, list, ranges.get());
     for (int j = nStars(s) - 1; j >= 0; --j) {
       if (j == d || !ai.inExtendedRange(j, sh.Owner)) continue;
-      ai.setU8(t8 + i * 72 + j, static_cast<std::uint8_t>(shipsTryToMoveTo(g, list, j).turns));
+      ai.setU8(t8 + i * 72 + j, static_cast<std::uint8_t>(check.to(j).turns));
     }
   }
 }

@@ -134,6 +134,30 @@ int ownedOfficerLevel(const State& s, int leader);
 // The move check of a group of ships (ended by -1 or by the list's end) to
 // star d, and the move order that writes it into the ships.
 shipMoveInfo shipsTryToMoveTo(Game& g, std::span<const std::int16_t> ships, int d);
+// The same check of one group to star after star: what depends on the
+// group alone (owner, speeds, range, navigator, starting point and the
+// black holes around it) is worked out once. The galaxy must stay as it is
+// while the checks are made; with kept given, the range answers come from it.
+class shipMoveCheck {
+ public:
+  shipMoveCheck(Game& g, std::span<const std::int16_t> ships, rangeMemo* kept = nullptr);
+  shipMoveInfo to(int d);
+
+ private:
+  bool blackHoleOnPath(int x, int y) const;
+
+  Game& g_;
+  rangeMemo* kept_;
+  bool some_ = false;  // the list names at least one ship
+  int o_ = 0;          // the first ship's owner
+  int F_ = 0;          // the owner's FTL speed
+  int range_ = 30000;  // the shortest fuel range of the group
+  int N_ = 0;          // the best navigator's bonus
+  int x0_ = 0, y0_ = 0;
+  int j_ = -1;  // the star the group is at, -1 when between stars
+  std::array<std::uint8_t, 72> blackHoles_{};
+  int nBlackHoles_ = 0;
+};
 void makeShipsMoveTo(Game& g, std::span<const std::int16_t> ships, int d, const shipMoveInfo& info);
 
 // Whether the ship can be given orders now, and whether it is also the

@@ -426,6 +426,35 @@ TEST_F(MoveCheckTest, InFlightGroupsAndBlackHoles) {
   EXPECT_EQ(m.speed, 3);
 }
 
+// One check of a group carried from star to star, its range answers kept,
+// answers and leaves behind what a check of its own per star does; the
+// busy galaxy has groups at stars and in flight, black holes, allies and
+// wormholes.
+TEST(MoveRules, OneCheckForManyStarsAnswersAsAFreshCheckForEach) {
+  auto rg = testkit::busyGalaxy(1);
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  rangeMemo memo;
+  int inFlight = 0;
+  for (int i = 0; i < std::min<int>(s.NumShips, kMaxShips); i += 7) {
+    if (s.Ships[static_cast<std::size_t>(i)].Owner >= s.NumPlayers) continue;
+    inFlight += s.Ships[static_cast<std::size_t>(i)].Status == 1 ? 1 : 0;
+    const std::int16_t list[] = {static_cast<std::int16_t>(i), -1};
+    shipMoveCheck check(g, list, &memo);
+    for (int d = s.NumStars; d >= 0; --d) {
+      const RangeResidue before = s.rangeResidue;
+      const shipMoveInfo got = check.to(d);
+      const RangeResidue left = s.rangeResidue;
+      s.rangeResidue = before;
+      ASSERT_EQ(shipsTryToMoveTo(g, list, d), got) << "ship " << i << " star " << d;
+      ASSERT_EQ(std::memcmp(&s.rangeResidue, &left, sizeof(RangeResidue)), 0)
+          << "ship " << i << " star " << d;
+    }
+  }
+  EXPECT_GT(inFlight, 0);
+}
+
 TEST_F(MoveCheckTest, MoveOrders) {
   s.Ships[1].Status = 5;
   s.Ships[0].Design.Type = 1;
