@@ -450,15 +450,16 @@ bool rangeMemo::inRange(State& s, int star, int p, int range) {
 bool rangeMemo::aux1(const State& s, int star, int p, int range) {
   if (p < 0 || p >= kMaxPlayers || star < 0 || star >= kMaxStars)
     return starInRangeOfPlayerAux1(s, star, p, range);
+  if (!colonies_) colonies_.emplace(s);
   for (near& x : aux1_[static_cast<std::size_t>(p)][static_cast<std::size_t>(star)]) {
     if (x.result >= 0 && x.range == range) return x.result != 0;
     if (x.result < 0) {
       x.range = range;
-      x.result = starInRangeOfPlayerAux1(s, star, p, range) ? 1 : 0;
+      x.result = colonies_->aux1(s, star, p, range) ? 1 : 0;
       return x.result != 0;
     }
   }
-  return starInRangeOfPlayerAux1(s, star, p, range);
+  return colonies_->aux1(s, star, p, range);
 }
 
 int closestOtherColonyStar(const State& s, int p, int star) {

@@ -12,6 +12,7 @@
 #include <span>
 
 #include "base/bytes.h"
+#include "game/galaxy/colony_star_index.h"
 #include "save/records.h"
 
 namespace starmantle::game {
@@ -124,6 +125,8 @@ class rangeMemo {
     std::int8_t result = -1;  // -1 not yet known
   };
   std::array<std::array<std::array<near, 2>, 72>, 8> aux1_{};
+  // Each empire's colony stars, gathered at the first nearness test.
+  std::optional<colonyStarIndex> colonies_;
 };
 // The nearest other colony star of p whose path to the star is not
 // blocked; -1 for none.
