@@ -205,6 +205,24 @@ bool nebulaMaps::inNebula(int x, int y, int n) {
          (*bitmap)[static_cast<std::size_t>(at)] > 5;
 }
 
+nebulaMaps::box nebulaMaps::reach(int n) {
+  box b;
+  if (n < 0 || n >= kMaxNebulas) return b;
+  const auto k = static_cast<std::size_t>(n);
+  if (!fetched_[k]) {
+    bitmaps_[k] = nebulaBitmap(g_, n);
+    fetched_[k] = true;
+  }
+  if (!bitmaps_[k]) return b;
+  const int width = static_cast<std::int16_t>(base::loadU16(bitmaps_[k]->data()));
+  const int height = static_cast<std::int16_t>(base::loadU16(bitmaps_[k]->data() + 2));
+  if (width <= 0 || height <= 0) return b;
+  // (x - X) / 3 rounds toward zero: two units before the corner still
+  // read the first cell.
+  const save::Nebula& nb = g_.state->Nebulas[k];
+  return {nb.X - 2, nb.Y - 2, nb.X + 3 * width - 1, nb.Y + 3 * height - 1};
+}
+
 bool nebulaMaps::inSome(int x, int y) {
   const int n = std::min<int>(g_.state->NumNebulas, kMaxNebulas);
   for (int i = 0; i < n; ++i) {
@@ -277,6 +295,8 @@ struct flightMemo {
     }
   };
   std::unordered_map<key, int, hash> moves;
+  // The nebulas' reaches, worked out at the first flight flown past them.
+  std::optional<std::array<nebulaMaps::box, kMaxNebulas>> reaches;
 };
 
 namespace {
@@ -285,9 +305,20 @@ namespace {
 // starts afresh rather than grow through a long game.
 constexpr std::size_t kMaxKeptFlights = 1u << 17;
 
-int flyMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebulaStops) {
+// With the nebulas' reaches given, a flight whose box (every point of it
+// lies between its start and the star) meets none of them flies as if no
+// nebula could stop it.
+int flyMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebulaStops,
+             const std::array<nebulaMaps::box, kMaxNebulas>* reaches = nullptr) {
   const save::Star& st = starOrEmpty(*g.state, star);
   nebulaMaps maps(g);
+  if (nebulaStops && reaches != nullptr) {
+    const nebulaMaps::box flight{std::min<int>(x0, st.X), std::min<int>(y0, st.Y),
+                                 std::max<int>(x0, st.X), std::max<int>(y0, st.Y)};
+    const int n = std::clamp<int>(g.state->NumNebulas, 0, kMaxNebulas);
+    nebulaStops = std::any_of(reaches->begin(), reaches->begin() + n,
+                              [&](const nebulaMaps::box& b) { return b.meets(flight); });
+  }
   std::int16_t x = static_cast<std::int16_t>(x0);
   std::int16_t y = static_cast<std::int16_t>(y0);
   int moves = 0;
@@ -318,6 +349,7 @@ int flightMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebula
   flightMemo& memo = *g.flights;
   if (memo.numNebulas != s.NumNebulas || memo.nebulas != s.Nebulas) {
     memo.moves.clear();
+    memo.reaches.reset();
     memo.numNebulas = s.NumNebulas;
     memo.nebulas = s.Nebulas;
   }
@@ -326,7 +358,14 @@ int flightMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebula
                               (nebulas ? 1u << 17 : 0u)};
   if (const auto it = memo.moves.find(k); it != memo.moves.end()) return it->second;
   if (memo.moves.size() >= kMaxKeptFlights) memo.moves.clear();
-  const int moves = flyMoves(g, p, x0, y0, star, speed, nebulaStops);
+  if (nebulas && !memo.reaches) {
+    nebulaMaps maps(g);
+    memo.reaches.emplace();
+    for (int n = 0; n < std::min<int>(s.NumNebulas, kMaxNebulas); ++n)
+      (*memo.reaches)[static_cast<std::size_t>(n)] = maps.reach(n);
+  }
+  const int moves = flyMoves(g, p, x0, y0, star, speed, nebulaStops,
+                             memo.reaches ? &*memo.reaches : nullptr);
   memo.moves.emplace(k, moves);
   return moves;
 }

@@ -70,6 +70,14 @@ class nebulaMaps {
   explicit nebulaMaps(Game& g) : g_(g) {}
   bool inNebula(int x, int y, int n);
   bool inSome(int x, int y);
+  // The points that inNebula may find in nebula n (an empty box for none).
+  struct box {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool meets(const box& o) const {
+      return x0 <= x1 && o.x0 <= x1 && x0 <= o.x1 && o.y0 <= y1 && y0 <= o.y1;
+    }
+  };
+  box reach(int n);
 
  private:
   Game& g_;

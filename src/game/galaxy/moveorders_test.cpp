@@ -182,6 +182,29 @@ TEST_F(MoveTest, KeptFlightsFollowNebulasAndGuards) {
   EXPECT_EQ(flightMoves(g, 1, 0, 0, 0, 6, true), guarded);
 }
 
+// Flights that pass near a nebula, cross its corner or end inside it are
+// stopped as flying turn by turn stops them; flights clear of every nebula
+// take the quick way.
+TEST_F(MoveTest, KeptFlightsPastNebulaCornersAnswerAsTurnByTurn) {
+  s.NumNebulas = 2;
+  s.Nebulas[0] = {300, 200, 0};
+  s.Nebulas[1] = {40, 500, 3};
+  std::mt19937 pick(5);
+  for (int k = 0; k < 2000; ++k) {
+    const int x0 = static_cast<int>(pick() % 900), y0 = static_cast<int>(pick() % 800);
+    star(0, static_cast<int>(pick() % 900), static_cast<int>(pick() % 800));
+    const int speed = 1 + static_cast<int>(pick() % 8);
+    std::int16_t x = static_cast<std::int16_t>(x0), y = static_cast<std::int16_t>(y0);
+    int want = 0;
+    do {
+      bool nebula = false, interdicted = false;
+      movePlayer1TurnToStar(g, 0, x, y, 0, speed, x, y, &nebula, interdicted);
+      ++want;
+    } while (x != s.Stars[0].X || y != s.Stars[0].Y);
+    ASSERT_EQ(flightMoves(g, 0, x0, y0, 0, speed, true), want) << k;
+  }
+}
+
 TEST_F(MoveTest, RangeLeavesItsResidue) {
   star(0, 0, 0).ColonyOwners = 0x01;
   star(1, 150, 0);
