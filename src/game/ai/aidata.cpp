@@ -1,6 +1,9 @@
 // The computer players' analysis of the whole galaxy at the start of an
 // end of turn (turn step Compute_AI_Data_): the arena's tables built in the
 // order in which each reads what the earlier ones left.
+#include <algorithm>
+#include <iterator>
+
 #include "game/ai/analysis.h"
 #include "game/ai/services.h"
 #include "game/core/game.h"
@@ -16,6 +19,50 @@ aiArena newArena(std::vector<std::uint8_t> memory) {
   return a;
 }
 
+namespace {
+
+// The tables whose builders fill them whole on entry, before the analysis
+// reads them.
+constexpr aiTable kFilledByBuilders[] = {starTurns,         viaTurns,    shipStarTurns,
+                                         shipViaTurns,      possibleStrengths, firstShipAt,
+                                         refitCandidates,   refitValues};
+
+// The analysis's block made in the last one's memory. It reads as a new
+// block wherever a builder reads before it writes: the tables filled whole
+// on entry are left as they are, and of the arrival strengths only the
+// star and owner rows that the last analysis marked as arrivals (the only
+// rows it adds to) are cleared.
+aiArena reusedArena(std::vector<std::uint8_t> memory) {
+  if (memory.size() != kArenaSize) return newArena(std::move(memory));
+  aiArena a;
+  a.mem = std::move(memory);
+  std::uint8_t* const m = a.mem.data();
+  const std::uint8_t* const flags = m + aiArena::at(arrivingFlags);
+  std::uint8_t* const strengths = m + aiArena::at(arrivingStrengths);
+  for (int st = 0; st < kMaxStars; ++st) {
+    for (int o = 0; o < kMaxPlayers; ++o) {
+      if (flags[st * 80 + o * 10 + 9] != 0) std::fill_n(strengths + st * 2560 + o * 320, 320, 0);
+    }
+  }
+  std::uint32_t from = 0;
+  const auto clearTo = [&](std::uint32_t to) {
+    std::fill(m + from, m + to, 0);
+  };
+  for (int t = 0; t < kAnalysisTableCount; ++t) {
+    const AnalysisTable& d = kAnalysisTables[static_cast<std::size_t>(t)];
+    const bool kept = t == arrivingStrengths ||
+                      std::ranges::find(kFilledByBuilders, t) != std::end(kFilledByBuilders);
+    if (!kept) continue;
+    clearTo(d.Offset);
+    from = d.Offset + d.Size;
+  }
+  clearTo(kArenaSize);
+  for (const AnalysisTable& t : kAnalysisTables) a.setU32(t.Offset - 12 + 4, t.Size);
+  return a;
+}
+
+}  // namespace
+
 aiArena& arena(Game& g) {
   if (!g.ai) {
     g.ai = newRecord<aiArena>();
@@ -27,14 +74,21 @@ aiArena& arena(Game& g) {
 void computeAIData(Game& g) {
   State& s = *g.state;
   g.ai = newRecord<aiArena>();
-  *g.ai = newArena(g.aiKept ? std::move(g.aiKept->spare) : std::vector<std::uint8_t>{});
+  *g.ai = reusedArena(g.aiKept ? std::move(g.aiKept->spare) : std::vector<std::uint8_t>{});
   aiArena& ai = *g.ai;
   if (g.aiKept) ai.starTurnsKept = std::move(g.aiKept->starTurnsKept);
   const int stars = nStars(s);
   ai.parsecs.resize(std::size_t{kMaxStars} * kMaxStars);
+  // The distance either way is the same, and 0 from a star to itself.
   for (int a = 0; a < stars; ++a) {
-    for (int b = 0; b < stars; ++b)
-      ai.parsecs[static_cast<std::size_t>(a * kMaxStars + b)] = parsecsBetweenStars(g, a, b);
+    const Star& from = s.Stars[static_cast<std::size_t>(a)];
+    ai.parsecs[static_cast<std::size_t>(a * kMaxStars + a)] = 0;
+    for (int b = a + 1; b < stars; ++b) {
+      const Star& to = s.Stars[static_cast<std::size_t>(b)];
+      const int n = parsecsBetweenPoints(from.X, from.Y, to.X, to.Y);
+      ai.parsecs[static_cast<std::size_t>(a * kMaxStars + b)] = n;
+      ai.parsecs[static_cast<std::size_t>(b * kMaxStars + a)] = n;
+    }
   }
 
   aiShipStrengthsAndEnroute(g);
@@ -53,15 +107,21 @@ void computeAIData(Game& g) {
   const auto t17 = aiArena::at(arrivingFlags);
   const auto t18 = aiArena::at(humanArriving);
   for (int st = 0; st < kMaxStars; ++st) {
-    for (int t = 0; t < 9; ++t) {
-      for (int o = 0; o < kMaxPlayers; ++o) {
-        for (int p = 0; p < kMaxPlayers; ++p) {
+    for (int o = 0; o < kMaxPlayers; ++o) {
+      const std::int64_t f = t17 + st * 80 + o * 10;
+      for (int t = 0; t < 9; ++t) {
+        if (ai.u8(f + t) != 0) ai.setU8(f + t + 1, 1);
+      }
+      // Strengths were added only where an arrival is marked.
+      if (ai.u8(f + 9) == 0) continue;
+      for (int p = 0; p < kMaxPlayers; ++p) {
+        for (int t = 0; t < 9; ++t) {
           const std::int64_t at = t16 + st * 2560 + o * 320 + p * 40 + t * 4;
           ai.setU32(at + 4, ai.u32(at + 4) + ai.u32(at));
         }
-        const std::int64_t f = t17 + st * 80 + o * 10 + t;
-        if (ai.u8(f) != 0) ai.setU8(f + 1, 1);
       }
+    }
+    for (int t = 0; t < 9; ++t) {
       if (ai.u8(t18 + st * 10 + t) != 0) ai.setU8(t18 + st * 10 + t + 1, 1);
     }
   }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "game/ai/ai_fixture_test.h"
 #include "game/ai/needs.h"
 #include "game/ai/services.h"
 #include "game/core/state.h"
+#include "game/turn/turn.h"
 #include "testkit/game/rules_game.h"
 #include "testkit/game_in_progress.h"
 
@@ -203,6 +207,36 @@ TEST(AnalysisOnASave, TwoRunsAgree) {
   EXPECT_EQ(encodeSave(*a.game().state, 1, 0, a.game().settings),
             encodeSave(*b.game().state, 1, 0, b.game().settings));
   EXPECT_EQ(a.game().needs->shipSizes, b.game().needs->shipSizes);
+}
+
+// Each end of turn makes the analysis in the last one's block: it reads as
+// one made in a fresh block though last turn's ships arrived elsewhere.
+TEST(AnalysisOnASave, LastTurnsBlockReadsAsAFreshOne) {
+  testkit::RulesGame a(testkit::gameInProgress(), 1);
+  ASSERT_TRUE(a.ok()) << a.error();
+  testkit::RulesGame b(testkit::gameInProgress(), 1);
+  ASSERT_TRUE(b.ok()) << b.error();
+  for (Game* g : {&a.game(), &b.game()}) {
+    State& s = *g->state;
+    const auto now = std::make_unique<State>(s);
+    for (Ship& sh : s.Ships) {
+      if (sh.Owner >= 0 && sh.Owner < s.NumPlayers)
+        sh.Owner = static_cast<std::int8_t>((sh.Owner + 1) % s.NumPlayers);
+    }
+    computeAIData(*g);
+    deallocateAIData(*g);
+    s = *now;
+  }
+  ASSERT_FALSE(a.game().aiKept->spare.empty());
+  b.game().aiKept->spare.clear();
+  for (Game* g : {&a.game(), &b.game()}) computeAIData(*g);
+  const auto& got = a.game().ai->mem;
+  const auto& want = b.game().ai->mem;
+  ASSERT_EQ(got.size(), want.size());
+  const auto differ = std::ranges::mismatch(got, want);
+  EXPECT_TRUE(differ.in1 == got.end()) << "first difference at " << (differ.in1 - got.begin());
+  EXPECT_EQ(encodeSave(*a.game().state, 1, 0, a.game().settings),
+            encodeSave(*b.game().state, 1, 0, b.game().settings));
 }
 
 }  // namespace

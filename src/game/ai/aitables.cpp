@@ -5,6 +5,7 @@
 // candidates.
 #include <array>
 #include <bit>
+#include <memory>
 #include <vector>
 
 #include "clib/qsort.h"
@@ -109,13 +110,12 @@ void aiPossibleShipStrengths(Game& g) {
   aiArena& ai = arena(g);
   ai.clear(possibleStrengths);
   // Each strength is entered once, at the first turn its ship could be at
-  // the star; the sums over the turns are made at the end (sums wrap at 32
-  // bits either way, so the order of the additions does not matter).
-  constexpr std::size_t kTurns = 10;
-  std::vector<std::uint32_t> first(std::size_t{kMaxStars} * kMaxPlayers * kMaxPlayers * kTurns);
-  const auto slot = [](int t, int owner, int p, int r) {
-    return static_cast<std::size_t>(pos16(owner, t, p, r) / 4);
-  };
+  // the star; the sums over the turns are made in place at the end (sums
+  // wrap at 32 bits either way, so the order of the additions does not
+  // matter).
+  const auto t10 = aiArena::at(possibleStrengths);
+  // Per star, the owners whose ships could be there.
+  std::array<std::uint8_t, kMaxStars> entered{};
   const int stars = nStars(s);
   const int players = nPlayers(s);
   // Ships of one owner at one place (and with the same drive special) meet
@@ -196,20 +196,24 @@ void aiPossibleShipStrengths(Game& g) {
       const unsigned who = r.reach[static_cast<std::size_t>(t)];
       const int n = sg.eta + r.turns[static_cast<std::size_t>(t)];
       if (who == 0 || n > 9) continue;
+      entered[static_cast<std::size_t>(t)] |= static_cast<std::uint8_t>(1u << sg.owner);
       for (unsigned rest = who; rest != 0; rest &= rest - 1) {
         const int p = std::countr_zero(rest);
-        if (p < players) first[slot(t, sg.owner, p, n)] += sg.strength[static_cast<std::size_t>(p)];
+        if (p >= players) continue;
+        const std::int64_t at = t10 + pos16(sg.owner, t, p, n);
+        ai.setU32(at, ai.u32(at) + sg.strength[static_cast<std::size_t>(p)]);
       }
     }
   }
-  const auto t10 = aiArena::at(possibleStrengths);
   for (int t = 0; t < stars; ++t) {
-    for (int o = 0; o < kMaxPlayers; ++o) {
+    for (unsigned rest = entered[static_cast<std::size_t>(t)]; rest != 0; rest &= rest - 1) {
+      const int o = std::countr_zero(rest);
       for (int p = 0; p < players; ++p) {
         std::uint32_t sum = 0;
         for (int r = 0; r <= 9; ++r) {
-          sum += first[slot(t, o, p, r)];
-          if (sum != 0) ai.setU32(t10 + pos16(o, t, p, r), sum);
+          const std::int64_t at = t10 + pos16(o, t, p, r);
+          sum += ai.u32(at);
+          ai.setU32(at, sum);
         }
       }
     }
@@ -258,6 +262,9 @@ void aiTurnTables(Game& g) {
   ai.fill(shipStarTurns, 255);
   ai.fill(shipViaTurns, 255);
   const auto t8 = aiArena::at(shipStarTurns);
+  // The galaxy stays as it is through the table: each empire's range test
+  // of a star is made once for all its ships.
+  const auto ranges = std::make_unique<rangeMemo>();
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status != 1) continue;
@@ -265,9 +272,10 @@ void aiTurnTables(Game& g) {
     ai.setU8(t8 + i * 72 + d, sh.ETA);
     if (!canOrderShip(s, i)) continue;
     const std::array<std::int16_t, 2> list{static_cast<std::int16_t>(i), -1};
+    shipMoveCheck check(g, list, ranges.get());
     for (int j = nStars(s) - 1; j >= 0; --j) {
       if (j == d || !ai.inExtendedRange(j, sh.Owner)) continue;
-      ai.setU8(t8 + i * 72 + j, static_cast<std::uint8_t>(shipsTryToMoveTo(g, list, j).turns));
+      ai.setU8(t8 + i * 72 + j, static_cast<std::uint8_t>(check.to(j).turns));
     }
   }
 }

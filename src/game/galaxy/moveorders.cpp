@@ -205,6 +205,24 @@ bool nebulaMaps::inNebula(int x, int y, int n) {
          (*bitmap)[static_cast<std::size_t>(at)] > 5;
 }
 
+nebulaMaps::box nebulaMaps::reach(int n) {
+  box b;
+  if (n < 0 || n >= kMaxNebulas) return b;
+  const auto k = static_cast<std::size_t>(n);
+  if (!fetched_[k]) {
+    bitmaps_[k] = nebulaBitmap(g_, n);
+    fetched_[k] = true;
+  }
+  if (!bitmaps_[k]) return b;
+  const int width = static_cast<std::int16_t>(base::loadU16(bitmaps_[k]->data()));
+  const int height = static_cast<std::int16_t>(base::loadU16(bitmaps_[k]->data() + 2));
+  if (width <= 0 || height <= 0) return b;
+  // (x - X) / 3 rounds toward zero: two units before the corner still
+  // read the first cell.
+  const save::Nebula& nb = g_.state->Nebulas[k];
+  return {nb.X - 2, nb.Y - 2, nb.X + 3 * width - 1, nb.Y + 3 * height - 1};
+}
+
 bool nebulaMaps::inSome(int x, int y) {
   const int n = std::min<int>(g_.state->NumNebulas, kMaxNebulas);
   for (int i = 0; i < n; ++i) {
@@ -277,6 +295,8 @@ struct flightMemo {
     }
   };
   std::unordered_map<key, int, hash> moves;
+  // The nebulas' reaches, worked out at the first flight flown past them.
+  std::optional<std::array<nebulaMaps::box, kMaxNebulas>> reaches;
 };
 
 namespace {
@@ -285,9 +305,20 @@ namespace {
 // starts afresh rather than grow through a long game.
 constexpr std::size_t kMaxKeptFlights = 1u << 17;
 
-int flyMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebulaStops) {
+// With the nebulas' reaches given, a flight whose box (every point of it
+// lies between its start and the star) meets none of them flies as if no
+// nebula could stop it.
+int flyMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebulaStops,
+             const std::array<nebulaMaps::box, kMaxNebulas>* reaches = nullptr) {
   const save::Star& st = starOrEmpty(*g.state, star);
   nebulaMaps maps(g);
+  if (nebulaStops && reaches != nullptr) {
+    const nebulaMaps::box flight{std::min<int>(x0, st.X), std::min<int>(y0, st.Y),
+                                 std::max<int>(x0, st.X), std::max<int>(y0, st.Y)};
+    const int n = std::clamp<int>(g.state->NumNebulas, 0, kMaxNebulas);
+    nebulaStops = std::any_of(reaches->begin(), reaches->begin() + n,
+                              [&](const nebulaMaps::box& b) { return b.meets(flight); });
+  }
   std::int16_t x = static_cast<std::int16_t>(x0);
   std::int16_t y = static_cast<std::int16_t>(y0);
   int moves = 0;
@@ -318,6 +349,7 @@ int flightMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebula
   flightMemo& memo = *g.flights;
   if (memo.numNebulas != s.NumNebulas || memo.nebulas != s.Nebulas) {
     memo.moves.clear();
+    memo.reaches.reset();
     memo.numNebulas = s.NumNebulas;
     memo.nebulas = s.Nebulas;
   }
@@ -326,7 +358,14 @@ int flightMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebula
                               (nebulas ? 1u << 17 : 0u)};
   if (const auto it = memo.moves.find(k); it != memo.moves.end()) return it->second;
   if (memo.moves.size() >= kMaxKeptFlights) memo.moves.clear();
-  const int moves = flyMoves(g, p, x0, y0, star, speed, nebulaStops);
+  if (nebulas && !memo.reaches) {
+    nebulaMaps maps(g);
+    memo.reaches.emplace();
+    for (int n = 0; n < std::min<int>(s.NumNebulas, kMaxNebulas); ++n)
+      (*memo.reaches)[static_cast<std::size_t>(n)] = maps.reach(n);
+  }
+  const int moves = flyMoves(g, p, x0, y0, star, speed, nebulaStops,
+                             memo.reaches ? &*memo.reaches : nullptr);
   memo.moves.emplace(k, moves);
   return moves;
 }
@@ -450,15 +489,16 @@ bool rangeMemo::inRange(State& s, int star, int p, int range) {
 bool rangeMemo::aux1(const State& s, int star, int p, int range) {
   if (p < 0 || p >= kMaxPlayers || star < 0 || star >= kMaxStars)
     return starInRangeOfPlayerAux1(s, star, p, range);
+  if (!colonies_) colonies_.emplace(s);
   for (near& x : aux1_[static_cast<std::size_t>(p)][static_cast<std::size_t>(star)]) {
     if (x.result >= 0 && x.range == range) return x.result != 0;
     if (x.result < 0) {
       x.range = range;
-      x.result = starInRangeOfPlayerAux1(s, star, p, range) ? 1 : 0;
+      x.result = colonies_->aux1(s, star, p, range) ? 1 : 0;
       return x.result != 0;
     }
   }
-  return starInRangeOfPlayerAux1(s, star, p, range);
+  return colonies_->aux1(s, star, p, range);
 }
 
 int closestOtherColonyStar(const State& s, int p, int star) {
@@ -492,22 +532,13 @@ int ownedOfficerLevel(const State& s, int leader) {
   return 4;
 }
 
-shipMoveInfo shipsTryToMoveTo(Game& g, std::span<const std::int16_t> ships, int d) {
-  State& s = *g.state;
-  shipMoveInfo info;
-  if (ships.empty() || ships[0] == -1) return info;
-  const save::Star& S = starOrEmpty(s, d);
-  const int o = s.ship(ships[0]).Owner;
-  const bool empire = o >= 0 && o < 8;
-  const int F = o < 8 ? s.player(o).FTLSpeed : 1;
-
-  if (d != s.NumStars && o < 8 && s.player(o).Picks[29] == 0 && eventRunning(s, kEventFlux)) {
-    info.flux = 1;
-    return info;
-  }
-
-  int range = 30000;
-  int N = 0;
+shipMoveCheck::shipMoveCheck(Game& g, std::span<const std::int16_t> ships, rangeMemo* kept)
+    : g_(g), kept_(kept) {
+  const State& s = *g.state;
+  if (ships.empty() || ships[0] == -1) return;
+  some_ = true;
+  o_ = s.ship(ships[0]).Owner;
+  F_ = o_ < 8 ? s.player(o_).FTLSpeed : 1;
   for (const std::int16_t i : ships) {
     if (i == -1) break;
     const save::Ship& sh = s.ship(i);
@@ -516,7 +547,7 @@ shipMoveInfo shipsTryToMoveTo(Game& g, std::span<const std::int16_t> ships, int 
       fuel = s.player(sh.Owner).FuelRange;
       if ((sh.Design.Specials[1] & 0x08) != 0) fuel = (3 * fuel + 1) / 2;
     }
-    range = std::min(range, fuel);
+    range_ = std::min(range_, fuel);
     int bonus = 0;
     if (sh.Officer != -1 && s.leader(sh.Officer).ETA == 0) {
       const save::Leader& l = s.leader(sh.Officer);
@@ -526,21 +557,53 @@ shipMoveInfo shipsTryToMoveTo(Game& g, std::span<const std::int16_t> ships, int 
         bonus = ownedOfficerLevel(s, sh.Officer) / 4 + 1;
       }
     }
-    N = std::max(N, bonus);
+    N_ = std::max(N_, bonus);
   }
   const save::Ship& first = s.ship(ships[0]);
-  const int x0 = first.X;
-  const int y0 = first.Y;
-  const bool there = x0 == S.X && y0 == S.Y;
-
-  int j = -1;
+  x0_ = first.X;
+  y0_ = first.Y;
   for (int i = 0; i < numStars(s); ++i) {
     const save::Star& st = s.Stars[static_cast<std::size_t>(i)];
-    if (st.X == x0 && st.Y == y0) {
-      j = i;
+    if (st.X == x0_ && st.Y == y0_) {
+      j_ = i;
       break;
     }
   }
+  // Away from a star the path is tested against each black hole in turn.
+  if (j_ == -1) {
+    for (int i = 0; i < numStars(s); ++i) {
+      if (s.Stars[static_cast<std::size_t>(i)].SpectralClass == 6)
+        blackHoles_[nBlackHoles_++] = static_cast<std::uint8_t>(i);
+    }
+  }
+}
+
+bool shipMoveCheck::blackHoleOnPath(int x, int y) const {
+  if (x0_ == x && y0_ == y) return false;
+  const State& s = *g_.state;
+  for (int k = 0; k < nBlackHoles_; ++k) {
+    const save::Star& st = s.Stars[blackHoles_[static_cast<std::size_t>(k)]];
+    if (pointWithinDOfSeg(st.X, st.Y, 45, x0_, y0_, x, y)) return true;
+  }
+  return false;
+}
+
+shipMoveInfo shipMoveCheck::to(int d) {
+  State& s = *g_.state;
+  shipMoveInfo info;
+  if (!some_) return info;
+  const save::Star& S = starOrEmpty(s, d);
+  const int o = o_;
+  const int N = N_;
+  const int j = j_;
+  const bool empire = o >= 0 && o < 8;
+
+  if (d != s.NumStars && o < 8 && s.player(o).Picks[29] == 0 && eventRunning(s, kEventFlux)) {
+    info.flux = 1;
+    return info;
+  }
+
+  const bool there = x0_ == S.X && y0_ == S.Y;
 
   if (d == s.NumStars && j != -1 && moveordersOwnerBit(starOrEmpty(s, j).DimensionalPortal, o)) {
     info.turns = 1;
@@ -550,10 +613,12 @@ shipMoveInfo shipsTryToMoveTo(Game& g, std::span<const std::int16_t> ships, int 
   }
 
   if (empire) {
-    if (!starInRangeOfPlayer(s, d, o, range)) {
+    const bool inRange = kept_ != nullptr ? kept_->inRange(s, d, o, range_)
+                                          : starInRangeOfPlayer(s, d, o, range_);
+    if (!inRange) {
       info.outOfRange = 1;
       const int c = closestOtherColonyStar(s, o, d);
-      if (c >= 0) info.parsecsShort = static_cast<std::uint8_t>(parsecsBetweenStars(g, c, d));
+      if (c >= 0) info.parsecsShort = static_cast<std::uint8_t>(parsecsBetweenStars(g_, c, d));
     }
     if (j >= 0) {
       const save::Star& start = starOrEmpty(s, j);
@@ -567,7 +632,7 @@ shipMoveInfo shipsTryToMoveTo(Game& g, std::span<const std::int16_t> ships, int 
               ? 1
               : 0;
     } else {
-      info.blocked = blackHoleBlocksPoints(s, x0, y0, S.X, S.Y) ? 1 : 0;
+      info.blocked = blackHoleOnPath(S.X, S.Y) ? 1 : 0;
     }
   }
 
@@ -575,11 +640,11 @@ shipMoveInfo shipsTryToMoveTo(Game& g, std::span<const std::int16_t> ships, int 
   if (info.stargate || info.wormhole) {
     info.turns = d == j ? 0 : 1;
     speed = -1;
-  } else if (F > 0) {
-    speed = F + N + (info.jumpgate ? 3 : 0);
+  } else if (F_ > 0) {
+    speed = F_ + N + (info.jumpgate ? 3 : 0);
     // Every move advances at least one step, so a flight ends; the bound
     // keeps a damaged save from spinning on absurd coordinates.
-    const int turns = there ? 0 : flightMoves(g, o, x0, y0, d, speed, N == 0);
+    const int turns = there ? 0 : flightMoves(g_, o, x0_, y0_, d, speed, N == 0);
     info.turns = static_cast<std::int8_t>(turns);
   } else {
     info.noFTL = 1;
@@ -588,7 +653,7 @@ shipMoveInfo shipsTryToMoveTo(Game& g, std::span<const std::int16_t> ships, int 
   info.navigator = N > 0 ? 1 : 0;
 
   if ((info.blocked && !info.jumpgate && !info.stargate && N == 0) || info.outOfRange ||
-      (F == 0 && !there)) {
+      (F_ == 0 && !there)) {
     info.turns = -1;
     info.canMove = 0;
     info.speed = 0;
@@ -597,6 +662,10 @@ shipMoveInfo shipsTryToMoveTo(Game& g, std::span<const std::int16_t> ships, int 
   info.canMove = 1;
   info.speed = static_cast<std::int8_t>(info.stargate || info.wormhole ? -1 : speed);
   return info;
+}
+
+shipMoveInfo shipsTryToMoveTo(Game& g, std::span<const std::int16_t> ships, int d) {
+  return shipMoveCheck(g, ships).to(d);
 }
 
 void makeShipsMoveTo(Game& g, std::span<const std::int16_t> ships, int d,

@@ -12,6 +12,7 @@
 #include <span>
 
 #include "base/bytes.h"
+#include "game/galaxy/colony_star_index.h"
 #include "save/records.h"
 
 namespace starmantle::game {
@@ -69,6 +70,14 @@ class nebulaMaps {
   explicit nebulaMaps(Game& g) : g_(g) {}
   bool inNebula(int x, int y, int n);
   bool inSome(int x, int y);
+  // The points that inNebula may find in nebula n (an empty box for none).
+  struct box {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool meets(const box& o) const {
+      return x0 <= x1 && o.x0 <= x1 && x0 <= o.x1 && o.y0 <= y1 && y0 <= o.y1;
+    }
+  };
+  box reach(int n);
 
  private:
   Game& g_;
@@ -124,6 +133,8 @@ class rangeMemo {
     std::int8_t result = -1;  // -1 not yet known
   };
   std::array<std::array<std::array<near, 2>, 72>, 8> aux1_{};
+  // Each empire's colony stars, gathered at the first nearness test.
+  std::optional<colonyStarIndex> colonies_;
 };
 // The nearest other colony star of p whose path to the star is not
 // blocked; -1 for none.
@@ -134,6 +145,30 @@ int ownedOfficerLevel(const State& s, int leader);
 // The move check of a group of ships (ended by -1 or by the list's end) to
 // star d, and the move order that writes it into the ships.
 shipMoveInfo shipsTryToMoveTo(Game& g, std::span<const std::int16_t> ships, int d);
+// The same check of one group to star after star: what depends on the
+// group alone (owner, speeds, range, navigator, starting point and the
+// black holes around it) is worked out once. The galaxy must stay as it is
+// while the checks are made; with kept given, the range answers come from it.
+class shipMoveCheck {
+ public:
+  shipMoveCheck(Game& g, std::span<const std::int16_t> ships, rangeMemo* kept = nullptr);
+  shipMoveInfo to(int d);
+
+ private:
+  bool blackHoleOnPath(int x, int y) const;
+
+  Game& g_;
+  rangeMemo* kept_;
+  bool some_ = false;  // the list names at least one ship
+  int o_ = 0;          // the first ship's owner
+  int F_ = 0;          // the owner's FTL speed
+  int range_ = 30000;  // the shortest fuel range of the group
+  int N_ = 0;          // the best navigator's bonus
+  int x0_ = 0, y0_ = 0;
+  int j_ = -1;  // the star the group is at, -1 when between stars
+  std::array<std::uint8_t, 72> blackHoles_{};
+  int nBlackHoles_ = 0;
+};
 void makeShipsMoveTo(Game& g, std::span<const std::int16_t> ships, int d, const shipMoveInfo& info);
 
 // Whether the ship can be given orders now, and whether it is also the

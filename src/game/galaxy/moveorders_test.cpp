@@ -182,6 +182,29 @@ TEST_F(MoveTest, KeptFlightsFollowNebulasAndGuards) {
   EXPECT_EQ(flightMoves(g, 1, 0, 0, 0, 6, true), guarded);
 }
 
+// Flights that pass near a nebula, cross its corner or end inside it are
+// stopped as flying turn by turn stops them; flights clear of every nebula
+// take the quick way.
+TEST_F(MoveTest, KeptFlightsPastNebulaCornersAnswerAsTurnByTurn) {
+  s.NumNebulas = 2;
+  s.Nebulas[0] = {300, 200, 0};
+  s.Nebulas[1] = {40, 500, 3};
+  std::mt19937 pick(5);
+  for (int k = 0; k < 2000; ++k) {
+    const int x0 = static_cast<int>(pick() % 900), y0 = static_cast<int>(pick() % 800);
+    star(0, static_cast<int>(pick() % 900), static_cast<int>(pick() % 800));
+    const int speed = 1 + static_cast<int>(pick() % 8);
+    std::int16_t x = static_cast<std::int16_t>(x0), y = static_cast<std::int16_t>(y0);
+    int want = 0;
+    do {
+      bool nebula = false, interdicted = false;
+      movePlayer1TurnToStar(g, 0, x, y, 0, speed, x, y, &nebula, interdicted);
+      ++want;
+    } while (x != s.Stars[0].X || y != s.Stars[0].Y);
+    ASSERT_EQ(flightMoves(g, 0, x0, y0, 0, speed, true), want) << k;
+  }
+}
+
 TEST_F(MoveTest, RangeLeavesItsResidue) {
   star(0, 0, 0).ColonyOwners = 0x01;
   star(1, 150, 0);
@@ -424,6 +447,35 @@ TEST_F(MoveCheckTest, InFlightGroupsAndBlackHoles) {
   EXPECT_EQ(m.blocked, 1);
   EXPECT_EQ(m.canMove, 1);
   EXPECT_EQ(m.speed, 3);
+}
+
+// One check of a group carried from star to star, its range answers kept,
+// answers and leaves behind what a check of its own per star does; the
+// busy galaxy has groups at stars and in flight, black holes, allies and
+// wormholes.
+TEST(MoveRules, OneCheckForManyStarsAnswersAsAFreshCheckForEach) {
+  auto rg = testkit::busyGalaxy(1);
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  rangeMemo memo;
+  int inFlight = 0;
+  for (int i = 0; i < std::min<int>(s.NumShips, kMaxShips); i += 7) {
+    if (s.Ships[static_cast<std::size_t>(i)].Owner >= s.NumPlayers) continue;
+    inFlight += s.Ships[static_cast<std::size_t>(i)].Status == 1 ? 1 : 0;
+    const std::int16_t list[] = {static_cast<std::int16_t>(i), -1};
+    shipMoveCheck check(g, list, &memo);
+    for (int d = s.NumStars; d >= 0; --d) {
+      const RangeResidue before = s.rangeResidue;
+      const shipMoveInfo got = check.to(d);
+      const RangeResidue left = s.rangeResidue;
+      s.rangeResidue = before;
+      ASSERT_EQ(shipsTryToMoveTo(g, list, d), got) << "ship " << i << " star " << d;
+      ASSERT_EQ(std::memcmp(&s.rangeResidue, &left, sizeof(RangeResidue)), 0)
+          << "ship " << i << " star " << d;
+    }
+  }
+  EXPECT_GT(inFlight, 0);
 }
 
 TEST_F(MoveCheckTest, MoveOrders) {
