@@ -10,7 +10,8 @@
 //   bench_game --digests   the fixed games' autosave digests, as the digest
 //                          test records them
 //   bench_game --state-digests   the digests of the remote control's state
-//                          answers of the fixed games, as the server sends them
+//                          answers of the fixed games, as the server sends them;
+//                          fails when one differs from the recorded answers
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -58,7 +59,7 @@ double stateMs(game::Game& g) {
   std::size_t bytes = 0;
   for (int i = 0; i < 21; ++i) {
     const auto t0 = Clock::now();
-    bytes += game::agentState(g).dump().size();
+    bytes += game::agentStateText(g).size();
     t.push_back(ms(Clock::now() - t0));
   }
   std::ranges::sort(t);
@@ -140,11 +141,32 @@ int digests() {
 
 // The state answer on the main screen at turns 50, 100, 300 and 500 of
 // both fixed games: a change to how it is made must keep every byte.
+// Prints each answer's size and digest; fails (exit 1) on one that differs
+// from the recorded answers.
+struct StateDigest {
+  std::uint32_t seed;
+  int turn;
+  std::size_t bytes;
+  const char* sha256;
+};
+constexpr StateDigest kStateDigests[] = {
+    {42, 50, 7858, "70adb5276b5581702e4ce5f09712d4262059eedfe53758931a99cfac50c3c2fc"},
+    {42, 100, 8323, "95205ea64c8cd584e25e3213b55977d097956d6975b4fdebd58837fd3b6c84d6"},
+    {42, 300, 11624, "b8a8b54e70c12c5d68e15eda82805d0d7542628079368a5579765309db93dd07"},
+    {42, 500, 32505, "bcc0bedc5490c8f8e6744a753eca41d2fe2d937e2c691179100bd63063a2745d"},
+    {43, 50, 6711, "9f98a2b4e50ff5850d43358f23a965c35aaa6f695380428f0b6c2607f089721e"},
+    {43, 100, 6717, "a3926868fa7cbd1f947b0ac98cbecfd2fd78b5c6e065be8423adca00c097679b"},
+    {43, 300, 9918, "ec4f73981552d5481fcc3d3c99f3a751ed2d35ee2d037e5841aef484633f199c"},
+    {43, 500, 27132, "4cea92c6ccd8c518a6204d86367d7094e94a5320dddbd487ecf7290706aa98e2"},
+};
+
 int stateDigests() {
+  int differ = 0;
   for (std::uint32_t seed : {42u, 43u}) {
     auto game = newFixedGame(seed);
-    for (int turn : {50, 100, 300, 500}) {
-      while (game->turns() < turn) {
+    for (const StateDigest& want : kStateDigests) {
+      if (want.seed != seed) continue;
+      while (game->turns() < want.turn) {
         if (!game->turn()) {
           std::fprintf(stderr, "seed %u: the game ended at turn %d %s\n", seed, game->turns(),
                        game->error().c_str());
@@ -153,15 +175,15 @@ int stateDigests() {
       }
       game::Game& g = game->game();
       g.currentScreen = game::kScreenMain;
-      const std::string text =
-          game::agentState(g).dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
-      std::printf("    {%u, %d, %zu, \"%s\"},\n", seed, turn, text.size(),
-                  update::sha256Hex(ByteSpan(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                             text.size()))
-                      .c_str());
+      const std::string text = game::agentStateText(g);
+      const std::string sha = update::sha256Hex(
+          ByteSpan(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+      std::printf("    {%u, %d, %zu, \"%s\"},\n", seed, want.turn, text.size(), sha.c_str());
+      if (sha != want.sha256) ++differ;
     }
   }
-  return 0;
+  if (differ != 0) std::printf("FAIL: %d state answers differ from the recorded ones\n", differ);
+  return differ != 0 ? 1 : 0;
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ TEST(RemoteControl, FieldsAreListedAndAClickChoosesOne) {
   o.Frames = 100000;  // the screen ends the run once it saw the click
   auto game = [&](host::System& sys) -> Result<void> {
     auto e = New(sys, *fonts);
-    e->ControlState = [] { return nlohmann::ordered_json{{"screen", "test"}}; };
+    // The game hands its state over as text already written.
+    e->ControlState = [] { return nlohmann::ordered_json("{\n \"screen\": \"test\"\n}"); };
     e->ControlAct = [](const std::string& body) { return "did " + body; };
     ClearFields(*e);
     AddHiddenField(*e, 10, 10, 59, 39, "q", 0);
@@ -113,7 +114,7 @@ TEST(RemoteControl, FieldsAreListedAndAClickChoosesOne) {
   EXPECT_EQ(list[1]["type"], 0);
   EXPECT_EQ(list[1]["label"], "Go");
   EXPECT_EQ(list[1]["rect"], nlohmann::json({300, 200, 339, 219}));
-  EXPECT_EQ(nlohmann::json::parse(seen.state), nlohmann::json({{"screen", "test"}}));
+  EXPECT_EQ(seen.state, "{\n \"screen\": \"test\"\n}\n");  // as it was written
   EXPECT_EQ(seen.act, "did build\n");
   EXPECT_EQ(seen.click, "ok\n");
   EXPECT_EQ(seen.key, "ok\n");

@@ -750,8 +750,12 @@ struct ControlServer {
     nlohmann::ordered_json value = std::move(*c.state);
     c.state.reset();
     lock.unlock();
-    res.set_content(value.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
-                    "application/json");
+    // A state is an object: a string is its text, written by the game.
+    std::string text = value.is_string()
+                           ? std::move(value.get_ref<std::string&>())
+                           : value.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+    text += '\n';
+    res.set_content(std::move(text), "application/json");
   }
 
   void act(const httplib::Request& req, httplib::Response& res,

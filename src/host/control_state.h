@@ -56,6 +56,8 @@ struct ControlState {
   Palette shotPalette{};
   std::optional<std::vector<ControlField>> fields;
   bool stateWanted = false;
+  // The game's state: a document, or a string that is its JSON text already
+  // written (sent as it is).
   std::optional<nlohmann::ordered_json> state;
   std::optional<std::string> act;
   std::shared_ptr<ActSlot> actDone;

@@ -286,7 +286,8 @@ Result<void> Run(host::System& sys, const fs::path& dir, const Options& options)
     }
     playBackgroundMusic(g);
     startOnline(g, options);
-    g.e->ControlState = [&g] { return agentState(g); };
+    // The state goes to the server as its text, held in a string.
+    g.e->ControlState = [&g] { return nlohmann::ordered_json(agentStateText(g)); };
     g.e->ControlAct = [&g](const std::string& request) {
       std::string answer = agentAct(g, request);
       const int status = agentActStatus(answer);

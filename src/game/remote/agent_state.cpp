@@ -33,6 +33,7 @@
 #include "game/galaxy/ships.h"
 #include "game/galaxy/system_display.h"
 #include "game/online/services.h"
+#include "game/remote/json_text.h"
 #include "game/remote/player_view.h"
 #include "game/remote/remote.h"
 #include "game/remote/services.h"
@@ -146,11 +147,31 @@ class buildLists {
   int handle_;
 };
 
-// A key of a record built once, key by key: no search for a key it holds.
-template <class V>
-void put(json& record, const char* key, V&& value) {
-  record.get_ref<json::object_t&>().emplace_back(key, std::forward<V>(value));
-}
+// A list member of the open record whose key is written with its first
+// item: without items it is null, or left out.
+class listOnFirst {
+ public:
+  enum none { nullIfNone, leftOutIfNone };
+  listOnFirst(jsonText& w, const char* key) : w_(w), key_(key) {}
+  // The writer, with the list open for the next item.
+  jsonText& next() {
+    if (!open_) w_.beginArray(key_);
+    open_ = true;
+    return w_;
+  }
+  void end(none n) {
+    if (open_) {
+      w_.endArray();
+    } else if (n == nullIfNone) {
+      w_.member(key_, nullptr);
+    }
+  }
+
+ private:
+  jsonText& w_;
+  const char* key_;
+  bool open_ = false;
+};
 
 // A field that may be offered: a real slot of the table that starts on the
 // screen.
@@ -327,31 +348,32 @@ json player(Game& g, int p) {
   return out;
 }
 
-json colony(Game& g, int c, productNamer& names, buildLists& lists) {
+void colony(jsonText& w, Game& g, int c, productNamer& names, buildLists& lists) {
   const State& s = *g.state;
   const Colony& col = s.colony(c);
   const std::array<int, 4> jobs = colonyJobs(col);
-  json out = object(11);
-  put(out, "name", text(planetName(g, col.Planet)));
-  put(out, "star", starName(s, s.planet(col.Planet).Star));
-  if (col.IsOutpost != 0) put(out, "outpost", true);
-  put(out, "pop", col.PopCount);
-  put(out, "farmers", jobs[0]);
-  put(out, "workers", jobs[1]);
-  put(out, "scientists", jobs[2]);
-  put(out, "output", col.Output);
-  json queue = json::array();
+  w.beginObject();
+  w.member("name", text(planetName(g, col.Planet)));
+  w.member("star", starName(s, s.planet(col.Planet).Star));
+  if (col.IsOutpost != 0) w.member("outpost", true);
+  w.member("pop", col.PopCount);
+  w.member("farmers", jobs[0]);
+  w.member("workers", jobs[1]);
+  w.member("scientists", jobs[2]);
+  w.beginArray("output");
+  for (std::int16_t n : col.Output) w.value(n);
+  w.endArray();
+  listOnFirst queue(w, "queue");
   for (std::int16_t code : col.Queue) {
-    if (code != -1 && code != 0) queue.push_back(names(code));
+    if (code != -1 && code != 0) queue.next().value(names(code));
   }
-  put(out, "queue", queue.empty() ? json(nullptr) : std::move(queue));
-  json buildable = json::array();
-  json::array_t& can = buildable.get_ref<json::array_t&>();
+  queue.end(listOnFirst::nullIfNone);
+  listOnFirst buildable(w, "can_build");
   lists.each(c, [&](int code) {
-    if (const std::string& name = names(code); !name.empty()) can.emplace_back(name);
+    if (const std::string& name = names(code); !name.empty()) buildable.next().value(name);
   });
-  put(out, "can_build", buildable.empty() ? json(nullptr) : std::move(buildable));
-  return out;
+  buildable.end(listOnFirst::nullIfNone);
+  w.endObject();
 }
 
 std::string shipKind(const save::Design& d) {
@@ -374,10 +396,12 @@ std::string shipKind(const save::Design& d) {
   }
 }
 
-json fleets(const State& s, int p) {
+// The player's ships that are not gone, grouped by status, place and
+// arrival in the order of each group's first ship.
+void fleets(jsonText& w, const State& s, int p) {
   struct group {
     std::tuple<int, int, int> key;
-    json record;
+    std::vector<int> ships;
   };
   std::vector<group> groups;
   for (int i = 0; i < s.NumShips; ++i) {
@@ -386,68 +410,72 @@ json fleets(const State& s, int p) {
     const std::tuple<int, int, int> key{sh.Status, sh.Location, sh.ETA};
     auto it = std::ranges::find(groups, key, &group::key);
     if (it == groups.end()) {
-      json record = object(3);
-      const int l = sh.Location;
-      if (l < 500) {
-        if (l >= 0 && l < s.NumStars) record["at"] = starName(s, l);
-      } else {
-        const int to = l < 1000 ? l - 500 : l - 1000;
-        if (to < s.NumStars) {
-          record["to"] = starName(s, to);
-          if (sh.ETA != 0) record["eta"] = sh.ETA;
-        }
-      }
-      record["ships"] = json::array();
-      groups.push_back({key, std::move(record)});
+      groups.push_back({key, {}});
       it = groups.end() - 1;
     }
-    it->record["ships"].push_back(
-        fmt::format("{} ({})", text(sh.Design.Name), shipKind(sh.Design)));
+    it->ships.push_back(i);
   }
-  json out = json::array();
-  for (group& gr : groups) out.push_back(std::move(gr.record));
-  return out;
+  if (groups.empty()) return;
+  w.beginArray("fleets");
+  for (const group& gr : groups) {
+    const Ship& first = s.ship(gr.ships.front());
+    w.beginObject();
+    const int l = first.Location;
+    if (l < 500) {
+      if (l >= 0 && l < s.NumStars) w.member("at", starName(s, l));
+    } else {
+      const int to = l < 1000 ? l - 500 : l - 1000;
+      if (to < s.NumStars) {
+        w.member("to", starName(s, to));
+        if (first.ETA != 0) w.member("eta", first.ETA);
+      }
+    }
+    w.beginArray("ships");
+    for (int i : gr.ships) {
+      const Ship& sh = s.ship(i);
+      w.value(fmt::format("{} ({})", text(sh.Design.Name), shipKind(sh.Design)));
+    }
+    w.endArray();
+    w.endObject();
+  }
+  w.endArray();
 }
 
-json stars(Game& g, int p) {
+void stars(jsonText& w, Game& g, int p) {
   const State& s = *g.state;
-  json out = json::array();
+  if (s.NumStars <= 0) return;
+  w.beginArray("stars");
   for (int i = 0; i < s.NumStars; ++i) {
     const Star& st = s.star(i);
-    // Built key by key: a braced list makes and converts a pair per key.
-    json r = object(5);
-    r["name"] = starName(s, i);
-    r["x"] = st.X;
-    r["y"] = st.Y;
-    if (std::string owner = agentRace(g, st.Owner); !owner.empty()) r["owner"] = owner;
-    json planets = json::array();
+    w.beginObject();
+    w.member("name", starName(s, i));
+    w.member("x", st.X);
+    w.member("y", st.Y);
+    if (std::string owner = agentRace(g, st.Owner); !owner.empty()) w.member("owner", owner);
+    listOnFirst planets(w, "planets");
     if ((st.Visited >> p & 1) != 0) {
       for (std::int16_t n : st.Planets) {
         if (n < 0 || n >= s.PlanetCount) continue;
         const Planet& pl = s.planet(n);
         static constexpr std::array<const char*, 4> kKinds = {"", "asteroids", "gas giant",
                                                               "planet"};
-        json q = object(6);
-        q["name"] = text(planetName(g, n));
-        q["kind"] = pl.Type < kKinds.size() ? kKinds[pl.Type] : "";
-        q["size"] = pl.Size;
-        q["climate"] = pl.Climate;
-        q["minerals"] = pl.Minerals;
+        planets.next().beginObject();
+        w.member("name", text(planetName(g, n)));
+        w.member("kind", pl.Type < kKinds.size() ? kKinds[pl.Type] : "");
+        w.member("size", pl.Size);
+        w.member("climate", pl.Climate);
+        w.member("minerals", pl.Minerals);
         if (pl.Colony >= 0) {
           if (std::string owner = agentRace(g, s.colony(pl.Colony).Owner); !owner.empty())
-            q["owner"] = owner;
+            w.member("owner", owner);
         }
-        planets.push_back(std::move(q));
+        w.endObject();
       }
     }
-    if (!planets.empty()) r["planets"] = std::move(planets);
-    out.push_back(std::move(r));
+    planets.end(listOnFirst::leftOutIfNone);
+    w.endObject();
   }
-  return out;
-}
-
-void putIfAny(json& out, const char* key, json value) {
-  if (!value.empty()) out[key] = std::move(value);
+  w.endArray();
 }
 
 }  // namespace
@@ -533,40 +561,52 @@ std::vector<std::string> agentCanBuild(Game& g, int colony) {
   return out;
 }
 
-json agentState(Game& g) {
+std::string agentStateText(Game& g) {
   const State& s = *g.state;
-  json out = object(10);
-  out["screen"] = agentScreenName(g);
-  agentAudience(g, out);  // an audience on screen names itself and its lines
-  agentCouncil(g, out);   // so does the council's meeting
+  // The head as a document: the audience and the council may rename the
+  // screen and add their lines.
+  json head = object(8);
+  head["screen"] = agentScreenName(g);
+  agentAudience(g, head);  // an audience on screen names itself and its lines
+  agentCouncil(g, head);   // so does the council's meeting
   json box = json::object();
   agentBox(g, box);
   if (box.contains("box_kind")) {
-    out["box"] = box["box"];
-    out["box_kind"] = box["box_kind"];
+    head["box"] = box["box"];
+    head["box_kind"] = box["box_kind"];
   }
   // Each item of the news is a state of its own for an agent waiting on it.
-  if (std::string news = newsText(g); !news.empty()) out["news"] = text(news);
-  out["stardate"] = "";
+  if (std::string news = newsText(g); !news.empty()) head["news"] = text(news);
   const bool inGame = s.NumPlayers != 0 && g.currentScreen != kScreenMainMenu &&
                       g.currentScreen != kScreenMultiplayer;
-  if (!inGame) return out;
-  out["stardate"] = stardateString(g);
-  const int p = s.PlayerNum;
-  if (p >= 0 && p < s.NumPlayers) {
-    out["player"] = player(g, p);
-    json colonies = json::array();
-    productNamer names(g, productNamer::utf8);
-    buildLists lists(g);
-    for (int c = 0; c < s.NumColonies; ++c) {
-      if (s.colony(c).Owner == p) colonies.push_back(colony(g, c, names, lists));
+  head["stardate"] = inGame ? stardateString(g) : std::string();
+
+  std::string out;
+  out.reserve(1 << 16);  // a late game's answer is over 32 KB
+  jsonText w(out);
+  w.beginObject();
+  w.members(head);
+  if (inGame) {
+    const int p = s.PlayerNum;
+    if (p >= 0 && p < s.NumPlayers) {
+      w.member("player", player(g, p));
+      listOnFirst colonies(w, "colonies");
+      productNamer names(g, productNamer::utf8);
+      buildLists lists(g);
+      for (int c = 0; c < s.NumColonies; ++c) {
+        if (s.colony(c).Owner != p) continue;
+        colony(colonies.next(), g, c, names, lists);
+      }
+      colonies.end(listOnFirst::leftOutIfNone);
+      fleets(w, s, p);
+      stars(w, g, p);
     }
-    putIfAny(out, "colonies", std::move(colonies));
-    putIfAny(out, "fleets", fleets(s, p));
-    putIfAny(out, "stars", stars(g, p));
+    if (json options = agentOptions(g); !options.empty()) w.member("options", options);
   }
-  putIfAny(out, "options", agentOptions(g));
+  w.endObject();
   return out;
 }
+
+json agentState(Game& g) { return json::parse(agentStateText(g)); }
 
 }  // namespace starmantle::game

@@ -1,7 +1,7 @@
 #pragma once
 
 // The remote control's side in the game: the JSON description of the
-// current screen (agentState) and the actions another program may take on
+// current screen (agentStateText) and the actions another program may take on
 // the main screen (agentAct). Both run on the game thread inside an input
 // poll, through the engine's ControlState and ControlAct hooks.
 

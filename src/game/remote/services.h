@@ -11,6 +11,10 @@ namespace starmantle::game {
 
 struct Game;
 
+// The current screen's state as the remote control sends it: JSON text, one
+// space of indent a level, invalid UTF-8 replaced.
+std::string agentStateText(Game& g);
+// The same read back as a document, for a program that looks into it.
 nlohmann::ordered_json agentState(Game& g);
 std::string agentAct(Game& g, const std::string& request);
 // The HTTP status of an act's answer text: 200 done (the view and the
