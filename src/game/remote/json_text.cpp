@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <array>
+
 namespace starmantle::game {
 namespace {
 
@@ -10,12 +12,16 @@ std::string dumped(const nlohmann::ordered_json& v) {
 }
 
 // Printable ASCII with no quote or backslash is written as it is.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int b = 0x20; b <= 0x7E; ++b) plain[static_cast<std::size_t>(b)] = b != '"' && b != '\\';
+  return plain;
+}();
+
 bool plain(std::string_view s) {
-  for (char ch : s) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x20 || b > 0x7E || ch == '"' || ch == '\\') return false;
-  }
-  return true;
+  bool all = true;
+  for (char ch : s) all &= kPlain[static_cast<unsigned char>(ch)];
+  return all;
 }
 
 }  // namespace
@@ -27,9 +33,7 @@ void jsonText::number(std::int64_t n) {
 
 void jsonText::string(std::string_view s) {
   if (plain(s)) {
-    out_ += '"';
-    out_ += s;
-    out_ += '"';
+    out_.append(1, '"').append(s).append(1, '"');
     return;
   }
   // Escapes, other UTF-8 and its faults exactly as the document writes them.
