@@ -145,16 +145,20 @@ struct LoadedGame {
     if (auto why = join(1); !why.empty()) return why;
     if (auto why = join(2); !why.empty()) return why;
     for (std::size_t i = 0; i < 3; ++i)
-      if (!run(i).waitForLine("starmantle: netcheck: stardate 35100: ")) return run(i).err();
+      if (!run(i).waitForLine("starmantle: netcheck: stardate 35100: "))
+        return "no network check on machine " + std::to_string(i) + errs();
     return {};
   }
 
   Running& run(std::size_t i) { return *m[i].run; }
-  // Every machine's log, for a failure's message.
+  // Every machine's state and log, for a failure's message.
   std::string errs() {
     std::string out;
-    for (std::size_t i = 0; i < m.size(); ++i)
-      if (m[i].run) out += "\n== machine " + std::to_string(i) + "\n" + run(i).err();
+    for (std::size_t i = 0; i < m.size(); ++i) {
+      out += "\n== machine " + std::to_string(i) + "\n";
+      if (m[i].p) out += "state: " + m[i].p->state() + "\n";
+      if (m[i].run) out += withoutExeDataLines(run(i).err());
+    }
     return out;
   }
   Player& player(std::size_t i) { return *m[i].p; }
@@ -352,10 +356,10 @@ TEST_F(NetLoad, TwoHumansAgreeOnAPactInAnAudienceAcrossMachines) {
   for (Player* p : {&asker, &asked})
     ASSERT_TRUE(p->waitState("\"screen\": \"audience\"")) << lg.errs();
   // Human 1 asked, so he talks first.
-  ASSERT_TRUE(chooseAudienceLine(asker, "Propose treaty")) << lg.errs() << asker.state();
-  ASSERT_TRUE(chooseAudienceLine(asker, "Z 44")) << lg.errs() << asker.state();
-  ASSERT_TRUE(chooseAudienceLine(asked, "Accept")) << lg.errs() << asked.state();
-  ASSERT_TRUE(chooseAudienceLine(asker, "Good-bye")) << lg.errs() << asker.state();
+  ASSERT_TRUE(chooseAudienceLine(asker, "Propose treaty")) << lg.errs();
+  ASSERT_TRUE(chooseAudienceLine(asker, "Z 44")) << lg.errs();
+  ASSERT_TRUE(chooseAudienceLine(asked, "Accept")) << lg.errs();
+  ASSERT_TRUE(chooseAudienceLine(asker, "Good-bye")) << lg.errs();
   // The listener sees the good-bye until he clicks; the asker is back on
   // the races screen.
   ASSERT_TRUE(asker.waitScreen("races")) << lg.errs();
