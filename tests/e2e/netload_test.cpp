@@ -92,7 +92,7 @@ struct LoadedGame {
     h.key("enter");
     if (!h.waitFields(rectAt(kListX, kListY + 27 * 7))) return "no saved games: " + r.err();
     h.click(kListX + 100, kListY + 27 * 7 + 10);
-    if (!pick(h, 0)) return "no empire chosen: " + r.err();
+    if (auto why = pick(h, 0); !why.empty()) return why + "\n" + r.err();
     auto line = r.waitForLine("starmantle: network game: relay on ");
     if (!line) return "no relay: " + r.err();
     relay = *line;
@@ -122,7 +122,7 @@ struct LoadedGame {
     p.key("j");
     if (!p.waitFields(rectAt(90 + 38, 46 + 64))) return "no game listed: " + r.err();
     p.click(90 + 200, 46 + 64 + 10);
-    if (!pick(p, row)) return "no empire chosen: " + r.err();
+    if (auto why = pick(p, row); !why.empty()) return why + "\n" + r.err() + errs();
     if (sameDirAs == 0) {
       m.push_back(std::move(machine));
     } else {
@@ -131,11 +131,18 @@ struct LoadedGame {
     return {};
   }
 
-  static bool pick(Player& p, int row) {
+  // Picks the empire of the row: empty once the choice has left the screen
+  // (the game took the pick), else why not.
+  static std::string pick(Player& p, int row) {
     const int y = kChoiceY + 36 * row;
-    if (!p.waitFields(rectAt(kChoiceX, y))) return false;
+    if (!p.waitFields(rectAt(kChoiceX, y))) return "no empire offered: " + p.state();
     p.click(kChoiceX + 100, y + 10);
-    return true;
+    const auto left = p.waitFieldList([y](const auto& l) {
+      return std::none_of(l.begin(), l.end(),
+                          [y](const auto& f) { return f.x1 == kChoiceX && f.y1 == y; });
+    });
+    if (!left) return "the empire's row was not taken: " + p.state();
+    return {};
   }
 
   // The host and two joiners, which take the other humans' empires: the
@@ -156,8 +163,9 @@ struct LoadedGame {
     std::string out;
     for (std::size_t i = 0; i < m.size(); ++i) {
       out += "\n== machine " + std::to_string(i) + "\n";
+      if (!m[i].run) continue;  // a machine stopped on purpose
       if (m[i].p) out += "state: " + m[i].p->state() + "\n";
-      if (m[i].run) out += withoutExeDataLines(run(i).err());
+      out += withoutExeDataLines(run(i).err());
     }
     return out;
   }
