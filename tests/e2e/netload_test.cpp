@@ -92,7 +92,7 @@ struct LoadedGame {
     h.key("enter");
     if (!h.waitFields(rectAt(kListX, kListY + 27 * 7))) return "no saved games: " + r.err();
     h.click(kListX + 100, kListY + 27 * 7 + 10);
-    if (!pick(h, 0)) return "no empire chosen: " + r.err();
+    if (auto why = pick(h, 0); !why.empty()) return why + "\n" + r.err();
     auto line = r.waitForLine("starmantle: network game: relay on ");
     if (!line) return "no relay: " + r.err();
     relay = *line;
@@ -122,7 +122,7 @@ struct LoadedGame {
     p.key("j");
     if (!p.waitFields(rectAt(90 + 38, 46 + 64))) return "no game listed: " + r.err();
     p.click(90 + 200, 46 + 64 + 10);
-    if (!pick(p, row)) return "no empire chosen: " + r.err();
+    if (auto why = pick(p, row); !why.empty()) return why + "\n" + r.err() + errs();
     if (sameDirAs == 0) {
       m.push_back(std::move(machine));
     } else {
@@ -131,11 +131,18 @@ struct LoadedGame {
     return {};
   }
 
-  static bool pick(Player& p, int row) {
+  // Picks the empire of the row: empty once the choice has left the screen
+  // (the game took the pick), else why not.
+  static std::string pick(Player& p, int row) {
     const int y = kChoiceY + 36 * row;
-    if (!p.waitFields(rectAt(kChoiceX, y))) return false;
+    if (!p.waitFields(rectAt(kChoiceX, y))) return "no empire offered: " + p.state();
     p.click(kChoiceX + 100, y + 10);
-    return true;
+    const auto left = p.waitFieldList([y](const auto& l) {
+      return std::none_of(l.begin(), l.end(),
+                          [y](const auto& f) { return f.x1 == kChoiceX && f.y1 == y; });
+    });
+    if (!left) return "the empire's row was not taken: " + p.state();
+    return {};
   }
 
   // The host and two joiners, which take the other humans' empires: the
@@ -145,16 +152,21 @@ struct LoadedGame {
     if (auto why = join(1); !why.empty()) return why;
     if (auto why = join(2); !why.empty()) return why;
     for (std::size_t i = 0; i < 3; ++i)
-      if (!run(i).waitForLine("starmantle: netcheck: stardate 35100: ")) return run(i).err();
+      if (!run(i).waitForLine("starmantle: netcheck: stardate 35100: "))
+        return "no network check on machine " + std::to_string(i) + errs();
     return {};
   }
 
   Running& run(std::size_t i) { return *m[i].run; }
-  // Every machine's log, for a failure's message.
+  // Every machine's state and log, for a failure's message.
   std::string errs() {
     std::string out;
-    for (std::size_t i = 0; i < m.size(); ++i)
-      if (m[i].run) out += "\n== machine " + std::to_string(i) + "\n" + run(i).err();
+    for (std::size_t i = 0; i < m.size(); ++i) {
+      out += "\n== machine " + std::to_string(i) + "\n";
+      if (!m[i].run) continue;  // a machine stopped on purpose
+      if (m[i].p) out += "state: " + m[i].p->state() + "\n";
+      out += withoutExeDataLines(run(i).err());
+    }
     return out;
   }
   Player& player(std::size_t i) { return *m[i].p; }
@@ -352,10 +364,10 @@ TEST_F(NetLoad, TwoHumansAgreeOnAPactInAnAudienceAcrossMachines) {
   for (Player* p : {&asker, &asked})
     ASSERT_TRUE(p->waitState("\"screen\": \"audience\"")) << lg.errs();
   // Human 1 asked, so he talks first.
-  ASSERT_TRUE(chooseAudienceLine(asker, "Propose treaty")) << lg.errs() << asker.state();
-  ASSERT_TRUE(chooseAudienceLine(asker, "Z 44")) << lg.errs() << asker.state();
-  ASSERT_TRUE(chooseAudienceLine(asked, "Accept")) << lg.errs() << asked.state();
-  ASSERT_TRUE(chooseAudienceLine(asker, "Good-bye")) << lg.errs() << asker.state();
+  ASSERT_TRUE(chooseAudienceLine(asker, "Propose treaty")) << lg.errs();
+  ASSERT_TRUE(chooseAudienceLine(asker, "Z 44")) << lg.errs();
+  ASSERT_TRUE(chooseAudienceLine(asked, "Accept")) << lg.errs();
+  ASSERT_TRUE(chooseAudienceLine(asker, "Good-bye")) << lg.errs();
   // The listener sees the good-bye until he clicks; the asker is back on
   // the races screen.
   ASSERT_TRUE(asker.waitScreen("races")) << lg.errs();

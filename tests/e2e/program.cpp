@@ -258,7 +258,11 @@ bool Player::waitStateWithout(const std::string& text) {
 }
 
 bool Player::waitStateOtherThan(const std::string& before) {
-  return poll(kPatience, [&] { return state() != before; });
+  // A busy game's empty answer is no state.
+  return poll(kPatience, [&] {
+    const std::string now = state();
+    return !now.empty() && now != before;
+  });
 }
 
 bool Player::waitScreen(const std::string& name) {
@@ -422,24 +426,33 @@ bool answerColonyCombat(Player& p, const nlohmann::json& state,
 
 bool chooseAudienceLine(Player& p, const std::string& line) {
   constexpr int kListRow = 10;
-  if (!p.waitState("\"" + line + "\"")) return false;
-  auto json = nlohmann::json::parse(p.state(), nullptr, false);
-  if (!json.is_object() || !json.contains("lines")) return false;
-  const auto lines = json["lines"].get<std::vector<std::string>>();
-  const auto at = std::find(lines.begin(), lines.end(), line);
-  if (at == lines.end()) return false;
-  // The rows and the title above them.
+  // The list with the line, as the state names it.
+  std::string before;
+  std::vector<std::string> lines;
+  const bool listed = poll(Player::kPatience, [&] {
+    before = p.state();
+    auto json = nlohmann::json::parse(before, nullptr, false);
+    if (!json.is_object() || !json.contains("lines") || !json["lines"].is_array()) return false;
+    lines = json["lines"].get<std::vector<std::string>>();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  });
+  if (!listed) return false;
+  // Its rows, known by their labels (the rows, then the title): the field
+  // list of another list, even one as long, is never clicked.
   auto rows = p.waitFieldList([&](const auto& l) {
-    return std::count_if(l.begin(), l.end(), [](const auto& f) { return f.type == kListRow; }) ==
-           static_cast<long>(lines.size()) + 1;
+    std::vector<std::string> labels;
+    for (const auto& f : l)
+      if (f.type == kListRow) labels.push_back(f.label);
+    return labels.size() == lines.size() + 1 &&
+           std::equal(lines.begin(), lines.end(), labels.begin());
   });
   if (!rows) return false;
-  std::vector<Player::Field> list;
-  for (const auto& f : *rows)
-    if (f.type == kListRow) list.push_back(f);
-  std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.y1 < b.y1; });
-  p.click(list[static_cast<std::size_t>(at - lines.begin()) + 1]);
-  return true;
+  const auto row = std::find_if(rows->begin(), rows->end(), [&](const auto& f) {
+    return f.type == kListRow && f.label == line;
+  });
+  p.click(*row);
+  // The choice is taken once the state moves on from the list.
+  return p.waitStateOtherThan(before);
 }
 
 bool untilTurnEnds(Player& p, std::uint32_t stardate, const std::string& colonyChoice) {

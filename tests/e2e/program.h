@@ -175,8 +175,9 @@ std::string withoutExeDataLines(const std::string& err);
 // lists answered on its last line (a refusal or the closing line). False
 // when the main screen does not come back.
 bool untilMainScreen(Player& p);
-// Clicks the line of the open audience list; false when the list with it
-// does not show.
+// Clicks the line of the open audience list, once the fields of that
+// list show, and waits until the game took it (its state moves on); false
+// when the list with it does not show or the click is not taken.
 bool chooseAudienceLine(Player& p, const std::string& line);
 // The same until the screen is the one named: the news, message boxes and
 // the science room are clicked through, a question declined (a conquered

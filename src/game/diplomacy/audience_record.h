@@ -68,6 +68,9 @@ struct diplomacyNet {
   bool chatMode = false;
   std::uint8_t escPressed = 0;
   std::uint8_t synchUp = 0;
+  // A statement of the partner came after his entry into the talk (both
+  // may come in one receipt, before this machine's wait for him ends).
+  bool spokeSinceSynch = false;
   std::string recvChat;
   std::string netChat;
   std::uint8_t talker = 0;

@@ -218,6 +218,7 @@ void diplomacyReceiveMessage(Game& g, int player, std::uint16_t, int number, Byt
       return;
     case kTalkSynch:
       t.synchUp = 1;
+      t.spokeSinceSynch = false;
       return;
     case kTalkReserved:
       return;
@@ -232,6 +233,7 @@ void diplomacyReceiveMessage(Game& g, int player, std::uint16_t, int number, Byt
       d.response = static_cast<std::int16_t>(c);
       t.talker = pk[0];
       t.listener = pk[1];
+      t.spokeSinceSynch = true;
       return;
     }
   }
@@ -779,6 +781,7 @@ Result<void> getNetDiplomacyChoices(Game& g) {
     ~running() {
       t.inTalk = false;
       t.synchUp = 0;
+      t.spokeSinceSynch = false;
       t.chatMode = false;
     }
   } shown{t};
@@ -800,9 +803,11 @@ Result<void> getNetDiplomacyChoices(Game& g) {
     if (auto r = diplomacySynchMode(g); !r) return r;
   }
   d.message.clear();
-  resetResponses(g);
+  // The partner may speak as soon as he has entered: a statement that came
+  // with his entry is the listener's to answer, not wiped with the wait.
+  if (!t.spokeSinceSynch) resetResponses(g);
   if (t.talker != mine) {
-    if (auto r = getListenModeMessage(g, t.talker); !r) return r;
+    if (auto r = setZavMessage(g, 12, t.talker, -1, -1); !r) return r;
   }
   engine::SetInputDelay(e, 1);
   bool done = false;

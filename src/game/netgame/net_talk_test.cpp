@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "game/diplomacy/audience_record.h"
 #include "game/diplomacy/human_audience_fixture_test.h"
 #include "game/netgame/net_message.h"
@@ -274,6 +276,52 @@ TEST_F(TalkListener, AGoodByeIsShownUntilAClickAndEndsTheTalk) {
       [&](Game& g) { net(g).ep.reset(); });
   ASSERT_TRUE(run) << run.error().text();
   EXPECT_TRUE(done);
+}
+
+// The partner's machine: once this machine has entered the talk, his entry
+// and his proposal of a non-aggression pact come in one receipt (a machine
+// that is slow to look finds both waiting); answered, he says good-bye a
+// few looks later.
+struct hastyPartner : recordingEndpoint {
+  std::deque<netplay::Frame> due;
+  int goodByeIn = -1;
+  static netplay::Frame from(const Bytes& pkt) { return {2000, 2, 1, pkt}; }
+  std::optional<netplay::Frame> Recv() override {
+    if (goodByeIn > 0 && --goodByeIn == 0) due.push_back(from(packet(1, 0, 0, kTalkGoodBye, -1)));
+    if (due.empty()) return std::nullopt;
+    netplay::Frame f = std::move(due.front());
+    due.pop_front();
+    return f;
+  }
+  Result<void> Send(std::uint16_t to, std::uint16_t number, ByteSpan payload) override {
+    (void)recordingEndpoint::Send(to, number, payload);
+    const Bytes p(payload.begin(), payload.end());
+    if (number != 2000 || p.size() != 8) return {};
+    if (word(p, 4) == kTalkSynch) {
+      due.push_back(from(packet(1, 0, 0, kTalkSynch, -1)));
+      due.push_back(from(packet(1, 0, 1, kTalkTreaty, 97)));
+    } else {
+      goodByeIn = 10;
+    }
+    return {};
+  }
+};
+
+TEST_F(TalkListener, AProposalThatComesWithThePartnersEntryIsAnswered) {
+  auto partner = std::make_shared<hastyPartner>();
+  auto run = play(
+      {pause(), key("1"), pause(), testing::click(320, 240)},
+      [&](Game& g) {
+        twoHumans(g, partner);
+        net(g).receive = receiveMessage;
+        dipScreen(g).net.inTalk = false;
+        pairStatus(*g.state, 0, 1, 0);
+      },
+      [](Game& g) { return getNetDiplomacyChoices(g); },
+      [](Game& g) { net(g).ep.reset(); });
+  ASSERT_TRUE(run) << run.error().text();
+  EXPECT_EQ(endState->Players[0].TreatyStatus[1], 1);
+  EXPECT_EQ(endState->Players[1].TreatyStatus[0], 1);
 }
 
 }  // namespace
