@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "game/ai/aidesign_data.h"
@@ -411,6 +412,10 @@ void designShipOfClass(Game& g, int player, save::Design& d, int size, int c) {
                            player, size, c));
     return;
   }
+  // A design changes no technology: its beam steps share one choice of
+  // beams, or the choice of the run of designs it is part of.
+  std::optional<BeamChoicesKept> beams;
+  if (!BeamChoicesKept::open(g)) beams.emplace(g);
   random::Source& rnd = g.state->Random;
   if (size == 5 && designerKnows(g, player, 174) && rnd.Random(4) <= 3) c = 6;
   if (designerKnows(g, player, 30) && size > 3 && rnd.Random(4) <= 3) c = 6;

@@ -124,6 +124,8 @@ class BeamChoicesKept {
   // The kept choices of the game's empire, or none; keeps them when a
   // scope of the game is open.
   static const Choices* find(const Game& g, int player);
+  // Whether a scope of the game is open.
+  static bool open(const Game& g);
   static void keep(const Game& g, int player, const Choices& c);
 
  private:

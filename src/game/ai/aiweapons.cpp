@@ -355,6 +355,10 @@ std::optional<BeamChoicesKept::Choices>* BeamChoicesKept::slot(const Game& g, in
   return &k->kept_[static_cast<std::size_t>(player)];
 }
 
+bool BeamChoicesKept::open(const Game& g) {
+  return innermostBeamChoices != nullptr && &innermostBeamChoices->g_ == &g;
+}
+
 const BeamChoicesKept::Choices* BeamChoicesKept::find(const Game& g, int player) {
   const std::optional<Choices>* at = slot(g, player);
   return at != nullptr && at->has_value() ? &**at : nullptr;

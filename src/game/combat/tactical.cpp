@@ -2,6 +2,8 @@
 // every combat rule uses.
 #include "game/combat/tactical.h"
 
+#include <algorithm>
+
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
@@ -14,8 +16,18 @@ tactical& newTactical(Game& g) {
     t->ordnance = g.tc->ordnance;
     t->fighterBomb = g.tc->fighterBomb;
     t->fighterBeam = g.tc->fighterBeam;
+    if (g.tc->mem.size() == kCombatMemorySize) {
+      // Bombardments come one after another: the block is cleared only
+      // where the last battle was served views of it.
+      t->mem = std::move(g.tc->mem);
+      const auto from = t->mem.begin();
+      std::fill(from, from + static_cast<std::ptrdiff_t>(g.tc->shipsUsedEnd), std::uint8_t{0});
+      if (g.tc->missilesUsedEnd > std::size_t{kMissileBlock})
+        std::fill(from + kMissileBlock, from + static_cast<std::ptrdiff_t>(g.tc->missilesUsedEnd),
+                  std::uint8_t{0});
+    }
   }
-  t->mem.assign(kCombatMemorySize, 0);
+  if (t->mem.size() != kCombatMemorySize) t->mem.assign(kCombatMemorySize, 0);
   byteRecord(t->mem).set32(kMissileBlockSizeAt, kMissileBlockSize);
   for (auto& column : t->grid) column.fill(kGridFree);
   g.tc = std::move(t);
@@ -26,8 +38,11 @@ tactical& tacticalOf(Game& g) { return g.tc ? *g.tc : newTactical(g); }
 
 tship tsp(Game& g, int i) {
   tactical& t = tacticalOf(g);
-  if (i >= 0 && i < kTships)
-    return tship(std::span(t.mem).subspan(static_cast<std::size_t>(i) * kTshipSize, kTshipSize));
+  if (i >= 0 && i < kTships) {
+    const std::size_t at = static_cast<std::size_t>(i) * kTshipSize;
+    t.shipsUsedEnd = std::max(t.shipsUsedEnd, at + kTshipSize);
+    return tship(std::span(t.mem).subspan(at, kTshipSize));
+  }
   logOnce(g, "combat: a ship record outside the battle's 501 is served from one of its own");
   return tship(t.far[static_cast<std::int16_t>(i)]);
 }
@@ -36,6 +51,7 @@ tmissile msl(Game& g, int i) {
   tactical& t = tacticalOf(g);
   if (i >= 0 && i < kTmissiles) {
     const std::size_t at = kMissileBlock + static_cast<std::size_t>(i) * kTmissileSize;
+    t.missilesUsedEnd = std::max(t.missilesUsedEnd, at + kTmissileSize);
     return tmissile(std::span(t.mem).subspan(at, kTmissileSize));
   }
   logOnce(g, "combat: a missile slot outside the battle's 300 is served from one of its own");

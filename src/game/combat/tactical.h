@@ -214,6 +214,10 @@ struct autoUI : tacticalUI {
 // One tactical battle's record.
 struct tactical {
   std::vector<std::uint8_t> mem;  // the combat memory
+  // The ends of the ship records and of the missile slots served so far:
+  // past them the memory is as newTactical made it, so the next battle
+  // clears only what this one may have written.
+  std::size_t shipsUsedEnd = 0, missilesUsedEnd = 0;
   // Records served for indices outside the views, made on first use.
   std::map<std::int16_t, tshipBytes> far;
   std::map<std::int16_t, tmissileBytes> farMis;
@@ -250,8 +254,8 @@ struct tactical {
   std::int16_t orderInfo = 1;
   std::int16_t curX = 0, curY = 0;
   std::int16_t netFlag = 0, netDest = 0;
-  std::shared_ptr<beamState> beam;  // the weapon-fire effects, made on first use
-  std::shared_ptr<tacticalUI> ui;   // the human's input without a screen; none: autoUI
+  std::shared_ptr<beamState> beam;    // the weapon-fire effects, made on first use
+  std::shared_ptr<tacticalUI> ui;     // the human's input without a screen; none: autoUI
   std::shared_ptr<combatScreen> scr;  // the combat screen while the battle is shown
   // A harness's hook told where the battle stands ("loaded", "deployed",
   // "turn" after each combat turn, "missile strike shown", "ended");
@@ -259,8 +263,9 @@ struct tactical {
   std::function<void(std::string_view phase)> phaseMark;
 };
 
-// A new battle's record (tc of Game) with a fresh combat memory; the
-// ordnance and fighter weapons of the last battle's record carry over.
+// A new battle's record (tc of Game) with a fresh combat memory (the last
+// battle's block, cleared where it was used); the ordnance and fighter
+// weapons of the last battle's record carry over.
 tactical& newTactical(Game& g);
 // The battle's record, made on first use.
 tactical& tacticalOf(Game& g);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/combat/combat_fixture_test.h"
 
 namespace starmantle::game {
@@ -61,6 +63,23 @@ TEST_F(Tactical, ANewBattleKeepsTheOrdnanceAndFighterWeaponsOfTheLast) {
   EXPECT_EQ(fighterTypeWord(g, 18), 0);
   EXPECT_EQ(fighterTypeWord(g, -1), 0);
   EXPECT_EQ(count("fighter weapon word"), 1);
+}
+
+TEST_F(Tactical, ANewBattleFindsTheWholeMemoryAsNew) {
+  newTactical(g);
+  const std::vector<std::uint8_t> fresh = t().mem;
+  // A bombardment's few records, then a battle's records and missiles.
+  for (int i : {0, 1, 2}) tsp(g, i).set8(tsOwner, 7);
+  newTactical(g);
+  EXPECT_TRUE(t().mem == fresh);
+  tsp(g, 210).set32(6, 0);  // the missile block's size
+  tsp(g, 500).set8(kTshipSize - 1, 9);
+  msl(g, 299).set8(tmActive, 1);
+  newTactical(g);
+  EXPECT_TRUE(t().mem == fresh);
+  msl(g, 3).set16(tmWeapon, 5);
+  newTactical(g);
+  EXPECT_TRUE(t().mem == fresh) << "missile slots alone";
 }
 
 TEST_F(Tactical, RecordQueries) {

@@ -448,8 +448,6 @@ std::uint8_t colonySpecialty(const save::Colony& c) {
   return value > sum / 2 ? static_cast<std::uint8_t>(best) : 255;
 }
 
-namespace {
-
 // The figures of an empire's settled colonies and ships that both its
 // totals and its maintenance read, from one pass over each table.
 struct empireTally {
@@ -460,6 +458,20 @@ struct empireTally {
   commandPointsUse use;
   ownedLeaders leaders;
 };
+
+namespace {
+
+// A ship's part of its owner's tally, in or out.
+void countShip(empireTally& t, const save::Ship& sh, int sign) {
+  if (sh.Status < 4 && (sh.Design.Specials[3] & 0x10) != 0)
+    t.out.research += sign * (1 << std::min<int>(sh.Design.Size, 16));
+  if (sh.Status > 2 || sh.JustBuilt != 0) return;
+  t.commandUsed += sign * (sh.Design.Size + 1);
+  if (sh.Design.Type == 0)
+    t.use.byHull[static_cast<std::size_t>(std::min<int>(sh.Design.Size, 8))] += sign;
+  else
+    t.use.others += sign;
+}
 
 empireTally tallyEmpire(const State& s, int player) {
   empireTally t;
@@ -487,15 +499,7 @@ empireTally tallyEmpire(const State& s, int player) {
   }
   for (int i = 0; i < std::clamp<int>(s.NumShips, 0, kMaxShips); ++i) {
     const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Owner != player) continue;
-    if (sh.Status < 4 && (sh.Design.Specials[3] & 0x10) != 0)
-      o.research += 1 << std::min<int>(sh.Design.Size, 16);
-    if (sh.Status > 2 || sh.JustBuilt != 0) continue;
-    t.commandUsed += sh.Design.Size + 1;
-    if (sh.Design.Type == 0)
-      ++t.use.byHull[static_cast<std::size_t>(std::min<int>(sh.Design.Size, 8))];
-    else
-      ++t.use.others;
+    if (sh.Owner == player) countShip(t, sh, 1);
   }
   t.leaders = leadersOf(s, player);
   return t;
@@ -532,21 +536,10 @@ void addLeadersAndTreaties(const State& s, int player, const ownedLeaders& leade
 
 void computeMaintenance(Game& g, int player, maintenanceText* text, const empireTally& t);
 
-}  // namespace
-
-playerOutputs sumPlayerOutputs(const State& s, int player) {
-  if (player < 0 || player >= kMaxPlayers) return {};
-  const empireTally t = tallyEmpire(s, player);
-  playerOutputs o = t.out;
-  addLeadersAndTreaties(s, player, t.leaders, o);
-  return o;
-}
-
-void updatePlayerStats(Game& g, int player) {
+// updatePlayerStats from the empire's tally.
+void applyPlayerStats(Game& g, int player, const empireTally& t) {
   State& s = *g.state;
-  if (!validPlayer(s, player, "Update_Player_Stats_")) return;
   save::Player& p = s.Players[static_cast<std::size_t>(player)];
-  const empireTally t = tallyEmpire(s, player);
   playerOutputs o = t.out;
   addLeadersAndTreaties(s, player, t.leaders, o);
   p.TributeReceived = 0;
@@ -569,6 +562,44 @@ void updatePlayerStats(Game& g, int player) {
   computeMaintenance(g, player, nullptr, t);
   p.NetIncome = static_cast<std::int16_t>(p.GrossIncome - p.Maintenance);
 }
+
+}  // namespace
+
+playerOutputs sumPlayerOutputs(const State& s, int player) {
+  if (player < 0 || player >= kMaxPlayers) return {};
+  const empireTally t = tallyEmpire(s, player);
+  playerOutputs o = t.out;
+  addLeadersAndTreaties(s, player, t.leaders, o);
+  return o;
+}
+
+void updatePlayerStats(Game& g, int player) {
+  if (!validPlayer(*g.state, player, "Update_Player_Stats_")) return;
+  applyPlayerStats(g, player, tallyEmpire(*g.state, player));
+}
+
+shipSaleStats::shipSaleStats() = default;
+shipSaleStats::~shipSaleStats() = default;
+
+void shipSaleStats::update(Game& g, int player) {
+  if (!validPlayer(*g.state, player, "Update_Player_Stats_")) return;
+  if (!tally_ || player_ != player) {
+    tally_ = std::make_unique<empireTally>(tallyEmpire(*g.state, player));
+    player_ = player;
+  }
+  applyPlayerStats(g, player, *tally_);
+}
+
+void shipSaleStats::statusChanging(const State& s, int ship, int status) {
+  if (!tally_ || ship < 0 || ship >= kMaxShips) return;
+  save::Ship sh = s.Ships[static_cast<std::size_t>(ship)];
+  if (sh.Owner != player_ || ship >= std::clamp<int>(s.NumShips, 0, kMaxShips)) return;
+  countShip(*tally_, sh, -1);
+  sh.Status = static_cast<decltype(sh.Status)>(status);
+  countShip(*tally_, sh, 1);
+}
+
+void shipSaleStats::drop() { tally_.reset(); }
 
 namespace {
 template <class Famous>

@@ -95,6 +95,26 @@ struct playerOutputs {
 };
 playerOutputs sumPlayerOutputs(const State& s, int player);
 void updatePlayerStats(Game& g, int player);
+struct empireTally;
+// updatePlayerStats over a run of changes to ships' statuses alone (a
+// broke empire's sales): the empire is tallied in full at the first update,
+// and each status change after it moves only that ship's part of the tally.
+class shipSaleStats {
+ public:
+  shipSaleStats();
+  ~shipSaleStats();
+  shipSaleStats(const shipSaleStats&) = delete;
+  shipSaleStats& operator=(const shipSaleStats&) = delete;
+  void update(Game& g, int player);
+  // Just before the ship's status becomes status.
+  void statusChanging(const State& s, int ship, int status);
+  // Anything else changed: the next update tallies in full.
+  void drop();
+
+ private:
+  std::unique_ptr<empireTally> tally_;
+  int player_ = -1;
+};
 void computePlayerMaintenanceText(Game& g, int player, maintenanceText* text);
 
 bool leaderHasSkill(Game& g, int leader, int skill);

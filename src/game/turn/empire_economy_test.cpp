@@ -376,6 +376,42 @@ TEST_F(EconomyTest, CommandPoints) {
   EXPECT_EQ(p0().Maintenance, 54);
 }
 
+// Stats kept over a run of status changes match a full update after each:
+// research ships, warships by hull, other ships, new ships and ships of
+// other empires, going to statuses in and out of the tallies.
+TEST_F(EconomyTest, SaleStatsMatchAFullUpdateAfterEachStatusChange) {
+  save::Colony& c = colony(0, 5, 1);
+  c.PopCount = 2;
+  c.Output = {5, 40, 20, 30};
+  p0().CommandTotal = 5;
+  const struct {
+    int owner, size, type, status, justBuilt, specials3;
+  } ships[] = {{0, 3, 0, 0, 0, 0},    {0, 12, 0, 1, 0, 0x10}, {0, 2, 1, 2, 0, 0},
+               {0, 5, 0, 0, 1, 0x10}, {1, 4, 0, 0, 0, 0x10},  {0, 9, 0, 2, 0, 0}};
+  for (int i = 0; i < 6; ++i) {
+    save::Ship& sh = ship(i, ships[i].owner, 0, 0);
+    sh.Design.Size = static_cast<std::uint8_t>(ships[i].size);
+    sh.Design.Type = static_cast<std::uint8_t>(ships[i].type);
+    sh.Status = static_cast<std::uint8_t>(ships[i].status);
+    sh.JustBuilt = static_cast<std::uint8_t>(ships[i].justBuilt);
+    sh.Design.Specials[3] = static_cast<std::uint8_t>(ships[i].specials3);
+  }
+  shipSaleStats kept;
+  kept.update(g, 0);
+  const std::pair<int, int> changes[] = {{1, 7}, {0, 7}, {4, 7}, {3, 3}, {2, 0}, {5, 7}};
+  for (const auto& [ship, status] : changes) {
+    SCOPED_TRACE(ship);
+    kept.statusChanging(s, ship, status);
+    s.Ships[static_cast<std::size_t>(ship)].Status = static_cast<std::uint8_t>(status);
+    kept.update(g, 0);
+    const save::Player made = p0();
+    updatePlayerStats(g, 0);
+    EXPECT_EQ(made.ResearchProduced, p0().ResearchProduced);
+    EXPECT_EQ(made.CommandUsed, p0().CommandUsed);
+    EXPECT_TRUE(made == p0());
+  }
+}
+
 TEST_F(EconomyTest, TotalsSaturate) {
   save::Colony& c = colony(0, 0, 0);
   c.PopCount = 1;

@@ -60,12 +60,26 @@ bool phase1Building(Game& g, int b) {
 bool phase2Building(Game& g, int b) { return buildingUpkeep(g, b) >= 1; }
 bool phase3Building(Game&, int b) { return b != bld::kCapitol; }
 
+// What a run of sales keeps from one sale to the next: whether the
+// empire's colonies hold what the post-production pass makes of them, and
+// the tally behind its totals.
+struct salesKept {
+  bool coloniesCurrent = false;
+  shipSaleStats stats;
+  // Something other than a ship sale changed the empire.
+  void changed() {
+    coloniesCurrent = false;
+    stats.drop();
+  }
+};
+
 // killShips with the caller's knowledge of the colonies: after one full
 // post-production pass, a sale changes only what the empire's totals read
-// (its ships, treasury and officers), so the totals alone are redone; an
-// officer leaving a ship may change more, and the next sale redoes all.
+// (its ships, treasury and officers), so the totals alone are redone, from
+// the sold ships' parts; an officer leaving a ship may change more, and the
+// next sale redoes all.
 void sellShips(Game& g, int player, bool atColony, bool spareBusy, int type,
-               std::span<const std::int32_t> shipWorth, bool& coloniesCurrent) {
+               std::span<const std::int32_t> shipWorth, salesKept& kept) {
   State& s = *g.state;
   Player* pp = s.playerAt(player);
   if (pp == nullptr) return;
@@ -96,11 +110,12 @@ void sellShips(Game& g, int player, bool atColony, bool spareBusy, int type,
     Ship& sh = s.Ships[u(best)];
     const int refund = shipIsAtColony(g, best) ? sh.Design.Cost / 4 : 0;
     addWrapped(p.BC, refund + saleBonus(g, p));
-    if (coloniesCurrent) {
-      updatePlayerStats(g, player);
+    if (kept.coloniesCurrent) {
+      kept.stats.update(g, player);
     } else {
       doPlayerColonyPostProduction(g, player);
-      coloniesCurrent = true;
+      kept.coloniesCurrent = true;
+      kept.stats.drop();
     }
     MsgRecord m{};
     m[0] = kMsgShipScrapped;
@@ -108,11 +123,12 @@ void sellShips(Game& g, int player, bool atColony, bool spareBusy, int type,
     putMsg16(m, 4, refund);
     putMsg16(m, 6, best);
     addMsg(g, player, m);
+    kept.stats.statusChanging(s, best, kStatusScrapped);
     sh.Status = kStatusScrapped;
     if (sh.Officer != -1) {
       moveOfficerToPool(g, sh.Officer);
       sh.Officer = -1;
-      coloniesCurrent = false;
+      kept.changed();
     }
   }
 }
@@ -161,16 +177,16 @@ struct sale {
     }
   }
 
-  // Whether the empire's colonies already hold what the post-production
-  // pass makes of them: ship sales one after another leave its inputs be.
-  bool coloniesCurrent = false;
+  // Ship sales one after another leave the post-production pass's inputs
+  // be.
+  salesKept kept = {};
 
   void ships(bool atColony, bool spareBusy, int type) {
-    sellShips(g, player, atColony, spareBusy, type, shipWorth, coloniesCurrent);
+    sellShips(g, player, atColony, spareBusy, type, shipWorth, kept);
   }
 
   void buildings(bool (*passes)(Game&, int)) {
-    coloniesCurrent = false;
+    kept.changed();
     while (broke(p)) {
       int colony = -1, building = -1;
       std::int32_t lowest = 32767;
@@ -206,7 +222,7 @@ struct sale {
   // Spies come home one per BC short; they bring nothing back, but their
   // upkeep goes.
   void spies() {
-    coloniesCurrent = false;
+    kept.changed();
     if (!broke(p)) return;
     std::int64_t shortfall = -(std::int64_t{p.NetIncome} + p.BC);
     for (int k = 0; k < turnPlayersNumPlayers(s) && shortfall > 0; ++k) {
@@ -220,7 +236,7 @@ struct sale {
   }
 
   void leaders() {
-    coloniesCurrent = false;
+    kept.changed();
     while (broke(p)) {
       int leader = -1;
       for (int i = kMaxLeaders - 1; i >= 0 && leader == -1; --i) {
@@ -261,8 +277,8 @@ void sell(sale& sl, const shipList (&list)[N]) {
 
 void killShips(Game& g, int player, bool atColony, bool spareBusy, int type,
                std::span<const std::int32_t> shipWorth) {
-  bool coloniesCurrent = false;
-  sellShips(g, player, atColony, spareBusy, type, shipWorth, coloniesCurrent);
+  salesKept kept = {};
+  sellShips(g, player, atColony, spareBusy, type, shipWorth, kept);
 }
 
 bool shipIsAtColony(Game& g, int ship) {
