@@ -233,12 +233,20 @@ void aiStarRanges(Game& g) {
   }
   ai.clear(rangeMask);
   ai.clear(extendedRangeMask);
+  // The masks only gain bits: a second colony of an owner at a star adds
+  // none.
+  std::array<std::uint8_t, kMaxStars> done{};
   for (int c = nColonies(s) - 1; c >= 0; --c) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     if (col.Planet == -1 || col.Owner < 0 || col.Owner >= kMaxPlayers) continue;
     const int cs = s.planet(col.Planet).Star;
     const Star& from = s.star(cs);
     const auto o = static_cast<std::size_t>(col.Owner);
+    if (cs >= 0 && cs < kMaxStars) {
+      std::uint8_t& owners = done[static_cast<std::size_t>(cs)];
+      if ((owners >> o & 1) != 0) continue;
+      owners = static_cast<std::uint8_t>(owners | 1u << o);
+    }
     for (int j = nStars(s) - 1; j >= 0; --j) {
       const Star& to = s.Stars[static_cast<std::size_t>(j)];
       const auto dx = static_cast<std::int16_t>(from.X - to.X);
