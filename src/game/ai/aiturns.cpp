@@ -298,11 +298,9 @@ void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo
   m.made = true;
 }
 
-// The kept answer of player p's search from a to b (byte 1 255 none yet,
-// to be filled in), checked against what it rests on at the analysis's
-// first search and the player's first; null while no answer is to be kept.
-std::array<std::uint8_t, 4>* keptAnswer(const State& s, aiArena& ai, int p, int a, int b) {
-  if (ai.stopOverAnswersOff) return nullptr;
+// Checks player p's kept answers against what they rest on, on the
+// analysis's first search and the player's first.
+void checkKeptAnswers(const State& s, aiArena& ai, int p) {
   if (!ai.starTurnsKept) ai.starTurnsKept = std::make_unique<aiArena::starTurnsMemo>();
   auto& via = ai.starTurnsKept->via;
   if (!via) via = std::make_unique<aiArena::viaTurnsMemo>();
@@ -311,24 +309,29 @@ std::array<std::uint8_t, 4>* keptAnswer(const State& s, aiArena& ai, int p, int 
     checkSharedAnswers(s, ai, m);
     ai.stopOverAnswersChecked |= 1u << kMaxPlayers;
   }
-  const auto at = static_cast<std::size_t>(p) * kMaxStars * kMaxStars;
-  if ((ai.stopOverAnswersChecked >> p & 1) == 0) {
-    const Player& pl = s.player(p);
-    aiArena::viaTurnsMemo::player& k = m.players[static_cast<std::size_t>(p)];
-    const auto& stopOvers = ai.stopOverStars[static_cast<std::size_t>(p)];
-    if (!k.valid || k.speed != pl.FTLSpeed || k.bypass99 != aiturnsKnows(pl, 99) ||
-        k.bypass170 != aiturnsKnows(pl, 170) || k.stopOvers != stopOvers) {
-      std::fill_n(m.answers.begin() + static_cast<std::ptrdiff_t>(at), kMaxStars * kMaxStars,
-                  std::array<std::uint8_t, 4>{255, 255, 255, 255});
-      k.valid = true;
-      k.speed = pl.FTLSpeed;
-      k.bypass99 = aiturnsKnows(pl, 99);
-      k.bypass170 = aiturnsKnows(pl, 170);
-      k.stopOvers = stopOvers;
-    }
-    ai.stopOverAnswersChecked |= 1u << p;
+  const Player& pl = s.player(p);
+  aiArena::viaTurnsMemo::player& k = m.players[static_cast<std::size_t>(p)];
+  const auto& stopOvers = ai.stopOverStars[static_cast<std::size_t>(p)];
+  if (!k.valid || k.speed != pl.FTLSpeed || k.bypass99 != aiturnsKnows(pl, 99) ||
+      k.bypass170 != aiturnsKnows(pl, 170) || k.stopOvers != stopOvers) {
+    std::fill_n(m.answers.begin() + static_cast<std::ptrdiff_t>(p) * kMaxStars * kMaxStars,
+                kMaxStars * kMaxStars, std::array<std::uint8_t, 4>{255, 255, 255, 255});
+    k.valid = true;
+    k.speed = pl.FTLSpeed;
+    k.bypass99 = aiturnsKnows(pl, 99);
+    k.bypass170 = aiturnsKnows(pl, 170);
+    k.stopOvers = stopOvers;
   }
-  return &m.answers[at + static_cast<std::size_t>(a * kMaxStars + b)];
+  ai.stopOverAnswersChecked |= 1u << p;
+}
+
+// The kept answer of player p's search from a to b (byte 1 255 none yet,
+// to be filled in); null while no answer is to be kept.
+std::array<std::uint8_t, 4>* keptAnswer(const State& s, aiArena& ai, int p, int a, int b) {
+  if (ai.stopOverAnswersOff) return nullptr;
+  if ((ai.stopOverAnswersChecked >> p & 1) == 0) checkKeptAnswers(s, ai, p);
+  return &ai.starTurnsKept->via
+              ->answers[static_cast<std::size_t>((p * kMaxStars + a) * kMaxStars + b)];
 }
 
 // Player p's layout of table 6 for the stop-over search (see aiArena), its
@@ -428,26 +431,19 @@ std::uint8_t least(const std::array<std::uint8_t, kRow>& bytes) {
 
 // Works out the table-7 entry at e on its first request.
 // Plain when the entry and every position it reads lie inside the block.
+// The answer is kept in `kept` too when given.
 template <bool Plain>
-void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e) {
+void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e,
+                  std::array<std::uint8_t, 4>* kept) {
   const State& s = *g.state;
   const arenaBytes<Plain> rd{ai};
   // Inside the block the entry is held here and written back at the end
   // (nothing in between reads table 7); elsewhere every read and write goes
   // to the block as it comes.
   std::array<std::uint8_t, 4> held{rd(e), rd(e + 1), rd(e + 2), rd(e + 3)};
-  // While the analysis keeps its stop-overs, an answer is the one kept
-  // from an analysis before where nothing it rests on has changed since.
-  std::array<std::uint8_t, 4>* kept = nullptr;
-  if constexpr (Plain) {
-    if (ai.stopOversKept && held == std::array<std::uint8_t, 4>{255, 255, 255, 255})
-      kept = keptAnswer(s, ai, p, a, b);
-    if (kept != nullptr && (*kept)[1] != 255) {
-      std::memcpy(ai.mem.data() + e, kept->data(), 4);
-      return;
-    }
-  } else if (ai.stopOversKept) {
-    // Its writes may land anywhere in the block.
+  if (!Plain && ai.stopOversKept) {
+    // Its writes may land anywhere in the block: no answer is kept for
+    // the rest of the analysis.
     ai.stopOverAnswersOff = true;
   }
   const auto get = [&](int k) {
@@ -592,15 +588,25 @@ int playerNTurnsFromStarToStarWithIntermediate(Game& g, aiArena& ai, int p, int 
   // 0..7, which an analysis's arena always holds whole.
   if (ai.mem.size() == kArenaSize && p >= 0 && p < kMaxPlayers && a >= 0 && a < kMaxStars &&
       b >= 0 && b < kMaxStars) {
-    const std::uint8_t* entry = ai.mem.data() + e;
-    if (entry[1] == 255) findStopOver<true>(g, ai, p, a, b, e);
+    std::uint8_t* entry = ai.mem.data() + e;
+    if (entry[1] == 255) {
+      // While the analysis keeps its stop-overs, an answer is the one kept
+      // from an analysis before where nothing it rests on has changed since.
+      std::array<std::uint8_t, 4>* kept = nullptr;
+      if (ai.stopOversKept && entry[0] == 255 && entry[2] == 255 && entry[3] == 255)
+        kept = keptAnswer(*g.state, ai, p, a, b);
+      if (kept != nullptr && (*kept)[1] != 255)
+        std::memcpy(entry, kept->data(), 4);
+      else
+        findStopOver<true>(g, ai, p, a, b, e, kept);
+    }
     if (first != nullptr) {
       const int f = entry[any ? 3 : 1];
       *first = f > 71 ? -1 : f;
     }
     return entry[any ? 2 : 0];
   }
-  if (ai.u8(e + 1) == 255) findStopOver<false>(g, ai, p, a, b, e);
+  if (ai.u8(e + 1) == 255) findStopOver<false>(g, ai, p, a, b, e, nullptr);
   if (first != nullptr) {
     const int f = ai.u8(e + (any ? 3 : 1));
     *first = f > 71 ? -1 : f;
