@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <tuple>
+#include <vector>
 
 #include "clib/qsort.h"
 #include "game/ai/analysis.h"
@@ -514,6 +515,95 @@ TEST_P(FastAnalysis, KeptStarTurnsFollowWhatTheyRestOn) {
     fillStarTurns(A());
     plainStarTurns(B());
     ASSERT_EQ(A().ai->mem, B().ai->mem);
+  }
+}
+
+// The stop-over answers are kept from one analysis to the next: each
+// change of what they rest on must show in the next analysis's answers.
+TEST_P(FastAnalysis, KeptStopOversFollowWhatTheyRestOn) {
+  // Every empire searching its stop-overs, so that each stop-over counts.
+  for (Game* g : {&A(), &B()}) {
+    for (auto& pl : g->state->Players) pl.AppStatus[99] = 3;
+  }
+  using asker = std::function<int(Game&, int, int, int, int*, bool)>;
+  // The answers, both turns and first stars, of one analysis's table 7
+  // from every third star.
+  const auto answers = [](Game& g, const asker& ask) {
+    std::vector<int> got;
+    for (int p = 0; p < kMaxPlayers; ++p) {
+      for (int x = 0; x < kMaxStars; x += 3) {
+        for (int y = 0; y < kMaxStars; ++y) {
+          for (const bool any : {false, true}) {
+            int first = 0;
+            got.push_back(ask(g, p, x, y, &first, any));
+            got.push_back(first);
+          }
+        }
+      }
+    }
+    return got;
+  };
+  const auto kept = [&](Game& g) {
+    g.ai->fill(viaTurns, 255);
+    fillStarTurns(g);
+    keepStopOvers(g);
+    auto got = answers(g, [](Game& h, int p, int x, int y, int* first, bool any) {
+      return playerNTurnsFromStarToStarWithIntermediate(h, p, x, y, first, any);
+    });
+    dropStopOvers(g);
+    return got;
+  };
+  // Table 6 made as the analysis makes it (its own test follows it).
+  const auto plain = [&](Game& g) {
+    g.ai->fill(viaTurns, 255);
+    fillStarTurns(g);
+    return answers(g, plainStopOver);
+  };
+  std::vector<int> was = kept(A());
+  ASSERT_EQ(was, plain(B()));
+  // A stop-over some answer of player p goes through, and its star.
+  int p = -1, at = -1;
+  for (std::size_t k = 0; k < was.size() && p < 0; k += 2) {
+    const auto asked = k / 4;  // player, from star, to star
+    const int y = static_cast<int>(asked % kMaxStars);
+    if (was[k + 1] >= 0 && was[k + 1] != y) {
+      p = static_cast<int>(asked / kMaxStars / (kMaxStars / 3));
+      at = was[k + 1];
+    }
+  }
+  ASSERT_GE(p, 0);
+  const auto mask = [](Game& g, aiTable t, int star) {
+    return g.ai->mem.data() + aiArena::at(t) + star;
+  };
+  const unsigned bit = 1u << p;
+  const std::pair<const char*, std::function<void(Game&)>> changes[] = {
+      {"another empire's colony there",
+       [&](Game& g) { g.state->Stars[at].ColonyOwners = static_cast<std::uint8_t>(~bit); }},
+      {"a monster there",
+       [&](Game& g) {
+         g.state->Stars[at].ColonyOwners = static_cast<std::uint8_t>(bit);
+         g.state->Stars[at].Special = 9;
+       }},
+      {"back as it was", [&](Game& g) { g.state->Stars[at].Special = 0; }},
+      {"a faster drive", [&](Game& g) { g.state->Players[p].FTLSpeed += 3; }},
+      {"straight flights first", [&](Game& g) { g.state->Players[p].AppStatus[99] = 0; }},
+      {"a wormhole to another star in reach",
+       [&](Game& g) {
+         int to = 0;
+         while (to == at || (*mask(g, extendedRangeMask, to) & bit) == 0) ++to;
+         g.state->Stars[at].WormholeTo = static_cast<std::int8_t>(to);
+       }},
+      {"out of the normal range", [&](Game& g) { *mask(g, rangeMask, at) &= ~bit; }},
+      {"out of the extended range", [&](Game& g) { *mask(g, extendedRangeMask, at) &= ~bit; }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    for (Game* g : {&A(), &B()}) change(*g);
+    const std::vector<int> now = plain(B());
+    EXPECT_NE(now, was) << "the change changes no answer";
+    ASSERT_EQ(kept(A()), now);
+    ASSERT_EQ(A().ai->mem, B().ai->mem);
+    was = now;
   }
 }
 

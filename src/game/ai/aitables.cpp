@@ -190,7 +190,23 @@ void aiPossibleShipStrengths(Game& g) {
       if (p != owner) v[static_cast<std::size_t>(p)] += ai.u16(src + ship * 16 + p * 2);
     }
   }
+  // A position for stars 0..71, players 0..7 and turns 0..9 lies inside
+  // table 10, which an analysis's arena always holds whole: such sums are
+  // read and written straight.
+  const bool whole = ai.mem.size() == kArenaSize;
+  const auto get = [&](bool inside, std::int64_t at) {
+    if (!inside) return ai.u32(at);
+    const std::uint8_t* b = ai.mem.data() + at;
+    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+  };
+  const auto set = [&](bool inside, std::int64_t at, std::uint32_t v) {
+    if (!inside) return ai.setU32(at, v);
+    std::uint8_t* b = ai.mem.data() + at;
+    for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(v >> (8 * k));
+  };
   for (const shipGroup& sg : groups) {
+    const bool inside = whole && sg.eta >= 0;
     const row& r = rows[static_cast<std::size_t>(sg.row)];
     for (int t = 0; t < stars; ++t) {
       const unsigned who = r.reach[static_cast<std::size_t>(t)];
@@ -201,7 +217,7 @@ void aiPossibleShipStrengths(Game& g) {
         const int p = std::countr_zero(rest);
         if (p >= players) continue;
         const std::int64_t at = t10 + pos16(sg.owner, t, p, n);
-        ai.setU32(at, ai.u32(at) + sg.strength[static_cast<std::size_t>(p)]);
+        set(inside, at, get(inside, at) + sg.strength[static_cast<std::size_t>(p)]);
       }
     }
   }
@@ -212,8 +228,8 @@ void aiPossibleShipStrengths(Game& g) {
         std::uint32_t sum = 0;
         for (int r = 0; r <= 9; ++r) {
           const std::int64_t at = t10 + pos16(o, t, p, r);
-          sum += ai.u32(at);
-          ai.setU32(at, sum);
+          sum += get(whole, at);
+          set(whole, at, sum);
         }
       }
     }
@@ -233,12 +249,20 @@ void aiStarRanges(Game& g) {
   }
   ai.clear(rangeMask);
   ai.clear(extendedRangeMask);
+  // The masks only gain bits: a second colony of an owner at a star adds
+  // none.
+  std::array<std::uint8_t, kMaxStars> done{};
   for (int c = nColonies(s) - 1; c >= 0; --c) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     if (col.Planet == -1 || col.Owner < 0 || col.Owner >= kMaxPlayers) continue;
     const int cs = s.planet(col.Planet).Star;
     const Star& from = s.star(cs);
     const auto o = static_cast<std::size_t>(col.Owner);
+    if (cs >= 0 && cs < kMaxStars) {
+      std::uint8_t& owners = done[static_cast<std::size_t>(cs)];
+      if ((owners >> o & 1) != 0) continue;
+      owners = static_cast<std::uint8_t>(owners | 1u << o);
+    }
     for (int j = nStars(s) - 1; j >= 0; --j) {
       const Star& to = s.Stars[static_cast<std::size_t>(j)];
       const auto dx = static_cast<std::int16_t>(from.X - to.X);

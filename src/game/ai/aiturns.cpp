@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 #include "game/ai/analysis.h"
 #include "game/core/game.h"
@@ -250,13 +251,97 @@ bool stopOver(const save::Star& st, unsigned bit) {
 
 constexpr int kRow = aiArena::kStopOverRow;
 
+// Drops the kept answers of the players whose answers may have changed
+// since they were made through what all players' answers rest on: table 6,
+// the range masks and the stars.
+void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo& m) {
+  const std::uint8_t* const t6 = ai.mem.data() + aiArena::at(starTurns);
+  const std::uint8_t* const normal = ai.mem.data() + aiArena::at(rangeMask);
+  const std::uint8_t* const extended = ai.mem.data() + aiArena::at(extendedRangeMask);
+  bool stars = m.made && m.stars == s.NumStars;
+  for (std::size_t i = 0; stars && i < kMaxStars; ++i) {
+    const save::Star& st = s.Stars[i];
+    stars = st.X == m.x[i] && st.Y == m.y[i] && st.WormholeTo == m.wormholeTo[i];
+  }
+  unsigned changed = 0xFF;
+  if (stars) {
+    // Byte p of each eight of table 6 is player p's.
+    std::uint64_t diff = 0;
+    for (std::size_t k = 0; k < m.starTurns.size(); k += 8) {
+      std::uint64_t now, was;
+      std::memcpy(&now, t6 + k, 8);
+      std::memcpy(&was, m.starTurns.data() + k, 8);
+      diff |= now ^ was;
+    }
+    std::array<std::uint8_t, 8> byPlayer;
+    std::memcpy(byPlayer.data(), &diff, 8);
+    changed = 0;
+    for (int p = 0; p < kMaxPlayers; ++p) {
+      if (byPlayer[static_cast<std::size_t>(p)] != 0) changed |= 1u << p;
+    }
+    for (std::size_t i = 0; i < kMaxStars; ++i)
+      changed |= (normal[i] ^ m.normal[i]) | (extended[i] ^ m.extended[i]);
+  }
+  if (changed == 0) return;
+  for (int p = 0; p < kMaxPlayers; ++p) {
+    if ((changed >> p & 1) != 0) m.players[static_cast<std::size_t>(p)].valid = false;
+  }
+  std::memcpy(m.starTurns.data(), t6, m.starTurns.size());
+  std::memcpy(m.normal.data(), normal, kMaxStars);
+  std::memcpy(m.extended.data(), extended, kMaxStars);
+  for (std::size_t i = 0; i < kMaxStars; ++i) {
+    m.x[i] = s.Stars[i].X;
+    m.y[i] = s.Stars[i].Y;
+    m.wormholeTo[i] = s.Stars[i].WormholeTo;
+  }
+  m.stars = s.NumStars;
+  m.made = true;
+}
+
+// Checks player p's kept answers against what they rest on, on the
+// analysis's first search and the player's first.
+void checkKeptAnswers(const State& s, aiArena& ai, int p) {
+  if (!ai.starTurnsKept) ai.starTurnsKept = std::make_unique<aiArena::starTurnsMemo>();
+  auto& via = ai.starTurnsKept->via;
+  if (!via) via = std::make_unique<aiArena::viaTurnsMemo>();
+  aiArena::viaTurnsMemo& m = *via;
+  if ((ai.stopOverAnswersChecked >> kMaxPlayers & 1) == 0) {
+    checkSharedAnswers(s, ai, m);
+    ai.stopOverAnswersChecked |= 1u << kMaxPlayers;
+  }
+  const Player& pl = s.player(p);
+  aiArena::viaTurnsMemo::player& k = m.players[static_cast<std::size_t>(p)];
+  const auto& stopOvers = ai.stopOverStars[static_cast<std::size_t>(p)];
+  if (!k.valid || k.speed != pl.FTLSpeed || k.bypass99 != aiturnsKnows(pl, 99) ||
+      k.bypass170 != aiturnsKnows(pl, 170) || k.stopOvers != stopOvers) {
+    std::fill_n(m.answers.begin() + static_cast<std::ptrdiff_t>(p) * kMaxStars * kMaxStars,
+                kMaxStars * kMaxStars, std::array<std::uint8_t, 4>{255, 255, 255, 255});
+    k.valid = true;
+    k.speed = pl.FTLSpeed;
+    k.bypass99 = aiturnsKnows(pl, 99);
+    k.bypass170 = aiturnsKnows(pl, 170);
+    k.stopOvers = stopOvers;
+  }
+  ai.stopOverAnswersChecked |= 1u << p;
+}
+
+// The kept answer of player p's search from a to b (byte 1 255 none yet,
+// to be filled in); null while no answer is to be kept.
+std::array<std::uint8_t, 4>* keptAnswer(const State& s, aiArena& ai, int p, int a, int b) {
+  if (ai.stopOverAnswersOff) return nullptr;
+  if ((ai.stopOverAnswersChecked >> p & 1) == 0) checkKeptAnswers(s, ai, p);
+  return &ai.starTurnsKept->via
+              ->answers[static_cast<std::size_t>((p * kMaxStars + a) * kMaxStars + b)];
+}
+
 // Player p's layout of table 6 for the stop-over search (see aiArena), its
 // rows still to be made.
 aiArena::stopOverTurns& stopOverRows(aiArena& ai, int p, int stars) {
   aiArena::stopOverTurns& r = ai.stopOverRows[static_cast<std::size_t>(p)];
   if (r.made) return r;
-  r.from.resize(std::size_t{kMaxStars} * kRow);
-  r.to.resize(std::size_t{kMaxStars} * kRow);
+  if (!r.from)
+    r.from = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t{kMaxStars} * kRow);
+  if (!r.to) r.to = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t{kMaxStars} * kRow);
   r.fromMade.fill(false);
   r.toMade.fill(false);
   r.outside.fill(255);
@@ -271,9 +356,9 @@ aiArena::stopOverTurns& stopOverRows(aiArena& ai, int p, int stars) {
 
 // Row i of one side of the layout, made on first use: table 6 read from
 // `first` in steps of `step` bytes, the stars highest first.
-const std::uint8_t* layoutRow(std::vector<std::uint8_t>& rows, std::array<bool, 72>& made, int i,
-                              const std::uint8_t* first, int step, int stars) {
-  std::uint8_t* row = rows.data() + static_cast<std::ptrdiff_t>(i) * kRow;
+const std::uint8_t* layoutRow(std::unique_ptr<std::uint8_t[]>& rows, std::array<bool, 72>& made,
+                              int i, const std::uint8_t* first, int step, int stars) {
+  std::uint8_t* row = rows.get() + static_cast<std::ptrdiff_t>(i) * kRow;
   if (!made[static_cast<std::size_t>(i)]) {
     for (int k = 0; k < stars; ++k) row[k] = first[(stars - 1 - k) * step];
     std::fill(row + stars, row + kRow, 255);
@@ -346,14 +431,21 @@ std::uint8_t least(const std::array<std::uint8_t, kRow>& bytes) {
 
 // Works out the table-7 entry at e on its first request.
 // Plain when the entry and every position it reads lie inside the block.
+// The answer is kept in `kept` too when given.
 template <bool Plain>
-void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e) {
+void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e,
+                  std::array<std::uint8_t, 4>* kept) {
   const State& s = *g.state;
   const arenaBytes<Plain> rd{ai};
   // Inside the block the entry is held here and written back at the end
   // (nothing in between reads table 7); elsewhere every read and write goes
   // to the block as it comes.
   std::array<std::uint8_t, 4> held{rd(e), rd(e + 1), rd(e + 2), rd(e + 3)};
+  if (!Plain && ai.stopOversKept) {
+    // Its writes may land anywhere in the block: no answer is kept for
+    // the rest of the analysis.
+    ai.stopOverAnswersOff = true;
+  }
   const auto get = [&](int k) {
     return Plain ? held[static_cast<std::size_t>(k)] : ai.u8(e + k);
   };
@@ -458,6 +550,7 @@ void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e) {
   if (get(3) == 255) set(3, 72);
   if (Plain) {
     for (int k = 0; k < 4; ++k) ai.setU8(e + k, held[static_cast<std::size_t>(k)]);
+    if (kept != nullptr) *kept = held;
   }
 }
 
@@ -475,6 +568,8 @@ void keepStopOvers(Game& g) {
     }
   }
   ai.stopOversKept = true;
+  ai.stopOverAnswersChecked = 0;
+  ai.stopOverAnswersOff = false;
 }
 
 void dropStopOvers(Game& g) {
@@ -482,6 +577,8 @@ void dropStopOvers(Game& g) {
   for (auto& list : ai.stopOverStars) list.clear();
   for (auto& rows : ai.stopOverRows) rows.made = false;
   ai.stopOversKept = false;
+  ai.stopOverAnswersChecked = 0;
+  ai.stopOverAnswersOff = false;
 }
 
 int playerNTurnsFromStarToStarWithIntermediate(Game& g, aiArena& ai, int p, int a, int b,
@@ -491,15 +588,25 @@ int playerNTurnsFromStarToStarWithIntermediate(Game& g, aiArena& ai, int p, int 
   // 0..7, which an analysis's arena always holds whole.
   if (ai.mem.size() == kArenaSize && p >= 0 && p < kMaxPlayers && a >= 0 && a < kMaxStars &&
       b >= 0 && b < kMaxStars) {
-    const std::uint8_t* entry = ai.mem.data() + e;
-    if (entry[1] == 255) findStopOver<true>(g, ai, p, a, b, e);
+    std::uint8_t* entry = ai.mem.data() + e;
+    if (entry[1] == 255) {
+      // While the analysis keeps its stop-overs, an answer is the one kept
+      // from an analysis before where nothing it rests on has changed since.
+      std::array<std::uint8_t, 4>* kept = nullptr;
+      if (ai.stopOversKept && entry[0] == 255 && entry[2] == 255 && entry[3] == 255)
+        kept = keptAnswer(*g.state, ai, p, a, b);
+      if (kept != nullptr && (*kept)[1] != 255)
+        std::memcpy(entry, kept->data(), 4);
+      else
+        findStopOver<true>(g, ai, p, a, b, e, kept);
+    }
     if (first != nullptr) {
       const int f = entry[any ? 3 : 1];
       *first = f > 71 ? -1 : f;
     }
     return entry[any ? 2 : 0];
   }
-  if (ai.u8(e + 1) == 255) findStopOver<false>(g, ai, p, a, b, e);
+  if (ai.u8(e + 1) == 255) findStopOver<false>(g, ai, p, a, b, e, nullptr);
   if (first != nullptr) {
     const int f = ai.u8(e + (any ? 3 : 1));
     *first = f > 71 ? -1 : f;

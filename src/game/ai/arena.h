@@ -77,10 +77,17 @@ struct aiArena {
   struct stopOverTurns {
     bool made = false;
     std::array<bool, 72> fromMade{}, toMade{};
-    std::vector<std::uint8_t> from, to;
+    // Each row is written whole before it is read.
+    std::unique_ptr<std::uint8_t[]> from, to;
     std::array<std::uint8_t, kStopOverRow> outside{}, barred{};
   };
   std::array<stopOverTurns, 8> stopOverRows;
+  // Of this analysis's stop-over searches: bit p set once player p's kept
+  // answers were checked against what they rest on (bit 8 for what all
+  // players share), and whether the kept answers are left alone for the
+  // rest of the analysis (a search outside the block may have changed it).
+  unsigned stopOverAnswersChecked = 0;
+  bool stopOverAnswersOff = false;
   // In the kept record: the last analysis's block, reused by the next one
   // rather than mapping fresh memory each turn.
   std::vector<std::uint8_t> spare;
@@ -92,9 +99,33 @@ struct aiArena {
     std::array<std::uint8_t, 9> blackHoles{};
     bool operator==(const starTurnsInputs&) const = default;
   };
+  // The answers of the stop-over searches made while an analysis kept its
+  // stop-overs (table 7's entries, by player, from star and to star) and
+  // what they rest on as they were made: each player's answer is the same
+  // again while table 6, the two range masks, the stars' places and
+  // wormholes and that player's stop-overs, speed and drives are.
+  struct viaTurnsMemo {
+    bool made = false;
+    int stars = 0;
+    std::array<std::uint8_t, 72 * 576> starTurns{};
+    std::array<std::uint8_t, 72> normal{}, extended{};
+    std::array<std::int16_t, 72> x{}, y{};
+    std::array<std::int8_t, 72> wormholeTo{};
+    struct player {
+      bool valid = false;  // else its answers are to be dropped before use
+      int speed = 0;
+      bool bypass99 = false, bypass170 = false;
+      std::vector<std::uint8_t> stopOvers;
+    };
+    std::array<player, 8> players;
+    // [p][a * 72 + b]; byte 1 is 255 where none is kept.
+    std::vector<std::array<std::uint8_t, 4>> answers =
+        std::vector<std::array<std::uint8_t, 4>>(8 * 72 * 72, {255, 255, 255, 255});
+  };
   // The last table 6 made and what it was made from, handed on from one
   // analysis to the next: an entry whose stars and empire's speed are as
-  // they were is the same again.
+  // they were is the same again. The stop-over answers made from it go
+  // with it.
   struct starTurnsMemo {
     int stars = -1;
     unsigned players = 0;
@@ -103,6 +134,7 @@ struct aiArena {
     std::uint8_t numNebulas = 0;
     std::array<std::array<int, 3>, 4> nebulas{};  // x, y, picture
     std::array<std::uint8_t, 72 * 576> table{};
+    std::unique_ptr<viaTurnsMemo> via;
   };
   std::unique_ptr<starTurnsMemo> starTurnsKept;
   // Per star, the turn by which the computer's interceptors match the
