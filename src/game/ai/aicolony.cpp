@@ -345,6 +345,7 @@ void doBlockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   assignRequiredColonists(g, ai, r);
   sortByYields(g, k, r.fixed, colonistCount(c),
                [](auto& y, std::uint32_t a, std::uint32_t b) { return popsFI(y, a, b); });
+  ai.current.set(u(k));
   if (c.FoodPerFarmer == 0) {
     blockadedRestWork(g, r);
     preImportComputing(g, k);
@@ -418,6 +419,7 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   sortByYields(g, k, r.first, r.end,
                [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
   computeMaxMinRIWorthiness(g, r);
+  ai.current.set(u(k));
 }
 
 namespace {
@@ -556,7 +558,12 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   } else if (pl.Objective == 4) {
     a += 2;
   }
-  doPlayerColonyCalculations(g, ai.p);
+  // The colonies whose jobs were just given are worked out already.
+  doPlayerColonyCalculations(g, ai.p, ai.current);
+  for (int c = nColonies(s) - 1; c >= 0; --c) {
+    const save::Colony& k = s.Colonies[u(c)];
+    if (k.Owner == ai.p && k.IsOutpost == 0) ai.current.set(u(c));
+  }
   const int from = ai.nBlockaded, to = ai.nBlockaded + ai.nFree;
   researchIndustryTotals totals(g, ai.p);
   riPicks picks(std::span(ai.recs).subspan(u(from), u(to - from)));

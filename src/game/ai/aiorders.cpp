@@ -319,6 +319,7 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
       const int ship = kProdShip0 - q;
       return q <= kProdShip0 && ship < kMaxShips && s.Ships[u(ship)].Design.Type != 0;
     };
+    const int was = c.Queue[0];
     if (blockadedFor(s, c, F) || colonyThreatened(g, k) || broke) {
       const int q = c.Queue[0];
       tradeGoods |= q == kProdTradeGoods;
@@ -331,8 +332,13 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
       c.Queue[0] = -38;
       list.v.push_back(static_cast<std::uint8_t>(k));
     }
+    // What a colony builds goes into its BC: one whose order changed is
+    // worked out again.
+    if (c.Queue[0] != was) ai.current.reset(u(k));
   }
-  if (tradeGoods) doPlayerColonyCalculations(g, F);
+  if (tradeGoods) doPlayerColonyCalculations(g, F, ai.current);
+  // The orders below change what the colonies build, unmarked.
+  ai.current.reset();
   if (list.v.empty()) return;
   o.noShips = p.FuelRange == 0 || p.FTLSpeed == 0;
   const int G = bestUncolonizedUndestinedPlanet(g, F);
