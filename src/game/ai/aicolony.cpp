@@ -345,7 +345,6 @@ void doBlockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   assignRequiredColonists(g, ai, r);
   sortByYields(g, k, r.fixed, colonistCount(c),
                [](auto& y, std::uint32_t a, std::uint32_t b) { return popsFI(y, a, b); });
-  ai.current.set(u(k));
   if (c.FoodPerFarmer == 0) {
     blockadedRestWork(g, r);
     preImportComputing(g, k);
@@ -419,7 +418,6 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   sortByYields(g, k, r.first, r.end,
                [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
   computeMaxMinRIWorthiness(g, r);
-  ai.current.set(u(k));
 }
 
 namespace {
@@ -558,12 +556,7 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   } else if (pl.Objective == 4) {
     a += 2;
   }
-  // The colonies whose jobs were just given are worked out already.
-  doPlayerColonyCalculations(g, ai.p, ai.current);
-  for (int c = nColonies(s) - 1; c >= 0; --c) {
-    const save::Colony& k = s.Colonies[u(c)];
-    if (k.Owner == ai.p && k.IsOutpost == 0) ai.current.set(u(c));
-  }
+  doPlayerColonyCalculations(g, ai.p);
   const int from = ai.nBlockaded, to = ai.nBlockaded + ai.nFree;
   researchIndustryTotals totals(g, ai.p);
   riPicks picks(std::span(ai.recs).subspan(u(from), u(to - from)));
@@ -599,6 +592,11 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
     totals.placed(pick->colony, at, before);
   }
   totals.finish();
+  // Every colony of the empire is now as its calculation leaves it.
+  for (int c = nColonies(s) - 1; c >= 0; --c) {
+    const save::Colony& k = s.Colonies[u(c)];
+    if (k.Owner == ai.p && k.IsOutpost == 0) ai.current.set(u(c));
+  }
 }
 
 void assignColonyBuilding(Game& g, int colony) {

@@ -44,7 +44,8 @@ struct colonyAI {
   // Made on first need by the build orders; Cost 0 until then.
   save::Design doomDesign{};
   // The colonies whose figures are what their calculation would work out
-  // now, marked as their jobs are given, until the build orders.
+  // now: marked after the research and industry placements, until the
+  // build orders.
   std::bitset<kMaxColonies> current;
 };
 
