@@ -311,6 +311,7 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
 
   orderList list;
   bool tradeGoods = false;
+  std::vector<std::uint8_t> reordered;
   for (int k = nColonies(s) - 1; k >= 0; --k) {
     save::Colony& c = s.Colonies[u(k)];
     if (c.Owner != F || c.IsOutpost != 0 || c.PopCount == 0 || eventAtStar(s, 25, starOf(s, c)))
@@ -332,11 +333,18 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
       c.Queue[0] = -38;
       list.v.push_back(static_cast<std::uint8_t>(k));
     }
-    // What a colony builds goes into its BC: one whose order changed is
-    // worked out again.
-    if (c.Queue[0] != was) ai.current.reset(u(k));
+    if (c.Queue[0] != was) reordered.push_back(static_cast<std::uint8_t>(k));
   }
-  if (tradeGoods) doPlayerColonyCalculations(g, F, ai.current);
+  if (tradeGoods) {
+    // What a colony builds goes only into its BC and upkeep: a worked out
+    // colony whose order changed has those worked out again.
+    for (const int k : reordered) {
+      if (!ai.current.test(u(k))) continue;
+      colonyBCProductionT(g, k);
+      colonyBCMaintenance(g, k);
+    }
+    doPlayerColonyCalculations(g, F, ai.current);
+  }
   // The orders below change what the colonies build, unmarked.
   ai.current.reset();
   if (list.v.empty()) return;
