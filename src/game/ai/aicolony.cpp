@@ -592,6 +592,11 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
     totals.placed(pick->colony, at, before);
   }
   totals.finish();
+  // Every colony of the empire is now as its calculation leaves it.
+  for (int c = nColonies(s) - 1; c >= 0; --c) {
+    const save::Colony& k = s.Colonies[u(c)];
+    if (k.Owner == ai.p && k.IsOutpost == 0) ai.current.set(u(c));
+  }
 }
 
 void assignColonyBuilding(Game& g, int colony) {

@@ -311,6 +311,7 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
 
   orderList list;
   bool tradeGoods = false;
+  std::vector<std::uint8_t> reordered;
   for (int k = nColonies(s) - 1; k >= 0; --k) {
     save::Colony& c = s.Colonies[u(k)];
     if (c.Owner != F || c.IsOutpost != 0 || c.PopCount == 0 || eventAtStar(s, 25, starOf(s, c)))
@@ -319,6 +320,7 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
       const int ship = kProdShip0 - q;
       return q <= kProdShip0 && ship < kMaxShips && s.Ships[u(ship)].Design.Type != 0;
     };
+    const int was = c.Queue[0];
     if (blockadedFor(s, c, F) || colonyThreatened(g, k) || broke) {
       const int q = c.Queue[0];
       tradeGoods |= q == kProdTradeGoods;
@@ -331,8 +333,20 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
       c.Queue[0] = -38;
       list.v.push_back(static_cast<std::uint8_t>(k));
     }
+    if (c.Queue[0] != was) reordered.push_back(static_cast<std::uint8_t>(k));
   }
-  if (tradeGoods) doPlayerColonyCalculations(g, F);
+  if (tradeGoods) {
+    // What a colony builds goes only into its BC and upkeep: a worked out
+    // colony whose order changed has those worked out again.
+    for (const int k : reordered) {
+      if (!ai.current.test(u(k))) continue;
+      colonyBCProductionT(g, k);
+      colonyBCMaintenance(g, k);
+    }
+    doPlayerColonyCalculations(g, F, ai.current);
+  }
+  // The orders below change what the colonies build, unmarked.
+  ai.current.reset();
   if (list.v.empty()) return;
   o.noShips = p.FuelRange == 0 || p.FTLSpeed == 0;
   const int G = bestUncolonizedUndestinedPlanet(g, F);

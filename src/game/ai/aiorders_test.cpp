@@ -181,6 +181,40 @@ TEST_F(EmpireOrdersTest, BrokeEmpireSellsIndustry) {
   EXPECT_EQ(s.Colonies[1].Queue[0], -38);
 }
 
+// Colonies marked as worked out are not worked out again, except one whose
+// order the gathering changed: the run ends as the unmarked one does.
+TEST_F(EmpireOrdersTest, MarkedColoniesAndChangedOrders) {
+  save::Colony& trader = colony(1, 1, 8, kWorker);
+  colony(2, 1, 8, kWorker).Queue[0] = 12;
+  trader.Queue[0] = kProdTradeGoods;
+  figures();
+  const std::int16_t tradingBC = trader.Output[3];
+  const State before = s;
+  const auto ran = [&](bool marked) {
+    s = before;
+    g.prodCaches.reset();
+    s.Random.Set(1);
+    colonyAI a;
+    a.p = 1;
+    if (marked)
+      for (int c = 0; c < s.NumColonies; ++c) a.current.set(static_cast<std::size_t>(c));
+    assignEmpireBuilding(g, a);
+    return std::pair{s, prodCaches(g)};
+  };
+  const auto [whole, wholeCaches] = ran(false);
+  const auto [marked, markedCaches] = ran(true);
+  EXPECT_LT(whole.Colonies[1].Output[3], tradingBC);
+  for (int c = 0; c < 3; ++c)
+    EXPECT_EQ(marked.Colonies[static_cast<std::size_t>(c)],
+              whole.Colonies[static_cast<std::size_t>(c)])
+        << c;
+  EXPECT_EQ(marked.Players[1], whole.Players[1]);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(markedCaches.kinds[k].colony, wholeCaches.kinds[k].colony) << k;
+    EXPECT_EQ(markedCaches.kinds[k].vals, wholeCaches.kinds[k].vals) << k;
+  }
+}
+
 // Defence goes to the first buildable of 26, 27, 40, 8, 41, 28, 24, 23 where
 // a war colonist lives or (at war) a human's ships come within 9 turns.
 TEST_F(EmpireOrdersTest, Defence) {

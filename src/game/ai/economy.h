@@ -6,6 +6,7 @@
 // operations that other areas share are declared in services.h.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -42,6 +43,10 @@ struct colonyAI {
   aiColonyRec* sortRec = nullptr;
   // Made on first need by the build orders; Cost 0 until then.
   save::Design doomDesign{};
+  // The colonies whose figures are what their calculation would work out
+  // now: marked after the research and industry placements, until the
+  // build orders.
+  std::bitset<kMaxColonies> current;
 };
 
 enum : std::int16_t { kNoBestR = -32767, kNoWorstR = 32767 };

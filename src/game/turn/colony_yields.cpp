@@ -985,6 +985,28 @@ void preImportComputing(Game& g, int colony) {
       [&] { return basisOf(g, colony, races); }, [&] { return buildingUpkeep(g, *c); });
 }
 
+void askPreImportUnitYields(Game& g, int colony) {
+  const save::Colony* c = g.state->colonyAt(colony);
+  // The jobs' yields are asked only of a colony that produces, food's only
+  // with a yield, each for the race slots in place at the job.
+  if (c == nullptr || c->PopCount == 0 || colonyBlocked(*g.state, colony)) return;
+  std::array<std::uint16_t, 3> slots{};
+  for (int i = 0; i < colonistCount(*c); ++i) {
+    const save::Colonist w = c->Colonists[static_cast<std::size_t>(i)];
+    const int job = w.Job();
+    if (!w.InPlace() || job > kScientist) continue;
+    slots[static_cast<std::size_t>(job)] |= static_cast<std::uint16_t>(1u << w.RaceSlot());
+  }
+  if (c->FoodPerFarmer == 0) slots[kFarmer] = 0;
+  for (const int job : {kWorker, kFarmer, kScientist}) {
+    for (unsigned left = slots[static_cast<std::size_t>(job)]; left != 0; left &= left - 1) {
+      save::Colonist w{};
+      w.SetRaceSlot(std::countr_zero(left));
+      colonyPopBaseProd(g, colony, w.Word, job, nullptr);
+    }
+  }
+}
+
 namespace {
 
 std::size_t shareIndex(int job, save::Colonist w) {

@@ -155,6 +155,10 @@ void colonyBCMaintenance(Game& g, int colony);
 bool eventCheckColonyResearching(const State& s, int colony);
 // The whole sequence, in its order.
 void preImportComputing(Game& g, int colony);
+// Of preImportComputing, only its asks of the unit yields' caches: for a
+// colony whose figures are already what the sequence would work out, this
+// leaves the caches as the sequence would and the colony alone.
+void askPreImportUnitYields(Game& g, int colony);
 
 // preImportComputing for one colony whose colonists only change jobs and
 // places between calls. The first call works the colony out whole; each

@@ -91,6 +91,19 @@ void doPlayerColonyCalculations(Game& g, int player) {
   doPlayerColonyPostProduction(g, player);
 }
 
+void doPlayerColonyCalculations(Game& g, int player,
+                                const std::bitset<kMaxColonies>& current) {
+  const State& s = *g.state;
+  if (!validPlayer(s, player, "Do_Player_Colony_Calculations_")) return;
+  for (const int c : settledColonies(s, player)) {
+    if (current.test(static_cast<std::size_t>(c)))
+      askPreImportUnitYields(g, c);
+    else
+      preImportComputing(g, c);
+  }
+  doPlayerColonyPostProduction(g, player);
+}
+
 void doPlayerColonyPostProduction(Game& g, int player) {
   State& s = *g.state;
   if (!validPlayer(s, player, "Do_Player_Colony_Post_Production_")) return;

@@ -9,11 +9,13 @@
 // screens and the computer players. Integer arithmetic; no random draws.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/core/state.h"
 #include "game/turn/services.h"
 
 namespace starmantle::save {
@@ -53,6 +55,12 @@ struct maintenanceText {
 // doPlayerColonyCalculations (services.h): every colony of the player,
 // then the post-production pass.
 void doPlayerColonyPostProduction(Game& g, int player);
+// The same, where the colonies marked in `current` already hold what
+// their calculation would work out (nothing they rest on has changed
+// since): those only ask the unit yields their calculation would, in
+// their turn, so that the rules' caches end as the whole pass leaves them.
+void doPlayerColonyCalculations(Game& g, int player,
+                                const std::bitset<kMaxColonies>& current);
 // Food shipments; with a colony of 0 or more also regrows the fed colonies
 // and that colony.
 void passOutImports(Game& g, int player, int colony);
