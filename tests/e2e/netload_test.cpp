@@ -339,13 +339,30 @@ const std::string kAcceptButton = rectAt(33 + 85, 120 + 111);
 
 // From the main screen, the player of machine 1 (empire 1) asks empire 2
 // (the races screen's second slot) for an audience.
+// On the races screen: "A", then empire 2's slot once the screen is choosing
+// an empire (a hidden field over each slot, 320 x 89, that the screen adds
+// only then). The "A" field is listed whether or not the screen chooses, so
+// it cannot show that "A" was taken; a click taken before the choosing asks
+// nobody, and the test would only fail later, waiting for an answer.
+bool chooseEmpire2(Player& p) {
+  constexpr int kX = 40, kY = 60 + 105;
+  p.key("a");
+  const auto choosing = p.waitFieldList([&](const std::vector<Player::Field>& l) {
+    return std::any_of(l.begin(), l.end(), [&](const Player::Field& f) {
+      return f.x2 - f.x1 == 319 && f.y2 - f.y1 == 88 && f.x1 <= kX && kX <= f.x2 && f.y1 <= kY &&
+             kY <= f.y2;
+    });
+  });
+  if (!choosing) return false;
+  p.click(kX, kY);
+  return true;
+}
+
 bool askEmpire2(Player& p) {
   if (!untilMainScreen(p) || !p.waitField("R")) return false;
   p.key("r");
   if (!p.waitScreen("races") || !p.waitField("A")) return false;
-  p.key("a");
-  p.click(40, 60 + 105);
-  return true;
+  return chooseEmpire2(p);
 }
 
 // Human 1 asks human 2 from the races screen, who accepts in the reply
@@ -407,8 +424,7 @@ TEST_F(NetLoad, ARefusedPlayersSecondRequestIsRefusedWithoutAPopup) {
   ASSERT_TRUE(asker.waitStateWithout(refused)) << lg.errs();
   ASSERT_TRUE(asker.waitScreen("races")) << lg.errs();
   ASSERT_TRUE(asker.waitField("A")) << lg.errs();
-  asker.key("a");
-  asker.click(40, 60 + 105);
+  ASSERT_TRUE(chooseEmpire2(asker)) << lg.errs();
   ASSERT_TRUE(asker.waitState(refused)) << lg.errs();
   asker.key("enter");
   const std::string popup = "starmantle: network diplomacy: player 1 asks for an audience";
