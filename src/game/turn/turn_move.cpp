@@ -117,15 +117,82 @@ void computeStarsInRangeOfPlayer(State& s, starTable& inRange, starTable& extend
   }
 }
 
+namespace {
+
+// One empire's two range tables, answered only for the stars asked: the
+// tables' tests leave their residue for the retreat messages, so settle()
+// leaves it as the whole tables' tests, from the last star down and in
+// range before extended, would have.
+class playerRanges {
+ public:
+  playerRanges(State& s, int player) : s_(s), player_(player), colonies_(s), before_(s.rangeResidue) {
+    const Player* p = s.playerAt(player);
+    stars_ = p ? std::min<int>(s.NumStars, kMaxStars) : 0;
+    if (p) ranges_ = {p->FuelRange, (p->FuelRange * 3 + 1) / 2};
+  }
+
+  // kind 0: in range; 1: in the extended range.
+  bool reaches(int star, int kind) {
+    if (star < 0 || star >= stars_) return false;
+    return ask(star, kind).result;
+  }
+
+  void settle() {
+    // The tests from the last back: the last that reached the colony
+    // search wrote all the fields, those after it only the player.
+    int farStar = -1, farKind = 0;
+    for (int star = 0; star < stars_ && farStar < 0; ++star) {
+      if (ask(star, 1).far)
+        farStar = star, farKind = 1;
+      else if (ask(star, 0).far)
+        farStar = star, farKind = 0;
+    }
+    s_.rangeResidue = before_;
+    if (stars_ <= 0) return;
+    if (farStar >= 0) replay(farStar, farKind);
+    replay(0, 1);
+  }
+
+ private:
+  struct answer {
+    bool known = false, result = false, far = false;
+  };
+
+  const answer& ask(int star, int kind) {
+    answer& a = known_[static_cast<std::size_t>(star)][static_cast<std::size_t>(kind)];
+    if (!a.known) {
+      // A test that reaches the colony search writes a return address
+      // there, never all ones.
+      s_.rangeResidue.aux1Ret = 0xFFFFFFFFu;
+      a.result = replay(star, kind);
+      a.far = s_.rangeResidue.aux1Ret != 0xFFFFFFFFu;
+      a.known = true;
+    }
+    return a;
+  }
+  bool replay(int star, int kind) {
+    return starInRangeOfPlayer(s_, star, player_, ranges_[static_cast<std::size_t>(kind)],
+                               colonies_);
+  }
+
+  State& s_;
+  int player_;
+  const colonyStarIndex colonies_;
+  const RangeResidue before_;
+  int stars_ = 0;
+  std::array<int, 2> ranges_{};
+  std::array<std::array<answer, 2>, kMaxStars> known_{};
+};
+
+}  // namespace
+
 void loseOutOfRangeShips(Game& g) {
   State& s = *g.state;
-  starTable inRange{};
-  starTable extended{};
   // The icons are rebuilt after each empire's retreats; a pass that moved
   // no ship leaves the last rebuild as it is.
   bool iconsBuilt = false;
   for (int p = std::min<int>(s.NumPlayers, kMaxPlayers) - 1; p >= 0; --p) {
-    computeStarsInRangeOfPlayer(s, inRange, extended, p);
+    playerRanges ranges(s, p);
     for (int i = s.NumShips - 1; i >= 0; --i) {
       Ship& sh = s.Ships[static_cast<std::size_t>(i)];
       if (sh.Status != 0 || sh.Owner != p) continue;
@@ -134,10 +201,11 @@ void loseOutOfRangeShips(Game& g) {
                 fmt::format("Lose_Out_Of_Range_Ships_: ship {} at no star ({})", i, sh.Location));
         continue;
       }
-      const auto at = static_cast<std::size_t>(sh.Location);
       const bool longRange = (sh.Design.Specials[1] & kLongRange) != 0;
-      if (!extended[at] || (!inRange[at] && !longRange)) sh.Status = 9;
+      if (!ranges.reaches(sh.Location, 1) || (!longRange && !ranges.reaches(sh.Location, 0)))
+        sh.Status = 9;
     }
+    ranges.settle();
     if (retreatShips(g, false) || !iconsBuilt) updateShipIconsInBetweenTurns(g);
     iconsBuilt = true;
   }

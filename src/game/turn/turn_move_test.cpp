@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "game/turn/turn_fixture_test.h"
 
 namespace starmantle::game {
@@ -133,6 +136,50 @@ TEST_F(MovePhaseTest, ShipsBeyondSupplyRangeRetreat) {
             (std::array{true, true, false, false, false}));
   EXPECT_EQ((std::array{ext[0], ext[3], ext[4], ext[5], ext[6]}),
             (std::array{true, true, true, false, false}));
+}
+
+// The retreat messages copy what the range tests leave behind: the pass
+// leaves it as each empire's whole range tables would, however few stars
+// its ships wait at.
+TEST_F(MovePhaseTest, RangeResidueIsTheWholeTablesOne) {
+  star(3, 100, 130);
+  star(4, 250, 100);
+  star(5, 700, 700);
+  struct Case {
+    const char* name;
+    std::vector<int> colonyStars;  // empire 0's
+    bool allied;                   // empire 1 (colony at star 5) allied to empire 0
+  };
+  const Case cases[] = {
+      {"star 0 far from the colonies", {3}, false},
+      {"star 0 a colony star: the last test stops short", {0, 3}, false},
+      {"stars 0..2 colony stars", {0, 1, 2}, false},
+      {"an ally's colonies searched too", {0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto& st : s.Stars) st.ColonyOwners = 0;
+    for (auto& col : s.Colonies) col.Owner = -1;
+    int n = 0;
+    for (const int st : c.colonyStars) colonyAt(n++, 0, st, 0);
+    colonyAt(n, 1, 5, 0);
+    s.Players[0].TreatyStatus[1] = c.allied ? 2 : 0;
+    s.Players[0].FuelRange = 4;
+    s.Players[1].FuelRange = 2;
+    at(0, 0, 4).Design.Specials[1] = 0x08;  // in the extended range: stays
+    at(1, 1, 5);                            // at its colony: stays
+    s.rangeResidue = {7, 7, 7, 7};
+    auto expected = std::make_unique<State>(s);
+    starTable in{}, ext{};
+    for (int p = 1; p >= 0; --p) computeStarsInRangeOfPlayer(*expected, in, ext, p);
+    loseOutOfRangeShips(g);
+    EXPECT_EQ(s.Ships[0].Status, 0);
+    EXPECT_EQ(s.Ships[1].Status, 0);
+    const RangeResidue& r = s.rangeResidue;
+    const RangeResidue& e = expected->rangeResidue;
+    EXPECT_EQ((std::array{r.player, r.rng}), (std::array{e.player, e.rng}));
+    EXPECT_EQ((std::array{r.aux1Ret, r.aux1ECX}), (std::array{e.aux1Ret, e.aux1ECX}));
+  }
 }
 
 TEST_F(MovePhaseTest, MonsterChangesGoToTheirEventSlots) {
