@@ -486,35 +486,57 @@ void countShip(empireTally& t, const save::Ship& sh, int sign) {
     t.use.others += sign;
 }
 
+// A settled colony's part of its owner's tally.
+void countColony(empireTally& t, const State& s, int i, int player) {
+  const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
+  playerOutputs& o = t.out;
+  o.population += c.PopCount;
+  o.food += c.Output[0];
+  o.industry += c.Output[1];
+  if (!eventCheckColonyResearching(s, i)) o.research += c.Output[2];
+  o.bc += c.Output[3];
+  if (!starBlockaded(s, colonyStar(s, i), player)) {
+    o.openFood += c.Output[0];
+    o.openUpkeep += c.Upkeep[0];
+  }
+  t.colonyBC += c.Upkeep[3];
+  ++t.colonies;
+  if (has(c, kStarBase))
+    ++t.starBases;
+  else if (has(c, kBattlestation))
+    ++t.battlestations;
+  else if (has(c, kStarFortress))
+    ++t.fortresses;
+}
+
 empireTally tallyEmpire(const State& s, int player) {
   empireTally t;
-  playerOutputs& o = t.out;
   for (int i = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; i >= 0; --i) {
     const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
-    if (c.Owner != player || c.IsOutpost != 0) continue;
-    o.population += c.PopCount;
-    o.food += c.Output[0];
-    o.industry += c.Output[1];
-    if (!eventCheckColonyResearching(s, i)) o.research += c.Output[2];
-    o.bc += c.Output[3];
-    if (!starBlockaded(s, colonyStar(s, i), player)) {
-      o.openFood += c.Output[0];
-      o.openUpkeep += c.Upkeep[0];
-    }
-    t.colonyBC += c.Upkeep[3];
-    ++t.colonies;
-    if (has(c, kStarBase))
-      ++t.starBases;
-    else if (has(c, kBattlestation))
-      ++t.battlestations;
-    else if (has(c, kStarFortress))
-      ++t.fortresses;
+    if (c.Owner == player && c.IsOutpost == 0) countColony(t, s, i, player);
   }
   for (int i = 0; i < std::clamp<int>(s.NumShips, 0, kMaxShips); ++i) {
     const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Owner == player) countShip(t, sh, 1);
   }
   t.leaders = leadersOf(s, player);
+  return t;
+}
+
+// tallyEmpire of every empire, from one pass over each table.
+std::array<empireTally, kMaxPlayers> tallyEmpires(const State& s) {
+  std::array<empireTally, kMaxPlayers> t;
+  for (int i = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; i >= 0; --i) {
+    const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
+    if (c.Owner >= 0 && c.Owner < kMaxPlayers && c.IsOutpost == 0)
+      countColony(t[static_cast<std::size_t>(c.Owner)], s, i, c.Owner);
+  }
+  for (int i = 0; i < std::clamp<int>(s.NumShips, 0, kMaxShips); ++i) {
+    const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Owner >= 0 && sh.Owner < kMaxPlayers)
+      countShip(t[static_cast<std::size_t>(sh.Owner)], sh, 1);
+  }
+  for (int p = 0; p < kMaxPlayers; ++p) t[static_cast<std::size_t>(p)].leaders = leadersOf(s, p);
   return t;
 }
 
@@ -589,6 +611,12 @@ playerOutputs sumPlayerOutputs(const State& s, int player) {
 void updatePlayerStats(Game& g, int player) {
   if (!validPlayer(*g.state, player, "Update_Player_Stats_")) return;
   applyPlayerStats(g, player, tallyEmpire(*g.state, player));
+}
+
+void updatePlayersStats(Game& g, int players) {
+  const auto tallies = tallyEmpires(*g.state);
+  for (int p = 0; p < std::min(players, kMaxPlayers); ++p)
+    applyPlayerStats(g, p, tallies[static_cast<std::size_t>(p)]);
 }
 
 shipSaleStats::shipSaleStats() = default;

@@ -103,6 +103,10 @@ struct playerOutputs {
 };
 playerOutputs sumPlayerOutputs(const State& s, int player);
 void updatePlayerStats(Game& g, int player);
+// updatePlayerStats of empires 0..players-1 in turn, where nothing the
+// tallies read changes between them: the colonies and ships are tallied
+// once for all.
+void updatePlayersStats(Game& g, int players);
 struct empireTally;
 // updatePlayerStats over a run of changes to ships' statuses alone (a
 // broke empire's sales): the empire is tallied in full at the first update,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <utility>
 
@@ -410,6 +411,50 @@ TEST_F(EconomyTest, SaleStatsMatchAFullUpdateAfterEachStatusChange) {
     EXPECT_EQ(made.CommandUsed, p0().CommandUsed);
     EXPECT_TRUE(made == p0());
   }
+}
+
+// Every empire's stats from one tally: each empire's colonies, ships and
+// officers counted for it alone, and an empire's tribute read from the
+// payer's income as its own update left it.
+TEST_F(EconomyTest, AllEmpiresAtOnceMatchOneByOne) {
+  s.NumPlayers = 3;
+  const struct {
+    int owner, food, industry, outpost;
+  } colonies[] = {{0, 8, 30, 0}, {1, 4, 50, 0}, {2, 9, 10, 0}, {1, 20, 20, 1}, {-1, 5, 5, 0}};
+  for (int i = 0; i < 5; ++i) {
+    save::Colony& c = colony(i, colonies[i].food, 2);
+    c.Owner = static_cast<std::int8_t>(colonies[i].owner);
+    c.IsOutpost = static_cast<std::uint8_t>(colonies[i].outpost);
+    c.PopCount = static_cast<std::uint8_t>(i + 1);
+    c.Output[1] = static_cast<std::int16_t>(colonies[i].industry);
+    c.Output[3] = static_cast<std::int16_t>(10 * i + 5);
+  }
+  s.Colonies[1].Buildings[40] = 1;  // a star base
+  s.Stars[2].Blockaded = 0b100;
+  for (int i = 0; i < 6; ++i) {
+    save::Ship& sh = ship(i, i % 4 == 3 ? 9 : i % 3, 0, 0);  // a monster among them
+    sh.Design.Size = static_cast<std::uint8_t>(i + 1);
+    sh.Design.Specials[3] = i == 4 ? 0x10 : 0;
+  }
+  s.Leaders[3].Owner = 1;
+  s.Leaders[3].Status = 0;
+  s.Players[0].Tribute[1] = 4;
+  s.Players[2].Tribute[0] = 2;
+  auto oneByOne = std::make_unique<State>(s);
+  std::swap(g.state, oneByOne);
+  for (int p = 0; p < 3; ++p) updatePlayerStats(g, p);
+  std::swap(g.state, oneByOne);
+  updatePlayersStats(g, 3);
+  for (int p = 0; p < 3; ++p) {
+    SCOPED_TRACE(p);
+    const save::Player& got = s.Players[static_cast<std::size_t>(p)];
+    const save::Player& want = oneByOne->Players[static_cast<std::size_t>(p)];
+    EXPECT_EQ(got.Population, want.Population);
+    EXPECT_EQ(got.CommandUsed, want.CommandUsed);
+    EXPECT_EQ(got.TributeReceived, want.TributeReceived);
+    EXPECT_TRUE(got == want);
+  }
+  EXPECT_GT(s.Players[1].TributeReceived, 0);
 }
 
 TEST_F(EconomyTest, TotalsSaturate) {

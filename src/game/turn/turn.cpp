@@ -343,7 +343,7 @@ void doColonyCalculations(Game& g) {
     Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     col.Specialty = static_cast<std::int8_t>(colonySpecialty(col));
   }
-  for (int p = 0; p < n; ++p) updatePlayerStats(g, p);
+  updatePlayersStats(g, n);
   for (int p = 0; p < n; ++p) {
     Player& pl = s.Players[static_cast<std::size_t>(p)];
     pl.FieldsResearched =
