@@ -744,13 +744,19 @@ void computeMaintenance(Game& g, int player, maintenanceText* text, const empire
 
 namespace {
 
+// The record of a skill in 0..53, from the table read once: its mask at
+// 0, its bonus at 5 and its divisor at 7.
+const std::uint8_t* skillRow(Game& g, int skill) {
+  return g.exe->table(kSkills, kSkillSize * kSkillCount - 1).data() + kSkillSize * skill;
+}
+
 // The skill's 32-bit mask; 0 (logged) for a skill outside the table.
 std::uint32_t skillMask(Game& g, int skill, std::string_view routine) {
   if (skill < 0 || skill >= kSkillCount) {
     logOnce(g, fmt::format("{}: skill {} is outside the table", routine, skill));
     return 0;
   }
-  return g.exe->u32(kSkills + static_cast<std::uint32_t>(kSkillSize * skill));
+  return base::loadU32(skillRow(g, skill));
 }
 
 }  // namespace
@@ -778,9 +784,9 @@ std::int32_t officerSkillBonus(Game& g, int leader, int skill) {
     logOnce(g, fmt::format("Officer_Skill_Bonus_: skill {} is outside the table", skill));
     return 0;
   }
-  const std::uint32_t at = kSkills + static_cast<std::uint32_t>(kSkillSize * skill);
-  const int value = g.exe->i16(at + 5);
-  const int divisor = g.exe->u8(at + 7);
+  const std::uint8_t* row = skillRow(g, skill);
+  const int value = static_cast<std::int16_t>(base::loadU16(row + 5));
+  const int divisor = row[7];
   if (divisor == 0) {
     logOnce(g, fmt::format("Officer_Skill_Bonus_: skill {} has divisor 0", skill));
     return 0;
