@@ -50,6 +50,12 @@ std::uint32_t fieldAt(int field) {
   return kTechFieldTable + static_cast<std::uint32_t>(field) * kFieldSize;
 }
 std::uint32_t appAt(int app) { return kTechAppTable + static_cast<std::uint32_t>(app) * kAppSize; }
+// An application's record, from the table read once: the rules ask in
+// their loops. The data holds the records from two bytes before the table,
+// where the equipment rules read them whole.
+const std::uint8_t* appRecord(Game& g, int app) {
+  return g.exe->table(kTechAppTable - 2, kAppSize * kTechApps).data() + 2 + kAppSize * app;
+}
 
 bool veydranAttacks(const Game& g) { return g.settings.Data[211] != 0; }
 bool strategicCombat(const Game& g) { return g.settings.Data[216] == 1; }
@@ -136,12 +142,15 @@ std::int16_t techFieldApp(Game& g, int field, int slot) {
     logOnce(g, fmt::format("Tech_Field_App_: field {} slot {} out of range", field, slot));
     return 0;
   }
-  initTechTables(g);
-  // The fields read whole once: the research rules ask in their loops.
-  const auto fields = g.exe->table(kTechFieldTable, kFieldSize * kTechFields);
-  return static_cast<std::int16_t>(base::loadU16(fields.data() +
+  return static_cast<std::int16_t>(base::loadU16(techFieldRecords(g).data() +
                                                  kFieldSize * static_cast<std::size_t>(field) + 2 +
                                                  2 * static_cast<std::size_t>(slot)));
+}
+
+std::span<const std::uint8_t> techFieldRecords(Game& g) {
+  initTechTables(g);
+  // The fields read whole once: the research rules ask in their loops.
+  return g.exe->table(kTechFieldTable, kFieldSize * kTechFields);
 }
 
 std::int32_t techFieldCost(Game& g, int field) {
@@ -153,12 +162,10 @@ std::int16_t techAppFieldOf(Game& g, int app) {
     logOnce(g, fmt::format("Tech_App_Field_Of_: application {} out of range", app));
     return -1;
   }
-  return g.exe->i16(appAt(app));
+  return static_cast<std::int16_t>(base::loadU16(appRecord(g, app)));
 }
 
-bool techAppStrategic(Game& g, int app) {
-  return appInRange(app) && g.exe->u8(appAt(app) + 5) != 0;
-}
+bool techAppStrategic(Game& g, int app) { return appInRange(app) && appRecord(g, app)[5] != 0; }
 
 bool playerMayGetTechApp(Game& g, int player, int app) {
   Player* p = techPlayer(g, player, "Player_May_Get_Tech_App_");

@@ -7,6 +7,7 @@
 // Every grant of technology goes through playerGetsTechApp.
 
 #include <cstdint>
+#include <span>
 
 namespace starmantle::game {
 
@@ -28,6 +29,9 @@ std::int16_t techFieldNextOf(Game& g, int field);
 // The application in a field's slot 0..3 (0 for an empty slot); the tables
 // are completed first.
 std::int16_t techFieldApp(Game& g, int field, int slot);
+// The fields' 23-byte records, completed and read whole once: for loops
+// over every field (slots at +2, cost at +10).
+std::span<const std::uint8_t> techFieldRecords(Game& g);
 // The field's research cost (signed 32-bit at +10); 0 for a field outside
 // the table.
 std::int32_t techFieldCost(Game& g, int field);

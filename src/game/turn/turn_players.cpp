@@ -44,10 +44,6 @@ bool fieldIsWhole(int field) {
   return field == 22 || field == 23 || field == 28 || field == 29 || field == 55 || field == 57;
 }
 
-std::int32_t fieldCost(Game& g, int field) {
-  return g.exe->i32(kTechFieldTable + static_cast<std::uint32_t>(kTechFieldRecord * field + 10));
-}
-
 std::uint8_t appFlag(Game& g, int app) {
   return static_cast<std::uint8_t>(
       recordU16(g, kTechAppTable, kTechAppRecord, kTechApps, app, 3, "Phase_1_Building_"));
@@ -405,21 +401,25 @@ void checkForResearchBreakthrough(Game& g, int player) {
 void computePlayerTotalKnownTechCost(Game& g, int player) {
   Player* p = g.state->playerAt(player);
   if (p == nullptr) return;
+  // Every field's slots and cost, from the records read once.
+  const std::uint8_t* fields = techFieldRecords(g).data();
+  const auto record = [&](int f) { return fields + kTechFieldRecord * f; };
+  const auto cost = [&](int f) { return static_cast<std::int32_t>(base::loadU32(record(f) + 10)); };
   std::int64_t total = 0;
   for (int f = kFirstHyperField - 1; f >= 0; --f) {
     int n = 1;
     int k = p->FieldStatus[u(f)] == 3 ? 1 : 0;
     for (int slot = 0; slot < 4; ++slot) {
-      const int app = techFieldApp(g, f, slot);
+      const int app = static_cast<std::int16_t>(base::loadU16(record(f) + 2 + 2 * slot));
       if (app <= 0) continue;
       ++n;
       if (app < kTechApps && p->AppStatus[u(app)] == 3) ++k;
     }
-    total += std::int64_t{fieldCost(g, f)} * k / n;
+    total += std::int64_t{cost(f)} * k / n;
   }
   for (int f = kFirstHyperField; f < kTechFields; ++f) {
     const int level = p->HyperLevels[u(f - kFirstHyperField)];
-    if (level > 0) total += level * 10000 + std::int64_t{fieldCost(g, f)} - 10000;
+    if (level > 0) total += level * 10000 + std::int64_t{cost(f)} - 10000;
   }
   p->KnownTechCost = static_cast<std::int32_t>(total);
 }
