@@ -266,20 +266,33 @@ int canBuildShip(Game& g, const Colony& c, int code) {
 
 }  // namespace
 
+namespace {
+
+// The 16-bit field at offset of the building's record, from the table read
+// once; 0 (logged once) for a building outside the table.
+std::uint16_t buildingField(Game& g, int building, int offset, std::string_view routine) {
+  if (building < 0 || building >= kBuildings) {
+    logOutsideTable(g, kBuildingTable, building, routine);
+    return 0;
+  }
+  const auto records = g.exe->table(kBuildingTable, kBuildingRecord * kBuildings);
+  return base::loadU16(records.data() + kBuildingRecord * building + offset);
+}
+
+}  // namespace
+
 std::int16_t buildingApp(Game& g, int building) {
-  return recordI16(g, kBuildingTable, kBuildingRecord, kBuildings, building, 0, "Building_App_");
+  return static_cast<std::int16_t>(buildingField(g, building, 0, "Building_App_"));
 }
 
 std::int32_t buildingCost(Game& g, int building) {
-  const std::uint16_t lo =
-      recordU16(g, kBuildingTable, kBuildingRecord, kBuildings, building, 2, "Building_Cost_");
-  const std::uint16_t hi =
-      recordU16(g, kBuildingTable, kBuildingRecord, kBuildings, building, 4, "Building_Cost_");
+  const std::uint16_t lo = buildingField(g, building, 2, "Building_Cost_");
+  const std::uint16_t hi = buildingField(g, building, 4, "Building_Cost_");
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(hi) << 16 | lo);
 }
 
 std::int16_t buildingUpkeep(Game& g, int building) {
-  return recordI16(g, kBuildingTable, kBuildingRecord, kBuildings, building, 6, "Building_Upkeep_");
+  return static_cast<std::int16_t>(buildingField(g, building, 6, "Building_Upkeep_"));
 }
 
 void colonyCalculation(Game& g, int colony) {

@@ -1,6 +1,8 @@
 #include "game/turn/turn_history.h"
 
 #include <algorithm>
+#include <array>
+#include <tuple>
 
 #include "base/bytes.h"
 #include "game/core/game.h"
@@ -32,13 +34,14 @@ std::uint32_t grownScale(Game& g, std::uint32_t value, std::uint32_t scale) {
 std::array<std::uint32_t, 8> computeTotalBuildingCosts(Game& g) {
   State& s = *g.state;
   std::array<std::uint32_t, 8> total{};
+  std::array<std::uint32_t, std::tuple_size_v<decltype(save::Colony::Buildings)>> cost{};
+  for (std::size_t b = 0; b < cost.size(); ++b)
+    cost[b] = static_cast<std::uint32_t>(buildingCost(g, static_cast<int>(b)));
   for (int c = 0; c < s.NumColonies; ++c) {
     const save::Colony& col = s.colony(c);
     if (col.Owner < 0 || col.Owner >= kMaxPlayers || col.IsOutpost != 0) continue;
     for (int b = 0; b < static_cast<int>(col.Buildings.size()); ++b) {
-      if (has(col, b))
-        total[static_cast<std::size_t>(col.Owner)] +=
-            static_cast<std::uint32_t>(buildingCost(g, b));
+      if (has(col, b)) total[static_cast<std::size_t>(col.Owner)] += cost[static_cast<std::size_t>(b)];
     }
   }
   return total;
