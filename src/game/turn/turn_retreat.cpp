@@ -41,7 +41,6 @@ class retreatPass {
  public:
   explicit retreatPass(Game& g) : g_(g), s_(*g.state) {
     portal_.fill(kNotChosen);
-    for (auto& row : losses_) row.assign(static_cast<std::size_t>(stars() + 1), loss{});
   }
 
   // Whether any ship came back, left or was lost.
@@ -158,6 +157,7 @@ class retreatPass {
       at.ships = static_cast<std::uint16_t>(at.ships + 1);
       at.officers = static_cast<std::uint8_t>(at.officers + killed);
       at.reason = reason;
+      lost_ = true;
     } else {
       logOnce(g_,
               fmt::format("Process_Retreating_Ships_: ship {} of owner {} at {} is lost unreported",
@@ -167,6 +167,7 @@ class retreatPass {
   }
 
   void report(bool stale) {
+    if (!lost_) return;
     for (int p = std::min<int>(s_.NumPlayers, kMaxPlayers) - 1; p >= 0; --p) {
       for (int star = stars(); star >= 0; --star) {
         const loss& l = losses_[static_cast<std::size_t>(p)][static_cast<std::size_t>(star)];
@@ -190,7 +191,9 @@ class retreatPass {
   Game& g_;
   State& s_;
   std::array<std::uint8_t, kMaxPlayers> portal_{};
-  std::array<std::vector<loss>, kMaxPlayers> losses_;
+  // By empire and star; one past the last star for ships at Veydres.
+  std::array<std::array<loss, kMaxStars + 1>, kMaxPlayers> losses_{};
+  bool lost_ = false;  // any loss recorded
   bool moved_ = false;
 };
 
