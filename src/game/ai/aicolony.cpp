@@ -389,10 +389,41 @@ void computeMaxMinRIWorthiness(Game& g, aiColonyRec& r) {
   maxMinRIWorthiness(g, r, askedYields{g, r.colony});
 }
 
+namespace {
+
+// What a colony's unit yields rest on besides the races: the figures its
+// calculation works out first.
+struct unitYieldInputs {
+  std::uint8_t food = 0, industry = 0, research = 0, climate = 0;
+  bool operator==(const unitYieldInputs&) const = default;
+};
+unitYieldInputs unitYieldInputsOf(const save::Colony& c) {
+  return {c.FoodPerFarmer, c.IndustryPer, c.ResearchPer, c.Climate};
+}
+
+// The rules' cache holds unit yields of the colony for its owner: asked
+// again, they are read back, whenever they were worked out.
+bool cacheHolds(Game& g, int colony) {
+  const save::Colony& c = g.state->colony(colony);
+  for (const colonyProdCache& k : prodCaches(g).kinds)
+    if (k.colony == colony && k.player == static_cast<std::uint8_t>(c.Owner)) return true;
+  return false;
+}
+
+}  // namespace
+
 void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   const int k = r.colony;
   save::Colony& c = col(g, k);
   const int minimum = eventCheckColonyResearching(*g.state, k) ? 0 : (c.PopCount + 4) / 5;
+  // The sorts below ask the unit yields before the colony is worked out,
+  // so the jobs are given by the yields of the colony's last figures, and
+  // the cache keeps them through the calculations that follow. Only when
+  // those figures were already the ones worked out now, and the cache held
+  // nothing of the colony before, is the colony left as its calculation
+  // would work it out afresh.
+  const unitYieldInputs was = unitYieldInputsOf(c);
+  const bool cacheHeld = cacheHolds(g, k);
   assignRequiredColonists(g, ai, r);
   if (c.FoodPerFarmer != 0)
     sortByYields(g, k, r.fixed, colonistCount(c),
@@ -403,6 +434,7 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   // Worked out whole once, then by the one colonist each step moves.
   colonyJobRecalc figures(true);
   figures.placed(g, k, -1, {});
+  const bool fresh = !cacheHeld && unitYieldInputsOf(c) == was;
   for (;;) {
     if (r.first >= r.end2) break;
     if (r.workers >= minimum && 2 * c.Output[1] >= industryDemand(c)) break;
@@ -418,6 +450,7 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   sortByYields(g, k, r.first, r.end,
                [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
   computeMaxMinRIWorthiness(g, r);
+  ai.current.set(u(k), fresh);
 }
 
 namespace {
@@ -556,7 +589,9 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   } else if (pl.Objective == 4) {
     a += 2;
   }
-  doPlayerColonyCalculations(g, ai.p);
+  // The free colonies whose jobs were just given from fresh yields are
+  // worked out already.
+  doPlayerColonyCalculations(g, ai.p, ai.current);
   const int from = ai.nBlockaded, to = ai.nBlockaded + ai.nFree;
   researchIndustryTotals totals(g, ai.p);
   riPicks picks(std::span(ai.recs).subspan(u(from), u(to - from)));
