@@ -466,10 +466,30 @@ namespace {
 // those placed and those fed by freighters. A tribute an empire pays
 // itself reads its last income back, so such an empire keeps the
 // calculation after every placement.
+//
+// The empire's colony calculation before the placements ends with the food
+// shipments, every colony's growth and the empire's record, which nothing
+// reads until the last placement's calculation makes them again; so they
+// are made once, after the placements: growth, a colony's own affair, is
+// the same for a colony no placement touched whether worked out before or
+// after them.
 class researchIndustryTotals {
  public:
-  researchIndustryTotals(Game& g, int player)
+  // The empire's colonies are worked out, those in `current` already.
+  researchIndustryTotals(Game& g, int player, const std::bitset<kMaxColonies>& current)
       : g_(g), s_(*g.state), p_(player), whole_(s_.player(player).Tribute[u(player)] != 0) {
+    if (whole_) {
+      doPlayerColonyCalculations(g_, p_, current);
+    } else {
+      for (int c = nColonies(s_) - 1; c >= 0; --c) {
+        const save::Colony& k = s_.Colonies[u(c)];
+        if (k.Owner != p_ || k.IsOutpost != 0) continue;
+        if (current.test(u(c)))
+          askPreImportUnitYields(g_, c);
+        else
+          preImportComputing(g_, c);
+      }
+    }
     const playerOutputs o = sumPlayerOutputs(s_, p_);
     research_ = o.research;
     industry_ = o.industry;
@@ -501,12 +521,22 @@ class researchIndustryTotals {
   }
   // The empire as the last placement's calculation would have left it.
   void finish() {
-    if (whole_ || last_ < 0) return;
+    if (whole_) return;
+    if (last_ < 0) {
+      doPlayerColonyPostProduction(g_, p_);
+      return;
+    }
     recalcs_.settle(g_);
     if (s_.colony(last_).IsOutpost == 0) passOutImports(g_, p_, last_);
     for (const int c : order_) {
       save::Colony& col = s_.Colonies[u(c)];
       if (c == last_ || col.IsOutpost != 0) continue;
+      colonyPopGrows(g_, c);
+      col.Specialty = static_cast<std::int8_t>(colonySpecialty(col));
+    }
+    for (int c = nColonies(s_) - 1; c >= 0; --c) {
+      save::Colony& col = s_.Colonies[u(c)];
+      if (touched_[u(c)] || col.Owner != p_ || col.IsOutpost != 0) continue;
       colonyPopGrows(g_, c);
       col.Specialty = static_cast<std::int8_t>(colonySpecialty(col));
     }
@@ -589,11 +619,10 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   } else if (pl.Objective == 4) {
     a += 2;
   }
+  const int from = ai.nBlockaded, to = ai.nBlockaded + ai.nFree;
   // The free colonies whose jobs were just given from fresh yields are
   // worked out already.
-  doPlayerColonyCalculations(g, ai.p, ai.current);
-  const int from = ai.nBlockaded, to = ai.nBlockaded + ai.nFree;
-  researchIndustryTotals totals(g, ai.p);
+  researchIndustryTotals totals(g, ai.p, ai.current);
   riPicks picks(std::span(ai.recs).subspan(u(from), u(to - from)));
   auto yields = std::make_unique<placementYields>(g);
   for (;;) {

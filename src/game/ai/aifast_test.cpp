@@ -722,7 +722,7 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
   ASSERT_TRUE(rg->ok()) << rg->error();
   Game& g = rg->game();
   State& s = *g.state;
-  int placed = 0, regrown = 0;
+  int placed = 0, regrown = 0, untouchedRegrown = 0;
   for (int p = nPlayers(s) - 1; p >= 0; --p) {
     SCOPED_TRACE(testing::Message() << "empire " << p);
     s.Players[static_cast<std::size_t>(p)].Tribute[static_cast<std::size_t>(p)] =
@@ -730,6 +730,15 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
     colonyAI ai;
     ai.p = p;
     collectAIColonies(g, ai);
+    // One free colony of androids farming, none of them to be placed, in
+    // an empire that keeps its figures by difference.
+    if (ai.nFree > 0 && p % 2 == 0) {
+      Colony& c = s.Colonies[ai.recs[static_cast<std::size_t>(ai.nBlockaded)].colony];
+      for (int k = 0; k < colonistCount(c); ++k) {
+        c.Colonists[static_cast<std::size_t>(k)].SetRaceSlot(save::Colonist::Android);
+        c.Colonists[static_cast<std::size_t>(k)].SetJob(0);
+      }
+    }
     for (int i = ai.nBlockaded - 1; i >= 0; --i)
       doBlockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
     for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i)
@@ -740,12 +749,18 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
       const aiColonyRec& r = ai.recs[static_cast<std::size_t>(i)];
       Colony& c = s.Colonies[r.colony];
       s.Planets[static_cast<std::size_t>(c.Planet)].FoodPerFarmer = 30;
+      ai.current.reset(r.colony);  // no longer as its jobs left it
       for (int k = r.first; k < r.end; ++k) {
         c.Colonists[static_cast<std::size_t>(k)].SetJob(0);
         c.Colonists[static_cast<std::size_t>(k)].SetInPlace(true);
       }
     }
     s.Players[static_cast<std::size_t>(p)].FreightersTotal = 400;
+    // Growth left over from before, for every colony of the empire: worked
+    // out again whether a placement touches the colony or not.
+    for (int c = 0; c < nColonies(s); ++c)
+      if (s.Colonies[static_cast<std::size_t>(c)].Owner == p)
+        s.Colonies[static_cast<std::size_t>(c)].PopGrowth.fill(7);
     const auto start = std::make_unique<State>(s);
     const colonyAI startAI = ai;
     assignAdditionalResearchIndustry(g, ai);
@@ -757,12 +772,15 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
     for (int c = 0; c < kMaxColonies; ++c) {
       const auto k = static_cast<std::size_t>(c);
       ASSERT_TRUE(fast->Colonies[k] == s.Colonies[k]) << "colony " << c;
-      placed += s.Colonies[k].Colonists != start->Colonies[k].Colonists ? 1 : 0;
+      const bool touched = s.Colonies[k].Colonists != start->Colonies[k].Colonists;
+      placed += touched ? 1 : 0;
       regrown += s.Colonies[k].PopGrowth != start->Colonies[k].PopGrowth ? 1 : 0;
+      untouchedRegrown += !touched && s.Colonies[k].PopGrowth != start->Colonies[k].PopGrowth;
     }
   }
   EXPECT_GT(placed, 0) << "colonies with colonists placed";
   EXPECT_GT(regrown, 0) << "colonies whose growth changed";
+  EXPECT_GT(untouchedRegrown, 0) << "colonies without placements whose growth changed";
 }
 
 // A free colony's minimum workers with a whole calculation after every
