@@ -422,7 +422,7 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   // those figures were already the ones worked out now, and the cache held
   // nothing of the colony before, is the colony left as its calculation
   // would work it out afresh.
-  const unitYieldInputs was = unitYieldInputsOf(c);
+  const unitYieldInputs inputs = unitYieldInputsOf(c);
   const bool cacheHeld = cacheHolds(g, k);
   assignRequiredColonists(g, ai, r);
   if (c.FoodPerFarmer != 0)
@@ -432,19 +432,29 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
     sortByYields(g, k, r.fixed, colonistCount(c),
                  [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
   // Worked out whole once, then by the one colonist each step moves.
+  // Until the minimum is reached the colony's figures are not read: it is
+  // worked out whole once they first are (or after the last worker), then
+  // by the one colonist each step moves. Its unit yields are asked of the
+  // cache, which holds the colony throughout, for the same race slots in
+  // the end.
   colonyJobRecalc figures(true);
-  figures.placed(g, k, -1, {});
-  const bool fresh = !cacheHeld && unitYieldInputsOf(c) == was;
+  bool begun = false;
   for (;;) {
     if (r.first >= r.end2) break;
-    if (r.workers >= minimum && 2 * c.Output[1] >= industryDemand(c)) break;
+    if (r.workers >= minimum) {
+      if (!begun) figures.placed(g, k, -1, {});
+      begun = true;
+      if (2 * c.Output[1] >= industryDemand(c)) break;
+    }
     --r.end2;
-    const save::Colonist was = colonistAt(c, r.end2);
+    const save::Colonist before = colonistAt(c, r.end2);
     placeAs(c, r.end2, kWorker);
     ++r.workers;
-    figures.placed(g, k, r.end2, was);
+    if (begun) figures.placed(g, k, r.end2, before);
   }
+  if (!begun) figures.placed(g, k, -1, {});
   figures.settle(g);
+  const bool fresh = !cacheHeld && unitYieldInputsOf(c) == inputs;
   r.end = r.end2;
   r.poll = static_cast<std::uint8_t>(c.Pollution);
   sortByYields(g, k, r.first, r.end,
