@@ -115,6 +115,8 @@ void colonyJobRecalcs::placed(Game& g, int colony, int i, save::Colonist before)
   if (colony < 0 || colony >= kMaxColonies) return;
   std::int16_t& at = at_[u(colony)];
   if (at < 0) {
+    // Room for an empire's colonies at once, as a rule.
+    if (recalcs_.empty()) recalcs_.reserve(64);
     at = static_cast<std::int16_t>(recalcs_.size());
     recalcs_.emplace_back(moneyLater_);
   }
