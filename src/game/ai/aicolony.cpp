@@ -115,6 +115,8 @@ void colonyJobRecalcs::placed(Game& g, int colony, int i, save::Colonist before)
   if (colony < 0 || colony >= kMaxColonies) return;
   std::int16_t& at = at_[u(colony)];
   if (at < 0) {
+    // Room for an empire's colonies at once, as a rule.
+    if (recalcs_.empty()) recalcs_.reserve(64);
     at = static_cast<std::int16_t>(recalcs_.size());
     recalcs_.emplace_back(moneyLater_);
   }
@@ -389,10 +391,41 @@ void computeMaxMinRIWorthiness(Game& g, aiColonyRec& r) {
   maxMinRIWorthiness(g, r, askedYields{g, r.colony});
 }
 
+namespace {
+
+// What a colony's unit yields rest on besides the races: the figures its
+// calculation works out first.
+struct unitYieldInputs {
+  std::uint8_t food = 0, industry = 0, research = 0, climate = 0;
+  bool operator==(const unitYieldInputs&) const = default;
+};
+unitYieldInputs unitYieldInputsOf(const save::Colony& c) {
+  return {c.FoodPerFarmer, c.IndustryPer, c.ResearchPer, c.Climate};
+}
+
+// The rules' cache holds unit yields of the colony for its owner: asked
+// again, they are read back, whenever they were worked out.
+bool cacheHolds(Game& g, int colony) {
+  const save::Colony& c = g.state->colony(colony);
+  for (const colonyProdCache& k : prodCaches(g).kinds)
+    if (k.colony == colony && k.player == static_cast<std::uint8_t>(c.Owner)) return true;
+  return false;
+}
+
+}  // namespace
+
 void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   const int k = r.colony;
   save::Colony& c = col(g, k);
   const int minimum = eventCheckColonyResearching(*g.state, k) ? 0 : (c.PopCount + 4) / 5;
+  // The sorts below ask the unit yields before the colony is worked out,
+  // so the jobs are given by the yields of the colony's last figures, and
+  // the cache keeps them through the calculations that follow. Only when
+  // those figures were already the ones worked out now, and the cache held
+  // nothing of the colony before, is the colony left as its calculation
+  // would work it out afresh.
+  const unitYieldInputs inputs = unitYieldInputsOf(c);
+  const bool cacheHeld = cacheHolds(g, k);
   assignRequiredColonists(g, ai, r);
   if (c.FoodPerFarmer != 0)
     sortByYields(g, k, r.fixed, colonistCount(c),
@@ -401,23 +434,35 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
     sortByYields(g, k, r.fixed, colonistCount(c),
                  [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
   // Worked out whole once, then by the one colonist each step moves.
+  // Until the minimum is reached the colony's figures are not read: it is
+  // worked out whole once they first are (or after the last worker), then
+  // by the one colonist each step moves. Its unit yields are asked of the
+  // cache, which holds the colony throughout, for the same race slots in
+  // the end.
   colonyJobRecalc figures(true);
-  figures.placed(g, k, -1, {});
+  bool begun = false;
   for (;;) {
     if (r.first >= r.end2) break;
-    if (r.workers >= minimum && 2 * c.Output[1] >= industryDemand(c)) break;
+    if (r.workers >= minimum) {
+      if (!begun) figures.placed(g, k, -1, {});
+      begun = true;
+      if (2 * c.Output[1] >= industryDemand(c)) break;
+    }
     --r.end2;
-    const save::Colonist was = colonistAt(c, r.end2);
+    const save::Colonist before = colonistAt(c, r.end2);
     placeAs(c, r.end2, kWorker);
     ++r.workers;
-    figures.placed(g, k, r.end2, was);
+    if (begun) figures.placed(g, k, r.end2, before);
   }
+  if (!begun) figures.placed(g, k, -1, {});
   figures.settle(g);
+  const bool fresh = !cacheHeld && unitYieldInputsOf(c) == inputs;
   r.end = r.end2;
   r.poll = static_cast<std::uint8_t>(c.Pollution);
   sortByYields(g, k, r.first, r.end,
                [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
   computeMaxMinRIWorthiness(g, r);
+  ai.current.set(u(k), fresh);
 }
 
 namespace {
@@ -433,10 +478,30 @@ namespace {
 // those placed and those fed by freighters. A tribute an empire pays
 // itself reads its last income back, so such an empire keeps the
 // calculation after every placement.
+//
+// The empire's colony calculation before the placements ends with the food
+// shipments, every colony's growth and the empire's record, which nothing
+// reads until the last placement's calculation makes them again; so they
+// are made once, after the placements: growth, a colony's own affair, is
+// the same for a colony no placement touched whether worked out before or
+// after them.
 class researchIndustryTotals {
  public:
-  researchIndustryTotals(Game& g, int player)
+  // The empire's colonies are worked out, those in `current` already.
+  researchIndustryTotals(Game& g, int player, const std::bitset<kMaxColonies>& current)
       : g_(g), s_(*g.state), p_(player), whole_(s_.player(player).Tribute[u(player)] != 0) {
+    if (whole_) {
+      doPlayerColonyCalculations(g_, p_, current);
+    } else {
+      for (int c = nColonies(s_) - 1; c >= 0; --c) {
+        const save::Colony& k = s_.Colonies[u(c)];
+        if (k.Owner != p_ || k.IsOutpost != 0) continue;
+        if (current.test(u(c)))
+          askPreImportUnitYields(g_, c);
+        else
+          preImportComputing(g_, c);
+      }
+    }
     const playerOutputs o = sumPlayerOutputs(s_, p_);
     research_ = o.research;
     industry_ = o.industry;
@@ -468,12 +533,22 @@ class researchIndustryTotals {
   }
   // The empire as the last placement's calculation would have left it.
   void finish() {
-    if (whole_ || last_ < 0) return;
+    if (whole_) return;
+    if (last_ < 0) {
+      doPlayerColonyPostProduction(g_, p_);
+      return;
+    }
     recalcs_.settle(g_);
     if (s_.colony(last_).IsOutpost == 0) passOutImports(g_, p_, last_);
     for (const int c : order_) {
       save::Colony& col = s_.Colonies[u(c)];
       if (c == last_ || col.IsOutpost != 0) continue;
+      colonyPopGrows(g_, c);
+      col.Specialty = static_cast<std::int8_t>(colonySpecialty(col));
+    }
+    for (int c = nColonies(s_) - 1; c >= 0; --c) {
+      save::Colony& col = s_.Colonies[u(c)];
+      if (touched_[u(c)] || col.Owner != p_ || col.IsOutpost != 0) continue;
       colonyPopGrows(g_, c);
       col.Specialty = static_cast<std::int8_t>(colonySpecialty(col));
     }
@@ -556,9 +631,10 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   } else if (pl.Objective == 4) {
     a += 2;
   }
-  doPlayerColonyCalculations(g, ai.p);
   const int from = ai.nBlockaded, to = ai.nBlockaded + ai.nFree;
-  researchIndustryTotals totals(g, ai.p);
+  // The free colonies whose jobs were just given from fresh yields are
+  // worked out already.
+  researchIndustryTotals totals(g, ai.p, ai.current);
   riPicks picks(std::span(ai.recs).subspan(u(from), u(to - from)));
   auto yields = std::make_unique<placementYields>(g);
   for (;;) {

@@ -722,7 +722,7 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
   ASSERT_TRUE(rg->ok()) << rg->error();
   Game& g = rg->game();
   State& s = *g.state;
-  int placed = 0, regrown = 0;
+  int placed = 0, regrown = 0, untouchedRegrown = 0;
   for (int p = nPlayers(s) - 1; p >= 0; --p) {
     SCOPED_TRACE(testing::Message() << "empire " << p);
     s.Players[static_cast<std::size_t>(p)].Tribute[static_cast<std::size_t>(p)] =
@@ -730,6 +730,15 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
     colonyAI ai;
     ai.p = p;
     collectAIColonies(g, ai);
+    // One free colony of androids farming, none of them to be placed, in
+    // an empire that keeps its figures by difference.
+    if (ai.nFree > 0 && p % 2 == 0) {
+      Colony& c = s.Colonies[ai.recs[static_cast<std::size_t>(ai.nBlockaded)].colony];
+      for (int k = 0; k < colonistCount(c); ++k) {
+        c.Colonists[static_cast<std::size_t>(k)].SetRaceSlot(save::Colonist::Android);
+        c.Colonists[static_cast<std::size_t>(k)].SetJob(0);
+      }
+    }
     for (int i = ai.nBlockaded - 1; i >= 0; --i)
       doBlockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
     for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i)
@@ -740,12 +749,18 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
       const aiColonyRec& r = ai.recs[static_cast<std::size_t>(i)];
       Colony& c = s.Colonies[r.colony];
       s.Planets[static_cast<std::size_t>(c.Planet)].FoodPerFarmer = 30;
+      ai.current.reset(r.colony);  // no longer as its jobs left it
       for (int k = r.first; k < r.end; ++k) {
         c.Colonists[static_cast<std::size_t>(k)].SetJob(0);
         c.Colonists[static_cast<std::size_t>(k)].SetInPlace(true);
       }
     }
     s.Players[static_cast<std::size_t>(p)].FreightersTotal = 400;
+    // Growth left over from before, for every colony of the empire: worked
+    // out again whether a placement touches the colony or not.
+    for (int c = 0; c < nColonies(s); ++c)
+      if (s.Colonies[static_cast<std::size_t>(c)].Owner == p)
+        s.Colonies[static_cast<std::size_t>(c)].PopGrowth.fill(7);
     const auto start = std::make_unique<State>(s);
     const colonyAI startAI = ai;
     assignAdditionalResearchIndustry(g, ai);
@@ -757,12 +772,15 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
     for (int c = 0; c < kMaxColonies; ++c) {
       const auto k = static_cast<std::size_t>(c);
       ASSERT_TRUE(fast->Colonies[k] == s.Colonies[k]) << "colony " << c;
-      placed += s.Colonies[k].Colonists != start->Colonies[k].Colonists ? 1 : 0;
+      const bool touched = s.Colonies[k].Colonists != start->Colonies[k].Colonists;
+      placed += touched ? 1 : 0;
       regrown += s.Colonies[k].PopGrowth != start->Colonies[k].PopGrowth ? 1 : 0;
+      untouchedRegrown += !touched && s.Colonies[k].PopGrowth != start->Colonies[k].PopGrowth;
     }
   }
   EXPECT_GT(placed, 0) << "colonies with colonists placed";
   EXPECT_GT(regrown, 0) << "colonies whose growth changed";
+  EXPECT_GT(untouchedRegrown, 0) << "colonies without placements whose growth changed";
 }
 
 // A free colony's minimum workers with a whole calculation after every
@@ -861,6 +879,81 @@ TEST_P(FastColonyJobs, MinimumWorkersMatchACalculationAfterEveryWorker) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Galaxies, FastColonyJobs, ::testing::Values(0u, 1u));
+
+}  // namespace
+}  // namespace starmantle::game
+
+namespace starmantle::game {
+namespace {
+
+// The minimum workers are given by the yields of a colony's last figures
+// (its colonists are sorted before it is worked out), and the cache keeps
+// those yields through its calculations: a colony whose last figures are
+// out of date, or whose yields the cache held, is left with figures a
+// fresh calculation would not give. The research and industry placements
+// work such colonies out again, and only those.
+TEST_P(FastColonyJobs, OutOfDateYieldsAreWorkedOutAgainBeforeThePlacements) {
+  auto rg = testkit::busyGalaxy(GetParam());
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  int stale = 0, kept = 0;
+  for (int p = 0; p < nPlayers(s); ++p) doPlayerColonyCalculations(g, p);
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    SCOPED_TRACE(testing::Message() << "empire " << p);
+    colonyAI ai;
+    ai.p = p;
+    collectAIColonies(g, ai);
+    if (ai.nFree < 3) continue;
+    // Every third colony's industry per worker out of date, one more
+    // colony's yields held by the cache.
+    for (int i = ai.nBlockaded; i < ai.nBlockaded + ai.nFree; i += 3)
+      s.Colonies[ai.recs[static_cast<std::size_t>(i)].colony].IndustryPer += 4;
+    for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i) {
+      const int k = ai.recs[static_cast<std::size_t>(i)].colony;
+      if (i == ai.nBlockaded + 1) {
+        colonyProdCache& cache = prodCaches(g).kinds[kWorker];
+        cache.colony = k;
+        cache.player = static_cast<std::uint8_t>(p);
+        cache.vals.fill(9);
+      }
+      doUnblockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
+      // The colony against a fresh calculation, the rules' caches as they were.
+      const Colony given = s.Colonies[k];
+      const colonyProdCaches caches = prodCaches(g);
+      prodCaches(g).kinds = {};
+      preImportComputing(g, k);
+      const bool same = given == s.Colonies[k];
+      s.Colonies[k] = given;
+      prodCaches(g) = caches;
+      EXPECT_TRUE(same || !ai.current.test(k)) << "colony " << k << " marked worked out";
+      stale += same ? 0 : 1;
+      kept += ai.current.test(k) ? 1 : 0;
+    }
+    const auto start = std::make_unique<State>(s);
+    const colonyAI startAI = ai;
+    const colonyProdCaches startCaches = prodCaches(g);
+    assignAdditionalResearchIndustry(g, ai);
+    const auto marked = std::make_unique<State>(s);
+    const colonyProdCaches markedCaches = prodCaches(g);
+    *g.state = *start;
+    ai = startAI;
+    ai.current.reset();
+    prodCaches(g) = startCaches;
+    assignAdditionalResearchIndustry(g, ai);
+    ASSERT_TRUE(marked->Players == s.Players);
+    for (int c = 0; c < kMaxColonies; ++c)
+      ASSERT_TRUE(marked->Colonies[static_cast<std::size_t>(c)] ==
+                  s.Colonies[static_cast<std::size_t>(c)])
+          << "colony " << c;
+    for (std::size_t kind = 0; kind < 3; ++kind) {
+      ASSERT_EQ(markedCaches.kinds[kind].colony, prodCaches(g).kinds[kind].colony) << kind;
+      ASSERT_EQ(markedCaches.kinds[kind].vals, prodCaches(g).kinds[kind].vals) << kind;
+    }
+  }
+  EXPECT_GT(stale, 0) << "colonies left out of date";
+  EXPECT_GT(kept, 0) << "colonies not worked out again";
+}
 
 }  // namespace
 }  // namespace starmantle::game
