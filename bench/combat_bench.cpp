@@ -26,6 +26,7 @@
 #include "game/core/state.h"
 #include "testkit/game/rules_game.h"
 #include "testkit/human_battles.h"
+#include "update/update.h"
 
 namespace {
 
@@ -161,6 +162,8 @@ int timeBattles(int ships) {
   }
   std::printf("%d against %d warships: %d combat turns, result %d, %d runs\n", ships, ships, turns,
               result, kTimedRuns);
+  // The end state's digest: a change to the combat rules' speed keeps it.
+  std::printf("end state %s\n", update::sha256Hex(first).c_str());
   std::printf("%-30s %10s\n", "phase", "median ms");
   for (const auto& [name, ms] : phases) std::printf("%-30s %10.2f\n", name.c_str(), median(ms));
   const double m = median(whole);

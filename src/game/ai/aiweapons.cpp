@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <bit>
 
+#include "base/bytes.h"
 #include "game/ai/aidesign.h"
 #include "game/ai/aidesign_data.h"
 #include "game/ai/analysis.h"
+#include "game/core/exe_image.h"
 #include "game/core/log.h"
+#include "game/design/equipment.h"
 #include "game/design/services.h"
 
 namespace starmantle::game {
@@ -56,10 +59,14 @@ int fillSlots(save::Design& d, int& counter, int total, int perSlot, const SlotS
 }
 
 bool specialLegalForDesign(Game& g, const save::Design& d, int device) {
+  // Each held device's six excluded devices, from the device records read
+  // whole once (they start two bytes before the designer's device fields).
+  const auto devices = g.exe->table(kSpecialsTable.address, 47 * kSpecialsTable.records);
   for (int m = 0; m < 39; ++m) {
     if (!holdsDevice(d, m)) continue;
-    for (std::uint32_t k = 0; k < 6; ++k) {
-      if (g.exe->i16(deviceAt(g, m) + 26 + 2 * k) == device) return false;
+    const std::uint8_t* excluded = devices.data() + 47 * static_cast<std::size_t>(m) + 2 + 26;
+    for (std::size_t k = 0; k < 6; ++k) {
+      if (static_cast<std::int16_t>(base::loadU16(excluded + 2 * k)) == device) return false;
     }
   }
   return !(d.Shield == 0 && (device == 13 || device == 20 || device == 30));

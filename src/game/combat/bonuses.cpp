@@ -2,8 +2,10 @@
 #include "game/combat/bonuses.h"
 
 #include <algorithm>
+#include <array>
 
 #include "game/combat/load.h"
+#include "game/combat/ship_stats.h"
 #include "game/combat/strategic.h"
 #include "game/combat/tactical.h"
 #include "game/core/exe_image.h"
@@ -49,13 +51,84 @@ int bestOfficerBonus(Game& g, int side, int basicBit, int expertBit) {
 
 }  // namespace
 
-std::int16_t offensiveCombatBonus(Game& g, int i) {
+namespace {
+
+// A side's fleet-wide shares of the bonuses: one scan of the side's
+// records, shared by every record of the side.
+struct fleetShares {
+  std::int16_t offence = 0;
+  std::int16_t defence = 0;         // against beams
+  std::int16_t missileDefence = 0;  // against missiles, device included
+  std::int16_t missileDevice = 0;   // the device's part of missileDefence
+};
+
+fleetShares fleetSharesOf(Game& g, int side) {
+  fleetShares f;
+  f.offence = fleetOffensiveBonus(g, side);
+  std::int16_t unused = 0;
+  f.defence = fleetDefensiveBonus(g, side, 0, unused);
+  f.missileDefence = fleetDefensiveBonus(g, side, 1, f.missileDevice);
+  return f;
+}
+
+std::int16_t offensiveBonus(Game& g, int i, const fleetShares& f) {
   const tship t = tsp(g, i);
   const int owner = t.u8(tsOwner);
-  int v = computerBonus(g, i) + crewBonus(g, kCrewAttack, t.u8(tsCrewLevel)) +
-          fleetOffensiveBonus(g, owner) + pick(g, owner, 7);
+  int v = computerBonus(g, i) + crewBonus(g, kCrewAttack, t.u8(tsCrewLevel)) + f.offence +
+          pick(g, owner, 7);
   if (combatShipHasSpecial(g, i, 5)) v += 50;
   return static_cast<std::int16_t>(v);
+}
+
+std::int16_t defensiveBonus(Game& g, int i, int kind, const fleetShares& f) {
+  const tship t = tsp(g, i);
+  const int owner = t.u8(tsOwner);
+  int crew = crewBonus(g, kCrewDefence, t.u8(tsCrewLevel));
+  int speed = 0;
+  if (kind == 1) {
+    crew /= 2;
+  } else {
+    speed = t.i16(tsSpeed) == 0 ? -20 : t.i16(tsSpeed) * 5;
+  }
+  std::int16_t ownMissile = 0;
+  const std::int16_t fleetMissile = kind == 1 ? f.missileDevice : 0;
+  int own = shipSpecialsDefensiveBonus(g, i, kind, ownMissile);
+  int fleet = kind == 1 ? f.missileDefence : f.defence;
+  // Only the better missile defence, the record's own or the fleet's,
+  // counts.
+  if (ownMissile < fleetMissile)
+    own -= ownMissile;
+  else
+    fleet -= fleetMissile;
+  const int racial = t.i16(tsShipIndex) != -1 ? pick(g, owner, 6) : 0;
+  return static_cast<std::int16_t>(speed + fleet + own + racial + crew);
+}
+
+}  // namespace
+
+std::int16_t offensiveCombatBonus(Game& g, int i) {
+  return offensiveBonus(g, i, fleetSharesOf(g, tsp(g, i).u8(tsOwner)));
+}
+
+void setCombatBonuses(Game& g, int from, bool speeds) {
+  // Setting a record's speed and bonuses changes nothing a fleet share
+  // reads, so each side's shares are worked out once for all its records.
+  std::array<fleetShares, 256> shares;
+  std::array<bool, 256> known{};
+  const int n = tacticalOf(g).n;
+  for (int i = from; i < n; ++i) {
+    tship t = tsp(g, i);
+    if (speeds) t.set16(tsSpeed, calcCurrentSpeed(g, i));
+    const int side = t.u8(tsOwner);
+    if (!known[static_cast<std::size_t>(side)]) {
+      shares[static_cast<std::size_t>(side)] = fleetSharesOf(g, side);
+      known[static_cast<std::size_t>(side)] = true;
+    }
+    const fleetShares& f = shares[static_cast<std::size_t>(side)];
+    t.set16(tsOffenseBonus, offensiveBonus(g, i, f));
+    t.set16(tsDefenseBonus, defensiveBonus(g, i, 0, f));
+    t.set16(tsMissileDefenseBonus, defensiveBonus(g, i, 1, f));
+  }
 }
 
 std::int16_t fleetOffensiveBonus(Game& g, int side) {
@@ -89,26 +162,7 @@ std::int16_t fleetOffensiveBonus(Game& g, int side) {
 }
 
 std::int16_t defensiveCombatBonus(Game& g, int i, int kind) {
-  const tship t = tsp(g, i);
-  const int owner = t.u8(tsOwner);
-  int crew = crewBonus(g, kCrewDefence, t.u8(tsCrewLevel));
-  int speed = 0;
-  if (kind == 1) {
-    crew /= 2;
-  } else {
-    speed = t.i16(tsSpeed) == 0 ? -20 : t.i16(tsSpeed) * 5;
-  }
-  std::int16_t ownMissile = 0, fleetMissile = 0;
-  int own = shipSpecialsDefensiveBonus(g, i, kind, ownMissile);
-  int fleet = fleetDefensiveBonus(g, owner, kind, fleetMissile);
-  // Only the better missile defence, the record's own or the fleet's,
-  // counts.
-  if (ownMissile < fleetMissile)
-    own -= ownMissile;
-  else
-    fleet -= fleetMissile;
-  const int racial = t.i16(tsShipIndex) != -1 ? pick(g, owner, 6) : 0;
-  return static_cast<std::int16_t>(speed + fleet + own + racial + crew);
+  return defensiveBonus(g, i, kind, fleetSharesOf(g, tsp(g, i).u8(tsOwner)));
 }
 
 std::int16_t shipSpecialsDefensiveBonus(Game& g, int i, int kind, std::int16_t& out) {

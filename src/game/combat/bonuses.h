@@ -20,6 +20,10 @@ std::int16_t fleetOffensiveBonus(Game& g, int side);
 // out gets the fleet's missile defence device (kind 1).
 std::int16_t fleetDefensiveBonus(Game& g, int side, int kind, std::int16_t& out);
 std::int16_t fleetOrdnanceBonus(Game& g, int side);
+// Sets the attack and both defence bonuses of records from..n-1 (with
+// speeds, each record's current speed first), as the three calls above
+// would one record after another.
+void setCombatBonuses(Game& g, int from, bool speeds);
 // ordnance of the attacker and the defender: 100 plus their fleet bonus.
 void setCombatOrdnanceValues(Game& g);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "game/combat/battle_fixture_test.h"
 
 namespace starmantle::game {
@@ -64,6 +67,32 @@ TEST_F(Bonuses, OnlyTheBetterMissileDefenceCounts) {
   EXPECT_EQ(defensiveCombatBonus(g, 2, 1), 70 + 2) << "the fleet's 70";
   EXPECT_EQ(defensiveCombatBonus(g, 3, 1), 130 + 2);
   EXPECT_EQ(defensiveCombatBonus(g, 2, 0), 5 - 20) << "beams: the whole officer bonus";
+}
+
+TEST_F(Bonuses, AllRecordsAtOnceAsOneAtATime) {
+  // Two sides with different fleet shares: an officer and a missile jammer
+  // on side 1 only; records of the sides interleaved.
+  tship a = ship(1, 1, 1, 0, 0);
+  fit(a, 38);
+  ship(2, 2, 1, 5, 0).set16(tsSpeed, 3);
+  tship c = ship(3, 1, 2, 1, 0);
+  fit(c, 21);
+  c.set16(tsSpeed, 4);
+  ship(4, 2, 3, 6, 0);
+  officer(3, 5, 0x4040, 60);  // attack and defence skills at level 1
+  std::vector<std::array<int, 3>> one;
+  for (int i = 1; i < g.tc->n; ++i)
+    one.push_back(
+        {offensiveCombatBonus(g, i), defensiveCombatBonus(g, i, 0), defensiveCombatBonus(g, i, 1)});
+  setCombatBonuses(g, 1, false);
+  for (int i = 1; i < g.tc->n; ++i) {
+    const tship t = tsp(g, i);
+    EXPECT_EQ((std::array<int, 3>{t.i16(tsOffenseBonus), t.i16(tsDefenseBonus),
+                                  t.i16(tsMissileDefenseBonus)}),
+              one[static_cast<std::size_t>(i - 1)])
+        << "record " << i;
+  }
+  EXPECT_NE(one[0], one[1]) << "the sides' shares differ";
 }
 
 TEST_F(Bonuses, OrdnanceOfBothSides) {

@@ -208,10 +208,12 @@ void beamSFX(Game& g, int shooter, int sx, int sy, int target, int tx, int ty, b
 }
 
 void preWeaponSpecials(Game& g, int shooter, int target, bool isMissile) {
-  if (isMissile || rangeToShip(g, shooter, target) >= 8) return;
+  if (isMissile) return;
   const tship s = tsp(g, shooter);
+  // Every record asks before it fires; the range is worked out only for a
+  // charged absorber that is on.
   if (s.i16(tsAbsorberCharge) > 0 && combatShipHasSpecial(g, shooter, 10) &&
-      specialSwitch(s, 10) != 0)
+      specialSwitch(s, 10) != 0 && rangeToShip(g, shooter, target) < 8)
     energyAbsorberAttack(g, shooter, target);
 }
 

@@ -8,6 +8,8 @@
 
 #include "base/index.h"
 #include "clib/qsort.h"
+#include "engine/engine.h"
+#include "engine/field_add.h"
 #include "game/ai/analysis.h"
 #include "game/combat/bonuses.h"
 #include "game/combat/deploy.h"
@@ -34,8 +36,6 @@
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
-#include "engine/engine.h"
-#include "engine/field_add.h"
 #include "game/design/services.h"
 #include "game/galaxy/moveorders.h"
 #include "game/netgame/services.h"
@@ -382,13 +382,7 @@ std::pair<std::int16_t, std::int16_t> tacticalCombatScreen(Game& g,
   const auto going = [&g] { return checkForWinner(g) == 0; };
 
   while (result == 0) {
-    for (int i = tc.colony < 0 ? 1 : 0; i < tc.n; ++i) {
-      tship t = tsp(g, i);
-      t.set16(tsSpeed, calcCurrentSpeed(g, i));
-      t.set16(tsOffenseBonus, offensiveCombatBonus(g, i));
-      t.set16(tsDefenseBonus, defensiveCombatBonus(g, i, 0));
-      t.set16(tsMissileDefenseBonus, defensiveCombatBonus(g, i, 1));
-    }
+    setCombatBonuses(g, tc.colony < 0 ? 1 : 0, true);
     for (int m = 0; m < kTmissiles; ++m) {
       tmissile slot = msl(g, m);
       if (slot.i16(tmWeapon) <= 0) continue;

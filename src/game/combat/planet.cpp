@@ -16,13 +16,13 @@
 #include "game/ai/services.h"
 #include "game/combat/bonuses.h"
 #include "game/combat/damage.h"
-#include "game/combatview/screen.h"
 #include "game/combat/fire.h"
 #include "game/combat/geometry.h"
 #include "game/combat/load.h"
 #include "game/combat/services.h"
 #include "game/combat/ship_stats.h"
 #include "game/combat/tactical.h"
+#include "game/combatview/screen.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
@@ -397,13 +397,9 @@ void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits&
   tship planet = tsp(g, 0);
   planet.set8(tsGridX, 0);
   planet.set8(tsGridY, 0);
-  for (int i = 0; i < tc.n; ++i) {
-    tship t = tsp(g, i);
-    t.set16(tsOffenseBonus, offensiveCombatBonus(g, i));
-    t.set16(tsDefenseBonus, defensiveCombatBonus(g, i, 0));
-    t.set16(tsMissileDefenseBonus, defensiveCombatBonus(g, i, 1));
-    initSpecialDevices(g, i);
-  }
+  // The devices' setting changes nothing the bonuses read.
+  setCombatBonuses(g, 0, false);
+  for (int i = 0; i < tc.n; ++i) initSpecialDevices(g, i);
 
   for (int round = 0; round < 10; ++round) {
     for (int i = 0; i < tc.n; ++i) {

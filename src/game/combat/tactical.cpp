@@ -36,7 +36,7 @@ tactical& newTactical(Game& g) {
 
 tactical& tacticalOf(Game& g) { return g.tc ? *g.tc : newTactical(g); }
 
-tship tsp(Game& g, int i) {
+tship tspServed(Game& g, int i) {
   tactical& t = tacticalOf(g);
   if (i >= 0 && i < kTships) {
     const std::size_t at = static_cast<std::size_t>(i) * kTshipSize;
@@ -47,7 +47,7 @@ tship tsp(Game& g, int i) {
   return tship(t.far[static_cast<std::int16_t>(i)]);
 }
 
-tmissile msl(Game& g, int i) {
+tmissile mslServed(Game& g, int i) {
   tactical& t = tacticalOf(g);
   if (i >= 0 && i < kTmissiles) {
     const std::size_t at = kMissileBlock + static_cast<std::size_t>(i) * kTmissileSize;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/core/game.h"
 #include "game/turn/turn_bombing.h"
 
 namespace starmantle::game {
@@ -271,9 +272,24 @@ tactical& newTactical(Game& g);
 tactical& tacticalOf(Game& g);
 
 // Ship record i and missile slot i of the battle. Indices outside the views
-// are logged once and served from records of their own.
-tship tsp(Game& g, int i);
-tmissile msl(Game& g, int i);
+// are logged once and served from records of their own. Every combat rule
+// reads its records through these, so the common case is inline.
+tship tspServed(Game& g, int i);
+tmissile mslServed(Game& g, int i);
+inline tship tsp(Game& g, int i) {
+  if (!g.tc || i < 0 || i >= kTships) return tspServed(g, i);
+  tactical& t = *g.tc;
+  const std::size_t at = static_cast<std::size_t>(i) * kTshipSize;
+  if (t.shipsUsedEnd < at + kTshipSize) t.shipsUsedEnd = at + kTshipSize;
+  return tship(std::span(t.mem.data() + at, kTshipSize));
+}
+inline tmissile msl(Game& g, int i) {
+  if (!g.tc || i < 0 || i >= kTmissiles) return mslServed(g, i);
+  tactical& t = *g.tc;
+  const std::size_t at = kMissileBlock + static_cast<std::size_t>(i) * kTmissileSize;
+  if (t.missilesUsedEnd < at + kTmissileSize) t.missilesUsedEnd = at + kTmissileSize;
+  return tmissile(std::span(t.mem.data() + at, kTmissileSize));
+}
 
 // Whether record i has special s (0..39) fitted and working.
 bool combatShipHasSpecial(Game& g, int i, int s);
