@@ -5,7 +5,9 @@
 // candidates.
 #include <array>
 #include <bit>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "clib/qsort.h"
@@ -289,6 +291,15 @@ void aiTurnTables(Game& g) {
   // The galaxy stays as it is through the table: each empire's range test
   // of a star is made once for all its ships.
   const auto ranges = std::make_unique<rangeMemo>();
+  // Ships under way together (one owner, one point, the same range and
+  // navigator) get the same answers: each star's is worked out for the
+  // first of them, and for the rest only the range test is made again, for
+  // the trace it leaves in the state.
+  struct answers {
+    std::array<std::uint8_t, kMaxStars> turns{};
+    std::array<bool, kMaxStars> known{};
+  };
+  std::map<std::tuple<int, int, int, int, int>, answers> groups;
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status != 1) continue;
@@ -297,9 +308,18 @@ void aiTurnTables(Game& g) {
     if (!canOrderShip(s, i)) continue;
     const std::array<std::int16_t, 2> list{static_cast<std::int16_t>(i), -1};
     shipMoveCheck check(g, list, ranges.get());
+    const shipMoveCheck::group k = check.of();
+    answers& same = groups[{k.owner, k.range, k.navigator, k.x, k.y}];
     for (int j = nStars(s) - 1; j >= 0; --j) {
       if (j == d || !ai.inExtendedRange(j, sh.Owner)) continue;
-      ai.setU8(t8 + i * 72 + j, static_cast<std::uint8_t>(check.to(j).turns));
+      const auto at = static_cast<std::size_t>(j);
+      if (same.known[at]) {
+        check.again(j);
+      } else {
+        same.turns[at] = static_cast<std::uint8_t>(check.to(j).turns);
+        same.known[at] = true;
+      }
+      ai.setU8(t8 + i * 72 + j, same.turns[at]);
     }
   }
 }
