@@ -52,6 +52,9 @@ void aiShipStrengthsAndEnroute(Game& g) {
     dcv[static_cast<std::size_t>(p)] = baseGenericDcv(g, p);
     shieldValue[static_cast<std::size_t>(p)] = bestShipShieldValue(g, p);
   }
+  // No technology changes through the loop.
+  std::array<int, kMaxPlayers> pointDefence;
+  pointDefence.fill(-1);
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status >= 3) continue;
@@ -78,7 +81,8 @@ void aiShipStrengthsAndEnroute(Game& g) {
     for (int p = nPlayers(s) - 1; p >= 0; --p) {
       if (p == owner || s.Players[static_cast<std::size_t>(p)].Eliminated) continue;
       if (warship) {
-        if (!prepared || parts.strategic) parts = prepareShipStrength(g, i), prepared = true;
+        if (!prepared || parts.strategic)
+          parts = prepareShipStrength(g, i, &pointDefence), prepared = true;
         const auto v = static_cast<std::uint16_t>(finishShipStrength(
             parts, dcv[static_cast<std::size_t>(p)], shieldValue[static_cast<std::size_t>(p)]));
         ai.setU16(t0 + i * 16 + p * 2, v);
@@ -86,7 +90,7 @@ void aiShipStrengthsAndEnroute(Game& g) {
           const std::int64_t sum = t12 + owner * 58 + 26 + p * 4;
           ai.setU32(sum, ai.u32(sum) + v);
         }
-        if (parts.strategic) parts = prepareShipStrength(g, i);
+        if (parts.strategic) parts = prepareShipStrength(g, i, &pointDefence);
         ai.setU16(t1 + i * 16 + p * 2,
                   finishShipStrength(parts, dcv[static_cast<std::size_t>(p)], 0));
         if (!planetary || parts.strategic)
