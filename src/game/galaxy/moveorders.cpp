@@ -595,8 +595,7 @@ std::optional<shipMoveInfo> shipMoveCheck::early(int d) const {
     info.flux = 1;
     return info;
   }
-  if (d == s.NumStars && j_ != -1 &&
-      moveordersOwnerBit(starOrEmpty(s, j_).DimensionalPortal, o_)) {
+  if (d == s.NumStars && j_ != -1 && moveordersOwnerBit(starOrEmpty(s, j_).DimensionalPortal, o_)) {
     info.turns = 1;
     info.canMove = 1;
     info.speed = -1;
