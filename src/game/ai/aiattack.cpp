@@ -328,15 +328,11 @@ std::int8_t moveTurns(Game& g, std::span<const std::int16_t> ships, int star) {
 }  // namespace
 
 // An empire's move checks from star to star, each with what its range
-// tests left in rangeResidue: the player, and the other fields when a test
-// reached the colony search (then it writes a return address, never all
-// ones).
+// tests left in rangeResidue.
 struct threatChecks::kept {
-  static constexpr std::int32_t kUnwritten = -0x7FFFFFFF;
   struct check {
     std::int8_t turns;
-    bool player, rest;
-    RangeResidue residue;
+    rangeTrace trace;
   };
   int empire = -1;
   // [source][star] into checks, -1 not yet asked; made on the first check.
@@ -344,24 +340,16 @@ struct threatChecks::kept {
   std::vector<check> checks;
 
   std::int8_t turns(Game& g, std::span<const std::int16_t> ships, int source, int star) {
-    RangeResidue& r = g.state->rangeResidue;
     if (at.empty()) at.assign(kMaxStars * kMaxStars, -1);
     std::int16_t& i = at[static_cast<std::size_t>(source * kMaxStars + star)];
     if (i < 0) {
-      const RangeResidue before = r;
-      r.player = kUnwritten;
-      r.aux1Ret = 0xFFFFFFFFu;
-      check c{moveTurns(g, ships, star), false, false, {}};
-      c.player = r.player != kUnwritten;
-      c.rest = r.aux1Ret != 0xFFFFFFFFu;
-      c.residue = r;
-      r = before;
+      check c{};
+      c.turns = rangeTrace::record(*g.state, c.trace, [&] { return moveTurns(g, ships, star); });
       i = static_cast<std::int16_t>(checks.size());
       checks.push_back(c);
     }
     const check& c = checks[static_cast<std::size_t>(i)];
-    if (c.player) r.player = c.residue.player;
-    if (c.rest) r.rng = c.residue.rng, r.aux1Ret = c.residue.aux1Ret, r.aux1ECX = c.residue.aux1ECX;
+    c.trace.replay(*g.state);
     return c.turns;
   }
 };

@@ -480,6 +480,65 @@ TEST_P(FastAnalysis, KeptFlightsAndParsecsChangeNothing) {
   EXPECT_EQ(A().ai->mem, B().ai->mem);
 }
 
+// Ships under way together share their move checks in table 8. Groups are
+// made of copies of ships in flight, one copy in each with the long-range
+// fuel special turned over and one without its officer: answers shared
+// with ships of another range or navigator would show in the table.
+TEST_P(FastAnalysis, ShipTurnsMatchAMoveCheckPerShip) {
+  int grouped = 0;
+  for (Game* g : {a, b}) {
+    State& s = *g->state;
+    // Ships under way take orders with this device.
+    for (Player& p : s.Players) p.AppStatus[91] = 3;
+    grouped = 0;
+    for (int i = 0; i + 3 < nShips(s); i += 9) {
+      const Ship& lead = s.Ships[static_cast<std::size_t>(i)];
+      if (lead.Status != 1 || lead.Owner >= s.NumPlayers) continue;
+      for (int k = 1; k <= 3; ++k) {
+        Ship& copy = s.Ships[static_cast<std::size_t>(i + k)];
+        copy = lead;
+        if (k == 2) copy.Design.Specials[1] ^= 0x08;
+        if (k == 3) copy.Officer = -1;
+      }
+      ++grouped;
+    }
+  }
+  ASSERT_GT(grouped, 0);
+  A().state->rangeResidue = B().state->rangeResidue = {7, 7, 7, 7};
+  aiTurnTables(A());
+  // The table asked ship by ship.
+  State& s = *B().state;
+  aiArena& ai = arena(B());
+  fillStarTurns(B());
+  for (int t : {viaTurns, shipStarTurns, shipViaTurns}) ai.fill(t, 255);
+  rangeMemo ranges;
+  for (int i = nShips(s) - 1; i >= 0; --i) {
+    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Status != 1) continue;
+    const int d = sh.Location - 500;
+    ai.setU8(aiArena::at(shipStarTurns) + i * 72 + d, sh.ETA);
+    if (!canOrderShip(s, i)) continue;
+    const std::int16_t list[] = {static_cast<std::int16_t>(i), -1};
+    shipMoveCheck check(B(), list, &ranges);
+    for (int j = nStars(s) - 1; j >= 0; --j) {
+      if (j != d && ai.inExtendedRange(j, sh.Owner))
+        ai.setU8(aiArena::at(shipStarTurns) + i * 72 + j,
+                 static_cast<std::uint8_t>(check.to(j).turns));
+    }
+  }
+  for (int i = 0; i < kMaxShips; ++i) {
+    for (int j = 0; j < kMaxStars; ++j) {
+      const auto at = aiArena::at(shipStarTurns) + i * 72 + j;
+      ASSERT_EQ(A().ai->u8(at), ai.u8(at)) << "ship " << i << " star " << j;
+    }
+  }
+  EXPECT_EQ(A().ai->mem, B().ai->mem);
+  const RangeResidue& x = A().state->rangeResidue;
+  const RangeResidue& y = B().state->rangeResidue;
+  EXPECT_EQ(std::tie(x.player, x.rng, x.aux1Ret, x.aux1ECX),
+            std::tie(y.player, y.rng, y.aux1Ret, y.aux1ECX));
+}
+
 TEST_P(FastAnalysis, StarTurnsMatchFlightsAskedOneByOne) {
   fillStarTurns(A());
   plainStarTurns(B());

@@ -3,6 +3,8 @@
 // the step, the stars to keep away from, the sneak attack, the defensive
 // stage points and exploration; the other move kinds have files of their
 // own.
+#include <unordered_map>
+
 #include "clib/qsort.h"
 #include "game/ai/fleets.h"
 #include "game/ai/services.h"
@@ -142,6 +144,33 @@ firstHop hopToward(Game& g, aiMoveState& m, int ship, int u) {
   return h;
 }
 
+// The first hops of the free ships toward the stage points, each worked
+// out once: giving one ship its order changes no other ship's route. A
+// route from under way leaves its range tests' trace in the state each
+// time it is asked for.
+class keptHops {
+ public:
+  firstHop toward(Game& g, aiMoveState& m, int ship, int u) {
+    if (ship < 0 || ship >= kMaxShips || u < 0 || u >= kMaxStars ||
+        g.state->ship(ship).Location <= 71)
+      return hopToward(g, m, ship, u);
+    const auto [it, added] = hops_.try_emplace(ship * kMaxStars + u);
+    kept& k = it->second;
+    if (added) {
+      k.hop = rangeTrace::record(*g.state, k.trace, [&] { return hopToward(g, m, ship, u); });
+    }
+    k.trace.replay(*g.state);
+    return k.hop;
+  }
+
+ private:
+  struct kept {
+    firstHop hop;
+    rangeTrace trace;
+  };
+  std::unordered_map<int, kept> hops_;
+};
+
 }  // namespace
 
 void moveToStagePoints(Game& g, aiMoveState& m) {
@@ -191,6 +220,7 @@ void moveToStagePoints(Game& g, aiMoveState& m) {
     return;
   }
   shuffleSint(s.Random, free);
+  keptHops hops;
   while (!free.empty() && !stages.empty()) {
     std::size_t best = stages.size() - 1;
     for (std::size_t k = best; k-- > 0;) {
@@ -209,7 +239,7 @@ void moveToStagePoints(Game& g, aiMoveState& m) {
         chosen = static_cast<int>(k), hop = {u, 0}, bestTurns = 0;
         continue;
       }
-      const firstHop h = hopToward(g, m, id, u);
+      const firstHop h = hops.toward(g, m, id, u);
       if (h.hop >= 0 && h.turns < bestTurns)
         chosen = static_cast<int>(k), hop = h, bestTurns = h.turns;
     }

@@ -98,7 +98,8 @@ std::uint16_t modifiedWeaponStrength(Game& g, std::uint16_t strength, std::uint1
   return withPercent(modPercent(g, mods), strength);
 }
 
-shipStrengthParts prepareShipStrength(Game& g, int ship) {
+shipStrengthParts prepareShipStrength(Game& g, int ship,
+                                      std::array<int, kMaxPlayers>* bestPointDefence) {
   shipStrengthParts r;
   Ship* sh = g.state->shipAt(ship);
   if (sh == nullptr) return r;
@@ -127,7 +128,14 @@ shipStrengthParts prepareShipStrength(Game& g, int ship) {
     } else {
       x.multiple = n;
       if (w == 31) {
-        w = bestPointDefenseWeapon(g, o), x.multiple = 3 * n;
+        if (bestPointDefence != nullptr && o >= 0 && o < kMaxPlayers) {
+          int& best = (*bestPointDefence)[static_cast<std::size_t>(o)];
+          if (best < 0) best = bestPointDefenseWeapon(g, o);
+          w = best;
+        } else {
+          w = bestPointDefenseWeapon(g, o);
+        }
+        x.multiple = 3 * n;
       } else if (w == 29 || w == 30) {
         static constexpr int kBombs[] = {3};
         w = o > 7 ? 24 : bestWeapon(g, o, 21, kBombs), x.multiple = 3 * n;

@@ -5,7 +5,9 @@
 // candidates.
 #include <array>
 #include <bit>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "clib/qsort.h"
@@ -50,6 +52,9 @@ void aiShipStrengthsAndEnroute(Game& g) {
     dcv[static_cast<std::size_t>(p)] = baseGenericDcv(g, p);
     shieldValue[static_cast<std::size_t>(p)] = bestShipShieldValue(g, p);
   }
+  // No technology changes through the loop.
+  std::array<int, kMaxPlayers> pointDefence;
+  pointDefence.fill(-1);
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status >= 3) continue;
@@ -76,7 +81,8 @@ void aiShipStrengthsAndEnroute(Game& g) {
     for (int p = nPlayers(s) - 1; p >= 0; --p) {
       if (p == owner || s.Players[static_cast<std::size_t>(p)].Eliminated) continue;
       if (warship) {
-        if (!prepared || parts.strategic) parts = prepareShipStrength(g, i), prepared = true;
+        if (!prepared || parts.strategic)
+          parts = prepareShipStrength(g, i, &pointDefence), prepared = true;
         const auto v = static_cast<std::uint16_t>(finishShipStrength(
             parts, dcv[static_cast<std::size_t>(p)], shieldValue[static_cast<std::size_t>(p)]));
         ai.setU16(t0 + i * 16 + p * 2, v);
@@ -84,7 +90,7 @@ void aiShipStrengthsAndEnroute(Game& g) {
           const std::int64_t sum = t12 + owner * 58 + 26 + p * 4;
           ai.setU32(sum, ai.u32(sum) + v);
         }
-        if (parts.strategic) parts = prepareShipStrength(g, i);
+        if (parts.strategic) parts = prepareShipStrength(g, i, &pointDefence);
         ai.setU16(t1 + i * 16 + p * 2,
                   finishShipStrength(parts, dcv[static_cast<std::size_t>(p)], 0));
         if (!planetary || parts.strategic)
@@ -289,6 +295,15 @@ void aiTurnTables(Game& g) {
   // The galaxy stays as it is through the table: each empire's range test
   // of a star is made once for all its ships.
   const auto ranges = std::make_unique<rangeMemo>();
+  // Ships under way together (one owner, one point, the same range and
+  // navigator) get the same answers: each star's is worked out for the
+  // first of them, and for the rest only the range test is made again, for
+  // the trace it leaves in the state.
+  struct answers {
+    std::array<std::uint8_t, kMaxStars> turns{};
+    std::array<bool, kMaxStars> known{};
+  };
+  std::map<std::tuple<int, int, int, int, int>, answers> groups;
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status != 1) continue;
@@ -297,9 +312,18 @@ void aiTurnTables(Game& g) {
     if (!canOrderShip(s, i)) continue;
     const std::array<std::int16_t, 2> list{static_cast<std::int16_t>(i), -1};
     shipMoveCheck check(g, list, ranges.get());
+    const shipMoveCheck::group k = check.of();
+    answers& same = groups[{k.owner, k.range, k.navigator, k.x, k.y}];
     for (int j = nStars(s) - 1; j >= 0; --j) {
       if (j == d || !ai.inExtendedRange(j, sh.Owner)) continue;
-      ai.setU8(t8 + i * 72 + j, static_cast<std::uint8_t>(check.to(j).turns));
+      const auto at = static_cast<std::size_t>(j);
+      if (same.known[at]) {
+        check.again(j);
+      } else {
+        same.turns[at] = static_cast<std::uint8_t>(check.to(j).turns);
+        same.known[at] = true;
+      }
+      ai.setU8(t8 + i * 72 + j, same.turns[at]);
     }
   }
 }

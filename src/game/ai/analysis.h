@@ -73,8 +73,11 @@ struct shipStrengthParts {
   int hits = 0;
 };
 // With strategic combat the preparation refits the ship to its owner's
-// best, as every strength estimate does first.
-shipStrengthParts prepareShipStrength(Game& g, int ship);
+// best, as every strength estimate does first. Over a run of estimates in
+// which no empire's technologies change, bestPointDefence keeps each
+// empire's best point-defence weapon (-1 where not yet looked up).
+shipStrengthParts prepareShipStrength(Game& g, int ship,
+                                      std::array<int, kMaxPlayers>* bestPointDefence = nullptr);
 std::uint32_t finishShipStrength(const shipStrengthParts& parts, std::int16_t targetDcv,
                                  int shield);
 

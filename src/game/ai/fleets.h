@@ -42,6 +42,35 @@ struct aiMoveState {
 // A list of ship numbers ended by -1.
 using shipList = std::vector<std::int16_t>;
 
+// What a run of move checks left in rangeResidue, to be left there again
+// in place of the same run: the player, and the other fields when a range
+// test reached the colony search (it then writes a return address, never
+// all ones).
+struct rangeTrace {
+  static constexpr std::int32_t kUnwritten = -0x7FFFFFFF;
+  bool player = false, rest = false;
+  RangeResidue residue{};
+  // run() made with its trace kept in t; the residue is as it was before.
+  template <class Run>
+  static auto record(State& s, rangeTrace& t, Run&& run) {
+    RangeResidue& r = s.rangeResidue;
+    const RangeResidue before = r;
+    r.player = kUnwritten;
+    r.aux1Ret = 0xFFFFFFFFu;
+    auto answer = run();
+    t.player = r.player != kUnwritten;
+    t.rest = r.aux1Ret != 0xFFFFFFFFu;
+    t.residue = r;
+    r = before;
+    return answer;
+  }
+  void replay(State& s) const {
+    RangeResidue& r = s.rangeResidue;
+    if (player) r.player = residue.player;
+    if (rest) r.rng = residue.rng, r.aux1Ret = residue.aux1Ret, r.aux1ECX = residue.aux1ECX;
+  }
+};
+
 // The reads of the analysis's tables that the move kinds share.
 inline std::uint16_t tableStrength(const aiArena& ai, int ship, int player, bool nebula) {
   return ai.u16(aiArena::at(nebula ? shipNebulaStrengths : shipStrengths) + ship * 16 + player * 2);

@@ -588,6 +588,32 @@ bool shipMoveCheck::blackHoleOnPath(int x, int y) const {
   return false;
 }
 
+std::optional<shipMoveInfo> shipMoveCheck::early(int d) const {
+  const State& s = *g_.state;
+  shipMoveInfo info;
+  if (d != s.NumStars && o_ < 8 && s.player(o_).Picks[29] == 0 && eventRunning(s, kEventFlux)) {
+    info.flux = 1;
+    return info;
+  }
+  if (d == s.NumStars && j_ != -1 && moveordersOwnerBit(starOrEmpty(s, j_).DimensionalPortal, o_)) {
+    info.turns = 1;
+    info.canMove = 1;
+    info.speed = -1;
+    return info;
+  }
+  return std::nullopt;
+}
+
+bool shipMoveCheck::inRange(int d) {
+  State& s = *g_.state;
+  return kept_ != nullptr ? kept_->inRange(s, d, o_, range_)
+                          : starInRangeOfPlayer(s, d, o_, range_);
+}
+
+void shipMoveCheck::again(int d) {
+  if (some_ && o_ >= 0 && o_ < 8 && !early(d)) inRange(d);
+}
+
 shipMoveInfo shipMoveCheck::to(int d) {
   State& s = *g_.state;
   shipMoveInfo info;
@@ -598,24 +624,12 @@ shipMoveInfo shipMoveCheck::to(int d) {
   const int j = j_;
   const bool empire = o >= 0 && o < 8;
 
-  if (d != s.NumStars && o < 8 && s.player(o).Picks[29] == 0 && eventRunning(s, kEventFlux)) {
-    info.flux = 1;
-    return info;
-  }
+  if (const auto ended = early(d)) return *ended;
 
   const bool there = x0_ == S.X && y0_ == S.Y;
 
-  if (d == s.NumStars && j != -1 && moveordersOwnerBit(starOrEmpty(s, j).DimensionalPortal, o)) {
-    info.turns = 1;
-    info.canMove = 1;
-    info.speed = -1;
-    return info;
-  }
-
   if (empire) {
-    const bool inRange = kept_ != nullptr ? kept_->inRange(s, d, o, range_)
-                                          : starInRangeOfPlayer(s, d, o, range_);
-    if (!inRange) {
+    if (!inRange(d)) {
       info.outOfRange = 1;
       const int c = closestOtherColonyStar(s, o, d);
       if (c >= 0) info.parsecsShort = static_cast<std::uint8_t>(parsecsBetweenStars(g_, c, d));

@@ -154,8 +154,23 @@ class shipMoveCheck {
   shipMoveCheck(Game& g, std::span<const std::int16_t> ships, rangeMemo* kept = nullptr);
   shipMoveInfo to(int d);
 
+  // What the answers rest on besides the star: over an unchanged galaxy,
+  // two checks of equal groups answer every star alike.
+  struct group {
+    int owner = 0, range = 0, navigator = 0, x = 0, y = 0;
+    bool operator==(const group&) const = default;
+  };
+  group of() const { return {o_, range_, N_, x0_, y0_}; }
+  // The check to star d made again by a check of an equal group that gave
+  // the answer: only the range test's trace is left in the state again.
+  void again(int d);
+
  private:
   bool blackHoleOnPath(int x, int y) const;
+  // The answers made before the range test (a flux storm, a dimensional
+  // portal), if the check ends there.
+  std::optional<shipMoveInfo> early(int d) const;
+  bool inRange(int d);
 
   Game& g_;
   rangeMemo* kept_;
