@@ -279,20 +279,28 @@ TEST_F(TalkListener, AGoodByeIsShownUntilAClickAndEndsTheTalk) {
   EXPECT_TRUE(done);
 }
 
-// The partner's machine: once this machine has entered the talk, his entry
-// and his proposal of a non-aggression pact come in one receipt (a machine
-// that is slow to look finds both waiting); answered, he says good-bye a
-// few looks later.
-struct hastyPartner : recordingEndpoint {
+// The partner's machine (member 2): the packets it has sent that this
+// machine has not looked at yet, taken in order.
+struct scriptedPartner : recordingEndpoint {
   std::deque<netplay::Frame> due;
-  int goodByeIn = -1;
   static netplay::Frame from(const Bytes& pkt) { return {2000, 2, 1, pkt}; }
   std::optional<netplay::Frame> Recv() override {
-    if (goodByeIn > 0 && --goodByeIn == 0) due.push_back(from(packet(1, 0, 0, kTalkGoodBye, -1)));
     if (due.empty()) return std::nullopt;
     netplay::Frame f = std::move(due.front());
     due.pop_front();
     return f;
+  }
+};
+
+// Once this machine has entered the talk, the partner's entry and his
+// proposal of a non-aggression pact come in one receipt (a machine that is
+// slow to look finds both waiting); answered, he says good-bye a few looks
+// later.
+struct hastyPartner : scriptedPartner {
+  int goodByeIn = -1;
+  std::optional<netplay::Frame> Recv() override {
+    if (goodByeIn > 0 && --goodByeIn == 0) due.push_back(from(packet(1, 0, 0, kTalkGoodBye, -1)));
+    return scriptedPartner::Recv();
   }
   Result<void> Send(std::uint16_t to, std::uint16_t number, ByteSpan payload) override {
     (void)recordingEndpoint::Send(to, number, payload);
@@ -325,19 +333,11 @@ TEST_F(TalkListener, AProposalThatComesWithThePartnersEntryIsAnswered) {
   EXPECT_EQ(endState->Players[1].TreatyStatus[0], 1);
 }
 
-// The partner's machine: once this machine has entered the talk, his
-// entry, the statements he tells without waiting for an answer and his
-// good-bye all come in one receipt.
-struct tellingPartner : recordingEndpoint {
+// Once this machine has entered the talk, the partner's entry, the
+// statements he tells without waiting for an answer and his good-bye all
+// come in one receipt.
+struct tellingPartner : scriptedPartner {
   std::vector<Bytes> told;
-  std::deque<netplay::Frame> due;
-  static netplay::Frame from(const Bytes& pkt) { return {2000, 2, 1, pkt}; }
-  std::optional<netplay::Frame> Recv() override {
-    if (due.empty()) return std::nullopt;
-    netplay::Frame f = std::move(due.front());
-    due.pop_front();
-    return f;
-  }
   Result<void> Send(std::uint16_t to, std::uint16_t number, ByteSpan payload) override {
     (void)recordingEndpoint::Send(to, number, payload);
     const Bytes p(payload.begin(), payload.end());
