@@ -408,6 +408,22 @@ TEST(Control, ARunKeptAwakePlaysOnWithoutRequestsAndSleepsOnceLetGo) {
   EXPECT_EQ(run.frames(), before);
 }
 
+// A network arrival that the game takes and lets go of before the sleeping
+// run looks still wakes it as a request does: the game's answer to it may
+// need frames after the letting go (a host that saw a joiner come offers
+// him the empires on its next pass).
+TEST(Control, AWakeLetGoAtOnceStillWakesTheRunAsARequestDoes) {
+  LiveRun run;
+  ASSERT_EQ(awaitFrames(run, SettledFrames), SettledFrames);
+  std::this_thread::sleep_for(100ms);
+  ASSERT_EQ(run.frames(), SettledFrames);
+  run.system().keepAwake(true);
+  run.system().keepAwake(false);
+  ASSERT_EQ(awaitFrames(run, SettledFrames + FramesPerWake), SettledFrames + FramesPerWake);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(run.frames(), SettledFrames + FramesPerWake);
+}
+
 // A connection to the server that sends what it is given and reads what
 // comes back until the server closes it (giving up after a minute).
 class RawConnection {

@@ -400,19 +400,21 @@ System::ControlActivity System::controlActivity() {
   Lock lock(mu_);
   if (!control_) return {};
   const ControlState& c = *control_;
-  return {c.requests, c.busy() || awake_};
+  return {c.requests + wakes_, c.busy() || awake_};
 }
 
 void System::keepAwake(bool on) {
   Lock lock(mu_);
   awake_ = on;
+  if (on) ++wakes_;
   mainCond_.notify_all();
 }
 
 bool System::awaitRequest(std::uint64_t seen, std::chrono::milliseconds timeout) {
   Lock lock(mu_);
   return mainCond_.wait_for(lock, timeout, [&] {
-    return closed_ || awake_ || (control_ && (control_->requests != seen || control_->busy()));
+    return closed_ || awake_ ||
+           (control_ && (control_->requests + wakes_ != seen || control_->busy()));
   });
 }
 

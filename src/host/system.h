@@ -180,19 +180,22 @@ class System {
   bool awaitWaiting(std::chrono::microseconds timeout);
   // Wakes awaitWaiting early (the game thread finished).
   void wakeMain();
-  // Headless: how many remote-control requests arrived, and whether one is
-  // still being played or answered by the game. Zero and false without a
-  // server.
+  // Headless: how many remote-control requests and wakes (keepAwake(true))
+  // came, and whether a request is still being played or answered by the
+  // game or the run is kept awake. Zero and false without a server.
   struct ControlActivity {
     std::uint64_t requests = 0;
     bool busy = false;
   };
   ControlActivity controlActivity();
   // Headless: while kept awake, a run on the remote control does not sleep
-  // for want of requests; a network game's peers drive it as well.
+  // for want of requests; a network game's peers drive it as well. Each
+  // wake counts as a request, also when the game lets go again before the
+  // run looked: what woke it may take the game a few frames more.
   void keepAwake(bool on);
-  // Headless: waits up to timeout for a request after the first seen ones,
-  // work of one for the game, or the end of the run; false on the time-out.
+  // Headless: waits up to timeout for a request or wake after the first
+  // seen ones, work of one for the game, or the end of the run; false on
+  // the time-out.
   bool awaitRequest(std::uint64_t seen, std::chrono::milliseconds timeout);
 
   // Window input, each under the lock: a key (which also goes through the
@@ -229,6 +232,7 @@ class System {
   float wheel_ = 0;
   bool closed_ = false;
   bool awake_ = false;
+  std::uint64_t wakes_ = 0;  // calls of keepAwake(true)
   std::chrono::steady_clock::time_point start_;
   std::int64_t frames_ = 0;
   int animSpeed_ = 0;

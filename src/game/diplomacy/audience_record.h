@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +88,12 @@ struct diplomacyNet {
   std::array<char, 100> chatMsg{};
   // A talk between two human machines runs.
   bool inTalk = false;
+  // The partner's statement in pkt waits for this machine, his listener,
+  // to act on it; what else of his comes meanwhile (statements told without
+  // waiting for an answer can come together, in one receipt) waits in
+  // held, oldest first.
+  bool statementDue = false;
+  std::deque<std::array<std::uint8_t, 8>> held;
   // talker, listener, argument, code, response
   std::array<std::uint8_t, 8> pkt{};
   void setPacket(int talker, int listener, int argument, int code, int response) {

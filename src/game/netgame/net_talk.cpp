@@ -166,6 +166,57 @@ bool netTalkPacketValid(Game& g, int from, const std::array<std::uint8_t, 8>& pk
   }
 }
 
+namespace {
+
+// A valid packet of the partner's at its turn: the talk's state it sets.
+void takeTalkPacket(Game& g, const std::array<std::uint8_t, 8>& pk) {
+  diplomacyScreenState& d = dip(g);
+  diplomacyNet& t = d.net;
+  const int code = static_cast<std::int16_t>(pk[4] | pk[5] << 8);
+  t.netChat.clear();
+  t.recvChat.clear();
+  t.pkt = pk;
+  switch (code) {
+    case kTalkEnd:
+      t.escPressed = 1;
+      return;
+    case kTalkSynch:
+      t.synchUp = 1;
+      t.spokeSinceSynch = false;
+      return;
+    case kTalkReserved:
+      return;
+    default: {
+      int c = code;
+      if (code == kTalkSwitch) {
+        c = 0;
+        d.response = 0;
+        d.oldResponse = 0;
+        d.message.clear();
+      }
+      d.response = static_cast<std::int16_t>(c);
+      t.talker = pk[0];
+      t.listener = pk[1];
+      t.spokeSinceSynch = true;
+      // The partner talks: this machine, his listener, has to act on it.
+      t.statementDue = code != kTalkSwitch && pk[0] != netTalkMe(g);
+      return;
+    }
+  }
+}
+
+// The oldest held packet taken, once no statement waits; false when none.
+bool takeHeldTalkPacket(Game& g) {
+  diplomacyNet& t = talk(g);
+  if (t.statementDue || t.held.empty()) return false;
+  const std::array<std::uint8_t, 8> pk = t.held.front();
+  t.held.pop_front();
+  takeTalkPacket(g, pk);
+  return true;
+}
+
+}  // namespace
+
 void netDipPost(Game& g, int p) {
   const std::int16_t id = g.state->Players[ux(p)].NetID;
   if (!isPlayer(g, p) || id == -1) {
@@ -208,35 +259,12 @@ void diplomacyReceiveMessage(Game& g, int player, std::uint16_t, int number, Byt
             fmt::format("netgame: an audience packet (code {}) that fits no talk ignored", code));
     return;
   }
-  diplomacyScreenState& d = dip(g);
-  t.netChat.clear();
-  t.recvChat.clear();
-  t.pkt = pk;
-  switch (code) {
-    case kTalkEnd:
-      t.escPressed = 1;
-      return;
-    case kTalkSynch:
-      t.synchUp = 1;
-      t.spokeSinceSynch = false;
-      return;
-    case kTalkReserved:
-      return;
-    default: {
-      int c = code;
-      if (code == kTalkSwitch) {
-        c = 0;
-        d.response = 0;
-        d.oldResponse = 0;
-        d.message.clear();
-      }
-      d.response = static_cast<std::int16_t>(c);
-      t.talker = pk[0];
-      t.listener = pk[1];
-      t.spokeSinceSynch = true;
-      return;
-    }
+  // Behind a statement not yet acted on, the packet waits its turn.
+  if (t.statementDue) {
+    t.held.push_back(pk);
+    return;
   }
+  takeTalkPacket(g, pk);
 }
 
 Result<void> getListenModeMessage(Game& g, int p) {
@@ -586,6 +614,7 @@ Result<bool> netListenerStep(Game& g, int talker, int listener) {
   diplomacyScreenState& d = dip(g);
   diplomacyNet& t = d.net;
   if (!t.chatMode) engine::ClearFields(e);
+  t.statementDue = false;
   if (d.response == d.oldResponse || d.response == kGreeting) {
     if (auto r = diplomacyListenMode(g, talker, listener); !r) return fail(r.error());
     return t.escPressed == 1;
@@ -777,9 +806,15 @@ Result<void> getNetDiplomacyChoices(Game& g) {
   diplomacyNet& t = d.net;
   struct running {
     diplomacyNet& t;
-    explicit running(diplomacyNet& t) : t(t) { t.inTalk = true; }
+    explicit running(diplomacyNet& t) : t(t) {
+      t.inTalk = true;
+      t.statementDue = false;
+      t.held.clear();
+    }
     ~running() {
       t.inTalk = false;
+      t.statementDue = false;
+      t.held.clear();
       t.synchUp = 0;
       t.spokeSinceSynch = false;
       t.chatMode = false;
@@ -813,6 +848,8 @@ Result<void> getNetDiplomacyChoices(Game& g) {
   bool done = false;
   while (!done && t.escPressed != 1) {
     e.f.AssignAutoFunction([&g] { return drawDiplomacySynchMode(g); }, 2);
+    // What came behind a statement now acted on is taken as if it came now.
+    if (takeHeldTalkPacket(g)) continue;
     const int talker = t.talker, listener = t.listener;
     Result<bool> step = false;
     if (talker == mine) {

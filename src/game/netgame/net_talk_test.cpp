@@ -94,8 +94,6 @@ TEST_F(TalkPackets, TheCodesThatChangeTheTalk) {
   d.response = 55;
   receive(1, packet(1, 0, 0, kTalkReserved, -1));
   EXPECT_EQ(d.response, 55);
-  receive(1, packet(1, 0, 1, kTalkTreaty, 97));
-  EXPECT_EQ(d.response, kTalkTreaty);
   // The switch: the receiver talks now, with nothing to act on.
   d.message = "before";
   d.oldResponse = 7;
@@ -105,6 +103,9 @@ TEST_F(TalkPackets, TheCodesThatChangeTheTalk) {
   EXPECT_EQ(d.message, "");
   EXPECT_EQ(t.talker, 0);
   EXPECT_EQ(t.listener, 1);
+  receive(1, packet(1, 0, 1, kTalkTreaty, 97));
+  EXPECT_EQ(d.response, kTalkTreaty);
+  EXPECT_EQ(t.talker, 1);
   // A chat line is shown up to its zero.
   const Bytes line = {'h', 'i', 0, 'x'};
   receiveMessage(g(), 2, 2100, line);
@@ -278,20 +279,28 @@ TEST_F(TalkListener, AGoodByeIsShownUntilAClickAndEndsTheTalk) {
   EXPECT_TRUE(done);
 }
 
-// The partner's machine: once this machine has entered the talk, his entry
-// and his proposal of a non-aggression pact come in one receipt (a machine
-// that is slow to look finds both waiting); answered, he says good-bye a
-// few looks later.
-struct hastyPartner : recordingEndpoint {
+// The partner's machine (member 2): the packets it has sent that this
+// machine has not looked at yet, taken in order.
+struct scriptedPartner : recordingEndpoint {
   std::deque<netplay::Frame> due;
-  int goodByeIn = -1;
   static netplay::Frame from(const Bytes& pkt) { return {2000, 2, 1, pkt}; }
   std::optional<netplay::Frame> Recv() override {
-    if (goodByeIn > 0 && --goodByeIn == 0) due.push_back(from(packet(1, 0, 0, kTalkGoodBye, -1)));
     if (due.empty()) return std::nullopt;
     netplay::Frame f = std::move(due.front());
     due.pop_front();
     return f;
+  }
+};
+
+// Once this machine has entered the talk, the partner's entry and his
+// proposal of a non-aggression pact come in one receipt (a machine that is
+// slow to look finds both waiting); answered, he says good-bye a few looks
+// later.
+struct hastyPartner : scriptedPartner {
+  int goodByeIn = -1;
+  std::optional<netplay::Frame> Recv() override {
+    if (goodByeIn > 0 && --goodByeIn == 0) due.push_back(from(packet(1, 0, 0, kTalkGoodBye, -1)));
+    return scriptedPartner::Recv();
   }
   Result<void> Send(std::uint16_t to, std::uint16_t number, ByteSpan payload) override {
     (void)recordingEndpoint::Send(to, number, payload);
@@ -322,6 +331,53 @@ TEST_F(TalkListener, AProposalThatComesWithThePartnersEntryIsAnswered) {
   ASSERT_TRUE(run) << run.error().text();
   EXPECT_EQ(endState->Players[0].TreatyStatus[1], 1);
   EXPECT_EQ(endState->Players[1].TreatyStatus[0], 1);
+}
+
+// Once this machine has entered the talk, the partner's entry, the
+// statements he tells without waiting for an answer and his good-bye all
+// come in one receipt.
+struct tellingPartner : scriptedPartner {
+  std::vector<Bytes> told;
+  Result<void> Send(std::uint16_t to, std::uint16_t number, ByteSpan payload) override {
+    (void)recordingEndpoint::Send(to, number, payload);
+    const Bytes p(payload.begin(), payload.end());
+    if (number != 2000 || p.size() != 8 || word(p, 4) != kTalkSynch) return {};
+    due.push_back(from(packet(1, 0, 0, kTalkSynch, -1)));
+    for (const Bytes& statement : told) due.push_back(from(statement));
+    due.push_back(from(packet(1, 0, 0, kTalkGoodBye, -1)));
+    return {};
+  }
+};
+
+TEST_F(TalkListener, StatementsThatComeInOneReceiptAreEachActedOn) {
+  const struct {
+    const char* name;
+    std::vector<Bytes> told;
+    int status;
+  } rows[] = {
+      {"a broken pact", {packet(1, 0, 1, kTalkBreak, 0)}, 0},
+      {"a declared war", {packet(1, 0, 0, kTalkWar, 0)}, 5},
+      {"a broken pact, then war", {packet(1, 0, 1, kTalkBreak, 0), packet(1, 0, 0, kTalkWar, 0)},
+       5},
+  };
+  for (const auto& r : rows) {
+    auto partner = std::make_shared<tellingPartner>();
+    partner->told = r.told;
+    auto run = play(
+        {pause(), testing::click(320, 240)},
+        [&](Game& g) {
+          twoHumans(g, partner);
+          net(g).receive = receiveMessage;
+          dipScreen(g).net.inTalk = false;
+          g.settings.Data[212] = 0;  // below level 3 a war between humans is status 5
+          pairStatus(*g.state, 0, 1, 1);
+        },
+        [](Game& g) { return getNetDiplomacyChoices(g); },
+        [](Game& g) { net(g).ep.reset(); });
+    ASSERT_TRUE(run) << r.name << ": " << run.error().text();
+    EXPECT_EQ(endState->Players[0].TreatyStatus[1], r.status) << r.name;
+    EXPECT_EQ(endState->Players[1].TreatyStatus[0], r.status) << r.name;
+  }
 }
 
 }  // namespace
