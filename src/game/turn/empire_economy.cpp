@@ -244,6 +244,25 @@ void shipFood(State& s, save::Player& p, foodBalance& b) {
                                                             : shipped - std::min(deficit, surplus));
 }
 
+// The empire's shipping figures as shipFood writes them, without the
+// colonies' imports. Short of food or freighters the rounds stop only when
+// one of them runs out: the last round wants at least each colony's
+// shortfall, more than there is, so the smaller of the two is shipped.
+void shipFigures(save::Player& p, const foodBalance& b) {
+  const int free = p.FreightersTotal - 5 * p.SettlersCount;
+  const int deficit = b.deficit, surplus = b.surplus;
+  p.FoodSurplus = static_cast<std::int16_t>(surplus - deficit);
+  if (deficit <= surplus && deficit <= free) {
+    p.FoodShipped = static_cast<std::int16_t>(deficit);
+    p.FreightersFree = static_cast<std::int16_t>(free - deficit);
+    return;
+  }
+  const int shipped = std::max(0, std::min(surplus, free));
+  p.FoodShipped = static_cast<std::int16_t>(shipped);
+  p.FreightersFree = static_cast<std::int16_t>(free - shipped > 0 ? free - shipped
+                                                                  : shipped - std::min(deficit, surplus));
+}
+
 foodShare foodShareOf(const State& s, int player, int i) {
   const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
   if (c.Owner != player || c.IsOutpost != 0 || colonyBlocked(s, i)) return {};
@@ -328,20 +347,30 @@ void foodShipments::changed(int colony) {
     balance_ = std::make_unique<foodBalance>();
     shares_.assign(kMaxColonies, foodShare{});
     scanFood(s, player_, *balance_, &shares_);
-  } else if (colony >= 0 && colony < std::clamp<int>(s.NumColonies, 0, kMaxColonies)) {
-    foodShare& was = shares_[static_cast<std::size_t>(colony)];
-    count(*balance_, colony, was, -1);
-    was = foodShareOf(s, player_, colony);
-    setOwnImport(s.Colonies[static_cast<std::size_t>(colony)], was);
-    count(*balance_, colony, was, 1);
+    shipFood(s, s.Players[static_cast<std::size_t>(player_)], *balance_);
+  } else {
+    if (colony >= 0 && colony < std::clamp<int>(s.NumColonies, 0, kMaxColonies)) {
+      foodShare& was = shares_[static_cast<std::size_t>(colony)];
+      count(*balance_, colony, was, -1);
+      was = foodShareOf(s, player_, colony);
+      setOwnImport(s.Colonies[static_cast<std::size_t>(colony)], was);
+      count(*balance_, colony, was, 1);
+    }
+    // Only the figures are read back between changes: the short colonies'
+    // imports are shipped once, by finish().
+    shipFigures(s.Players[static_cast<std::size_t>(player_)], *balance_);
+    importsDue_ = true;
   }
-  shipFood(s, s.Players[static_cast<std::size_t>(player_)], *balance_);
   if (colony >= 0 && std::ranges::find(changed_, colony) == changed_.end())
     changed_.push_back(colony);
 }
 
 void foodShipments::finish() {
   if (!balance_) return;
+  if (importsDue_) {
+    shipFood(*g_.state, g_.state->Players[static_cast<std::size_t>(player_)], *balance_);
+    importsDue_ = false;
+  }
   const std::vector<int>& fed = balance_->shortList;
   for (const int i : fed) regrow(g_, i);
   for (const int c : changed_) {

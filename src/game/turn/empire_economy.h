@@ -69,12 +69,13 @@ struct foodBalance;
 struct foodShare;
 // One empire's food shipments while its colonies' food changes one colony
 // at a time, and nothing else that the shipments or growth read: after
-// each changed(colony) the colonies' imports and the empire's shipping
-// figures are what passOutImports(g, player, colony) leaves, worked out
-// from that colony's change alone. Growth is a colony's own affair, so
-// finish() regrows at once every colony those calls would have regrown
-// (the last one's fed colonies and each changed colony); until then
-// growth and the colonies' specialties are stale.
+// each changed(colony) the empire's shipping figures are what
+// passOutImports(g, player, colony) leaves, worked out from that colony's
+// change alone. The short colonies' imports and growth are their own
+// affair, so finish() ships the imports of the last change and regrows at
+// once every colony those calls would have regrown (the last one's fed
+// colonies and each changed colony); until then the short colonies'
+// imports, growth and the colonies' specialties are stale.
 class foodShipments {
  public:
   foodShipments(Game& g, int player);
@@ -90,6 +91,7 @@ class foodShipments {
   std::unique_ptr<foodBalance> balance_;
   std::vector<foodShare> shares_;
   std::vector<int> changed_;
+  bool importsDue_ = false;
 };
 void colonyPopGrows(Game& g, int colony);
 // 0 food, 1 industry, 2 research: the output above half of the three

@@ -209,8 +209,9 @@ TEST_F(EconomyTest, ConqueredColonistsGrowSlower) {
 }
 
 // The farmer placement's shipments, kept by each colony's change, against
-// a whole pass after every change: the same imports and shipping figures
-// after each change and the same colonies once growth is redone.
+// a whole pass after every change: the same shipping figures after each
+// change, and the same imports and colonies once they are shipped and
+// growth is redone.
 TEST_F(EconomyTest, ShipmentsKeptByChangeMatchAWholePassAfterEachChange) {
   struct Change {
     int colony;
@@ -229,6 +230,9 @@ TEST_F(EconomyTest, ShipmentsKeptByChangeMatchAWholePassAfterEachChange) {
       {"a spare colony becomes short", 6, {{0, 1}, {1, 0}, {0, 9}}},
       {"the blockaded, the outpost and the foreign colony", 6, {{5, 6}, {6, 9}, {7, 0}, {2, 4}}},
       {"nothing changes", 6, {{3, 1}, {3, 1}}},
+      {"no freighters", 0, {{2, 2}, {0, 3}, {2, 9}}},
+      {"settlers use more freighters than there are", -5, {{4, 2}, {1, 1}}},
+      {"as many freighters as spare food", 7, {{0, 8}, {3, 0}}},
   };
   //        food upkeep own other
   colony(0, 9, 4, 8, 0);
@@ -256,9 +260,7 @@ TEST_F(EconomyTest, ShipmentsKeptByChangeMatchAWholePassAfterEachChange) {
     passOutImports(g, 0, -1);
   };
   const auto figures = [&] {
-    std::vector<int> f{p0().FoodSurplus, p0().FoodShipped, p0().FreightersFree};
-    for (int i = 0; i < 8; ++i) f.push_back(s.Colonies[static_cast<std::size_t>(i)].FoodImport);
-    return f;
+    return std::vector<int>{p0().FoodSurplus, p0().FoodShipped, p0().FreightersFree};
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
