@@ -148,41 +148,18 @@ void removeNonDetectedShips(Game& g) {
   };
   distinct(colonies);
   distinct(ships);
-  // Both lists are now in x order; the search below wants them as one.
-  std::vector<lookout> lookouts(colonies.size() + ships.size());
-  std::merge(colonies.begin(), colonies.end(), ships.begin(), ships.end(), lookouts.begin(),
-             [](const lookout& a, const lookout& b) { return a.x < b.x; });
+  std::vector<lookout>& lookouts = colonies;
+  lookouts.insert(lookouts.end(), ships.begin(), ships.end());
   // How well the player sees a point: the best of its lookouts, and 1000
   // from a lookout on the point itself (no reach comes near).
-  //
-  // The lookouts are sorted by x and searched outward from the point: a
-  // lookout dx points away is at least (dx + 29) / 30 parsecs off, so once
-  // the widest reach less that cannot beat the margin found, nothing
-  // farther on that side can. Points far enough out to wrap the distance's
-  // 16-bit difference take the plain scan.
-  int widest = 0;
-  bool plain = false;
-  for (const lookout& o : lookouts) {
-    widest = std::max(widest, o.reach);
-    plain = plain || o.x < 0 || o.x > 16000 || o.y < 0 || o.y > 16000;
-  }
   const auto marginAt = [&](int x, int y) {
     int margin = -300;
     bool on = false;
-    const auto see = [&](const lookout& o) {
+    for (const lookout& o : lookouts) {
       const int d = approxParsecs(o.x, o.y, x, y);
       on = on || d == 0;
       margin = std::max(margin, o.reach - d);
-    };
-    if (plain || x < 0 || x > 16000 || y < 0 || y > 16000) {
-      for (const lookout& o : lookouts) see(o);
-      return on ? 1000 : margin;
     }
-    const auto mid = std::lower_bound(lookouts.begin(), lookouts.end(), x,
-                                      [](const lookout& o, int v) { return o.x < v; });
-    const auto beaten = [&](int dx) { return dx > 0 && widest - (dx + 29) / 30 <= margin; };
-    for (auto it = mid; it != lookouts.end() && !beaten(it->x - x); ++it) see(*it);
-    for (auto it = mid; it != lookouts.begin() && !beaten(x - (it - 1)->x); --it) see(*(it - 1));
     return on ? 1000 : margin;
   };
   for (int st = 0; st < k.count;) {
