@@ -23,6 +23,17 @@ class StackTest : public MapTest {
       out.push_back(g.stacks->icon[static_cast<std::size_t>(i)].slot);
     return out;
   }
+  // The local player's colony, star 0's first planet, at (0, 0).
+  save::Colony& ownColonyAtOrigin() {
+    star(0, 0, 0).Planets[0] = 0;
+    s.PlanetCount = 1;
+    s.Planets[0].Star = 0;
+    s.Planets[0].Colony = 0;
+    s.NumColonies = 1;
+    s.Colonies[0].Owner = 0;
+    s.Colonies[0].Planet = 0;
+    return s.Colonies[0];
+  }
   // The ships of a stack in list order.
   std::vector<int> stackShips(int stack) const {
     std::vector<int> out;
@@ -72,13 +83,7 @@ TEST_F(StackTest, WarshipsComeBeforeColonyShips) {
 }
 
 TEST_F(StackTest, DetectionByHullSizeAndScannerRange) {
-  star(0, 0, 0).Planets[0] = 0;
-  s.PlanetCount = 1;
-  s.Planets[0].Star = 0;
-  s.Planets[0].Colony = 0;
-  s.NumColonies = 1;
-  s.Colonies[0].Owner = 0;
-  s.Colonies[0].Planet = 0;
+  ownColonyAtOrigin();
   for (int size : {1, 2}) {
     SCOPED_TRACE(size);
     save::Ship& enemy = ship(0, 1, 120, 0);  // 4 parsecs from the colony
@@ -108,6 +113,31 @@ TEST_F(StackTest, ALookoutOnThePointSeesCloakedShips) {
     s.Ships[1].X = static_cast<std::int16_t>(x);
     buildShipIcons(g);
     EXPECT_EQ(g.stacks->iconCount, x == 120 ? 2 : 1);
+  }
+}
+
+// The best lookout decides, wherever it lies: a near ship of the player's
+// sees poorly, a far colony with the widest scanner sees to its reach's edge,
+// on either side of the enemy.
+TEST_F(StackTest, TheWidestLookoutSeesFromEitherSide) {
+  ownColonyAtOrigin().Buildings[41] = 1;  // reach 8
+  save::Ship& own = ship(0, 0, 300, 600);  // 20 parsecs below the enemy
+  own.Status = 1;
+  own.Location = 500;
+  save::Ship& enemy = ship(1, 1, 300, 0);
+  enemy.Status = 1;
+  enemy.Location = 500;
+  enemy.Design.Size = 1;  // seen with a margin of -1
+  struct place {
+    int x;
+    bool seen;
+  };
+  for (const place p : {place{480, true}, place{570, true}, place{600, false}, place{120, true},
+                        place{30, true}, place{0, false}}) {
+    SCOPED_TRACE(p.x);
+    s.Stars[0].X = static_cast<std::int16_t>(p.x);
+    buildShipIcons(g);
+    EXPECT_EQ(g.stacks->iconCount, p.seen ? 2 : 1);
   }
 }
 
