@@ -52,8 +52,15 @@ struct RelayGames {
       g.gameType = 2;
     }
   }
+  // Every machine knows all three: a machine sends only to members its own
+  // endpoint has heard of, and the joiners hear of each other later than
+  // the creator does.
   bool allJoined() {
-    return netplay::testing::eventually([&] { return net(at(0)).ep->Users().size() == 3; });
+    return netplay::testing::eventually([&] {
+      for (int i = 0; i < 3; ++i)
+        if (net(at(i)).ep->Users().size() != 3) return false;
+      return true;
+    });
   }
   void disconnect() {
     for (auto& rg : games) netUninit(rg->game());
