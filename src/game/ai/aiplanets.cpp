@@ -292,32 +292,69 @@ void computeStarPlayerRangeInfo(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   const auto t13 = aiArena::at(starInfo);
-  // Each colony counts at the stars in its owner's reach; colonies of one
-  // owner at one star share the list (the byte counts wrap in any order).
-  std::array<std::array<std::optional<starList>, kMaxPlayers>, kMaxStars> reach;
+  // The colonies by star and owner: the colonies of one owner at one star
+  // reach the same stars and give the same range bits, so each such group
+  // counts at once (the byte counts wrap in any order).
+  struct source {
+    int star, owner, count;
+  };
+  std::vector<source> sources;
+  std::array<std::array<std::int16_t, kMaxPlayers>, kMaxStars> group;
+  for (auto& row : group) row.fill(-1);
   starList own;
   for (int c = nColonies(s) - 1; c >= 0; --c) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     const int b = col.Owner;
     if (b < 0 || b >= kMaxPlayers || col.Planet < 0) continue;
     const int from = s.planet(col.Planet).Star;
-    const int r = s.Players[static_cast<std::size_t>(b)].FuelRange;
-    const starList* near = &own;
     if (from >= 0 && from < kMaxStars) {
-      auto& kept = reach[static_cast<std::size_t>(from)][static_cast<std::size_t>(b)];
-      if (!kept) starsInReach(g, from, r, kept.emplace());
-      near = &*kept;
-    } else {
-      starsInReach(g, from, r, own);
+      std::int16_t& k = group[static_cast<std::size_t>(from)][static_cast<std::size_t>(b)];
+      if (k < 0) {
+        k = static_cast<std::int16_t>(sources.size());
+        sources.push_back({from, b, 0});
+      }
+      ++sources[static_cast<std::size_t>(k)].count;
+      continue;
     }
-    for (const int i : *near) {
+    starsInReach(g, from, s.Players[static_cast<std::size_t>(b)].FuelRange, own);
+    for (const int i : own) {
       const auto at = t13 + i * 49 + 1 + 6 * b + 4;
       ai.setU8(at, ai.u8(at) + 1u);
     }
+    sources.push_back({from, b, 0});
+  }
+  // Each group's place and its owner's two ranges squared.
+  struct reach {
+    std::int64_t x, y, normal, extended;
+    std::uint8_t bit;
+  };
+  std::vector<reach> reaches;
+  reaches.reserve(sources.size());
+  for (const source& src : sources) {
+    const int b = src.owner;
+    if (src.count > 0) {
+      starsInReach(g, src.star, s.Players[static_cast<std::size_t>(b)].FuelRange, own);
+      for (const int i : own) {
+        const auto at = t13 + i * 49 + 1 + 6 * b + 4;
+        ai.setU8(at, ai.u8(at) + static_cast<std::uint32_t>(src.count));
+      }
+    }
+    const Star& from = s.star(src.star);
+    const std::int64_t fr = s.Players[static_cast<std::size_t>(b)].FuelRange;
+    reaches.push_back({from.X, from.Y, fr * fr * 900, fr * fr * 8100 / 4,
+                       static_cast<std::uint8_t>(1u << b)});
   }
   for (int i = nStars(s) - 1; i >= 0; --i) {
-    const playersInRange in = findPlayersInRange(g, i);
     const Star& st = s.Stars[static_cast<std::size_t>(i)];
+    if ((st.ColonyOwners & ((1u << nPlayers(s)) - 1)) == 0) continue;
+    playersInRange in;
+    for (const reach& r : reaches) {
+      const std::int64_t dx = r.x - st.X;
+      const std::int64_t dy = r.y - st.Y;
+      const std::int64_t d2 = dx * dx + dy * dy;
+      if (d2 <= r.extended) in.extended |= r.bit;
+      if (d2 <= r.normal) in.normal |= r.bit;
+    }
     for (int j = nPlayers(s) - 1; j >= 0; --j) {
       if ((st.ColonyOwners >> j & 1) == 0) continue;
       for (int k = nPlayers(s) - 1; k >= 0; --k) {
