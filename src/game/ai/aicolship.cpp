@@ -71,11 +71,12 @@ enemyStrength getEnemyStrengthOnTurn(Game& g, aiMoveState& m, int star) {
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Owner == m.player || sh.Status > 2) continue;
-    const std::uint32_t v = tableStrength(ai, i, m.player, nebula);
-    if (sh.Location == star)
-      e.arriving[0] += v;
-    else if ((sh.Location == star + 500 || sh.Location == star + 1000) && sh.ETA <= 9)
-      e.arriving[sh.ETA] += v;
+    std::size_t t = 0;
+    if (sh.Location != star) {
+      if ((sh.Location != star + 500 && sh.Location != star + 1000) || sh.ETA > 9) continue;
+      t = sh.ETA;
+    }
+    e.arriving[t] += tableStrength(ai, i, m.player, nebula);
   }
   e.byTurn[0] = e.arriving[0];
   for (std::size_t t = 1; t < 10; ++t) e.byTurn[t] = e.byTurn[t - 1] + e.arriving[t];
