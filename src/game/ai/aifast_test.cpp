@@ -360,6 +360,37 @@ void plainStarPlayerRangeInfo(Game& g) {
   }
 }
 
+// A colony's nearness worth to empire q summed star by star, each star's
+// count of colonies in range read as it is reached.
+std::uint16_t plainProximityWorth(Game& g, int colony, int q) {
+  const State& s = *g.state;
+  const Colony& col = s.colony(colony);
+  const int o = col.Owner;
+  if (g.settings.Data[212] == 0 || appKnown(s.player(o), 5)) return 0;
+  const int star = s.planet(col.Planet).Star;
+  const int R = s.player(o).FuelRange;
+  const auto count = [&](int i) {
+    const int c = arena(g).u8(aiArena::at(starInfo) + i * 49 + 1 + 6 * o + 4);
+    return c == 0 ? 1 : c;
+  };
+  std::uint16_t sum = 0;
+  int least = 0;
+  for (int i = nStars(s) - 1; i >= 0; --i) {
+    if (!starInRangeOfGivenStar(g, i, star, R)) continue;
+    const Star& st = s.Stars[static_cast<std::size_t>(i)];
+    if (q == o) {
+      if (st.SpectralClass == 6) continue;
+      const int worth = (st.ColonyOwners & ~(1u << o) & 0xFF) != 0 ? 120 : 80;
+      sum = static_cast<std::uint16_t>(sum + worth / count(i));
+    } else if ((st.ColonyOwners >> q & 1) != 0) {
+      sum = static_cast<std::uint16_t>(sum + 100 / count(i));
+      if (least == 0 || count(i) < least) least = count(i);
+    }
+  }
+  if (q == o || sum == 0) return sum;
+  return static_cast<std::uint16_t>(sum + 400 / least);
+}
+
 // Two games of one galaxy, made once per kind of galaxy and put back to
 // the start for each test.
 struct galaxyPair {
@@ -670,6 +701,27 @@ TEST_P(FastAnalysis, RangeCountsMatchColonyByColony) {
   computeStarPlayerRangeInfo(A());
   plainStarPlayerRangeInfo(B());
   EXPECT_EQ(A().ai->mem, B().ai->mem);
+}
+
+// Every empire's nearness worth of every colony at once, against each
+// summed on its own; some stars' counts are damaged to 0.
+TEST_P(FastAnalysis, NearnessWorthsMatchStarByStarSums) {
+  State& s = *A().state;
+  A().settings.Data[212] = B().settings.Data[212] = 2;
+  for (Game* g : {&A(), &B()}) {
+    for (int i = 0; i < kMaxStars; i += 7) g->ai->setU8(aiArena::at(starInfo) + i * 49 + 5, 0);
+  }
+  int worths = 0;
+  for (int c = 0; c < nColonies(s); ++c) {
+    const int o = s.Colonies[static_cast<std::size_t>(c)].Owner;
+    if (o < 0 || o >= kMaxPlayers) continue;
+    for (int q = 0; q < kMaxPlayers; ++q) {
+      const std::uint16_t v = proximityWorthToPlayer(A(), c, q);
+      ASSERT_EQ(v, plainProximityWorth(B(), c, q)) << "colony " << c << " to " << q;
+      worths += v != 0 && q != o ? 1 : 0;
+    }
+  }
+  EXPECT_GT(worths, 0) << "no worth to another empire";
 }
 
 // The base worths, kept per star and per planet while they are built,

@@ -4,8 +4,8 @@
 // empires in reach that the nearness reads.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "game/ai/analysis.h"
@@ -37,16 +37,8 @@ std::int64_t climateTerm(Game& g, std::int64_t w, int climate, bool harsh, const
   return v;
 }
 
-// The count of o's colonies in range of star i (table 13), taken as 1 when
-// a damaged arena holds 0 there.
-int rangeCount(Game& g, int i, int o) {
-  const int c = arena(g).u8(aiArena::at(starInfo) + i * 49 + 1 + 6 * o + 4);
-  if (c == 0) {
-    logOnce(g, "Proximity_Worth_To_Player_: no colony in range of a star; counted as 1");
-    return 1;
-  }
-  return c;
-}
+constexpr std::string_view kNoRangeCount =
+    "Proximity_Worth_To_Player_: no colony in range of a star; counted as 1";
 
 // The stars (from the last down) within range r of the star or of its
 // wormhole's other end, which is what a colony's nearness sums over.
@@ -73,16 +65,62 @@ void starsInReach(Game& g, int star, int r, starList& out) {
   }
 }
 
-// While the base worths are built nothing they read changes: the stars in
-// reach of a colony's star for its owner, and each planet's population
-// limit per empire, are worked out once.
+// An owner's nearness worths to each empire from one star: what
+// proximityWorth gives for every colony of that owner there.
+struct nearness {
+  bool made = false;
+  std::array<std::uint16_t, kMaxPlayers> worth{};
+  // Bit q: q's sum counts a star where table 13 holds no colony in range.
+  unsigned uncounted = 0;
+};
+
+// The sums over the stars in reach for every empire at once; each star's
+// count of o's colonies in range (table 13) is taken as 1 where a damaged
+// arena holds 0. The sums wrap at 16 bits, whatever the order of their
+// terms.
+nearness nearnessFrom(Game& g, int o, const starList& near) {
+  const State& s = *g.state;
+  const aiArena& ai = arena(g);
+  nearness n;
+  n.made = true;
+  std::uint16_t own = 0;
+  std::array<std::uint16_t, kMaxPlayers> sum{};
+  std::array<int, kMaxPlayers> least{};
+  for (const int i : near) {
+    const Star& st = s.Stars[static_cast<std::size_t>(i)];
+    const int held = ai.u8(aiArena::at(starInfo) + i * 49 + 1 + 6 * o + 4);
+    const int c = held == 0 ? 1 : held;
+    const unsigned others = st.ColonyOwners & ~(1u << o) & 0xFFu;
+    if (st.SpectralClass != 6) {
+      own = static_cast<std::uint16_t>(own + (others != 0 ? 120 : 80) / c);
+      if (held == 0) n.uncounted |= 1u << o;
+    }
+    for (unsigned rest = others; rest != 0; rest &= rest - 1) {
+      const auto q = static_cast<std::size_t>(std::countr_zero(rest));
+      sum[q] = static_cast<std::uint16_t>(sum[q] + 100 / c);
+      if (least[q] == 0 || c < least[q]) least[q] = c;
+      if (held == 0) n.uncounted |= 1u << q;
+    }
+  }
+  for (std::size_t q = 0; q < kMaxPlayers; ++q) {
+    n.worth[q] = static_cast<int>(q) == o ? own
+                 : sum[q] == 0            ? 0
+                                          : static_cast<std::uint16_t>(sum[q] + 400 / least[q]);
+  }
+  return n;
+}
+
+// While the base worths are built nothing they read changes: the nearness
+// worths from a star for its owner, and each planet's population limit
+// per empire, are worked out once.
 struct worthMemo {
   worthMemo() {
     for (auto& row : maxPop) row.fill(kUnknown);
   }
   static constexpr std::int32_t kUnknown = -1 << 20;
   std::array<std::array<std::int32_t, kMaxPlanets>, kMaxPlayers> maxPop;
-  std::array<std::array<std::optional<starList>, kMaxPlayers>, kMaxStars> reach;
+  std::array<std::array<nearness, kMaxPlayers>, kMaxStars> near;
+  starList reach;  // room for a star's list
 };
 
 std::int64_t maxPopulation(Game& g, int planet, int player, worthMemo* memo) {
@@ -102,35 +140,23 @@ std::uint16_t proximityWorth(Game& g, int colony, int q, worthMemo* memo) {
   const int star = s.planet(col.Planet).Star;
   const int R = s.Players[static_cast<std::size_t>(o)].FuelRange;
   if (aiplanetsDifficulty(g) == 0 || appKnown(s.Players[static_cast<std::size_t>(o)], 5)) return 0;
-  starList own;
-  const starList* near = &own;
+  nearness own;
+  const nearness* n = &own;
   if (memo != nullptr && star >= 0 && star < kMaxStars) {
-    auto& kept = memo->reach[static_cast<std::size_t>(star)][static_cast<std::size_t>(o)];
-    if (!kept) starsInReach(g, star, R, kept.emplace());
-    near = &*kept;
-  } else {
-    starsInReach(g, star, R, own);
-  }
-  // The sums wrap at 16 bits, whatever the order of their terms.
-  std::uint16_t sum = 0;
-  if (q == o) {
-    for (const int i : *near) {
-      const Star& st = s.Stars[static_cast<std::size_t>(i)];
-      if (st.SpectralClass == 6) continue;
-      const int worth = (st.ColonyOwners & ~(1u << o) & 0xFF) != 0 ? 120 : 80;
-      sum = static_cast<std::uint16_t>(sum + worth / rangeCount(g, i, o));
+    nearness& kept = memo->near[static_cast<std::size_t>(star)][static_cast<std::size_t>(o)];
+    if (!kept.made) {
+      starsInReach(g, star, R, memo->reach);
+      kept = nearnessFrom(g, o, memo->reach);
     }
-    return sum;
+    n = &kept;
+  } else {
+    starList list;
+    starsInReach(g, star, R, list);
+    own = nearnessFrom(g, o, list);
   }
-  if (q < 0 || q >= kMaxPlayers) return 0;
-  int least = 0;
-  for (const int i : *near) {
-    if ((s.Stars[static_cast<std::size_t>(i)].ColonyOwners >> q & 1) == 0) continue;
-    const int c = rangeCount(g, i, o);
-    sum = static_cast<std::uint16_t>(sum + 100 / c);
-    if (least == 0 || c < least) least = c;
-  }
-  return sum == 0 ? 0 : static_cast<std::uint16_t>(sum + 400 / least);
+  if (q != o && (q < 0 || q >= kMaxPlayers)) return 0;
+  if ((n->uncounted >> q & 1) != 0) logOnce(g, kNoRangeCount);
+  return n->worth[static_cast<std::size_t>(q)];
 }
 
 std::uint16_t colonyWorth(Game& g, int colony, int b, worthMemo* memo) {
