@@ -112,13 +112,16 @@ nearness nearnessFrom(Game& g, int o, const starList& near) {
 
 // While the base worths are built nothing they read changes: the nearness
 // worths from a star for its owner, and each planet's population limit
-// per empire, are worked out once.
+// per empire, are worked out once. A peopled colony's limit is that of the
+// races living there, whichever empire asks: it is kept once per planet.
 struct worthMemo {
   worthMemo() {
     for (auto& row : maxPop) row.fill(kUnknown);
+    peopled.fill(kUnknown);
   }
   static constexpr std::int32_t kUnknown = -1 << 20;
   std::array<std::array<std::int32_t, kMaxPlanets>, kMaxPlayers> maxPop;
+  std::array<std::int32_t, kMaxPlanets> peopled;
   std::array<std::array<nearness, kMaxPlayers>, kMaxStars> near;
   starList reach;  // room for a star's list
 };
@@ -126,8 +129,12 @@ struct worthMemo {
 std::int64_t maxPopulation(Game& g, int planet, int player, worthMemo* memo) {
   if (memo == nullptr || planet < 0 || planet >= kMaxPlanets || player < 0 || player >= kMaxPlayers)
     return planetMaxPopulationForPlayer(g, planet, player);
+  const State& s = *g.state;
+  const int c = s.Planets[static_cast<std::size_t>(planet)].Colony;
+  const bool shared = c != -1 && s.colony(c).IsOutpost == 0 && s.colony(c).PopCount != 0;
   std::int32_t& v =
-      memo->maxPop[static_cast<std::size_t>(player)][static_cast<std::size_t>(planet)];
+      shared ? memo->peopled[static_cast<std::size_t>(planet)]
+             : memo->maxPop[static_cast<std::size_t>(player)][static_cast<std::size_t>(planet)];
   if (v == worthMemo::kUnknown) v = planetMaxPopulationForPlayer(g, planet, player);
   return v;
 }
@@ -166,9 +173,9 @@ std::uint16_t colonyWorth(Game& g, int colony, int b, worthMemo* memo) {
   const int d = std::min<int>(arena(g).u8(aiArena::at(colonyInfo) + colony * 7), kMaxPlayers - 1);
   const Player& dp = s.player(d);
   const Player& bp = s.player(b);
+  if (col.IsOutpost) return proximityWorth(g, colony, b, memo);
   const std::int64_t t =
       (maxPopulation(g, col.Planet, d, memo) + maxPopulation(g, col.Planet, b, memo) + 1) / 2;
-  if (col.IsOutpost) return proximityWorth(g, colony, b, memo);
   const std::int64_t h = colonyEmpireBaseFood2B(g, colony, b, d, nullptr);
   const std::int64_t l = colonyEmpireBaseIndustryB(g, colony, b, d, nullptr);
   const std::int64_t r = colonyEmpireBaseResearchB(g, colony, b, d, nullptr);
