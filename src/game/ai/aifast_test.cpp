@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <tuple>
 #include <vector>
@@ -436,6 +437,46 @@ TEST_P(FastAnalysis, StrengthsMatchTheOnePieceEstimate) {
             << "ship " << i << " against " << p << " shield " << shield;
     }
   }
+}
+
+// Tables 0 and 1 hold each warship's strength against each other empire,
+// in open space and in a nebula, as asked ship by ship; empires alike in
+// defence share the work, which must not show.
+TEST_P(FastAnalysis, ShipStrengthTablesMatchEstimatesAskedOneByOne) {
+  State& s = *A().state;
+  // Every empire as hard to hit as empire 0, their shields as they are but
+  // empire 1's, which knows every application.
+  for (Game* g : {&A(), &B()}) {
+    for (auto& status : g->state->Players[1].AppStatus) status = 3;
+  }
+  const int defence = baseGenericDcv(A(), 0);
+  for (int p = 1; p < nPlayers(s); ++p) {
+    const int more = defence - baseGenericDcv(A(), p);
+    for (Game* g : {&A(), &B()}) g->state->Players[static_cast<std::size_t>(p)].Picks[6] += more;
+    ASSERT_EQ(baseGenericDcv(A(), p), defence);
+  }
+  computeAIData(A());
+  std::set<int> shields;
+  for (int p = 0; p < nPlayers(s); ++p) shields.insert(bestShipShieldValue(B(), p));
+  EXPECT_GT(shields.size(), 1u) << "no empires alike in defence but not in shield";
+  int pairs = 0;
+  for (int i = 0; i < nShips(s); ++i) {
+    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Status >= 3 || sh.Design.Type != 0) continue;
+    if (sh.Location >= s.NumStars && sh.Status != 1 && sh.Status != 2) continue;
+    for (int p = 0; p < nPlayers(s); ++p) {
+      if (p == sh.Owner || s.Players[static_cast<std::size_t>(p)].Eliminated) continue;
+      const auto shield = static_cast<int>(bestShipShieldValue(B(), p));
+      ASSERT_EQ(A().ai->u16(aiArena::at(shipStrengths) + i * 16 + p * 2),
+                static_cast<std::uint16_t>(shipStrengthVsShield(B(), i, p, shield)))
+          << "ship " << i << " against " << p;
+      ASSERT_EQ(A().ai->u16(aiArena::at(shipNebulaStrengths) + i * 16 + p * 2),
+                static_cast<std::uint16_t>(shipStrengthVsShield(B(), i, p, 0)))
+          << "ship " << i << " against " << p << " in a nebula";
+      ++pairs;
+    }
+  }
+  EXPECT_GT(pairs, 0);
 }
 
 TEST_P(FastAnalysis, StopOversMatchTheSearchThroughTheBlock) {

@@ -52,6 +52,20 @@ void aiShipStrengthsAndEnroute(Game& g) {
     dcv[static_cast<std::size_t>(p)] = baseGenericDcv(g, p);
     shieldValue[static_cast<std::size_t>(p)] = bestShipShieldValue(g, p);
   }
+  // Targets alike in defence (and in shield) meet the same strength from a
+  // ship: the first of them stands for the rest.
+  std::array<int, kMaxPlayers> alike{};
+  std::array<int, kMaxPlayers> alikeDefence{};
+  for (int p = 0; p < kMaxPlayers; ++p) {
+    const auto at = static_cast<std::size_t>(p);
+    alike[at] = alikeDefence[at] = p;
+    for (int q = p - 1; q >= 0; --q) {
+      const auto qt = static_cast<std::size_t>(q);
+      if (dcv[qt] != dcv[at]) continue;
+      alikeDefence[at] = q;
+      if (shieldValue[qt] == shieldValue[at]) alike[at] = q;
+    }
+  }
   // No technology changes through the loop.
   std::array<int, kMaxPlayers> pointDefence;
   pointDefence.fill(-1);
@@ -78,21 +92,36 @@ void aiShipStrengthsAndEnroute(Game& g) {
     shipStrengthParts parts;
     bool prepared = false;
     bool planetary = false;
+    // The strengths worked out so far against targets standing for others
+    // (bit per target), while the ship's half stays the same.
+    std::array<std::uint32_t, kMaxPlayers> found{}, foundInNebula{};
+    unsigned known = 0, knownInNebula = 0;
+    const auto strength = [&](int p, bool inNebula) {
+      const auto at = static_cast<std::size_t>(p);
+      const int shield = inNebula ? 0 : shieldValue[at];
+      if (parts.strategic) return finishShipStrength(parts, dcv[at], shield);
+      const auto by = static_cast<std::size_t>(inNebula ? alikeDefence[at] : alike[at]);
+      unsigned& done = inNebula ? knownInNebula : known;
+      auto& value = inNebula ? foundInNebula[by] : found[by];
+      if ((done >> by & 1) == 0) {
+        value = finishShipStrength(parts, dcv[at], shield);
+        done |= 1u << by;
+      }
+      return value;
+    };
     for (int p = nPlayers(s) - 1; p >= 0; --p) {
       if (p == owner || s.Players[static_cast<std::size_t>(p)].Eliminated) continue;
       if (warship) {
         if (!prepared || parts.strategic)
           parts = prepareShipStrength(g, i, &pointDefence), prepared = true;
-        const auto v = static_cast<std::uint16_t>(finishShipStrength(
-            parts, dcv[static_cast<std::size_t>(p)], shieldValue[static_cast<std::size_t>(p)]));
+        const auto v = static_cast<std::uint16_t>(strength(p, false));
         ai.setU16(t0 + i * 16 + p * 2, v);
         if (empire) {
           const std::int64_t sum = t12 + owner * 58 + 26 + p * 4;
           ai.setU32(sum, ai.u32(sum) + v);
         }
         if (parts.strategic) parts = prepareShipStrength(g, i, &pointDefence);
-        ai.setU16(t1 + i * 16 + p * 2,
-                  finishShipStrength(parts, dcv[static_cast<std::size_t>(p)], 0));
+        ai.setU16(t1 + i * 16 + p * 2, strength(p, true));
         if (!planetary || parts.strategic)
           shipStrengthVsPlanetaryShield(g, i, aiArena::at(shipPlanetStrengths) + i * 8);
         planetary = true;
