@@ -2,6 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+
 #include "base/bytes.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
@@ -9,6 +14,7 @@
 #include "game/galaxy/colony_star_index.h"
 #include "game/galaxy/moveorders.h"
 #include "game/galaxy/services.h"
+#include "game/galaxy/ships.h"
 #include "game/turn/rules_common.h"
 #include "game/turn/turn_retreat.h"
 
@@ -97,10 +103,136 @@ void makeShipArriveAtStar(Game& g, int ship, int star) {
   }
 }
 
+namespace {
+
+// Appends the bytes of plain fields, so that two gatherings compare with
+// memcmp whatever the padding of the records they come from.
+class byteSink {
+ public:
+  explicit byteSink(std::uint8_t* at) : at_(at) {}
+  template <class... T>
+  void put(const T&... fields) {
+    ((std::memcpy(at_, &fields, sizeof(T)), at_ += sizeof(T)), ...);
+  }
+  // N bytes of a record from byte offset `from` on.
+  template <std::size_t N, class R>
+  void run(const R& record, std::size_t from) {
+    std::memcpy(at_, reinterpret_cast<const std::uint8_t*>(&record) + from, N);
+    at_ += N;
+  }
+  std::uint8_t* at() const { return at_; }
+
+ private:
+  std::uint8_t* at_;
+};
+
+// The fields of a ship the stacks read lie in two runs: owner to position,
+// and the hull size to the specials (the drives and armour between them
+// come along).
+constexpr std::size_t kPlaceFrom = offsetof(Ship, Owner);
+constexpr std::size_t kPlaceBytes = offsetof(Ship, Y) + sizeof(std::int16_t) - kPlaceFrom;
+constexpr std::size_t kHullFrom = offsetof(save::Design, Size);
+constexpr std::size_t kHullBytes = offsetof(save::Design, Specials) + 5 - kHullFrom;
+static_assert(kPlaceBytes == 8 && kHullBytes == 12);
+static_assert(offsetof(Ship, Status) > kPlaceFrom && offsetof(Ship, X) < kPlaceFrom + kPlaceBytes);
+static_assert(offsetof(save::Design, Type) > kHullFrom &&
+              offsetof(save::Design, FTLSpeed) < kHullFrom + kHullBytes);
+
+// Everything the stars' owners, the ship stacks (their detection and sort)
+// and the icons' places are worked out from. The same inputs give the same
+// results, except where a ship of a design type without a sort key of its
+// own takes the key the last sort left.
+class iconInputs {
+ public:
+  void gather(const Game& g) {
+    const State& s = *g.state;
+    byteSink out(bytes_.data());
+    out.put(&g, s.PlayerNum, s.NumPlayers, s.NumShips, s.NumColonies, s.NumStars, s.CurMapScale,
+            s.CurMapX, s.CurMapY, s.MaxZoomCount, s.MaxMapScale);
+    const Player& me = s.player(s.PlayerNum);
+    out.put(me.GalacticLore, me.Picks[27], me.AppStatus[116], me.AppStatus[160], me.AppStatus[181],
+            me.Contact);
+    for (const Player& p : s.Players) out.put(p.Picks[28], p.Color);
+    for (const Star& st : s.Stars) out.put(st.X, st.Y, st.Size, st.Visited, st.Planets);
+    for (const Planet& pl : s.Planets) out.put(pl.Colony);
+    for (const Colony& col : s.Colonies) out.put(col.Owner);
+    for (int c = 0; c < std::clamp<int>(s.NumColonies, 0, kMaxColonies); ++c) {
+      const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+      if (col.Owner != s.PlayerNum) continue;
+      const std::uint8_t star = col.Planet >= 0 && col.Planet < kMaxPlanets
+                                    ? s.Planets[static_cast<std::size_t>(col.Planet)].Star
+                                    : 0;
+      out.put(col.Planet, star, col.Buildings[8], col.Buildings[40], col.Buildings[41]);
+    }
+    unkeyed_ = false;
+    for (int i = 0; i < std::clamp<int>(s.NumShips, 0, kMaxShips); ++i) {
+      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+      // Ships of status 3 and up are in no stack and look out for no one.
+      out.put(sh.Status);
+      if (sh.Status > 2) continue;
+      out.run<kPlaceBytes>(sh, kPlaceFrom);
+      out.run<kHullBytes>(sh.Design, kHullFrom);
+      out.put(sh.Design.Picture, sh.DamagedSpecials);
+      const int type = sh.Design.Type;
+      unkeyed_ = unkeyed_ || (type != 0 && type != 1 && type != 2 && type != 4);
+    }
+    size_ = static_cast<std::size_t>(out.at() - bytes_.data());
+  }
+
+  bool operator==(const iconInputs& o) const {
+    return size_ == o.size_ && std::memcmp(bytes_.data(), o.bytes_.data(), size_) == 0;
+  }
+  // A ship whose sort key is the one the last sort left.
+  bool unkeyed() const { return unkeyed_; }
+
+ private:
+  // The widest gathering: the counts and the view, every star, planet and
+  // colony, the player's colonies' lookouts and every ship in a stack.
+  static constexpr std::size_t kBytes = 64 + kMaxPlayers * 2 + kMaxStars * 16 + kMaxPlanets * 2 +
+                                        kMaxColonies * (1 + 6) +
+                                        kMaxShips * (1 + kPlaceBytes + kHullBytes + 6);
+  std::array<std::uint8_t, kBytes> bytes_{};
+  std::size_t size_ = 0;
+  bool unkeyed_ = false;
+};
+
+// The inputs of the last rebuild with what it left. A rebuild over the same
+// inputs, with the stacks and the stars' owners still as it left them,
+// writes them over with the same values: it is skipped.
+struct iconMemo {
+  std::array<iconInputs, 2> inputs;
+  int last = -1;  // the gathering the kept results were built from
+  shipStacks stacks;
+  std::array<std::int8_t, kMaxStars> owners{};
+
+  bool holds(const Game& g, const iconInputs& now) const {
+    if (last < 0 || now.unkeyed() || !(now == inputs[static_cast<std::size_t>(last)])) return false;
+    if (std::memcmp(g.stacks.get(), &stacks, sizeof(shipStacks)) != 0) return false;
+    for (std::size_t i = 0; i < owners.size(); ++i) {
+      if (g.state->Stars[i].Owner != owners[i]) return false;
+    }
+    return true;
+  }
+  void keep(const Game& g, int gathered) {
+    last = gathered;
+    std::memcpy(&stacks, g.stacks.get(), sizeof(shipStacks));
+    for (std::size_t i = 0; i < owners.size(); ++i) owners[i] = g.state->Stars[i].Owner;
+  }
+};
+
+}  // namespace
+
 void updateShipIconsInBetweenTurns(Game& g) {
+  thread_local iconMemo memo;
+  const int next = memo.last == 0 ? 1 : 0;
+  iconInputs& now = memo.inputs[static_cast<std::size_t>(next)];
+  now.gather(g);
+  if (memo.holds(g, now)) return;
+  memo.last = -1;
   g.state->updateStarOwners();
   buildShipIcons(g);
   setShipIconXYs(g);
+  memo.keep(g, next);
 }
 
 void computeStarsInRangeOfPlayer(State& s, starTable& inRange, starTable& extended, int player) {
@@ -125,7 +257,8 @@ namespace {
 // range before extended, would have.
 class playerRanges {
  public:
-  playerRanges(State& s, int player) : s_(s), player_(player), colonies_(s), before_(s.rangeResidue) {
+  playerRanges(State& s, int player)
+      : s_(s), player_(player), colonies_(s), before_(s.rangeResidue) {
     const Player* p = s.playerAt(player);
     stars_ = p ? std::min<int>(s.NumStars, kMaxStars) : 0;
     if (p) ranges_ = {p->FuelRange, (p->FuelRange * 3 + 1) / 2};
