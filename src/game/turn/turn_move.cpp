@@ -196,18 +196,72 @@ class iconInputs {
   bool unkeyed_ = false;
 };
 
+// What a rebuild leaves in the stacks record: the nodes and stacks it
+// found, its icons (the rest of the icon table cleared) and the sort keys
+// its stacks wrote. A copy of those parts is kept, the tails no rebuild
+// touches aside.
+class stacksLeft {
+ public:
+  void keep(const shipStacks& k) {
+    head_ = {k.count, k.nextFree, k.iconCount};
+    if (!valid(k)) return;
+    int longest = 0;
+    for (int st = 0; st < k.count; ++st) {
+      int n = 0;
+      for (int i = k.start[static_cast<std::size_t>(st)]; i >= 0 && i < 500 && n < 500; ++n)
+        i = k.node[static_cast<std::size_t>(i)].next;
+      longest = std::max(longest, n);
+    }
+    keys_ = static_cast<std::size_t>(std::min(2 * longest, 1000));
+    std::copy_n(k.node.begin(), k.nextFree, node_.begin());
+    std::copy_n(k.start.begin(), k.count, start_.begin());
+    std::copy_n(k.icon.begin(), k.iconCount, icon_.begin());
+    std::copy_n(k.typeKeys.begin(), keys_, typeKeys_.begin());
+    iconWidth_ = k.iconWidth;
+    iconHeight_ = k.iconHeight;
+  }
+  bool same(const shipStacks& k) const {
+    const auto bytes = [](const auto& a, const auto& b, std::size_t n) {
+      return std::memcmp(a.data(), b.data(), n * sizeof(a[0])) == 0;
+    };
+    static const std::array<shipIcon, kMaxIcons> kCleared{};
+    return valid(k) && head_ == std::array{k.count, k.nextFree, k.iconCount} &&
+           bytes(node_, k.node, u(k.nextFree)) && bytes(start_, k.start, u(k.count)) &&
+           bytes(icon_, k.icon, u(k.iconCount)) &&
+           std::memcmp(k.icon.data() + k.iconCount, kCleared.data(),
+                       u(kMaxIcons - k.iconCount) * sizeof(shipIcon)) == 0 &&
+           bytes(typeKeys_, k.typeKeys, keys_) && iconWidth_ == k.iconWidth &&
+           iconHeight_ == k.iconHeight;
+  }
+
+ private:
+  static std::size_t u(int n) { return static_cast<std::size_t>(n); }
+  static bool valid(const shipStacks& k) {
+    return k.count >= 0 && k.count <= 500 && k.nextFree >= 0 && k.nextFree <= 500 &&
+           k.iconCount >= 0 && k.iconCount <= kMaxIcons;
+  }
+
+  std::array<std::int16_t, 3> head_{};
+  decltype(shipStacks::node) node_{};
+  decltype(shipStacks::start) start_{};
+  decltype(shipStacks::icon) icon_{};
+  decltype(shipStacks::typeKeys) typeKeys_{};
+  std::size_t keys_ = 0;
+  std::array<std::uint8_t, 4> iconWidth_{}, iconHeight_{};
+};
+
 // The inputs of the last rebuild with what it left. A rebuild over the same
 // inputs, with the stacks and the stars' owners still as it left them,
 // writes them over with the same values: it is skipped.
 struct iconMemo {
   std::array<iconInputs, 2> inputs;
   int last = -1;  // the gathering the kept results were built from
-  shipStacks stacks;
+  stacksLeft stacks;
   std::array<std::int8_t, kMaxStars> owners{};
 
   bool holds(const Game& g, const iconInputs& now) const {
     if (last < 0 || now.unkeyed() || !(now == inputs[static_cast<std::size_t>(last)])) return false;
-    if (std::memcmp(g.stacks.get(), &stacks, sizeof(shipStacks)) != 0) return false;
+    if (!stacks.same(*g.stacks)) return false;
     for (std::size_t i = 0; i < owners.size(); ++i) {
       if (g.state->Stars[i].Owner != owners[i]) return false;
     }
@@ -215,7 +269,7 @@ struct iconMemo {
   }
   void keep(const Game& g, int gathered) {
     last = gathered;
-    std::memcpy(&stacks, g.stacks.get(), sizeof(shipStacks));
+    stacks.keep(*g.stacks);
     for (std::size_t i = 0; i < owners.size(); ++i) owners[i] = g.state->Stars[i].Owner;
   }
 };

@@ -205,6 +205,7 @@ class IconRefreshTest : public MovePhaseTest {
       out.insert(out.end(), {c.node, c.location, c.slot, c.x, c.y});
     }
     out.insert(out.end(), k.typeKeys.begin(), k.typeKeys.begin() + 16);
+    out.push_back(k.icon[kMaxIcons - 1].x);
     for (const Star& st : s.Stars) out.push_back(st.Owner);
     return out;
   }
@@ -239,6 +240,8 @@ TEST_F(IconRefreshTest, EveryInputChangeRebuilds) {
       {"another player's view", [&] { s.PlayerNum = 1; }},
       {"the stacks were rebuilt elsewhere", [&] { g.stacks->count = 0; }},
       {"a stack was selected", [&] { g.stacks->node[0].selected = 1; }},
+      {"a sort key was overwritten", [&] { g.stacks->typeKeys[1] = 99; }},
+      {"an icon past the last was written", [&] { g.stacks->icon[kMaxIcons - 1].x = 5; }},
       {"a star owner was written", [&] { s.Stars[1].Owner = 5; }},
   };
   for (const auto& [name, change] : changes) {
