@@ -155,27 +155,33 @@ class iconInputs {
     for (const Player& p : s.Players) out.put(p.Picks[28], p.Color);
     for (const Star& st : s.Stars) out.put(st.X, st.Y, st.Size, st.Visited, st.Planets);
     for (const Planet& pl : s.Planets) out.put(pl.Colony);
-    for (const Colony& col : s.Colonies) out.put(col.Owner);
-    for (int c = 0; c < std::clamp<int>(s.NumColonies, 0, kMaxColonies); ++c) {
+    const int colonies = std::clamp<int>(s.NumColonies, 0, kMaxColonies);
+    const int viewer = s.PlayerNum;
+    for (int c = 0; c < kMaxColonies; ++c) {
       const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
-      if (col.Owner != s.PlayerNum) continue;
+      out.put(col.Owner);
+      if (c >= colonies || col.Owner != viewer) continue;
       const std::uint8_t star = col.Planet >= 0 && col.Planet < kMaxPlanets
                                     ? s.Planets[static_cast<std::size_t>(col.Planet)].Star
                                     : 0;
       out.put(col.Planet, star, col.Buildings[8], col.Buildings[40], col.Buildings[41]);
     }
-    unkeyed_ = false;
-    for (int i = 0; i < std::clamp<int>(s.NumShips, 0, kMaxShips); ++i) {
+    // The counts are read once: the bytes written could be any field.
+    const int ships = std::clamp<int>(s.NumShips, 0, kMaxShips);
+    bool unkeyed = false;
+    for (int i = 0; i < ships; ++i) {
       const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
       // Ships of status 3 and up are in no stack and look out for no one.
-      out.put(sh.Status);
-      if (sh.Status > 2) continue;
+      const std::uint8_t status = sh.Status;
+      out.put(status);
+      if (status > 2) continue;
       out.run<kPlaceBytes>(sh, kPlaceFrom);
       out.run<kHullBytes>(sh.Design, kHullFrom);
       out.put(sh.Design.Picture, sh.DamagedSpecials);
       const int type = sh.Design.Type;
-      unkeyed_ = unkeyed_ || (type != 0 && type != 1 && type != 2 && type != 4);
+      unkeyed = unkeyed || (type != 0 && type != 1 && type != 2 && type != 4);
     }
+    unkeyed_ = unkeyed;
     size_ = static_cast<std::size_t>(out.at() - bytes_.data());
   }
 
@@ -197,26 +203,18 @@ class iconInputs {
 };
 
 // What a rebuild leaves in the stacks record: the nodes and stacks it
-// found, its icons (the rest of the icon table cleared) and the sort keys
-// its stacks wrote. A copy of those parts is kept, the tails no rebuild
-// touches aside.
+// found, its icons (the rest of the icon table cleared) and the sort keys.
+// A copy of those parts is kept, the tails of the node and stack tables
+// (which no rebuild touches) aside.
 class stacksLeft {
  public:
   void keep(const shipStacks& k) {
     head_ = {k.count, k.nextFree, k.iconCount};
     if (!valid(k)) return;
-    int longest = 0;
-    for (int st = 0; st < k.count; ++st) {
-      int n = 0;
-      for (int i = k.start[static_cast<std::size_t>(st)]; i >= 0 && i < 500 && n < 500; ++n)
-        i = k.node[static_cast<std::size_t>(i)].next;
-      longest = std::max(longest, n);
-    }
-    keys_ = static_cast<std::size_t>(std::min(2 * longest, 1000));
     std::copy_n(k.node.begin(), k.nextFree, node_.begin());
     std::copy_n(k.start.begin(), k.count, start_.begin());
     std::copy_n(k.icon.begin(), k.iconCount, icon_.begin());
-    std::copy_n(k.typeKeys.begin(), keys_, typeKeys_.begin());
+    typeKeys_ = k.typeKeys;
     iconWidth_ = k.iconWidth;
     iconHeight_ = k.iconHeight;
   }
@@ -230,8 +228,7 @@ class stacksLeft {
            bytes(icon_, k.icon, u(k.iconCount)) &&
            std::memcmp(k.icon.data() + k.iconCount, kCleared.data(),
                        u(kMaxIcons - k.iconCount) * sizeof(shipIcon)) == 0 &&
-           bytes(typeKeys_, k.typeKeys, keys_) && iconWidth_ == k.iconWidth &&
-           iconHeight_ == k.iconHeight;
+           typeKeys_ == k.typeKeys && iconWidth_ == k.iconWidth && iconHeight_ == k.iconHeight;
   }
 
  private:
@@ -246,7 +243,6 @@ class stacksLeft {
   decltype(shipStacks::start) start_{};
   decltype(shipStacks::icon) icon_{};
   decltype(shipStacks::typeKeys) typeKeys_{};
-  std::size_t keys_ = 0;
   std::array<std::uint8_t, 4> iconWidth_{}, iconHeight_{};
 };
 
