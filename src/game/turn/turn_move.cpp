@@ -270,6 +270,14 @@ struct iconMemo {
   }
 };
 
+// The stars' owners as the human player sees them, then the stacks and
+// their icons.
+void rebuildShipIcons(Game& g) {
+  g.state->updateStarOwners();
+  buildShipIcons(g);
+  setShipIconXYs(g);
+}
+
 }  // namespace
 
 void updateShipIconsInBetweenTurns(Game& g) {
@@ -279,9 +287,7 @@ void updateShipIconsInBetweenTurns(Game& g) {
   now.gather(g);
   if (memo.holds(g, now)) return;
   memo.last = -1;
-  g.state->updateStarOwners();
-  buildShipIcons(g);
-  setShipIconXYs(g);
+  rebuildShipIcons(g);
   memo.keep(g, next);
 }
 
@@ -389,7 +395,12 @@ void loseOutOfRangeShips(Game& g) {
         sh.Status = 9;
     }
     ranges.settle();
-    if (retreatShips(g, false) || !iconsBuilt) updateShipIconsInBetweenTurns(g);
+    // Ships that left or were lost change the stacks: no use looking for a
+    // refresh that changes nothing.
+    if (retreatShips(g, false))
+      rebuildShipIcons(g);
+    else if (!iconsBuilt)
+      updateShipIconsInBetweenTurns(g);
     iconsBuilt = true;
   }
 }
