@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "base/index.h"
+#include "game/ai/analysis.h"
 #include "game/ai/services.h"
 #include "game/combat/battle.h"
 #include "game/combat/record.h"
@@ -90,14 +92,23 @@ strengthSummary shipStrengthInfo(Game& g, int star, int e) {
     const Ship& sh = s.Ships[u(i)];
     if (sh.Location != star || sh.Status != 0) continue;
     if (sh.Owner == e) {
+      // The ship's own half of its strength is worked out once for all the
+      // sides it is weighed against; with strategic combat, where working
+      // it out refits the ship, once for each side as every estimate does.
+      std::optional<shipStrengthParts> parts;
+      const auto against = [&](int j) -> std::uint32_t {
+        const std::uint16_t shield = bestShipShieldValue(g, j);
+        if (!parts || parts->strategic) parts = prepareShipStrength(g, i);
+        if (!parts->valid) return 0;
+        return finishShipStrength(*parts, baseGenericDcv(g, j), shield);
+      };
       for (int j = targetsPlayers(s) - 1; j >= 0; --j) {
         if (j == e) continue;
         if (cells[u(j)][kCellShips] != 0 || cells[u(j)][kCellColonies] != 0)
-          sum.mine[u(j)] += shipStrengthVsShips(g, i, j);
+          sum.mine[u(j)] += against(j);
       }
       for (int j = kVeydranSide; j < kCombatSides; ++j) {
-        if (((np >> (j - 8)) & 1) && ((needs >> j) & 1) == 0)
-          sum.mine[u(j)] += shipStrengthVsShips(g, i, j);
+        if (((np >> (j - 8)) & 1) && ((needs >> j) & 1) == 0) sum.mine[u(j)] += against(j);
       }
       const auto bomb = planetaryShieldStrengths(g, i);
       for (std::size_t k = 0; k < 4; ++k) sum.bombard[k] += bomb[k];

@@ -82,6 +82,26 @@ TEST_F(Targets, AStrongerFleetIsLeftAloneAndAWeakerOneScoredByRatio) {
   EXPECT_EQ(sum.mine[1], 2 * sum.theirs[1]);
 }
 
+// Each ship of the fleet is weighed against every side at the star with
+// that side's own defence.
+TEST_F(Targets, AFleetIsWeighedAgainstEachSideWithItsDefence) {
+  s.NumPlayers = 4;
+  warship(0, 1, 1);
+  warship(1, 1, 1).Design.Weapons[1] = {12, 1, 1, 0, 0, 0};
+  warship(2, 2, 1);
+  warship(3, 3, 1);
+  s.Players[3].Picks[6] = 30;  // harder to hit
+  newBattleSearch(g);
+  const strengthSummary sum = shipStrengthInfo(g, 1, 1);
+  for (const int side : {2, 3}) {
+    SCOPED_TRACE(side);
+    EXPECT_EQ(sum.mine[static_cast<std::size_t>(side)],
+              shipStrengthVsShips(g, 0, side) + shipStrengthVsShips(g, 1, side));
+    EXPECT_EQ(sum.theirs[static_cast<std::size_t>(side)], shipStrengthVsShips(g, side, 1));
+  }
+  EXPECT_GT(sum.mine[2], sum.mine[3]);
+}
+
 TEST_F(Targets, AnEnemyColonyNeedsMoreStrengthInSpaceAndOnTheGround) {
   colonyAt(0, 2, 1, 0).PopCount = 4;
   worth(2, 5, 600);

@@ -2,6 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+
 #include "base/bytes.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
@@ -9,6 +14,7 @@
 #include "game/galaxy/colony_star_index.h"
 #include "game/galaxy/moveorders.h"
 #include "game/galaxy/services.h"
+#include "game/galaxy/ships.h"
 #include "game/turn/rules_common.h"
 #include "game/turn/turn_retreat.h"
 
@@ -97,10 +103,192 @@ void makeShipArriveAtStar(Game& g, int ship, int star) {
   }
 }
 
-void updateShipIconsInBetweenTurns(Game& g) {
+namespace {
+
+// Appends the bytes of plain fields, so that two gatherings compare with
+// memcmp whatever the padding of the records they come from.
+class byteSink {
+ public:
+  explicit byteSink(std::uint8_t* at) : at_(at) {}
+  template <class... T>
+  void put(const T&... fields) {
+    ((std::memcpy(at_, &fields, sizeof(T)), at_ += sizeof(T)), ...);
+  }
+  // N bytes of a record from byte offset `from` on.
+  template <std::size_t N, class R>
+  void run(const R& record, std::size_t from) {
+    std::memcpy(at_, reinterpret_cast<const std::uint8_t*>(&record) + from, N);
+    at_ += N;
+  }
+  std::uint8_t* at() const { return at_; }
+
+ private:
+  std::uint8_t* at_;
+};
+
+// The fields of a ship the stacks read lie in two runs: owner to position,
+// and the hull size to the specials (the drives and armour between them
+// come along).
+constexpr std::size_t kPlaceFrom = offsetof(Ship, Owner);
+constexpr std::size_t kPlaceBytes = offsetof(Ship, Y) + sizeof(std::int16_t) - kPlaceFrom;
+constexpr std::size_t kHullFrom = offsetof(save::Design, Size);
+constexpr std::size_t kHullBytes = offsetof(save::Design, Specials) + 5 - kHullFrom;
+static_assert(kPlaceBytes == 8 && kHullBytes == 12);
+static_assert(offsetof(Ship, Status) > kPlaceFrom && offsetof(Ship, X) < kPlaceFrom + kPlaceBytes);
+static_assert(offsetof(save::Design, Type) > kHullFrom &&
+              offsetof(save::Design, FTLSpeed) < kHullFrom + kHullBytes);
+
+// Everything the stars' owners, the ship stacks (their detection and sort)
+// and the icons' places are worked out from. The same inputs give the same
+// results, except where a ship of a design type without a sort key of its
+// own takes the key the last sort left.
+class iconInputs {
+ public:
+  void gather(const Game& g) {
+    const State& s = *g.state;
+    byteSink out(bytes_.data());
+    out.put(&g, s.PlayerNum, s.NumPlayers, s.NumShips, s.NumColonies, s.NumStars, s.CurMapScale,
+            s.CurMapX, s.CurMapY, s.MaxZoomCount, s.MaxMapScale);
+    const Player& me = s.player(s.PlayerNum);
+    out.put(me.GalacticLore, me.Picks[27], me.AppStatus[116], me.AppStatus[160], me.AppStatus[181],
+            me.Contact);
+    for (const Player& p : s.Players) out.put(p.Picks[28], p.Color);
+    for (const Star& st : s.Stars) out.put(st.X, st.Y, st.Size, st.Visited, st.Planets);
+    for (const Planet& pl : s.Planets) out.put(pl.Colony);
+    const int colonies = std::clamp<int>(s.NumColonies, 0, kMaxColonies);
+    const int viewer = s.PlayerNum;
+    for (int c = 0; c < kMaxColonies; ++c) {
+      const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+      out.put(col.Owner);
+      if (c >= colonies || col.Owner != viewer) continue;
+      const std::uint8_t star = col.Planet >= 0 && col.Planet < kMaxPlanets
+                                    ? s.Planets[static_cast<std::size_t>(col.Planet)].Star
+                                    : 0;
+      out.put(col.Planet, star, col.Buildings[8], col.Buildings[40], col.Buildings[41]);
+    }
+    // The counts are read once: the bytes written could be any field.
+    const int ships = std::clamp<int>(s.NumShips, 0, kMaxShips);
+    bool unkeyed = false;
+    for (int i = 0; i < ships; ++i) {
+      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+      // Ships of status 3 and up are in no stack and look out for no one.
+      const std::uint8_t status = sh.Status;
+      out.put(status);
+      if (status > 2) continue;
+      out.run<kPlaceBytes>(sh, kPlaceFrom);
+      out.run<kHullBytes>(sh.Design, kHullFrom);
+      out.put(sh.Design.Picture, sh.DamagedSpecials);
+      const int type = sh.Design.Type;
+      unkeyed = unkeyed || (type != 0 && type != 1 && type != 2 && type != 4);
+    }
+    unkeyed_ = unkeyed;
+    size_ = static_cast<std::size_t>(out.at() - bytes_.data());
+  }
+
+  bool operator==(const iconInputs& o) const {
+    return size_ == o.size_ && std::memcmp(bytes_.data(), o.bytes_.data(), size_) == 0;
+  }
+  // A ship whose sort key is the one the last sort left.
+  bool unkeyed() const { return unkeyed_; }
+
+ private:
+  // The widest gathering: the counts and the view, every star, planet and
+  // colony, the player's colonies' lookouts and every ship in a stack.
+  static constexpr std::size_t kBytes = 64 + kMaxPlayers * 2 + kMaxStars * 16 + kMaxPlanets * 2 +
+                                        kMaxColonies * (1 + 6) +
+                                        kMaxShips * (1 + kPlaceBytes + kHullBytes + 6);
+  std::array<std::uint8_t, kBytes> bytes_{};
+  std::size_t size_ = 0;
+  bool unkeyed_ = false;
+};
+
+// What a rebuild leaves in the stacks record: the nodes and stacks it
+// found, its icons (the rest of the icon table cleared) and the sort keys.
+// A copy of those parts is kept, the tails of the node and stack tables
+// (which no rebuild touches) aside.
+class stacksLeft {
+ public:
+  void keep(const shipStacks& k) {
+    head_ = {k.count, k.nextFree, k.iconCount};
+    if (!valid(k)) return;
+    std::copy_n(k.node.begin(), k.nextFree, node_.begin());
+    std::copy_n(k.start.begin(), k.count, start_.begin());
+    std::copy_n(k.icon.begin(), k.iconCount, icon_.begin());
+    typeKeys_ = k.typeKeys;
+    iconWidth_ = k.iconWidth;
+    iconHeight_ = k.iconHeight;
+  }
+  bool same(const shipStacks& k) const {
+    const auto bytes = [](const auto& a, const auto& b, std::size_t n) {
+      return std::memcmp(a.data(), b.data(), n * sizeof(a[0])) == 0;
+    };
+    static const std::array<shipIcon, kMaxIcons> kCleared{};
+    return valid(k) && head_ == std::array{k.count, k.nextFree, k.iconCount} &&
+           bytes(node_, k.node, u(k.nextFree)) && bytes(start_, k.start, u(k.count)) &&
+           bytes(icon_, k.icon, u(k.iconCount)) &&
+           std::memcmp(k.icon.data() + k.iconCount, kCleared.data(),
+                       u(kMaxIcons - k.iconCount) * sizeof(shipIcon)) == 0 &&
+           typeKeys_ == k.typeKeys && iconWidth_ == k.iconWidth && iconHeight_ == k.iconHeight;
+  }
+
+ private:
+  static std::size_t u(int n) { return static_cast<std::size_t>(n); }
+  static bool valid(const shipStacks& k) {
+    return k.count >= 0 && k.count <= 500 && k.nextFree >= 0 && k.nextFree <= 500 &&
+           k.iconCount >= 0 && k.iconCount <= kMaxIcons;
+  }
+
+  std::array<std::int16_t, 3> head_{};
+  decltype(shipStacks::node) node_{};
+  decltype(shipStacks::start) start_{};
+  decltype(shipStacks::icon) icon_{};
+  decltype(shipStacks::typeKeys) typeKeys_{};
+  std::array<std::uint8_t, 4> iconWidth_{}, iconHeight_{};
+};
+
+// The inputs of the last rebuild with what it left. A rebuild over the same
+// inputs, with the stacks and the stars' owners still as it left them,
+// writes them over with the same values: it is skipped.
+struct iconMemo {
+  std::array<iconInputs, 2> inputs;
+  int last = -1;  // the gathering the kept results were built from
+  stacksLeft stacks;
+  std::array<std::int8_t, kMaxStars> owners{};
+
+  bool holds(const Game& g, const iconInputs& now) const {
+    if (last < 0 || now.unkeyed() || !(now == inputs[static_cast<std::size_t>(last)])) return false;
+    if (!stacks.same(*g.stacks)) return false;
+    for (std::size_t i = 0; i < owners.size(); ++i) {
+      if (g.state->Stars[i].Owner != owners[i]) return false;
+    }
+    return true;
+  }
+  void keep(const Game& g, int gathered) {
+    last = gathered;
+    stacks.keep(*g.stacks);
+    for (std::size_t i = 0; i < owners.size(); ++i) owners[i] = g.state->Stars[i].Owner;
+  }
+};
+
+// The stars' owners as the human player sees them, then the stacks and
+// their icons.
+void rebuildShipIcons(Game& g) {
   g.state->updateStarOwners();
   buildShipIcons(g);
   setShipIconXYs(g);
+}
+
+}  // namespace
+
+void updateShipIconsInBetweenTurns(Game& g) {
+  thread_local iconMemo memo;
+  const int next = memo.last == 0 ? 1 : 0;
+  iconInputs& now = memo.inputs[static_cast<std::size_t>(next)];
+  now.gather(g);
+  if (memo.holds(g, now)) return;
+  memo.last = -1;
+  rebuildShipIcons(g);
+  memo.keep(g, next);
 }
 
 void computeStarsInRangeOfPlayer(State& s, starTable& inRange, starTable& extended, int player) {
@@ -125,7 +313,8 @@ namespace {
 // range before extended, would have.
 class playerRanges {
  public:
-  playerRanges(State& s, int player) : s_(s), player_(player), colonies_(s), before_(s.rangeResidue) {
+  playerRanges(State& s, int player)
+      : s_(s), player_(player), colonies_(s), before_(s.rangeResidue) {
     const Player* p = s.playerAt(player);
     stars_ = p ? std::min<int>(s.NumStars, kMaxStars) : 0;
     if (p) ranges_ = {p->FuelRange, (p->FuelRange * 3 + 1) / 2};
@@ -206,7 +395,12 @@ void loseOutOfRangeShips(Game& g) {
         sh.Status = 9;
     }
     ranges.settle();
-    if (retreatShips(g, false) || !iconsBuilt) updateShipIconsInBetweenTurns(g);
+    // Ships that left or were lost change the stacks: no use looking for a
+    // refresh that changes nothing.
+    if (retreatShips(g, false))
+      rebuildShipIcons(g);
+    else if (!iconsBuilt)
+      updateShipIconsInBetweenTurns(g);
     iconsBuilt = true;
   }
 }

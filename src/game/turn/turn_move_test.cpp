@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "game/core/game.h"
+#include "game/galaxy/services.h"
+#include "game/galaxy/ships.h"
 #include "game/turn/turn_fixture_test.h"
 
 namespace starmantle::game {
@@ -180,6 +184,86 @@ TEST_F(MovePhaseTest, RangeResidueIsTheWholeTablesOne) {
     EXPECT_EQ((std::array{r.player, r.rng}), (std::array{e.player, e.rng}));
     EXPECT_EQ((std::array{r.aux1Ret, r.aux1ECX}), (std::array{e.aux1Ret, e.aux1ECX}));
   }
+}
+
+// The refresh after a battle or a retreat skips a rebuild that would change
+// nothing; every change it reads, and stacks touched by anyone else, still
+// rebuild them.
+class IconRefreshTest : public MovePhaseTest {
+ protected:
+  // What a rebuild decides: stacks, icons, the sort keys left, star owners.
+  std::vector<int> results() const {
+    const shipStacks& k = *g.stacks;
+    std::vector<int> out{k.count, k.nextFree, k.iconCount};
+    for (int i = 0; i < k.count; ++i) out.push_back(k.start[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < k.nextFree; ++i) {
+      const shipNode& n = k.node[static_cast<std::size_t>(i)];
+      out.insert(out.end(), {n.ship, n.next, n.selected});
+    }
+    for (int i = 0; i < k.iconCount; ++i) {
+      const shipIcon& c = k.icon[static_cast<std::size_t>(i)];
+      out.insert(out.end(), {c.node, c.location, c.slot, c.x, c.y});
+    }
+    out.insert(out.end(), k.typeKeys.begin(), k.typeKeys.begin() + 16);
+    out.push_back(k.icon[kMaxIcons - 1].x);
+    for (const Star& st : s.Stars) out.push_back(st.Owner);
+    return out;
+  }
+  // The refresh leaves what a plain rebuild over the same state leaves.
+  void expectFresh() {
+    updateShipIconsInBetweenTurns(g);
+    const std::vector<int> refreshed = results();
+    s.updateStarOwners();
+    buildShipIcons(g);
+    setShipIconXYs(g);
+    EXPECT_EQ(refreshed, results());
+  }
+};
+
+TEST_F(IconRefreshTest, EveryInputChangeRebuilds) {
+  s.PlayerNum = 0;
+  star(3, 130, 100);  // 1 parsec from star 0
+  star(4, 190, 100);  // 3 parsecs from star 0
+  colonyAt(0, 0, 0, 0);
+  colonyAt(1, 1, 1, 0);
+  at(0, 0, 0).Design.Size = 2;
+  at(1, 0, 0).Design.Size = 4;  // sorts first in the stack
+  at(2, 1, 3);                  // within sight of the colony at star 0
+  at(3, 1, 4);                  // out of its sight
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nothing", [] {}},
+      {"a ship moves", [&] { at(0, 0, 2); }},
+      {"a ship is lost", [&] { s.Ships[1].Status = 5; }},
+      {"a colony changes hands", [&] { s.Colonies[1].Owner = 0; }},
+      {"a lookout is built", [&] { s.Colonies[0].Buildings[41] = 1; }},
+      {"a damaged special hides a ship", [&] { s.Ships[2].DamagedSpecials[0] = 0x40; }},
+      {"another player's view", [&] { s.PlayerNum = 1; }},
+      {"the stacks were rebuilt elsewhere", [&] { g.stacks->count = 0; }},
+      {"a stack was selected", [&] { g.stacks->node[0].selected = 1; }},
+      {"a sort key was overwritten", [&] { g.stacks->typeKeys[1] = 99; }},
+      {"an icon past the last was written", [&] { g.stacks->icon[kMaxIcons - 1].x = 5; }},
+      {"a star owner was written", [&] { s.Stars[1].Owner = 5; }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    updateShipIconsInBetweenTurns(g);
+    change();
+    expectFresh();
+  }
+}
+
+// A ship of a design type with no sort key of its own takes the key the
+// last sort left, so a second rebuild over the same state can reorder.
+TEST_F(IconRefreshTest, UnkeyedShipsAlwaysRebuild) {
+  s.PlayerNum = 0;
+  at(0, 0, 0).Design.Type = 3;
+  at(1, 0, 0).Design.Size = 1;  // key 50
+  at(2, 0, 1).Design.Size = 9;  // key 450, left in the keys for the next sort
+  g.stacks->typeKeys.fill(0);
+  updateShipIconsInBetweenTurns(g);
+  EXPECT_EQ(g.stacks->node[0].ship, 1);
+  updateShipIconsInBetweenTurns(g);
+  EXPECT_EQ(g.stacks->node[0].ship, 0);
 }
 
 TEST_F(MovePhaseTest, MonsterChangesGoToTheirEventSlots) {
