@@ -33,6 +33,12 @@ inline int modLevelNeeded(Game& g, int n) {
   return g.exe->u8(kWeaponModTable + 15 * static_cast<std::uint32_t>(n) + 9);
 }
 
+// miniaturizationLevel, techLevel and miniaturizationCategory as a design
+// reads them: kept by the open design run of the game, if any.
+int designerMLevel(Game& g, int player, int app);
+int designerTechLevel(Game& g, int player, int app);
+int designerRow(Game& g, int app);
+
 // The player (0..7) knows the application.
 bool designerKnows(Game& g, int player, int app);
 // The rank byte of the application's research field; 0 without one.
