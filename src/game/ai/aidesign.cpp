@@ -251,8 +251,13 @@ std::int16_t shieldSpaceGivenMLevel(Game& g, int shield, int size, int player) {
 
 std::int32_t weaponSpace(Game& g, int player, int weapon, int count, int arc, int ammo,
                          std::uint16_t mods) {
-  int t = weaponBaseSpace(g, weapon);
-  const int kind = weaponKind(g, weapon);
+  const weaponRecords weapons(g);
+  if (weapon < 0 || weapon >= kWeaponsTable.records) {
+    weaponAt(g, weapon);  // logged; the first record stands in
+    weapon = 0;
+  }
+  int t = weapons.baseSpace(weapon);
+  const int kind = weapons.kind(weapon);
   if (kind == 1) {
     switch (ammo) {
       case 2:
@@ -279,7 +284,7 @@ std::int32_t weaponSpace(Game& g, int player, int weapon, int count, int arc, in
   if (kind == 0) arcSurcharge = (arc & 0x06) ? 25 : (arc & 0x10) ? 50 : 0;
   t = static_cast<std::int16_t>((100 + arcSurcharge + bonusForRegularMods(g, mods).space) * t /
                                 100);
-  const int app = weaponApp(g, weapon);
+  const int app = weapons.app(weapon);
   const std::int32_t r =
       miniaturizedSpace(designerRow(g, app), designerTechLevel(g, player, app), t) * count;
   return r < 1 ? 1 : r;

@@ -30,6 +30,13 @@ bool holdsDevice(const save::Design& d, int n) {
 
 int difficulty(Game& g) { return g.settings.Data[212]; }
 
+// The miniaturisation levels that the modification records 0..8 need.
+std::array<int, 9> modLevelsNeeded(Game& g) {
+  std::array<int, 9> out{};
+  for (int n = 0; n < 9; ++n) out[static_cast<std::size_t>(n)] = modLevelNeeded(g, n);
+  return out;
+}
+
 // The mounts that fit an allotment, placed perSlot to a slot; the space
 // they take.
 std::int16_t place(save::Design& d, int& counter, int mounts, int perSlot, std::int32_t unit,
@@ -75,12 +82,16 @@ bool specialLegalForDesign(Game& g, const save::Design& d, int device) {
 std::int16_t addSpecialsToDesign(Game& g, SpecialList list, int player, save::Design& d,
                                  int allotment, int& counter) {
   const Player& p = *g.state->playerAt(player);
+  if (list.entries <= 0) return 0;
+  // The list read whole once: a 16-bit number and a 16-bit weapon flag an
+  // entry.
+  const auto entries = g.exe->bytes(list.address, 4 * static_cast<std::size_t>(list.entries));
   int remaining = allotment, used = 0;
   bool have33 = false;
   for (int i = 0; i < list.entries; ++i) {
-    const SpecialListItem e = specialListEntry(g, list.address, i);
-    const int n = e.number;
-    if (!e.weapon) {
+    const std::uint8_t* e = entries.data() + 4 * static_cast<std::size_t>(i);
+    const int n = static_cast<std::int16_t>(base::loadU16(e));
+    if (base::loadU16(e + 2) == 0) {
       if (n < 0 || n >= 40) continue;
       const int app = deviceApp(g, n);
       if (!designerKnows(g, player, app) || !specialLegalForDesign(g, d, n)) continue;
@@ -138,10 +149,10 @@ namespace {
 
 // The known weapons of a kind as the run keeps them, else worked out into
 // fresh.
-const RankedWeapons& rankedWeapons(Game& g, int player, WeaponFilter filter,
-                                   RankedWeapons& fresh) {
+const RankedWeapons& rankedWeapons(Game& g, int player, WeaponFilter filter, RankedWeapons& fresh) {
   DesignRun* run = DesignRun::of(g);
-  if (run == nullptr || player < 0 || player >= 8) return fresh = knownWeaponsByRank(g, player, filter);
+  if (run == nullptr || player < 0 || player >= 8)
+    return fresh = knownWeaponsByRank(g, player, filter);
   std::optional<RankedWeapons>& kept =
       run->known[static_cast<std::size_t>(player)][static_cast<std::size_t>(filter)];
   if (!kept) kept = knownWeaponsByRank(g, player, filter);
@@ -152,17 +163,14 @@ const RankedWeapons& rankedWeapons(Game& g, int player, WeaponFilter filter,
 
 RankedWeapons knownWeaponsByRank(Game& g, int player, WeaponFilter filter) {
   RankedWeapons out;
-  // The weapon records read whole once (they start two bytes before the
-  // designer's weapon fields).
-  const auto weapons = g.exe->table(kWeaponsTable.address, 28 * kWeaponsTable.records);
+  const weaponRecords weapons(g);
   for (int w = 1; w < 40; ++w) {
-    const std::uint8_t* rec = weapons.data() + 28 * static_cast<std::size_t>(w) + 2;
-    const int kind = rec[2];
-    const bool pass = filter == WeaponFilter::Bombs      ? kind == 3 && !(rec[8] & 0x80)
+    const int kind = weapons.kind(w);
+    const bool pass = filter == WeaponFilter::Bombs      ? kind == 3 && !(weapons.flagA(w) & 0x80)
                       : filter == WeaponFilter::Missiles ? kind == 1 || kind == 2
                                                          : kind == 0;
     if (!pass) continue;
-    const int app = static_cast<std::int16_t>(base::loadU16(rec));
+    const int app = weapons.app(w);
     if (!designerKnows(g, player, app)) continue;
     out.weapons.push_back(w);
     out.ranks.push_back(appRank(g, app));
@@ -295,29 +303,31 @@ DesignRun::BeamChoices beamChoices(Game& g, int player) {
   struct Bits {
     std::uint16_t P = 0, Q = 0, H = 0;
   };
+  const weaponRecords weapons(g);
+  const std::array<int, 9> need = modLevelsNeeded(g);
   std::vector<Bits> bits;
   for (int w : list.weapons) {
     Bits b;
-    const std::uint16_t allowed = weaponAllowed(g, w);
-    const int L = std::min<int>(designerMLevel(g, player, weaponApp(g, w)), 5);
+    const std::uint16_t allowed = weapons.allowed(w);
+    const int L = std::min<int>(designerMLevel(g, player, weapons.app(w)), 5);
     int m = margin;
-    if (L >= modLevelNeeded(g, 4)) {
+    if (L >= need[4]) {
       b.P |= 0x0010;
       if (margin < 50) {
         b.Q |= 0x0010, b.H |= 0x0010;
         m = margin + 25;
       }
     }
-    if (m > 0 && L >= modLevelNeeded(g, 5)) b.Q |= 0x0020, b.H |= 0x0020;
-    if (m >= 0 && L >= modLevelNeeded(g, 7)) {
+    if (m > 0 && L >= need[5]) b.Q |= 0x0020, b.H |= 0x0020;
+    if (m >= 0 && L >= need[7]) {
       if (m > 30) b.P |= 0x0080;
       b.Q |= 0x0080, b.H |= 0x0080;
     }
     b.P = (b.P | 0x0004) & allowed;
     if (!(b.P & 0x0004)) b.P = 0;
-    if (L >= modLevelNeeded(g, 3)) b.Q |= 0x0008, b.H |= 0x0008;
-    if (L >= modLevelNeeded(g, 6)) b.Q |= 0x0040, b.H |= 0x0040;
-    if (L >= modLevelNeeded(g, 8)) b.Q |= 0x0100, b.H |= 0x0100;
+    if (L >= need[3]) b.Q |= 0x0008, b.H |= 0x0008;
+    if (L >= need[6]) b.Q |= 0x0040, b.H |= 0x0040;
+    if (L >= need[8]) b.Q |= 0x0100, b.H |= 0x0100;
     b.Q &= allowed;
     b.H = (b.H | 0x0002) & allowed;
     if (!(b.H & 0x0002)) b.H = 0;
@@ -325,7 +335,7 @@ DesignRun::BeamChoices beamChoices(Game& g, int player) {
   }
 
   const std::size_t n = list.weapons.size();
-  auto allows = [&](int w, std::uint16_t bit) { return (weaponAllowed(g, w) & bit) != 0; };
+  auto allows = [&](int w, std::uint16_t bit) { return (weapons.allowed(w) & bit) != 0; };
   if (difficulty(g) <= 1) {
     for (std::size_t i = 0; i < n; ++i) {
       const int w = list.weapons[i];
@@ -350,7 +360,7 @@ DesignRun::BeamChoices beamChoices(Game& g, int player) {
     int bestMain = 0, bestHeavy = 0;
     for (std::size_t i = 0; i < n; ++i) {
       const int w = list.weapons[i];
-      const int D = weaponDamage(g, w), A = weaponFlagA(g, w), B = weaponFlagB(g, w);
+      const int D = weapons.damage(w), A = weapons.flagA(w), B = weapons.flagB(w);
       int ms = (B & 0x01) ? D : (D - V) * 10 / weaponSpace(g, player, w, 1, 0x01, 1, 0);
       int hs = (B & 0x01) ? 3 * D / 2
                           : (3 * D / 2 - V) * 10 / weaponSpace(g, player, w, 1, 0x01, 1, 0x0002);
@@ -456,10 +466,12 @@ std::int16_t addBeamWeaponToDesign(Game& g, int player, save::Design& d, int& co
 int bestPointDefenseWeaponBySize(Game& g, int player) {
   if (player > 7) return 4;
   int result = 3, best = 0;
+  const weaponRecords weapons(g);
+  const int need = modLevelNeeded(g, 2);
   for (int w = 0; w < 40; ++w) {
-    const int app = weaponApp(g, w);
-    if (!designerKnows(g, player, app) || !(weaponAllowed(g, w) & 0x0004) ||
-        weaponKind(g, w) != 0 || designerMLevel(g, player, app) < modLevelNeeded(g, 2))
+    const int app = weapons.app(w);
+    if (!designerKnows(g, player, app) || !(weapons.allowed(w) & 0x0004) || weapons.kind(w) != 0 ||
+        designerMLevel(g, player, app) < need)
       continue;
     const int v = pointDefenseDamagePerSpace(g, w, player);
     if (v >= best) result = w;
