@@ -24,10 +24,6 @@ SlotSetter slotOf(int weapon, int arc, std::uint16_t mods, int ammo) {
   };
 }
 
-bool holdsDevice(const save::Design& d, int n) {
-  return (d.Specials[static_cast<std::size_t>(n / 8)] >> (n % 8)) & 1;
-}
-
 int difficulty(Game& g) { return g.settings.Data[212]; }
 
 // The miniaturisation levels that the modification records 0..8 need.
@@ -69,9 +65,13 @@ bool specialLegalForDesign(Game& g, const save::Design& d, int device) {
   // Each held device's six excluded devices, from the device records read
   // whole once (they start two bytes before the designer's device fields).
   const auto devices = g.exe->table(kSpecialsTable.address, 47 * kSpecialsTable.records);
-  for (int m = 0; m < 39; ++m) {
-    if (!holdsDevice(d, m)) continue;
-    const std::uint8_t* excluded = devices.data() + 47 * static_cast<std::size_t>(m) + 2 + 26;
+  std::uint64_t held = 0;  // devices 0..38
+  for (std::size_t i = 0; i < d.Specials.size(); ++i)
+    held |= std::uint64_t{d.Specials[i]} << (8 * i);
+  held &= (std::uint64_t{1} << 39) - 1;
+  for (; held != 0; held &= held - 1) {
+    const auto m = static_cast<std::size_t>(std::countr_zero(held));
+    const std::uint8_t* excluded = devices.data() + 47 * m + 2 + 26;
     for (std::size_t k = 0; k < 6; ++k) {
       if (static_cast<std::int16_t>(base::loadU16(excluded + 2 * k)) == device) return false;
     }
@@ -86,6 +86,7 @@ std::int16_t addSpecialsToDesign(Game& g, SpecialList list, int player, save::De
   // The list read whole once: a 16-bit number and a 16-bit weapon flag an
   // entry.
   const auto entries = g.exe->bytes(list.address, 4 * static_cast<std::size_t>(list.entries));
+  const auto devices = g.exe->table(kSpecialsTable.address, 47 * kSpecialsTable.records);
   int remaining = allotment, used = 0;
   bool have33 = false;
   for (int i = 0; i < list.entries; ++i) {
@@ -93,7 +94,8 @@ std::int16_t addSpecialsToDesign(Game& g, SpecialList list, int player, save::De
     const int n = static_cast<std::int16_t>(base::loadU16(e));
     if (base::loadU16(e + 2) == 0) {
       if (n < 0 || n >= 40) continue;
-      const int app = deviceApp(g, n);
+      const int app = static_cast<std::int16_t>(
+          base::loadU16(devices.data() + 47 * static_cast<std::size_t>(n) + 2));
       if (!designerKnows(g, player, app) || !specialLegalForDesign(g, d, n)) continue;
       if (n == 31 && p.Picks[28] != 0) continue;
       const int space = miniaturizedSpace(designerRow(g, app), designerTechLevel(g, player, app),
