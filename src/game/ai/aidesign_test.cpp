@@ -607,12 +607,6 @@ TEST(DesignerGolden, DesignsPerClassAndHullSize) {
   EXPECT_EQ(got, want);
 }
 
-}  // namespace
-}  // namespace starmantle::game
-
-namespace starmantle::game {
-namespace {
-
 // A run of designs keeps what it works out of the empires' technology for
 // its own designs only: they are the designs made one by one, and the
 // next run sees what the empires learnt in between (the designer's own
