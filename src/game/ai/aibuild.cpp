@@ -82,12 +82,15 @@ bool holdsWarColonist(const State& s, const save::Colony& c, int player) {
   return false;
 }
 
-int colonyBuildingScore(Game& g, int colony, int building) {
+namespace {
+
+// The score of one building from the colony's inputs, which hold for all
+// the buildings of one choice.
+int buildingScore(Game& g, int colony, const scoreInputs& in, int building) {
   const State& s = *g.state;
   const save::Colony& col = s.colony(colony);
   const save::Player& p = s.player(col.Owner);
   const save::Planet& planet = s.planet(col.Planet);
-  const scoreInputs in = inputsOf(g, colony);
   const int P = in.P, U = in.U, thr = in.thr, c = in.c, d = in.d, e = in.e, f = in.f;
   const int fpf = col.FoodPerFarmer;
   const int surplus = p.FoodSurplus;
@@ -274,6 +277,12 @@ int colonyBuildingScore(Game& g, int colony, int building) {
   return std::clamp(v, 0, 1000);
 }
 
+}  // namespace
+
+int colonyBuildingScore(Game& g, int colony, int building) {
+  return buildingScore(g, colony, inputsOf(g, colony), building);
+}
+
 void assignColonyNewBuilding(Game& g, int colony) {
   State& s = *g.state;
   save::Colony* c = s.colonyAt(colony);
@@ -282,9 +291,10 @@ void assignColonyNewBuilding(Game& g, int colony) {
   for (int id = 1; id <= 48; ++id)
     if (colonyCanBuildProduct(g, colony, id) == 1) w[u(id)] = 1;
   int best = 0;
+  const scoreInputs in = inputsOf(g, colony);
   for (int id = 48; id >= 0; --id) {
     if (w[u(id)] == 0) continue;
-    const int score = colonyBuildingScore(g, colony, id);
+    const int score = buildingScore(g, colony, in, id);
     w[u(id)] = static_cast<std::uint16_t>(score);
     best = std::max(best, score);
   }

@@ -246,13 +246,18 @@ std::int16_t shieldSpaceGivenMLevel(Game& g, int shield, int size, int player) {
   int base = g.exe->u16(rec + 2 + 2 * static_cast<std::uint32_t>(size));
   if (shield != 0 && base == 0) base = 1;
   return static_cast<std::int16_t>(
-      miniaturizedSpace(0, techLevel(g, player, g.exe->i16(rec)), base));
+      miniaturizedSpace(0, designerTechLevel(g, player, g.exe->i16(rec)), base));
 }
 
 std::int32_t weaponSpace(Game& g, int player, int weapon, int count, int arc, int ammo,
                          std::uint16_t mods) {
-  int t = weaponBaseSpace(g, weapon);
-  const int kind = weaponKind(g, weapon);
+  const weaponRecords weapons(g);
+  if (weapon < 0 || weapon >= kWeaponsTable.records) {
+    weaponAt(g, weapon);  // logged; the first record stands in
+    weapon = 0;
+  }
+  int t = weapons.baseSpace(weapon);
+  const int kind = weapons.kind(weapon);
   if (kind == 1) {
     switch (ammo) {
       case 2:
@@ -279,13 +284,15 @@ std::int32_t weaponSpace(Game& g, int player, int weapon, int count, int arc, in
   if (kind == 0) arcSurcharge = (arc & 0x06) ? 25 : (arc & 0x10) ? 50 : 0;
   t = static_cast<std::int16_t>((100 + arcSurcharge + bonusForRegularMods(g, mods).space) * t /
                                 100);
-  const int app = weaponApp(g, weapon);
+  const int app = weapons.app(weapon);
   const std::int32_t r =
-      miniaturizedSpace(miniaturizationCategory(g, app), techLevel(g, player, app), t) * count;
+      miniaturizedSpace(designerRow(g, app), designerTechLevel(g, player, app), t) * count;
   return r < 1 ? 1 : r;
 }
 
-int getCompetitionPlayerTechValues(Game& g, int category) {
+namespace {
+
+int competitionValue(Game& g, int category) {
   const Player& p0 = g.state->Players[0];
   const auto apps = g.exe->table(kAppRecords, 13 * kTechApps);  // read whole once
   int best = 0;
@@ -295,6 +302,16 @@ int getCompetitionPlayerTechValues(Game& g, int category) {
     best = std::max(best, appRank(g, a));
   }
   return best;
+}
+
+}  // namespace
+
+int getCompetitionPlayerTechValues(Game& g, int category) {
+  DesignRun* run = DesignRun::of(g);
+  if (run == nullptr || category < 0 || category >= 256) return competitionValue(g, category);
+  std::int16_t& kept = run->competition[static_cast<std::size_t>(category)];
+  if (kept < 0) kept = static_cast<std::int16_t>(competitionValue(g, category));
+  return kept;
 }
 
 bool specialDevicesAvailable(Game& g, int player) {
@@ -412,10 +429,10 @@ void designShipOfClass(Game& g, int player, save::Design& d, int size, int c) {
                            player, size, c));
     return;
   }
-  // A design changes no technology: its beam steps share one choice of
-  // beams, or the choice of the run of designs it is part of.
-  std::optional<BeamChoicesKept> beams;
-  if (!BeamChoicesKept::open(g)) beams.emplace(g);
+  // A design changes no technology: its steps share what they work out of
+  // it, or what the run of designs it is part of worked out.
+  std::optional<DesignRun> run;
+  if (DesignRun::of(g) == nullptr) run.emplace(g);
   random::Source& rnd = g.state->Random;
   if (size == 5 && designerKnows(g, player, 174) && rnd.Random(4) <= 3) c = 6;
   if (designerKnows(g, player, 30) && size > 3 && rnd.Random(4) <= 3) c = 6;

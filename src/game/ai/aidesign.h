@@ -105,34 +105,40 @@ std::int16_t addMissileWeaponToDesign(Game& g, int player, save::Design& d, int&
 // Beam choices 0 (point defence), 1 (main) and 2 (heavy); draws three or
 // four numbers whenever the player knows a beam.
 std::array<WeaponChoice, 3> determineBeamWeaponModifications(Game& g, int player, int size);
-// While one lives, each empire's beams and their modifications (all of the
-// beam choices but the arcs, which are drawn every time) are worked out
-// once for all its designs: for a run of designs in which no empire's
-// technology, picks or the difficulty change. Scopes nest.
-class BeamChoicesKept {
+// While one lives, what the designer works out of the empires' technology
+// is worked out once for all the designs made meanwhile: each empire's
+// beams and their modifications (all of the beam choices but the arcs,
+// which are drawn every time), its known weapons by rank, its items'
+// miniaturisation levels, the items' miniaturisation rows and the
+// competition's technology values. For a run of designs in which no
+// empire's technology, picks or the difficulty change, nor the classic
+// tables. Scopes nest; only the innermost keeps.
+class DesignRun {
  public:
-  explicit BeamChoicesKept(Game& g);
-  ~BeamChoicesKept();
-  BeamChoicesKept(const BeamChoicesKept&) = delete;
-  BeamChoicesKept& operator=(const BeamChoicesKept&) = delete;
+  explicit DesignRun(Game& g);
+  ~DesignRun();
+  DesignRun(const DesignRun&) = delete;
+  DesignRun& operator=(const DesignRun&) = delete;
 
-  struct Choices {
+  struct BeamChoices {
     bool known = false;  // the empire knows a beam
     std::array<WeaponChoice, 3> choice{};
     int rivalShooting = 0;  // the competition player's technology value 18
   };
-  // The kept choices of the game's empire, or none; keeps them when a
-  // scope of the game is open.
-  static const Choices* find(const Game& g, int player);
-  // Whether a scope of the game is open.
-  static bool open(const Game& g);
-  static void keep(const Game& g, int player, const Choices& c);
+  // The innermost open run of the game, or null.
+  static DesignRun* of(const Game& g);
+
+  // What the run keeps; an entry not yet worked out is empty (or -1).
+  static constexpr int kApps = 212;
+  std::array<std::optional<BeamChoices>, 8> beams{};
+  std::array<std::array<std::optional<RankedWeapons>, 3>, 8> known{};
+  std::array<std::array<std::int16_t, kApps>, 8> level;  // miniaturizationLevel
+  std::array<std::int8_t, kApps> row;                    // miniaturizationCategory
+  std::array<std::int16_t, 256> competition;             // by category
 
  private:
-  static std::optional<Choices>* slot(const Game& g, int player);
   const Game& g_;
-  BeamChoicesKept* outer_;
-  std::array<std::optional<Choices>, 8> kept_{};
+  DesignRun* outer_;
 };
 std::int16_t addBeamWeaponToDesign(Game& g, int player, save::Design& d, int& counter,
                                    int allotment, int choice);

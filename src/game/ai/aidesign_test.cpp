@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -472,7 +473,7 @@ TEST_F(Designer, DifficultyZeroAndOneCarryNoLevelModifications) {
 
 // Beams chosen once for a run of designs draw the same arcs as beams
 // chosen for every design; a scope keeps them only while it lives.
-TEST_F(Designer, BeamChoicesKeptForARunOfDesignsMatchChoicesMadeEachTime) {
+TEST_F(Designer, BeamChoicesOfARunOfDesignsMatchChoicesMadeEachTime) {
   weapon(1, 40, 0, 5, 30, 0x01FE), weapon(2, 41, 0, 8, 45, 0x0006, 0x20);
   weapon(6, 42, 0, 10, 20, 0x0004);
   for (int a : {40, 41, 42}) know(a), know(a, 1);
@@ -500,7 +501,7 @@ TEST_F(Designer, BeamChoicesKeptForARunOfDesignsMatchChoicesMadeEachTime) {
     const std::uint32_t after = g().state->Random.Seed;
     g().state->Random.Seed = seed;
     {
-      const BeamChoicesKept kept(g());
+      const DesignRun kept(g());
       const auto kept0 = run(0), kept1 = run(1);
       EXPECT_TRUE(same(each0, kept0)) << seed;
       EXPECT_TRUE(same(each1, kept1)) << seed << " (another empire has its own choices)";
@@ -604,6 +605,48 @@ TEST(DesignerGolden, DesignsPerClassAndHullSize) {
   };
   // clang-format on
   EXPECT_EQ(got, want);
+}
+
+// A run of designs keeps what it works out of the empires' technology for
+// its own designs only: they are the designs made one by one, and the
+// next run sees what the empires learnt in between (the designer's own
+// knowledge and the competition's, empire 0's).
+TEST(DesignerGolden, ARunOfDesignsKeepsOnlyWhileItLives) {
+  testkit::RulesGame rg(testkit::gameInProgress(), 1);
+  ASSERT_TRUE(rg.ok()) << rg.error();
+  Game& g = rg.game();
+  const int p = testkit::kResearchingEmpire;
+  g.settings.Data[212] = 2;
+  const auto designs = [&](bool inRun) {
+    g.state->Random.Seed = 4242;
+    std::optional<DesignRun> run;
+    if (inRun) run.emplace(g);
+    std::vector<std::string> out;
+    for (int player : {p, 0}) {
+      for (int c = 0; c < 8; ++c) {
+        for (int size : {1, 3, 5}) {
+          save::Design d;
+          designShipOfClass(g, player, d, size, c);
+          out.push_back(fmt::format("{} {} {}: {}", player, c, size, summary(d)));
+        }
+      }
+    }
+    out.push_back(fmt::format("seed {}", g.state->Random.Seed));
+    return out;
+  };
+  const auto before = designs(true);
+  EXPECT_EQ(before, designs(false));
+  g.state->Players[p].AppStatus[testkit::kBreakthroughApp] = 3;
+  const auto after = designs(true);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after, designs(false));
+  for (auto& status : g.state->Players[0].AppStatus) status = 3;
+  const auto rival = designs(true);
+  const auto of = [](const std::vector<std::string>& v) {
+    return std::vector<std::string>(v.begin(), v.begin() + 24);  // empire p's
+  };
+  EXPECT_NE(of(rival), of(after));
+  EXPECT_EQ(rival, designs(false));
 }
 
 }  // namespace

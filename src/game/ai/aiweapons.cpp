@@ -24,11 +24,14 @@ SlotSetter slotOf(int weapon, int arc, std::uint16_t mods, int ammo) {
   };
 }
 
-bool holdsDevice(const save::Design& d, int n) {
-  return (d.Specials[static_cast<std::size_t>(n / 8)] >> (n % 8)) & 1;
-}
-
 int difficulty(Game& g) { return g.settings.Data[212]; }
+
+// The miniaturisation levels that the modification records 0..8 need.
+std::array<int, 9> modLevelsNeeded(Game& g) {
+  std::array<int, 9> out{};
+  for (int n = 0; n < 9; ++n) out[static_cast<std::size_t>(n)] = modLevelNeeded(g, n);
+  return out;
+}
 
 // The mounts that fit an allotment, placed perSlot to a slot; the space
 // they take.
@@ -62,9 +65,13 @@ bool specialLegalForDesign(Game& g, const save::Design& d, int device) {
   // Each held device's six excluded devices, from the device records read
   // whole once (they start two bytes before the designer's device fields).
   const auto devices = g.exe->table(kSpecialsTable.address, 47 * kSpecialsTable.records);
-  for (int m = 0; m < 39; ++m) {
-    if (!holdsDevice(d, m)) continue;
-    const std::uint8_t* excluded = devices.data() + 47 * static_cast<std::size_t>(m) + 2 + 26;
+  std::uint64_t held = 0;  // devices 0..38
+  for (std::size_t i = 0; i < d.Specials.size(); ++i)
+    held |= std::uint64_t{d.Specials[i]} << (8 * i);
+  held &= (std::uint64_t{1} << 39) - 1;
+  for (; held != 0; held &= held - 1) {
+    const auto m = static_cast<std::size_t>(std::countr_zero(held));
+    const std::uint8_t* excluded = devices.data() + 47 * m + 2 + 26;
     for (std::size_t k = 0; k < 6; ++k) {
       if (static_cast<std::int16_t>(base::loadU16(excluded + 2 * k)) == device) return false;
     }
@@ -75,18 +82,24 @@ bool specialLegalForDesign(Game& g, const save::Design& d, int device) {
 std::int16_t addSpecialsToDesign(Game& g, SpecialList list, int player, save::Design& d,
                                  int allotment, int& counter) {
   const Player& p = *g.state->playerAt(player);
+  if (list.entries <= 0) return 0;
+  // The list read whole once: a 16-bit number and a 16-bit weapon flag an
+  // entry.
+  const auto entries = g.exe->bytes(list.address, 4 * static_cast<std::size_t>(list.entries));
+  const auto devices = g.exe->table(kSpecialsTable.address, 47 * kSpecialsTable.records);
   int remaining = allotment, used = 0;
   bool have33 = false;
   for (int i = 0; i < list.entries; ++i) {
-    const SpecialListItem e = specialListEntry(g, list.address, i);
-    const int n = e.number;
-    if (!e.weapon) {
+    const std::uint8_t* e = entries.data() + 4 * static_cast<std::size_t>(i);
+    const int n = static_cast<std::int16_t>(base::loadU16(e));
+    if (base::loadU16(e + 2) == 0) {
       if (n < 0 || n >= 40) continue;
-      const int app = deviceApp(g, n);
+      const int app = static_cast<std::int16_t>(
+          base::loadU16(devices.data() + 47 * static_cast<std::size_t>(n) + 2));
       if (!designerKnows(g, player, app) || !specialLegalForDesign(g, d, n)) continue;
       if (n == 31 && p.Picks[28] != 0) continue;
-      const int space = miniaturizedSpace(miniaturizationCategory(g, app),
-                                          techLevel(g, player, app), deviceSpace(g, n, d.Size));
+      const int space = miniaturizedSpace(designerRow(g, app), designerTechLevel(g, player, app),
+                                          deviceSpace(g, n, d.Size));
       if (space < remaining) {
         d.Specials[static_cast<std::size_t>(n / 8)] |= static_cast<std::uint8_t>(1u << (n % 8));
         remaining -= space;
@@ -134,15 +147,33 @@ std::int16_t addFightersToDesign(Game& g, int player, save::Design& d, int& coun
   return place(d, counter, mounts, 20, u, slotOf(bay, 0x10, 0, 1));
 }
 
+namespace {
+
+// The known weapons of a kind as the run keeps them, else worked out into
+// fresh.
+const RankedWeapons& rankedWeapons(Game& g, int player, WeaponFilter filter, RankedWeapons& fresh) {
+  DesignRun* run = DesignRun::of(g);
+  if (run == nullptr || player < 0 || player >= 8)
+    return fresh = knownWeaponsByRank(g, player, filter);
+  std::optional<RankedWeapons>& kept =
+      run->known[static_cast<std::size_t>(player)][static_cast<std::size_t>(filter)];
+  if (!kept) kept = knownWeaponsByRank(g, player, filter);
+  return *kept;
+}
+
+}  // namespace
+
 RankedWeapons knownWeaponsByRank(Game& g, int player, WeaponFilter filter) {
   RankedWeapons out;
+  const weaponRecords weapons(g);
   for (int w = 1; w < 40; ++w) {
-    const int kind = weaponKind(g, w);
-    const bool pass = filter == WeaponFilter::Bombs      ? kind == 3 && !(weaponFlagA(g, w) & 0x80)
+    const int kind = weapons.kind(w);
+    const bool pass = filter == WeaponFilter::Bombs      ? kind == 3 && !(weapons.flagA(w) & 0x80)
                       : filter == WeaponFilter::Missiles ? kind == 1 || kind == 2
                                                          : kind == 0;
-    const int app = weaponApp(g, w);
-    if (!pass || !designerKnows(g, player, app)) continue;
+    if (!pass) continue;
+    const int app = weapons.app(w);
+    if (!designerKnows(g, player, app)) continue;
     out.weapons.push_back(w);
     out.ranks.push_back(appRank(g, app));
   }
@@ -162,12 +193,13 @@ RankedWeapons knownWeaponsByRank(Game& g, int player, WeaponFilter filter) {
 }
 
 int determineBombWeapon(Game& g, int player) {
-  const RankedWeapons bombs = knownWeaponsByRank(g, player, WeaponFilter::Bombs);
+  RankedWeapons fresh;
+  const RankedWeapons& bombs = rankedWeapons(g, player, WeaponFilter::Bombs, fresh);
   if (bombs.weapons.empty()) return 0;
   const int T =
       getCompetitionPlayerTechValues(g, 10) + (2 * getCompetitionPlayerTechValues(g, 33) + 2) / 3;
   for (std::size_t i = 0; i < bombs.weapons.size(); ++i) {
-    const int L = miniaturizationLevel(g, player, weaponApp(g, bombs.weapons[i]));
+    const int L = designerMLevel(g, player, weaponApp(g, bombs.weapons[i]));
     if (bombs.ranks[i] + std::min(L, 5) >= T) return bombs.weapons[i];
   }
   return bombs.weapons.back();
@@ -183,7 +215,8 @@ std::int16_t addBombWeaponToDesign(Game& g, int player, save::Design& d, int& co
 
 WeaponChoice determineMissileWeaponModifications(Game& g, int player, int size, int allotment,
                                                  int& ammo) {
-  const RankedWeapons list = knownWeaponsByRank(g, player, WeaponFilter::Missiles);
+  RankedWeapons fresh;
+  const RankedWeapons& list = rankedWeapons(g, player, WeaponFilter::Missiles, fresh);
   if (list.weapons.empty()) return {};
   const int V = bestShipShieldValue(g, competitionPlayer(g));
   const int C28 = getCompetitionPlayerTechValues(g, 28);
@@ -193,7 +226,7 @@ WeaponChoice determineMissileWeaponModifications(Game& g, int player, int size, 
     if (weaponDamage(g, w) < V + 4) {
       e.weapon = 0;
     } else {
-      const int L = miniaturizationLevel(g, player, weaponApp(g, w));
+      const int L = designerMLevel(g, player, weaponApp(g, w));
       std::uint16_t M = 0;
       if (L > 0 && C28 > 0) M |= 0x0400;
       if (L > 0) M |= 0x4000 | 0x1000 | 0x0800 | 0x0020;
@@ -238,13 +271,14 @@ std::int16_t addMissileWeaponToDesign(Game& g, int player, save::Design& d, int&
 
 namespace {
 
-thread_local BeamChoicesKept* innermostBeamChoices = nullptr;
+thread_local DesignRun* innermostRun = nullptr;
 
 // The beam choices before their arcs: no draws, nothing written.
-BeamChoicesKept::Choices beamChoices(Game& g, int player) {
-  BeamChoicesKept::Choices r;
+DesignRun::BeamChoices beamChoices(Game& g, int player) {
+  DesignRun::BeamChoices r;
   std::array<WeaponChoice, 3>& out = r.choice;
-  const RankedWeapons list = knownWeaponsByRank(g, player, WeaponFilter::Beams);
+  RankedWeapons fresh;
+  const RankedWeapons& list = rankedWeapons(g, player, WeaponFilter::Beams, fresh);
   if (list.weapons.empty()) return r;
   r.known = true;
   State& s = *g.state;
@@ -271,29 +305,31 @@ BeamChoicesKept::Choices beamChoices(Game& g, int player) {
   struct Bits {
     std::uint16_t P = 0, Q = 0, H = 0;
   };
+  const weaponRecords weapons(g);
+  const std::array<int, 9> need = modLevelsNeeded(g);
   std::vector<Bits> bits;
   for (int w : list.weapons) {
     Bits b;
-    const std::uint16_t allowed = weaponAllowed(g, w);
-    const int L = std::min<int>(miniaturizationLevel(g, player, weaponApp(g, w)), 5);
+    const std::uint16_t allowed = weapons.allowed(w);
+    const int L = std::min<int>(designerMLevel(g, player, weapons.app(w)), 5);
     int m = margin;
-    if (L >= modLevelNeeded(g, 4)) {
+    if (L >= need[4]) {
       b.P |= 0x0010;
       if (margin < 50) {
         b.Q |= 0x0010, b.H |= 0x0010;
         m = margin + 25;
       }
     }
-    if (m > 0 && L >= modLevelNeeded(g, 5)) b.Q |= 0x0020, b.H |= 0x0020;
-    if (m >= 0 && L >= modLevelNeeded(g, 7)) {
+    if (m > 0 && L >= need[5]) b.Q |= 0x0020, b.H |= 0x0020;
+    if (m >= 0 && L >= need[7]) {
       if (m > 30) b.P |= 0x0080;
       b.Q |= 0x0080, b.H |= 0x0080;
     }
     b.P = (b.P | 0x0004) & allowed;
     if (!(b.P & 0x0004)) b.P = 0;
-    if (L >= modLevelNeeded(g, 3)) b.Q |= 0x0008, b.H |= 0x0008;
-    if (L >= modLevelNeeded(g, 6)) b.Q |= 0x0040, b.H |= 0x0040;
-    if (L >= modLevelNeeded(g, 8)) b.Q |= 0x0100, b.H |= 0x0100;
+    if (L >= need[3]) b.Q |= 0x0008, b.H |= 0x0008;
+    if (L >= need[6]) b.Q |= 0x0040, b.H |= 0x0040;
+    if (L >= need[8]) b.Q |= 0x0100, b.H |= 0x0100;
     b.Q &= allowed;
     b.H = (b.H | 0x0002) & allowed;
     if (!(b.H & 0x0002)) b.H = 0;
@@ -301,7 +337,7 @@ BeamChoicesKept::Choices beamChoices(Game& g, int player) {
   }
 
   const std::size_t n = list.weapons.size();
-  auto allows = [&](int w, std::uint16_t bit) { return (weaponAllowed(g, w) & bit) != 0; };
+  auto allows = [&](int w, std::uint16_t bit) { return (weapons.allowed(w) & bit) != 0; };
   if (difficulty(g) <= 1) {
     for (std::size_t i = 0; i < n; ++i) {
       const int w = list.weapons[i];
@@ -326,7 +362,7 @@ BeamChoicesKept::Choices beamChoices(Game& g, int player) {
     int bestMain = 0, bestHeavy = 0;
     for (std::size_t i = 0; i < n; ++i) {
       const int w = list.weapons[i];
-      const int D = weaponDamage(g, w), A = weaponFlagA(g, w), B = weaponFlagB(g, w);
+      const int D = weapons.damage(w), A = weapons.flagA(w), B = weapons.flagB(w);
       int ms = (B & 0x01) ? D : (D - V) * 10 / weaponSpace(g, player, w, 1, 0x01, 1, 0);
       int hs = (B & 0x01) ? 3 * D / 2
                           : (3 * D / 2 - V) * 10 / weaponSpace(g, player, w, 1, 0x01, 1, 0x0002);
@@ -349,39 +385,57 @@ BeamChoicesKept::Choices beamChoices(Game& g, int player) {
 
 }  // namespace
 
-BeamChoicesKept::BeamChoicesKept(Game& g) : g_(g), outer_(innermostBeamChoices) {
-  innermostBeamChoices = this;
+DesignRun::DesignRun(Game& g) : g_(g), outer_(innermostRun) {
+  for (auto& levels : level) levels.fill(-1);
+  row.fill(-1);
+  competition.fill(-1);
+  innermostRun = this;
 }
 
-BeamChoicesKept::~BeamChoicesKept() { innermostBeamChoices = outer_; }
+DesignRun::~DesignRun() { innermostRun = outer_; }
 
-std::optional<BeamChoicesKept::Choices>* BeamChoicesKept::slot(const Game& g, int player) {
-  BeamChoicesKept* k = innermostBeamChoices;
-  if (k == nullptr || &k->g_ != &g || player < 0 || player >= static_cast<int>(k->kept_.size()))
-    return nullptr;
-  return &k->kept_[static_cast<std::size_t>(player)];
+DesignRun* DesignRun::of(const Game& g) {
+  DesignRun* run = innermostRun;
+  return run != nullptr && &run->g_ == &g ? run : nullptr;
 }
 
-bool BeamChoicesKept::open(const Game& g) {
-  return innermostBeamChoices != nullptr && &innermostBeamChoices->g_ == &g;
+int designerMLevel(Game& g, int player, int app) {
+  DesignRun* run = DesignRun::of(g);
+  if (run == nullptr || player < 0 || player >= 8 || app < 0 || app >= DesignRun::kApps)
+    return miniaturizationLevel(g, player, app);
+  std::int16_t& kept = run->level[static_cast<std::size_t>(player)][static_cast<std::size_t>(app)];
+  if (kept < 0) kept = miniaturizationLevel(g, player, app);
+  return kept;
 }
 
-const BeamChoicesKept::Choices* BeamChoicesKept::find(const Game& g, int player) {
-  const std::optional<Choices>* at = slot(g, player);
-  return at != nullptr && at->has_value() ? &**at : nullptr;
+int designerTechLevel(Game& g, int player, int app) {
+  const State& s = *g.state;
+  if (DesignRun::of(g) == nullptr || player < 0 || player >= std::min<int>(s.NumPlayers, 8) ||
+      app <= 0 || app >= kTechApps)
+    return techLevel(g, player, app);
+  if (s.Players[static_cast<std::size_t>(player)].AppStatus[static_cast<std::size_t>(app)] == 1)
+    return 0;
+  return designerMLevel(g, player, app);
 }
 
-void BeamChoicesKept::keep(const Game& g, int player, const Choices& c) {
-  if (std::optional<Choices>* at = slot(g, player)) *at = c;
+int designerRow(Game& g, int app) {
+  DesignRun* run = DesignRun::of(g);
+  if (run == nullptr || app < 0 || app >= DesignRun::kApps) return miniaturizationCategory(g, app);
+  std::int8_t& kept = run->row[static_cast<std::size_t>(app)];
+  if (kept < 0) kept = static_cast<std::int8_t>(miniaturizationCategory(g, app));
+  return kept;
 }
 
 std::array<WeaponChoice, 3> determineBeamWeaponModifications(Game& g, int player, int size) {
-  BeamChoicesKept::Choices fresh;
-  const BeamChoicesKept::Choices* kept = BeamChoicesKept::find(g, player);
-  if (kept == nullptr) {
+  DesignRun::BeamChoices fresh;
+  const DesignRun::BeamChoices* kept = &fresh;
+  DesignRun* run = DesignRun::of(g);
+  if (run != nullptr && player >= 0 && player < 8) {
+    std::optional<DesignRun::BeamChoices>& k = run->beams[static_cast<std::size_t>(player)];
+    if (!k) k = beamChoices(g, player);
+    kept = &*k;
+  } else {
     fresh = beamChoices(g, player);
-    BeamChoicesKept::keep(g, player, fresh);
-    kept = &fresh;
   }
   std::array<WeaponChoice, 3> out = kept->choice;
   if (!kept->known) return out;
@@ -414,10 +468,12 @@ std::int16_t addBeamWeaponToDesign(Game& g, int player, save::Design& d, int& co
 int bestPointDefenseWeaponBySize(Game& g, int player) {
   if (player > 7) return 4;
   int result = 3, best = 0;
+  const weaponRecords weapons(g);
+  const int need = modLevelNeeded(g, 2);
   for (int w = 0; w < 40; ++w) {
-    const int app = weaponApp(g, w);
-    if (!designerKnows(g, player, app) || !(weaponAllowed(g, w) & 0x0004) ||
-        weaponKind(g, w) != 0 || miniaturizationLevel(g, player, app) < modLevelNeeded(g, 2))
+    const int app = weapons.app(w);
+    if (!designerKnows(g, player, app) || !(weapons.allowed(w) & 0x0004) || weapons.kind(w) != 0 ||
+        designerMLevel(g, player, app) < need)
       continue;
     const int v = pointDefenseDamagePerSpace(g, w, player);
     if (v >= best) result = w;

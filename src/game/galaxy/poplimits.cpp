@@ -58,9 +58,23 @@ std::string planetNameNoPrime(Game& g, int planet) {
   return planetNameWith(g, planet, planetNumeral(g, planet));
 }
 
+namespace {
+
+// A byte of one of the small population tables, read whole once: the
+// growth rules ask for every colony and every race in it.
+int popTableU8(Game& g, std::uint32_t address, int count, int index) {
+  if (index < 0 || index >= count) {
+    logOutsideTable(g, address, index, "Size_And_Climate_Max_Population_");
+    return 0;
+  }
+  return g.exe->table(address, static_cast<std::size_t>(count))[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
 std::int16_t sizeAndClimateMaxPopulation(Game& g, int size, int climate, bool bonus) {
-  const int base = tableU8(g, kPopBySize, 5, size, "Size_And_Climate_Max_Population_");
-  int pct = tableU8(g, kClimatePercent, 10, climate, "Size_And_Climate_Max_Population_");
+  const int base = popTableU8(g, kPopBySize, 5, size);
+  int pct = popTableU8(g, kClimatePercent, 10, climate);
   if (bonus) pct = std::min(pct + 25, 100);
   return static_cast<std::int16_t>((pct * base + 50) / 100);
 }

@@ -330,8 +330,9 @@ void updatePlayerShipDesigns(Game& g, int player) {
     return;
   }
   updateEquipmentOnShipsBeingBuilt(g, player);
-  // The designs change no technology: the beams are chosen once for all.
-  const BeamChoicesKept beams(g);
+  // The designs change no technology: what they work out of it holds for
+  // all.
+  const DesignRun run(g);
   // The sixth design, the doom star, is left as it is.
   for (int i = 0; i < 5; ++i)
     autoDesignShip(g, player, p->Designs[static_cast<std::size_t>(i)], i, false);
