@@ -419,9 +419,18 @@ TEST(Control, AWakeLetGoAtOnceStillWakesTheRunAsARequestDoes) {
   ASSERT_EQ(run.frames(), SettledFrames);
   run.system().keepAwake(true);
   run.system().keepAwake(false);
-  ASSERT_EQ(awaitFrames(run, SettledFrames + FramesPerWake), SettledFrames + FramesPerWake);
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(run.frames(), SettledFrames + FramesPerWake);
+  // The run plays its wake's frames after the last one that saw it kept
+  // awake; a test thread held up between the two calls leaves it awake for
+  // those frames too, so the count it sleeps at lies between the two.
+  const int letGo = run.frames();
+  EXPECT_GE(awaitFrames(run, SettledFrames + FramesPerWake), SettledFrames + FramesPerWake);
+  int before = -1;
+  for (int tries = 0; tries < 100 && run.frames() != before; ++tries) {
+    before = run.frames();
+    std::this_thread::sleep_for(300ms);
+  }
+  EXPECT_EQ(run.frames(), before);
+  EXPECT_LE(before, letGo + FramesPerWake);
 }
 
 // A connection to the server that sends what it is given and reads what
