@@ -6,6 +6,7 @@
 // empire's food or freighters run short.
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "base/index.h"
 #include "clib/qsort.h"
@@ -111,8 +112,7 @@ save::Player& plr(Game& g, int p) { return g.state->Players[u(p)]; }
 
 }  // namespace
 
-void colonyJobRecalcs::placed(Game& g, int colony, int i, save::Colonist before) {
-  if (colony < 0 || colony >= kMaxColonies) return;
+colonyJobRecalc& colonyJobRecalcs::of(int colony) {
   std::int16_t& at = at_[u(colony)];
   if (at < 0) {
     // Room for an empire's colonies at once, as a rule.
@@ -120,7 +120,24 @@ void colonyJobRecalcs::placed(Game& g, int colony, int i, save::Colonist before)
     at = static_cast<std::int16_t>(recalcs_.size());
     recalcs_.emplace_back(moneyLater_);
   }
-  recalcs_[u(at)].placed(g, colony, i, before);
+  return recalcs_[u(at)];
+}
+
+void colonyJobRecalcs::placed(Game& g, int colony, int i, save::Colonist before) {
+  if (colony < 0 || colony >= kMaxColonies) return;
+  of(colony).placed(g, colony, i, before);
+}
+
+colonyJobRecalc& colonyJobRecalcs::restart(int colony) {
+  colonyJobRecalc& r = of(colony);
+  r = colonyJobRecalc(moneyLater_);
+  return r;
+}
+
+void colonyJobRecalcs::forget(int colony) {
+  if (colony < 0 || colony >= kMaxColonies) return;
+  if (const std::int16_t at = at_[u(colony)]; at >= 0)
+    recalcs_[u(at)] = colonyJobRecalc(moneyLater_);
 }
 
 void colonyJobRecalcs::settle(Game& g) {
@@ -438,8 +455,9 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   // worked out whole once they first are (or after the last worker), then
   // by the one colonist each step moves. Its unit yields are asked of the
   // cache, which holds the colony throughout, for the same race slots in
-  // the end.
-  colonyJobRecalc figures(true);
+  // the end. A colony left as its calculation would work it out keeps
+  // its recalculation for the research and industry placements.
+  colonyJobRecalc& figures = ai.freeJobs.restart(k);
   bool begun = false;
   for (;;) {
     if (r.first >= r.end2) break;
@@ -457,6 +475,7 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   if (!begun) figures.placed(g, k, -1, {});
   figures.settle(g);
   const bool fresh = !cacheHeld && unitYieldInputsOf(c) == inputs;
+  if (!fresh) ai.freeJobs.forget(k);
   r.end = r.end2;
   r.poll = static_cast<std::uint8_t>(c.Pollution);
   sortByYields(g, k, r.first, r.end,
@@ -487,19 +506,27 @@ namespace {
 // after them.
 class researchIndustryTotals {
  public:
-  // The empire's colonies are worked out, those in `current` already.
-  researchIndustryTotals(Game& g, int player, const std::bitset<kMaxColonies>& current)
-      : g_(g), s_(*g.state), p_(player), whole_(s_.player(player).Tribute[u(player)] != 0) {
+  // The empire's colonies are worked out, those in `current` already;
+  // their recalculations in `kept`, if any, go on from where they are.
+  researchIndustryTotals(Game& g, int player, const std::bitset<kMaxColonies>& current,
+                         colonyJobRecalcs&& kept)
+      : g_(g),
+        s_(*g.state),
+        p_(player),
+        whole_(s_.player(player).Tribute[u(player)] != 0),
+        recalcs_(std::move(kept)) {
     if (whole_) {
       doPlayerColonyCalculations(g_, p_, current);
     } else {
       for (int c = nColonies(s_) - 1; c >= 0; --c) {
         const save::Colony& k = s_.Colonies[u(c)];
         if (k.Owner != p_ || k.IsOutpost != 0) continue;
-        if (current.test(u(c)))
+        if (current.test(u(c))) {
           askPreImportUnitYields(g_, c);
-        else
+        } else {
+          recalcs_.forget(c);
           preImportComputing(g_, c);
+        }
       }
     }
     const playerOutputs o = sumPlayerOutputs(s_, p_);
@@ -565,7 +592,7 @@ class researchIndustryTotals {
   std::array<bool, kMaxColonies> touched_{};
   std::vector<int> order_;
   int last_ = -1;
-  colonyJobRecalcs recalcs_{true};
+  colonyJobRecalcs recalcs_;
 };
 
 // Of a run of records, the one with the highest bestR and the one with the
@@ -634,7 +661,8 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   const int from = ai.nBlockaded, to = ai.nBlockaded + ai.nFree;
   // The free colonies whose jobs were just given from fresh yields are
   // worked out already.
-  researchIndustryTotals totals(g, ai.p, ai.current);
+  researchIndustryTotals totals(g, ai.p, ai.current, std::move(ai.freeJobs));
+  ai.freeJobs = colonyJobRecalcs{true};
   riPicks picks(std::span(ai.recs).subspan(u(from), u(to - from)));
   auto yields = std::make_unique<placementYields>(g);
   for (;;) {
