@@ -611,9 +611,15 @@ class riPicks {
   }
   aiColonyRec* best() { return at(best_[1]); }
   aiColonyRec* worst() { return at(worst_[1]); }
-  void changed(const aiColonyRec* r) {
-    for (std::size_t n = (size_ + static_cast<std::size_t>(r - recs_.data())) / 2; n >= 1; n /= 2)
-      join(n);
+  // The record's bestR, worstR or both changed: a tree whose values all
+  // stand keeps its winners.
+  void changed(const aiColonyRec* r, bool best, bool worst) {
+    const std::size_t leaf = size_ + static_cast<std::size_t>(r - recs_.data());
+    if (best)
+      for (std::size_t n = leaf / 2; n >= 1; n /= 2) best_[n] = bestOf(best_[2 * n], best_[2 * n + 1]);
+    if (worst)
+      for (std::size_t n = leaf / 2; n >= 1; n /= 2)
+        worst_[n] = worstOf(worst_[2 * n], worst_[2 * n + 1]);
   }
 
  private:
@@ -685,6 +691,7 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
       before = colonistAt(col(g, pick->colony), at);
       placeAs(col(g, pick->colony), pick->end, kWorker);
     }
+    const std::int16_t bestWas = pick->bestR, worstWas = pick->worstR;
     if (pick->first >= pick->end) {
       pick->bestR = kNoBestR, pick->worstR = kNoWorstR;
     } else {
@@ -692,7 +699,7 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
       pick->bestR = yields->rMinusI(pick->colony, c.Colonists[u(pick->first)].Word);
       pick->worstR = yields->rMinusI(pick->colony, c.Colonists[u(pick->end - 1)].Word);
     }
-    picks.changed(pick);
+    picks.changed(pick, pick->bestR != bestWas, pick->worstR != worstWas);
     totals.placed(pick->colony, at, before);
   }
   totals.finish();
