@@ -671,12 +671,24 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   ai.freeJobs = colonyJobRecalcs{true};
   riPicks picks(std::span(ai.recs).subspan(u(from), u(to - from)));
   auto yields = std::make_unique<placementYields>(g);
+  // A placement moves one end of a colony's open run. The other end's
+  // worth, once worked out here, stands: the unit yields it rests on are
+  // those the cache gives the colony throughout, save those of a colony
+  // the cache holds as the placements begin, which may date from before
+  // its last figures. Asked again, it would only ask the cache for its
+  // race slot, which the moved end's worth has just asked when the slots
+  // are the same.
+  const colonyProdCaches& caches = prodCaches(g);
+  const std::int64_t heldR = caches.kinds[kScientist].colony;
+  const std::int64_t heldI = caches.kinds[kWorker].colony;
+  std::bitset<kMaxColonies> workedOut;
   for (;;) {
     aiColonyRec* pick = nullptr;
     int at = 0;
     save::Colonist before{};
-    if (static_cast<std::uint32_t>(a * totals.research()) <
-        static_cast<std::uint32_t>(b * totals.industry())) {
+    const bool research = static_cast<std::uint32_t>(a * totals.research()) <
+                          static_cast<std::uint32_t>(b * totals.industry());
+    if (research) {
       pick = picks.best();
       if (pick == nullptr) break;
       at = pick->first;
@@ -695,9 +707,15 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
     if (pick->first >= pick->end) {
       pick->bestR = kNoBestR, pick->worstR = kNoWorstR;
     } else {
-      const save::Colony& c = g.state->colony(pick->colony);
-      pick->bestR = yields->rMinusI(pick->colony, c.Colonists[u(pick->first)].Word);
-      pick->worstR = yields->rMinusI(pick->colony, c.Colonists[u(pick->end - 1)].Word);
+      const int k = pick->colony;
+      const save::Colony& c = g.state->colony(k);
+      const std::uint32_t first = c.Colonists[u(pick->first)].Word;
+      const std::uint32_t last = c.Colonists[u(pick->end - 1)].Word;
+      const bool stands = workedOut.test(u(k)) && slotOf(first) == slotOf(last) && k != heldR &&
+                          k != heldI;
+      if (research || !stands) pick->bestR = yields->rMinusI(k, first);
+      if (!research || !stands) pick->worstR = yields->rMinusI(k, last);
+      workedOut.set(u(k));
     }
     picks.changed(pick, pick->bestR != bestWas, pick->worstR != worstWas);
     totals.placed(pick->colony, at, before);

@@ -785,6 +785,17 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
   // Worked out first: most free colonies are left as their calculation
   // would work them out, and the placements go on from their minimum
   // workers' recalculations.
+  // Every other colony of mixed races, some conquered: the ends of its
+  // open run may ask the cache for different race slots.
+  for (int c = 0; c < nColonies(s); c += 2) {
+    Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    if (col.Owner < 0 || col.Owner >= kMaxPlayers) continue;
+    for (int i = 0; i < colonistCount(col); ++i) {
+      save::Colonist& w = col.Colonists[static_cast<std::size_t>(i)];
+      if (i % 3 == 1) w.SetRaceSlot((col.Owner + 1 + c % 4 / 2) % nPlayers(s));
+      if (i % 5 == 2) w.SetConquered(true);
+    }
+  }
   for (int p = 0; p < nPlayers(s); ++p) doPlayerColonyCalculations(g, p);
   for (int p = nPlayers(s) - 1; p >= 0; --p) {
     SCOPED_TRACE(testing::Message() << "empire " << p);
