@@ -173,17 +173,28 @@ class placementYields {
   explicit placementYields(Game& g) : g_(g), caches_(prodCaches(g)) {
     for (auto& f : gravity_) f.fill(-1);
   }
-  // A colonist's research less its industry.
+  // A colonist's research less its industry: popProduced of the two jobs,
+  // the research asked first, with the factors they share worked out once.
   std::int16_t rMinusI(int colony, std::uint32_t w) {
     const save::Colony& c = g_.state->colony(colony);
-    auto& kept = gravity_[u(colony)];
-    const auto gravity = [&](int slot) {
-      std::int8_t& f = kept[u(slot)];
-      if (f < 0) f = static_cast<std::int8_t>(colonyGravityFactor(*g_.state, c, slot));
-      return f;
+    const int slot = slotOf(w);
+    const auto unit = [&](int job) -> std::int32_t {
+      const auto kept = keptUnitYield(caches_, c, colony, slot, job);
+      return kept ? *kept : colonyJobUnitYieldB(g_, colony, c.Owner, slot, job, nullptr);
     };
-    return static_cast<std::int16_t>(popProduced(g_, caches_, colony, c, w, kScientist, gravity) -
-                                      popProduced(g_, caches_, colony, c, w, kWorker, gravity));
+    const std::int32_t r = unit(kScientist);
+    const std::int32_t i = unit(kWorker);
+    if (r <= 0 && i <= 0) return static_cast<std::int16_t>(r - i);
+    int factor = save::Colonist{w}.Conquered() ? 3 : 4;
+    if (slot < save::Colonist::Android) {
+      std::int8_t& f = gravity_[u(colony)][u(slot)];
+      if (f < 0) f = static_cast<std::int8_t>(colonyGravityFactor(*g_.state, c, slot));
+      factor *= f;
+    } else {
+      factor *= 4;
+    }
+    return static_cast<std::int16_t>(static_cast<std::int16_t>(r > 0 ? r * factor : r) -
+                                      static_cast<std::int16_t>(i > 0 ? i * factor : i));
   }
 
  private:
