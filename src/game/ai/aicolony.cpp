@@ -6,6 +6,7 @@
 // empire's food or freighters run short.
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "base/index.h"
 #include "clib/qsort.h"
@@ -111,8 +112,7 @@ save::Player& plr(Game& g, int p) { return g.state->Players[u(p)]; }
 
 }  // namespace
 
-void colonyJobRecalcs::placed(Game& g, int colony, int i, save::Colonist before) {
-  if (colony < 0 || colony >= kMaxColonies) return;
+colonyJobRecalc& colonyJobRecalcs::of(int colony) {
   std::int16_t& at = at_[u(colony)];
   if (at < 0) {
     // Room for an empire's colonies at once, as a rule.
@@ -120,7 +120,24 @@ void colonyJobRecalcs::placed(Game& g, int colony, int i, save::Colonist before)
     at = static_cast<std::int16_t>(recalcs_.size());
     recalcs_.emplace_back(moneyLater_);
   }
-  recalcs_[u(at)].placed(g, colony, i, before);
+  return recalcs_[u(at)];
+}
+
+void colonyJobRecalcs::placed(Game& g, int colony, int i, save::Colonist before) {
+  if (colony < 0 || colony >= kMaxColonies) return;
+  of(colony).placed(g, colony, i, before);
+}
+
+colonyJobRecalc& colonyJobRecalcs::restart(int colony) {
+  colonyJobRecalc& r = of(colony);
+  r = colonyJobRecalc(moneyLater_);
+  return r;
+}
+
+void colonyJobRecalcs::forget(int colony) {
+  if (colony < 0 || colony >= kMaxColonies) return;
+  if (const std::int16_t at = at_[u(colony)]; at >= 0)
+    recalcs_[u(at)] = colonyJobRecalc(moneyLater_);
 }
 
 void colonyJobRecalcs::settle(Game& g) {
@@ -156,17 +173,28 @@ class placementYields {
   explicit placementYields(Game& g) : g_(g), caches_(prodCaches(g)) {
     for (auto& f : gravity_) f.fill(-1);
   }
-  // A colonist's research less its industry.
+  // A colonist's research less its industry: popProduced of the two jobs,
+  // the research asked first, with the factors they share worked out once.
   std::int16_t rMinusI(int colony, std::uint32_t w) {
     const save::Colony& c = g_.state->colony(colony);
-    auto& kept = gravity_[u(colony)];
-    const auto gravity = [&](int slot) {
-      std::int8_t& f = kept[u(slot)];
-      if (f < 0) f = static_cast<std::int8_t>(colonyGravityFactor(*g_.state, c, slot));
-      return f;
+    const int slot = slotOf(w);
+    const auto unit = [&](int job) -> std::int32_t {
+      const auto kept = keptUnitYield(caches_, c, colony, slot, job);
+      return kept ? *kept : colonyJobUnitYieldB(g_, colony, c.Owner, slot, job, nullptr);
     };
-    return static_cast<std::int16_t>(popProduced(g_, caches_, colony, c, w, kScientist, gravity) -
-                                      popProduced(g_, caches_, colony, c, w, kWorker, gravity));
+    const std::int32_t r = unit(kScientist);
+    const std::int32_t i = unit(kWorker);
+    if (r <= 0 && i <= 0) return static_cast<std::int16_t>(r - i);
+    int factor = save::Colonist{w}.Conquered() ? 3 : 4;
+    if (slot < save::Colonist::Android) {
+      std::int8_t& f = gravity_[u(colony)][u(slot)];
+      if (f < 0) f = static_cast<std::int8_t>(colonyGravityFactor(*g_.state, c, slot));
+      factor *= f;
+    } else {
+      factor *= 4;
+    }
+    return static_cast<std::int16_t>(static_cast<std::int16_t>(r > 0 ? r * factor : r) -
+                                      static_cast<std::int16_t>(i > 0 ? i * factor : i));
   }
 
  private:
@@ -438,8 +466,9 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   // worked out whole once they first are (or after the last worker), then
   // by the one colonist each step moves. Its unit yields are asked of the
   // cache, which holds the colony throughout, for the same race slots in
-  // the end.
-  colonyJobRecalc figures(true);
+  // the end. A colony left as its calculation would work it out keeps
+  // its recalculation for the research and industry placements.
+  colonyJobRecalc& figures = ai.freeJobs.restart(k);
   bool begun = false;
   for (;;) {
     if (r.first >= r.end2) break;
@@ -457,6 +486,7 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   if (!begun) figures.placed(g, k, -1, {});
   figures.settle(g);
   const bool fresh = !cacheHeld && unitYieldInputsOf(c) == inputs;
+  if (!fresh) ai.freeJobs.forget(k);
   r.end = r.end2;
   r.poll = static_cast<std::uint8_t>(c.Pollution);
   sortByYields(g, k, r.first, r.end,
@@ -487,19 +517,27 @@ namespace {
 // after them.
 class researchIndustryTotals {
  public:
-  // The empire's colonies are worked out, those in `current` already.
-  researchIndustryTotals(Game& g, int player, const std::bitset<kMaxColonies>& current)
-      : g_(g), s_(*g.state), p_(player), whole_(s_.player(player).Tribute[u(player)] != 0) {
+  // The empire's colonies are worked out, those in `current` already;
+  // their recalculations in `kept`, if any, go on from where they are.
+  researchIndustryTotals(Game& g, int player, const std::bitset<kMaxColonies>& current,
+                         colonyJobRecalcs&& kept)
+      : g_(g),
+        s_(*g.state),
+        p_(player),
+        whole_(s_.player(player).Tribute[u(player)] != 0),
+        recalcs_(std::move(kept)) {
     if (whole_) {
       doPlayerColonyCalculations(g_, p_, current);
     } else {
       for (int c = nColonies(s_) - 1; c >= 0; --c) {
         const save::Colony& k = s_.Colonies[u(c)];
         if (k.Owner != p_ || k.IsOutpost != 0) continue;
-        if (current.test(u(c)))
+        if (current.test(u(c))) {
           askPreImportUnitYields(g_, c);
-        else
+        } else {
+          recalcs_.forget(c);
           preImportComputing(g_, c);
+        }
       }
     }
     const playerOutputs o = sumPlayerOutputs(s_, p_);
@@ -565,7 +603,7 @@ class researchIndustryTotals {
   std::array<bool, kMaxColonies> touched_{};
   std::vector<int> order_;
   int last_ = -1;
-  colonyJobRecalcs recalcs_{true};
+  colonyJobRecalcs recalcs_;
 };
 
 // Of a run of records, the one with the highest bestR and the one with the
@@ -584,9 +622,15 @@ class riPicks {
   }
   aiColonyRec* best() { return at(best_[1]); }
   aiColonyRec* worst() { return at(worst_[1]); }
-  void changed(const aiColonyRec* r) {
-    for (std::size_t n = (size_ + static_cast<std::size_t>(r - recs_.data())) / 2; n >= 1; n /= 2)
-      join(n);
+  // The record's bestR, worstR or both changed: a tree whose values all
+  // stand keeps its winners.
+  void changed(const aiColonyRec* r, bool best, bool worst) {
+    const std::size_t leaf = size_ + static_cast<std::size_t>(r - recs_.data());
+    if (best)
+      for (std::size_t n = leaf / 2; n >= 1; n /= 2) best_[n] = bestOf(best_[2 * n], best_[2 * n + 1]);
+    if (worst)
+      for (std::size_t n = leaf / 2; n >= 1; n /= 2)
+        worst_[n] = worstOf(worst_[2 * n], worst_[2 * n + 1]);
   }
 
  private:
@@ -634,15 +678,28 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   const int from = ai.nBlockaded, to = ai.nBlockaded + ai.nFree;
   // The free colonies whose jobs were just given from fresh yields are
   // worked out already.
-  researchIndustryTotals totals(g, ai.p, ai.current);
+  researchIndustryTotals totals(g, ai.p, ai.current, std::move(ai.freeJobs));
+  ai.freeJobs = colonyJobRecalcs{true};
   riPicks picks(std::span(ai.recs).subspan(u(from), u(to - from)));
   auto yields = std::make_unique<placementYields>(g);
+  // A placement moves one end of a colony's open run. The other end's
+  // worth, once worked out here, stands: the unit yields it rests on are
+  // those the cache gives the colony throughout, save those of a colony
+  // the cache holds as the placements begin, which may date from before
+  // its last figures. Asked again, it would only ask the cache for its
+  // race slot, which the moved end's worth has just asked when the slots
+  // are the same.
+  const colonyProdCaches& caches = prodCaches(g);
+  const std::int64_t heldR = caches.kinds[kScientist].colony;
+  const std::int64_t heldI = caches.kinds[kWorker].colony;
+  std::bitset<kMaxColonies> workedOut;
   for (;;) {
     aiColonyRec* pick = nullptr;
     int at = 0;
     save::Colonist before{};
-    if (static_cast<std::uint32_t>(a * totals.research()) <
-        static_cast<std::uint32_t>(b * totals.industry())) {
+    const bool research = static_cast<std::uint32_t>(a * totals.research()) <
+                          static_cast<std::uint32_t>(b * totals.industry());
+    if (research) {
       pick = picks.best();
       if (pick == nullptr) break;
       at = pick->first;
@@ -657,14 +714,21 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
       before = colonistAt(col(g, pick->colony), at);
       placeAs(col(g, pick->colony), pick->end, kWorker);
     }
+    const std::int16_t bestWas = pick->bestR, worstWas = pick->worstR;
     if (pick->first >= pick->end) {
       pick->bestR = kNoBestR, pick->worstR = kNoWorstR;
     } else {
-      const save::Colony& c = g.state->colony(pick->colony);
-      pick->bestR = yields->rMinusI(pick->colony, c.Colonists[u(pick->first)].Word);
-      pick->worstR = yields->rMinusI(pick->colony, c.Colonists[u(pick->end - 1)].Word);
+      const int k = pick->colony;
+      const save::Colony& c = g.state->colony(k);
+      const std::uint32_t first = c.Colonists[u(pick->first)].Word;
+      const std::uint32_t last = c.Colonists[u(pick->end - 1)].Word;
+      const bool stands = workedOut.test(u(k)) && slotOf(first) == slotOf(last) && k != heldR &&
+                          k != heldI;
+      if (research || !stands) pick->bestR = yields->rMinusI(k, first);
+      if (!research || !stands) pick->worstR = yields->rMinusI(k, last);
+      workedOut.set(u(k));
     }
-    picks.changed(pick);
+    picks.changed(pick, pick->bestR != bestWas, pick->worstR != worstWas);
     totals.placed(pick->colony, at, before);
   }
   totals.finish();

@@ -875,6 +875,21 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
   Game& g = rg->game();
   State& s = *g.state;
   int placed = 0, regrown = 0, untouchedRegrown = 0;
+  // Worked out first: most free colonies are left as their calculation
+  // would work them out, and the placements go on from their minimum
+  // workers' recalculations.
+  // Every other colony of mixed races, some conquered: the ends of its
+  // open run may ask the cache for different race slots.
+  for (int c = 0; c < nColonies(s); c += 2) {
+    Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    if (col.Owner < 0 || col.Owner >= kMaxPlayers) continue;
+    for (int i = 0; i < colonistCount(col); ++i) {
+      save::Colonist& w = col.Colonists[static_cast<std::size_t>(i)];
+      if (i % 3 == 1) w.SetRaceSlot((col.Owner + 1 + c % 4 / 2) % nPlayers(s));
+      if (i % 5 == 2) w.SetConquered(true);
+    }
+  }
+  for (int p = 0; p < nPlayers(s); ++p) doPlayerColonyCalculations(g, p);
   for (int p = nPlayers(s) - 1; p >= 0; --p) {
     SCOPED_TRACE(testing::Message() << "empire " << p);
     s.Players[static_cast<std::size_t>(p)].Tribute[static_cast<std::size_t>(p)] =
@@ -895,14 +910,15 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
       doBlockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
     for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i)
       doUnblockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
-    // Every third free colony all farmers, and freighters to ship their
-    // food: a placement there changes what the others are shipped.
+    // Every third free colony all farmers, its minimum workers too, and
+    // freighters to ship their food: a placement there changes what the
+    // others are shipped.
     for (int i = ai.nBlockaded; i < ai.nBlockaded + ai.nFree; i += 3) {
       const aiColonyRec& r = ai.recs[static_cast<std::size_t>(i)];
       Colony& c = s.Colonies[r.colony];
       s.Planets[static_cast<std::size_t>(c.Planet)].FoodPerFarmer = 30;
       ai.current.reset(r.colony);  // no longer as its jobs left it
-      for (int k = r.first; k < r.end; ++k) {
+      for (int k = r.first; k < colonistCount(c); ++k) {
         c.Colonists[static_cast<std::size_t>(k)].SetJob(0);
         c.Colonists[static_cast<std::size_t>(k)].SetInPlace(true);
       }
@@ -915,12 +931,19 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
         s.Colonies[static_cast<std::size_t>(c)].PopGrowth.fill(7);
     const auto start = std::make_unique<State>(s);
     const colonyAI startAI = ai;
+    const colonyProdCaches startCaches = prodCaches(g);
     assignAdditionalResearchIndustry(g, ai);
     const auto fast = std::make_unique<State>(s);
+    const colonyProdCaches fastCaches = prodCaches(g);
     *g.state = *start;
     ai = startAI;
+    prodCaches(g) = startCaches;
     plainResearchIndustry(g, ai);
     ASSERT_TRUE(fast->Players == s.Players);
+    for (std::size_t kind = 0; kind < 3; ++kind) {
+      EXPECT_EQ(fastCaches.kinds[kind].colony, prodCaches(g).kinds[kind].colony) << kind;
+      EXPECT_EQ(fastCaches.kinds[kind].vals, prodCaches(g).kinds[kind].vals) << kind;
+    }
     for (int c = 0; c < kMaxColonies; ++c) {
       const auto k = static_cast<std::size_t>(c);
       ASSERT_TRUE(fast->Colonies[k] == s.Colonies[k]) << "colony " << c;

@@ -32,6 +32,31 @@ struct aiColonyRec {
   std::int16_t worstR = 0;
 };
 
+// The job recalculations of the colonies that one run of placements
+// touches, each begun at its colony's first placement. With `moneyLater`
+// the colonies' BC and upkeep wait for settle().
+class colonyJobRecalcs {
+ public:
+  explicit colonyJobRecalcs(bool moneyLater = false) : moneyLater_(moneyLater) {}
+  void placed(Game& g, int colony, int i, save::Colonist before);
+  void settle(Game& g);
+  // The colony's recalculation, not yet begun.
+  colonyJobRecalc& restart(int colony);
+  // The colony's recalculation, if any, begins afresh at its next placement.
+  void forget(int colony);
+
+ private:
+  colonyJobRecalc& of(int colony);
+
+  std::array<std::int16_t, kMaxColonies> at_ = [] {
+    std::array<std::int16_t, kMaxColonies> a{};
+    a.fill(-1);
+    return a;
+  }();
+  std::vector<colonyJobRecalc> recalcs_;
+  bool moneyLater_ = false;
+};
+
 // One computer empire's colonies this turn; the blockaded ones first.
 struct colonyAI {
   int p = 0;
@@ -47,28 +72,13 @@ struct colonyAI {
   // now: marked after the research and industry placements, until the
   // build orders.
   std::bitset<kMaxColonies> current;
+  // The free colonies' job recalculations as their minimum workers left
+  // them, kept for those marked current: the research and industry
+  // placements go on from them.
+  colonyJobRecalcs freeJobs{true};
 };
 
 enum : std::int16_t { kNoBestR = -32767, kNoWorstR = 32767 };
-
-// The job recalculations of the colonies that one run of placements
-// touches, each begun at its colony's first placement. With `moneyLater`
-// the colonies' BC and upkeep wait for settle().
-class colonyJobRecalcs {
- public:
-  explicit colonyJobRecalcs(bool moneyLater = false) : moneyLater_(moneyLater) {}
-  void placed(Game& g, int colony, int i, save::Colonist before);
-  void settle(Game& g);
-
- private:
-  std::array<std::int16_t, kMaxColonies> at_ = [] {
-    std::array<std::int16_t, kMaxColonies> a{};
-    a.fill(-1);
-    return a;
-  }();
-  std::vector<colonyJobRecalc> recalcs_;
-  bool moneyLater_ = false;
-};
 
 void colonyAIFor(Game& g, int player);
 void collectAIColonies(Game& g, colonyAI& ai);
