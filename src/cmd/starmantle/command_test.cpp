@@ -239,9 +239,17 @@ TEST(Command, KeepRelayWaitsForThePlayersStillConnected) {
     keepRelay({relay});
     returned = true;
   });
-  // The creator has left, yet the command waits for the member.
+  // The creator has left, yet the command waits for the member. It says so
+  // before the member leaves: the member hears of the creator's leaving as
+  // soon as the relay does, maybe before the command counts who is left.
   EXPECT_TRUE(netplay::testing::eventually(
       [&] { return (*member)->Dropped() == std::vector<std::uint16_t>{1}; }, 60s));
+  EXPECT_TRUE(netplay::testing::eventually(
+      [&] {
+        std::lock_guard lock(mu);
+        return !logged.empty();
+      },
+      60s));
   EXPECT_FALSE(returned);
   ASSERT_TRUE((*member)->Close());
   end.join();
