@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <tuple>
-#include <unordered_map>
 
 #include "base/log.h"
 #include "game/core/game.h"
@@ -282,28 +281,34 @@ void movePlayer1TurnToStar(Game& g, nebulaMaps& maps, int p, int x0, int y0, int
 struct flightMemo {
   std::array<save::Nebula, kMaxNebulas> nebulas{};
   std::uint8_t numNebulas = 0;
-  // From point, to point, speed and the two stops of a flight.
-  struct key {
-    std::uint64_t ends;
-    std::uint32_t how;
-    bool operator==(const key&) const = default;
+  // A flight: from point, to point, speed and the two stops (never 0, as
+  // the speed is at least 1), and its moves; how 0 marks a free place.
+  struct flight {
+    std::uint64_t ends = 0;
+    std::uint32_t how = 0;
+    std::int32_t moves = 0;
   };
-  struct hash {
-    std::size_t operator()(const key& k) const {
-      std::uint64_t h = k.ends * 0x9E3779B97F4A7C15ull ^ (k.how + 0x632BE59BD9B4E019ull);
-      return static_cast<std::size_t>(h ^ (h >> 29));
-    }
+  // Flights of ships under way start anywhere, and most are never asked
+  // again: the memo keeps a fixed number of them, in sets of four that
+  // share a cache line, the most recently asked first in its set.
+  static constexpr int kWays = 4;
+  static constexpr int kSetBits = 12;
+  struct alignas(64) set {
+    std::array<flight, kWays> ways;
   };
-  std::unordered_map<key, int, hash> moves;
+  static_assert(sizeof(set) == 64);
+  std::array<set, std::size_t{1} << kSetBits> sets{};
   // The nebulas' reaches, worked out at the first flight flown past them.
   std::optional<std::array<nebulaMaps::box, kMaxNebulas>> reaches;
+
+  set& setOf(std::uint64_t ends, std::uint32_t how) {
+    const std::uint64_t h = (ends ^ (std::uint64_t{how} << 40 | how)) * 0x9E3779B97F4A7C15ull;
+    return sets[static_cast<std::size_t>(h >> (64 - kSetBits))];
+  }
+  void clear() { sets.fill(set{}); }
 };
 
 namespace {
-
-// Flights of ships under way start anywhere: past this many the memo
-// starts afresh rather than grow through a long game.
-constexpr std::size_t kMaxKeptFlights = 1u << 17;
 
 // With the nebulas' reaches given, a flight whose box (every point of it
 // lies between its start and the star) meets none of them flies as if no
@@ -348,16 +353,23 @@ int flightMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebula
   if (!g.flights) g.flights = newRecord<flightMemo>();
   flightMemo& memo = *g.flights;
   if (memo.numNebulas != s.NumNebulas || memo.nebulas != s.Nebulas) {
-    memo.moves.clear();
+    memo.clear();
     memo.reaches.reset();
     memo.numNebulas = s.NumNebulas;
     memo.nebulas = s.Nebulas;
   }
-  const flightMemo::key k{u16(x0) | u16(y0) << 16 | u16(st.X) << 32 | u16(st.Y) << 48,
-                          static_cast<std::uint32_t>(speed) | (others != 0 ? 1u << 16 : 0u) |
-                              (nebulas ? 1u << 17 : 0u)};
-  if (const auto it = memo.moves.find(k); it != memo.moves.end()) return it->second;
-  if (memo.moves.size() >= kMaxKeptFlights) memo.moves.clear();
+  const std::uint64_t ends = u16(x0) | u16(y0) << 16 | u16(st.X) << 32 | u16(st.Y) << 48;
+  const std::uint32_t how = static_cast<std::uint32_t>(speed) | (others != 0 ? 1u << 16 : 0u) |
+                            (nebulas ? 1u << 17 : 0u);
+  auto& ways = memo.setOf(ends, how).ways;
+  for (std::size_t w = 0; w < ways.size(); ++w) {
+    if (ways[w].ends != ends || ways[w].how != how) continue;
+    const flightMemo::flight hit = ways[w];
+    std::copy_backward(ways.begin(), ways.begin() + static_cast<std::ptrdiff_t>(w),
+                       ways.begin() + static_cast<std::ptrdiff_t>(w) + 1);
+    ways[0] = hit;
+    return hit.moves;
+  }
   if (nebulas && !memo.reaches) {
     nebulaMaps maps(g);
     memo.reaches.emplace();
@@ -366,7 +378,8 @@ int flightMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebula
   }
   const int moves = flyMoves(g, p, x0, y0, star, speed, nebulaStops,
                              memo.reaches ? &*memo.reaches : nullptr);
-  memo.moves.emplace(k, moves);
+  std::copy_backward(ways.begin(), ways.end() - 1, ways.end());
+  ways[0] = {ends, how, moves};
   return moves;
 }
 

@@ -205,6 +205,45 @@ TEST_F(MoveTest, KeptFlightsPastNebulaCornersAnswerAsTurnByTurn) {
   }
 }
 
+// Far more flights than are kept, asked twice over from points all over
+// the map to a guarded and an open star: every answer, kept or flown
+// again, is the turn by turn count.
+TEST_F(MoveTest, KeptFlightsStayRightWhenManyAreAsked) {
+  star(0, 600, 300);
+  star(1, 100, 700).WarpInterdictor = 0x02;
+  struct asked {
+    int p, x0, y0, star, speed, moves;
+  };
+  std::vector<asked> all;
+  std::mt19937 pick(11);
+  // Each point is asked at many speeds and guards.
+  std::vector<std::pair<int, int>> points;
+  for (int k = 0; k < 1000; ++k)
+    points.emplace_back(static_cast<int>(pick() % 1000), static_cast<int>(pick() % 800));
+  for (int k = 0; k < 40000; ++k) {
+    const int p = static_cast<int>(pick() % 2), at = static_cast<int>(pick() % 2);
+    const auto [x0, y0] = points[pick() % points.size()];
+    const int speed = 1 + static_cast<int>(pick() % 9);
+    all.push_back({p, x0, y0, at, speed, flightMoves(g, p, x0, y0, at, speed, true)});
+  }
+  for (std::size_t k = 0; k < all.size(); k += 7) {
+    const asked& a = all[k];
+    std::int16_t x = static_cast<std::int16_t>(a.x0), y = static_cast<std::int16_t>(a.y0);
+    int want = 0;
+    do {
+      bool nebula = false, interdicted = false;
+      movePlayer1TurnToStar(g, a.p, x, y, a.star, a.speed, x, y, &nebula, interdicted);
+      ++want;
+    } while (x != s.Stars[static_cast<std::size_t>(a.star)].X ||
+             y != s.Stars[static_cast<std::size_t>(a.star)].Y);
+    ASSERT_EQ(a.moves, want) << k;
+  }
+  for (std::size_t k = all.size(); k-- > 0;) {
+    const asked& a = all[k];
+    ASSERT_EQ(flightMoves(g, a.p, a.x0, a.y0, a.star, a.speed, true), a.moves) << k;
+  }
+}
+
 TEST_F(MoveTest, RangeLeavesItsResidue) {
   star(0, 0, 0).ColonyOwners = 0x01;
   star(1, 150, 0);
