@@ -288,11 +288,13 @@ struct flightMemo {
     std::uint32_t how = 0;
     std::int32_t moves = 0;
   };
-  // Flights of ships under way start anywhere, and most are never asked
-  // again: the memo keeps a fixed number of them, in sets of four that
-  // share a cache line, the most recently asked first in its set.
+  // Only flights that a nebula or an interdictor may stop are kept (the
+  // others are flown again). Flights of ships under way start anywhere,
+  // and most are never asked again: the memo keeps a fixed number of them,
+  // in sets of four that share a cache line, the most recently asked first
+  // in its set.
   static constexpr int kWays = 4;
-  static constexpr int kSetBits = 12;
+  static constexpr int kSetBits = 10;
   struct alignas(64) set {
     std::array<flight, kWays> ways;
   };
@@ -310,20 +312,20 @@ struct flightMemo {
 
 namespace {
 
-// With the nebulas' reaches given, a flight whose box (every point of it
-// lies between its start and the star) meets none of them flies as if no
-// nebula could stop it.
-int flyMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebulaStops,
-             const std::array<nebulaMaps::box, kMaxNebulas>* reaches = nullptr) {
+// Whether a nebula may stop the flight: a flight whose box (every point
+// of it lies between its start and the star) meets none of the nebulas'
+// reaches flies as if no nebula could stop it.
+bool nebulaOnTheWay(const std::array<nebulaMaps::box, kMaxNebulas>& reaches, int n, int x0, int y0,
+                    int x1, int y1) {
+  const nebulaMaps::box flight{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
+                               std::max(y0, y1)};
+  return std::any_of(reaches.begin(), reaches.begin() + std::clamp(n, 0, kMaxNebulas),
+                     [&](const nebulaMaps::box& b) { return b.meets(flight); });
+}
+
+int flyMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebulaStops) {
   const save::Star& st = starOrEmpty(*g.state, star);
   nebulaMaps maps(g);
-  if (nebulaStops && reaches != nullptr) {
-    const nebulaMaps::box flight{std::min<int>(x0, st.X), std::min<int>(y0, st.Y),
-                                 std::max<int>(x0, st.X), std::max<int>(y0, st.Y)};
-    const int n = std::clamp<int>(g.state->NumNebulas, 0, kMaxNebulas);
-    nebulaStops = std::any_of(reaches->begin(), reaches->begin() + n,
-                              [&](const nebulaMaps::box& b) { return b.meets(flight); });
-  }
   std::int16_t x = static_cast<std::int16_t>(x0);
   std::int16_t y = static_cast<std::int16_t>(y0);
   int moves = 0;
@@ -334,6 +336,29 @@ int flyMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebulaSto
                           interdicted);
     ++moves;
   } while ((x != st.X || y != st.Y) && moves < kMaxFlightMoves);
+  return moves;
+}
+
+// flyMoves where nothing stops a move on the way (no nebula in reach, no
+// interdictor of another empire at the star), speed 1 and up: each move
+// lands on its last step's point, worked out as movePlayer1TurnToStar does.
+int straightMoves(int x0, int y0, int x1, int y1, int speed) {
+  const std::int64_t v = speed;
+  auto x = static_cast<std::int16_t>(x0);
+  auto y = static_cast<std::int16_t>(y0);
+  int moves = 0;
+  do {
+    ++moves;
+    const std::uint32_t gq = squaredDistance(x1, y1, x, y);
+    if (900 * v * v >= gq) break;
+    const std::int64_t s = bisectSqrt(gq);
+    const int dX = x1 - x;
+    const int dY = y1 - y;
+    const std::int64_t ax = (30 * v * std::abs(dX) + s - 1) / s;
+    const std::int64_t ay = (30 * v * std::abs(dY) + s - 1) / s;
+    x = static_cast<std::int16_t>(dX >= 0 ? x + ax : x - ax);
+    y = static_cast<std::int16_t>(dY >= 0 ? y + ay : y - ay);
+  } while ((x != x1 || y != y1) && moves < kMaxFlightMoves);
   return moves;
 }
 
@@ -358,9 +383,20 @@ int flightMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebula
     memo.numNebulas = s.NumNebulas;
     memo.nebulas = s.Nebulas;
   }
+  if (nebulas && !memo.reaches) {
+    nebulaMaps maps(g);
+    memo.reaches.emplace();
+    for (int n = 0; n < std::min<int>(s.NumNebulas, kMaxNebulas); ++n)
+      (*memo.reaches)[static_cast<std::size_t>(n)] = maps.reach(n);
+  }
+  const bool inNebula =
+      nebulas && nebulaOnTheWay(*memo.reaches, s.NumNebulas, x0, y0, st.X, st.Y);
+  // A flight nothing can stop is flown again rather than looked up: a
+  // lookup far in memory costs more than the few moves.
+  if (others == 0 && !inNebula) return straightMoves(x0, y0, st.X, st.Y, speed);
   const std::uint64_t ends = u16(x0) | u16(y0) << 16 | u16(st.X) << 32 | u16(st.Y) << 48;
   const std::uint32_t how = static_cast<std::uint32_t>(speed) | (others != 0 ? 1u << 16 : 0u) |
-                            (nebulas ? 1u << 17 : 0u);
+                            (inNebula ? 1u << 17 : 0u);
   auto& ways = memo.setOf(ends, how).ways;
   for (std::size_t w = 0; w < ways.size(); ++w) {
     if (ways[w].ends != ends || ways[w].how != how) continue;
@@ -370,14 +406,7 @@ int flightMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebula
     ways[0] = hit;
     return hit.moves;
   }
-  if (nebulas && !memo.reaches) {
-    nebulaMaps maps(g);
-    memo.reaches.emplace();
-    for (int n = 0; n < std::min<int>(s.NumNebulas, kMaxNebulas); ++n)
-      (*memo.reaches)[static_cast<std::size_t>(n)] = maps.reach(n);
-  }
-  const int moves = flyMoves(g, p, x0, y0, star, speed, nebulaStops,
-                             memo.reaches ? &*memo.reaches : nullptr);
+  const int moves = flyMoves(g, p, x0, y0, star, speed, inNebula);
   std::copy_backward(ways.begin(), ways.end() - 1, ways.end());
   ways[0] = {ends, how, moves};
   return moves;

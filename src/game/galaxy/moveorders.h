@@ -99,7 +99,8 @@ void movePlayer1TurnToStar(Game& g, nebulaMaps& maps, int p, int x0, int y0, int
 // them when nebulaStops) take empire p from (x0, y0) onto the star: at
 // least 1, at most kMaxFlightMoves. A flight depends only on its two ends,
 // the speed, whether another empire guards the star and the nebulas, so
-// the answers are kept in the Game for as long as the nebulas stay as they
+// the answers of flights that may be stopped on the way are kept in the
+// Game (a bounded number of them) for as long as the nebulas stay as they
 // are.
 inline constexpr int kMaxFlightMoves = 100000;
 int flightMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebulaStops);

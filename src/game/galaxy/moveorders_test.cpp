@@ -226,7 +226,7 @@ TEST_F(MoveTest, KeptFlightsStayRightWhenManyAreAsked) {
     const int speed = 1 + static_cast<int>(pick() % 9);
     all.push_back({p, x0, y0, at, speed, flightMoves(g, p, x0, y0, at, speed, true)});
   }
-  for (std::size_t k = 0; k < all.size(); k += 7) {
+  for (std::size_t k = 0; k < all.size(); k += 3) {
     const asked& a = all[k];
     std::int16_t x = static_cast<std::int16_t>(a.x0), y = static_cast<std::int16_t>(a.y0);
     int want = 0;
@@ -241,6 +241,32 @@ TEST_F(MoveTest, KeptFlightsStayRightWhenManyAreAsked) {
   for (std::size_t k = all.size(); k-- > 0;) {
     const asked& a = all[k];
     ASSERT_EQ(flightMoves(g, a.p, a.x0, a.y0, a.star, a.speed, true), a.moves) << k;
+  }
+}
+
+// Flights that nothing stops on the way are counted without the turn by
+// turn moves: the counts are the same over points near and far (past the
+// 16-bit wrap of the coordinates too), slow and fast speeds and stars
+// anywhere.
+TEST_F(MoveTest, UnstoppedFlightsCountAsTurnByTurn) {
+  std::mt19937 pick(3);
+  const auto anywhere = [&] { return static_cast<int>(static_cast<std::int16_t>(pick())); };
+  const auto near = [&] { return static_cast<int>(pick() % 1200) - 100; };
+  for (int k = 0; k < 20000; ++k) {
+    const bool far = k % 4 == 0;
+    const int x0 = far ? anywhere() : near(), y0 = far ? anywhere() : near();
+    star(0, far ? anywhere() : near(), far ? anywhere() : near());
+    const int speed = k % 50 == 0 ? 1 + static_cast<int>(pick() % 3000)
+                                  : 1 + static_cast<int>(pick() % 40);
+    std::int16_t x = static_cast<std::int16_t>(x0), y = static_cast<std::int16_t>(y0);
+    int want = 0;
+    do {
+      bool interdicted = false;
+      movePlayer1TurnToStar(g, 0, x, y, 0, speed, x, y, nullptr, interdicted);
+      ++want;
+    } while ((x != s.Stars[0].X || y != s.Stars[0].Y) && want < kMaxFlightMoves);
+    ASSERT_EQ(flightMoves(g, 0, x0, y0, 0, speed, true), want)
+        << x0 << "," << y0 << " to " << s.Stars[0].X << "," << s.Stars[0].Y << " at " << speed;
   }
 }
 
