@@ -656,7 +656,11 @@ void shipMoveCheck::again(int d) {
   if (some_ && o_ >= 0 && o_ < 8 && !early(d)) inRange(d);
 }
 
-shipMoveInfo shipMoveCheck::to(int d) {
+shipMoveInfo shipMoveCheck::to(int d) { return check(d, true); }
+
+int shipMoveCheck::turnsTo(int d) { return check(d, false).turns; }
+
+shipMoveInfo shipMoveCheck::check(int d, bool whole) {
   State& s = *g_.state;
   shipMoveInfo info;
   if (!some_) return info;
@@ -673,7 +677,7 @@ shipMoveInfo shipMoveCheck::to(int d) {
   if (empire) {
     if (!inRange(d)) {
       info.outOfRange = 1;
-      const int c = closestOtherColonyStar(s, o, d);
+      const int c = whole ? closestOtherColonyStar(s, o, d) : -1;
       if (c >= 0) info.parsecsShort = static_cast<std::uint8_t>(parsecsBetweenStars(g_, c, d));
     }
     if (j >= 0) {
@@ -687,11 +691,13 @@ shipMoveInfo shipMoveCheck::to(int d) {
           blackHoleBit(start, d) && N == 0 && !info.wormhole && !info.stargate && !info.jumpgate
               ? 1
               : 0;
-    } else {
+    } else if (whole || !info.outOfRange) {
       info.blocked = blackHoleOnPath(S.X, S.Y) ? 1 : 0;
     }
   }
 
+  const bool cannot = (info.blocked && !info.jumpgate && !info.stargate && N == 0) ||
+                      info.outOfRange || (F_ == 0 && !there);
   int speed = 0;
   if (info.stargate || info.wormhole) {
     info.turns = d == j ? 0 : 1;
@@ -700,7 +706,8 @@ shipMoveInfo shipMoveCheck::to(int d) {
     speed = F_ + N + (info.jumpgate ? 3 : 0);
     // Every move advances at least one step, so a flight ends; the bound
     // keeps a damaged save from spinning on absurd coordinates.
-    const int turns = there ? 0 : flightMoves(g_, o, x0_, y0_, d, speed, N == 0);
+    const int turns =
+        there || (cannot && !whole) ? 0 : flightMoves(g_, o, x0_, y0_, d, speed, N == 0);
     info.turns = static_cast<std::int8_t>(turns);
   } else {
     info.noFTL = 1;
@@ -708,8 +715,7 @@ shipMoveInfo shipMoveCheck::to(int d) {
   }
   info.navigator = N > 0 ? 1 : 0;
 
-  if ((info.blocked && !info.jumpgate && !info.stargate && N == 0) || info.outOfRange ||
-      (F_ == 0 && !there)) {
+  if (cannot) {
     info.turns = -1;
     info.canMove = 0;
     info.speed = 0;

@@ -154,6 +154,10 @@ class shipMoveCheck {
  public:
   shipMoveCheck(Game& g, std::span<const std::int16_t> ships, rangeMemo* kept = nullptr);
   shipMoveInfo to(int d);
+  // Only the turns of the check to star d (-1 when the ships cannot go):
+  // the same range test is made, but no flight is flown for a move that
+  // cannot be made and the parsecs short of range are not looked for.
+  int turnsTo(int d);
 
   // What the answers rest on besides the star: over an unchanged galaxy,
   // two checks of equal groups answer every star alike.
@@ -172,6 +176,7 @@ class shipMoveCheck {
   // portal), if the check ends there.
   std::optional<shipMoveInfo> early(int d) const;
   bool inRange(int d);
+  shipMoveInfo check(int d, bool whole);
 
   Game& g_;
   rangeMemo* kept_;

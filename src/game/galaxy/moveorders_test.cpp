@@ -515,9 +515,9 @@ TEST_F(MoveCheckTest, InFlightGroupsAndBlackHoles) {
 }
 
 // One check of a group carried from star to star, its range answers kept,
-// answers and leaves behind what a check of its own per star does; the
-// busy galaxy has groups at stars and in flight, black holes, allies and
-// wormholes.
+// answers (its turns alone too) and leaves behind what a check of its own
+// per star does; the busy galaxy has groups at stars and in flight, black
+// holes, allies and wormholes.
 TEST(MoveRules, OneCheckForManyStarsAnswersAsAFreshCheckForEach) {
   auto rg = testkit::busyGalaxy(1);
   ASSERT_TRUE(rg->ok()) << rg->error();
@@ -534,6 +534,10 @@ TEST(MoveRules, OneCheckForManyStarsAnswersAsAFreshCheckForEach) {
       const RangeResidue before = s.rangeResidue;
       const shipMoveInfo got = check.to(d);
       const RangeResidue left = s.rangeResidue;
+      s.rangeResidue = before;
+      ASSERT_EQ(check.turnsTo(d), got.turns) << "ship " << i << " star " << d;
+      ASSERT_EQ(std::memcmp(&s.rangeResidue, &left, sizeof(RangeResidue)), 0)
+          << "ship " << i << " star " << d;
       s.rangeResidue = before;
       ASSERT_EQ(shipsTryToMoveTo(g, list, d), got) << "ship " << i << " star " << d;
       ASSERT_EQ(std::memcmp(&s.rangeResidue, &left, sizeof(RangeResidue)), 0)
