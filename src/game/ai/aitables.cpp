@@ -349,7 +349,7 @@ void aiTurnTables(Game& g) {
       if (same.known[at]) {
         check.again(j);
       } else {
-        same.turns[at] = static_cast<std::uint8_t>(check.to(j).turns);
+        same.turns[at] = static_cast<std::uint8_t>(check.turnsTo(j));
         same.known[at] = true;
       }
       ai.setU8(t8 + i * 72 + j, same.turns[at]);

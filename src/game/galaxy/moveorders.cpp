@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <tuple>
-#include <unordered_map>
 
 #include "base/log.h"
 #include "game/core/game.h"
@@ -282,43 +281,51 @@ void movePlayer1TurnToStar(Game& g, nebulaMaps& maps, int p, int x0, int y0, int
 struct flightMemo {
   std::array<save::Nebula, kMaxNebulas> nebulas{};
   std::uint8_t numNebulas = 0;
-  // From point, to point, speed and the two stops of a flight.
-  struct key {
-    std::uint64_t ends;
-    std::uint32_t how;
-    bool operator==(const key&) const = default;
+  // A flight: from point, to point, speed and the two stops (never 0, as
+  // the speed is at least 1), and its moves; how 0 marks a free place.
+  struct flight {
+    std::uint64_t ends = 0;
+    std::uint32_t how = 0;
+    std::int32_t moves = 0;
   };
-  struct hash {
-    std::size_t operator()(const key& k) const {
-      std::uint64_t h = k.ends * 0x9E3779B97F4A7C15ull ^ (k.how + 0x632BE59BD9B4E019ull);
-      return static_cast<std::size_t>(h ^ (h >> 29));
-    }
+  // Only flights that a nebula or an interdictor may stop are kept (the
+  // others are flown again). Flights of ships under way start anywhere,
+  // and most are never asked again: the memo keeps a fixed number of them,
+  // in sets of four that share a cache line, the most recently asked first
+  // in its set.
+  static constexpr int kWays = 4;
+  static constexpr int kSetBits = 10;
+  struct alignas(64) set {
+    std::array<flight, kWays> ways;
   };
-  std::unordered_map<key, int, hash> moves;
+  static_assert(sizeof(set) == 64);
+  std::array<set, std::size_t{1} << kSetBits> sets{};
   // The nebulas' reaches, worked out at the first flight flown past them.
   std::optional<std::array<nebulaMaps::box, kMaxNebulas>> reaches;
+
+  set& setOf(std::uint64_t ends, std::uint32_t how) {
+    const std::uint64_t h = (ends ^ (std::uint64_t{how} << 40 | how)) * 0x9E3779B97F4A7C15ull;
+    return sets[static_cast<std::size_t>(h >> (64 - kSetBits))];
+  }
+  void clear() { sets.fill(set{}); }
 };
 
 namespace {
 
-// Flights of ships under way start anywhere: past this many the memo
-// starts afresh rather than grow through a long game.
-constexpr std::size_t kMaxKeptFlights = 1u << 17;
+// Whether a nebula may stop the flight: a flight whose box (every point
+// of it lies between its start and the star) meets none of the nebulas'
+// reaches flies as if no nebula could stop it.
+bool nebulaOnTheWay(const std::array<nebulaMaps::box, kMaxNebulas>& reaches, int n, int x0, int y0,
+                    int x1, int y1) {
+  const nebulaMaps::box flight{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
+                               std::max(y0, y1)};
+  return std::any_of(reaches.begin(), reaches.begin() + std::clamp(n, 0, kMaxNebulas),
+                     [&](const nebulaMaps::box& b) { return b.meets(flight); });
+}
 
-// With the nebulas' reaches given, a flight whose box (every point of it
-// lies between its start and the star) meets none of them flies as if no
-// nebula could stop it.
-int flyMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebulaStops,
-             const std::array<nebulaMaps::box, kMaxNebulas>* reaches = nullptr) {
+int flyMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebulaStops) {
   const save::Star& st = starOrEmpty(*g.state, star);
   nebulaMaps maps(g);
-  if (nebulaStops && reaches != nullptr) {
-    const nebulaMaps::box flight{std::min<int>(x0, st.X), std::min<int>(y0, st.Y),
-                                 std::max<int>(x0, st.X), std::max<int>(y0, st.Y)};
-    const int n = std::clamp<int>(g.state->NumNebulas, 0, kMaxNebulas);
-    nebulaStops = std::any_of(reaches->begin(), reaches->begin() + n,
-                              [&](const nebulaMaps::box& b) { return b.meets(flight); });
-  }
   std::int16_t x = static_cast<std::int16_t>(x0);
   std::int16_t y = static_cast<std::int16_t>(y0);
   int moves = 0;
@@ -329,6 +336,29 @@ int flyMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebulaSto
                           interdicted);
     ++moves;
   } while ((x != st.X || y != st.Y) && moves < kMaxFlightMoves);
+  return moves;
+}
+
+// flyMoves where nothing stops a move on the way (no nebula in reach, no
+// interdictor of another empire at the star), speed 1 and up: each move
+// lands on its last step's point, worked out as movePlayer1TurnToStar does.
+int straightMoves(int x0, int y0, int x1, int y1, int speed) {
+  const std::int64_t v = speed;
+  auto x = static_cast<std::int16_t>(x0);
+  auto y = static_cast<std::int16_t>(y0);
+  int moves = 0;
+  do {
+    ++moves;
+    const std::uint32_t gq = squaredDistance(x1, y1, x, y);
+    if (900 * v * v >= gq) break;
+    const std::int64_t s = bisectSqrt(gq);
+    const int dX = x1 - x;
+    const int dY = y1 - y;
+    const std::int64_t ax = (30 * v * std::abs(dX) + s - 1) / s;
+    const std::int64_t ay = (30 * v * std::abs(dY) + s - 1) / s;
+    x = static_cast<std::int16_t>(dX >= 0 ? x + ax : x - ax);
+    y = static_cast<std::int16_t>(dY >= 0 ? y + ay : y - ay);
+  } while ((x != x1 || y != y1) && moves < kMaxFlightMoves);
   return moves;
 }
 
@@ -348,25 +378,37 @@ int flightMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebula
   if (!g.flights) g.flights = newRecord<flightMemo>();
   flightMemo& memo = *g.flights;
   if (memo.numNebulas != s.NumNebulas || memo.nebulas != s.Nebulas) {
-    memo.moves.clear();
+    memo.clear();
     memo.reaches.reset();
     memo.numNebulas = s.NumNebulas;
     memo.nebulas = s.Nebulas;
   }
-  const flightMemo::key k{u16(x0) | u16(y0) << 16 | u16(st.X) << 32 | u16(st.Y) << 48,
-                          static_cast<std::uint32_t>(speed) | (others != 0 ? 1u << 16 : 0u) |
-                              (nebulas ? 1u << 17 : 0u)};
-  if (const auto it = memo.moves.find(k); it != memo.moves.end()) return it->second;
-  if (memo.moves.size() >= kMaxKeptFlights) memo.moves.clear();
   if (nebulas && !memo.reaches) {
     nebulaMaps maps(g);
     memo.reaches.emplace();
     for (int n = 0; n < std::min<int>(s.NumNebulas, kMaxNebulas); ++n)
       (*memo.reaches)[static_cast<std::size_t>(n)] = maps.reach(n);
   }
-  const int moves = flyMoves(g, p, x0, y0, star, speed, nebulaStops,
-                             memo.reaches ? &*memo.reaches : nullptr);
-  memo.moves.emplace(k, moves);
+  const bool inNebula =
+      nebulas && nebulaOnTheWay(*memo.reaches, s.NumNebulas, x0, y0, st.X, st.Y);
+  // A flight nothing can stop is flown again rather than looked up: a
+  // lookup far in memory costs more than the few moves.
+  if (others == 0 && !inNebula) return straightMoves(x0, y0, st.X, st.Y, speed);
+  const std::uint64_t ends = u16(x0) | u16(y0) << 16 | u16(st.X) << 32 | u16(st.Y) << 48;
+  const std::uint32_t how = static_cast<std::uint32_t>(speed) | (others != 0 ? 1u << 16 : 0u) |
+                            (inNebula ? 1u << 17 : 0u);
+  auto& ways = memo.setOf(ends, how).ways;
+  for (std::size_t w = 0; w < ways.size(); ++w) {
+    if (ways[w].ends != ends || ways[w].how != how) continue;
+    const flightMemo::flight hit = ways[w];
+    std::copy_backward(ways.begin(), ways.begin() + static_cast<std::ptrdiff_t>(w),
+                       ways.begin() + static_cast<std::ptrdiff_t>(w) + 1);
+    ways[0] = hit;
+    return hit.moves;
+  }
+  const int moves = flyMoves(g, p, x0, y0, star, speed, inNebula);
+  std::copy_backward(ways.begin(), ways.end() - 1, ways.end());
+  ways[0] = {ends, how, moves};
   return moves;
 }
 
@@ -614,7 +656,11 @@ void shipMoveCheck::again(int d) {
   if (some_ && o_ >= 0 && o_ < 8 && !early(d)) inRange(d);
 }
 
-shipMoveInfo shipMoveCheck::to(int d) {
+shipMoveInfo shipMoveCheck::to(int d) { return check(d, true); }
+
+int shipMoveCheck::turnsTo(int d) { return check(d, false).turns; }
+
+shipMoveInfo shipMoveCheck::check(int d, bool whole) {
   State& s = *g_.state;
   shipMoveInfo info;
   if (!some_) return info;
@@ -631,7 +677,7 @@ shipMoveInfo shipMoveCheck::to(int d) {
   if (empire) {
     if (!inRange(d)) {
       info.outOfRange = 1;
-      const int c = closestOtherColonyStar(s, o, d);
+      const int c = whole ? closestOtherColonyStar(s, o, d) : -1;
       if (c >= 0) info.parsecsShort = static_cast<std::uint8_t>(parsecsBetweenStars(g_, c, d));
     }
     if (j >= 0) {
@@ -645,11 +691,13 @@ shipMoveInfo shipMoveCheck::to(int d) {
           blackHoleBit(start, d) && N == 0 && !info.wormhole && !info.stargate && !info.jumpgate
               ? 1
               : 0;
-    } else {
+    } else if (whole || !info.outOfRange) {
       info.blocked = blackHoleOnPath(S.X, S.Y) ? 1 : 0;
     }
   }
 
+  const bool cannot = (info.blocked && !info.jumpgate && !info.stargate && N == 0) ||
+                      info.outOfRange || (F_ == 0 && !there);
   int speed = 0;
   if (info.stargate || info.wormhole) {
     info.turns = d == j ? 0 : 1;
@@ -658,7 +706,8 @@ shipMoveInfo shipMoveCheck::to(int d) {
     speed = F_ + N + (info.jumpgate ? 3 : 0);
     // Every move advances at least one step, so a flight ends; the bound
     // keeps a damaged save from spinning on absurd coordinates.
-    const int turns = there ? 0 : flightMoves(g_, o, x0_, y0_, d, speed, N == 0);
+    const int turns =
+        there || (cannot && !whole) ? 0 : flightMoves(g_, o, x0_, y0_, d, speed, N == 0);
     info.turns = static_cast<std::int8_t>(turns);
   } else {
     info.noFTL = 1;
@@ -666,8 +715,7 @@ shipMoveInfo shipMoveCheck::to(int d) {
   }
   info.navigator = N > 0 ? 1 : 0;
 
-  if ((info.blocked && !info.jumpgate && !info.stargate && N == 0) || info.outOfRange ||
-      (F_ == 0 && !there)) {
+  if (cannot) {
     info.turns = -1;
     info.canMove = 0;
     info.speed = 0;

@@ -99,7 +99,8 @@ void movePlayer1TurnToStar(Game& g, nebulaMaps& maps, int p, int x0, int y0, int
 // them when nebulaStops) take empire p from (x0, y0) onto the star: at
 // least 1, at most kMaxFlightMoves. A flight depends only on its two ends,
 // the speed, whether another empire guards the star and the nebulas, so
-// the answers are kept in the Game for as long as the nebulas stay as they
+// the answers of flights that may be stopped on the way are kept in the
+// Game (a bounded number of them) for as long as the nebulas stay as they
 // are.
 inline constexpr int kMaxFlightMoves = 100000;
 int flightMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebulaStops);
@@ -153,6 +154,10 @@ class shipMoveCheck {
  public:
   shipMoveCheck(Game& g, std::span<const std::int16_t> ships, rangeMemo* kept = nullptr);
   shipMoveInfo to(int d);
+  // Only the turns of the check to star d (-1 when the ships cannot go):
+  // the same range test is made, but no flight is flown for a move that
+  // cannot be made and the parsecs short of range are not looked for.
+  int turnsTo(int d);
 
   // What the answers rest on besides the star: over an unchanged galaxy,
   // two checks of equal groups answer every star alike.
@@ -171,6 +176,7 @@ class shipMoveCheck {
   // portal), if the check ends there.
   std::optional<shipMoveInfo> early(int d) const;
   bool inRange(int d);
+  shipMoveInfo check(int d, bool whole);
 
   Game& g_;
   rangeMemo* kept_;

@@ -205,6 +205,71 @@ TEST_F(MoveTest, KeptFlightsPastNebulaCornersAnswerAsTurnByTurn) {
   }
 }
 
+// Far more flights than are kept, asked twice over from points all over
+// the map to a guarded and an open star: every answer, kept or flown
+// again, is the turn by turn count.
+TEST_F(MoveTest, KeptFlightsStayRightWhenManyAreAsked) {
+  star(0, 600, 300);
+  star(1, 100, 700).WarpInterdictor = 0x02;
+  struct asked {
+    int p, x0, y0, star, speed, moves;
+  };
+  std::vector<asked> all;
+  std::mt19937 pick(11);
+  // Each point is asked at many speeds and guards.
+  std::vector<std::pair<int, int>> points;
+  for (int k = 0; k < 1000; ++k)
+    points.emplace_back(static_cast<int>(pick() % 1000), static_cast<int>(pick() % 800));
+  for (int k = 0; k < 40000; ++k) {
+    const int p = static_cast<int>(pick() % 2), at = static_cast<int>(pick() % 2);
+    const auto [x0, y0] = points[pick() % points.size()];
+    const int speed = 1 + static_cast<int>(pick() % 9);
+    all.push_back({p, x0, y0, at, speed, flightMoves(g, p, x0, y0, at, speed, true)});
+  }
+  for (std::size_t k = 0; k < all.size(); k += 3) {
+    const asked& a = all[k];
+    std::int16_t x = static_cast<std::int16_t>(a.x0), y = static_cast<std::int16_t>(a.y0);
+    int want = 0;
+    do {
+      bool nebula = false, interdicted = false;
+      movePlayer1TurnToStar(g, a.p, x, y, a.star, a.speed, x, y, &nebula, interdicted);
+      ++want;
+    } while (x != s.Stars[static_cast<std::size_t>(a.star)].X ||
+             y != s.Stars[static_cast<std::size_t>(a.star)].Y);
+    ASSERT_EQ(a.moves, want) << k;
+  }
+  for (std::size_t k = all.size(); k-- > 0;) {
+    const asked& a = all[k];
+    ASSERT_EQ(flightMoves(g, a.p, a.x0, a.y0, a.star, a.speed, true), a.moves) << k;
+  }
+}
+
+// Flights that nothing stops on the way are counted without the turn by
+// turn moves: the counts are the same over points near and far (past the
+// 16-bit wrap of the coordinates too), slow and fast speeds and stars
+// anywhere.
+TEST_F(MoveTest, UnstoppedFlightsCountAsTurnByTurn) {
+  std::mt19937 pick(3);
+  const auto anywhere = [&] { return static_cast<int>(static_cast<std::int16_t>(pick())); };
+  const auto near = [&] { return static_cast<int>(pick() % 1200) - 100; };
+  for (int k = 0; k < 20000; ++k) {
+    const bool far = k % 4 == 0;
+    const int x0 = far ? anywhere() : near(), y0 = far ? anywhere() : near();
+    star(0, far ? anywhere() : near(), far ? anywhere() : near());
+    const int speed = k % 50 == 0 ? 1 + static_cast<int>(pick() % 3000)
+                                  : 1 + static_cast<int>(pick() % 40);
+    std::int16_t x = static_cast<std::int16_t>(x0), y = static_cast<std::int16_t>(y0);
+    int want = 0;
+    do {
+      bool interdicted = false;
+      movePlayer1TurnToStar(g, 0, x, y, 0, speed, x, y, nullptr, interdicted);
+      ++want;
+    } while ((x != s.Stars[0].X || y != s.Stars[0].Y) && want < kMaxFlightMoves);
+    ASSERT_EQ(flightMoves(g, 0, x0, y0, 0, speed, true), want)
+        << x0 << "," << y0 << " to " << s.Stars[0].X << "," << s.Stars[0].Y << " at " << speed;
+  }
+}
+
 TEST_F(MoveTest, RangeLeavesItsResidue) {
   star(0, 0, 0).ColonyOwners = 0x01;
   star(1, 150, 0);
@@ -450,9 +515,9 @@ TEST_F(MoveCheckTest, InFlightGroupsAndBlackHoles) {
 }
 
 // One check of a group carried from star to star, its range answers kept,
-// answers and leaves behind what a check of its own per star does; the
-// busy galaxy has groups at stars and in flight, black holes, allies and
-// wormholes.
+// answers (its turns alone too) and leaves behind what a check of its own
+// per star does; the busy galaxy has groups at stars and in flight, black
+// holes, allies and wormholes.
 TEST(MoveRules, OneCheckForManyStarsAnswersAsAFreshCheckForEach) {
   auto rg = testkit::busyGalaxy(1);
   ASSERT_TRUE(rg->ok()) << rg->error();
@@ -469,6 +534,10 @@ TEST(MoveRules, OneCheckForManyStarsAnswersAsAFreshCheckForEach) {
       const RangeResidue before = s.rangeResidue;
       const shipMoveInfo got = check.to(d);
       const RangeResidue left = s.rangeResidue;
+      s.rangeResidue = before;
+      ASSERT_EQ(check.turnsTo(d), got.turns) << "ship " << i << " star " << d;
+      ASSERT_EQ(std::memcmp(&s.rangeResidue, &left, sizeof(RangeResidue)), 0)
+          << "ship " << i << " star " << d;
       s.rangeResidue = before;
       ASSERT_EQ(shipsTryToMoveTo(g, list, d), got) << "ship " << i << " star " << d;
       ASSERT_EQ(std::memcmp(&s.rangeResidue, &left, sizeof(RangeResidue)), 0)
