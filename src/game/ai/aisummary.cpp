@@ -262,11 +262,17 @@ void aiStageWeights(Game& g) {
         // asked once, and its planets' worths count together.
         const int vStar = v < nPlanets(s) ? s.Planets[static_cast<std::size_t>(v)].Star : -1;
         const std::uint32_t vWorth = ai.u16(t3 + v * 16 + l * 2);
+        std::array<std::uint8_t, kMaxStars> asked;
+        for (int k = 0; k < kMaxStars; ++k)
+          asked[static_cast<std::size_t>(k)] =
+              planetsAt[static_cast<std::size_t>(k)] - (k == vStar ? 1 : 0) > 0 ? 1 : 0;
+        std::array<std::uint8_t, kMaxStars> turns;
+        playerNTurnsRowWithIntermediate(g, ai, l, st, false, kMaxStars, asked.data(),
+                                        turns.data());
         for (int k = 0; k < kMaxStars; ++k) {
           const bool kept = k == vStar;
-          if (planetsAt[static_cast<std::size_t>(k)] - (kept ? 1 : 0) <= 0) continue;
-          const int n =
-              playerNTurnsFromStarToStarWithIntermediate(g, ai, l, st, k, nullptr, false);
+          if (asked[static_cast<std::size_t>(k)] == 0) continue;
+          const int n = turns[static_cast<std::size_t>(k)];
           if (n <= 2)
             W += worthAt[static_cast<std::size_t>(l)][static_cast<std::size_t>(k)] -
                  (kept ? vWorth : 0);

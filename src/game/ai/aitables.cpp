@@ -204,11 +204,9 @@ void aiPossibleShipStrengths(Game& g) {
         const unsigned who =
             (t == place ? 0xFFu : ai.u8(aiArena::at(extendedRangeMask) + t)) & others;
         r.reach[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(who);
-        if (who != 0) {
-          r.turns[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(
-              playerNTurnsFromStarToStarWithIntermediate(g, owner, place, t, nullptr, any));
-        }
       }
+      playerNTurnsRowWithIntermediate(g, ai, owner, place, any, stars, r.reach.data(),
+                                      r.turns.data());
     }
     // Ships of one row and arrival turn add their strengths together and
     // are spread over the row's stars once; a ship ten or more turns away

@@ -614,6 +614,39 @@ int playerNTurnsFromStarToStarWithIntermediate(Game& g, aiArena& ai, int p, int 
   return ai.u8(e + (any ? 2 : 0));
 }
 
+void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool any, int stars,
+                                     const std::uint8_t* want, std::uint8_t* turns) {
+  if (ai.mem.size() != kArenaSize || p < 0 || p >= kMaxPlayers || a < 0 || a >= kMaxStars ||
+      stars > kMaxStars) {
+    for (int b = 0; b < stars; ++b) {
+      if (want[b] != 0)
+        turns[b] = static_cast<std::uint8_t>(
+            playerNTurnsFromStarToStarWithIntermediate(g, ai, p, a, b, nullptr, any));
+    }
+    return;
+  }
+  // The row's entries lie 32 bytes apart, all inside the block; so do the
+  // kept answers, a byte row of four each.
+  const std::int64_t row = aiArena::at(viaTurns) + a * 2304 + p * 4;
+  std::array<std::uint8_t, 4>* kept = nullptr;
+  for (int b = 0; b < stars; ++b) {
+    if (want[b] == 0) continue;
+    std::uint8_t* entry = ai.mem.data() + row + b * 32;
+    if (entry[1] == 255) {
+      std::array<std::uint8_t, 4>* k = nullptr;
+      if (ai.stopOversKept && entry[0] == 255 && entry[2] == 255 && entry[3] == 255) {
+        if (kept == nullptr) kept = keptAnswer(*g.state, ai, p, a, 0);
+        k = kept != nullptr ? kept + b : nullptr;
+      }
+      if (k != nullptr && (*k)[1] != 255)
+        std::memcpy(entry, k->data(), 4);
+      else
+        findStopOver<true>(g, ai, p, a, b, row + b * 32, k);
+    }
+    turns[b] = entry[any ? 2 : 0];
+  }
+}
+
 int playerNTurnsFromStarToStarWithIntermediate(Game& g, int p, int a, int b, int* first, bool any) {
   return playerNTurnsFromStarToStarWithIntermediate(g, arena(g), p, a, b, first, any);
 }

@@ -108,6 +108,12 @@ int playerNTurnsFromStarToStarWithIntermediate(Game& g, int p, int a, int b, int
 // The same with the game's arena at hand.
 int playerNTurnsFromStarToStarWithIntermediate(Game& g, aiArena& ai, int p, int a, int b,
                                                 int* first, bool any);
+// The answers (without the first star) from star a to each star b below
+// `stars` whose `want[b]` is set, into turns[b], as the requests one by
+// one for b = 0, 1, ... would give them, leaving the same trace; the other
+// entries of turns are left as they are.
+void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool any, int stars,
+                                     const std::uint8_t* want, std::uint8_t* turns);
 
 // The builders, in the order computeAIData runs them.
 void aiShipStrengthsAndEnroute(Game& g);
