@@ -511,6 +511,46 @@ TEST_P(FastAnalysis, StopOversMatchTheSearchThroughTheBlock) {
   }
 }
 
+TEST_P(FastAnalysis, ARowOfStopOversAnswersAsItsRequestsOneByOne) {
+  // Two analyses in a row, the second one answering from what the first
+  // kept; some entries already asked before each row, and rows with gaps.
+  for (const int round : {1, 2}) {
+    SCOPED_TRACE(round == 1 ? "worked out" : "kept from the analysis before");
+    for (Game* g : {&A(), &B()}) {
+      g->ai->fill(viaTurns, 255);
+      keepStopOvers(*g);
+      for (int y = 0; y < kMaxStars; y += 7)
+        playerNTurnsFromStarToStarWithIntermediate(*g, *g->ai, y % kMaxPlayers, y, 71 - y, nullptr,
+                                                   false);
+    }
+    for (int p = 0; p < kMaxPlayers; ++p) {
+      for (int x = 0; x < kMaxStars; x += 5) {
+        for (const bool any : {false, true}) {
+          std::array<std::uint8_t, kMaxStars> want, row, one;
+          for (int y = 0; y < kMaxStars; ++y)
+            want[static_cast<std::size_t>(y)] = (x + y + p) % 3 != 0 ? 1 : 0;
+          row.fill(200);
+          one.fill(200);
+          playerNTurnsRowWithIntermediate(A(), *A().ai, p, x, any, kMaxStars, want.data(),
+                                          row.data());
+          for (int y = 0; y < kMaxStars; ++y) {
+            if (want[static_cast<std::size_t>(y)] != 0)
+              one[static_cast<std::size_t>(y)] = static_cast<std::uint8_t>(
+                  playerNTurnsFromStarToStarWithIntermediate(B(), *B().ai, p, x, y, nullptr, any));
+          }
+          ASSERT_EQ(row, one) << p << " from " << x << (any ? " any" : "");
+        }
+      }
+    }
+    dropStopOvers(A());
+    dropStopOvers(B());
+    EXPECT_EQ(A().ai->mem, B().ai->mem) << "table 7";
+    ASSERT_TRUE(A().ai->starTurnsKept && A().ai->starTurnsKept->via);
+    EXPECT_TRUE(A().ai->starTurnsKept->via->answers == B().ai->starTurnsKept->via->answers)
+        << "the answers kept for the next analysis";
+  }
+}
+
 TEST_P(FastAnalysis, PossibleStrengthsMatchTurnByTurnSums) {
   for (Game* g : {&A(), &B()}) g->ai->fill(viaTurns, 255);
   keepStopOvers(A());
