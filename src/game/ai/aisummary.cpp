@@ -186,6 +186,9 @@ void aiStageWeights(Game& g) {
     for (int l = 0; l < np; ++l)
       worthAt[static_cast<std::size_t>(l)][static_cast<std::size_t>(k)] += ai.u16(t3 + x * 16 + l * 2);
   }
+  // The stars asked about, but for the kept planet's when it is the only one.
+  std::array<std::uint8_t, kMaxStars> withPlanets;
+  for (std::size_t k = 0; k < kMaxStars; ++k) withPlanets[k] = planetsAt[k] > 0 ? 1 : 0;
   // Each threat's possible strengths against each player by star, the
   // stars without any left out: read once for every star asked about.
   struct strengthAt {
@@ -262,10 +265,9 @@ void aiStageWeights(Game& g) {
         // asked once, and its planets' worths count together.
         const int vStar = v < nPlanets(s) ? s.Planets[static_cast<std::size_t>(v)].Star : -1;
         const std::uint32_t vWorth = ai.u16(t3 + v * 16 + l * 2);
-        std::array<std::uint8_t, kMaxStars> asked;
-        for (int k = 0; k < kMaxStars; ++k)
-          asked[static_cast<std::size_t>(k)] =
-              planetsAt[static_cast<std::size_t>(k)] - (k == vStar ? 1 : 0) > 0 ? 1 : 0;
+        std::array<std::uint8_t, kMaxStars> asked = withPlanets;
+        if (vStar >= 0 && vStar < kMaxStars && planetsAt[static_cast<std::size_t>(vStar)] == 1)
+          asked[static_cast<std::size_t>(vStar)] = 0;
         std::array<std::uint8_t, kMaxStars> turns;
         playerNTurnsRowWithIntermediate(g, ai, l, st, false, kMaxStars, asked.data(),
                                         turns.data());

@@ -627,14 +627,21 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
   }
   // The row's entries lie 32 bytes apart, all inside the block; so do the
   // kept answers, a byte row of four each.
+  // A search writes only its own entry and kept answer: the block, the
+  // kept answers and whether there are any stay where they are.
   const std::int64_t row = aiArena::at(viaTurns) + a * 2304 + p * 4;
+  std::uint8_t* const entries = ai.mem.data() + row;
+  const bool keptStopOvers = ai.stopOversKept;
+  const int at = any ? 2 : 0;
   std::array<std::uint8_t, 4>* kept = nullptr;
   for (int b = 0; b < stars; ++b) {
     if (want[b] == 0) continue;
-    std::uint8_t* entry = ai.mem.data() + row + b * 32;
+    std::uint8_t* const entry = entries + b * 32;
     if (entry[1] == 255) {
+      std::uint32_t was;
+      std::memcpy(&was, entry, 4);
       std::array<std::uint8_t, 4>* k = nullptr;
-      if (ai.stopOversKept && entry[0] == 255 && entry[2] == 255 && entry[3] == 255) {
+      if (keptStopOvers && was == 0xFFFFFFFFu) {
         if (kept == nullptr) kept = keptAnswer(*g.state, ai, p, a, 0);
         k = kept != nullptr ? kept + b : nullptr;
       }
@@ -643,7 +650,7 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
       else
         findStopOver<true>(g, ai, p, a, b, row + b * 32, k);
     }
-    turns[b] = entry[any ? 2 : 0];
+    turns[b] = entry[at];
   }
 }
 
