@@ -4,6 +4,8 @@
 // is left. Also the helpers the other move kinds share: the first hop of a
 // route through an own colony star, the enemy strength expected at a star
 // and a ship's rough strength there.
+#include <optional>
+
 #include "clib/qsort.h"
 #include "game/ai/fleets.h"
 #include "game/ai/services.h"
@@ -63,24 +65,35 @@ firstHop moveShipsWithPossibleIntermediate(Game& g, aiMoveState& m, const shipLi
   return out;
 }
 
-enemyStrength getEnemyStrengthOnTurn(Game& g, aiMoveState& m, int star) {
+enemyStrengthsByStar::enemyStrengthsByStar(Game& g, const aiMoveState& m)
+    : at_(std::make_unique<std::array<enemyStrength, kMaxStars>>()) {
   const State& s = *g.state;
   const aiArena& ai = arena(g);
-  enemyStrength e;
-  const bool nebula = s.star(star).InNebula != 0;
+  std::array<enemyStrength, kMaxStars>& at = *at_;
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Owner == m.player || sh.Status > 2) continue;
+    // At a star, or bound for it within 9 turns.
+    int star = sh.Location;
     std::size_t t = 0;
-    if (sh.Location != star) {
-      if ((sh.Location != star + 500 && sh.Location != star + 1000) || sh.ETA > 9) continue;
+    if (star < 0 || star >= kMaxStars) {
+      if (sh.ETA > 9) continue;
+      star -= star >= 1000 ? 1000 : 500;
+      if (star < 0 || star >= kMaxStars) continue;
       t = sh.ETA;
     }
-    e.arriving[t] += tableStrength(ai, i, m.player, nebula);
+    const bool nebula = s.Stars[static_cast<std::size_t>(star)].InNebula != 0;
+    at[static_cast<std::size_t>(star)].arriving[t] += tableStrength(ai, i, m.player, nebula);
   }
-  e.byTurn[0] = e.arriving[0];
-  for (std::size_t t = 1; t < 10; ++t) e.byTurn[t] = e.byTurn[t - 1] + e.arriving[t];
-  return e;
+  for (enemyStrength& e : at) {
+    e.byTurn[0] = e.arriving[0];
+    for (std::size_t t = 1; t < 10; ++t) e.byTurn[t] = e.byTurn[t - 1] + e.arriving[t];
+  }
+}
+
+enemyStrength getEnemyStrengthOnTurn(Game& g, aiMoveState& m, int star) {
+  (void)g.state->star(star);
+  return enemyStrengthsByStar(g, m).of(star);
 }
 
 std::uint16_t shipRoughStrengthAtStar(Game& g, aiMoveState& m, int ship, int star) {
@@ -172,10 +185,14 @@ bool aboveLaterArrivals(const enemyStrength& en, int t, std::uint32_t h, bool st
 
 bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
                                int limit) {
+  return getBestEscortedColonyShip(g, m, free, star, limit, getEnemyStrengthOnTurn(g, m, star));
+}
+
+bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
+                               int limit, const enemyStrength& en) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   const int e = m.player;
-  const enemyStrength en = getEnemyStrengthOnTurn(g, m, star);
   std::array<std::uint32_t, 10> possible{};
   for (int h = 0; h < nPlayers(s); ++h) {
     if (h == e || !hostile(s, e, h)) continue;
@@ -279,6 +296,7 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
       rivals.push_back(static_cast<std::int16_t>(i));
   }
   const int difficulty = g.settings.Difficulty();
+  std::optional<enemyStrengthsByStar> enemies;
   while (!m.candidates.empty() && !free.empty()) {
     const int st = s.planet(m.candidates.back().planet).Star;
     bool threatened = (ai.u8(aiArena::at(extendedRangeMask) + st) & ~(1u << e) & 0xFF) != 0 ||
@@ -303,7 +321,10 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
           rival = static_cast<int>(k);
       }
       const int limit = rival < 0 ? 32767 : s.ship(rivals[static_cast<std::size_t>(rival)]).ETA;
-      if (!getBestEscortedColonyShip(g, m, free, st, limit) && rival >= 0) {
+      // Only the empire's own ships move meanwhile: the others' strengths
+      // at the stars hold for the whole assignment.
+      if (!enemies) enemies.emplace(g, m);
+      if (!getBestEscortedColonyShip(g, m, free, st, limit, enemies->of(st)) && rival >= 0) {
         rivals[static_cast<std::size_t>(rival)] = rivals.front();
         rivals.erase(rivals.begin());
       }

@@ -3,6 +3,7 @@
 // the step, the stars to keep away from, the sneak attack, the defensive
 // stage points and exploration; the other move kinds have files of their
 // own.
+#include <optional>
 #include <unordered_map>
 
 #include "clib/qsort.h"
@@ -55,14 +56,16 @@ void moveAIFor(Game& g, int p) {
   }
   deleteAlreadyAssignedPlanets(g, p, m.candidates);
   launchSneakAttack(g, m);
-  launchAttacks(g, m, 6, 2);
+  // After the sneak attack, which may declare a war.
+  const std::vector<std::int16_t> targets = attackTargetsOf(g, p);
+  launchAttacks(g, m, 6, 2, targets);
   interceptInvaders(g, m);
-  launchAttacks(g, m, 1, 2);
+  launchAttacks(g, m, 1, 2, targets);
   assignNewColonyShipDestinations(g, m);
-  launchAttacks(g, m, 2, 2);
-  launchAttacks(g, m, 6, 0);
-  launchAttacks(g, m, 1, 0);
-  launchAttacks(g, m, 2, 0);
+  launchAttacks(g, m, 2, 2, targets);
+  launchAttacks(g, m, 6, 0, targets);
+  launchAttacks(g, m, 1, 0, targets);
+  launchAttacks(g, m, 2, 0, targets);
   moveTransports(g, m);
   moveToStagePoints(g, m);
   const int contacts = static_cast<std::int16_t>(arena(g).u16(playerInfoAt(p) + 10));
@@ -274,13 +277,15 @@ void moveToUnexploredStars(Game& g, aiMoveState& m) {
       explorers.push_back(static_cast<std::int16_t>(i));
   }
   const bool easiest = g.settings.Difficulty() == 0;
+  std::optional<enemyStrengthsByStar> enemies;  // only own ships move meanwhile
   for (int st = nStars(s) - 1; st >= 0; --st) {
     const Star& star = s.Stars[static_cast<std::size_t>(st)];
     if (!ai.inExtendedRange(st, p) || (star.Visited >> p & 1) != 0 ||
         covered[static_cast<std::size_t>(st)] || (easiest && star.ColonyOwners != 0))
       continue;
-    const enemyStrength enemy = getEnemyStrengthOnTurn(g, m, st);
     if (explorers.empty()) return;
+    if (!enemies) enemies.emplace(g, m);
+    const enemyStrength& enemy = enemies->of(st);
     int chosen = -1;
     int best = 255;
     for (std::size_t k = explorers.size(); k-- > 0;) {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "game/ai/analysis.h"
@@ -136,10 +138,22 @@ struct enemyStrength {
   std::array<std::uint32_t, 10> byTurn{};
 };
 enemyStrength getEnemyStrengthOnTurn(Game& g, aiMoveState& m, int star);
+// getEnemyStrengthOnTurn of every star, from one pass over the ships: it
+// holds while only the empire's own ships move.
+class enemyStrengthsByStar {
+ public:
+  enemyStrengthsByStar(Game& g, const aiMoveState& m);
+  const enemyStrength& of(int star) const { return (*at_)[static_cast<std::size_t>(star)]; }
+
+ private:
+  std::unique_ptr<std::array<enemyStrength, kMaxStars>> at_;
+};
 std::uint16_t shipRoughStrengthAtStar(Game& g, aiMoveState& m, int ship, int star);
 void assignNewColonyShipDestinations(Game& g, aiMoveState& m);
 bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
                                int limit);
+bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
+                               int limit, const enemyStrength& enemy);
 void getBestUnescortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free,
                                  int star);
 
@@ -153,6 +167,12 @@ int shipNTurnsToStarWithIntermediate(Game& g, int ship, int star, int* hop);
 
 // Attack planning.
 void launchAttacks(Game& g, aiMoveState& m, int kind, int threshold);
+// The colonies an attack of the player without a given target may aim at.
+// They stay the same while an empire's ships are sent (sending ships
+// changes no owner, treaty or reach), so its attack passes share them.
+std::vector<std::int16_t> attackTargetsOf(Game& g, int player);
+void launchAttacks(Game& g, aiMoveState& m, int kind, int threshold,
+                   std::span<const std::int16_t> targets);
 struct opportunity {
   std::int16_t target = 0;
   std::int16_t bound = 0;
