@@ -5,6 +5,7 @@
 // route through an own colony star, the enemy strength expected at a star
 // and a ship's rough strength there.
 #include <optional>
+#include <span>
 
 #include "clib/qsort.h"
 #include "game/ai/fleets.h"
@@ -65,11 +66,9 @@ firstHop moveShipsWithPossibleIntermediate(Game& g, aiMoveState& m, const shipLi
   return out;
 }
 
-enemyStrengthsByStar::enemyStrengthsByStar(Game& g, const aiMoveState& m)
-    : at_(std::make_unique<std::array<enemyStrength, kMaxStars>>()) {
+enemyStrengthsByStar::enemyStrengthsByStar(Game& g, const aiMoveState& m) {
   const State& s = *g.state;
   const aiArena& ai = arena(g);
-  std::array<enemyStrength, kMaxStars>& at = *at_;
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Owner == m.player || sh.Status > 2) continue;
@@ -83,11 +82,7 @@ enemyStrengthsByStar::enemyStrengthsByStar(Game& g, const aiMoveState& m)
       t = sh.ETA;
     }
     const bool nebula = s.Stars[static_cast<std::size_t>(star)].InNebula != 0;
-    at[static_cast<std::size_t>(star)].arriving[t] += tableStrength(ai, i, m.player, nebula);
-  }
-  for (enemyStrength& e : at) {
-    e.byTurn[0] = e.arriving[0];
-    for (std::size_t t = 1; t < 10; ++t) e.byTurn[t] = e.byTurn[t - 1] + e.arriving[t];
+    arriving_[static_cast<std::size_t>(star)][t] += tableStrength(ai, i, m.player, nebula);
   }
 }
 
@@ -160,17 +155,26 @@ std::vector<std::int16_t> warshipsAt(Game& g, int e, int star) {
   return out;
 }
 
-// The empire's ships in flight together with the ship.
-shipList stackOf(const State& s, int e, int ship) {
+// The empire's ships in flight together with the ship, from own: every
+// ship of the empire, by number.
+shipList stackOf(const State& s, std::span<const std::int16_t> own, int ship) {
   const Ship& c = s.ship(ship);
   shipList out;
-  for (int i = 0; i < nShips(s); ++i) {
+  for (const std::int16_t i : own) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Owner == e && sh.Status <= 2 && sh.Location == c.Location && sh.X == c.X && sh.Y == c.Y)
-      out.push_back(static_cast<std::int16_t>(i));
+    if (sh.Status <= 2 && sh.Location == c.Location && sh.X == c.X && sh.Y == c.Y)
+      out.push_back(i);
   }
   out.push_back(-1);
   return out;
+}
+
+std::vector<std::int16_t> shipsOf(const State& s, int e) {
+  std::vector<std::int16_t> own;
+  for (int i = 0; i < nShips(s); ++i) {
+    if (s.Ships[static_cast<std::size_t>(i)].Owner == e) own.push_back(static_cast<std::int16_t>(i));
+  }
+  return own;
 }
 
 bool aboveLaterArrivals(const enemyStrength& en, int t, std::uint32_t h, bool strictly) {
@@ -185,20 +189,31 @@ bool aboveLaterArrivals(const enemyStrength& en, int t, std::uint32_t h, bool st
 
 bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
                                int limit) {
-  return getBestEscortedColonyShip(g, m, free, star, limit, getEnemyStrengthOnTurn(g, m, star));
+  return getBestEscortedColonyShip(g, m, free, star, limit, getEnemyStrengthOnTurn(g, m, star),
+                                   shipsOf(*g.state, m.player));
 }
 
 bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
-                               int limit, const enemyStrength& en) {
+                               int limit, const enemyStrength& en,
+                               std::span<const std::int16_t> own) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   const int e = m.player;
+  // The hostile empires' possible strength at the star by turn, read when
+  // an escort first needs it (the table is large and seldom asked).
   std::array<std::uint32_t, 10> possible{};
-  for (int h = 0; h < nPlayers(s); ++h) {
-    if (h == e || !hostile(s, e, h)) continue;
-    for (int t = 0; t < 10; ++t)
-      possible[static_cast<std::size_t>(t)] += possibleShipStrength(ai, star, h, e, t);
-  }
+  bool possibleRead = false;
+  const auto possibleAt = [&](int turn) {
+    if (!possibleRead) {
+      possibleRead = true;
+      for (int h = 0; h < nPlayers(s); ++h) {
+        if (h == e || !hostile(s, e, h)) continue;
+        for (int t = 0; t < 10; ++t)
+          possible[static_cast<std::size_t>(t)] += possibleShipStrength(ai, star, h, e, t);
+      }
+    }
+    return possible[static_cast<std::size_t>(turn)];
+  };
   enum class kind { none, course, stack, escort };
   kind chosenKind = kind::none;
   int chosen = -1, bestTurns = 32767, hop = -1, from = -1;
@@ -208,7 +223,7 @@ bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t
     const int c = free[k];
     const Ship& cs = s.ship(c);
     if (cs.Location > 71) {
-      const shipList stack = stackOf(s, e, c);
+      const shipList stack = stackOf(s, own, c);
       std::uint32_t H = 0;
       for (std::int16_t id : stack) {
         if (id >= 0) H += shipRoughStrengthAtStar(g, m, id, star);
@@ -252,7 +267,7 @@ bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t
       const int t = h.turns;
       if (t >= 10 || t >= bestTurns) break;
       const bool safe = en.byTurn[static_cast<std::size_t>(std::min(t + 2, 9))] < G &&
-                        (G >= possible[static_cast<std::size_t>(t)] || G >= F) &&
+                        (G >= possibleAt(t) || G >= F) &&
                         aboveLaterArrivals(en, t, G, false);
       if (safe) {
         chosen = static_cast<int>(k), bestTurns = t, chosenKind = kind::escort;
@@ -297,13 +312,24 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
   }
   const int difficulty = g.settings.Difficulty();
   std::optional<enemyStrengthsByStar> enemies;
+  std::vector<std::int16_t> own;
+  std::array<bool, 256> monsterIdle{};  // by star, read when first needed
+  bool monstersKnown = false;
   while (!m.candidates.empty() && !free.empty()) {
     const int st = s.planet(m.candidates.back().planet).Star;
     bool threatened = (ai.u8(aiArena::at(extendedRangeMask) + st) & ~(1u << e) & 0xFF) != 0 ||
                       rivalsExpected(ai, st, e);
-    for (int i = 0; i < nShips(s) && !threatened; ++i) {
-      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-      threatened = sh.Owner > 7 && sh.Status == 0 && sh.Location == st;
+    if (!threatened) {
+      if (!monstersKnown) {
+        // Monsters do not move while an empire sends its ships.
+        monstersKnown = true;
+        for (int i = 0; i < nShips(s); ++i) {
+          const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+          if (sh.Owner > 7 && sh.Status == 0 && sh.Location >= 0 && sh.Location < 256)
+            monsterIdle[static_cast<std::size_t>(sh.Location)] = true;
+        }
+      }
+      threatened = monsterIdle[static_cast<std::size_t>(st)];
     }
     if (!threatened) {
       if (difficulty > 1 || (difficulty == 1 && pl.Objective == 2) || ai.inRange(st, e))
@@ -321,10 +347,12 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
           rival = static_cast<int>(k);
       }
       const int limit = rival < 0 ? 32767 : s.ship(rivals[static_cast<std::size_t>(rival)]).ETA;
-      // Only the empire's own ships move meanwhile: the others' strengths
-      // at the stars hold for the whole assignment.
-      if (!enemies) enemies.emplace(g, m);
-      if (!getBestEscortedColonyShip(g, m, free, st, limit, enemies->of(st)) && rival >= 0) {
+      // Only the empire's own ships move meanwhile, and none changes its
+      // owner: the others' strengths at the stars and the empire's ships
+      // hold for the whole assignment.
+      if (!enemies) enemies.emplace(g, m), own = shipsOf(s, e);
+      if (!getBestEscortedColonyShip(g, m, free, st, limit, enemies->of(st), own) &&
+          rival >= 0) {
         rivals[static_cast<std::size_t>(rival)] = rivals.front();
         rivals.erase(rivals.begin());
       }

@@ -95,6 +95,32 @@ TEST_F(ColonyShipTest, UnthreatenedTargetsOutsideTheNormalRangeWaitForAHigherDif
   }
 }
 
+// A monster idle at the target's star makes it a threatened one, which a
+// colony ship without warships at its star never goes to; one in flight or
+// at another star does not.
+TEST_F(ColonyShipTest, AnIdleMonsterAtTheTargetCallsForAnEscort) {
+  star(4, 0, 150);
+  s.Players[1].FuelRange = 0;
+  const struct {
+    int location, status;
+    bool sent;
+  } cases[] = {{4, 0, false}, {4, 1, true}, {3, 0, true}};
+  for (const auto& c : cases) {
+    s.Ships[0] = Ship{};
+    colonyShip(0, 0);
+    analyse();
+    for (auto& st : s.Stars) st.AIStagePoint = 0;
+    Ship& monster = ship(7, 10, 0, 150);
+    monster.Location = static_cast<std::int16_t>(c.location);
+    monster.Status = static_cast<std::uint8_t>(c.status);
+    aiMoveState m = move(0);
+    m.candidates = {{static_cast<std::int16_t>(20), 100}};
+    freePlanet(4, 0);
+    assignNewColonyShipDestinations(g, m);
+    EXPECT_EQ(dest(0), c.sent ? 4 : 0) << c.location << " " << c.status;
+  }
+}
+
 TEST_F(ColonyShipTest, WithoutTargetsColonyShipsGoToStageStars) {
   colonyShip(0, 0);
   analyse();

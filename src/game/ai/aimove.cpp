@@ -301,7 +301,7 @@ void moveToUnexploredStars(Game& g, aiMoveState& m) {
       continue;
     if (explorers.empty()) return;
     if (!enemies) enemies.emplace(g, m);
-    const enemyStrength& enemy = enemies->of(st);
+    const enemyStrength enemy = enemies->of(st);
     int chosen = -1;
     int best = 255;
     for (std::size_t k = explorers.size(); k-- > 0;) {

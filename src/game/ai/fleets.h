@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -143,17 +142,24 @@ enemyStrength getEnemyStrengthOnTurn(Game& g, aiMoveState& m, int star);
 class enemyStrengthsByStar {
  public:
   enemyStrengthsByStar(Game& g, const aiMoveState& m);
-  const enemyStrength& of(int star) const { return (*at_)[static_cast<std::size_t>(star)]; }
+  enemyStrength of(int star) const {
+    enemyStrength e;
+    e.arriving = arriving_[static_cast<std::size_t>(star)];
+    e.byTurn[0] = e.arriving[0];
+    for (std::size_t t = 1; t < 10; ++t) e.byTurn[t] = e.byTurn[t - 1] + e.arriving[t];
+    return e;
+  }
 
  private:
-  std::unique_ptr<std::array<enemyStrength, kMaxStars>> at_;
+  std::array<std::array<std::uint32_t, 10>, kMaxStars> arriving_{};
 };
 std::uint16_t shipRoughStrengthAtStar(Game& g, aiMoveState& m, int ship, int star);
 void assignNewColonyShipDestinations(Game& g, aiMoveState& m);
 bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
                                int limit);
 bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
-                               int limit, const enemyStrength& enemy);
+                               int limit, const enemyStrength& enemy,
+                               std::span<const std::int16_t> ownShips);
 void getBestUnescortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free,
                                  int star);
 
