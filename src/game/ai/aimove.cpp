@@ -3,8 +3,8 @@
 // the step, the stars to keep away from, the sneak attack, the defensive
 // stage points and exploration; the other move kinds have files of their
 // own.
-#include <array>
 #include <optional>
+#include <unordered_map>
 
 #include "clib/qsort.h"
 #include "game/ai/fleets.h"
@@ -153,29 +153,15 @@ firstHop hopToward(Game& g, aiMoveState& m, int ship, int u) {
 // time it is asked for.
 class keptHops {
  public:
-  // For the ships of the list (each at most once).
-  explicit keptHops(const std::vector<std::int16_t>& ships) {
-    slot_.fill(-1);
-    for (std::size_t k = 0; k < ships.size(); ++k) {
-      if (ships[k] >= 0 && ships[k] < kMaxShips)
-        slot_[static_cast<std::size_t>(ships[k])] = static_cast<std::int16_t>(k);
-    }
-    at_.assign(ships.size() * kMaxStars, -1);
-  }
   firstHop toward(Game& g, aiMoveState& m, int ship, int u) {
     if (ship < 0 || ship >= kMaxShips || u < 0 || u >= kMaxStars ||
-        slot_[static_cast<std::size_t>(ship)] < 0 || g.state->ship(ship).Location <= 71)
+        g.state->ship(ship).Location <= 71)
       return hopToward(g, m, ship, u);
-    std::int32_t& i =
-        at_[static_cast<std::size_t>(slot_[static_cast<std::size_t>(ship)]) * kMaxStars +
-            static_cast<std::size_t>(u)];
-    if (i < 0) {
-      kept k;
+    const auto [it, added] = hops_.try_emplace(ship * kMaxStars + u);
+    kept& k = it->second;
+    if (added) {
       k.hop = rangeTrace::record(*g.state, k.trace, [&] { return hopToward(g, m, ship, u); });
-      i = static_cast<std::int32_t>(kept_.size());
-      kept_.push_back(k);
     }
-    const kept& k = kept_[static_cast<std::size_t>(i)];
     k.trace.replay(*g.state);
     return k.hop;
   }
@@ -185,9 +171,7 @@ class keptHops {
     firstHop hop;
     rangeTrace trace;
   };
-  std::array<std::int16_t, kMaxShips> slot_;  // the ship's place in the list, -1 none
-  std::vector<std::int32_t> at_;              // [slot][star] into kept_, -1 not yet asked
-  std::vector<kept> kept_;
+  std::unordered_map<int, kept> hops_;
 };
 
 }  // namespace
@@ -239,7 +223,7 @@ void moveToStagePoints(Game& g, aiMoveState& m) {
     return;
   }
   shuffleSint(s.Random, free);
-  keptHops hops(free);
+  keptHops hops;
   while (!free.empty() && !stages.empty()) {
     std::size_t best = stages.size() - 1;
     for (std::size_t k = best; k-- > 0;) {
