@@ -300,11 +300,10 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
   const int e = m.player;
   const Player& pl = s.player(e);
   std::vector<std::int16_t> free, rivals;
-  for (int i = nShips(s) - 1; i >= 0; --i) {
-    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Owner == e && sh.Design.Type == 1 && canOrderShip(s, i))
+  forEachOwnShip(s, m, [&](int i) {
+    if (s.Ships[static_cast<std::size_t>(i)].Design.Type == 1 && canOrderShip(s, i))
       free.push_back(static_cast<std::int16_t>(i));
-  }
+  });
   for (int i = 0; i < nShips(s); ++i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Design.Type == 1 && sh.Status <= 2 && std::ranges::find(free, i) == free.end())
@@ -313,23 +312,13 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
   const int difficulty = g.settings.Difficulty();
   std::optional<enemyStrengthsByStar> enemies;
   std::vector<std::int16_t> own;
-  std::array<bool, 256> monsterIdle{};  // by star, read when first needed
-  bool monstersKnown = false;
   while (!m.candidates.empty() && !free.empty()) {
     const int st = s.planet(m.candidates.back().planet).Star;
     bool threatened = (ai.u8(aiArena::at(extendedRangeMask) + st) & ~(1u << e) & 0xFF) != 0 ||
                       rivalsExpected(ai, st, e);
-    if (!threatened) {
-      if (!monstersKnown) {
-        // Monsters do not move while an empire sends its ships.
-        monstersKnown = true;
-        for (int i = 0; i < nShips(s); ++i) {
-          const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-          if (sh.Owner > 7 && sh.Status == 0 && sh.Location >= 0 && sh.Location < 256)
-            monsterIdle[static_cast<std::size_t>(sh.Location)] = true;
-        }
-      }
-      threatened = monsterIdle[static_cast<std::size_t>(st)];
+    for (int i = 0; i < nShips(s) && !threatened; ++i) {
+      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+      threatened = sh.Owner > 7 && sh.Status == 0 && sh.Location == st;
     }
     if (!threatened) {
       if (difficulty > 1 || (difficulty == 1 && pl.Objective == 2) || ai.inRange(st, e))

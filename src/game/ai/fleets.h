@@ -29,6 +29,10 @@ struct aiMoveState {
   std::array<std::array<std::uint8_t, 10>, kMaxStars> unsafe{};
   // The owner (8 and above) of a monster idle at the star, 0 none.
   std::array<std::uint8_t, kMaxStars> monsterAt{};
+  // The empire's ships from the last to the first, when listed (no ship
+  // changes owner or is made while an empire moves its fleets).
+  std::vector<std::int16_t> ownShips;
+  bool ownShipsListed = false;
   void markUnsafe(int star, int from) {
     if (star < 0 || star >= kMaxStars) return;
     for (int t = std::max(from, 0); t < 10; ++t)
@@ -39,6 +43,19 @@ struct aiMoveState {
            unsafe[static_cast<std::size_t>(star)][static_cast<std::size_t>(turn)] != 0;
   }
 };
+
+// Calls f with the number of each of the empire's ships, from the last to
+// the first.
+template <class F>
+void forEachOwnShip(const State& s, const aiMoveState& m, F&& f) {
+  if (m.ownShipsListed) {
+    for (const std::int16_t i : m.ownShips) f(static_cast<int>(i));
+    return;
+  }
+  for (int i = nShips(s) - 1; i >= 0; --i) {
+    if (s.Ships[static_cast<std::size_t>(i)].Owner == m.player) f(i);
+  }
+}
 
 // A list of ship numbers ended by -1.
 using shipList = std::vector<std::int16_t>;
