@@ -451,13 +451,21 @@ void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int
 
 }  // namespace
 
+std::vector<std::int16_t> attackTargetsOf(Game& g, int player) {
+  std::vector<std::int16_t> targets;
+  attackTargets(*g.state, arena(g), player, targets);
+  return targets;
+}
+
 void launchAttacks(Game& g, aiMoveState& m, int kind, int threshold) {
+  launchAttacks(g, m, kind, threshold, attackTargetsOf(g, m.player));
+}
+
+void launchAttacks(Game& g, aiMoveState& m, int kind, int threshold,
+                   std::span<const std::int16_t> targets) {
   const State& s = *g.state;
   const aiArena& ai = arena(g);
-  // The targets stay the same while the ships are sent: sending ships
-  // changes no owner, treaty or reach. Without any, no star has an attack.
-  std::vector<std::int16_t> targets;
-  attackTargets(s, ai, m.player, targets);
+  // Without a target, no star has an attack.
   if (targets.empty()) return;
   for (int st = nStars(s) - 1; st >= 0; --st) {
     if (ai.u16(firstShipAtPos(m.player, st)) != 0xFFFF)

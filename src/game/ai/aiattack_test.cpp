@@ -44,6 +44,21 @@ TEST_F(AttackTest, AnOverwhelmingConquestIsChosenOnlyInItsOwnPass) {
   EXPECT_EQ(ai().u16(firstShipAtPos(0, 0)), 0xFFFF) << "later passes leave the star alone";
 }
 
+// The war the sneak attack declares opens the colony to the attack passes
+// of the same turn.
+TEST_F(AttackTest, TheSneakAttacksWarCountsForTheTurnsAttacks) {
+  s.Players[0].TreatyStatus[1] = s.Players[1].TreatyStatus[0] = 0;
+  analyseWithWorth();
+  Player& p = s.Players[0];
+  p.AIWarTarget = 5;  // colony 1's planet at star 1
+  p.Diplo7C9[1] = 1;
+  p.StagingStar = 3;  // no ships there: the war alone
+  ai().setU32(strengthByTurnAt(arrivingStrengths, 1, 0, 1, 1), 5);
+  moveAIFor(g, 0);
+  ASSERT_EQ(s.Players[1].TreatyStatus[0], 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(dest(i), 1) << i;
+}
+
 TEST_F(AttackTest, NoAttackWithoutWarOrOnOwnPeople) {
   const struct {
     const char* name;

@@ -4,6 +4,9 @@
 // is left. Also the helpers the other move kinds share: the first hop of a
 // route through an own colony star, the enemy strength expected at a star
 // and a ship's rough strength there.
+#include <optional>
+#include <span>
+
 #include "clib/qsort.h"
 #include "game/ai/fleets.h"
 #include "game/ai/services.h"
@@ -63,24 +66,29 @@ firstHop moveShipsWithPossibleIntermediate(Game& g, aiMoveState& m, const shipLi
   return out;
 }
 
-enemyStrength getEnemyStrengthOnTurn(Game& g, aiMoveState& m, int star) {
+enemyStrengthsByStar::enemyStrengthsByStar(Game& g, const aiMoveState& m) {
   const State& s = *g.state;
   const aiArena& ai = arena(g);
-  enemyStrength e;
-  const bool nebula = s.star(star).InNebula != 0;
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Owner == m.player || sh.Status > 2) continue;
+    // At a star, or bound for it within 9 turns.
+    int star = sh.Location;
     std::size_t t = 0;
-    if (sh.Location != star) {
-      if ((sh.Location != star + 500 && sh.Location != star + 1000) || sh.ETA > 9) continue;
+    if (star < 0 || star >= kMaxStars) {
+      if (sh.ETA > 9) continue;
+      star -= star >= 1000 ? 1000 : 500;
+      if (star < 0 || star >= kMaxStars) continue;
       t = sh.ETA;
     }
-    e.arriving[t] += tableStrength(ai, i, m.player, nebula);
+    const bool nebula = s.Stars[static_cast<std::size_t>(star)].InNebula != 0;
+    arriving_[static_cast<std::size_t>(star)][t] += tableStrength(ai, i, m.player, nebula);
   }
-  e.byTurn[0] = e.arriving[0];
-  for (std::size_t t = 1; t < 10; ++t) e.byTurn[t] = e.byTurn[t - 1] + e.arriving[t];
-  return e;
+}
+
+enemyStrength getEnemyStrengthOnTurn(Game& g, aiMoveState& m, int star) {
+  (void)g.state->star(star);
+  return enemyStrengthsByStar(g, m).of(star);
 }
 
 std::uint16_t shipRoughStrengthAtStar(Game& g, aiMoveState& m, int ship, int star) {
@@ -147,17 +155,26 @@ std::vector<std::int16_t> warshipsAt(Game& g, int e, int star) {
   return out;
 }
 
-// The empire's ships in flight together with the ship.
-shipList stackOf(const State& s, int e, int ship) {
+// The empire's ships in flight together with the ship, from own: every
+// ship of the empire, by number.
+shipList stackOf(const State& s, std::span<const std::int16_t> own, int ship) {
   const Ship& c = s.ship(ship);
   shipList out;
-  for (int i = 0; i < nShips(s); ++i) {
+  for (const std::int16_t i : own) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Owner == e && sh.Status <= 2 && sh.Location == c.Location && sh.X == c.X && sh.Y == c.Y)
-      out.push_back(static_cast<std::int16_t>(i));
+    if (sh.Status <= 2 && sh.Location == c.Location && sh.X == c.X && sh.Y == c.Y)
+      out.push_back(i);
   }
   out.push_back(-1);
   return out;
+}
+
+std::vector<std::int16_t> shipsOf(const State& s, int e) {
+  std::vector<std::int16_t> own;
+  for (int i = 0; i < nShips(s); ++i) {
+    if (s.Ships[static_cast<std::size_t>(i)].Owner == e) own.push_back(static_cast<std::int16_t>(i));
+  }
+  return own;
 }
 
 bool aboveLaterArrivals(const enemyStrength& en, int t, std::uint32_t h, bool strictly) {
@@ -172,16 +189,31 @@ bool aboveLaterArrivals(const enemyStrength& en, int t, std::uint32_t h, bool st
 
 bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
                                int limit) {
+  return getBestEscortedColonyShip(g, m, free, star, limit, getEnemyStrengthOnTurn(g, m, star),
+                                   shipsOf(*g.state, m.player));
+}
+
+bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
+                               int limit, const enemyStrength& en,
+                               std::span<const std::int16_t> own) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   const int e = m.player;
-  const enemyStrength en = getEnemyStrengthOnTurn(g, m, star);
+  // The hostile empires' possible strength at the star by turn, read when
+  // an escort first needs it (the table is large and seldom asked).
   std::array<std::uint32_t, 10> possible{};
-  for (int h = 0; h < nPlayers(s); ++h) {
-    if (h == e || !hostile(s, e, h)) continue;
-    for (int t = 0; t < 10; ++t)
-      possible[static_cast<std::size_t>(t)] += possibleShipStrength(ai, star, h, e, t);
-  }
+  bool possibleRead = false;
+  const auto possibleAt = [&](int turn) {
+    if (!possibleRead) {
+      possibleRead = true;
+      for (int h = 0; h < nPlayers(s); ++h) {
+        if (h == e || !hostile(s, e, h)) continue;
+        for (int t = 0; t < 10; ++t)
+          possible[static_cast<std::size_t>(t)] += possibleShipStrength(ai, star, h, e, t);
+      }
+    }
+    return possible[static_cast<std::size_t>(turn)];
+  };
   enum class kind { none, course, stack, escort };
   kind chosenKind = kind::none;
   int chosen = -1, bestTurns = 32767, hop = -1, from = -1;
@@ -191,7 +223,7 @@ bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t
     const int c = free[k];
     const Ship& cs = s.ship(c);
     if (cs.Location > 71) {
-      const shipList stack = stackOf(s, e, c);
+      const shipList stack = stackOf(s, own, c);
       std::uint32_t H = 0;
       for (std::int16_t id : stack) {
         if (id >= 0) H += shipRoughStrengthAtStar(g, m, id, star);
@@ -235,7 +267,7 @@ bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t
       const int t = h.turns;
       if (t >= 10 || t >= bestTurns) break;
       const bool safe = en.byTurn[static_cast<std::size_t>(std::min(t + 2, 9))] < G &&
-                        (G >= possible[static_cast<std::size_t>(t)] || G >= F) &&
+                        (G >= possibleAt(t) || G >= F) &&
                         aboveLaterArrivals(en, t, G, false);
       if (safe) {
         chosen = static_cast<int>(k), bestTurns = t, chosenKind = kind::escort;
@@ -268,17 +300,18 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
   const int e = m.player;
   const Player& pl = s.player(e);
   std::vector<std::int16_t> free, rivals;
-  for (int i = nShips(s) - 1; i >= 0; --i) {
-    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Owner == e && sh.Design.Type == 1 && canOrderShip(s, i))
+  forEachOwnShip(s, m, [&](int i) {
+    if (s.Ships[static_cast<std::size_t>(i)].Design.Type == 1 && canOrderShip(s, i))
       free.push_back(static_cast<std::int16_t>(i));
-  }
+  });
   for (int i = 0; i < nShips(s); ++i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Design.Type == 1 && sh.Status <= 2 && std::ranges::find(free, i) == free.end())
       rivals.push_back(static_cast<std::int16_t>(i));
   }
   const int difficulty = g.settings.Difficulty();
+  std::optional<enemyStrengthsByStar> enemies;
+  std::vector<std::int16_t> own;
   while (!m.candidates.empty() && !free.empty()) {
     const int st = s.planet(m.candidates.back().planet).Star;
     bool threatened = (ai.u8(aiArena::at(extendedRangeMask) + st) & ~(1u << e) & 0xFF) != 0 ||
@@ -303,7 +336,12 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
           rival = static_cast<int>(k);
       }
       const int limit = rival < 0 ? 32767 : s.ship(rivals[static_cast<std::size_t>(rival)]).ETA;
-      if (!getBestEscortedColonyShip(g, m, free, st, limit) && rival >= 0) {
+      // Only the empire's own ships move meanwhile, and none changes its
+      // owner: the others' strengths at the stars and the empire's ships
+      // hold for the whole assignment.
+      if (!enemies) enemies.emplace(g, m), own = shipsOf(s, e);
+      if (!getBestEscortedColonyShip(g, m, free, st, limit, enemies->of(st), own) &&
+          rival >= 0) {
         rivals[static_cast<std::size_t>(rival)] = rivals.front();
         rivals.erase(rivals.begin());
       }

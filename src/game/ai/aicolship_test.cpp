@@ -26,6 +26,50 @@ class ColonyShipTest : public FleetTest {
   }
 };
 
+// Empire 0's view of the others' ships at or bound for a star, by the turn
+// they get there: each ship counts at one star only, with the strength of
+// that star's kind (nebula or not).
+TEST_F(ColonyShipTest, EnemyStrengthCountsEachShipAtItsStarAndTurn) {
+  analyse();
+  s.Stars[3].InNebula = 1;
+  const struct {
+    int owner, location, status, eta;
+  } ships[] = {
+      {1, 3, 0, 12},     // at star 3: turn 0 whatever its ETA
+      {1, 503, 1, 4},    // bound for star 3, turn 4
+      {1, 1003, 2, 9},   // bound for star 3 through a stop-over, turn 9
+      {1, 503, 1, 10},   // too far off
+      {1, 3, 3, 0},      // not a ship in play
+      {0, 3, 0, 0},      // empire 0's own
+      {1, 1, 0, 0},      // at another star
+      {1, 501, 1, 2},    // bound for another star
+  };
+  for (std::size_t i = 0; i < std::size(ships); ++i) {
+    const int id = static_cast<int>(i) + 10;
+    Ship& sh = at(id, ships[i].owner, 0);
+    sh.Location = static_cast<std::int16_t>(ships[i].location);
+    sh.Status = static_cast<std::uint8_t>(ships[i].status);
+    sh.ETA = static_cast<std::uint8_t>(ships[i].eta);
+    ai().setU16(aiArena::at(shipStrengths) + id * 16, 1000);
+    ai().setU16(aiArena::at(shipNebulaStrengths) + id * 16, 1u << i);
+  }
+  aiMoveState m = move(0);
+  const enemyStrength three = getEnemyStrengthOnTurn(g, m, 3);
+  EXPECT_EQ(three.arriving[0], 1u);
+  EXPECT_EQ(three.arriving[4], 2u);
+  EXPECT_EQ(three.arriving[9], 4u);
+  EXPECT_EQ(three.byTurn[3], 1u);
+  EXPECT_EQ(three.byTurn[8], 3u);
+  EXPECT_EQ(three.byTurn[9], 7u);
+  const enemyStrength one = getEnemyStrengthOnTurn(g, m, 1);
+  EXPECT_EQ(one.byTurn[1], 1000u);
+  EXPECT_EQ(one.byTurn[2], 2000u);
+  // The table of every star answers as the one star does.
+  const enemyStrengthsByStar all(g, m);
+  EXPECT_EQ(all.of(3).byTurn, three.byTurn);
+  EXPECT_EQ(all.of(1).arriving, one.arriving);
+}
+
 TEST_F(ColonyShipTest, UnthreatenedTargetsOutsideTheNormalRangeWaitForAHigherDifficulty) {
   // Star 4 lies 5 parsecs from empire 0's colony: extended range only.
   // Empire 1 reaches no further than its own star.
@@ -48,6 +92,32 @@ TEST_F(ColonyShipTest, UnthreatenedTargetsOutsideTheNormalRangeWaitForAHigherDif
     assignNewColonyShipDestinations(g, m);
     EXPECT_EQ(dest(0), c.sent ? 4 : 0) << c.difficulty << " " << c.objective;
     EXPECT_TRUE(m.candidates.empty()) << "dropped after one attempt";
+  }
+}
+
+// A monster idle at the target's star makes it a threatened one, which a
+// colony ship without warships at its star never goes to; one in flight or
+// at another star does not.
+TEST_F(ColonyShipTest, AnIdleMonsterAtTheTargetCallsForAnEscort) {
+  star(4, 0, 150);
+  s.Players[1].FuelRange = 0;
+  const struct {
+    int location, status;
+    bool sent;
+  } cases[] = {{4, 0, false}, {4, 1, true}, {3, 0, true}};
+  for (const auto& c : cases) {
+    s.Ships[0] = Ship{};
+    colonyShip(0, 0);
+    analyse();
+    for (auto& st : s.Stars) st.AIStagePoint = 0;
+    Ship& monster = ship(7, 10, 0, 150);
+    monster.Location = static_cast<std::int16_t>(c.location);
+    monster.Status = static_cast<std::uint8_t>(c.status);
+    aiMoveState m = move(0);
+    m.candidates = {{static_cast<std::int16_t>(20), 100}};
+    freePlanet(4, 0);
+    assignNewColonyShipDestinations(g, m);
+    EXPECT_EQ(dest(0), c.sent ? 4 : 0) << c.location << " " << c.status;
   }
 }
 

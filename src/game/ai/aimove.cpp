@@ -3,6 +3,7 @@
 // the step, the stars to keep away from, the sneak attack, the defensive
 // stage points and exploration; the other move kinds have files of their
 // own.
+#include <optional>
 #include <unordered_map>
 
 #include "clib/qsort.h"
@@ -50,19 +51,23 @@ void moveAIFor(Game& g, int p) {
   markFleeStars(g, m);
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Owner == p) m.ownShips.push_back(static_cast<std::int16_t>(i));
     if (sh.Owner > 7 && sh.Status == 0 && starIndex(s, sh.Location))
       m.monsterAt[static_cast<std::size_t>(sh.Location)] = static_cast<std::uint8_t>(sh.Owner);
   }
+  m.ownShipsListed = true;
   deleteAlreadyAssignedPlanets(g, p, m.candidates);
   launchSneakAttack(g, m);
-  launchAttacks(g, m, 6, 2);
+  // After the sneak attack, which may declare a war.
+  const std::vector<std::int16_t> targets = attackTargetsOf(g, p);
+  launchAttacks(g, m, 6, 2, targets);
   interceptInvaders(g, m);
-  launchAttacks(g, m, 1, 2);
+  launchAttacks(g, m, 1, 2, targets);
   assignNewColonyShipDestinations(g, m);
-  launchAttacks(g, m, 2, 2);
-  launchAttacks(g, m, 6, 0);
-  launchAttacks(g, m, 1, 0);
-  launchAttacks(g, m, 2, 0);
+  launchAttacks(g, m, 2, 2, targets);
+  launchAttacks(g, m, 6, 0, targets);
+  launchAttacks(g, m, 1, 0, targets);
+  launchAttacks(g, m, 2, 0, targets);
   moveTransports(g, m);
   moveToStagePoints(g, m);
   const int contacts = static_cast<std::int16_t>(arena(g).u16(playerInfoAt(p) + 10));
@@ -192,19 +197,19 @@ void moveToStagePoints(Game& g, aiMoveState& m) {
     ai.setU32(at, ai.u32(at) + static_cast<std::uint32_t>(playerWarLevel(g, p) + 1) * W);
   }
   std::vector<std::int16_t> free;
-  for (int i = nShips(s) - 1; i >= 0; --i) {
+  forEachOwnShip(s, m, [&](int i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Owner != p || sh.Status > 2 || sh.Design.Type != 0) continue;
-    if (sh.AIMission != 0 && sh.AIMission != 3 && sh.AIMission < 8) continue;
+    if (sh.Status > 2 || sh.Design.Type != 0) return;
+    if (sh.AIMission != 0 && sh.AIMission != 3 && sh.AIMission < 8) return;
     if (canOrderShip(s, i)) {
       free.push_back(static_cast<std::int16_t>(i));
-      continue;
+      return;
     }
     const int at = shipDestination(sh);
     for (stagePoint& sp : stages) {
       if (sp.star == at) sp.assigned += shipRoughStrengthAtStar(g, m, i, at);
     }
-  }
+  });
   if (stages.empty()) return;
   if (stages.size() == 1) {
     const int u = stages[0].star;
@@ -263,24 +268,26 @@ void moveToUnexploredStars(Game& g, aiMoveState& m) {
   const int p = m.player;
   std::array<bool, kMaxStars> covered{};
   std::vector<std::int16_t> explorers;
-  for (int i = nShips(s) - 1; i >= 0; --i) {
+  forEachOwnShip(s, m, [&](int i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Owner != p || sh.Status > 2) continue;
+    if (sh.Status > 2) return;
     const int at = sh.Status == 0   ? sh.Location
                    : sh.Status == 1 ? sh.Location - 500
                                     : sh.Location - 1000;
     if (starIndex(s, at)) covered[static_cast<std::size_t>(at)] = true;
     if (sh.Status == 0 && sh.Design.Type == 0 && (sh.AIMission == 0 || sh.AIMission == 3))
       explorers.push_back(static_cast<std::int16_t>(i));
-  }
+  });
   const bool easiest = g.settings.Difficulty() == 0;
+  std::optional<enemyStrengthsByStar> enemies;  // only own ships move meanwhile
   for (int st = nStars(s) - 1; st >= 0; --st) {
     const Star& star = s.Stars[static_cast<std::size_t>(st)];
     if (!ai.inExtendedRange(st, p) || (star.Visited >> p & 1) != 0 ||
         covered[static_cast<std::size_t>(st)] || (easiest && star.ColonyOwners != 0))
       continue;
-    const enemyStrength enemy = getEnemyStrengthOnTurn(g, m, st);
     if (explorers.empty()) return;
+    if (!enemies) enemies.emplace(g, m);
+    const enemyStrength enemy = enemies->of(st);
     int chosen = -1;
     int best = 255;
     for (std::size_t k = explorers.size(); k-- > 0;) {

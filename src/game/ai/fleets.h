@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "game/ai/analysis.h"
@@ -28,6 +29,10 @@ struct aiMoveState {
   std::array<std::array<std::uint8_t, 10>, kMaxStars> unsafe{};
   // The owner (8 and above) of a monster idle at the star, 0 none.
   std::array<std::uint8_t, kMaxStars> monsterAt{};
+  // The empire's ships from the last to the first, when listed (no ship
+  // changes owner or is made while an empire moves its fleets).
+  std::vector<std::int16_t> ownShips;
+  bool ownShipsListed = false;
   void markUnsafe(int star, int from) {
     if (star < 0 || star >= kMaxStars) return;
     for (int t = std::max(from, 0); t < 10; ++t)
@@ -38,6 +43,19 @@ struct aiMoveState {
            unsafe[static_cast<std::size_t>(star)][static_cast<std::size_t>(turn)] != 0;
   }
 };
+
+// Calls f with the number of each of the empire's ships, from the last to
+// the first.
+template <class F>
+void forEachOwnShip(const State& s, const aiMoveState& m, F&& f) {
+  if (m.ownShipsListed) {
+    for (const std::int16_t i : m.ownShips) f(static_cast<int>(i));
+    return;
+  }
+  for (int i = nShips(s) - 1; i >= 0; --i) {
+    if (s.Ships[static_cast<std::size_t>(i)].Owner == m.player) f(i);
+  }
+}
 
 // A list of ship numbers ended by -1.
 using shipList = std::vector<std::int16_t>;
@@ -136,10 +154,29 @@ struct enemyStrength {
   std::array<std::uint32_t, 10> byTurn{};
 };
 enemyStrength getEnemyStrengthOnTurn(Game& g, aiMoveState& m, int star);
+// getEnemyStrengthOnTurn of every star, from one pass over the ships: it
+// holds while only the empire's own ships move.
+class enemyStrengthsByStar {
+ public:
+  enemyStrengthsByStar(Game& g, const aiMoveState& m);
+  enemyStrength of(int star) const {
+    enemyStrength e;
+    e.arriving = arriving_[static_cast<std::size_t>(star)];
+    e.byTurn[0] = e.arriving[0];
+    for (std::size_t t = 1; t < 10; ++t) e.byTurn[t] = e.byTurn[t - 1] + e.arriving[t];
+    return e;
+  }
+
+ private:
+  std::array<std::array<std::uint32_t, 10>, kMaxStars> arriving_{};
+};
 std::uint16_t shipRoughStrengthAtStar(Game& g, aiMoveState& m, int ship, int star);
 void assignNewColonyShipDestinations(Game& g, aiMoveState& m);
 bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
                                int limit);
+bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
+                               int limit, const enemyStrength& enemy,
+                               std::span<const std::int16_t> ownShips);
 void getBestUnescortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free,
                                  int star);
 
@@ -153,6 +190,12 @@ int shipNTurnsToStarWithIntermediate(Game& g, int ship, int star, int* hop);
 
 // Attack planning.
 void launchAttacks(Game& g, aiMoveState& m, int kind, int threshold);
+// The colonies an attack of the player without a given target may aim at.
+// They stay the same while an empire's ships are sent (sending ships
+// changes no owner, treaty or reach), so its attack passes share them.
+std::vector<std::int16_t> attackTargetsOf(Game& g, int player);
+void launchAttacks(Game& g, aiMoveState& m, int kind, int threshold,
+                   std::span<const std::int16_t> targets);
 struct opportunity {
   std::int16_t target = 0;
   std::int16_t bound = 0;
