@@ -288,8 +288,10 @@ void assignColonyNewBuilding(Game& g, int colony) {
   save::Colony* c = s.colonyAt(colony);
   if (c == nullptr) return;
   std::array<std::uint16_t, 51> w{};
+  std::array<std::uint8_t, 49> can;
+  colonyCanBuildBuildings(g, colony, can);
   for (int id = 1; id <= 48; ++id)
-    if (colonyCanBuildProduct(g, colony, id) == 1) w[u(id)] = 1;
+    if (can[u(id)] == 1) w[u(id)] = 1;
   int best = 0;
   const scoreInputs in = inputsOf(g, colony);
   for (int id = 48; id >= 0; --id) {

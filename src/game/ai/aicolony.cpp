@@ -129,7 +129,10 @@ void colonyJobRecalcs::placed(Game& g, int colony, int i, save::Colonist before)
 }
 
 colonyJobRecalc& colonyJobRecalcs::restart(int colony) {
-  colonyJobRecalc& r = of(colony);
+  // A colony without a recalculation gets a fresh one from of().
+  const std::int16_t at = at_[u(colony)];
+  if (at < 0) return of(colony);
+  colonyJobRecalc& r = recalcs_[u(at)];
   r = colonyJobRecalc(moneyLater_);
   return r;
 }

@@ -138,11 +138,9 @@ bool starHasPlanetType(const State& s, int star, int type) {
   return false;
 }
 
-int canBuildBuilding(Game& g, const Colony& c, int b) {
-  State& s = *g.state;
-  const Player& o = s.player(c.Owner);
-  const int app = buildingApp(g, b);
-  if (app < 0 || app >= kTechApps || !knows(o, app) || has(c, b)) return 0;
+// Whether the colony may build the building its owner o knows and it does
+// not have yet.
+int canBuildKnownBuilding(State& s, const Player& o, const Colony& c, int b) {
   const Planet& planet = s.planet(c.Planet);
   const int star = colonyStar(s, c);
   switch (b) {
@@ -232,6 +230,17 @@ int canBuildBuilding(Game& g, const Colony& c, int b) {
     default:
       return 1;
   }
+}
+
+bool knowsAndLacks(const Player& o, const Colony& c, int app, int b) {
+  return app >= 0 && app < kTechApps && knows(o, app) && !has(c, b);
+}
+
+int canBuildBuilding(Game& g, const Colony& c, int b) {
+  State& s = *g.state;
+  const Player& o = s.player(c.Owner);
+  if (!knowsAndLacks(o, c, buildingApp(g, b), b)) return 0;
+  return canBuildKnownBuilding(s, o, c, b);
 }
 
 int canBuildShip(Game& g, const Colony& c, int code) {
@@ -682,6 +691,21 @@ int colonyCanBuildProduct(Game& g, int colony, int code) {
   const bool design = code <= kProdDesign0 && code >= kProdDesign0 - 5;
   if (!design && !isShipCode(code)) return 0;
   return canBuildShip(g, c, code);
+}
+
+void colonyCanBuildBuildings(Game& g, int colony, std::array<std::uint8_t, 49>& can) {
+  static_assert(kBuildings == 49);
+  State& s = *g.state;
+  const Colony& c = s.colony(colony);
+  const Player& o = s.player(c.Owner);
+  const auto records = g.exe->table(kBuildingTable, kBuildingRecord * kBuildings);
+  can[0] = 0;
+  for (int b = 1; b < kBuildings; ++b) {
+    const auto app = static_cast<std::int16_t>(base::loadU16(records.data() + kBuildingRecord * b));
+    can[static_cast<std::size_t>(b)] =
+        knowsAndLacks(o, c, app, b) ? static_cast<std::uint8_t>(canBuildKnownBuilding(s, o, c, b))
+                                    : 0;
+  }
 }
 
 bool roomForAnotherDude(Game& g, const Colony& colony, int slot) {

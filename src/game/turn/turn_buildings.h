@@ -10,6 +10,7 @@
 // warp interdictor changes. Draws (terraform, artificialPlanet,
 // enforcePopulationLimitsAtColony) take the one random sequence in order.
 
+#include <array>
 #include <cstdint>
 
 namespace starmantle::save {
@@ -131,6 +132,9 @@ void artificialPlanet(Game& g, int star);
 // 0 the colony may not build the product, 1 it may, 2 it may but it would
 // be of no use.
 int colonyCanBuildProduct(Game& g, int colony, int code);
+// colonyCanBuildProduct's answers for the buildings 1..48 of the colony
+// (can[0] is 0), the building table read once.
+void colonyCanBuildBuildings(Game& g, int colony, std::array<std::uint8_t, 49>& can);
 
 // Whether one more colonist of race slot (0..9) fits on the colony.
 bool roomForAnotherDude(Game& g, const save::Colony& colony, int slot);

@@ -493,6 +493,11 @@ TEST_F(Buildings, CanBuildProduct) {
     if (code == 0) code = createdShip(4, 1, 2);
     k.setup(c);
     EXPECT_EQ(colonyCanBuildProduct(g, 0, code), k.want) << k.what;
+    if (code >= 1 && code <= 48) {
+      std::array<std::uint8_t, 49> all;
+      colonyCanBuildBuildings(g, 0, all);
+      EXPECT_EQ(all[static_cast<std::size_t>(code)], k.want) << k.what << " (all buildings)";
+    }
   }
 }
 
