@@ -86,6 +86,26 @@ TEST_F(Strategic, TargetsAreDrawnAmongLiveEnemiesElseTheArmedColony) {
   }
 }
 
+TEST_F(Strategic, TheRoundsTargetCountFollowsTheRecordsDestroyed) {
+  battle(1, 2, -1);
+  rec(1, 1);
+  rec(2, 2, 1, 10);
+  rec(3, 2);
+  rec(4, 2);
+  countLivingRecords(q());
+  applyDamageToQship(g, 2, 1000);
+  applyDamageToQship(g, 2, 1000);  // a destroyed record leaves the count once
+  applyDamageToQship(g, 0, 1000);  // record 0 is never counted
+  random::Source twin = s.Random;
+  const int k = static_cast<int>(twin.Random(2));
+  EXPECT_EQ(qgetTarget(g, 1), k == 1 ? 3 : 4);
+  EXPECT_EQ(s.Random.Get(), twin.Get()) << "one draw 1..2, as if counted afresh";
+  applyDamageToQship(g, 3, 30000);
+  applyDamageToQship(g, 4, 30000);
+  EXPECT_EQ(qgetTarget(g, 1), -1);
+  EXPECT_EQ(qgetTarget(g, 3), 1) << "the other side's count is its own";
+}
+
 TEST_F(Strategic, MissilesHitAboveTheDefenceTheirApplicationsLower) {
   // One missile shot of weapon 10 (100 damage); the roll is 50.
   struct Case {
