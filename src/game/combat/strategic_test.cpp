@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "base/index.h"
+#include "game/combat/bombard.h"
 #include "game/combat/combat_fixture_test.h"
 #include "game/core/exe_image.h"
 
@@ -432,6 +435,29 @@ TEST_F(Strategic, VeydranCounts) {
   EXPECT_EQ(fight({0, 1}, {}, 1, 0), -1);
   EXPECT_EQ(vcount(24), 0);
   EXPECT_EQ(vcount(42), 3);
+}
+
+TEST_F(Strategic, ANewBattleFindsTheRecordAsNew) {
+  colonyAt(0, 2, 1, 0, 26).PopCount = 4;
+  s.Colonies[0].Buildings[40] = 1;
+  for (int i = 0; i < 4; ++i) warship(i, 1, 1);
+  warship(4, 2, 1);
+  fight({0, 1, 2, 3}, {4}, 1, 0);
+  ASSERT_GT(q().n, 5);
+  // A bombardment after it starts over at record 1 and uses fewer.
+  strategicBombardment(g, list({0}), 0);
+  ASSERT_LT(q().n, 5);
+  q().endText = "left over";
+  clearStrategicRecord(q());
+  const auto fields = [](const qship& r) {
+    return std::tuple(r.owner, r.size, r.ship, r.unk4, r.dead, r.officer, r.shield, r.missile,
+                      r.beam, r.bomb, r.special, r.mdef, r.defense, r.ocv, r.beamPct, r.misPct,
+                      r.hits, r.damage);
+  };
+  for (std::size_t i = 0; i < q().rec.size(); ++i)
+    EXPECT_EQ(fields(q().rec[i]), fields(qship{})) << "record " << i;
+  EXPECT_EQ(std::tuple(q().n, q().turn, q().flags, q().livingKnown, q().endText.empty()),
+            std::tuple(0, 0, 0, false, true));
 }
 
 TEST_F(Strategic, TheSameStateGivesTheSameBattle) {
