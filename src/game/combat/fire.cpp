@@ -77,10 +77,13 @@ bool fireShipAt(Game& g, int shooter, int sx, int sy, int target, int tx, int ty
                         : shipInStasis(g, target) || isCombatShipDead(g, target) != 0;
   bool answer = false;
   std::vector<beamRec> records;
-  for (int k = 0; k < 8 && !gone && isCombatShipDead(g, shooter) == 0; ++k) {
+  for (int k = 0; k < 8 && !gone; ++k) {
     const int m = tw(k);
     const int weapon = s.i16(m + mountWeapon);
+    // An empty mount changes nothing: the shooter's state is looked at
+    // before the next weapon instead.
     if (weapon == 0) continue;
+    if (isCombatShipDead(g, shooter) != 0) break;
     const int cls = combatWeaponU8(g, weapon, 12);
     const int mods = s.u16(m + mountMods);
     const bool loaded = cls == 2 ? s.i16(m + mountAmmo) == 0 : s.i16(m + mountAmmo) != 0;
