@@ -60,6 +60,7 @@ std::int16_t strategicBombardment(Game& g, std::span<const std::int16_t> ships, 
   q.nAtt = static_cast<std::int16_t>(ships.size());
   q.nDef = 0;
   q.flags = 0;
+  q.livingKnown = false;
   qloadShips(g, ships, 0, 0, 0);
   qloadShips(g, {}, 0, 0, 0);
   for (int pass = 0; pass < 3; ++pass) {

@@ -77,10 +77,13 @@ bool fireShipAt(Game& g, int shooter, int sx, int sy, int target, int tx, int ty
                         : shipInStasis(g, target) || isCombatShipDead(g, target) != 0;
   bool answer = false;
   std::vector<beamRec> records;
-  for (int k = 0; k < 8 && !gone && isCombatShipDead(g, shooter) == 0; ++k) {
+  for (int k = 0; k < 8 && !gone; ++k) {
     const int m = tw(k);
     const int weapon = s.i16(m + mountWeapon);
+    // An empty mount changes nothing: the shooter's state is looked at
+    // before the next weapon instead.
     if (weapon == 0) continue;
+    if (isCombatShipDead(g, shooter) != 0) break;
     const int cls = combatWeaponU8(g, weapon, 12);
     const int mods = s.u16(m + mountMods);
     const bool loaded = cls == 2 ? s.i16(m + mountAmmo) == 0 : s.i16(m + mountAmmo) != 0;
@@ -310,11 +313,15 @@ int fireBeamWeapon(Game& g, int shooter, int target, int weapon, int mountMods, 
   return result;
 }
 
-int applyDamageToPlanet(Game& g, std::int16_t& damage, int, int weaponFlags) {
+namespace {
+
+// The planet's armour: its owner's best, the same for every hit of a volley.
+int planetArmour(Game& g) { return 100 + bestArmourValue(g, tsp(g, 0).u8(tsOwner)); }
+
+int damagePlanet(Game& g, std::int16_t& damage, int weaponFlags, int m) {
   tactical& tc = tacticalOf(g);
   tship p = tsp(g, 0);
   const int owner = p.u8(tsOwner);
-  const int m = 100 + bestArmourValue(g, owner);
   const int shielded = p.u8(tsShieldType) != 0 ? 1 : 0;
   if (weaponFlags & 0x80) {
     tc.bomb.Accident = 1;
@@ -370,6 +377,12 @@ int applyDamageToPlanet(Game& g, std::int16_t& damage, int, int weaponFlags) {
   return shielded;
 }
 
+}  // namespace
+
+int applyDamageToPlanet(Game& g, std::int16_t& damage, int, int weaponFlags) {
+  return damagePlanet(g, damage, weaponFlags, planetArmour(g));
+}
+
 void destroyColonyDefense(Game& g, int n) {
   const int colony = tacticalOf(g).colony;
   if (colony < 0) return;
@@ -404,10 +417,11 @@ std::int16_t fireBomb(Game& g, int shooter, int k) {
   const int low = o * combatWeaponI16(g, weapon, 20) / 100,
             high = o * combatWeaponI16(g, weapon, 22) / 100;
   const int flags = weaponFlags(g, weapon);
+  const int armour = planetArmour(g);
   int total = 0;
   for (int b = 0; b < s.u8(tw(k) + mountShots); ++b) {
     std::int16_t d = static_cast<std::int16_t>(low + (high - low) * combatDraw(g, 100) / 100);
-    applyDamageToPlanet(g, d, 0, flags);
+    damagePlanet(g, d, flags, armour);
     total += d;
   }
   return static_cast<std::int16_t>(total);

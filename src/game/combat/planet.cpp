@@ -409,7 +409,7 @@ void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits&
         t.set8(m + mountOn, 1);
         t.set8(m + mountShots, t.u8(m + mountCount));
         const int weapon = t.i16(m + mountWeapon);
-        if (weapon != 0 && combatWeaponU8(g, weapon, 12) != 1 && t.i16(m + mountAmmo) > 0)
+        if (weapon != 0 && t.i16(m + mountAmmo) > 0 && combatWeaponU8(g, weapon, 12) != 1)
           t.add16(m + mountAmmo, -1);
       }
     }

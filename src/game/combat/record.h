@@ -125,7 +125,21 @@ struct qcombat {
   std::uint8_t flags = 0;  // the colony's weapons: 1 building 26, 2 27, 4 42, 8 47
   std::string endTitle;
   std::string endText;
+  // The records handed out since the block was last cleared: past them it
+  // is as a fresh record, so a new battle clears only these.
+  std::int16_t used = 0;
+  // While the rounds run (livingKnown), the records from 1 on that are not
+  // destroyed: in all and by owner. Damage that destroys a record keeps
+  // them; outside the rounds the targets are counted afresh.
+  bool livingKnown = false;
+  std::int16_t living = 0;
+  std::array<std::int16_t, 256> livingBy{};
 };
+
+// Makes q as a fresh record, clearing only the records a battle used.
+void clearStrategicRecord(qcombat& q);
+// Counts the living records for the rounds to come (livingKnown).
+void countLivingRecords(qcombat& q);
 
 // The records made on first use; cc's null cells serve readers between
 // battles.

@@ -39,11 +39,11 @@ constexpr std::uint32_t kHulls = 0x18001E;  // 36-byte rows by hull size 0..8
 constexpr int kHullRows = 9;
 constexpr std::uint32_t kStrategicWeapons = 0x17F803;  // 28-byte rows, fields from +10
 constexpr int kWeaponRows = 46;
-constexpr std::uint32_t kComputers = 0x17FDF2;   // 22-byte rows by class
-constexpr std::uint32_t kArmours = 0x17F63E;     // 15-byte rows
+constexpr std::uint32_t kComputers = 0x17FDF2;          // 22-byte rows by class
+constexpr std::uint32_t kArmours = 0x17F63E;            // 15-byte rows
 constexpr std::uint32_t kStrategicSpecials = 0x17EEE6;  // 47-byte rows by special
-constexpr std::uint32_t kShields = 0x17F6A7;     // 59-byte rows by class
-constexpr std::uint32_t kArtemisNet = 0x180EC8;  // chance by hull size 0..5
+constexpr std::uint32_t kShields = 0x17F6A7;            // 59-byte rows by class
+constexpr std::uint32_t kArtemisNet = 0x180EC8;         // chance by hull size 0..5
 constexpr std::uint32_t kColonyWeapon42 = 0x17FC41;
 constexpr int kRecords = 501;
 constexpr int kRounds = 50;
@@ -110,6 +110,7 @@ qship* append(Game& g) {
     return nullptr;
   }
   qship& r = q.rec[u(q.n++)];
+  q.used = std::max(q.used, q.n);
   r = qship{};
   r.ship = -1;
   r.unk4 = -1;
@@ -319,11 +320,40 @@ void qloadVeydranDefenseFleet(Game& g) {
   r->beamPct = 105;
 }
 
+void clearStrategicRecord(qcombat& q) {
+  const int used = std::clamp<int>(std::max(q.used, q.n), 1, static_cast<int>(q.rec.size()));
+  std::fill_n(q.rec.begin(), used, qship{});
+  q.n = q.nAtt = q.nDef = q.turn = q.att = q.def = q.colony = 0;
+  q.flags = 0;
+  q.endTitle.clear();
+  q.endText.clear();
+  q.used = 0;
+  q.livingKnown = false;
+  q.living = 0;
+  q.livingBy.fill(0);
+}
+
+void countLivingRecords(qcombat& q) {
+  q.living = 0;
+  q.livingBy.fill(0);
+  for (int i = 1; i < q.n; ++i) {
+    const qship& r = q.rec[u(i)];
+    if (r.dead != 0) continue;
+    ++q.living;
+    ++q.livingBy[r.owner];
+  }
+  q.livingKnown = true;
+}
+
 int qgetTarget(Game& g, int r) {
   qcombat& q = qcombatOf(g);
   const int owner = q.rec[u(r)].owner;
   int count = 0;
-  for (int i = 1; i < q.n; ++i) count += q.rec[u(i)].owner != owner && q.rec[u(i)].dead == 0;
+  if (q.livingKnown) {
+    count = q.living - q.livingBy[u(owner)];
+  } else {
+    for (int i = 1; i < q.n; ++i) count += q.rec[u(i)].owner != owner && q.rec[u(i)].dead == 0;
+  }
   if (count == 0) {
     if (owner == q.att && colonyAtStake(q) && q.rec[0].dead == 0) return 0;
     return -1;
@@ -336,11 +366,17 @@ int qgetTarget(Game& g, int r) {
 }
 
 void applyDamageToQship(Game& g, int r, int x) {
-  qship& t = qcombatOf(g).rec[u(r)];
+  qcombat& q = qcombatOf(g);
+  qship& t = q.rec[u(r)];
   int d = t.shield == 7 ? x / 4 : x - shieldAbsorb(g, t.shield);
   d = std::max(d, 0);
   t.damage = s16(std::min(t.damage + d, 30000));
-  if (t.damage >= t.hits) t.dead = 1;
+  if (t.damage < t.hits) return;
+  if (t.dead == 0 && r > 0 && q.livingKnown) {
+    --q.living;
+    --q.livingBy[t.owner];
+  }
+  t.dead = 1;
 }
 
 void missileAttack(Game& g, int r, int t) {
@@ -468,7 +504,7 @@ std::int16_t strategicCombat(Game& g, std::span<const std::int16_t> attackers,
                              int colony) {
   State& s = *g.state;
   qcombat& q = qcombatOf(g);
-  q = qcombat{};
+  clearStrategicRecord(q);
   const int star = placeStar(place);
   const bool veydres = star == s.NumStars;
   q.colony = s16(colony);
@@ -509,6 +545,7 @@ std::int16_t strategicCombat(Game& g, std::span<const std::int16_t> attackers,
     q.nDef = s16(q.n - q.nAtt - (q.flags == 0 ? 1 : 0));
     flags0 = q.flags;
 
+    countLivingRecords(q);
     while (q.nAtt > 0 && q.nDef > 0 && q.turn < kRounds) {
       ++q.turn;
       for (int i = 0; i < q.n; ++i) {
@@ -552,6 +589,7 @@ std::int16_t strategicCombat(Game& g, std::span<const std::int16_t> attackers,
           --q.nDef;
       }
     }
+    q.livingKnown = false;
     result = q.turn >= kRounds ? (q.nDef > 0 ? -1 : 0) : q.nAtt - q.nDef;
   }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "base/index.h"
+#include "game/combat/bombard.h"
 #include "game/combat/combat_fixture_test.h"
 #include "game/core/exe_image.h"
 
@@ -84,6 +87,26 @@ TEST_F(Strategic, TargetsAreDrawnAmongLiveEnemiesElseTheArmedColony) {
     EXPECT_EQ(qgetTarget(g, c.from), c.want) << c.what;
     if (c.from == 1) EXPECT_EQ(s.Random.Get(), before) << c.what << ": no draw without candidates";
   }
+}
+
+TEST_F(Strategic, TheRoundsTargetCountFollowsTheRecordsDestroyed) {
+  battle(1, 2, -1);
+  rec(1, 1);
+  rec(2, 2, 1, 10);
+  rec(3, 2);
+  rec(4, 2);
+  countLivingRecords(q());
+  applyDamageToQship(g, 2, 1000);
+  applyDamageToQship(g, 2, 1000);  // a destroyed record leaves the count once
+  applyDamageToQship(g, 0, 1000);  // record 0 is never counted
+  random::Source twin = s.Random;
+  const int k = static_cast<int>(twin.Random(2));
+  EXPECT_EQ(qgetTarget(g, 1), k == 1 ? 3 : 4);
+  EXPECT_EQ(s.Random.Get(), twin.Get()) << "one draw 1..2, as if counted afresh";
+  applyDamageToQship(g, 3, 30000);
+  applyDamageToQship(g, 4, 30000);
+  EXPECT_EQ(qgetTarget(g, 1), -1);
+  EXPECT_EQ(qgetTarget(g, 3), 1) << "the other side's count is its own";
 }
 
 TEST_F(Strategic, MissilesHitAboveTheDefenceTheirApplicationsLower) {
@@ -412,6 +435,29 @@ TEST_F(Strategic, VeydranCounts) {
   EXPECT_EQ(fight({0, 1}, {}, 1, 0), -1);
   EXPECT_EQ(vcount(24), 0);
   EXPECT_EQ(vcount(42), 3);
+}
+
+TEST_F(Strategic, ANewBattleFindsTheRecordAsNew) {
+  colonyAt(0, 2, 1, 0, 26).PopCount = 4;
+  s.Colonies[0].Buildings[40] = 1;
+  for (int i = 0; i < 4; ++i) warship(i, 1, 1);
+  warship(4, 2, 1);
+  fight({0, 1, 2, 3}, {4}, 1, 0);
+  ASSERT_GT(q().n, 5);
+  // A bombardment after it starts over at record 1 and uses fewer.
+  strategicBombardment(g, list({0}), 0);
+  ASSERT_LT(q().n, 5);
+  q().endText = "left over";
+  clearStrategicRecord(q());
+  const auto fields = [](const qship& r) {
+    return std::tuple(r.owner, r.size, r.ship, r.unk4, r.dead, r.officer, r.shield, r.missile,
+                      r.beam, r.bomb, r.special, r.mdef, r.defense, r.ocv, r.beamPct, r.misPct,
+                      r.hits, r.damage);
+  };
+  for (std::size_t i = 0; i < q().rec.size(); ++i)
+    EXPECT_EQ(fields(q().rec[i]), fields(qship{})) << "record " << i;
+  EXPECT_EQ(std::tuple(q().n, q().turn, q().flags, q().livingKnown, q().endText.empty()),
+            std::tuple(0, 0, 0, false, true));
 }
 
 TEST_F(Strategic, TheSameStateGivesTheSameBattle) {
