@@ -753,6 +753,13 @@ void assignColonyBuilding(Game& g, int colony) {
 void industrySanityCheck(Game& g, colonyAI& ai) {
   State& s = *g.state;
   const bool finished = s.player(ai.p).Unknown59D != 0;
+  // A colony calculation after each change ends with the empire's food
+  // shipments, the growth they feed and its record, which nothing reads
+  // before the extra farmers work them out whole again from the colonies'
+  // figures: only the changed colony's own figures are worked out here. An
+  // empire that pays itself tribute reads its last income back, so it keeps
+  // the whole calculation.
+  const bool whole = s.player(ai.p).Tribute[u(ai.p)] != 0;
   for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i) {
     const aiColonyRec& r = ai.recs[u(i)];
     save::Colony& c = col(g, r.colony);
@@ -763,7 +770,10 @@ void industrySanityCheck(Game& g, colonyAI& ai) {
       if (w.Job() != kWorker) break;
       w.SetJob(kScientist);
     }
-    colonyCalculation(g, r.colony);
+    if (whole)
+      colonyCalculation(g, r.colony);
+    else
+      preImportComputing(g, r.colony);
   }
 }
 
