@@ -4,8 +4,11 @@
 // themselves first, free colonies keep a minimum of workers, research and
 // industry are balanced across the empire, and farmers are added where the
 // empire's food or freighters run short.
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <span>
+#include <tuple>
 #include <utility>
 
 #include "base/index.h"
@@ -270,13 +273,49 @@ int popsFIR(Game& g, const aiColonyRec& r, RecordYields&& yr, Yields&& y, std::u
   return slotOf(a) - slotOf(b);
 }
 
-// Sorts positions [from, to) of the colony by one of the orders above,
-// each kind of colonist's yields asked once.
+// A colonist's kind as the orders above see it: its race slot, its job
+// and whether it was conquered, in 7 bits.
+int kindOf(std::uint32_t w) {
+  return static_cast<int>((w & 0xF) | ((w >> 3) & 0x30) | ((w >> 4) & 0x40));
+}
+
+// Sorts positions [from, to) of the colony by one of the orders above.
+// An order rests on nothing of two colonists but their kinds, so it is
+// put to each pair of kinds the sort compares once, the first colonists
+// of those kinds standing for the rest, and each kind's yields are asked
+// once. The sort sees the same signs, and the yields asked are those of
+// the kinds it compares, as before.
 template <class Order>
 void sortByYields(Game& g, int colony, int from, int to, Order&& order) {
+  save::Colony& c = g.state->Colonies[u(colony)];
+  to = std::min(to, colonistCount(c));
+  if (from >= to) return;
   keptYields y(g, colony);
-  sortPositions(g.state->Colonies[u(colony)], from, to,
-                [&](std::uint32_t a, std::uint32_t b) { return order(y, a, b); });
+  constexpr std::size_t kMost = std::tuple_size_v<decltype(c.Colonists)>;
+  std::array<std::int8_t, 128> at;
+  at.fill(-1);
+  std::array<std::uint32_t, kMost> first{};
+  int n = 0;
+  for (int i = from; i < to; ++i) {
+    const std::uint32_t w = c.Colonists[u(i)].Word;
+    std::int8_t& k = at[u(kindOf(w))];
+    if (k < 0) {
+      k = static_cast<std::int8_t>(n);
+      first[u(n++)] = w;
+    }
+  }
+  // The order's sign for each pair of kinds, 2 until asked.
+  std::array<std::int8_t, kMost * kMost> sign;
+  std::fill_n(sign.begin(), n * n, std::int8_t{2});
+  sortPositions(c, from, to, [&](std::uint32_t a, std::uint32_t b) {
+    const int ka = at[u(kindOf(a))], kb = at[u(kindOf(b))];
+    std::int8_t& v = sign[u(ka * n + kb)];
+    if (v == 2) {
+      const int r = order(y, first[u(ka)], first[u(kb)]);
+      v = static_cast<std::int8_t>(r > 0 ? 1 : r < 0 ? -1 : 0);
+    }
+    return static_cast<int>(v);
+  });
 }
 
 }  // namespace
