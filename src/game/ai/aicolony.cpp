@@ -284,13 +284,13 @@ int kindOf(std::uint32_t w) {
 // put to each pair of kinds the sort compares once, the first colonists
 // of those kinds standing for the rest, and each kind's yields are asked
 // once. The sort sees the same signs, and the yields asked are those of
-// the kinds it compares, as before.
+// the kinds it compares, as before. The yields kept in y serve whatever
+// asks the colony's yields next while it stands still.
 template <class Order>
-void sortByYields(Game& g, int colony, int from, int to, Order&& order) {
+void sortByYields(Game& g, int colony, int from, int to, keptYields& y, Order&& order) {
   save::Colony& c = g.state->Colonies[u(colony)];
   to = std::min(to, colonistCount(c));
   if (from >= to) return;
-  keptYields y(g, colony);
   constexpr std::size_t kMost = std::tuple_size_v<decltype(c.Colonists)>;
   std::array<std::int8_t, 128> at;
   at.fill(-1);
@@ -316,6 +316,12 @@ void sortByYields(Game& g, int colony, int from, int to, Order&& order) {
     }
     return static_cast<int>(v);
   });
+}
+
+template <class Order>
+void sortByYields(Game& g, int colony, int from, int to, Order&& order) {
+  keptYields y(g, colony);
+  sortByYields(g, colony, from, to, y, order);
 }
 
 }  // namespace
@@ -531,9 +537,10 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   if (!fresh) ai.freeJobs.forget(k);
   r.end = r.end2;
   r.poll = static_cast<std::uint8_t>(c.Pollution);
-  sortByYields(g, k, r.first, r.end,
+  keptYields kept(g, k);
+  sortByYields(g, k, r.first, r.end, kept,
                [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
-  computeMaxMinRIWorthiness(g, r);
+  maxMinRIWorthiness(g, r, kept);
   ai.current.set(u(k), fresh);
 }
 
@@ -824,15 +831,16 @@ void makeFirstUnassignedIntoFarmer(Game& g, colonyAI& ai, aiColonyRec& r,
   placeAs(c, r.first, kFarmer);
   ++r.first, ++r.farmers;
   recalcs.placed(g, r.colony, r.first - 1, was);
+  keptYields kept(g, r.colony);
   if (c.Pollution < before) {
     ai.sortColony = r.colony;
     ai.sortRec = &r;
-    sortByYields(g, r.colony, r.first, r.end, [&](auto& y, std::uint32_t a, std::uint32_t b) {
+    sortByYields(g, r.colony, r.first, r.end, kept, [&](auto& y, std::uint32_t a, std::uint32_t b) {
       return popsFIR(g, r, y, y, a, b);
     });
   }
   r.bestR = r.farmers < c.CanFarm && r.first < c.PopCount
-                ? static_cast<std::int16_t>(fIRWorthiness(g, r, c.Colonists[u(r.first)].Word))
+                ? static_cast<std::int16_t>(worthinessFIR(g, r, kept, c.Colonists[u(r.first)].Word))
                 : kNoBestR;
 }
 
@@ -847,10 +855,11 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     if (r.fixed >= r.end2 || r.farmers >= c.CanFarm || c.FoodPerFarmer == 0) continue;
     ai.sortColony = r.colony;
     ai.sortRec = &r;
-    sortByYields(g, r.colony, r.first, r.end, [&](auto& y, std::uint32_t a, std::uint32_t b) {
+    keptYields kept(g, r.colony);
+    sortByYields(g, r.colony, r.first, r.end, kept, [&](auto& y, std::uint32_t a, std::uint32_t b) {
       return popsFIR(g, r, y, y, a, b);
     });
-    r.bestR = static_cast<std::int16_t>(fIRWorthiness(g, r, c.Colonists[u(r.first)].Word));
+    r.bestR = static_cast<std::int16_t>(worthinessFIR(g, r, kept, c.Colonists[u(r.first)].Word));
     list.push_back(&r);
   }
   doPlayerColonyPostProduction(g, ai.p);
