@@ -273,24 +273,30 @@ int popsFIR(Game& g, const aiColonyRec& r, RecordYields&& yr, Yields&& y, std::u
   return slotOf(a) - slotOf(b);
 }
 
-// A colonist's kind as the orders above see it: its race slot, its job
-// and whether it was conquered, in 7 bits.
-int kindOf(std::uint32_t w) {
+// What of a colonist the orders above read: its race slot and whether it
+// was conquered, and for an order that weighs jobs its job.
+constexpr std::uint32_t kKindBits = 0x40F, kKindBitsWithJob = 0x58F;
+// The colonist's kind by those bits, in 7 bits.
+int kindOf(std::uint32_t w, std::uint32_t bits) {
+  w &= bits;
   return static_cast<int>((w & 0xF) | ((w >> 3) & 0x30) | ((w >> 4) & 0x40));
 }
 
-// Sorts positions [from, to) of the colony by one of the orders above.
-// An order rests on nothing of two colonists but their kinds, so it is
-// put to each pair of kinds the sort compares once, the first colonists
-// of those kinds standing for the rest, and each kind's yields are asked
-// once. The sort sees the same signs, and the yields asked are those of
-// the kinds it compares, as before. The yields kept in y serve whatever
-// asks the colony's yields next while it stands still.
+// Sorts positions [from, to) of the colony by one of the orders above,
+// which reads of a colonist only the given bits of its kind. So the order
+// is put to each pair of kinds the sort compares once, the first
+// colonists of those kinds standing for the rest, and each kind's yields
+// are asked once. The sort sees the same signs, and the yields asked are
+// those of the kinds it compares, as before. A run of one kind that the
+// order holds equal stays as it is, as the classic sort leaves a run it
+// finds all equal. The yields kept in y serve whatever asks the colony's
+// yields next while it stands still.
 template <class Order>
-void sortByYields(Game& g, int colony, int from, int to, keptYields& y, Order&& order) {
+void sortByYields(Game& g, int colony, int from, int to, std::uint32_t bits, keptYields& y,
+                  Order&& order) {
   save::Colony& c = g.state->Colonies[u(colony)];
   to = std::min(to, colonistCount(c));
-  if (from >= to) return;
+  if (to - from < 2) return;
   constexpr std::size_t kMost = std::tuple_size_v<decltype(c.Colonists)>;
   std::array<std::int8_t, 128> at;
   at.fill(-1);
@@ -298,7 +304,7 @@ void sortByYields(Game& g, int colony, int from, int to, keptYields& y, Order&& 
   int n = 0;
   for (int i = from; i < to; ++i) {
     const std::uint32_t w = c.Colonists[u(i)].Word;
-    std::int8_t& k = at[u(kindOf(w))];
+    std::int8_t& k = at[u(kindOf(w, bits))];
     if (k < 0) {
       k = static_cast<std::int8_t>(n);
       first[u(n++)] = w;
@@ -307,21 +313,24 @@ void sortByYields(Game& g, int colony, int from, int to, keptYields& y, Order&& 
   // The order's sign for each pair of kinds, 2 until asked.
   std::array<std::int8_t, kMost * kMost> sign;
   std::fill_n(sign.begin(), n * n, std::int8_t{2});
-  sortPositions(c, from, to, [&](std::uint32_t a, std::uint32_t b) {
-    const int ka = at[u(kindOf(a))], kb = at[u(kindOf(b))];
+  const auto signOf = [&](int ka, int kb) {
     std::int8_t& v = sign[u(ka * n + kb)];
     if (v == 2) {
       const int r = order(y, first[u(ka)], first[u(kb)]);
       v = static_cast<std::int8_t>(r > 0 ? 1 : r < 0 ? -1 : 0);
     }
     return static_cast<int>(v);
+  };
+  if (n == 1 && signOf(0, 0) == 0) return;
+  sortPositions(c, from, to, [&](std::uint32_t a, std::uint32_t b) {
+    return signOf(at[u(kindOf(a, bits))], at[u(kindOf(b, bits))]);
   });
 }
 
 template <class Order>
-void sortByYields(Game& g, int colony, int from, int to, Order&& order) {
+void sortByYields(Game& g, int colony, int from, int to, std::uint32_t bits, Order&& order) {
   keptYields y(g, colony);
-  sortByYields(g, colony, from, to, y, order);
+  sortByYields(g, colony, from, to, bits, y, order);
 }
 
 }  // namespace
@@ -403,9 +412,12 @@ void assignRequiredColonists(Game& g, colonyAI& ai, aiColonyRec& r) {
     }
   }
   ai.sortColony = r.colony;
-  sortPositions(c, 0, colonistCount(c), [](std::uint32_t a, std::uint32_t b) {
-    return (isFixed(b) ? 1 : 0) - (isFixed(a) ? 1 : 0);
-  });
+  // Colonists all fixed or all free compare equal, and the sort leaves
+  // such a run as it is.
+  if (r.fixed != 0 && r.fixed != colonistCount(c))
+    sortPositions(c, 0, colonistCount(c), [](std::uint32_t a, std::uint32_t b) {
+      return (isFixed(b) ? 1 : 0) - (isFixed(a) ? 1 : 0);
+    });
   r.first = r.fixed;
   r.end = r.end2 = static_cast<std::uint8_t>(colonistCount(c));
 }
@@ -421,7 +433,7 @@ void doBlockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   const int k = r.colony;
   save::Colony& c = col(g, k);
   assignRequiredColonists(g, ai, r);
-  sortByYields(g, k, r.fixed, colonistCount(c),
+  sortByYields(g, k, r.fixed, colonistCount(c), kKindBits,
                [](auto& y, std::uint32_t a, std::uint32_t b) { return popsFI(y, a, b); });
   if (c.FoodPerFarmer == 0) {
     blockadedRestWork(g, r);
@@ -504,10 +516,10 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   const bool cacheHeld = cacheHolds(g, k);
   assignRequiredColonists(g, ai, r);
   if (c.FoodPerFarmer != 0)
-    sortByYields(g, k, r.fixed, colonistCount(c),
+    sortByYields(g, k, r.fixed, colonistCount(c), kKindBits,
                  [](auto& y, std::uint32_t a, std::uint32_t b) { return popsFRI(y, a, b); });
   else
-    sortByYields(g, k, r.fixed, colonistCount(c),
+    sortByYields(g, k, r.fixed, colonistCount(c), kKindBits,
                  [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
   // Worked out whole once, then by the one colonist each step moves.
   // Until the minimum is reached the colony's figures are not read: it is
@@ -538,7 +550,7 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   r.end = r.end2;
   r.poll = static_cast<std::uint8_t>(c.Pollution);
   keptYields kept(g, k);
-  sortByYields(g, k, r.first, r.end, kept,
+  sortByYields(g, k, r.first, r.end, kKindBits, kept,
                [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
   maxMinRIWorthiness(g, r, kept);
   ai.current.set(u(k), fresh);
@@ -835,9 +847,9 @@ void makeFirstUnassignedIntoFarmer(Game& g, colonyAI& ai, aiColonyRec& r,
   if (c.Pollution < before) {
     ai.sortColony = r.colony;
     ai.sortRec = &r;
-    sortByYields(g, r.colony, r.first, r.end, kept, [&](auto& y, std::uint32_t a, std::uint32_t b) {
-      return popsFIR(g, r, y, y, a, b);
-    });
+    sortByYields(
+        g, r.colony, r.first, r.end, kKindBitsWithJob, kept,
+        [&](auto& y, std::uint32_t a, std::uint32_t b) { return popsFIR(g, r, y, y, a, b); });
   }
   r.bestR = r.farmers < c.CanFarm && r.first < c.PopCount
                 ? static_cast<std::int16_t>(worthinessFIR(g, r, kept, c.Colonists[u(r.first)].Word))
@@ -856,9 +868,9 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     ai.sortColony = r.colony;
     ai.sortRec = &r;
     keptYields kept(g, r.colony);
-    sortByYields(g, r.colony, r.first, r.end, kept, [&](auto& y, std::uint32_t a, std::uint32_t b) {
-      return popsFIR(g, r, y, y, a, b);
-    });
+    sortByYields(
+        g, r.colony, r.first, r.end, kKindBitsWithJob, kept,
+        [&](auto& y, std::uint32_t a, std::uint32_t b) { return popsFIR(g, r, y, y, a, b); });
     r.bestR = static_cast<std::int16_t>(worthinessFIR(g, r, kept, c.Colonists[u(r.first)].Word));
     list.push_back(&r);
   }
