@@ -885,11 +885,9 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   // until the record is made: it is worked out when it is read.
   const bool wholeStats = pl.Tribute[u(ai.p)] != 0;
   colonyJobRecalcs recalcs{!wholeStats};
-  int openFood = 0;
-  if (!wholeStats) {
-    const playerOutputs o = sumPlayerOutputs(s, ai.p);
-    openFood = o.openFood - o.openUpkeep;
-  }
+  // The record just made holds the food surplus, in the 16 bits that are
+  // all the placements read back of it.
+  int openFood = pl.FoodSurplus;
   bool anyPlaced = false;
   // The placements change one colony's food at a time and read back only
   // the shipping figures, so the shipments follow each change and growth
