@@ -906,6 +906,34 @@ void plainResearchIndustry(Game& g, colonyAI& ai) {
 
 class FastColonyJobs : public ::testing::TestWithParam<std::uint32_t> {};
 
+// The state a step's fast form leaves, and the state both forms began from.
+struct fastRun {
+  std::unique_ptr<State> start, fast;
+};
+
+// Runs the fast form of a step and then, from the same state, record and
+// caches, the plain one, which is left in the game: the empires' records
+// and the rules' cache of unit yields must come out the same.
+template <class Fast, class Plain>
+fastRun fastThenPlain(Game& g, colonyAI& ai, Fast&& fast, Plain&& plain) {
+  fastRun run{std::make_unique<State>(*g.state), nullptr};
+  const colonyAI startAI = ai;
+  const colonyProdCaches startCaches = prodCaches(g);
+  fast(g, ai);
+  run.fast = std::make_unique<State>(*g.state);
+  const colonyProdCaches fastCaches = prodCaches(g);
+  *g.state = *run.start;
+  ai = startAI;
+  prodCaches(g) = startCaches;
+  plain(g, ai);
+  EXPECT_TRUE(run.fast->Players == g.state->Players);
+  for (std::size_t kind = 0; kind < 3; ++kind) {
+    EXPECT_EQ(fastCaches.kinds[kind].colony, prodCaches(g).kinds[kind].colony) << kind;
+    EXPECT_EQ(fastCaches.kinds[kind].vals, prodCaches(g).kinds[kind].vals) << kind;
+  }
+  return run;
+}
+
 // Every empire's placements on a busy galaxy, with food shipped between its
 // colonies; an odd empire pays itself a tribute (which keeps the
 // calculation after every placement).
@@ -969,21 +997,9 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
     for (int c = 0; c < nColonies(s); ++c)
       if (s.Colonies[static_cast<std::size_t>(c)].Owner == p)
         s.Colonies[static_cast<std::size_t>(c)].PopGrowth.fill(7);
-    const auto start = std::make_unique<State>(s);
-    const colonyAI startAI = ai;
-    const colonyProdCaches startCaches = prodCaches(g);
-    assignAdditionalResearchIndustry(g, ai);
-    const auto fast = std::make_unique<State>(s);
-    const colonyProdCaches fastCaches = prodCaches(g);
-    *g.state = *start;
-    ai = startAI;
-    prodCaches(g) = startCaches;
-    plainResearchIndustry(g, ai);
-    ASSERT_TRUE(fast->Players == s.Players);
-    for (std::size_t kind = 0; kind < 3; ++kind) {
-      EXPECT_EQ(fastCaches.kinds[kind].colony, prodCaches(g).kinds[kind].colony) << kind;
-      EXPECT_EQ(fastCaches.kinds[kind].vals, prodCaches(g).kinds[kind].vals) << kind;
-    }
+    const auto [start, fast] =
+        fastThenPlain(g, ai, assignAdditionalResearchIndustry, plainResearchIndustry);
+    ASSERT_FALSE(HasFailure());
     for (int c = 0; c < kMaxColonies; ++c) {
       const auto k = static_cast<std::size_t>(c);
       ASSERT_TRUE(fast->Colonies[k] == s.Colonies[k]) << "colony " << c;
@@ -1141,24 +1157,18 @@ TEST_P(FastColonyJobs, IndustryCheckLeavesTheEmpireToTheFarmers) {
       // A third of them short of food, so that farmers are wanted.
       if (i % 3 == 0) s.Planets[static_cast<std::size_t>(c.Planet)].FoodPerFarmer = 1;
     }
-    const auto start = std::make_unique<State>(s);
-    const colonyAI startAI = ai;
-    const colonyProdCaches startCaches = prodCaches(g);
-    industrySanityCheck(g, ai);
-    assignAdditionalUnblockadedFarmers(g, ai);
-    const auto fast = std::make_unique<State>(s);
-    const colonyProdCaches fastCaches = prodCaches(g);
-    *g.state = *start;
-    ai = startAI;
-    prodCaches(g) = startCaches;
-    plainIndustrySanityCheck(g, ai);
-    assignAdditionalUnblockadedFarmers(g, ai);
-    ASSERT_TRUE(fast->Players == s.Players);
+    const auto [start, fast] = fastThenPlain(
+        g, ai,
+        [](Game& g, colonyAI& ai) {
+          industrySanityCheck(g, ai);
+          assignAdditionalUnblockadedFarmers(g, ai);
+        },
+        [](Game& g, colonyAI& ai) {
+          plainIndustrySanityCheck(g, ai);
+          assignAdditionalUnblockadedFarmers(g, ai);
+        });
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(fast->Random.Random(1000), s.Random.Random(1000));
-    for (std::size_t kind = 0; kind < 3; ++kind) {
-      EXPECT_EQ(fastCaches.kinds[kind].colony, prodCaches(g).kinds[kind].colony) << kind;
-      EXPECT_EQ(fastCaches.kinds[kind].vals, prodCaches(g).kinds[kind].vals) << kind;
-    }
     for (int c = 0; c < kMaxColonies; ++c) {
       const auto k = static_cast<std::size_t>(c);
       ASSERT_TRUE(fast->Colonies[k] == s.Colonies[k]) << "colony " << c;
