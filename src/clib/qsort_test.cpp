@@ -54,6 +54,17 @@ TEST(Qsort, AllEqualSixteen) {
   }
 }
 
+// With a copied pivot a run whose elements all compare equal stays in
+// place at every length, through the short passes and the partitions.
+TEST(Qsort, AllEqualStayInPlaceWithACopiedPivot) {
+  const std::string ns = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (std::size_t n = 2; n <= ns.size(); ++n) {
+    auto v = items(ns.substr(0, n), std::vector<int>(n, 7));
+    Qsort(v, 4, byKey);
+    EXPECT_EQ(names(v), ns.substr(0, n)) << n;
+  }
+}
+
 TEST(Qsort, TwoKeysSixteen) {
   std::vector<int> keys;
   for (int i = 0; i < 16; ++i) keys.push_back(i % 2 == 0 ? 1 : 0);

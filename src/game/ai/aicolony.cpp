@@ -4,8 +4,11 @@
 // themselves first, free colonies keep a minimum of workers, research and
 // industry are balanced across the empire, and farmers are added where the
 // empire's food or freighters run short.
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <span>
+#include <tuple>
 #include <utility>
 
 #include "base/index.h"
@@ -270,13 +273,64 @@ int popsFIR(Game& g, const aiColonyRec& r, RecordYields&& yr, Yields&& y, std::u
   return slotOf(a) - slotOf(b);
 }
 
+// What of a colonist the orders above read: its race slot and whether it
+// was conquered, and for an order that weighs jobs its job.
+constexpr std::uint32_t kKindBits = 0x40F, kKindBitsWithJob = 0x58F;
+// The colonist's kind by those bits, in 7 bits.
+int kindOf(std::uint32_t w, std::uint32_t bits) {
+  w &= bits;
+  return static_cast<int>((w & 0xF) | ((w >> 3) & 0x30) | ((w >> 4) & 0x40));
+}
+
 // Sorts positions [from, to) of the colony by one of the orders above,
-// each kind of colonist's yields asked once.
+// which reads of a colonist only the given bits of its kind. So the order
+// is put to each pair of kinds the sort compares once, the first
+// colonists of those kinds standing for the rest, and each kind's yields
+// are asked once. The sort sees the same signs, and the yields asked are
+// those of the kinds it compares, as before. A run of one kind that the
+// order holds equal stays as it is, as the classic sort leaves a run it
+// finds all equal. The yields kept in y serve whatever asks the colony's
+// yields next while it stands still.
 template <class Order>
-void sortByYields(Game& g, int colony, int from, int to, Order&& order) {
+void sortByYields(Game& g, int colony, int from, int to, std::uint32_t bits, keptYields& y,
+                  Order&& order) {
+  save::Colony& c = g.state->Colonies[u(colony)];
+  to = std::min(to, colonistCount(c));
+  if (to - from < 2) return;
+  constexpr std::size_t kMost = std::tuple_size_v<decltype(c.Colonists)>;
+  std::array<std::int8_t, 128> at;
+  at.fill(-1);
+  std::array<std::uint32_t, kMost> first{};
+  int n = 0;
+  for (int i = from; i < to; ++i) {
+    const std::uint32_t w = c.Colonists[u(i)].Word;
+    std::int8_t& k = at[u(kindOf(w, bits))];
+    if (k < 0) {
+      k = static_cast<std::int8_t>(n);
+      first[u(n++)] = w;
+    }
+  }
+  // The order's sign for each pair of kinds, 2 until asked.
+  std::array<std::int8_t, kMost * kMost> sign;
+  std::fill_n(sign.begin(), n * n, std::int8_t{2});
+  const auto signOf = [&](int ka, int kb) {
+    std::int8_t& v = sign[u(ka * n + kb)];
+    if (v == 2) {
+      const int r = order(y, first[u(ka)], first[u(kb)]);
+      v = static_cast<std::int8_t>(r > 0 ? 1 : r < 0 ? -1 : 0);
+    }
+    return static_cast<int>(v);
+  };
+  if (n == 1 && signOf(0, 0) == 0) return;
+  sortPositions(c, from, to, [&](std::uint32_t a, std::uint32_t b) {
+    return signOf(at[u(kindOf(a, bits))], at[u(kindOf(b, bits))]);
+  });
+}
+
+template <class Order>
+void sortByYields(Game& g, int colony, int from, int to, std::uint32_t bits, Order&& order) {
   keptYields y(g, colony);
-  sortPositions(g.state->Colonies[u(colony)], from, to,
-                [&](std::uint32_t a, std::uint32_t b) { return order(y, a, b); });
+  sortByYields(g, colony, from, to, bits, y, order);
 }
 
 }  // namespace
@@ -358,9 +412,12 @@ void assignRequiredColonists(Game& g, colonyAI& ai, aiColonyRec& r) {
     }
   }
   ai.sortColony = r.colony;
-  sortPositions(c, 0, colonistCount(c), [](std::uint32_t a, std::uint32_t b) {
-    return (isFixed(b) ? 1 : 0) - (isFixed(a) ? 1 : 0);
-  });
+  // Colonists all fixed or all free compare equal, and the sort leaves
+  // such a run as it is.
+  if (r.fixed != 0 && r.fixed != colonistCount(c))
+    sortPositions(c, 0, colonistCount(c), [](std::uint32_t a, std::uint32_t b) {
+      return (isFixed(b) ? 1 : 0) - (isFixed(a) ? 1 : 0);
+    });
   r.first = r.fixed;
   r.end = r.end2 = static_cast<std::uint8_t>(colonistCount(c));
 }
@@ -376,7 +433,7 @@ void doBlockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   const int k = r.colony;
   save::Colony& c = col(g, k);
   assignRequiredColonists(g, ai, r);
-  sortByYields(g, k, r.fixed, colonistCount(c),
+  sortByYields(g, k, r.fixed, colonistCount(c), kKindBits,
                [](auto& y, std::uint32_t a, std::uint32_t b) { return popsFI(y, a, b); });
   if (c.FoodPerFarmer == 0) {
     blockadedRestWork(g, r);
@@ -459,10 +516,10 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   const bool cacheHeld = cacheHolds(g, k);
   assignRequiredColonists(g, ai, r);
   if (c.FoodPerFarmer != 0)
-    sortByYields(g, k, r.fixed, colonistCount(c),
+    sortByYields(g, k, r.fixed, colonistCount(c), kKindBits,
                  [](auto& y, std::uint32_t a, std::uint32_t b) { return popsFRI(y, a, b); });
   else
-    sortByYields(g, k, r.fixed, colonistCount(c),
+    sortByYields(g, k, r.fixed, colonistCount(c), kKindBits,
                  [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
   // Worked out whole once, then by the one colonist each step moves.
   // Until the minimum is reached the colony's figures are not read: it is
@@ -492,9 +549,10 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   if (!fresh) ai.freeJobs.forget(k);
   r.end = r.end2;
   r.poll = static_cast<std::uint8_t>(c.Pollution);
-  sortByYields(g, k, r.first, r.end,
+  keptYields kept(g, k);
+  sortByYields(g, k, r.first, r.end, kKindBits, kept,
                [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
-  computeMaxMinRIWorthiness(g, r);
+  maxMinRIWorthiness(g, r, kept);
   ai.current.set(u(k), fresh);
 }
 
@@ -753,6 +811,13 @@ void assignColonyBuilding(Game& g, int colony) {
 void industrySanityCheck(Game& g, colonyAI& ai) {
   State& s = *g.state;
   const bool finished = s.player(ai.p).Unknown59D != 0;
+  // A colony calculation after each change ends with the empire's food
+  // shipments, the growth they feed and its record, which nothing reads
+  // before the extra farmers work them out whole again from the colonies'
+  // figures: only the changed colony's own figures are worked out here. An
+  // empire that pays itself tribute reads its last income back, so it keeps
+  // the whole calculation.
+  const bool whole = s.player(ai.p).Tribute[u(ai.p)] != 0;
   for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i) {
     const aiColonyRec& r = ai.recs[u(i)];
     save::Colony& c = col(g, r.colony);
@@ -763,7 +828,10 @@ void industrySanityCheck(Game& g, colonyAI& ai) {
       if (w.Job() != kWorker) break;
       w.SetJob(kScientist);
     }
-    colonyCalculation(g, r.colony);
+    if (whole)
+      colonyCalculation(g, r.colony);
+    else
+      preImportComputing(g, r.colony);
   }
 }
 
@@ -775,15 +843,16 @@ void makeFirstUnassignedIntoFarmer(Game& g, colonyAI& ai, aiColonyRec& r,
   placeAs(c, r.first, kFarmer);
   ++r.first, ++r.farmers;
   recalcs.placed(g, r.colony, r.first - 1, was);
+  keptYields kept(g, r.colony);
   if (c.Pollution < before) {
     ai.sortColony = r.colony;
     ai.sortRec = &r;
-    sortByYields(g, r.colony, r.first, r.end, [&](auto& y, std::uint32_t a, std::uint32_t b) {
-      return popsFIR(g, r, y, y, a, b);
-    });
+    sortByYields(
+        g, r.colony, r.first, r.end, kKindBitsWithJob, kept,
+        [&](auto& y, std::uint32_t a, std::uint32_t b) { return popsFIR(g, r, y, y, a, b); });
   }
   r.bestR = r.farmers < c.CanFarm && r.first < c.PopCount
-                ? static_cast<std::int16_t>(fIRWorthiness(g, r, c.Colonists[u(r.first)].Word))
+                ? static_cast<std::int16_t>(worthinessFIR(g, r, kept, c.Colonists[u(r.first)].Word))
                 : kNoBestR;
 }
 
@@ -798,10 +867,11 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     if (r.fixed >= r.end2 || r.farmers >= c.CanFarm || c.FoodPerFarmer == 0) continue;
     ai.sortColony = r.colony;
     ai.sortRec = &r;
-    sortByYields(g, r.colony, r.first, r.end, [&](auto& y, std::uint32_t a, std::uint32_t b) {
-      return popsFIR(g, r, y, y, a, b);
-    });
-    r.bestR = static_cast<std::int16_t>(fIRWorthiness(g, r, c.Colonists[u(r.first)].Word));
+    keptYields kept(g, r.colony);
+    sortByYields(
+        g, r.colony, r.first, r.end, kKindBitsWithJob, kept,
+        [&](auto& y, std::uint32_t a, std::uint32_t b) { return popsFIR(g, r, y, y, a, b); });
+    r.bestR = static_cast<std::int16_t>(worthinessFIR(g, r, kept, c.Colonists[u(r.first)].Word));
     list.push_back(&r);
   }
   doPlayerColonyPostProduction(g, ai.p);
@@ -815,11 +885,9 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   // until the record is made: it is worked out when it is read.
   const bool wholeStats = pl.Tribute[u(ai.p)] != 0;
   colonyJobRecalcs recalcs{!wholeStats};
-  int openFood = 0;
-  if (!wholeStats) {
-    const playerOutputs o = sumPlayerOutputs(s, ai.p);
-    openFood = o.openFood - o.openUpkeep;
-  }
+  // The record just made holds the food surplus, in the 16 bits that are
+  // all the placements read back of it.
+  int openFood = pl.FoodSurplus;
   bool anyPlaced = false;
   // The placements change one colony's food at a time and read back only
   // the shipping figures, so the shipments follow each change and growth

@@ -906,6 +906,34 @@ void plainResearchIndustry(Game& g, colonyAI& ai) {
 
 class FastColonyJobs : public ::testing::TestWithParam<std::uint32_t> {};
 
+// The state a step's fast form leaves, and the state both forms began from.
+struct fastRun {
+  std::unique_ptr<State> start, fast;
+};
+
+// Runs the fast form of a step and then, from the same state, record and
+// caches, the plain one, which is left in the game: the empires' records
+// and the rules' cache of unit yields must come out the same.
+template <class Fast, class Plain>
+fastRun fastThenPlain(Game& g, colonyAI& ai, Fast&& fast, Plain&& plain) {
+  fastRun run{std::make_unique<State>(*g.state), nullptr};
+  const colonyAI startAI = ai;
+  const colonyProdCaches startCaches = prodCaches(g);
+  fast(g, ai);
+  run.fast = std::make_unique<State>(*g.state);
+  const colonyProdCaches fastCaches = prodCaches(g);
+  *g.state = *run.start;
+  ai = startAI;
+  prodCaches(g) = startCaches;
+  plain(g, ai);
+  EXPECT_TRUE(run.fast->Players == g.state->Players);
+  for (std::size_t kind = 0; kind < 3; ++kind) {
+    EXPECT_EQ(fastCaches.kinds[kind].colony, prodCaches(g).kinds[kind].colony) << kind;
+    EXPECT_EQ(fastCaches.kinds[kind].vals, prodCaches(g).kinds[kind].vals) << kind;
+  }
+  return run;
+}
+
 // Every empire's placements on a busy galaxy, with food shipped between its
 // colonies; an odd empire pays itself a tribute (which keeps the
 // calculation after every placement).
@@ -969,21 +997,9 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
     for (int c = 0; c < nColonies(s); ++c)
       if (s.Colonies[static_cast<std::size_t>(c)].Owner == p)
         s.Colonies[static_cast<std::size_t>(c)].PopGrowth.fill(7);
-    const auto start = std::make_unique<State>(s);
-    const colonyAI startAI = ai;
-    const colonyProdCaches startCaches = prodCaches(g);
-    assignAdditionalResearchIndustry(g, ai);
-    const auto fast = std::make_unique<State>(s);
-    const colonyProdCaches fastCaches = prodCaches(g);
-    *g.state = *start;
-    ai = startAI;
-    prodCaches(g) = startCaches;
-    plainResearchIndustry(g, ai);
-    ASSERT_TRUE(fast->Players == s.Players);
-    for (std::size_t kind = 0; kind < 3; ++kind) {
-      EXPECT_EQ(fastCaches.kinds[kind].colony, prodCaches(g).kinds[kind].colony) << kind;
-      EXPECT_EQ(fastCaches.kinds[kind].vals, prodCaches(g).kinds[kind].vals) << kind;
-    }
+    const auto [start, fast] =
+        fastThenPlain(g, ai, assignAdditionalResearchIndustry, plainResearchIndustry);
+    ASSERT_FALSE(HasFailure());
     for (int c = 0; c < kMaxColonies; ++c) {
       const auto k = static_cast<std::size_t>(c);
       ASSERT_TRUE(fast->Colonies[k] == s.Colonies[k]) << "colony " << c;
@@ -1091,6 +1107,75 @@ TEST_P(FastColonyJobs, MinimumWorkersMatchACalculationAfterEveryWorker) {
     }
   }
   EXPECT_GT(workers, 0);
+}
+
+// The industry check with a whole colony calculation after every colony it
+// changes.
+void plainIndustrySanityCheck(Game& g, colonyAI& ai) {
+  State& s = *g.state;
+  const bool finished = s.player(ai.p).Unknown59D != 0;
+  for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i) {
+    const aiColonyRec& r = ai.recs[static_cast<std::size_t>(i)];
+    Colony& c = s.Colonies[r.colony];
+    if (!((c.Queue[0] == kProdTradeGoods && !finished) || eventCheckColonyResearching(s, r.colony)))
+      continue;
+    for (int k = std::min<int>(r.end2, colonistCount(c)) - 1; k >= r.fixed; --k) {
+      save::Colonist& w = c.Colonists[static_cast<std::size_t>(k)];
+      if (w.Job() != 1) break;
+      w.SetJob(2);
+    }
+    colonyCalculation(g, r.colony);
+  }
+}
+
+// Every empire's industry check and extra farmers, trade goods at every
+// other free colony, food short and freighters plenty: the same colonies,
+// empire records and draws as with a whole calculation after every
+// changed colony. An odd empire pays itself its whole income in tribute,
+// so that every record it makes carries the last one's income over.
+TEST_P(FastColonyJobs, IndustryCheckLeavesTheEmpireToTheFarmers) {
+  auto rg = testkit::busyGalaxy(GetParam());
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  int changed = 0;
+  for (int p = 0; p < nPlayers(s); ++p) doPlayerColonyCalculations(g, p);
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    SCOPED_TRACE(testing::Message() << "empire " << p);
+    Player& pl = s.Players[static_cast<std::size_t>(p)];
+    pl.Tribute[static_cast<std::size_t>(p)] = static_cast<std::int8_t>(p % 2 != 0 ? 20 : 0);
+    pl.FreightersTotal = 400;
+    colonyAI ai;
+    ai.p = p;
+    collectAIColonies(g, ai);
+    for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i)
+      doUnblockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
+    assignAdditionalResearchIndustry(g, ai);
+    for (int i = ai.nBlockaded; i < ai.nBlockaded + ai.nFree; i += 2) {
+      Colony& c = s.Colonies[ai.recs[static_cast<std::size_t>(i)].colony];
+      c.Queue[0] = kProdTradeGoods;
+      // A third of them short of food, so that farmers are wanted.
+      if (i % 3 == 0) s.Planets[static_cast<std::size_t>(c.Planet)].FoodPerFarmer = 1;
+    }
+    const auto [start, fast] = fastThenPlain(
+        g, ai,
+        [](Game& g, colonyAI& ai) {
+          industrySanityCheck(g, ai);
+          assignAdditionalUnblockadedFarmers(g, ai);
+        },
+        [](Game& g, colonyAI& ai) {
+          plainIndustrySanityCheck(g, ai);
+          assignAdditionalUnblockadedFarmers(g, ai);
+        });
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(fast->Random.Random(1000), s.Random.Random(1000));
+    for (int c = 0; c < kMaxColonies; ++c) {
+      const auto k = static_cast<std::size_t>(c);
+      ASSERT_TRUE(fast->Colonies[k] == s.Colonies[k]) << "colony " << c;
+      changed += s.Colonies[k].Colonists != start->Colonies[k].Colonists ? 1 : 0;
+    }
+  }
+  EXPECT_GT(changed, 0) << "colonies whose jobs changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Galaxies, FastColonyJobs, ::testing::Values(0u, 1u));

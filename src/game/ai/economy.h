@@ -89,6 +89,9 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r);
 void blockadedRestWork(Game& g, aiColonyRec& r);
 void computeMaxMinRIWorthiness(Game& g, aiColonyRec& r);
 void assignAdditionalResearchIndustry(Game& g, colonyAI& ai);
+// Works out only the changed colonies' own figures (whole calculations for
+// an empire paying itself tribute): the extra farmers that follow work out
+// the empire's shipments, growth and record.
 void industrySanityCheck(Game& g, colonyAI& ai);
 void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai);
 void makeFirstUnassignedIntoFarmer(Game& g, colonyAI& ai, aiColonyRec& r,
