@@ -3,6 +3,7 @@
 // order in which each reads what the earlier ones left.
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 #include "game/ai/analysis.h"
 #include "game/ai/services.h"
@@ -61,6 +62,36 @@ aiArena reusedArena(std::vector<std::uint8_t> memory) {
   return a;
 }
 
+// The parsecs between the stars, those of the last analysis again while
+// every star is where it was.
+void keepParsecs(aiArena& ai, const State& s, int stars) {
+  if (!ai.starTurnsKept) ai.starTurnsKept = std::make_unique<aiArena::starTurnsMemo>();
+  aiArena::starTurnsMemo& kept = *ai.starTurnsKept;
+  bool same = kept.parsecsStars == stars;
+  for (int a = 0; a < stars; ++a) {
+    const Star& st = s.Stars[static_cast<std::size_t>(a)];
+    auto& at = kept.parsecsFrom[static_cast<std::size_t>(a)];
+    if (at[0] == st.X && at[1] == st.Y) continue;
+    at = {st.X, st.Y};
+    same = false;
+  }
+  if (!same) {
+    kept.parsecsStars = stars;
+    kept.parsecs.assign(std::size_t{kMaxStars} * kMaxStars, 0);
+    // The distance either way is the same, and 0 from a star to itself.
+    for (int a = 0; a < stars; ++a) {
+      const Star& from = s.Stars[static_cast<std::size_t>(a)];
+      for (int b = a + 1; b < stars; ++b) {
+        const Star& to = s.Stars[static_cast<std::size_t>(b)];
+        const int n = parsecsBetweenPoints(from.X, from.Y, to.X, to.Y);
+        kept.parsecs[static_cast<std::size_t>(a * kMaxStars + b)] = n;
+        kept.parsecs[static_cast<std::size_t>(b * kMaxStars + a)] = n;
+      }
+    }
+  }
+  ai.parsecs = kept.parsecs;
+}
+
 }  // namespace
 
 aiArena& arena(Game& g) {
@@ -78,18 +109,7 @@ void computeAIData(Game& g) {
   aiArena& ai = *g.ai;
   if (g.aiKept) ai.starTurnsKept = std::move(g.aiKept->starTurnsKept);
   const int stars = nStars(s);
-  ai.parsecs.resize(std::size_t{kMaxStars} * kMaxStars);
-  // The distance either way is the same, and 0 from a star to itself.
-  for (int a = 0; a < stars; ++a) {
-    const Star& from = s.Stars[static_cast<std::size_t>(a)];
-    ai.parsecs[static_cast<std::size_t>(a * kMaxStars + a)] = 0;
-    for (int b = a + 1; b < stars; ++b) {
-      const Star& to = s.Stars[static_cast<std::size_t>(b)];
-      const int n = parsecsBetweenPoints(from.X, from.Y, to.X, to.Y);
-      ai.parsecs[static_cast<std::size_t>(a * kMaxStars + b)] = n;
-      ai.parsecs[static_cast<std::size_t>(b * kMaxStars + a)] = n;
-    }
-  }
+  keepParsecs(ai, s, stars);
 
   aiShipStrengthsAndEnroute(g);
 

@@ -58,8 +58,9 @@ struct aiArena {
   std::array<std::array<std::uint16_t, 360>, 8> contextualPlanetValues{};
   std::int16_t nAllShips = 0;
   // Parsecs between stars a and b at a * 72 + b for the stars of the game,
-  // worked out when the analysis starts (stars never move); empty in an
-  // arena made outside the analysis.
+  // taken when the analysis starts (stars never move within a game; they
+  // are worked out again where a star's place differs from the last
+  // analysis's); empty in an arena made outside the analysis.
   std::vector<std::int32_t> parsecs;
   // While computeAIData builds the tables, each player's stars that may
   // serve as a stop-over, highest first; empty otherwise (what they rest
@@ -125,7 +126,7 @@ struct aiArena {
   // The last table 6 made and what it was made from, handed on from one
   // analysis to the next: an entry whose stars and empire's speed are as
   // they were is the same again. The stop-over answers made from it go
-  // with it.
+  // with it, and so do the parsecs between the stars.
   struct starTurnsMemo {
     int stars = -1;
     unsigned players = 0;
@@ -135,6 +136,12 @@ struct aiArena {
     std::array<std::array<int, 3>, 4> nebulas{};  // x, y, picture
     std::array<std::uint8_t, 72 * 576> table{};
     std::unique_ptr<viaTurnsMemo> via;
+    // The last analysis's parsecs between stars (laid out as parsecs) and
+    // the places of the stars they were worked out from; -1 stars before
+    // the first.
+    int parsecsStars = -1;
+    std::array<std::array<std::int16_t, 2>, 72> parsecsFrom{};
+    std::vector<std::int32_t> parsecs;
   };
   std::unique_ptr<starTurnsMemo> starTurnsKept;
   // Per star, the turn by which the computer's interceptors match the
