@@ -282,32 +282,50 @@ void aiStarRanges(Game& g) {
   }
   ai.clear(rangeMask);
   ai.clear(extendedRangeMask);
-  // The masks only gain bits: a second colony of an owner at a star adds
-  // none.
-  std::array<std::uint8_t, kMaxStars> done{};
+  // The masks only gain bits, so the owners of colonies at one star are
+  // taken together: the distances from it are worked out once.
+  std::array<std::uint8_t, kMaxStars> normal{}, extended{};
+  const int stars = nStars(s);
+  const auto reach = [&](const Star& from, unsigned owners) {
+    for (int j = stars - 1; j >= 0; --j) {
+      const Star& to = s.Stars[static_cast<std::size_t>(j)];
+      const auto dx = static_cast<std::int16_t>(from.X - to.X);
+      const auto dy = static_cast<std::int16_t>(from.Y - to.Y);
+      const std::int64_t d = dx * dx + dy * dy;
+      // blackHoleBit for a star of the galaxy.
+      if ((from.BlackHoleBlocked[static_cast<std::size_t>(j / 8)] >> (j % 8) & 1) != 0) continue;
+      for (unsigned rest = owners; rest != 0; rest &= rest - 1) {
+        const int o = std::countr_zero(rest);
+        if (re[static_cast<std::size_t>(o)] >= d)
+          extended[static_cast<std::size_t>(j)] |= static_cast<std::uint8_t>(1u << o);
+        if (rn[static_cast<std::size_t>(o)] >= d)
+          normal[static_cast<std::size_t>(j)] |= static_cast<std::uint8_t>(1u << o);
+      }
+    }
+  };
+  std::array<std::uint8_t, kMaxStars> owners{};
   for (int c = nColonies(s) - 1; c >= 0; --c) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     if (col.Planet == -1 || col.Owner < 0 || col.Owner >= kMaxPlayers) continue;
     const int cs = s.planet(col.Planet).Star;
     const Star& from = s.star(cs);
-    const auto o = static_cast<std::size_t>(col.Owner);
     if (cs >= 0 && cs < kMaxStars) {
-      std::uint8_t& owners = done[static_cast<std::size_t>(cs)];
-      if ((owners >> o & 1) != 0) continue;
-      owners = static_cast<std::uint8_t>(owners | 1u << o);
+      owners[static_cast<std::size_t>(cs)] |= static_cast<std::uint8_t>(1u << col.Owner);
+    } else {
+      reach(from, 1u << col.Owner);
     }
-    for (int j = nStars(s) - 1; j >= 0; --j) {
-      const Star& to = s.Stars[static_cast<std::size_t>(j)];
-      const auto dx = static_cast<std::int16_t>(from.X - to.X);
-      const auto dy = static_cast<std::int16_t>(from.Y - to.Y);
-      const std::int64_t d = dx * dx + dy * dy;
-      if (blackHoleBit(from, j)) continue;
-      if (re[o] >= d)
-        ai.setU8(aiArena::at(extendedRangeMask) + j,
-                 ai.u8(aiArena::at(extendedRangeMask) + j) | 1u << o);
-      if (rn[o] >= d)
-        ai.setU8(aiArena::at(rangeMask) + j, ai.u8(aiArena::at(rangeMask) + j) | 1u << o);
-    }
+  }
+  for (int cs = 0; cs < kMaxStars; ++cs) {
+    if (owners[static_cast<std::size_t>(cs)] != 0)
+      reach(s.Stars[static_cast<std::size_t>(cs)], owners[static_cast<std::size_t>(cs)]);
+  }
+  for (int j = 0; j < stars; ++j) {
+    const auto e = aiArena::at(extendedRangeMask) + j;
+    const auto n = aiArena::at(rangeMask) + j;
+    if (extended[static_cast<std::size_t>(j)] != 0)
+      ai.setU8(e, ai.u8(e) | extended[static_cast<std::size_t>(j)]);
+    if (normal[static_cast<std::size_t>(j)] != 0)
+      ai.setU8(n, ai.u8(n) | normal[static_cast<std::size_t>(j)]);
   }
 }
 
