@@ -3,6 +3,7 @@
 // empire could bring to each star, the stars each empire reaches, travel
 // times, and the usable warships in a fixed order with the refit
 // candidates.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <map>
@@ -143,7 +144,19 @@ void aiShipStrengthsAndEnroute(Game& g) {
 void aiPossibleShipStrengths(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
-  ai.clear(possibleStrengths);
+  // The table is cleared where the last builder (of this block) wrote it,
+  // or whole where that is not known.
+  auto& kept = ai.starTurnsKept;
+  if (kept && kept->possibleKnown && ai.mem.size() == kArenaSize) {
+    std::uint8_t* const table = ai.mem.data() + aiArena::at(possibleStrengths);
+    for (int t = 0; t < kMaxStars; ++t) {
+      for (unsigned rest = kept->possibleWritten[static_cast<std::size_t>(t)]; rest != 0;
+           rest &= rest - 1)
+        std::fill_n(table + pos16(std::countr_zero(rest), t, 0, 0), 320, 0);
+    }
+  } else {
+    ai.clear(possibleStrengths);
+  }
   // Each strength is entered once, at the first turn its ship could be at
   // the star; the sums over the turns are made in place at the end (sums
   // wrap at 32 bits either way, so the order of the additions does not
@@ -267,6 +280,12 @@ void aiPossibleShipStrengths(Game& g) {
       }
     }
   }
+  // Every write above lies in an owner's row of an entered star, but for
+  // those of ships arriving at a turn below 0.
+  if (!kept) kept = std::make_unique<aiArena::starTurnsMemo>();
+  kept->possibleKnown =
+      whole && std::ranges::none_of(groups, [](const shipGroup& sg) { return sg.eta < 0; });
+  kept->possibleWritten = entered;
 }
 
 void aiStarRanges(Game& g) {

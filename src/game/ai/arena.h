@@ -126,7 +126,8 @@ struct aiArena {
   // The last table 6 made and what it was made from, handed on from one
   // analysis to the next: an entry whose stars and empire's speed are as
   // they were is the same again. The stop-over answers made from it go
-  // with it, and so do the parsecs between the stars.
+  // with it, and so do the parsecs between the stars and what else the
+  // next analysis takes from the last.
   struct starTurnsMemo {
     int stars = -1;
     unsigned players = 0;
@@ -142,6 +143,12 @@ struct aiArena {
     int parsecsStars = -1;
     std::array<std::array<std::int16_t, 2>, 72> parsecsFrom{};
     std::vector<std::int32_t> parsecs;
+    // What the last analysis left in its block, which the next one is made
+    // in: per star, the owners whose rows of table 10 (possible strengths)
+    // were written since the table was last cleared whole; the rest of
+    // the table holds 0. Only while possibleKnown.
+    bool possibleKnown = false;
+    std::array<std::uint8_t, 72> possibleWritten{};
   };
   std::unique_ptr<starTurnsMemo> starTurnsKept;
   // Per star, the turn by which the computer's interceptors match the
