@@ -105,9 +105,12 @@ aiArena& arena(Game& g) {
 void computeAIData(Game& g) {
   State& s = *g.state;
   g.ai = newRecord<aiArena>();
+  const bool reused = g.aiKept && g.aiKept->spare.size() == kArenaSize;
   *g.ai = reusedArena(g.aiKept ? std::move(g.aiKept->spare) : std::vector<std::uint8_t>{});
   aiArena& ai = *g.ai;
   if (g.aiKept) ai.starTurnsKept = std::move(g.aiKept->starTurnsKept);
+  // What the last analysis left in its block is known only of that block.
+  if (!reused && ai.starTurnsKept) ai.starTurnsKept->forgetBlock();
   const int stars = nStars(s);
   keepParsecs(ai, s, stars);
 

@@ -224,6 +224,14 @@ TEST(AnalysisOnASave, LastTurnsBlockReadsAsAFreshOne) {
       if (sh.Owner >= 0 && sh.Owner < s.NumPlayers)
         sh.Owner = static_cast<std::int8_t>((sh.Owner + 1) % s.NumPlayers);
     }
+    // And a ship now at a star was under way last turn.
+    const auto still = std::ranges::find_if(s.Ships, [&](const Ship& sh) {
+      return sh.Status == 0 && sh.Owner >= 0 && sh.Owner < s.NumPlayers && sh.Design.Type == 0;
+    });
+    ASSERT_NE(still, s.Ships.end());
+    still->Status = 1;
+    still->Location = 500 + 3;
+    still->ETA = 2;
     computeAIData(*g);
     deallocateAIData(*g);
     s = *now;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <bitset>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -353,9 +354,23 @@ void aiTurnTables(Game& g) {
   aiArena& ai = arena(g);
   fillStarTurns(g);
   ai.fill(viaTurns, 255);
-  ai.fill(shipStarTurns, 255);
   ai.fill(shipViaTurns, 255);
   const auto t8 = aiArena::at(shipStarTurns);
+  // Table 8 is filled again in the ships' rows that the last builder (of
+  // this block) wrote, or whole where they are not known.
+  auto& kept = ai.starTurnsKept;
+  if (!kept) kept = std::make_unique<aiArena::starTurnsMemo>();
+  const bool whole = ai.mem.size() == kArenaSize;
+  if (whole && kept->shipRowsKnown) {
+    for (int i = 0; i < kMaxShips; ++i) {
+      if (kept->shipRowsWritten[static_cast<std::size_t>(i)])
+        std::fill_n(ai.mem.data() + t8 + i * 72, 72, 255);
+    }
+  } else {
+    ai.fill(shipStarTurns, 255);
+  }
+  std::bitset<kMaxShips> written;
+  bool inRows = whole;
   // The galaxy stays as it is through the table: each empire's range test
   // of a star is made once for all its ships.
   const auto ranges = std::make_unique<rangeMemo>();
@@ -373,6 +388,8 @@ void aiTurnTables(Game& g) {
     if (sh.Status != 1) continue;
     const int d = sh.Location - 500;
     ai.setU8(t8 + i * 72 + d, sh.ETA);
+    written.set(static_cast<std::size_t>(i));
+    inRows = inRows && d >= 0 && d < kMaxStars;
     if (!canOrderShip(s, i)) continue;
     const std::array<std::int16_t, 2> list{static_cast<std::int16_t>(i), -1};
     shipMoveCheck check(g, list, ranges.get());
@@ -390,6 +407,8 @@ void aiTurnTables(Game& g) {
       ai.setU8(t8 + i * 72 + j, same.turns[at]);
     }
   }
+  kept->shipRowsKnown = inRows;
+  kept->shipRowsWritten = written;
 }
 
 int sortShips(const State& s, int a, int b) {

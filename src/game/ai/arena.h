@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -149,6 +150,13 @@ struct aiArena {
     // the table holds 0. Only while possibleKnown.
     bool possibleKnown = false;
     std::array<std::uint8_t, 72> possibleWritten{};
+    // The ships whose rows of table 8 (ship to star turns) were written
+    // since it was last filled whole; the rest hold 255. Only while
+    // shipRowsKnown.
+    bool shipRowsKnown = false;
+    std::bitset<500> shipRowsWritten;
+    // For an analysis made in another block.
+    void forgetBlock() { possibleKnown = shipRowsKnown = false; }
   };
   std::unique_ptr<starTurnsMemo> starTurnsKept;
   // Per star, the turn by which the computer's interceptors match the
