@@ -3,6 +3,7 @@
 // order in which each reads what the earlier ones left.
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 #include "game/ai/analysis.h"
 #include "game/ai/services.h"
@@ -61,6 +62,36 @@ aiArena reusedArena(std::vector<std::uint8_t> memory) {
   return a;
 }
 
+// The parsecs between the stars, those of the last analysis again while
+// every star is where it was.
+void keepParsecs(aiArena& ai, const State& s, int stars) {
+  if (!ai.starTurnsKept) ai.starTurnsKept = std::make_unique<aiArena::starTurnsMemo>();
+  aiArena::starTurnsMemo& kept = *ai.starTurnsKept;
+  bool same = kept.parsecsStars == stars;
+  for (int a = 0; a < stars; ++a) {
+    const Star& st = s.Stars[static_cast<std::size_t>(a)];
+    auto& at = kept.parsecsFrom[static_cast<std::size_t>(a)];
+    if (at[0] == st.X && at[1] == st.Y) continue;
+    at = {st.X, st.Y};
+    same = false;
+  }
+  if (!same) {
+    kept.parsecsStars = stars;
+    kept.parsecs.assign(std::size_t{kMaxStars} * kMaxStars, 0);
+    // The distance either way is the same, and 0 from a star to itself.
+    for (int a = 0; a < stars; ++a) {
+      const Star& from = s.Stars[static_cast<std::size_t>(a)];
+      for (int b = a + 1; b < stars; ++b) {
+        const Star& to = s.Stars[static_cast<std::size_t>(b)];
+        const int n = parsecsBetweenPoints(from.X, from.Y, to.X, to.Y);
+        kept.parsecs[static_cast<std::size_t>(a * kMaxStars + b)] = n;
+        kept.parsecs[static_cast<std::size_t>(b * kMaxStars + a)] = n;
+      }
+    }
+  }
+  ai.parsecs = kept.parsecs;
+}
+
 }  // namespace
 
 aiArena& arena(Game& g) {
@@ -74,55 +105,62 @@ aiArena& arena(Game& g) {
 void computeAIData(Game& g) {
   State& s = *g.state;
   g.ai = newRecord<aiArena>();
+  const bool reused = g.aiKept && g.aiKept->spare.size() == kArenaSize;
   *g.ai = reusedArena(g.aiKept ? std::move(g.aiKept->spare) : std::vector<std::uint8_t>{});
   aiArena& ai = *g.ai;
   if (g.aiKept) ai.starTurnsKept = std::move(g.aiKept->starTurnsKept);
+  // What the last analysis left in its block is known only of that block.
+  if (!reused && ai.starTurnsKept) ai.starTurnsKept->forgetBlock();
   const int stars = nStars(s);
-  ai.parsecs.resize(std::size_t{kMaxStars} * kMaxStars);
-  // The distance either way is the same, and 0 from a star to itself.
-  for (int a = 0; a < stars; ++a) {
-    const Star& from = s.Stars[static_cast<std::size_t>(a)];
-    ai.parsecs[static_cast<std::size_t>(a * kMaxStars + a)] = 0;
-    for (int b = a + 1; b < stars; ++b) {
-      const Star& to = s.Stars[static_cast<std::size_t>(b)];
-      const int n = parsecsBetweenPoints(from.X, from.Y, to.X, to.Y);
-      ai.parsecs[static_cast<std::size_t>(a * kMaxStars + b)] = n;
-      ai.parsecs[static_cast<std::size_t>(b * kMaxStars + a)] = n;
-    }
-  }
+  keepParsecs(ai, s, stars);
 
   aiShipStrengthsAndEnroute(g);
 
+  // The block made above holds every table whole: the positions below (of
+  // ships 0..499, stars 0..71, players 0..7 and turns 0..9) are read and
+  // written straight.
+  std::uint8_t* const m = ai.mem.data();
+  const auto get16 = [&](std::size_t at) {
+    return static_cast<std::uint16_t>(m[at] | m[at + 1] << 8);
+  };
+  const auto get32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(m[at]) | static_cast<std::uint32_t>(m[at + 1]) << 8 |
+           static_cast<std::uint32_t>(m[at + 2]) << 16 | static_cast<std::uint32_t>(m[at + 3]) << 24;
+  };
+  const auto set32 = [&](std::size_t at, std::uint32_t v) {
+    for (std::size_t k = 0; k < 4; ++k) m[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+  };
   for (auto& p : s.Players) p.FleetStrength.fill(0);
+  const std::size_t t0 = aiArena::at(shipStrengths);
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Owner < 0 || sh.Owner >= kMaxPlayers) continue;
     auto& fs = s.Players[static_cast<std::size_t>(sh.Owner)].FleetStrength;
-    for (int p = 0; p < kMaxPlayers; ++p)
-      fs[static_cast<std::size_t>(p)] += ai.u16(aiArena::at(shipStrengths) + i * 16 + p * 2);
+    const std::size_t row = t0 + static_cast<std::size_t>(i) * 16;
+    for (std::size_t p = 0; p < kMaxPlayers; ++p) fs[p] += get16(row + p * 2);
   }
 
   // The arrival tables from "after exactly t turns" to "within t turns".
-  const auto t16 = aiArena::at(arrivingStrengths);
-  const auto t17 = aiArena::at(arrivingFlags);
-  const auto t18 = aiArena::at(humanArriving);
-  for (int st = 0; st < kMaxStars; ++st) {
-    for (int o = 0; o < kMaxPlayers; ++o) {
-      const std::int64_t f = t17 + st * 80 + o * 10;
+  const std::size_t t16 = aiArena::at(arrivingStrengths);
+  const std::size_t t17 = aiArena::at(arrivingFlags);
+  const std::size_t t18 = aiArena::at(humanArriving);
+  for (std::size_t st = 0; st < kMaxStars; ++st) {
+    for (std::size_t o = 0; o < kMaxPlayers; ++o) {
+      std::uint8_t* const f = m + t17 + st * 80 + o * 10;
       for (int t = 0; t < 9; ++t) {
-        if (ai.u8(f + t) != 0) ai.setU8(f + t + 1, 1);
+        if (f[t] != 0) f[t + 1] = 1;
       }
       // Strengths were added only where an arrival is marked.
-      if (ai.u8(f + 9) == 0) continue;
-      for (int p = 0; p < kMaxPlayers; ++p) {
-        for (int t = 0; t < 9; ++t) {
-          const std::int64_t at = t16 + st * 2560 + o * 320 + p * 40 + t * 4;
-          ai.setU32(at + 4, ai.u32(at + 4) + ai.u32(at));
-        }
+      if (f[9] == 0) continue;
+      for (std::size_t p = 0; p < kMaxPlayers; ++p) {
+        const std::size_t row = t16 + st * 2560 + o * 320 + p * 40;
+        for (std::size_t t = 0; t < 9; ++t)
+          set32(row + t * 4 + 4, get32(row + t * 4 + 4) + get32(row + t * 4));
       }
     }
+    std::uint8_t* const h = m + t18 + st * 10;
     for (int t = 0; t < 9; ++t) {
-      if (ai.u8(t18 + st * 10 + t) != 0) ai.setU8(t18 + st * 10 + t + 1, 1);
+      if (h[t] != 0) h[t + 1] = 1;
     }
   }
 

@@ -7,6 +7,7 @@
 #include "game/ai/needs.h"
 #include "game/ai/services.h"
 #include "game/core/state.h"
+#include "game/galaxy/moveorders.h"
 #include "game/turn/turn.h"
 #include "testkit/game/rules_game.h"
 #include "testkit/game_in_progress.h"
@@ -223,6 +224,14 @@ TEST(AnalysisOnASave, LastTurnsBlockReadsAsAFreshOne) {
       if (sh.Owner >= 0 && sh.Owner < s.NumPlayers)
         sh.Owner = static_cast<std::int8_t>((sh.Owner + 1) % s.NumPlayers);
     }
+    // And a ship now at a star was under way last turn.
+    const auto still = std::ranges::find_if(s.Ships, [&](const Ship& sh) {
+      return sh.Status == 0 && sh.Owner >= 0 && sh.Owner < s.NumPlayers && sh.Design.Type == 0;
+    });
+    ASSERT_NE(still, s.Ships.end());
+    still->Status = 1;
+    still->Location = 500 + 3;
+    still->ETA = 2;
     computeAIData(*g);
     deallocateAIData(*g);
     s = *now;
@@ -237,6 +246,31 @@ TEST(AnalysisOnASave, LastTurnsBlockReadsAsAFreshOne) {
   EXPECT_TRUE(differ.in1 == got.end()) << "first difference at " << (differ.in1 - got.begin());
   EXPECT_EQ(encodeSave(*a.game().state, 1, 0, a.game().settings),
             encodeSave(*b.game().state, 1, 0, b.game().settings));
+}
+
+// The parsecs between stars are taken from the last analysis only while
+// the stars stay where they were (a loaded game moves them).
+TEST(AnalysisOnASave, ParsecsFollowMovedStars) {
+  testkit::RulesGame a(testkit::gameInProgress(), 1);
+  ASSERT_TRUE(a.ok()) << a.error();
+  Game& g = a.game();
+  State& s = *g.state;
+  const int stars = nStars(s);
+  ASSERT_GT(stars, 3);
+  computeAIData(g);
+  deallocateAIData(g);
+  s.Stars[2].X = static_cast<std::int16_t>(s.Stars[2].X + 450);
+  std::swap(s.Stars[0].Y, s.Stars[1].Y);
+  computeAIData(g);
+  for (int x = 0; x < stars; ++x) {
+    for (int y = 0; y < stars; ++y) {
+      const Star& p = s.Stars[static_cast<std::size_t>(x)];
+      const Star& q = s.Stars[static_cast<std::size_t>(y)];
+      ASSERT_EQ(g.ai->parsecs[static_cast<std::size_t>(x * kMaxStars + y)],
+                parsecsBetweenPoints(p.X, p.Y, q.X, q.Y))
+          << x << " to " << y;
+    }
+  }
 }
 
 }  // namespace

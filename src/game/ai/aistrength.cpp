@@ -223,12 +223,20 @@ std::array<std::uint16_t, 4> planetaryShieldStrengths(Game& g, int ship) {
     v[2] = (10 * z * z + 1) / 2;
     v[3] = (10 * z * z + 2) / 3;
   } else {
+    // The four shields are read once, at the first weapon.
+    std::array<int, 4> shields{};
+    bool read = false;
     for (const save::WeaponSlot& slot : sh.Design.Weapons) {
       if (!fittedWeapon(g, slot.Weapon)) continue;
       int d = aistrengthDamage(g, slot.Weapon);
-      if (kind(g, slot.Weapon) == 0 || kind(g, slot.Weapon) == 2) d /= 2;
-      for (std::uint32_t j = 0; j < 4; ++j) {
-        const int e = (d - g.exe->i16(kPlanetaryShields + 2 * j)) * slot.Working;
+      const int k = kind(g, slot.Weapon);
+      if (k == 0 || k == 2) d /= 2;
+      if (!read) {
+        for (std::uint32_t j = 0; j < 4; ++j) shields[j] = g.exe->i16(kPlanetaryShields + 2 * j);
+        read = true;
+      }
+      for (std::size_t j = 0; j < 4; ++j) {
+        const int e = (d - shields[j]) * slot.Working;
         if (e > 0) v[j] += static_cast<std::uint32_t>(e);
       }
     }

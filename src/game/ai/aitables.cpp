@@ -3,8 +3,10 @@
 // empire could bring to each star, the stars each empire reaches, travel
 // times, and the usable warships in a fixed order with the refit
 // candidates.
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <bitset>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -143,7 +145,19 @@ void aiShipStrengthsAndEnroute(Game& g) {
 void aiPossibleShipStrengths(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
-  ai.clear(possibleStrengths);
+  // The table is cleared where the last builder (of this block) wrote it,
+  // or whole where that is not known.
+  auto& kept = ai.starTurnsKept;
+  if (kept && kept->possibleKnown && ai.mem.size() == kArenaSize) {
+    std::uint8_t* const table = ai.mem.data() + aiArena::at(possibleStrengths);
+    for (int t = 0; t < kMaxStars; ++t) {
+      for (unsigned rest = kept->possibleWritten[static_cast<std::size_t>(t)]; rest != 0;
+           rest &= rest - 1)
+        std::fill_n(table + pos16(std::countr_zero(rest), t, 0, 0), 320, 0);
+    }
+  } else {
+    ai.clear(possibleStrengths);
+  }
   // Each strength is entered once, at the first turn its ship could be at
   // the star; the sums over the turns are made in place at the end (sums
   // wrap at 32 bits either way, so the order of the additions does not
@@ -267,6 +281,12 @@ void aiPossibleShipStrengths(Game& g) {
       }
     }
   }
+  // Every write above lies in an owner's row of an entered star, but for
+  // those of ships arriving at a turn below 0.
+  if (!kept) kept = std::make_unique<aiArena::starTurnsMemo>();
+  kept->possibleKnown =
+      whole && std::ranges::none_of(groups, [](const shipGroup& sg) { return sg.eta < 0; });
+  kept->possibleWritten = entered;
 }
 
 void aiStarRanges(Game& g) {
@@ -282,32 +302,50 @@ void aiStarRanges(Game& g) {
   }
   ai.clear(rangeMask);
   ai.clear(extendedRangeMask);
-  // The masks only gain bits: a second colony of an owner at a star adds
-  // none.
-  std::array<std::uint8_t, kMaxStars> done{};
+  // The masks only gain bits, so the owners of colonies at one star are
+  // taken together: the distances from it are worked out once.
+  std::array<std::uint8_t, kMaxStars> normal{}, extended{};
+  const int stars = nStars(s);
+  const auto reach = [&](const Star& from, unsigned owners) {
+    for (int j = stars - 1; j >= 0; --j) {
+      const Star& to = s.Stars[static_cast<std::size_t>(j)];
+      const auto dx = static_cast<std::int16_t>(from.X - to.X);
+      const auto dy = static_cast<std::int16_t>(from.Y - to.Y);
+      const std::int64_t d = dx * dx + dy * dy;
+      // blackHoleBit for a star of the galaxy.
+      if ((from.BlackHoleBlocked[static_cast<std::size_t>(j / 8)] >> (j % 8) & 1) != 0) continue;
+      for (unsigned rest = owners; rest != 0; rest &= rest - 1) {
+        const int o = std::countr_zero(rest);
+        if (re[static_cast<std::size_t>(o)] >= d)
+          extended[static_cast<std::size_t>(j)] |= static_cast<std::uint8_t>(1u << o);
+        if (rn[static_cast<std::size_t>(o)] >= d)
+          normal[static_cast<std::size_t>(j)] |= static_cast<std::uint8_t>(1u << o);
+      }
+    }
+  };
+  std::array<std::uint8_t, kMaxStars> owners{};
   for (int c = nColonies(s) - 1; c >= 0; --c) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     if (col.Planet == -1 || col.Owner < 0 || col.Owner >= kMaxPlayers) continue;
     const int cs = s.planet(col.Planet).Star;
     const Star& from = s.star(cs);
-    const auto o = static_cast<std::size_t>(col.Owner);
     if (cs >= 0 && cs < kMaxStars) {
-      std::uint8_t& owners = done[static_cast<std::size_t>(cs)];
-      if ((owners >> o & 1) != 0) continue;
-      owners = static_cast<std::uint8_t>(owners | 1u << o);
+      owners[static_cast<std::size_t>(cs)] |= static_cast<std::uint8_t>(1u << col.Owner);
+    } else {
+      reach(from, 1u << col.Owner);
     }
-    for (int j = nStars(s) - 1; j >= 0; --j) {
-      const Star& to = s.Stars[static_cast<std::size_t>(j)];
-      const auto dx = static_cast<std::int16_t>(from.X - to.X);
-      const auto dy = static_cast<std::int16_t>(from.Y - to.Y);
-      const std::int64_t d = dx * dx + dy * dy;
-      if (blackHoleBit(from, j)) continue;
-      if (re[o] >= d)
-        ai.setU8(aiArena::at(extendedRangeMask) + j,
-                 ai.u8(aiArena::at(extendedRangeMask) + j) | 1u << o);
-      if (rn[o] >= d)
-        ai.setU8(aiArena::at(rangeMask) + j, ai.u8(aiArena::at(rangeMask) + j) | 1u << o);
-    }
+  }
+  for (int cs = 0; cs < kMaxStars; ++cs) {
+    if (owners[static_cast<std::size_t>(cs)] != 0)
+      reach(s.Stars[static_cast<std::size_t>(cs)], owners[static_cast<std::size_t>(cs)]);
+  }
+  for (int j = 0; j < stars; ++j) {
+    const auto e = aiArena::at(extendedRangeMask) + j;
+    const auto n = aiArena::at(rangeMask) + j;
+    if (extended[static_cast<std::size_t>(j)] != 0)
+      ai.setU8(e, ai.u8(e) | extended[static_cast<std::size_t>(j)]);
+    if (normal[static_cast<std::size_t>(j)] != 0)
+      ai.setU8(n, ai.u8(n) | normal[static_cast<std::size_t>(j)]);
   }
 }
 
@@ -316,9 +354,23 @@ void aiTurnTables(Game& g) {
   aiArena& ai = arena(g);
   fillStarTurns(g);
   ai.fill(viaTurns, 255);
-  ai.fill(shipStarTurns, 255);
   ai.fill(shipViaTurns, 255);
   const auto t8 = aiArena::at(shipStarTurns);
+  // Table 8 is filled again in the ships' rows that the last builder (of
+  // this block) wrote, or whole where they are not known.
+  auto& kept = ai.starTurnsKept;
+  if (!kept) kept = std::make_unique<aiArena::starTurnsMemo>();
+  const bool whole = ai.mem.size() == kArenaSize;
+  if (whole && kept->shipRowsKnown) {
+    for (int i = 0; i < kMaxShips; ++i) {
+      if (kept->shipRowsWritten[static_cast<std::size_t>(i)])
+        std::fill_n(ai.mem.data() + t8 + i * 72, 72, 255);
+    }
+  } else {
+    ai.fill(shipStarTurns, 255);
+  }
+  std::bitset<kMaxShips> written;
+  bool inRows = whole;
   // The galaxy stays as it is through the table: each empire's range test
   // of a star is made once for all its ships.
   const auto ranges = std::make_unique<rangeMemo>();
@@ -336,6 +388,8 @@ void aiTurnTables(Game& g) {
     if (sh.Status != 1) continue;
     const int d = sh.Location - 500;
     ai.setU8(t8 + i * 72 + d, sh.ETA);
+    written.set(static_cast<std::size_t>(i));
+    inRows = inRows && d >= 0 && d < kMaxStars;
     if (!canOrderShip(s, i)) continue;
     const std::array<std::int16_t, 2> list{static_cast<std::int16_t>(i), -1};
     shipMoveCheck check(g, list, ranges.get());
@@ -353,6 +407,8 @@ void aiTurnTables(Game& g) {
       ai.setU8(t8 + i * 72 + j, same.turns[at]);
     }
   }
+  kept->shipRowsKnown = inRows;
+  kept->shipRowsWritten = written;
 }
 
 int sortShips(const State& s, int a, int b) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -58,8 +59,9 @@ struct aiArena {
   std::array<std::array<std::uint16_t, 360>, 8> contextualPlanetValues{};
   std::int16_t nAllShips = 0;
   // Parsecs between stars a and b at a * 72 + b for the stars of the game,
-  // worked out when the analysis starts (stars never move); empty in an
-  // arena made outside the analysis.
+  // taken when the analysis starts (stars never move within a game; they
+  // are worked out again where a star's place differs from the last
+  // analysis's); empty in an arena made outside the analysis.
   std::vector<std::int32_t> parsecs;
   // While computeAIData builds the tables, each player's stars that may
   // serve as a stop-over, highest first; empty otherwise (what they rest
@@ -125,7 +127,8 @@ struct aiArena {
   // The last table 6 made and what it was made from, handed on from one
   // analysis to the next: an entry whose stars and empire's speed are as
   // they were is the same again. The stop-over answers made from it go
-  // with it.
+  // with it, and so do the parsecs between the stars and what else the
+  // next analysis takes from the last.
   struct starTurnsMemo {
     int stars = -1;
     unsigned players = 0;
@@ -135,6 +138,25 @@ struct aiArena {
     std::array<std::array<int, 3>, 4> nebulas{};  // x, y, picture
     std::array<std::uint8_t, 72 * 576> table{};
     std::unique_ptr<viaTurnsMemo> via;
+    // The last analysis's parsecs between stars (laid out as parsecs) and
+    // the places of the stars they were worked out from; -1 stars before
+    // the first.
+    int parsecsStars = -1;
+    std::array<std::array<std::int16_t, 2>, 72> parsecsFrom{};
+    std::vector<std::int32_t> parsecs;
+    // What the last analysis left in its block, which the next one is made
+    // in: per star, the owners whose rows of table 10 (possible strengths)
+    // were written since the table was last cleared whole; the rest of
+    // the table holds 0. Only while possibleKnown.
+    bool possibleKnown = false;
+    std::array<std::uint8_t, 72> possibleWritten{};
+    // The ships whose rows of table 8 (ship to star turns) were written
+    // since it was last filled whole; the rest hold 255. Only while
+    // shipRowsKnown.
+    bool shipRowsKnown = false;
+    std::bitset<500> shipRowsWritten;
+    // For an analysis made in another block.
+    void forgetBlock() { possibleKnown = shipRowsKnown = false; }
   };
   std::unique_ptr<starTurnsMemo> starTurnsKept;
   // Per star, the turn by which the computer's interceptors match the
