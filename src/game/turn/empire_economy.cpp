@@ -41,11 +41,19 @@ bool validPlayer(const State& s, int player, std::string_view routine) {
 }
 
 // The player's colonies that are not outposts, from the last to the first.
-std::vector<int> settledColonies(const State& s, int player) {
-  std::vector<int> out;
+struct settledList {
+  std::array<std::int16_t, kMaxColonies> at{};
+  int count = 0;
+  const std::int16_t* begin() const { return at.data(); }
+  const std::int16_t* end() const { return at.data() + count; }
+};
+
+settledList settledColonies(const State& s, int player) {
+  settledList out;
   for (int c = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; c >= 0; --c) {
     const save::Colony& col = s.Colonies[static_cast<std::size_t>(c)];
-    if (col.Owner == player && col.IsOutpost == 0) out.push_back(c);
+    if (col.Owner == player && col.IsOutpost == 0)
+      out.at[static_cast<std::size_t>(out.count++)] = static_cast<std::int16_t>(c);
   }
   return out;
 }
@@ -82,38 +90,39 @@ ownedLeaders leadersOf(const State& s, int player) {
 // The best famous-heroes bonus among the leaders on duty.
 std::int16_t famousBonusOf(Game& g, std::span<const std::int8_t> leaders);
 
+// doPlayerColonyPostProduction of a valid player over its settled colonies,
+// which nothing here settles or abandons: the list is made once for the
+// shipments, growth and totals.
+void postProduction(Game& g, int player, const settledList& settled);
+
 }  // namespace
 
 void doPlayerColonyCalculations(Game& g, int player) {
   const State& s = *g.state;
   if (!validPlayer(s, player, "Do_Player_Colony_Calculations_")) return;
-  for (const int c : settledColonies(s, player)) preImportComputing(g, c);
-  doPlayerColonyPostProduction(g, player);
+  // A colony's calculation changes neither its owner nor its kind.
+  const settledList settled = settledColonies(s, player);
+  for (const int c : settled) preImportComputing(g, c);
+  postProduction(g, player, settled);
 }
 
 void doPlayerColonyCalculations(Game& g, int player,
                                 const std::bitset<kMaxColonies>& current) {
   const State& s = *g.state;
   if (!validPlayer(s, player, "Do_Player_Colony_Calculations_")) return;
-  for (const int c : settledColonies(s, player)) {
+  const settledList settled = settledColonies(s, player);
+  for (const int c : settled) {
     if (current.test(static_cast<std::size_t>(c)))
       askPreImportUnitYields(g, c);
     else
       preImportComputing(g, c);
   }
-  doPlayerColonyPostProduction(g, player);
+  postProduction(g, player, settled);
 }
 
 void doPlayerColonyPostProduction(Game& g, int player) {
-  State& s = *g.state;
-  if (!validPlayer(s, player, "Do_Player_Colony_Post_Production_")) return;
-  passOutImports(g, player, -1);
-  for (const int c : settledColonies(s, player)) {
-    colonyPopGrows(g, c);
-    s.Colonies[static_cast<std::size_t>(c)].Specialty =
-        static_cast<std::int8_t>(colonySpecialty(s.Colonies[static_cast<std::size_t>(c)]));
-  }
-  updatePlayerStats(g, player);
+  if (!validPlayer(*g.state, player, "Do_Player_Colony_Post_Production_")) return;
+  postProduction(g, player, settledColonies(*g.state, player));
 }
 
 // The food that can move: each colony outside a blockade that is short, in
@@ -272,12 +281,16 @@ foodShare foodShareOf(const State& s, int player, int i) {
 // Every colony's share, in colony order: a short colony's import starts
 // from nothing, one with food to spare exports it. With shares, each
 // colony's share is kept there.
-void scanFood(State& s, int player, foodBalance& b, std::vector<foodShare>* shares) {
-  for (int i = 0; i < std::clamp<int>(s.NumColonies, 0, kMaxColonies); ++i) {
+void scanFood(State& s, int player, const settledList& settled, foodBalance& b,
+              std::vector<foodShare>* shares) {
+  // The list runs from the last colony to the first.
+  for (const std::int16_t* at = settled.end(); at != settled.begin();) {
+    const int i = *--at;
     save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
-    if (c.Owner != player || c.IsOutpost != 0 || colonyBlocked(s, i)) continue;
+    const int star = colonyStar(s, i);
+    if (eventAtStar(s, 25, star)) continue;  // blocked
     const int diff = c.Output[0] - c.Upkeep[0];
-    const bool blockaded = starBlockaded(s, colonyStar(s, i), player);
+    const bool blockaded = starBlockaded(s, star, player);
     if (shares != nullptr) (*shares)[static_cast<std::size_t>(i)] = {true, blockaded, diff};
     c.FoodImport = static_cast<std::int16_t>(diff < 0 ? 0 : -diff);
     if (blockaded) continue;
@@ -330,7 +343,7 @@ void passOutImports(Game& g, int player, int colony) {
   State& s = *g.state;
   if (!validPlayer(s, player, "Pass_Out_Imports_")) return;
   foodBalance b;
-  scanFood(s, player, b, nullptr);
+  scanFood(s, player, settledColonies(s, player), b, nullptr);
   shipFood(s, s.Players[static_cast<std::size_t>(player)], b);
   if (colony >= 0) regrowFed(g, b.shortList, colony);
 }
@@ -346,7 +359,7 @@ void foodShipments::changed(int colony) {
     // The first change sees every colony, as a whole pass would.
     balance_ = std::make_unique<foodBalance>();
     shares_.assign(kMaxColonies, foodShare{});
-    scanFood(s, player_, *balance_, &shares_);
+    scanFood(s, player_, settledColonies(s, player_), *balance_, &shares_);
     shipFood(s, s.Players[static_cast<std::size_t>(player_)], *balance_);
   } else {
     if (colony >= 0 && colony < std::clamp<int>(s.NumColonies, 0, kMaxColonies)) {
@@ -538,18 +551,19 @@ void countColony(empireTally& t, const State& s, int i, int player) {
     ++t.fortresses;
 }
 
-empireTally tallyEmpire(const State& s, int player) {
+empireTally tallyEmpire(const State& s, int player, const settledList& settled) {
   empireTally t;
-  for (int i = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; i >= 0; --i) {
-    const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
-    if (c.Owner == player && c.IsOutpost == 0) countColony(t, s, i, player);
-  }
+  for (const int i : settled) countColony(t, s, i, player);
   for (int i = 0; i < std::clamp<int>(s.NumShips, 0, kMaxShips); ++i) {
     const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Owner == player) countShip(t, sh, 1);
   }
   t.leaders = leadersOf(s, player);
   return t;
+}
+
+empireTally tallyEmpire(const State& s, int player) {
+  return tallyEmpire(s, player, settledColonies(s, player));
 }
 
 // tallyEmpire of every empire, from one pass over each table.
@@ -641,6 +655,24 @@ void updatePlayerStats(Game& g, int player) {
   if (!validPlayer(*g.state, player, "Update_Player_Stats_")) return;
   applyPlayerStats(g, player, tallyEmpire(*g.state, player));
 }
+
+namespace {
+
+void postProduction(Game& g, int player, const settledList& settled) {
+  State& s = *g.state;
+  foodBalance b;
+  scanFood(s, player, settled, b, nullptr);
+  shipFood(s, s.Players[static_cast<std::size_t>(player)], b);
+  for (const int c : settled) {
+    colonyPopGrows(g, c);
+    s.Colonies[static_cast<std::size_t>(c)].Specialty =
+        static_cast<std::int8_t>(colonySpecialty(s.Colonies[static_cast<std::size_t>(c)]));
+  }
+  // Growth changes no figure the tally reads.
+  applyPlayerStats(g, player, tallyEmpire(s, player, settled));
+}
+
+}  // namespace
 
 void updatePlayersStats(Game& g, int players) {
   const auto tallies = tallyEmpires(*g.state);
