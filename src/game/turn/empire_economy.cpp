@@ -704,8 +704,10 @@ void shipSaleStats::statusChanging(const State& s, int ship, int status) {
 void shipSaleStats::drop() { tally_.reset(); }
 
 namespace {
+// Skills 28 and 29: an officer with either costs double and no upkeep.
+std::uint32_t unpaidSkills(Game& g);
 template <class Famous>
-std::int16_t officerMaintenanceGiven(Game& g, int leader, Famous&& famous);
+std::int16_t officerMaintenanceGiven(Game& g, int leader, std::uint32_t unpaid, Famous&& famous);
 }  // namespace
 
 void computePlayerMaintenanceText(Game& g, int player, maintenanceText* text) {
@@ -730,10 +732,11 @@ void computeMaintenance(Game& g, int player, maintenanceText* text, const empire
     if (!famousBonus) famousBonus = famousBonusOf(g, t.leaders.list());
     return *famousBonus;
   };
+  const std::uint32_t unpaid = t.leaders.count > 0 ? unpaidSkills(g) : 0;
   for (const int i : t.leaders.list()) {
     const save::Leader& l = s.Leaders[static_cast<std::size_t>(i)];
     if (l.Status >= 3 || leaderIdle(s, l)) continue;
-    parts[5] += officerMaintenanceGiven(g, i, famous);
+    parts[5] += officerMaintenanceGiven(g, i, unpaid, famous);
     const int level = ownedOfficerLevel(s, i);
     int bonus = 0;
     if ((l.CommonSkills & 0x800) != 0)
@@ -865,13 +868,16 @@ std::int16_t famousBonusOf(Game& g, std::span<const std::int8_t> leaders) {
   const State& s = *g.state;
   bool found = false;
   std::int32_t best = 0;
+  if (leaders.empty()) return 0;
+  const std::uint32_t famous = skillMask(g, 10, "Leader_Has_Skill_");
+  const std::uint32_t heroes = skillMask(g, 11, "Leader_Has_Skill_");
   for (const int i : leaders) {
     const save::Leader& l = s.Leaders[static_cast<std::size_t>(i)];
     if (l.Status != 0 && l.Status != 1) continue;
     std::int32_t v = 0;
-    if (leaderHasSkill(g, i, 10))
+    if ((l.CommonSkills & famous) != 0)
       v = officerSkillBonus(g, i, 10);
-    else if (leaderHasSkill(g, i, 11))
+    else if ((l.CommonSkills & heroes) != 0)
       v = officerSkillBonus(g, i, 11);
     else
       continue;
@@ -881,10 +887,13 @@ std::int16_t famousBonusOf(Game& g, std::span<const std::int8_t> leaders) {
   return static_cast<std::int16_t>(best);
 }
 
+std::uint32_t unpaidSkills(Game& g) {
+  return skillMask(g, 28, "Leader_Has_Skill_") | skillMask(g, 29, "Leader_Has_Skill_");
+}
+
 // An officer's cost and upkeep given the owner's famous-heroes bonus,
-// which is the same for all its officers.
-std::int16_t officerCostGiven(Game& g, int leader, std::int16_t famous) {
-  const save::Leader& l = g.state->leader(leader);
+// which is the same for all its officers, and the unpaid skills' mask.
+std::int16_t officerCostGiven(const save::Leader& l, std::uint32_t unpaid, std::int16_t famous) {
   int level = 4;
   if (l.Experience < 60)
     level = 0;
@@ -895,27 +904,30 @@ std::int16_t officerCostGiven(Game& g, int leader, std::int16_t famous) {
   else if (l.Experience < 500)
     level = 3;
   auto d = static_cast<std::int16_t>(l.SkillValue * (level + 1) * 10);
-  if (leaderHasSkill(g, leader, 28) || leaderHasSkill(g, leader, 29))
-    d = static_cast<std::int16_t>(2 * d);
+  if ((l.CommonSkills & unpaid) != 0) d = static_cast<std::int16_t>(2 * d);
   const int cost = d - famous;
   return static_cast<std::int16_t>(cost > 0 ? cost : 0);
 }
 
 // The bonus is worked out only for an officer that costs upkeep.
 template <class Famous>
-std::int16_t officerMaintenanceGiven(Game& g, int leader, Famous&& famous) {
-  if (leader == 65 || leaderHasSkill(g, leader, 28) || leaderHasSkill(g, leader, 29)) return 0;
-  return static_cast<std::int16_t>(std::max(1, (officerCostGiven(g, leader, famous()) + 99) / 100));
+std::int16_t officerMaintenanceGiven(Game& g, int leader, std::uint32_t unpaid, Famous&& famous) {
+  if (leader == 65) return 0;
+  const save::Leader& l = g.state->leader(leader);
+  if ((l.CommonSkills & unpaid) != 0) return 0;
+  return static_cast<std::int16_t>(std::max(1, (officerCostGiven(l, unpaid, famous()) + 99) / 100));
 }
 
 }  // namespace
 
 std::int16_t officerCost(Game& g, int player, int leader) {
-  return officerCostGiven(g, leader, bonusForFamousHeroes(g, player));
+  const save::Leader& l = g.state->leader(leader);
+  return officerCostGiven(l, unpaidSkills(g), bonusForFamousHeroes(g, player));
 }
 
 std::int16_t officerMaintenance(Game& g, int player, int leader) {
-  return officerMaintenanceGiven(g, leader, [&] { return bonusForFamousHeroes(g, player); });
+  return officerMaintenanceGiven(g, leader, unpaidSkills(g),
+                                 [&] { return bonusForFamousHeroes(g, player); });
 }
 
 }  // namespace starmantle::game
