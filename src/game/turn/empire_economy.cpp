@@ -295,6 +295,7 @@ void scanFood(State& s, int player, const settledList& settled, foodBalance& b,
     c.FoodImport = static_cast<std::int16_t>(diff < 0 ? 0 : -diff);
     if (blockaded) continue;
     if (diff < 0) {
+      if (b.shortList.capacity() == 0) b.shortList.reserve(static_cast<std::size_t>(settled.count));
       b.shortList.push_back(i);
       b.deficit -= diff;
     } else {
@@ -554,7 +555,11 @@ void countColony(empireTally& t, const State& s, int i, int player) {
 empireTally tallyEmpire(const State& s, int player, const settledList& settled) {
   empireTally t;
   for (const int i : settled) countColony(t, s, i, player);
-  for (int i = 0; i < std::clamp<int>(s.NumShips, 0, kMaxShips); ++i) {
+  // Most ships are others': the walk that only tests their owners is
+  // unrolled.
+  const int ships = std::clamp<int>(s.NumShips, 0, kMaxShips);
+#pragma clang loop unroll_count(4)
+  for (int i = 0; i < ships; ++i) {
     const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Owner == player) countShip(t, sh, 1);
   }
