@@ -445,12 +445,28 @@ void colonyPopGrows(Game& g, int colony) {
     }
   }
 
+  // The colonists of each race slot, and the conquered among them. Most
+  // colonies hold one race, all conquered or none: the bits in which any
+  // colonist differs from the first tell them at once.
   std::array<int, 16> count{};
   std::array<int, 16> conquered{};
-  for (int i = 0; i < colonistCount(c); ++i) {
-    const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
-    ++count[static_cast<std::size_t>(w.RaceSlot())];
-    if (w.Conquered()) ++conquered[static_cast<std::size_t>(w.RaceSlot())];
+  const int colonists = colonistCount(c);
+  if (colonists > 0) {
+    const std::uint32_t first = c.Colonists[0].Word;
+    std::uint32_t differ = 0;
+    for (int i = 1; i < colonists; ++i) differ |= c.Colonists[static_cast<std::size_t>(i)].Word ^ first;
+    const save::Colonist d{differ};
+    if (d.RaceSlot() == 0 && !d.Conquered()) {
+      const save::Colonist w{first};
+      count[static_cast<std::size_t>(w.RaceSlot())] = colonists;
+      if (w.Conquered()) conquered[static_cast<std::size_t>(w.RaceSlot())] = colonists;
+    } else {
+      for (int i = 0; i < colonists; ++i) {
+        const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
+        ++count[static_cast<std::size_t>(w.RaceSlot())];
+        if (w.Conquered()) ++conquered[static_cast<std::size_t>(w.RaceSlot())];
+      }
+    }
   }
   const save::Player& ownerRec = s.player(owner);
   const bool optionGrowth = (s.Stars[0].Name[14] & 8) != 0;
