@@ -173,6 +173,7 @@ void shipFood(State& s, save::Player& p, foodBalance& b) {
   using wants = foodBalance::wants;
   std::vector<wants>& w = b.w;
   w.clear();
+  w.reserve(shortList.size());
   for (const int i : shortList) {
     const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
     const auto& fd = c.FoodDemand;
