@@ -41,11 +41,19 @@ bool validPlayer(const State& s, int player, std::string_view routine) {
 }
 
 // The player's colonies that are not outposts, from the last to the first.
-std::vector<int> settledColonies(const State& s, int player) {
-  std::vector<int> out;
+struct settledList {
+  std::array<std::int16_t, kMaxColonies> at{};
+  int count = 0;
+  const std::int16_t* begin() const { return at.data(); }
+  const std::int16_t* end() const { return at.data() + count; }
+};
+
+settledList settledColonies(const State& s, int player) {
+  settledList out;
   for (int c = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; c >= 0; --c) {
     const save::Colony& col = s.Colonies[static_cast<std::size_t>(c)];
-    if (col.Owner == player && col.IsOutpost == 0) out.push_back(c);
+    if (col.Owner == player && col.IsOutpost == 0)
+      out.at[static_cast<std::size_t>(out.count++)] = static_cast<std::int16_t>(c);
   }
   return out;
 }
@@ -82,38 +90,39 @@ ownedLeaders leadersOf(const State& s, int player) {
 // The best famous-heroes bonus among the leaders on duty.
 std::int16_t famousBonusOf(Game& g, std::span<const std::int8_t> leaders);
 
+// doPlayerColonyPostProduction of a valid player over its settled colonies,
+// which nothing here settles or abandons: the list is made once for the
+// shipments, growth and totals.
+void postProduction(Game& g, int player, const settledList& settled);
+
 }  // namespace
 
 void doPlayerColonyCalculations(Game& g, int player) {
   const State& s = *g.state;
   if (!validPlayer(s, player, "Do_Player_Colony_Calculations_")) return;
-  for (const int c : settledColonies(s, player)) preImportComputing(g, c);
-  doPlayerColonyPostProduction(g, player);
+  // A colony's calculation changes neither its owner nor its kind.
+  const settledList settled = settledColonies(s, player);
+  for (const int c : settled) preImportComputing(g, c);
+  postProduction(g, player, settled);
 }
 
 void doPlayerColonyCalculations(Game& g, int player,
                                 const std::bitset<kMaxColonies>& current) {
   const State& s = *g.state;
   if (!validPlayer(s, player, "Do_Player_Colony_Calculations_")) return;
-  for (const int c : settledColonies(s, player)) {
+  const settledList settled = settledColonies(s, player);
+  for (const int c : settled) {
     if (current.test(static_cast<std::size_t>(c)))
       askPreImportUnitYields(g, c);
     else
       preImportComputing(g, c);
   }
-  doPlayerColonyPostProduction(g, player);
+  postProduction(g, player, settled);
 }
 
 void doPlayerColonyPostProduction(Game& g, int player) {
-  State& s = *g.state;
-  if (!validPlayer(s, player, "Do_Player_Colony_Post_Production_")) return;
-  passOutImports(g, player, -1);
-  for (const int c : settledColonies(s, player)) {
-    colonyPopGrows(g, c);
-    s.Colonies[static_cast<std::size_t>(c)].Specialty =
-        static_cast<std::int8_t>(colonySpecialty(s.Colonies[static_cast<std::size_t>(c)]));
-  }
-  updatePlayerStats(g, player);
+  if (!validPlayer(*g.state, player, "Do_Player_Colony_Post_Production_")) return;
+  postProduction(g, player, settledColonies(*g.state, player));
 }
 
 // The food that can move: each colony outside a blockade that is short, in
@@ -164,6 +173,7 @@ void shipFood(State& s, save::Player& p, foodBalance& b) {
   using wants = foodBalance::wants;
   std::vector<wants>& w = b.w;
   w.clear();
+  w.reserve(shortList.size());
   for (const int i : shortList) {
     const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
     const auto& fd = c.FoodDemand;
@@ -272,16 +282,21 @@ foodShare foodShareOf(const State& s, int player, int i) {
 // Every colony's share, in colony order: a short colony's import starts
 // from nothing, one with food to spare exports it. With shares, each
 // colony's share is kept there.
-void scanFood(State& s, int player, foodBalance& b, std::vector<foodShare>* shares) {
-  for (int i = 0; i < std::clamp<int>(s.NumColonies, 0, kMaxColonies); ++i) {
+void scanFood(State& s, int player, const settledList& settled, foodBalance& b,
+              std::vector<foodShare>* shares) {
+  // The list runs from the last colony to the first.
+  for (const std::int16_t* at = settled.end(); at != settled.begin();) {
+    const int i = *--at;
     save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
-    if (c.Owner != player || c.IsOutpost != 0 || colonyBlocked(s, i)) continue;
+    const int star = colonyStar(s, i);
+    if (eventAtStar(s, 25, star)) continue;  // blocked
     const int diff = c.Output[0] - c.Upkeep[0];
-    const bool blockaded = starBlockaded(s, colonyStar(s, i), player);
+    const bool blockaded = starBlockaded(s, star, player);
     if (shares != nullptr) (*shares)[static_cast<std::size_t>(i)] = {true, blockaded, diff};
     c.FoodImport = static_cast<std::int16_t>(diff < 0 ? 0 : -diff);
     if (blockaded) continue;
     if (diff < 0) {
+      if (b.shortList.capacity() == 0) b.shortList.reserve(static_cast<std::size_t>(settled.count));
       b.shortList.push_back(i);
       b.deficit -= diff;
     } else {
@@ -330,7 +345,7 @@ void passOutImports(Game& g, int player, int colony) {
   State& s = *g.state;
   if (!validPlayer(s, player, "Pass_Out_Imports_")) return;
   foodBalance b;
-  scanFood(s, player, b, nullptr);
+  scanFood(s, player, settledColonies(s, player), b, nullptr);
   shipFood(s, s.Players[static_cast<std::size_t>(player)], b);
   if (colony >= 0) regrowFed(g, b.shortList, colony);
 }
@@ -346,7 +361,7 @@ void foodShipments::changed(int colony) {
     // The first change sees every colony, as a whole pass would.
     balance_ = std::make_unique<foodBalance>();
     shares_.assign(kMaxColonies, foodShare{});
-    scanFood(s, player_, *balance_, &shares_);
+    scanFood(s, player_, settledColonies(s, player_), *balance_, &shares_);
     shipFood(s, s.Players[static_cast<std::size_t>(player_)], *balance_);
   } else {
     if (colony >= 0 && colony < std::clamp<int>(s.NumColonies, 0, kMaxColonies)) {
@@ -431,12 +446,28 @@ void colonyPopGrows(Game& g, int colony) {
     }
   }
 
+  // The colonists of each race slot, and the conquered among them. Most
+  // colonies hold one race, all conquered or none: the bits in which any
+  // colonist differs from the first tell them at once.
   std::array<int, 16> count{};
   std::array<int, 16> conquered{};
-  for (int i = 0; i < colonistCount(c); ++i) {
-    const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
-    ++count[static_cast<std::size_t>(w.RaceSlot())];
-    if (w.Conquered()) ++conquered[static_cast<std::size_t>(w.RaceSlot())];
+  const int colonists = colonistCount(c);
+  if (colonists > 0) {
+    const std::uint32_t first = c.Colonists[0].Word;
+    std::uint32_t differ = 0;
+    for (int i = 1; i < colonists; ++i) differ |= c.Colonists[static_cast<std::size_t>(i)].Word ^ first;
+    const save::Colonist d{differ};
+    if (d.RaceSlot() == 0 && !d.Conquered()) {
+      const save::Colonist w{first};
+      count[static_cast<std::size_t>(w.RaceSlot())] = colonists;
+      if (w.Conquered()) conquered[static_cast<std::size_t>(w.RaceSlot())] = colonists;
+    } else {
+      for (int i = 0; i < colonists; ++i) {
+        const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
+        ++count[static_cast<std::size_t>(w.RaceSlot())];
+        if (w.Conquered()) ++conquered[static_cast<std::size_t>(w.RaceSlot())];
+      }
+    }
   }
   const save::Player& ownerRec = s.player(owner);
   const bool optionGrowth = (s.Stars[0].Name[14] & 8) != 0;
@@ -538,18 +569,23 @@ void countColony(empireTally& t, const State& s, int i, int player) {
     ++t.fortresses;
 }
 
-empireTally tallyEmpire(const State& s, int player) {
+empireTally tallyEmpire(const State& s, int player, const settledList& settled) {
   empireTally t;
-  for (int i = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; i >= 0; --i) {
-    const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
-    if (c.Owner == player && c.IsOutpost == 0) countColony(t, s, i, player);
-  }
-  for (int i = 0; i < std::clamp<int>(s.NumShips, 0, kMaxShips); ++i) {
+  for (const int i : settled) countColony(t, s, i, player);
+  // Most ships are others': the walk that only tests their owners is
+  // unrolled.
+  const int ships = std::clamp<int>(s.NumShips, 0, kMaxShips);
+#pragma clang loop unroll_count(4)
+  for (int i = 0; i < ships; ++i) {
     const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Owner == player) countShip(t, sh, 1);
   }
   t.leaders = leadersOf(s, player);
   return t;
+}
+
+empireTally tallyEmpire(const State& s, int player) {
+  return tallyEmpire(s, player, settledColonies(s, player));
 }
 
 // tallyEmpire of every empire, from one pass over each table.
@@ -642,6 +678,24 @@ void updatePlayerStats(Game& g, int player) {
   applyPlayerStats(g, player, tallyEmpire(*g.state, player));
 }
 
+namespace {
+
+void postProduction(Game& g, int player, const settledList& settled) {
+  State& s = *g.state;
+  foodBalance b;
+  scanFood(s, player, settled, b, nullptr);
+  shipFood(s, s.Players[static_cast<std::size_t>(player)], b);
+  for (const int c : settled) {
+    colonyPopGrows(g, c);
+    s.Colonies[static_cast<std::size_t>(c)].Specialty =
+        static_cast<std::int8_t>(colonySpecialty(s.Colonies[static_cast<std::size_t>(c)]));
+  }
+  // Growth changes no figure the tally reads.
+  applyPlayerStats(g, player, tallyEmpire(s, player, settled));
+}
+
+}  // namespace
+
 void updatePlayersStats(Game& g, int players) {
   const auto tallies = tallyEmpires(*g.state);
   for (int p = 0; p < std::min(players, kMaxPlayers); ++p)
@@ -672,8 +726,10 @@ void shipSaleStats::statusChanging(const State& s, int ship, int status) {
 void shipSaleStats::drop() { tally_.reset(); }
 
 namespace {
+// Skills 28 and 29: an officer with either costs double and no upkeep.
+std::uint32_t unpaidSkills(Game& g);
 template <class Famous>
-std::int16_t officerMaintenanceGiven(Game& g, int leader, Famous&& famous);
+std::int16_t officerMaintenanceGiven(Game& g, int leader, std::uint32_t unpaid, Famous&& famous);
 }  // namespace
 
 void computePlayerMaintenanceText(Game& g, int player, maintenanceText* text) {
@@ -698,10 +754,11 @@ void computeMaintenance(Game& g, int player, maintenanceText* text, const empire
     if (!famousBonus) famousBonus = famousBonusOf(g, t.leaders.list());
     return *famousBonus;
   };
+  const std::uint32_t unpaid = t.leaders.count > 0 ? unpaidSkills(g) : 0;
   for (const int i : t.leaders.list()) {
     const save::Leader& l = s.Leaders[static_cast<std::size_t>(i)];
     if (l.Status >= 3 || leaderIdle(s, l)) continue;
-    parts[5] += officerMaintenanceGiven(g, i, famous);
+    parts[5] += officerMaintenanceGiven(g, i, unpaid, famous);
     const int level = ownedOfficerLevel(s, i);
     int bonus = 0;
     if ((l.CommonSkills & 0x800) != 0)
@@ -833,13 +890,16 @@ std::int16_t famousBonusOf(Game& g, std::span<const std::int8_t> leaders) {
   const State& s = *g.state;
   bool found = false;
   std::int32_t best = 0;
+  if (leaders.empty()) return 0;
+  const std::uint32_t famous = skillMask(g, 10, "Leader_Has_Skill_");
+  const std::uint32_t heroes = skillMask(g, 11, "Leader_Has_Skill_");
   for (const int i : leaders) {
     const save::Leader& l = s.Leaders[static_cast<std::size_t>(i)];
     if (l.Status != 0 && l.Status != 1) continue;
     std::int32_t v = 0;
-    if (leaderHasSkill(g, i, 10))
+    if ((l.CommonSkills & famous) != 0)
       v = officerSkillBonus(g, i, 10);
-    else if (leaderHasSkill(g, i, 11))
+    else if ((l.CommonSkills & heroes) != 0)
       v = officerSkillBonus(g, i, 11);
     else
       continue;
@@ -849,10 +909,13 @@ std::int16_t famousBonusOf(Game& g, std::span<const std::int8_t> leaders) {
   return static_cast<std::int16_t>(best);
 }
 
+std::uint32_t unpaidSkills(Game& g) {
+  return skillMask(g, 28, "Leader_Has_Skill_") | skillMask(g, 29, "Leader_Has_Skill_");
+}
+
 // An officer's cost and upkeep given the owner's famous-heroes bonus,
-// which is the same for all its officers.
-std::int16_t officerCostGiven(Game& g, int leader, std::int16_t famous) {
-  const save::Leader& l = g.state->leader(leader);
+// which is the same for all its officers, and the unpaid skills' mask.
+std::int16_t officerCostGiven(const save::Leader& l, std::uint32_t unpaid, std::int16_t famous) {
   int level = 4;
   if (l.Experience < 60)
     level = 0;
@@ -863,27 +926,30 @@ std::int16_t officerCostGiven(Game& g, int leader, std::int16_t famous) {
   else if (l.Experience < 500)
     level = 3;
   auto d = static_cast<std::int16_t>(l.SkillValue * (level + 1) * 10);
-  if (leaderHasSkill(g, leader, 28) || leaderHasSkill(g, leader, 29))
-    d = static_cast<std::int16_t>(2 * d);
+  if ((l.CommonSkills & unpaid) != 0) d = static_cast<std::int16_t>(2 * d);
   const int cost = d - famous;
   return static_cast<std::int16_t>(cost > 0 ? cost : 0);
 }
 
 // The bonus is worked out only for an officer that costs upkeep.
 template <class Famous>
-std::int16_t officerMaintenanceGiven(Game& g, int leader, Famous&& famous) {
-  if (leader == 65 || leaderHasSkill(g, leader, 28) || leaderHasSkill(g, leader, 29)) return 0;
-  return static_cast<std::int16_t>(std::max(1, (officerCostGiven(g, leader, famous()) + 99) / 100));
+std::int16_t officerMaintenanceGiven(Game& g, int leader, std::uint32_t unpaid, Famous&& famous) {
+  if (leader == 65) return 0;
+  const save::Leader& l = g.state->leader(leader);
+  if ((l.CommonSkills & unpaid) != 0) return 0;
+  return static_cast<std::int16_t>(std::max(1, (officerCostGiven(l, unpaid, famous()) + 99) / 100));
 }
 
 }  // namespace
 
 std::int16_t officerCost(Game& g, int player, int leader) {
-  return officerCostGiven(g, leader, bonusForFamousHeroes(g, player));
+  const save::Leader& l = g.state->leader(leader);
+  return officerCostGiven(l, unpaidSkills(g), bonusForFamousHeroes(g, player));
 }
 
 std::int16_t officerMaintenance(Game& g, int player, int leader) {
-  return officerMaintenanceGiven(g, leader, [&] { return bonusForFamousHeroes(g, player); });
+  return officerMaintenanceGiven(g, leader, unpaidSkills(g),
+                                 [&] { return bonusForFamousHeroes(g, player); });
 }
 
 }  // namespace starmantle::game

@@ -206,6 +206,22 @@ TEST_F(EconomyTest, ConqueredColonistsGrowSlower) {
   for (auto& w : c.Colonists) w.SetConquered(false);
   colonyPopGrows(g, 0);
   EXPECT_EQ(c.PopGrowth[1], 75) << "difficulty 4 added";
+  for (auto& w : c.Colonists) w.SetConquered(true);
+  c.Occupation = 0;
+  colonyPopGrows(g, 0);
+  EXPECT_EQ(c.PopGrowth[1], 0) << "all conquered";
+}
+
+TEST_F(EconomyTest, GrowthCountsEachRaceApart) {
+  save::Colony& c = colony(0, 20, 0);
+  c.Climate = 9;
+  people(c, 1, 4);
+  people(c, 0, 4);
+  c.Colonists[0].SetJob(save::Colonist::Worker);
+  colonyPopGrows(g, 0);
+  // 8 of 12: J = 4 × 4 × 2000 / 12 = 2666, R = 51 for each race.
+  EXPECT_EQ(c.PopGrowth[0], 51);
+  EXPECT_EQ(c.PopGrowth[1], 51);
 }
 
 // The farmer placement's shipments, kept by each colony's change, against
