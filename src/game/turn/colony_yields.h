@@ -97,6 +97,14 @@ struct bcTerms {
   int baseTax = 0, morale = 0, special = 0, tradeGoods = 0, application = 0, stockExchange = 0,
       spaceport = 0, government = 0, officer = 0;
 };
+// What every colonist of a job at a colony shares: the government, the
+// leader's skill for the job, the blockade and the computer's bonus.
+struct jobContext {
+  int gov = 0;
+  int L = 0;
+  bool blockaded = false;
+  int computerBonus = 0;
+};
 // What makes up a colony's morale, in the order the explanation prints.
 struct moraleParts {
   std::int32_t government = 0, pair = 0, mixedRaces = 0, leader = 0, holoSimulator = 0, app195 = 0,
@@ -186,6 +194,7 @@ class colonyJobRecalc {
     bool done = false;
   };
   std::int16_t production(Game& g, int job);
+  const jobContext& context(Game& g, int job);
   void askUnitYields(Game& g, int job);
   std::int64_t upkeep(Game& g, const save::Colony& c);
   const industryBasis& basis(Game& g);
@@ -196,6 +205,9 @@ class colonyJobRecalc {
   int colony_ = -1;
   std::array<std::int32_t, 3> sum_{};
   std::array<bool, 3> known_{};
+  // The jobs' contexts, read at the colony's first yield asked for.
+  std::array<jobContext, 3> contexts_{};
+  bool contextsKnown_ = false;
   // Each (job, race slot, conquered)'s share of its job's sum.
   std::array<std::int32_t, 96> share_{};
   std::array<bool, 96> shareKnown_{};
