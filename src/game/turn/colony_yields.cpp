@@ -1102,45 +1102,54 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
 std::int16_t colonyJobRecalc::production(Game& g, int job) {
   if (job < kFarmer || job > kScientist) return 0;
   const auto k = static_cast<std::size_t>(job);
-  if (!known_[k]) {
-    // The colonists' shares as colonyJobProductionB adds them up, each
-    // kind's worked out at its first colonist.
-    const save::Colony& c = g.state->colony(colony_);
-    const jobContext& x = context(g, job);
-    std::uint32_t asked = 0;
-    std::int32_t sum = 0;
-    for (int i = colonistCount(c) - 1; i >= 0; --i) {
-      const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
-      if (!w.InPlace() || w.Job() != job) continue;
-      const std::size_t at = shareIndex(job, w);
-      const std::uint32_t bit = 1u << (at % 32);
-      if ((asked & bit) == 0) {
-        share_[at] = colonistJobShare(g, colony_, x, w, job, nullptr);
-        shareKnown_[at] = true;
-        asked |= bit;
-      }
-      sum += share_[at];
-    }
-    sum_[k] = sum;
-    known_[k] = true;
-    for (int m = 0; m < nPending_; ++m)
-      if (pending_[static_cast<std::size_t>(m)].w.Job() == job)
-        pending_[static_cast<std::size_t>(m)].done = true;
-    return jobProduction(job, sum);
-  }
+  if (!known_[k]) return addUp(g, job);
   for (int n = 0; n < nPending_; ++n) {
     move& m = pending_[static_cast<std::size_t>(n)];
     if (m.done || m.w.Job() != job) continue;
     m.done = true;
-    const std::size_t at = shareIndex(job, m.w);
-    if (!shareKnown_[at]) {
-      share_[at] = colonistJobShare(g, colony_, context(g, job), m.w, job, nullptr);
-      shareKnown_[at] = true;
-    }
-    sum_[k] += m.sign * share_[at];
+    sum_[k] += m.sign * share(g, job, m.w);
   }
   askUnitYields(g, job);
   return jobProduction(job, sum_[k]);
+}
+
+std::int16_t colonyJobRecalc::addUp(Game& g, int job) {
+  // The colonists' shares as colonyJobProductionB adds them up, each kind's
+  // worked out at its first colonist.
+  const auto k = static_cast<std::size_t>(job);
+  const save::Colony& c = g.state->colony(colony_);
+  const jobContext& x = context(g, job);
+  std::uint32_t asked = 0;
+  std::int32_t sum = 0;
+  for (int i = colonistCount(c) - 1; i >= 0; --i) {
+    const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
+    if (!w.InPlace() || w.Job() != job) continue;
+    const std::size_t at = shareIndex(job, w);
+    const std::uint32_t bit = 1u << (at % 32);
+    if ((asked & bit) == 0) {
+      share_[at] = colonistJobShare(g, colony_, x, w, job, nullptr);
+      shareKnown_[at] = true;
+      asked |= bit;
+    }
+    sum += share_[at];
+  }
+  sum_[k] = sum;
+  known_[k] = true;
+  for (int m = 0; m < nPending_; ++m)
+    if (pending_[static_cast<std::size_t>(m)].w.Job() == job)
+      pending_[static_cast<std::size_t>(m)].done = true;
+  return jobProduction(job, sum);
+}
+
+std::int32_t colonyJobRecalc::share(Game& g, int job, save::Colonist w) {
+  const std::size_t at = shareIndex(job, w);
+  if (!shareKnown_[at]) workOutShare(g, job, w, at);
+  return share_[at];
+}
+
+void colonyJobRecalc::workOutShare(Game& g, int job, save::Colonist w, std::size_t at) {
+  share_[at] = colonistJobShare(g, colony_, context(g, job), w, job, nullptr);
+  shareKnown_[at] = true;
 }
 
 const jobContext& colonyJobRecalc::context(Game& g, int job) {
@@ -1166,13 +1175,21 @@ void colonyJobRecalc::askUnitYields(Game& g, int job) {
   // holds for this colony and owner would only be read back.
   if (job == kFarmer && foodless_) return;  // food without a yield is never kept
   const colonyProdCache& cache = caches_->kinds[static_cast<std::size_t>(job)];
-  const bool ours = cache.colony == colony_ && cache.player == owner_;
-  for (unsigned slots = slotsInPlace_[static_cast<std::size_t>(job)]; slots != 0;
-       slots &= slots - 1) {
-    const int slot = std::countr_zero(slots);
-    if (ours && slot <= 9 && cache.vals[static_cast<std::size_t>(slot)] != kNotComputed) continue;
+  unsigned missing = slotsInPlace_[static_cast<std::size_t>(job)];
+  if (cache.colony == colony_ && cache.player == owner_) {
+    for (unsigned slots = missing; slots != 0; slots &= slots - 1) {
+      const int slot = std::countr_zero(slots);
+      if (slot <= 9 && cache.vals[static_cast<std::size_t>(slot)] != kNotComputed)
+        missing &= ~(1u << slot);
+    }
+  }
+  if (missing != 0) askSlots(g, job, missing);
+}
+
+void colonyJobRecalc::askSlots(Game& g, int job, unsigned slots) {
+  for (; slots != 0; slots &= slots - 1) {
     save::Colonist w{};
-    w.SetRaceSlot(slot);
+    w.SetRaceSlot(std::countr_zero(slots));
     colonyPopBaseProd(g, colony_, w.Word, job, nullptr);
   }
 }

@@ -10,6 +10,7 @@
 // draws from the random sequence.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -196,6 +197,13 @@ class colonyJobRecalc {
   std::int16_t production(Game& g, int job);
   const jobContext& context(Game& g, int job);
   void askUnitYields(Game& g, int job);
+  // The rare steps of the two above, kept out of the line that every
+  // placement runs: a job's sum added up afresh, a kind of colonist's share
+  // worked out, the unit yields of race slots asked for.
+  [[gnu::noinline]] std::int16_t addUp(Game& g, int job);
+  std::int32_t share(Game& g, int job, save::Colonist w);
+  [[gnu::noinline]] void workOutShare(Game& g, int job, save::Colonist w, std::size_t at);
+  [[gnu::noinline]] void askSlots(Game& g, int job, unsigned slots);
   std::int64_t upkeep(Game& g, const save::Colony& c);
   const industryBasis& basis(Game& g);
 
