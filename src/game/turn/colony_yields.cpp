@@ -445,38 +445,38 @@ int colonyGravityFactor(const State& s, const save::Colony& c, int raceSlot) {
 
 namespace {
 
-// What every colonist of a job at the colony shares: the government, the
-// leader's skill for the job, the blockade and the computer's bonus.
-struct jobContext {
-  int gov = 0;
-  int L = 0;
-  bool blockaded = false;
-  int computerBonus = 0;
-};
-
-jobContext jobContextOf(Game& g, int colony, int job) {
+// The contexts of the colony's three jobs: the leader, the blockade and the
+// computer's bonus read once for all of them.
+std::array<jobContext, 3> jobContextsOf(Game& g, int colony) {
   const State& s = *g.state;
   const save::Colony& c = s.colony(colony);
   const save::Player& owner = s.player(c.Owner);
-  jobContext x;
-  x.gov = owner.Picks[0];
+  std::array<jobContext, 3> xs{};
+  const int gov = owner.Picks[0];
   if (const int l = colonyLeader(s, colony); l != -1) {
     static constexpr std::uint32_t better[3] = {0x8, 0x200, 0x2000};
     static constexpr std::uint32_t plain[3] = {0x4, 0x100, 0x1000};
     const int level = ownedOfficerLevel(s, l);
     const std::uint32_t skills = s.leader(l).SpecialSkills;
-    if ((skills & better[job]) != 0)
-      x.L = 3 * level + 3;
-    else if ((skills & plain[job]) != 0)
-      x.L = 2 * level + 2;
+    for (std::size_t job = 0; job < 3; ++job) {
+      if ((skills & better[job]) != 0)
+        xs[job].L = 3 * level + 3;
+      else if ((skills & plain[job]) != 0)
+        xs[job].L = 2 * level + 2;
+    }
   }
   const save::Planet& planet = s.planet(c.Planet);
-  x.blockaded =
+  const bool blockaded =
       c.Owner >= 0 && c.Owner < 8 && ((s.star(planet.Star).Blockaded >> c.Owner) & 1) != 0;
   const bool computer = owner.Objective != 100;
-  x.computerBonus =
+  const int computerBonus =
       computer ? tableI8(g, kComputerBonus, 5, g.settings.Data[212], "Colony_Job_Production_") : 0;
-  return x;
+  for (jobContext& x : xs) {
+    x.gov = gov;
+    x.blockaded = blockaded;
+    x.computerBonus = computerBonus;
+  }
+  return xs;
 }
 
 // One colonist's part of its job's sum, in twentieths: nothing when its
@@ -546,8 +546,7 @@ jobCensus jobCensusOf(const save::Colony& c) {
 // The sum over the colonists in place at the job, in twentieths, each kind
 // of colonist's share worked out once. The unit yields' cache is asked for
 // the same race slots as colonist by colonist.
-std::int32_t jobSumOf(Game& g, int colony, int job, const jobCensus& k) {
-  const jobContext x = jobContextOf(g, colony, job);
+std::int32_t jobSumOf(Game& g, int colony, const jobContext& x, int job, const jobCensus& k) {
   const auto j = static_cast<std::size_t>(job);
   std::int32_t sum = 0;
   for (std::uint32_t kinds = k.kinds[j]; kinds != 0; kinds &= kinds - 1) {
@@ -564,8 +563,8 @@ std::int32_t jobSumOf(Game& g, int colony, int job, const jobCensus& k) {
 // The sum over the colonists in place at the job, in twentieths.
 std::int32_t jobSum(Game& g, int colony, int job, productionBreakdown* b) {
   const save::Colony& c = g.state->colony(colony);
-  if (b == nullptr) return jobSumOf(g, colony, job, jobCensusOf(c));
-  const jobContext x = jobContextOf(g, colony, job);
+  const jobContext x = jobContextsOf(g, colony)[static_cast<std::size_t>(job)];
+  if (b == nullptr) return jobSumOf(g, colony, x, job, jobCensusOf(c));
   std::int32_t sum = 0;
   for (int i = colonistCount(c) - 1; i >= 0; --i) {
     const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
@@ -974,13 +973,19 @@ void preImportComputing(Game& g, int colony) {
   // The colonists keep their races and jobs through the sequence: counted
   // once.
   const raceCensus races = raceCensusOf(*c);
+  // So do the jobs' contexts: read once, at the first job's yield.
   std::optional<jobCensus> jobs;
+  std::array<jobContext, 3> contexts;
   computeWhole(
       g, colony, races,
       [&](int job) -> std::int16_t {
         if (job < kFarmer || job > kScientist) return 0;
-        if (!jobs) jobs = jobCensusOf(*c);
-        return jobProduction(job, jobSumOf(g, colony, job, *jobs));
+        if (!jobs) {
+          jobs.emplace(jobCensusOf(*c));
+          contexts = jobContextsOf(g, colony);
+        }
+        const jobContext& x = contexts[static_cast<std::size_t>(job)];
+        return jobProduction(job, jobSumOf(g, colony, x, job, *jobs));
       },
       [&] { return basisOf(g, colony, races); }, [&] { return buildingUpkeep(g, *c); });
 }
@@ -1028,6 +1033,7 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
     begun_ = true;
     colony_ = colony;
     known_ = {};
+    contextsKnown_ = false;
     shareKnown_ = {};
     upkeepKnown_ = false;
     industry_.reset();
@@ -1096,47 +1102,63 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
 std::int16_t colonyJobRecalc::production(Game& g, int job) {
   if (job < kFarmer || job > kScientist) return 0;
   const auto k = static_cast<std::size_t>(job);
-  if (!known_[k]) {
-    // The colonists' shares as colonyJobProductionB adds them up, each
-    // kind's worked out at its first colonist.
-    const save::Colony& c = g.state->colony(colony_);
-    const jobContext x = jobContextOf(g, colony_, job);
-    std::uint32_t asked = 0;
-    std::int32_t sum = 0;
-    for (int i = colonistCount(c) - 1; i >= 0; --i) {
-      const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
-      if (!w.InPlace() || w.Job() != job) continue;
-      const std::size_t at = shareIndex(job, w);
-      const std::uint32_t bit = 1u << (at % 32);
-      if ((asked & bit) == 0) {
-        share_[at] = colonistJobShare(g, colony_, x, w, job, nullptr);
-        shareKnown_[at] = true;
-        asked |= bit;
-      }
-      sum += share_[at];
-    }
-    sum_[k] = sum;
-    known_[k] = true;
-    for (int m = 0; m < nPending_; ++m)
-      if (pending_[static_cast<std::size_t>(m)].w.Job() == job)
-        pending_[static_cast<std::size_t>(m)].done = true;
-    return jobProduction(job, sum);
-  }
-  std::optional<jobContext> x;
+  if (!known_[k]) return addUp(g, job);
   for (int n = 0; n < nPending_; ++n) {
     move& m = pending_[static_cast<std::size_t>(n)];
     if (m.done || m.w.Job() != job) continue;
     m.done = true;
-    const std::size_t at = shareIndex(job, m.w);
-    if (!shareKnown_[at]) {
-      if (!x) x = jobContextOf(g, colony_, job);
-      share_[at] = colonistJobShare(g, colony_, *x, m.w, job, nullptr);
-      shareKnown_[at] = true;
-    }
-    sum_[k] += m.sign * share_[at];
+    sum_[k] += m.sign * share(g, job, m.w);
   }
   askUnitYields(g, job);
   return jobProduction(job, sum_[k]);
+}
+
+std::int16_t colonyJobRecalc::addUp(Game& g, int job) {
+  // The colonists' shares as colonyJobProductionB adds them up, each kind's
+  // worked out at its first colonist.
+  const auto k = static_cast<std::size_t>(job);
+  const save::Colony& c = g.state->colony(colony_);
+  const jobContext& x = context(g, job);
+  std::uint32_t asked = 0;
+  std::int32_t sum = 0;
+  for (int i = colonistCount(c) - 1; i >= 0; --i) {
+    const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
+    if (!w.InPlace() || w.Job() != job) continue;
+    const std::size_t at = shareIndex(job, w);
+    const std::uint32_t bit = 1u << (at % 32);
+    if ((asked & bit) == 0) {
+      share_[at] = colonistJobShare(g, colony_, x, w, job, nullptr);
+      shareKnown_[at] = true;
+      asked |= bit;
+    }
+    sum += share_[at];
+  }
+  sum_[k] = sum;
+  known_[k] = true;
+  for (int m = 0; m < nPending_; ++m)
+    if (pending_[static_cast<std::size_t>(m)].w.Job() == job)
+      pending_[static_cast<std::size_t>(m)].done = true;
+  return jobProduction(job, sum);
+}
+
+std::int32_t colonyJobRecalc::share(Game& g, int job, save::Colonist w) {
+  const std::size_t at = shareIndex(job, w);
+  if (!shareKnown_[at]) workOutShare(g, job, w, at);
+  return share_[at];
+}
+
+void colonyJobRecalc::workOutShare(Game& g, int job, save::Colonist w, std::size_t at) {
+  share_[at] = colonistJobShare(g, colony_, context(g, job), w, job, nullptr);
+  shareKnown_[at] = true;
+}
+
+const jobContext& colonyJobRecalc::context(Game& g, int job) {
+  // Nothing a context reads changes while only the colonists' jobs do.
+  if (!contextsKnown_) {
+    contexts_ = jobContextsOf(g, colony_);
+    contextsKnown_ = true;
+  }
+  return contexts_[static_cast<std::size_t>(job)];
 }
 
 void colonyJobRecalc::countInPlace(save::Colonist w, int sign) {
@@ -1153,13 +1175,21 @@ void colonyJobRecalc::askUnitYields(Game& g, int job) {
   // holds for this colony and owner would only be read back.
   if (job == kFarmer && foodless_) return;  // food without a yield is never kept
   const colonyProdCache& cache = caches_->kinds[static_cast<std::size_t>(job)];
-  const bool ours = cache.colony == colony_ && cache.player == owner_;
-  for (unsigned slots = slotsInPlace_[static_cast<std::size_t>(job)]; slots != 0;
-       slots &= slots - 1) {
-    const int slot = std::countr_zero(slots);
-    if (ours && slot <= 9 && cache.vals[static_cast<std::size_t>(slot)] != kNotComputed) continue;
+  unsigned missing = slotsInPlace_[static_cast<std::size_t>(job)];
+  if (cache.colony == colony_ && cache.player == owner_) {
+    for (unsigned slots = missing; slots != 0; slots &= slots - 1) {
+      const int slot = std::countr_zero(slots);
+      if (slot <= 9 && cache.vals[static_cast<std::size_t>(slot)] != kNotComputed)
+        missing &= ~(1u << slot);
+    }
+  }
+  if (missing != 0) askSlots(g, job, missing);
+}
+
+void colonyJobRecalc::askSlots(Game& g, int job, unsigned slots) {
+  for (; slots != 0; slots &= slots - 1) {
     save::Colonist w{};
-    w.SetRaceSlot(slot);
+    w.SetRaceSlot(std::countr_zero(slots));
     colonyPopBaseProd(g, colony_, w.Word, job, nullptr);
   }
 }

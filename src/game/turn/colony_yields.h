@@ -10,6 +10,7 @@
 // draws from the random sequence.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -96,6 +97,14 @@ struct bcTerms {
   bool blocked = false;
   int baseTax = 0, morale = 0, special = 0, tradeGoods = 0, application = 0, stockExchange = 0,
       spaceport = 0, government = 0, officer = 0;
+};
+// What every colonist of a job at a colony shares: the government, the
+// leader's skill for the job, the blockade and the computer's bonus.
+struct jobContext {
+  int gov = 0;
+  int L = 0;
+  bool blockaded = false;
+  int computerBonus = 0;
 };
 // What makes up a colony's morale, in the order the explanation prints.
 struct moraleParts {
@@ -186,7 +195,15 @@ class colonyJobRecalc {
     bool done = false;
   };
   std::int16_t production(Game& g, int job);
+  const jobContext& context(Game& g, int job);
   void askUnitYields(Game& g, int job);
+  // The rare steps of the two above, kept out of the line that every
+  // placement runs: a job's sum added up afresh, a kind of colonist's share
+  // worked out, the unit yields of race slots asked for.
+  [[gnu::noinline]] std::int16_t addUp(Game& g, int job);
+  std::int32_t share(Game& g, int job, save::Colonist w);
+  [[gnu::noinline]] void workOutShare(Game& g, int job, save::Colonist w, std::size_t at);
+  [[gnu::noinline]] void askSlots(Game& g, int job, unsigned slots);
   std::int64_t upkeep(Game& g, const save::Colony& c);
   const industryBasis& basis(Game& g);
 
@@ -196,6 +213,9 @@ class colonyJobRecalc {
   int colony_ = -1;
   std::array<std::int32_t, 3> sum_{};
   std::array<bool, 3> known_{};
+  // The jobs' contexts, read at the colony's first yield asked for.
+  std::array<jobContext, 3> contexts_{};
+  bool contextsKnown_ = false;
   // Each (job, race slot, conquered)'s share of its job's sum.
   std::array<std::int32_t, 96> share_{};
   std::array<bool, 96> shareKnown_{};

@@ -394,6 +394,43 @@ TEST_F(YieldsTest, PlacementsMatchAWholeCalculationWhateverPollutesOrCleans) {
   EXPECT_TRUE(cleaned) << "no case had clean colonists cut the pollution";
 }
 
+// One recalculation goes from a colony whose star has a skilled officer
+// and a blockade to one whose star has neither: there it works with that
+// colony's own.
+TEST_F(YieldsTest, ARecalculationMovedOnReadsTheNextColonysStar) {
+  star(1, 200, 200);
+  s.PlanetCount = 2;
+  s.Planets[1] = s.Planets[0];
+  s.Planets[1].Star = 1;
+  s.Planets[1].Colony = 1;
+  s.NumColonies = 2;
+  s.Stars[0].Officer[0] = 3;
+  s.Leaders[3].Owner = 0;
+  s.Leaders[3].SpecialSkills = 0x8 | 0x200 | 0x2000;  // every job's better skill
+  s.Leaders[3].Experience = 600;
+  s.Stars[0].Blockaded = 1;
+  for (int i = 0; i < 9; ++i) add(0, i % 3);
+  s.Colonies[1] = [&] {
+    save::Colony other = c();
+    other.Planet = 1;
+    return other;
+  }();
+  for (const int colony : {0, 1}) preImportComputing(g, colony);
+  ASSERT_NE(s.Colonies[0].Output, s.Colonies[1].Output) << "the stars make no difference";
+  colonyJobRecalc recalc;
+  for (const int colony : {0, 1}) {
+    SCOPED_TRACE(colony);
+    save::Colony& col = s.Colonies[static_cast<std::size_t>(colony)];
+    recalc.placed(g, colony, -1, {});
+    const save::Colonist before = col.Colonists[0];
+    col.Colonists[0].SetJob(kScientist);
+    recalc.placed(g, colony, 0, before);
+    const save::Colony fast = col;
+    preImportComputing(g, colony);
+    EXPECT_TRUE(fast == col);
+  }
+}
+
 // Colonists of busy colonies take new jobs one at a time, in place or from
 // out of place, at colonies that farm and at one that cannot: after every
 // placement the colony, and the unit yields' cache, are as a whole
