@@ -21,7 +21,10 @@ firstHop moveShipsWithPossibleIntermediate(Game& g, aiMoveState& m, const shipLi
   State& s = *g.state;
   firstHop out;
   if (ships.empty() || ships[0] < 0) return out;
-  const shipMoveInfo direct = shipsTryToMoveTo(g, ships, target);
+  // The group's check from where it stands, for the direct move and every
+  // first leg; the second legs' groups stand at the stop-over for them.
+  shipMoveCheck here(g, ships);
+  const shipMoveInfo direct = here.to(target);
   if (direct.canMove) return {target, direct.turns};
   const int from = s.ship(ships[0]).Location;
   int best = 32767;
@@ -35,7 +38,7 @@ firstHop moveShipsWithPossibleIntermediate(Game& g, aiMoveState& m, const shipLi
       continue;
     tried[static_cast<std::size_t>(cs)] = true;
     if (best <= 1) continue;
-    const shipMoveInfo first = shipsTryToMoveTo(g, ships, cs);
+    const shipMoveInfo first = here.to(cs);
     if (!first.canMove) continue;
     struct place {
       std::int16_t location, x, y;
