@@ -165,19 +165,10 @@ shipList stackOf(const State& s, std::span<const std::int16_t> own, int ship) {
   shipList out;
   for (const std::int16_t i : own) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Status <= 2 && sh.Location == c.Location && sh.X == c.X && sh.Y == c.Y)
-      out.push_back(i);
+    if (sh.Status <= 2 && sh.Location == c.Location && sh.X == c.X && sh.Y == c.Y) out.push_back(i);
   }
   out.push_back(-1);
   return out;
-}
-
-std::vector<std::int16_t> shipsOf(const State& s, int e) {
-  std::vector<std::int16_t> own;
-  for (int i = 0; i < nShips(s); ++i) {
-    if (s.Ships[static_cast<std::size_t>(i)].Owner == e) own.push_back(static_cast<std::int16_t>(i));
-  }
-  return own;
 }
 
 bool aboveLaterArrivals(const enemyStrength& en, int t, std::uint32_t h, bool strictly) {
@@ -193,7 +184,7 @@ bool aboveLaterArrivals(const enemyStrength& en, int t, std::uint32_t h, bool st
 bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
                                int limit) {
   return getBestEscortedColonyShip(g, m, free, star, limit, getEnemyStrengthOnTurn(g, m, star),
-                                   shipsOf(*g.state, m.player));
+                                   ownShipsByNumber(*g.state, m));
 }
 
 bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
@@ -270,8 +261,7 @@ bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t
       const int t = h.turns;
       if (t >= 10 || t >= bestTurns) break;
       const bool safe = en.byTurn[static_cast<std::size_t>(std::min(t + 2, 9))] < G &&
-                        (G >= possibleAt(t) || G >= F) &&
-                        aboveLaterArrivals(en, t, G, false);
+                        (G >= possibleAt(t) || G >= F) && aboveLaterArrivals(en, t, G, false);
       if (safe) {
         chosen = static_cast<int>(k), bestTurns = t, chosenKind = kind::escort;
         hop = h.hop, group = moving, from = cs.Location, atFrom = there.size();
@@ -319,10 +309,7 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
     const int st = s.planet(m.candidates.back().planet).Star;
     bool threatened = (ai.u8(aiArena::at(extendedRangeMask) + st) & ~(1u << e) & 0xFF) != 0 ||
                       rivalsExpected(ai, st, e);
-    for (int i = 0; i < nShips(s) && !threatened; ++i) {
-      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-      threatened = sh.Owner > 7 && sh.Status == 0 && sh.Location == st;
-    }
+    threatened = threatened || monsterIdleAt(s, m, st);
     if (!threatened) {
       if (difficulty > 1 || (difficulty == 1 && pl.Objective == 2) || ai.inRange(st, e))
         getBestUnescortedColonyShip(g, m, free, st);
@@ -342,9 +329,8 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
       // Only the empire's own ships move meanwhile, and none changes its
       // owner: the others' strengths at the stars and the empire's ships
       // hold for the whole assignment.
-      if (!enemies) enemies.emplace(g, m), own = shipsOf(s, e);
-      if (!getBestEscortedColonyShip(g, m, free, st, limit, enemies->of(st), own) &&
-          rival >= 0) {
+      if (!enemies) enemies.emplace(g, m), own = ownShipsByNumber(s, m);
+      if (!getBestEscortedColonyShip(g, m, free, st, limit, enemies->of(st), own) && rival >= 0) {
         rivals[static_cast<std::size_t>(rival)] = rivals.front();
         rivals.erase(rivals.begin());
       }

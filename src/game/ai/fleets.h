@@ -30,7 +30,8 @@ struct aiMoveState {
   // The owner (8 and above) of a monster idle at the star, 0 none.
   std::array<std::uint8_t, kMaxStars> monsterAt{};
   // The empire's ships from the last to the first, when listed (no ship
-  // changes owner or is made while an empire moves its fleets).
+  // changes owner or is made while an empire moves its fleets), and then
+  // monsterAt too.
   std::vector<std::int16_t> ownShips;
   bool ownShipsListed = false;
   void markUnsafe(int star, int from) {
@@ -55,6 +56,25 @@ void forEachOwnShip(const State& s, const aiMoveState& m, F&& f) {
   for (int i = nShips(s) - 1; i >= 0; --i) {
     if (s.Ships[static_cast<std::size_t>(i)].Owner == m.player) f(i);
   }
+}
+
+// The empire's ships by ascending number.
+inline std::vector<std::int16_t> ownShipsByNumber(const State& s, const aiMoveState& m) {
+  std::vector<std::int16_t> own;
+  forEachOwnShip(s, m, [&](int i) { own.push_back(static_cast<std::int16_t>(i)); });
+  std::reverse(own.begin(), own.end());
+  return own;
+}
+
+// A monster (owner 8 and above) stands idle at the star.
+inline bool monsterIdleAt(const State& s, const aiMoveState& m, int star) {
+  if (m.ownShipsListed)
+    return star >= 0 && star < kMaxStars && m.monsterAt[static_cast<std::size_t>(star)] != 0;
+  for (int i = 0; i < nShips(s); ++i) {
+    const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Owner > 7 && sh.Status == 0 && sh.Location == star) return true;
+  }
+  return false;
 }
 
 // A list of ship numbers ended by -1.
