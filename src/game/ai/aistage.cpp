@@ -62,13 +62,21 @@ void computeDefensiveStagePoints(Game& g, int a) {
   }
   if (chosen) return;
 
+  // The own colony stars of some worth that another empire reaches, from
+  // the last to the first: only they may win a test of the fuel ranges.
+  std::array<std::uint8_t, kMaxStars> reached{};
+  int nReached = 0;
+  for (int k = n - 1; k >= 0; --k) {
+    const unsigned others = ai.u8(aiArena::at(rangeMask) + k) & ~bit & 0xFFu;
+    if (colonyStar(s.Stars[static_cast<std::size_t>(k)], a) && others != 0 && value(k) != 0)
+      reached[static_cast<std::size_t>(nReached++)] = static_cast<std::uint8_t>(k);
+  }
   int best = -1;
   std::uint32_t most = 0;
-  for (int d = pl.FTLSpeed; best < 0;) {
-    for (int k = n - 1; k >= 0; --k) {
-      const Star& st = s.Stars[static_cast<std::size_t>(k)];
-      const unsigned others = ai.u8(aiArena::at(rangeMask) + k) & ~bit & 0xFFu;
-      if (!colonyStar(st, a) || others == 0 || value(k) <= most) continue;
+  for (int d = pl.FTLSpeed; best < 0 && nReached > 0;) {
+    for (int i = 0; i < nReached; ++i) {
+      const int k = reached[static_cast<std::size_t>(i)];
+      if (value(k) <= most) continue;
       for (int l = nPlayers(s) - 1; l >= 0; --l) {
         if (l != a && ai.inRange(k, l) && starInRangeOfPlayer(s, k, l, d)) {
           best = k, most = value(k);
@@ -80,11 +88,17 @@ void computeDefensiveStagePoints(Game& g, int a) {
     if (d >= 50) break;
   }
   if (best < 0) {
-    for (int k = n - 1; k >= 0; --k) {
+    // The stars with another empire's colony, from the first to the last.
+    std::array<std::uint8_t, kMaxStars> foreign{};
+    int nForeign = 0;
+    for (int l = 0; l < n; ++l) {
+      if ((s.Stars[static_cast<std::size_t>(l)].ColonyOwners & ~bit) != 0)
+        foreign[static_cast<std::size_t>(nForeign++)] = static_cast<std::uint8_t>(l);
+    }
+    for (int k = n - 1; k >= 0 && nForeign > 0; --k) {
       if (!colonyStar(s.Stars[static_cast<std::size_t>(k)], a) || value(k) <= most) continue;
-      for (int l = 0; l < n; ++l) {
-        if ((s.Stars[static_cast<std::size_t>(l)].ColonyOwners & ~bit) != 0 &&
-            starParsecs(g, k, l) <= pl.FuelRange) {
+      for (int i = 0; i < nForeign; ++i) {
+        if (starParsecs(g, k, foreign[static_cast<std::size_t>(i)]) <= pl.FuelRange) {
           best = k, most = value(k);
           break;
         }
