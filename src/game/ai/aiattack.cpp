@@ -6,6 +6,7 @@
 // the colony defence estimates also serve the battles.
 #include <fmt/format.h>
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -320,9 +321,13 @@ void attackTargets(const State& s, const aiArena& ai, int a, std::vector<std::in
 
 // The move check's answer: the turns the ships take to the star, -1 when
 // they cannot go.
-std::int8_t moveTurns(Game& g, std::span<const std::int16_t> ships, int star) {
-  const shipMoveInfo info = shipsTryToMoveTo(g, ships, star);
+std::int8_t moveTurns(shipMoveCheck& check, int star) {
+  const shipMoveInfo info = check.to(star);
   return info.canMove ? info.turns : -1;
+}
+std::int8_t moveTurns(Game& g, std::span<const std::int16_t> ships, int star) {
+  shipMoveCheck check(g, ships);
+  return moveTurns(check, star);
 }
 
 }  // namespace
@@ -405,6 +410,9 @@ void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int
   std::array<std::uint8_t, kMaxStars> done{};
   std::array<std::int8_t, kMaxStars> turnsTo;  // the move check's answer, -2 not yet asked
   turnsTo.fill(-2);
+  // The fleet's move checks, star after star: nothing moves until the
+  // choice is made.
+  std::optional<shipMoveCheck> check;
   opportunity copy = R != nullptr ? *R : opportunity{};
   std::uint32_t best = 0;
   bool found = false;
@@ -414,8 +422,12 @@ void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int
     if (!starIndex(s, st) || done[static_cast<std::size_t>(st)] != 0 || !ai.inRange(st, a))
       continue;
     std::int8_t& turns = turnsTo[static_cast<std::size_t>(st)];
-    if (turns == -2)
-      turns = checks != nullptr ? checks->turns(g, ships, source, st) : moveTurns(g, ships, st);
+    if (turns == -2 && checks != nullptr) {
+      turns = checks->turns(g, ships, source, st);
+    } else if (turns == -2) {
+      if (!check) check.emplace(g, ships);
+      turns = moveTurns(*check, st);
+    }
     if (turns < 0 || turns >= 10) continue;
     const auto cu = static_cast<std::size_t>(c);
     W[cu] = static_cast<std::uint16_t>(computeAttackWorthiness(g, m, c, ships, turns, kind[cu],
