@@ -52,6 +52,7 @@ void moveAIFor(Game& g, int p) {
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Owner == p) m.ownShips.push_back(static_cast<std::int16_t>(i));
+    if (sh.Owner >= 8 && sh.Owner <= 14) m.monsters.push_back(static_cast<std::int16_t>(i));
     if (sh.Owner > 7 && sh.Status == 0 && starIndex(s, sh.Location))
       m.monsterAt[static_cast<std::size_t>(sh.Location)] = static_cast<std::uint8_t>(sh.Owner);
   }

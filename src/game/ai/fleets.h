@@ -33,6 +33,9 @@ struct aiMoveState {
   // changes owner or is made while an empire moves its fleets), and then
   // monsterAt too.
   std::vector<std::int16_t> ownShips;
+  // The monsters' ships (owners 8 to 14) from the last to the first, when
+  // listed with the empire's.
+  std::vector<std::int16_t> monsters;
   bool ownShipsListed = false;
   void markUnsafe(int star, int from) {
     if (star < 0 || star >= kMaxStars) return;
@@ -55,6 +58,19 @@ void forEachOwnShip(const State& s, const aiMoveState& m, F&& f) {
   }
   for (int i = nShips(s) - 1; i >= 0; --i) {
     if (s.Ships[static_cast<std::size_t>(i)].Owner == m.player) f(i);
+  }
+}
+
+// Calls f with the number of each monster's ship, from the last to the first.
+template <class F>
+void forEachMonsterShip(const State& s, const aiMoveState& m, F&& f) {
+  if (m.ownShipsListed) {
+    for (const std::int16_t i : m.monsters) f(static_cast<int>(i));
+    return;
+  }
+  for (int i = nShips(s) - 1; i >= 0; --i) {
+    const int owner = s.Ships[static_cast<std::size_t>(i)].Owner;
+    if (owner >= 8 && owner <= 14) f(i);
   }
 }
 
