@@ -131,6 +131,30 @@ TEST_F(FleetMoveTest, SeveralStagePointsShareTheShipsByStrengthOverWeight) {
   EXPECT_EQ((dest(0) == 3) + (dest(1) == 3), 1) << "one stays at star 0, one goes to star 3";
 }
 
+// Star 4 lies 5 parsecs from empire 0's colony: of two ships at one star
+// only the one with the extra range reaches it, whichever is asked first.
+TEST_F(FleetMoveTest, ShipsAtOneStarShareTheWayToAStageOnlyWithTheSameRange) {
+  star(4, 0, 150);
+  for (const int extra : {0, 1}) {
+    s.Ships[0] = Ship{};
+    s.Ships[1] = Ship{};
+    warship(0, 0, 0, 10, 1);
+    warship(1, 0, 0, 10, 1);
+    s.Ships[static_cast<std::size_t>(extra)].Design.Specials[1] |= 8;
+    analyse();
+    for (auto& st : s.Stars) st.AIStagePoint = 0;
+    s.Stars[3].AIStagePoint = s.Stars[4].AIStagePoint = 1;
+    s.Players[0].StagingStar = -1;
+    ai().setU32(stageWeightAt(3, 0), 10);
+    ai().setU32(stageWeightAt(4, 0), 20);
+    s.Random.Set(1);
+    aiMoveState m = move(0);
+    moveToStagePoints(g, m);
+    EXPECT_EQ(dest(extra), 4) << extra;
+    EXPECT_EQ(dest(1 - extra), 3) << extra;
+  }
+}
+
 TEST_F(FleetMoveTest, ExplorersGoOnlyWhereNoEnemyIsExpected) {
   const struct {
     const char* name;
