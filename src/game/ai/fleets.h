@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -37,6 +38,16 @@ struct aiMoveState {
   // listed with the empire's.
   std::vector<std::int16_t> monsters;
   bool ownShipsListed = false;
+  // What the other empires' colonies hold against the empire's fleets,
+  // each figure asked once: they rest on technologies, buildings, colony
+  // owners and reach, which do not change while an empire moves its
+  // fleets. -1 where not yet asked.
+  struct colonyDefences {
+    std::array<std::int32_t, 4 * 8> space;          // [orbital base][owner]
+    std::array<std::int32_t, kMaxColonies> ground;  // by colony
+    std::array<std::int16_t, 8 * kMaxStars> stars;  // [owner][star]: stars reachable
+  };
+  std::optional<colonyDefences> defences;
   void markUnsafe(int star, int from) {
     if (star < 0 || star >= kMaxStars) return;
     for (int t = std::max(from, 0); t < 10; ++t)
