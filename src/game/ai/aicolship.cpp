@@ -4,6 +4,7 @@
 // is left. Also the helpers the other move kinds share: the first hop of a
 // route through an own colony star, the enemy strength expected at a star
 // and a ship's rough strength there.
+#include <bitset>
 #include <optional>
 #include <span>
 
@@ -293,15 +294,25 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
   const int e = m.player;
   const Player& pl = s.player(e);
   std::vector<std::int16_t> free, rivals;
+  std::bitset<kMaxShips> listed;
   forEachOwnShip(s, m, [&](int i) {
-    if (s.Ships[static_cast<std::size_t>(i)].Design.Type == 1 && canOrderShip(s, i))
+    if (s.Ships[static_cast<std::size_t>(i)].Design.Type == 1 && canOrderShip(s, i)) {
       free.push_back(static_cast<std::int16_t>(i));
+      listed.set(static_cast<std::size_t>(i));
+    }
   });
-  for (int i = 0; i < nShips(s); ++i) {
-    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Design.Type == 1 && sh.Status <= 2 && std::ranges::find(free, i) == free.end())
-      rivals.push_back(static_cast<std::int16_t>(i));
-  }
+  // The other colony ships on their way or standing, listed at the first
+  // threatened target: the ships sent before it are free ones or escorts,
+  // and no other colony ship changes meanwhile.
+  bool rivalsListed = false;
+  const auto listRivals = [&] {
+    rivalsListed = true;
+    for (int i = 0; i < nShips(s); ++i) {
+      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+      if (sh.Design.Type == 1 && sh.Status <= 2 && !listed.test(static_cast<std::size_t>(i)))
+        rivals.push_back(static_cast<std::int16_t>(i));
+    }
+  };
   const int difficulty = g.settings.Difficulty();
   std::optional<enemyStrengthsByStar> enemies;
   std::vector<std::int16_t> own;
@@ -314,6 +325,7 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
       if (difficulty > 1 || (difficulty == 1 && pl.Objective == 2) || ai.inRange(st, e))
         getBestUnescortedColonyShip(g, m, free, st);
     } else {
+      if (!rivalsListed) listRivals();
       int rival = -1;
       for (std::size_t k = rivals.size(); k-- > 0;) {
         const Ship& r = s.ship(rivals[k]);
