@@ -59,30 +59,34 @@ struct aiMoveState {
   }
 };
 
+// Calls f with the number of each ship of the list when the empire's
+// ships are listed, else of each ship that passes the test, from the last
+// to the first.
+template <class Test, class F>
+void forEachListedShip(const State& s, const aiMoveState& m, const std::vector<std::int16_t>& list,
+                       Test&& test, F&& f) {
+  if (m.ownShipsListed) {
+    for (const std::int16_t i : list) f(static_cast<int>(i));
+    return;
+  }
+  for (int i = nShips(s) - 1; i >= 0; --i) {
+    if (test(s.Ships[static_cast<std::size_t>(i)])) f(i);
+  }
+}
+
 // Calls f with the number of each of the empire's ships, from the last to
 // the first.
 template <class F>
 void forEachOwnShip(const State& s, const aiMoveState& m, F&& f) {
-  if (m.ownShipsListed) {
-    for (const std::int16_t i : m.ownShips) f(static_cast<int>(i));
-    return;
-  }
-  for (int i = nShips(s) - 1; i >= 0; --i) {
-    if (s.Ships[static_cast<std::size_t>(i)].Owner == m.player) f(i);
-  }
+  forEachListedShip(
+      s, m, m.ownShips, [&](const save::Ship& sh) { return sh.Owner == m.player; }, f);
 }
 
 // Calls f with the number of each monster's ship, from the last to the first.
 template <class F>
 void forEachMonsterShip(const State& s, const aiMoveState& m, F&& f) {
-  if (m.ownShipsListed) {
-    for (const std::int16_t i : m.monsters) f(static_cast<int>(i));
-    return;
-  }
-  for (int i = nShips(s) - 1; i >= 0; --i) {
-    const int owner = s.Ships[static_cast<std::size_t>(i)].Owner;
-    if (owner >= 8 && owner <= 14) f(i);
-  }
+  forEachListedShip(
+      s, m, m.monsters, [](const save::Ship& sh) { return sh.Owner >= 8 && sh.Owner <= 14; }, f);
 }
 
 // The empire's ships by ascending number.
