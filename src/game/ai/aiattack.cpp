@@ -6,6 +6,7 @@
 // the colony defence estimates also serve the battles.
 #include <fmt/format.h>
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -198,6 +199,45 @@ std::uint16_t colonyGroundStrengthVsPlayer(Game& g, int colony, int p) {
   return static_cast<std::uint16_t>(std::min<std::uint32_t>(sum, 64000));
 }
 
+namespace {
+
+aiMoveState::colonyDefences& defencesOf(aiMoveState& m) {
+  if (!m.defences) {
+    m.defences.emplace();
+    m.defences->space.fill(-1);
+    m.defences->ground.fill(-1);
+    m.defences->stars.fill(-1);
+  }
+  return *m.defences;
+}
+
+std::uint32_t spaceDefence(Game& g, aiMoveState& m, int colony) {
+  const Colony& c = g.state->colony(colony);
+  const int k = baseType(c), q = c.Owner;
+  if (k < 1 || q < 0 || q >= kMaxPlayers) return colonySpaceStrengthVsPlayer(g, colony, m.player);
+  std::int32_t& v = defencesOf(m).space[static_cast<std::size_t>(k * kMaxPlayers + q)];
+  if (v < 0) v = colonySpaceStrengthVsPlayer(g, colony, m.player);
+  return static_cast<std::uint32_t>(v);
+}
+
+std::uint32_t groundDefence(Game& g, aiMoveState& m, int colony) {
+  if (colony < 0 || colony >= kMaxColonies)
+    return colonyGroundStrengthVsPlayer(g, colony, m.player);
+  std::int32_t& v = defencesOf(m).ground[static_cast<std::size_t>(colony)];
+  if (v < 0) v = colonyGroundStrengthVsPlayer(g, colony, m.player);
+  return static_cast<std::uint32_t>(v);
+}
+
+int starsReachable(Game& g, aiMoveState& m, int owner, int star) {
+  if (owner < 0 || owner >= kMaxPlayers || star < 0 || star >= kMaxStars)
+    return nEnemyStarsReachable(g, m.player, owner, star);
+  std::int16_t& v = defencesOf(m).stars[static_cast<std::size_t>(owner * kMaxStars + star)];
+  if (v < 0) v = static_cast<std::int16_t>(nEnemyStarsReachable(g, m.player, owner, star));
+  return v;
+}
+
+}  // namespace
+
 std::uint32_t computeAttackWorthiness(Game& g, aiMoveState& m, int colony, const shipList& ships,
                                       int n, std::uint8_t& kind, std::uint8_t& done, opportunity* R,
                                       int P) {
@@ -253,8 +293,8 @@ std::uint32_t computeAttackWorthiness(Game& g, aiMoveState& m, int colony, const
     return 0;
   }
   const auto u = static_cast<std::uint32_t>(enemyColonyWorthToPlayer(g, colony, a));
-  std::uint32_t A = t + colonySpaceStrengthVsPlayer(g, colony, a);
-  std::uint32_t w = colonyGroundStrengthVsPlayer(g, colony, a);
+  std::uint32_t A = t + spaceDefence(g, m, colony);
+  std::uint32_t w = groundDefence(g, m, colony);
   std::uint32_t worth;
   if (r + margin > A && w < margin + mg) {
     kind = 1;
@@ -269,7 +309,7 @@ std::uint32_t computeAttackWorthiness(Game& g, aiMoveState& m, int colony, const
     if (R == nullptr && r == 3 && A == 1) kind = 6;
     if (A >= 65536) A /= 256, r /= 256;
     const std::uint32_t F = (u * r / A) * mg / w;
-    const std::uint32_t G = 100u * static_cast<std::uint32_t>(nEnemyStarsReachable(g, a, o, st));
+    const std::uint32_t G = 100u * static_cast<std::uint32_t>(starsReachable(g, m, o, st));
     worth = F * bisectSqrt(G) / 10;
     if (R != nullptr) {
       const auto H = static_cast<std::int16_t>((r * 100 / A) * mg / w);
@@ -320,9 +360,13 @@ void attackTargets(const State& s, const aiArena& ai, int a, std::vector<std::in
 
 // The move check's answer: the turns the ships take to the star, -1 when
 // they cannot go.
-std::int8_t moveTurns(Game& g, std::span<const std::int16_t> ships, int star) {
-  const shipMoveInfo info = shipsTryToMoveTo(g, ships, star);
+std::int8_t moveTurns(shipMoveCheck& check, int star) {
+  const shipMoveInfo info = check.to(star);
   return info.canMove ? info.turns : -1;
+}
+std::int8_t moveTurns(Game& g, std::span<const std::int16_t> ships, int star) {
+  shipMoveCheck check(g, ships);
+  return moveTurns(check, star);
 }
 
 }  // namespace
@@ -405,6 +449,9 @@ void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int
   std::array<std::uint8_t, kMaxStars> done{};
   std::array<std::int8_t, kMaxStars> turnsTo;  // the move check's answer, -2 not yet asked
   turnsTo.fill(-2);
+  // The fleet's move checks, star after star: nothing moves until the
+  // choice is made.
+  std::optional<shipMoveCheck> check;
   opportunity copy = R != nullptr ? *R : opportunity{};
   std::uint32_t best = 0;
   bool found = false;
@@ -414,8 +461,12 @@ void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int
     if (!starIndex(s, st) || done[static_cast<std::size_t>(st)] != 0 || !ai.inRange(st, a))
       continue;
     std::int8_t& turns = turnsTo[static_cast<std::size_t>(st)];
-    if (turns == -2)
-      turns = checks != nullptr ? checks->turns(g, ships, source, st) : moveTurns(g, ships, st);
+    if (turns == -2 && checks != nullptr) {
+      turns = checks->turns(g, ships, source, st);
+    } else if (turns == -2) {
+      if (!check) check.emplace(g, ships);
+      turns = moveTurns(*check, st);
+    }
     if (turns < 0 || turns >= 10) continue;
     const auto cu = static_cast<std::size_t>(c);
     W[cu] = static_cast<std::uint16_t>(computeAttackWorthiness(g, m, c, ships, turns, kind[cu],

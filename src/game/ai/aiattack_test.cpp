@@ -121,6 +121,30 @@ TEST_F(AttackTest, RaidWorth) {
   }
 }
 
+// One empire's moves weigh colony after colony: each by its own defences,
+// as if it were weighed alone.
+TEST_F(AttackTest, EachColonyIsWeighedByItsOwnDefences) {
+  star(3, 0, 60);
+  colonyAt(2, 1, 3, 0);
+  s.Colonies[2].PopCount = 3;
+  fortify(s.Colonies[1]);
+  s.Colonies[1].Buildings[40] = 1;  // an orbital base
+  analyse();
+  ai().basePlanetValues[1][5] = ai().basePlanetValues[1][15] = 100;
+  ai().basePlanetValues[0][5] = ai().basePlanetValues[0][15] = 0;
+  const shipList ships = {0, 1, 2, 3, -1};
+  const auto worth = [&](aiMoveState& m, int colony) {
+    std::uint8_t kind = 0, done = 0;
+    return computeAttackWorthiness(g, m, colony, ships, 2, kind, done, nullptr, 2);
+  };
+  aiMoveState first = move(0), second = move(0), both = move(0);
+  const std::uint32_t fortified = worth(first, 1), bare = worth(second, 2);
+  ASSERT_NE(fortified, bare);
+  EXPECT_EQ(worth(both, 1), fortified);
+  EXPECT_EQ(worth(both, 2), bare);
+  EXPECT_EQ(worth(both, 1), fortified) << "asked again";
+}
+
 // Two raid targets of empire 1, star 1 worth 150 and star 3 the smaller
 // raid: over many seeds the smaller is drawn only when it is worth at least
 // two thirds of the best.

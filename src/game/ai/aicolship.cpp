@@ -4,6 +4,7 @@
 // is left. Also the helpers the other move kinds share: the first hop of a
 // route through an own colony star, the enemy strength expected at a star
 // and a ship's rough strength there.
+#include <bitset>
 #include <optional>
 #include <span>
 
@@ -21,7 +22,10 @@ firstHop moveShipsWithPossibleIntermediate(Game& g, aiMoveState& m, const shipLi
   State& s = *g.state;
   firstHop out;
   if (ships.empty() || ships[0] < 0) return out;
-  const shipMoveInfo direct = shipsTryToMoveTo(g, ships, target);
+  // The group's check from where it stands, for the direct move and every
+  // first leg; the second legs' groups stand at the stop-over for them.
+  shipMoveCheck here(g, ships);
+  const shipMoveInfo direct = here.to(target);
   if (direct.canMove) return {target, direct.turns};
   const int from = s.ship(ships[0]).Location;
   int best = 32767;
@@ -35,7 +39,7 @@ firstHop moveShipsWithPossibleIntermediate(Game& g, aiMoveState& m, const shipLi
       continue;
     tried[static_cast<std::size_t>(cs)] = true;
     if (best <= 1) continue;
-    const shipMoveInfo first = shipsTryToMoveTo(g, ships, cs);
+    const shipMoveInfo first = here.to(cs);
     if (!first.canMove) continue;
     struct place {
       std::int16_t location, x, y;
@@ -162,19 +166,10 @@ shipList stackOf(const State& s, std::span<const std::int16_t> own, int ship) {
   shipList out;
   for (const std::int16_t i : own) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Status <= 2 && sh.Location == c.Location && sh.X == c.X && sh.Y == c.Y)
-      out.push_back(i);
+    if (sh.Status <= 2 && sh.Location == c.Location && sh.X == c.X && sh.Y == c.Y) out.push_back(i);
   }
   out.push_back(-1);
   return out;
-}
-
-std::vector<std::int16_t> shipsOf(const State& s, int e) {
-  std::vector<std::int16_t> own;
-  for (int i = 0; i < nShips(s); ++i) {
-    if (s.Ships[static_cast<std::size_t>(i)].Owner == e) own.push_back(static_cast<std::int16_t>(i));
-  }
-  return own;
 }
 
 bool aboveLaterArrivals(const enemyStrength& en, int t, std::uint32_t h, bool strictly) {
@@ -190,7 +185,7 @@ bool aboveLaterArrivals(const enemyStrength& en, int t, std::uint32_t h, bool st
 bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
                                int limit) {
   return getBestEscortedColonyShip(g, m, free, star, limit, getEnemyStrengthOnTurn(g, m, star),
-                                   shipsOf(*g.state, m.player));
+                                   ownShipsByNumber(*g.state, m));
 }
 
 bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
@@ -267,8 +262,7 @@ bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t
       const int t = h.turns;
       if (t >= 10 || t >= bestTurns) break;
       const bool safe = en.byTurn[static_cast<std::size_t>(std::min(t + 2, 9))] < G &&
-                        (G >= possibleAt(t) || G >= F) &&
-                        aboveLaterArrivals(en, t, G, false);
+                        (G >= possibleAt(t) || G >= F) && aboveLaterArrivals(en, t, G, false);
       if (safe) {
         chosen = static_cast<int>(k), bestTurns = t, chosenKind = kind::escort;
         hop = h.hop, group = moving, from = cs.Location, atFrom = there.size();
@@ -300,15 +294,25 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
   const int e = m.player;
   const Player& pl = s.player(e);
   std::vector<std::int16_t> free, rivals;
+  std::bitset<kMaxShips> listed;
   forEachOwnShip(s, m, [&](int i) {
-    if (s.Ships[static_cast<std::size_t>(i)].Design.Type == 1 && canOrderShip(s, i))
+    if (s.Ships[static_cast<std::size_t>(i)].Design.Type == 1 && canOrderShip(s, i)) {
       free.push_back(static_cast<std::int16_t>(i));
+      listed.set(static_cast<std::size_t>(i));
+    }
   });
-  for (int i = 0; i < nShips(s); ++i) {
-    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Design.Type == 1 && sh.Status <= 2 && std::ranges::find(free, i) == free.end())
-      rivals.push_back(static_cast<std::int16_t>(i));
-  }
+  // The other colony ships on their way or standing, listed at the first
+  // threatened target: the ships sent before it are free ones or escorts,
+  // and no other colony ship changes meanwhile.
+  bool rivalsListed = false;
+  const auto listRivals = [&] {
+    rivalsListed = true;
+    for (int i = 0; i < nShips(s); ++i) {
+      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+      if (sh.Design.Type == 1 && sh.Status <= 2 && !listed.test(static_cast<std::size_t>(i)))
+        rivals.push_back(static_cast<std::int16_t>(i));
+    }
+  };
   const int difficulty = g.settings.Difficulty();
   std::optional<enemyStrengthsByStar> enemies;
   std::vector<std::int16_t> own;
@@ -316,14 +320,12 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
     const int st = s.planet(m.candidates.back().planet).Star;
     bool threatened = (ai.u8(aiArena::at(extendedRangeMask) + st) & ~(1u << e) & 0xFF) != 0 ||
                       rivalsExpected(ai, st, e);
-    for (int i = 0; i < nShips(s) && !threatened; ++i) {
-      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-      threatened = sh.Owner > 7 && sh.Status == 0 && sh.Location == st;
-    }
+    threatened = threatened || monsterIdleAt(s, m, st);
     if (!threatened) {
       if (difficulty > 1 || (difficulty == 1 && pl.Objective == 2) || ai.inRange(st, e))
         getBestUnescortedColonyShip(g, m, free, st);
     } else {
+      if (!rivalsListed) listRivals();
       int rival = -1;
       for (std::size_t k = rivals.size(); k-- > 0;) {
         const Ship& r = s.ship(rivals[k]);
@@ -339,9 +341,8 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
       // Only the empire's own ships move meanwhile, and none changes its
       // owner: the others' strengths at the stars and the empire's ships
       // hold for the whole assignment.
-      if (!enemies) enemies.emplace(g, m), own = shipsOf(s, e);
-      if (!getBestEscortedColonyShip(g, m, free, st, limit, enemies->of(st), own) &&
-          rival >= 0) {
+      if (!enemies) enemies.emplace(g, m), own = ownShipsByNumber(s, m);
+      if (!getBestEscortedColonyShip(g, m, free, st, limit, enemies->of(st), own) && rival >= 0) {
         rivals[static_cast<std::size_t>(rival)] = rivals.front();
         rivals.erase(rivals.begin());
       }

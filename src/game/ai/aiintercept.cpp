@@ -341,19 +341,19 @@ void interceptInvaders(Game& g, aiMoveState& m) {
   std::array<std::array<std::uint8_t, kMaxStars>, 7> monsterFirst{};
   for (auto& f : monsterFirst) f.fill(255);
   bool anyMonster = false;
-  for (int i = nShips(s) - 1; i >= 0; --i) {
+  forEachMonsterShip(s, m, [&](int i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Owner < 8 || sh.Owner > 14 || sh.Design.FTLSpeed == 0 || sh.Status > 2) continue;
+    if (sh.Owner < 8 || sh.Owner > 14 || sh.Design.FTLSpeed == 0 || sh.Status > 2) return;
     const int st = shipDestination(sh);
     if (!starIndex(s, st) || (s.Stars[static_cast<std::size_t>(st)].ColonyOwners >> e & 1) == 0)
-      continue;
+      return;
     auto& sum = monster[static_cast<std::size_t>(sh.Owner - 8)][static_cast<std::size_t>(st)];
     sum += shipStrengthVsShips(g, i, e);
     if (sum == 0) sum = 1;
     auto& f = monsterFirst[static_cast<std::size_t>(sh.Owner - 8)][static_cast<std::size_t>(st)];
     f = static_cast<std::uint8_t>(std::min<int>(f, sh.Status == 0 ? 0 : sh.ETA));
     anyMonster = true;
-  }
+  });
   if (anyMonster) {
     for (int i = 6; i >= 0; --i) {
       for (int st = nStars(s) - 1; st >= 0; --st) {

@@ -52,6 +52,7 @@ void moveAIFor(Game& g, int p) {
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Owner == p) m.ownShips.push_back(static_cast<std::int16_t>(i));
+    if (sh.Owner >= 8 && sh.Owner <= 14) m.monsters.push_back(static_cast<std::int16_t>(i));
     if (sh.Owner > 7 && sh.Status == 0 && starIndex(s, sh.Location))
       m.monsterAt[static_cast<std::size_t>(sh.Location)] = static_cast<std::uint8_t>(sh.Owner);
   }
@@ -156,9 +157,24 @@ firstHop hopToward(Game& g, aiMoveState& m, int ship, int u) {
 class keptHops {
  public:
   firstHop toward(Game& g, aiMoveState& m, int ship, int u) {
-    if (ship < 0 || ship >= kMaxShips || u < 0 || u >= kMaxStars ||
-        g.state->ship(ship).Location <= 71)
-      return hopToward(g, m, ship, u);
+    if (ship < 0 || ship >= kMaxShips || u < 0 || u >= kMaxStars) return hopToward(g, m, ship, u);
+    const Ship& sh = g.state->ship(ship);
+    if (sh.Location < 0) return hopToward(g, m, ship, u);
+    if (sh.Location <= 71) {
+      // From a star the way is the empire's from that star, with or
+      // without the extra range: ships at one star share it.
+      std::int16_t& block = blockOf_[static_cast<std::size_t>(u)];
+      if (block < 0) {
+        block = static_cast<std::int16_t>(fromStar_.size());
+        fromStar_.emplace_back();
+        fromStar_.back().fill(kUnknown);
+      }
+      firstHop& h =
+          fromStar_[static_cast<std::size_t>(block)]
+                   [static_cast<std::size_t>(sh.Location) * 2 + (hasExtraRange(sh) ? 1 : 0)];
+      if (h.turns == kUnknown.turns) h = hopToward(g, m, ship, u);
+      return h;
+    }
     const auto [it, added] = hops_.try_emplace(ship * kMaxStars + u);
     kept& k = it->second;
     if (added) {
@@ -174,6 +190,16 @@ class keptHops {
     rangeTrace trace;
   };
   std::unordered_map<int, kept> hops_;
+  static constexpr firstHop kUnknown{-1, -1};
+  // By target, the ways from each star without and with the extra range,
+  // made on the first way asked toward it.
+  std::array<std::int16_t, kMaxStars> blockOf_ = filled(std::int16_t{-1});
+  std::vector<std::array<firstHop, 2 * kMaxStars>> fromStar_;
+  static std::array<std::int16_t, kMaxStars> filled(std::int16_t v) {
+    std::array<std::int16_t, kMaxStars> a;
+    a.fill(v);
+    return a;
+  }
 };
 
 }  // namespace

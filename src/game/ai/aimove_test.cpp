@@ -7,7 +7,20 @@
 namespace starmantle::game {
 namespace {
 
-using FleetMoveTest = FleetTest;
+class FleetMoveTest : public FleetTest {
+ protected:
+  // After the analysis, stars a and b are empire 0's only stage points,
+  // weighing wa and wb, and it has no staging star.
+  void twoStagePoints(int a, std::uint32_t wa, int b, std::uint32_t wb) {
+    analyse();
+    for (auto& st : s.Stars) st.AIStagePoint = 0;
+    s.Stars[static_cast<std::size_t>(a)].AIStagePoint = 1;
+    s.Stars[static_cast<std::size_t>(b)].AIStagePoint = 1;
+    s.Players[0].StagingStar = -1;
+    ai().setU32(stageWeightAt(a, 0), wa);
+    ai().setU32(stageWeightAt(b, 0), wb);
+  }
+};
 
 // At difficulty 0 a free warship explores star 3; a monster far from every
 // colony leaves the galaxy whoever moves.
@@ -116,12 +129,7 @@ TEST_F(FleetMoveTest, OneStagePointTakesEveryFreeShipWithoutDraws) {
 TEST_F(FleetMoveTest, SeveralStagePointsShareTheShipsByStrengthOverWeight) {
   warship(0, 0, 0, 10, 1);
   warship(1, 0, 0, 10, 1);
-  analyse();
-  for (auto& st : s.Stars) st.AIStagePoint = 0;
-  s.Stars[0].AIStagePoint = s.Stars[3].AIStagePoint = 1;
-  s.Players[0].StagingStar = -1;
-  ai().setU32(stageWeightAt(0, 0), 10);
-  ai().setU32(stageWeightAt(3, 0), 10);
+  twoStagePoints(0, 10, 3, 10);
   const std::uint32_t seed = s.Random.Get();
   aiMoveState m = move(0);
   moveToStagePoints(g, m);
@@ -129,6 +137,25 @@ TEST_F(FleetMoveTest, SeveralStagePointsShareTheShipsByStrengthOverWeight) {
   EXPECT_EQ(s.Ships[0].AIMission, 3);
   EXPECT_EQ(s.Ships[1].AIMission, 3);
   EXPECT_EQ((dest(0) == 3) + (dest(1) == 3), 1) << "one stays at star 0, one goes to star 3";
+}
+
+// Star 4 lies 5 parsecs from empire 0's colony: of two ships at one star
+// only the one with the extra range reaches it, whichever is asked first.
+TEST_F(FleetMoveTest, ShipsAtOneStarShareTheWayToAStageOnlyWithTheSameRange) {
+  star(4, 0, 150);
+  for (const int extra : {0, 1}) {
+    s.Ships[0] = Ship{};
+    s.Ships[1] = Ship{};
+    warship(0, 0, 0, 10, 1);
+    warship(1, 0, 0, 10, 1);
+    s.Ships[static_cast<std::size_t>(extra)].Design.Specials[1] |= 8;
+    twoStagePoints(3, 10, 4, 20);
+    s.Random.Set(1);
+    aiMoveState m = move(0);
+    moveToStagePoints(g, m);
+    EXPECT_EQ(dest(extra), 4) << extra;
+    EXPECT_EQ(dest(1 - extra), 3) << extra;
+  }
 }
 
 TEST_F(FleetMoveTest, ExplorersGoOnlyWhereNoEnemyIsExpected) {

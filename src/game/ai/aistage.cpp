@@ -25,41 +25,58 @@ void computeDefensiveStagePoints(Game& g, int a) {
   for (int k = 0; k < n; ++k)
     s.Stars[static_cast<std::size_t>(k)].AIStagePoint &= static_cast<std::uint8_t>(~bit);
   pl.StagingStar = -1;
-  std::array<bool, kMaxStars> marked{};
   const auto weight = [&](int k) { return aiArena::at(stageWeights) + k * 32 + a * 4; };
   const auto value = [&](int k) { return ai.u32(aiArena::at(stageValues) + k * 32 + a * 4); };
-  bool chosen = false;
-  for (int pass = 0;; ++pass) {
-    int best = -1;
-    std::uint32_t most = 0;
-    for (int k = n - 1; k >= 0; --k) {
-      if (!marked[static_cast<std::size_t>(k)] && ai.u32(weight(k)) > most)
-        best = k, most = ai.u32(weight(k));
+  // The stars still in the running, from the last to the first: weighed
+  // above 0, neither chosen nor knocked out by a choice less than 2 turns
+  // away. Each pass takes the heaviest, the last star among equals.
+  std::array<std::uint32_t, kMaxStars> w{};
+  std::array<std::uint8_t, kMaxStars> open{};
+  int nOpen = 0;
+  for (int k = n - 1; k >= 0; --k) {
+    w[static_cast<std::size_t>(k)] = ai.u32(weight(k));
+    if (w[static_cast<std::size_t>(k)] != 0)
+      open[static_cast<std::size_t>(nOpen++)] = static_cast<std::uint8_t>(k);
+  }
+  const bool chosen = nOpen > 0;
+  for (int pass = 0; nOpen > 0; ++pass) {
+    int best = open[0];
+    for (int i = 1; i < nOpen; ++i) {
+      const int k = open[static_cast<std::size_t>(i)];
+      if (w[static_cast<std::size_t>(k)] > w[static_cast<std::size_t>(best)]) best = k;
     }
-    if (best < 0) break;
-    chosen = true;
     s.Stars[static_cast<std::size_t>(best)].AIStagePoint |= bit;
-    marked[static_cast<std::size_t>(best)] = true;
     if (pass == 0) pl.StagingStar = static_cast<std::int8_t>(best);
-    for (int k = 0; k < n; ++k) {
-      if (k == best || ai.u32(weight(k)) == 0 ||
-          (s.Stars[static_cast<std::size_t>(k)].AIStagePoint & bit))
-        continue;
-      if (ai.u8(aiArena::at(starTurns) + best * 576 + k * 8 + a) < 2) {
+    const std::int64_t turnsFrom = aiArena::at(starTurns) + best * 576 + a;
+    int kept = 0;
+    for (int i = 0; i < nOpen; ++i) {
+      const int k = open[static_cast<std::size_t>(i)];
+      if (k == best) continue;
+      if (ai.u8(turnsFrom + k * 8) < 2) {
         ai.setU32(weight(k), 0);
-        marked[static_cast<std::size_t>(k)] = true;
+        continue;
       }
+      open[static_cast<std::size_t>(kept++)] = static_cast<std::uint8_t>(k);
     }
+    nOpen = kept;
   }
   if (chosen) return;
 
+  // The own colony stars of some worth that another empire reaches, from
+  // the last to the first: only they may win a test of the fuel ranges.
+  std::array<std::uint8_t, kMaxStars> reached{};
+  int nReached = 0;
+  for (int k = n - 1; k >= 0; --k) {
+    const unsigned others = ai.u8(aiArena::at(rangeMask) + k) & ~bit & 0xFFu;
+    if (colonyStar(s.Stars[static_cast<std::size_t>(k)], a) && others != 0 && value(k) != 0)
+      reached[static_cast<std::size_t>(nReached++)] = static_cast<std::uint8_t>(k);
+  }
   int best = -1;
   std::uint32_t most = 0;
-  for (int d = pl.FTLSpeed; best < 0;) {
-    for (int k = n - 1; k >= 0; --k) {
-      const Star& st = s.Stars[static_cast<std::size_t>(k)];
-      const unsigned others = ai.u8(aiArena::at(rangeMask) + k) & ~bit & 0xFFu;
-      if (!colonyStar(st, a) || others == 0 || value(k) <= most) continue;
+  for (int d = pl.FTLSpeed; best < 0 && nReached > 0;) {
+    for (int i = 0; i < nReached; ++i) {
+      const int k = reached[static_cast<std::size_t>(i)];
+      if (value(k) <= most) continue;
       for (int l = nPlayers(s) - 1; l >= 0; --l) {
         if (l != a && ai.inRange(k, l) && starInRangeOfPlayer(s, k, l, d)) {
           best = k, most = value(k);
@@ -71,11 +88,17 @@ void computeDefensiveStagePoints(Game& g, int a) {
     if (d >= 50) break;
   }
   if (best < 0) {
-    for (int k = n - 1; k >= 0; --k) {
+    // The stars with another empire's colony, from the first to the last.
+    std::array<std::uint8_t, kMaxStars> foreign{};
+    int nForeign = 0;
+    for (int l = 0; l < n; ++l) {
+      if ((s.Stars[static_cast<std::size_t>(l)].ColonyOwners & ~bit) != 0)
+        foreign[static_cast<std::size_t>(nForeign++)] = static_cast<std::uint8_t>(l);
+    }
+    for (int k = n - 1; k >= 0 && nForeign > 0; --k) {
       if (!colonyStar(s.Stars[static_cast<std::size_t>(k)], a) || value(k) <= most) continue;
-      for (int l = 0; l < n; ++l) {
-        if ((s.Stars[static_cast<std::size_t>(l)].ColonyOwners & ~bit) != 0 &&
-            starParsecs(g, k, l) <= pl.FuelRange) {
+      for (int i = 0; i < nForeign; ++i) {
+        if (starParsecs(g, k, foreign[static_cast<std::size_t>(i)]) <= pl.FuelRange) {
           best = k, most = value(k);
           break;
         }

@@ -96,25 +96,25 @@ void moveTransports(Game& g, aiMoveState& m) {
   const int d = g.settings.Difficulty();
   const Player& pl = s.player(p);
   std::vector<std::int16_t> transports;
-  for (int i = nShips(s) - 1; i >= 0; --i) {
+  forEachOwnShip(s, m, [&](int i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Owner != p || sh.Status > 2) continue;
+    if (sh.Status > 2) return;
     if (sh.Design.Type == 0) {
       starTable* t = sh.AIMission == 1 ? &a1 : sh.AIMission == 6 ? &a6 : nullptr;
-      if (t == nullptr) continue;
+      if (t == nullptr) return;
       if (sh.Location < kMaxStars) {
-        if (sh.Location < 0) continue;
+        if (sh.Location < 0) return;
         (*t)[static_cast<std::size_t>(sh.Location)] = 1;
         here[static_cast<std::size_t>(sh.Location)] = sh.Location;
       } else {
         const int at = sh.Status == 1 ? sh.Location - 500 : sh.Location - 1000;
-        if (!starIndex(s, at)) continue;
+        if (!starIndex(s, at)) return;
         int& v = (*t)[static_cast<std::size_t>(at)];
         if (v == 0 || v > sh.ETA + 1) v = sh.ETA + 1;
       }
-      continue;
+      return;
     }
-    if (sh.Design.Type != 2) continue;
+    if (sh.Design.Type != 2) return;
     if (sh.Status == 0 && starIndex(s, sh.Location) && d >= 1 &&
         (s.Stars[static_cast<std::size_t>(sh.Location)].ColonyOwners >> p & 1) != 0 &&
         (d >= 2 || pl.Objective == 1)) {
@@ -134,7 +134,7 @@ void moveTransports(Game& g, aiMoveState& m) {
     }
     if (s.Ships[static_cast<std::size_t>(i)].Status != 5)
       transports.push_back(static_cast<std::int16_t>(i));
-  }
+  });
   for (std::size_t k = transports.size(); k-- > 0;) {
     const int id = transports[k];
     const Ship& sh = s.ship(id);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -30,9 +31,23 @@ struct aiMoveState {
   // The owner (8 and above) of a monster idle at the star, 0 none.
   std::array<std::uint8_t, kMaxStars> monsterAt{};
   // The empire's ships from the last to the first, when listed (no ship
-  // changes owner or is made while an empire moves its fleets).
+  // changes owner or is made while an empire moves its fleets), and then
+  // monsterAt too.
   std::vector<std::int16_t> ownShips;
+  // The monsters' ships (owners 8 to 14) from the last to the first, when
+  // listed with the empire's.
+  std::vector<std::int16_t> monsters;
   bool ownShipsListed = false;
+  // What the other empires' colonies hold against the empire's fleets,
+  // each figure asked once: they rest on technologies, buildings, colony
+  // owners and reach, which do not change while an empire moves its
+  // fleets. -1 where not yet asked.
+  struct colonyDefences {
+    std::array<std::int32_t, 4 * 8> space;          // [orbital base][owner]
+    std::array<std::int32_t, kMaxColonies> ground;  // by colony
+    std::array<std::int16_t, 8 * kMaxStars> stars;  // [owner][star]: stars reachable
+  };
+  std::optional<colonyDefences> defences;
   void markUnsafe(int star, int from) {
     if (star < 0 || star >= kMaxStars) return;
     for (int t = std::max(from, 0); t < 10; ++t)
@@ -44,17 +59,53 @@ struct aiMoveState {
   }
 };
 
+// Calls f with the number of each ship of the list when the empire's
+// ships are listed, else of each ship that passes the test, from the last
+// to the first.
+template <class Test, class F>
+void forEachListedShip(const State& s, const aiMoveState& m, const std::vector<std::int16_t>& list,
+                       Test&& test, F&& f) {
+  if (m.ownShipsListed) {
+    for (const std::int16_t i : list) f(static_cast<int>(i));
+    return;
+  }
+  for (int i = nShips(s) - 1; i >= 0; --i) {
+    if (test(s.Ships[static_cast<std::size_t>(i)])) f(i);
+  }
+}
+
 // Calls f with the number of each of the empire's ships, from the last to
 // the first.
 template <class F>
 void forEachOwnShip(const State& s, const aiMoveState& m, F&& f) {
-  if (m.ownShipsListed) {
-    for (const std::int16_t i : m.ownShips) f(static_cast<int>(i));
-    return;
+  forEachListedShip(
+      s, m, m.ownShips, [&](const save::Ship& sh) { return sh.Owner == m.player; }, f);
+}
+
+// Calls f with the number of each monster's ship, from the last to the first.
+template <class F>
+void forEachMonsterShip(const State& s, const aiMoveState& m, F&& f) {
+  forEachListedShip(
+      s, m, m.monsters, [](const save::Ship& sh) { return sh.Owner >= 8 && sh.Owner <= 14; }, f);
+}
+
+// The empire's ships by ascending number.
+inline std::vector<std::int16_t> ownShipsByNumber(const State& s, const aiMoveState& m) {
+  std::vector<std::int16_t> own;
+  forEachOwnShip(s, m, [&](int i) { own.push_back(static_cast<std::int16_t>(i)); });
+  std::reverse(own.begin(), own.end());
+  return own;
+}
+
+// A monster (owner 8 and above) stands idle at the star.
+inline bool monsterIdleAt(const State& s, const aiMoveState& m, int star) {
+  if (m.ownShipsListed)
+    return star >= 0 && star < kMaxStars && m.monsterAt[static_cast<std::size_t>(star)] != 0;
+  for (int i = 0; i < nShips(s); ++i) {
+    const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Owner > 7 && sh.Status == 0 && sh.Location == star) return true;
   }
-  for (int i = nShips(s) - 1; i >= 0; --i) {
-    if (s.Ships[static_cast<std::size_t>(i)].Owner == m.player) f(i);
-  }
+  return false;
 }
 
 // A list of ship numbers ended by -1.
