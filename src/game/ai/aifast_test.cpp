@@ -514,9 +514,15 @@ TEST_P(FastAnalysis, StopOversMatchTheSearchThroughTheBlock) {
 TEST_P(FastAnalysis, ARowOfStopOversAnswersAsItsRequestsOneByOne) {
   // Two analyses in a row, the second one answering from what the first
   // kept; some entries already asked before each row, and rows with gaps.
-  for (const int round : {1, 2}) {
-    SCOPED_TRACE(round == 1 ? "worked out" : "kept from the analysis before");
+  // Then every empire searching its stop-overs (no straight flight first),
+  // anew and kept.
+  for (const int round : {1, 2, 3, 4}) {
+    SCOPED_TRACE(round % 2 == 1 ? "worked out" : "kept from the analysis before");
+    SCOPED_TRACE(round <= 2 ? "straight flights first" : "every empire searches");
     for (Game* g : {&A(), &B()}) {
+      if (round == 3) {
+        for (auto& pl : g->state->Players) pl.AppStatus[99] = 3;
+      }
       g->ai->fill(viaTurns, 255);
       keepStopOvers(*g);
       for (int y = 0; y < kMaxStars; y += 7)

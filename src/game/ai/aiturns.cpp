@@ -250,6 +250,8 @@ bool stopOver(const save::Star& st, unsigned bit) {
 }
 
 constexpr int kRow = aiArena::kStopOverRow;
+// From how many searches of one row on they are made together.
+constexpr int kSearchesTogether = 8;
 
 // Drops the kept answers of the players whose answers may have changed
 // since they were made through what all players' answers rest on: table 6,
@@ -429,6 +431,104 @@ std::uint8_t least(const std::array<std::uint8_t, kRow>& bytes) {
   return m;
 }
 
+// The straight flight from a to b, when it is no slower than table 6's
+// turns, settles the search: set(k, v) writes byte k of the entry.
+template <class Read, class Set>
+void straightFlight(Game& g, int p, int a, int b, const Read& rd, const Set& set) {
+  const State& s = *g.state;
+  const Player& pl = s.player(p);
+  if (pl.FTLSpeed == 0 || aiturnsKnows(pl, 99) || aiturnsKnows(pl, 170) ||
+      starOr0(s, a).WormholeTo != -1 || starOr0(s, b).WormholeTo != -1)
+    return;
+  const int o = rd(aiArena::at(starTurns) + a * 576 + b * 8 + p);
+  if (o == 255) return;
+  const int t = (starParsecs(g, a, b) + pl.FTLSpeed - 1) / pl.FTLSpeed;
+  if (t < o) return;
+  const unsigned bit = p >= 0 && p < 8 ? 1u << p : 0u;
+  if ((rd(aiArena::at(rangeMask) + b) & bit) != 0) {
+    set(0, t);
+    set(1, b);
+  } else {
+    set(1, 72);
+  }
+  set(2, t);
+  set(3, b);
+}
+
+// The searches from star a to every star at once, each as the search of a
+// fresh entry (all 255) visiting the stars highest first would leave its
+// entry: for the star b at k = stars - 1 - b of the search's order, its
+// least turns within the normal range and their first star, and the least
+// of all and theirs (255 for none). A search ends past the first star
+// within the normal range under 2 turns: here its entry stops taking
+// answers from there on.
+struct searchesFrom {
+  alignas(16) std::array<std::uint8_t, kRow> inRange, inRangeVia, all, allVia;
+
+  searchesFrom(aiArena& ai, aiArena::stopOverTurns& r, int p, int a, int stars) {
+    inRange.fill(255);
+    inRangeVia.fill(255);
+    all.fill(255);
+    allVia.fill(255);
+    const std::uint8_t* const u = turnsFrom(ai, r, p, a, stars);
+    const std::uint8_t* const t6 = ai.mem.data() + aiArena::at(starTurns);
+    const std::uint8_t* const extended = ai.mem.data() + aiArena::at(extendedRangeMask);
+    // Where the search passes star a itself, its first star is the
+    // destination.
+    alignas(16) std::array<std::uint8_t, kRow> destination;
+    for (int k = 0; k < kRow; ++k)
+      destination[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(stars - 1 - k);
+    for (int k = 0; k < stars; ++k) {
+      const int i = stars - 1 - k;
+      const std::uint8_t ui = u[k];
+      const std::uint8_t out = r.outside[static_cast<std::size_t>(k)];
+      if (r.barred[static_cast<std::size_t>(k)] != 0) {
+        // No stop-over: visited by the search for itself alone, when it
+        // lies in the extended range.
+        if ((extended[i] & 1u << p) != 0 && inRange[static_cast<std::size_t>(k)] >= 2)
+          take(k, visitTurns::sum(ui, t6[i * 576 + i * 8 + p]), out, static_cast<std::uint8_t>(i));
+        continue;
+      }
+      const std::uint8_t* const w = turnsFrom(ai, r, p, i, stars);
+      if (i == a) {
+        takeRow(ui, w, out, destination.data());
+      } else {
+        alignas(16) std::array<std::uint8_t, kRow> via;
+        via.fill(static_cast<std::uint8_t>(i));
+        takeRow(ui, w, out, via.data());
+      }
+    }
+  }
+
+ private:
+  void take(int k, std::uint8_t turns, std::uint8_t out, std::uint8_t via) {
+    const auto at = static_cast<std::size_t>(k);
+    const auto within = static_cast<std::uint8_t>(turns | out);
+    if (within < inRange[at]) {
+      inRange[at] = within;
+      inRangeVia[at] = via;
+    }
+    if (turns < all[at]) {
+      all[at] = turns;
+      allVia[at] = via;
+    }
+  }
+  // One stop-over for every destination whose search goes on.
+  void takeRow(std::uint8_t ui, const std::uint8_t* w, std::uint8_t out, const std::uint8_t* via) {
+    for (std::size_t k = 0; k < kRow; ++k) {
+      const std::uint8_t turns = visitTurns::sum(ui, w[k]);
+      const auto within = static_cast<std::uint8_t>(turns | out);
+      const bool on = inRange[k] >= 2;
+      const bool in = on && within < inRange[k];
+      const bool any = on && turns < all[k];
+      inRange[k] = in ? within : inRange[k];
+      inRangeVia[k] = in ? via[k] : inRangeVia[k];
+      all[k] = any ? turns : all[k];
+      allVia[k] = any ? via[k] : allVia[k];
+    }
+  }
+};
+
 // Works out the table-7 entry at e on its first request.
 // Plain when the entry and every position it reads lie inside the block.
 // The answer is kept in `kept` too when given.
@@ -455,29 +555,12 @@ void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e,
     else
       ai.setU8(e + k, static_cast<std::uint32_t>(value));
   };
-  const Player& pl = s.player(p);
   const auto t6 = aiArena::at(starTurns);
   const auto normal = aiArena::at(rangeMask);
   const auto extended = aiArena::at(extendedRangeMask);
   const unsigned bit = p >= 0 && p < 8 ? 1u << p : 0u;
   const auto turns6 = [&](int from, int to) { return rd(t6 + from * 576 + to * 8 + p); };
-  if (pl.FTLSpeed != 0 && !aiturnsKnows(pl, 99) && !aiturnsKnows(pl, 170) &&
-      starOr0(s, a).WormholeTo == -1 && starOr0(s, b).WormholeTo == -1) {
-    const int o = turns6(a, b);
-    if (o < 255) {
-      const int t = (starParsecs(g, a, b) + pl.FTLSpeed - 1) / pl.FTLSpeed;
-      if (t >= o) {
-        if ((rd(normal + b) & bit) != 0) {
-          set(0, t);
-          set(1, b);
-        } else {
-          set(1, 72);
-        }
-        set(2, t);
-        set(3, b);
-      }
-    }
-  }
+  straightFlight(g, p, a, b, rd, set);
   const auto visit = [&](int i) {
     const int u = turns6(a, i);
     const int w = turns6(i, b);
@@ -633,24 +716,58 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
   std::uint8_t* const entries = ai.mem.data() + row;
   const bool keptStopOvers = ai.stopOversKept;
   const int at = any ? 2 : 0;
+  const int searchStars = nStars(*g.state);
   std::array<std::uint8_t, 4>* kept = nullptr;
+  // The fresh entries without a kept answer, searched together when there
+  // are enough of them.
+  std::array<bool, kMaxStars> fresh{};
+  int nFresh = 0;
   for (int b = 0; b < stars; ++b) {
     if (want[b] == 0) continue;
     std::uint8_t* const entry = entries + b * 32;
-    if (entry[1] == 255) {
-      std::uint32_t was;
-      std::memcpy(&was, entry, 4);
-      std::array<std::uint8_t, 4>* k = nullptr;
-      if (keptStopOvers && was == 0xFFFFFFFFu) {
-        if (kept == nullptr) kept = keptAnswer(*g.state, ai, p, a, 0);
-        k = kept != nullptr ? kept + b : nullptr;
-      }
-      if (k != nullptr && (*k)[1] != 255)
-        std::memcpy(entry, k->data(), 4);
-      else
-        findStopOver<true>(g, ai, p, a, b, row + b * 32, k);
+    if (entry[1] != 255) continue;
+    std::uint32_t was;
+    std::memcpy(&was, entry, 4);
+    std::array<std::uint8_t, 4>* k = nullptr;
+    if (keptStopOvers && was == 0xFFFFFFFFu) {
+      if (kept == nullptr) kept = keptAnswer(*g.state, ai, p, a, 0);
+      k = kept != nullptr ? kept + b : nullptr;
     }
-    turns[b] = entry[at];
+    if (k != nullptr && (*k)[1] != 255) {
+      std::memcpy(entry, k->data(), 4);
+    } else if (keptStopOvers && was == 0xFFFFFFFFu && b < searchStars) {
+      fresh[static_cast<std::size_t>(b)] = true;
+      ++nFresh;
+    } else {
+      findStopOver<true>(g, ai, p, a, b, row + b * 32, k);
+    }
+  }
+  if (nFresh >= kSearchesTogether) {
+    const searchesFrom found(ai, stopOverRows(ai, p, searchStars), p, a, searchStars);
+    const arenaBytes<true> rd{ai};
+    for (int b = 0; b < stars; ++b) {
+      if (!fresh[static_cast<std::size_t>(b)]) continue;
+      std::array<std::uint8_t, 4> held{255, 255, 255, 255};
+      straightFlight(g, p, a, b, rd, [&](int i, int v) {
+        held[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v);
+      });
+      if (held[1] == 255) {
+        const auto k = static_cast<std::size_t>(searchStars - 1 - b);
+        held = {found.inRange[k], found.inRangeVia[k], found.all[k], found.allVia[k]};
+      }
+      if (held[1] == 255) held[1] = 72;
+      if (held[3] == 255) held[3] = 72;
+      std::memcpy(entries + b * 32, held.data(), 4);
+      if (kept != nullptr) kept[b] = held;
+    }
+  } else {
+    for (int b = 0; b < stars; ++b) {
+      if (fresh[static_cast<std::size_t>(b)])
+        findStopOver<true>(g, ai, p, a, b, row + b * 32, kept != nullptr ? kept + b : nullptr);
+    }
+  }
+  for (int b = 0; b < stars; ++b) {
+    if (want[b] != 0) turns[b] = entries[b * 32 + at];
   }
 }
 
