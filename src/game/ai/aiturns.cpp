@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
 
 #include "game/ai/analysis.h"
 #include "game/core/game.h"
@@ -455,6 +457,17 @@ void straightFlight(Game& g, int p, int a, int b, const Read& rd, const Set& set
   set(3, b);
 }
 
+// Sixteen bytes worked at once.
+using byteBlock = std::uint8_t __attribute__((vector_size(16)));
+constexpr int kBlocks = kRow / 16;
+static_assert(kRow % 16 == 0);
+
+byteBlock splat(std::uint8_t v) {
+  byteBlock b;
+  for (int k = 0; k < 16; ++k) b[k] = v;
+  return b;
+}
+
 // The searches from star a to every star at once, each as the search of a
 // fresh entry (all 255) visiting the stars highest first would leave its
 // entry: for the star b at k = stars - 1 - b of the search's order, its
@@ -462,22 +475,13 @@ void straightFlight(Game& g, int p, int a, int b, const Read& rd, const Set& set
 // of all and theirs (255 for none). A search ends past the first star
 // within the normal range under 2 turns: here its entry stops taking
 // answers from there on.
-struct searchesFrom {
-  alignas(16) std::array<std::uint8_t, kRow> inRange, inRangeVia, all, allVia;
-
+class searchesFrom {
+ public:
   searchesFrom(aiArena& ai, aiArena::stopOverTurns& r, int p, int a, int stars) {
-    inRange.fill(255);
-    inRangeVia.fill(255);
-    all.fill(255);
-    allVia.fill(255);
+    for (auto* v : {&inRange_, &inRangeVia_, &all_, &allVia_}) v->fill(splat(255));
     const std::uint8_t* const u = turnsFrom(ai, r, p, a, stars);
     const std::uint8_t* const t6 = ai.mem.data() + aiArena::at(starTurns);
     const std::uint8_t* const extended = ai.mem.data() + aiArena::at(extendedRangeMask);
-    // Where the search passes star a itself, its first star is the
-    // destination.
-    alignas(16) std::array<std::uint8_t, kRow> destination;
-    for (int k = 0; k < kRow; ++k)
-      destination[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(stars - 1 - k);
     for (int k = 0; k < stars; ++k) {
       const int i = stars - 1 - k;
       const std::uint8_t ui = u[k];
@@ -485,48 +489,69 @@ struct searchesFrom {
       if (r.barred[static_cast<std::size_t>(k)] != 0) {
         // No stop-over: visited by the search for itself alone, when it
         // lies in the extended range.
-        if ((extended[i] & 1u << p) != 0 && inRange[static_cast<std::size_t>(k)] >= 2)
+        if ((extended[i] & 1u << p) != 0 && byte(inRange_, k) >= 2)
           take(k, visitTurns::sum(ui, t6[i * 576 + i * 8 + p]), out, static_cast<std::uint8_t>(i));
         continue;
       }
-      const std::uint8_t* const w = turnsFrom(ai, r, p, i, stars);
-      if (i == a) {
-        takeRow(ui, w, out, destination.data());
-      } else {
-        alignas(16) std::array<std::uint8_t, kRow> via;
-        via.fill(static_cast<std::uint8_t>(i));
-        takeRow(ui, w, out, via.data());
-      }
+      takeRow(ui, turnsFrom(ai, r, p, i, stars), out, i == a ? -1 : i, stars);
     }
+  }
+  // The entry the search to the k-th star leaves (its first stars 255 for
+  // none).
+  std::array<std::uint8_t, 4> entry(int k) const {
+    return {byte(inRange_, k), byte(inRangeVia_, k), byte(all_, k), byte(allVia_, k)};
   }
 
  private:
+  using row = std::array<byteBlock, kBlocks>;
+  static std::uint8_t byte(const row& r, int k) {
+    return r[static_cast<std::size_t>(k / 16)][k % 16];
+  }
+  static void setByte(row& r, int k, std::uint8_t v) {
+    r[static_cast<std::size_t>(k / 16)][k % 16] = v;
+  }
   void take(int k, std::uint8_t turns, std::uint8_t out, std::uint8_t via) {
-    const auto at = static_cast<std::size_t>(k);
     const auto within = static_cast<std::uint8_t>(turns | out);
-    if (within < inRange[at]) {
-      inRange[at] = within;
-      inRangeVia[at] = via;
+    if (within < byte(inRange_, k)) {
+      setByte(inRange_, k, within);
+      setByte(inRangeVia_, k, via);
     }
-    if (turns < all[at]) {
-      all[at] = turns;
-      allVia[at] = via;
-    }
-  }
-  // One stop-over for every destination whose search goes on.
-  void takeRow(std::uint8_t ui, const std::uint8_t* w, std::uint8_t out, const std::uint8_t* via) {
-    for (std::size_t k = 0; k < kRow; ++k) {
-      const std::uint8_t turns = visitTurns::sum(ui, w[k]);
-      const auto within = static_cast<std::uint8_t>(turns | out);
-      const bool on = inRange[k] >= 2;
-      const bool in = on && within < inRange[k];
-      const bool any = on && turns < all[k];
-      inRange[k] = in ? within : inRange[k];
-      inRangeVia[k] = in ? via[k] : inRangeVia[k];
-      all[k] = any ? turns : all[k];
-      allVia[k] = any ? via[k] : allVia[k];
+    if (turns < byte(all_, k)) {
+      setByte(all_, k, turns);
+      setByte(allVia_, k, via);
     }
   }
+  // Star i as a stop-over for every destination whose search goes on
+  // (i -1 for star a itself, through which the first star is the
+  // destination).
+  void takeRow(std::uint8_t ui, const std::uint8_t* w, std::uint8_t out, int i, int stars) {
+    const byteBlock u = splat(ui);
+    const byteBlock outside = splat(out);
+    const byteBlock one = splat(1);
+    for (int j = 0; j < kBlocks; ++j) {
+      const auto at = static_cast<std::size_t>(j);
+      byteBlock via = splat(static_cast<std::uint8_t>(i));
+      if (i < 0) {
+        for (int k = 0; k < 16; ++k) via[k] = static_cast<std::uint8_t>(stars - 1 - (16 * j + k));
+      }
+      byteBlock wj;
+      std::memcpy(&wj, w + 16 * j, 16);
+      byteBlock turns = u + wj;
+      turns |= reinterpret_cast<byteBlock>(turns < u);  // saturated at 255
+      const byteBlock within = turns | outside;
+      const byteBlock was = inRange_[at];
+      const byteBlock wasAll = all_[at];
+      // The search goes on while its least within the range is 2 or more.
+      const auto on = reinterpret_cast<byteBlock>(was > one);
+      const byteBlock in = reinterpret_cast<byteBlock>(within < was) & on;
+      const byteBlock any = reinterpret_cast<byteBlock>(turns < wasAll) & on;
+      inRange_[at] = (within & in) | (was & ~in);
+      inRangeVia_[at] = (via & in) | (inRangeVia_[at] & ~in);
+      all_[at] = (turns & any) | (wasAll & ~any);
+      allVia_[at] = (via & any) | (allVia_[at] & ~any);
+    }
+  }
+  row inRange_, inRangeVia_, all_, allVia_;
 };
 
 // Works out the table-7 entry at e on its first request.
@@ -720,54 +745,61 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
   std::array<std::uint8_t, 4>* kept = nullptr;
   // The fresh entries without a kept answer, searched together when there
   // are enough of them.
-  std::array<bool, kMaxStars> fresh{};
+  std::array<std::uint8_t, kMaxStars> fresh;
   int nFresh = 0;
   for (int b = 0; b < stars; ++b) {
     if (want[b] == 0) continue;
     std::uint8_t* const entry = entries + b * 32;
-    if (entry[1] != 255) continue;
-    std::uint32_t was;
-    std::memcpy(&was, entry, 4);
-    std::array<std::uint8_t, 4>* k = nullptr;
-    if (keptStopOvers && was == 0xFFFFFFFFu) {
-      if (kept == nullptr) kept = keptAnswer(*g.state, ai, p, a, 0);
-      k = kept != nullptr ? kept + b : nullptr;
-    }
-    if (k != nullptr && (*k)[1] != 255) {
-      std::memcpy(entry, k->data(), 4);
-    } else if (keptStopOvers && was == 0xFFFFFFFFu && b < searchStars) {
-      fresh[static_cast<std::size_t>(b)] = true;
-      ++nFresh;
-    } else {
-      findStopOver<true>(g, ai, p, a, b, row + b * 32, k);
-    }
-  }
-  if (nFresh >= kSearchesTogether) {
-    const searchesFrom found(ai, stopOverRows(ai, p, searchStars), p, a, searchStars);
-    const arenaBytes<true> rd{ai};
-    for (int b = 0; b < stars; ++b) {
-      if (!fresh[static_cast<std::size_t>(b)]) continue;
-      std::array<std::uint8_t, 4> held{255, 255, 255, 255};
-      straightFlight(g, p, a, b, rd, [&](int i, int v) {
-        held[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v);
-      });
-      if (held[1] == 255) {
-        const auto k = static_cast<std::size_t>(searchStars - 1 - b);
-        held = {found.inRange[k], found.inRangeVia[k], found.all[k], found.allVia[k]};
+    if (entry[1] == 255) {
+      std::uint32_t was;
+      std::memcpy(&was, entry, 4);
+      std::array<std::uint8_t, 4>* k = nullptr;
+      if (keptStopOvers && was == 0xFFFFFFFFu) {
+        if (kept == nullptr) kept = keptAnswer(*g.state, ai, p, a, 0);
+        k = kept != nullptr ? kept + b : nullptr;
       }
-      if (held[1] == 255) held[1] = 72;
-      if (held[3] == 255) held[3] = 72;
-      std::memcpy(entries + b * 32, held.data(), 4);
-      if (kept != nullptr) kept[b] = held;
+      if (k != nullptr && (*k)[1] != 255) {
+        std::memcpy(entry, k->data(), 4);
+      } else if (keptStopOvers && was == 0xFFFFFFFFu && b < searchStars) {
+        fresh[static_cast<std::size_t>(nFresh++)] = static_cast<std::uint8_t>(b);
+        continue;
+      } else {
+        findStopOver<true>(g, ai, p, a, b, row + b * 32, k);
+      }
     }
-  } else {
-    for (int b = 0; b < stars; ++b) {
-      if (fresh[static_cast<std::size_t>(b)])
-        findStopOver<true>(g, ai, p, a, b, row + b * 32, kept != nullptr ? kept + b : nullptr);
-    }
+    turns[b] = entry[at];
   }
-  for (int b = 0; b < stars; ++b) {
-    if (want[b] != 0) turns[b] = entries[b * 32 + at];
+  if (nFresh == 0) return;
+  // The straight flights first; the searches they leave are made together
+  // when there are enough of them.
+  const arenaBytes<true> rd{ai};
+  std::array<std::array<std::uint8_t, 4>, kMaxStars> held;
+  int nOpen = 0;
+  for (int n = 0; n < nFresh; ++n) {
+    std::array<std::uint8_t, 4>& h = held[static_cast<std::size_t>(n)];
+    h = {255, 255, 255, 255};
+    straightFlight(g, p, a, fresh[static_cast<std::size_t>(n)], rd, [&](int i, int v) {
+      h[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v);
+    });
+    if (h[1] == 255) ++nOpen;
+  }
+  std::optional<searchesFrom> found;
+  if (nOpen >= kSearchesTogether)
+    found.emplace(ai, stopOverRows(ai, p, searchStars), p, a, searchStars);
+  for (int n = 0; n < nFresh; ++n) {
+    const int b = fresh[static_cast<std::size_t>(n)];
+    std::array<std::uint8_t, 4>* const k = kept != nullptr ? kept + b : nullptr;
+    std::array<std::uint8_t, 4>& h = held[static_cast<std::size_t>(n)];
+    if (h[1] == 255 && !found) {
+      findStopOver<true>(g, ai, p, a, b, row + b * 32, k);
+    } else {
+      if (h[1] == 255) h = found->entry(searchStars - 1 - b);
+      if (h[1] == 255) h[1] = 72;
+      if (h[3] == 255) h[3] = 72;
+      std::memcpy(entries + b * 32, h.data(), 4);
+      if (k != nullptr) *k = h;
+    }
+    turns[b] = entries[b * 32 + at];
   }
 }
 
