@@ -139,7 +139,11 @@ void fillStarTurns(Game& g) {
     nebulas[n] = {s.Nebulas[n].X, s.Nebulas[n].Y, s.Nebulas[n].Picture};
   const bool whole = kept.stars != stars || kept.players != players ||
                      kept.numNebulas != s.NumNebulas || kept.nebulas != nebulas;
+  // The stars whose flights changed (their place, gates, guards or black
+  // holes), and each star's empires in extended range before.
   std::array<bool, kMaxStars> changed{};
+  std::array<std::uint8_t, kMaxStars> reachedBefore{};
+  bool rangesChanged = false;
   for (int a = 0; a < stars; ++a) {
     const save::Star& st = s.Stars[static_cast<std::size_t>(a)];
     const aiArena::starTurnsInputs now{st.X,        st.Y,
@@ -147,6 +151,9 @@ void fillStarTurns(Game& g) {
                               st.Jumpgate,  st.WarpInterdictor,
                               ai.mem[static_cast<std::size_t>(extended + a)], st.BlackHoleBlocked};
     aiArena::starTurnsInputs& was = kept.at[static_cast<std::size_t>(a)];
+    reachedBefore[static_cast<std::size_t>(a)] = was.extended;
+    rangesChanged = rangesChanged || was.extended != now.extended;
+    was.extended = now.extended;
     changed[static_cast<std::size_t>(a)] = whole || was != now;
     was = now;
   }
@@ -169,19 +176,28 @@ void fillStarTurns(Game& g) {
     }
   }
   // Each pair of stars flown once per kind of flight, for the empires that
-  // reach both.
+  // reach both: between two stars whose flights are as they were, for the
+  // empires that reach both now but did not before or whose speed changed,
+  // and the entries of those that no longer reach both go.
   std::array<std::pair<std::uint32_t, int>, kMaxPlayers> flown{};
-  const bool anyChanged = faster != 0 || std::ranges::any_of(changed, std::identity{});
+  const bool anyChanged =
+      faster != 0 || rangesChanged || std::ranges::any_of(changed, std::identity{});
   for (int a = anyChanged ? stars - 1 : -1; a >= 0; --a) {
     const unsigned fromA = ai.u8(extended + a) & players;
-    if (fromA == 0) continue;
+    const unsigned fromABefore = reachedBefore[static_cast<std::size_t>(a)] & players;
+    if ((fromA | fromABefore) == 0) continue;
     const bool changedA = changed[static_cast<std::size_t>(a)];
     const save::Star& from = s.Stars[static_cast<std::size_t>(a)];
     for (int b = stars - 1; b >= 0; --b) {
       unsigned both = fromA & ai.mem[static_cast<std::size_t>(extended + b)];
-      if (!changedA && !changed[static_cast<std::size_t>(b)]) both &= faster;
-      if (both == 0) continue;
       std::uint8_t* const out = table + a * 576 + b * 8;
+      if (!changedA && !changed[static_cast<std::size_t>(b)]) {
+        const unsigned before = fromABefore & reachedBefore[static_cast<std::size_t>(b)];
+        for (unsigned gone = before & ~both; gone != 0; gone &= gone - 1)
+          out[std::countr_zero(gone)] = 255;
+        both &= faster | ~before;
+      }
+      if (both == 0) continue;
       if (a == b) {
         for (unsigned rest = both; rest != 0; rest &= rest - 1) out[std::countr_zero(rest)] = 0;
         continue;
