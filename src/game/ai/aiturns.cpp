@@ -115,7 +115,6 @@ int playerNTurnsFromStarToStar(Game& g, int p, int a, int b, TravelMemo* memo) {
 void fillStarTurns(Game& g) {
   const State& s = *g.state;
   aiArena& ai = arena(g);
-  ai.fill(starTurns, 255);
   const int stars = nStars(s);
   const unsigned players = (1u << nPlayers(s)) - 1;
   const auto extended = aiArena::at(extendedRangeMask);
@@ -126,8 +125,10 @@ void fillStarTurns(Game& g) {
   }
   // The whole table lies inside the block (stars 0..71, players 0..7),
   // which an analysis's arena always holds whole.
-  if (ai.mem.size() != kArenaSize) return;
-  std::uint8_t* const table = ai.mem.data() + aiArena::at(starTurns);
+  if (ai.mem.size() != kArenaSize) {
+    ai.fill(starTurns, 255);
+    return;
+  }
   // Only the entries whose inputs changed since the last table are flown
   // again: those of the stars that changed (both ways), and those of the
   // empires whose speed changed.
@@ -162,8 +163,11 @@ void fillStarTurns(Game& g) {
     if (kept.speed[static_cast<std::size_t>(p)] != speed[static_cast<std::size_t>(p)])
       faster |= 1u << p;
   }
-  if (!whole) {
-    std::memcpy(table, kept.table.data(), kept.table.size());
+  // The table is made over the last one, kept, and copied to the block.
+  std::uint8_t* const table = kept.table.data();
+  if (whole) {
+    kept.table.fill(255);
+  } else {
     // What a changed star's entries held goes: those not flown stay 255.
     for (int a = 0; a < kMaxStars; ++a) {
       if (a < stars && changed[static_cast<std::size_t>(a)]) {
@@ -244,7 +248,7 @@ void fillStarTurns(Game& g) {
   kept.speed = speed;
   kept.numNebulas = s.NumNebulas;
   kept.nebulas = nebulas;
-  std::memcpy(kept.table.data(), table, kept.table.size());
+  std::memcpy(ai.mem.data() + aiArena::at(starTurns), table, kept.table.size());
 }
 
 namespace {
