@@ -789,7 +789,14 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
     }
     turns[b] = entry[at];
   }
-  if (nFresh == 0) return;
+  if (nFresh < kSearchesTogether) {
+    for (int n = 0; n < nFresh; ++n) {
+      const int b = fresh[static_cast<std::size_t>(n)];
+      findStopOver<true>(g, ai, p, a, b, row + b * 32, kept != nullptr ? kept + b : nullptr);
+      turns[b] = entries[b * 32 + at];
+    }
+    return;
+  }
   // The straight flights first; the searches they leave are made together
   // when there are enough of them.
   const arenaBytes<true> rd{ai};
