@@ -514,9 +514,15 @@ TEST_P(FastAnalysis, StopOversMatchTheSearchThroughTheBlock) {
 TEST_P(FastAnalysis, ARowOfStopOversAnswersAsItsRequestsOneByOne) {
   // Two analyses in a row, the second one answering from what the first
   // kept; some entries already asked before each row, and rows with gaps.
-  for (const int round : {1, 2}) {
-    SCOPED_TRACE(round == 1 ? "worked out" : "kept from the analysis before");
+  // Then every empire searching its stop-overs (no straight flight first),
+  // anew and kept.
+  for (const int round : {1, 2, 3, 4}) {
+    SCOPED_TRACE(round % 2 == 1 ? "worked out" : "kept from the analysis before");
+    SCOPED_TRACE(round <= 2 ? "straight flights first" : "every empire searches");
     for (Game* g : {&A(), &B()}) {
+      if (round == 3) {
+        for (auto& pl : g->state->Players) pl.AppStatus[99] = 3;
+      }
       g->ai->fill(viaTurns, 255);
       keepStopOvers(*g);
       for (int y = 0; y < kMaxStars; y += 7)
@@ -676,6 +682,21 @@ TEST_P(FastAnalysis, KeptStarTurnsFollowWhatTheyRestOn) {
       {"a black hole in the way", [](Game& g) { g.state->Stars[11].BlackHoleBlocked.fill(0xFF); }},
       {"a range grown", [&](Game& g) { *extended(g, 13) = 0xFF; }},
       {"a range lost", [&](Game& g) { *extended(g, 15) = 0; }},
+      {"ranges traded at two stars",
+       [&](Game& g) {
+         *extended(g, 21) ^= 0x5A;
+         *extended(g, 22) ^= 0xA5;
+       }},
+      {"a range grown with a faster drive",
+       [&](Game& g) {
+         *extended(g, 25) |= 0x04;
+         g.state->Players[2].FTLSpeed += 1;
+       }},
+      {"a range lost where a gate was built",
+       [&](Game& g) {
+         *extended(g, 27) &= 0xF0;
+         g.state->Stars[27].Jumpgate ^= 0x30;
+       }},
       {"a star moved", [](Game& g) { g.state->Stars[17].X += 40; }},
       {"a nebula moved", [](Game& g) { g.state->Nebulas[0].X += 60; }},
   };

@@ -143,13 +143,21 @@ void aiStageWeights(Game& g) {
   aiArena& ai = arena(g);
   const auto t3 = aiArena::at(colonyPlanetValues);
   ai.clear(colonyPlanetValues);
+  // Each player's colony worths by star, summed as they are written (a
+  // planet's worth is its owner's alone); a planet of a star beyond the
+  // table (a damaged save) is asked about planet by planet below, since its
+  // travel entry may lie on another pair's.
+  std::array<std::array<std::uint32_t, kMaxStars>, kMaxPlayers> worthAt{};
   for (int p = nPlanets(s) - 1; p >= 0; --p) {
     const Planet& pl = s.Planets[static_cast<std::size_t>(p)];
     if (pl.Colony == -1) continue;
     const int o = s.colony(pl.Colony).Owner;
     if (o < 0 || o >= kMaxPlayers) continue;
-    ai.setU16(t3 + p * 16 + o * 2,
-              ai.basePlanetValues[static_cast<std::size_t>(o)][static_cast<std::size_t>(p)]);
+    const std::uint16_t worth =
+        ai.basePlanetValues[static_cast<std::size_t>(o)][static_cast<std::size_t>(p)];
+    ai.setU16(t3 + p * 16 + o * 2, worth);
+    if (pl.Star < kMaxStars)
+      worthAt[static_cast<std::size_t>(o)][static_cast<std::size_t>(pl.Star)] += worth;
   }
   ai.clear(stageWeights);
   ai.clear(stageValues);
@@ -170,11 +178,8 @@ void aiStageWeights(Game& g) {
   const auto starCount = [&](int p) {
     return static_cast<std::int16_t>(ai.u16(aiArena::at(playerInfo) + p * 58 + 6));
   };
-  // The planets and each player's colony worths by star; a planet of a
-  // star beyond the table (a damaged save) is asked about planet by planet,
-  // since its travel entry may lie on another pair's.
+  // The planets by star.
   std::array<int, kMaxStars> planetsAt{};
-  std::array<std::array<std::uint32_t, kMaxStars>, kMaxPlayers> worthAt{};
   bool farPlanets = false;
   for (int x = nPlanets(s) - 1; x >= 0; --x) {
     const int k = s.Planets[static_cast<std::size_t>(x)].Star;
@@ -183,8 +188,6 @@ void aiStageWeights(Game& g) {
       continue;
     }
     ++planetsAt[static_cast<std::size_t>(k)];
-    for (int l = 0; l < np; ++l)
-      worthAt[static_cast<std::size_t>(l)][static_cast<std::size_t>(k)] += ai.u16(t3 + x * 16 + l * 2);
   }
   // The stars asked about, but for the kept planet's when it is the only one.
   std::array<std::uint8_t, kMaxStars> withPlanets;

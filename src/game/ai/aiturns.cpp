@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
 
 #include "game/ai/analysis.h"
 #include "game/core/game.h"
@@ -113,7 +115,6 @@ int playerNTurnsFromStarToStar(Game& g, int p, int a, int b, TravelMemo* memo) {
 void fillStarTurns(Game& g) {
   const State& s = *g.state;
   aiArena& ai = arena(g);
-  ai.fill(starTurns, 255);
   const int stars = nStars(s);
   const unsigned players = (1u << nPlayers(s)) - 1;
   const auto extended = aiArena::at(extendedRangeMask);
@@ -124,8 +125,10 @@ void fillStarTurns(Game& g) {
   }
   // The whole table lies inside the block (stars 0..71, players 0..7),
   // which an analysis's arena always holds whole.
-  if (ai.mem.size() != kArenaSize) return;
-  std::uint8_t* const table = ai.mem.data() + aiArena::at(starTurns);
+  if (ai.mem.size() != kArenaSize) {
+    ai.fill(starTurns, 255);
+    return;
+  }
   // Only the entries whose inputs changed since the last table are flown
   // again: those of the stars that changed (both ways), and those of the
   // empires whose speed changed.
@@ -137,7 +140,11 @@ void fillStarTurns(Game& g) {
     nebulas[n] = {s.Nebulas[n].X, s.Nebulas[n].Y, s.Nebulas[n].Picture};
   const bool whole = kept.stars != stars || kept.players != players ||
                      kept.numNebulas != s.NumNebulas || kept.nebulas != nebulas;
+  // The stars whose flights changed (their place, gates, guards or black
+  // holes), and each star's empires in extended range before.
   std::array<bool, kMaxStars> changed{};
+  std::array<std::uint8_t, kMaxStars> reachedBefore{};
+  bool rangesChanged = false;
   for (int a = 0; a < stars; ++a) {
     const save::Star& st = s.Stars[static_cast<std::size_t>(a)];
     const aiArena::starTurnsInputs now{st.X,        st.Y,
@@ -145,6 +152,9 @@ void fillStarTurns(Game& g) {
                               st.Jumpgate,  st.WarpInterdictor,
                               ai.mem[static_cast<std::size_t>(extended + a)], st.BlackHoleBlocked};
     aiArena::starTurnsInputs& was = kept.at[static_cast<std::size_t>(a)];
+    reachedBefore[static_cast<std::size_t>(a)] = was.extended;
+    rangesChanged = rangesChanged || was.extended != now.extended;
+    was.extended = now.extended;
     changed[static_cast<std::size_t>(a)] = whole || was != now;
     was = now;
   }
@@ -153,8 +163,11 @@ void fillStarTurns(Game& g) {
     if (kept.speed[static_cast<std::size_t>(p)] != speed[static_cast<std::size_t>(p)])
       faster |= 1u << p;
   }
-  if (!whole) {
-    std::memcpy(table, kept.table.data(), kept.table.size());
+  // The table is made over the last one, kept, and copied to the block.
+  std::uint8_t* const table = kept.table.data();
+  if (whole) {
+    kept.table.fill(255);
+  } else {
     // What a changed star's entries held goes: those not flown stay 255.
     for (int a = 0; a < kMaxStars; ++a) {
       if (a < stars && changed[static_cast<std::size_t>(a)]) {
@@ -167,19 +180,28 @@ void fillStarTurns(Game& g) {
     }
   }
   // Each pair of stars flown once per kind of flight, for the empires that
-  // reach both.
+  // reach both: between two stars whose flights are as they were, for the
+  // empires that reach both now but did not before or whose speed changed,
+  // and the entries of those that no longer reach both go.
   std::array<std::pair<std::uint32_t, int>, kMaxPlayers> flown{};
-  const bool anyChanged = faster != 0 || std::ranges::any_of(changed, std::identity{});
+  const bool anyChanged =
+      faster != 0 || rangesChanged || std::ranges::any_of(changed, std::identity{});
   for (int a = anyChanged ? stars - 1 : -1; a >= 0; --a) {
     const unsigned fromA = ai.u8(extended + a) & players;
-    if (fromA == 0) continue;
+    const unsigned fromABefore = reachedBefore[static_cast<std::size_t>(a)] & players;
+    if ((fromA | fromABefore) == 0) continue;
     const bool changedA = changed[static_cast<std::size_t>(a)];
     const save::Star& from = s.Stars[static_cast<std::size_t>(a)];
     for (int b = stars - 1; b >= 0; --b) {
       unsigned both = fromA & ai.mem[static_cast<std::size_t>(extended + b)];
-      if (!changedA && !changed[static_cast<std::size_t>(b)]) both &= faster;
-      if (both == 0) continue;
       std::uint8_t* const out = table + a * 576 + b * 8;
+      if (!changedA && !changed[static_cast<std::size_t>(b)]) {
+        const unsigned before = fromABefore & reachedBefore[static_cast<std::size_t>(b)];
+        for (unsigned gone = before & ~both; gone != 0; gone &= gone - 1)
+          out[std::countr_zero(gone)] = 255;
+        both &= faster | ~before;
+      }
+      if (both == 0) continue;
       if (a == b) {
         for (unsigned rest = both; rest != 0; rest &= rest - 1) out[std::countr_zero(rest)] = 0;
         continue;
@@ -226,7 +248,7 @@ void fillStarTurns(Game& g) {
   kept.speed = speed;
   kept.numNebulas = s.NumNebulas;
   kept.nebulas = nebulas;
-  std::memcpy(kept.table.data(), table, kept.table.size());
+  std::memcpy(ai.mem.data() + aiArena::at(starTurns), table, kept.table.size());
 }
 
 namespace {
@@ -250,6 +272,8 @@ bool stopOver(const save::Star& st, unsigned bit) {
 }
 
 constexpr int kRow = aiArena::kStopOverRow;
+// From how many searches of one row on they are made together.
+constexpr int kSearchesTogether = 8;
 
 // Drops the kept answers of the players whose answers may have changed
 // since they were made through what all players' answers rest on: table 6,
@@ -429,6 +453,127 @@ std::uint8_t least(const std::array<std::uint8_t, kRow>& bytes) {
   return m;
 }
 
+// The straight flight from a to b, when it is no slower than table 6's
+// turns, settles the search: set(k, v) writes byte k of the entry.
+template <class Read, class Set>
+void straightFlight(Game& g, int p, int a, int b, const Read& rd, const Set& set) {
+  const State& s = *g.state;
+  const Player& pl = s.player(p);
+  if (pl.FTLSpeed == 0 || aiturnsKnows(pl, 99) || aiturnsKnows(pl, 170) ||
+      starOr0(s, a).WormholeTo != -1 || starOr0(s, b).WormholeTo != -1)
+    return;
+  const int o = rd(aiArena::at(starTurns) + a * 576 + b * 8 + p);
+  if (o == 255) return;
+  const int t = (starParsecs(g, a, b) + pl.FTLSpeed - 1) / pl.FTLSpeed;
+  if (t < o) return;
+  const unsigned bit = p >= 0 && p < 8 ? 1u << p : 0u;
+  if ((rd(aiArena::at(rangeMask) + b) & bit) != 0) {
+    set(0, t);
+    set(1, b);
+  } else {
+    set(1, 72);
+  }
+  set(2, t);
+  set(3, b);
+}
+
+// Sixteen bytes worked at once.
+using byteBlock = std::uint8_t __attribute__((vector_size(16)));
+constexpr int kBlocks = kRow / 16;
+static_assert(kRow % 16 == 0);
+
+byteBlock splat(std::uint8_t v) {
+  byteBlock b;
+  for (int k = 0; k < 16; ++k) b[k] = v;
+  return b;
+}
+
+// The searches from star a to every star at once, each as the search of a
+// fresh entry (all 255) visiting the stars highest first would leave its
+// entry: for the star b at k = stars - 1 - b of the search's order, its
+// least turns within the normal range and their first star, and the least
+// of all and theirs (255 for none). A search ends past the first star
+// within the normal range under 2 turns: here its entry stops taking
+// answers from there on.
+class searchesFrom {
+ public:
+  searchesFrom(aiArena& ai, aiArena::stopOverTurns& r, int p, int a, int stars) {
+    for (auto* v : {&inRange_, &inRangeVia_, &all_, &allVia_}) v->fill(splat(255));
+    const std::uint8_t* const u = turnsFrom(ai, r, p, a, stars);
+    const std::uint8_t* const t6 = ai.mem.data() + aiArena::at(starTurns);
+    const std::uint8_t* const extended = ai.mem.data() + aiArena::at(extendedRangeMask);
+    for (int k = 0; k < stars; ++k) {
+      const int i = stars - 1 - k;
+      const std::uint8_t ui = u[k];
+      const std::uint8_t out = r.outside[static_cast<std::size_t>(k)];
+      if (r.barred[static_cast<std::size_t>(k)] != 0) {
+        // No stop-over: visited by the search for itself alone, when it
+        // lies in the extended range.
+        if ((extended[i] & 1u << p) != 0 && byte(inRange_, k) >= 2)
+          take(k, visitTurns::sum(ui, t6[i * 576 + i * 8 + p]), out, static_cast<std::uint8_t>(i));
+        continue;
+      }
+      takeRow(ui, turnsFrom(ai, r, p, i, stars), out, i == a ? -1 : i, stars);
+    }
+  }
+  // The entry the search to the k-th star leaves (its first stars 255 for
+  // none).
+  std::array<std::uint8_t, 4> entry(int k) const {
+    return {byte(inRange_, k), byte(inRangeVia_, k), byte(all_, k), byte(allVia_, k)};
+  }
+
+ private:
+  using row = std::array<byteBlock, kBlocks>;
+  static std::uint8_t byte(const row& r, int k) {
+    return r[static_cast<std::size_t>(k / 16)][k % 16];
+  }
+  static void setByte(row& r, int k, std::uint8_t v) {
+    r[static_cast<std::size_t>(k / 16)][k % 16] = v;
+  }
+  void take(int k, std::uint8_t turns, std::uint8_t out, std::uint8_t via) {
+    const auto within = static_cast<std::uint8_t>(turns | out);
+    if (within < byte(inRange_, k)) {
+      setByte(inRange_, k, within);
+      setByte(inRangeVia_, k, via);
+    }
+    if (turns < byte(all_, k)) {
+      setByte(all_, k, turns);
+      setByte(allVia_, k, via);
+    }
+  }
+  // Star i as a stop-over for every destination whose search goes on
+  // (i -1 for star a itself, through which the first star is the
+  // destination).
+  void takeRow(std::uint8_t ui, const std::uint8_t* w, std::uint8_t out, int i, int stars) {
+    const byteBlock u = splat(ui);
+    const byteBlock outside = splat(out);
+    const byteBlock one = splat(1);
+    for (int j = 0; j < kBlocks; ++j) {
+      const auto at = static_cast<std::size_t>(j);
+      byteBlock via = splat(static_cast<std::uint8_t>(i));
+      if (i < 0) {
+        for (int k = 0; k < 16; ++k) via[k] = static_cast<std::uint8_t>(stars - 1 - (16 * j + k));
+      }
+      byteBlock wj;
+      std::memcpy(&wj, w + 16 * j, 16);
+      byteBlock turns = u + wj;
+      turns |= reinterpret_cast<byteBlock>(turns < u);  // saturated at 255
+      const byteBlock within = turns | outside;
+      const byteBlock was = inRange_[at];
+      const byteBlock wasAll = all_[at];
+      // The search goes on while its least within the range is 2 or more.
+      const auto on = reinterpret_cast<byteBlock>(was > one);
+      const byteBlock in = reinterpret_cast<byteBlock>(within < was) & on;
+      const byteBlock any = reinterpret_cast<byteBlock>(turns < wasAll) & on;
+      inRange_[at] = (within & in) | (was & ~in);
+      inRangeVia_[at] = (via & in) | (inRangeVia_[at] & ~in);
+      all_[at] = (turns & any) | (wasAll & ~any);
+      allVia_[at] = (via & any) | (allVia_[at] & ~any);
+    }
+  }
+  row inRange_, inRangeVia_, all_, allVia_;
+};
+
 // Works out the table-7 entry at e on its first request.
 // Plain when the entry and every position it reads lie inside the block.
 // The answer is kept in `kept` too when given.
@@ -455,29 +600,12 @@ void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e,
     else
       ai.setU8(e + k, static_cast<std::uint32_t>(value));
   };
-  const Player& pl = s.player(p);
   const auto t6 = aiArena::at(starTurns);
   const auto normal = aiArena::at(rangeMask);
   const auto extended = aiArena::at(extendedRangeMask);
   const unsigned bit = p >= 0 && p < 8 ? 1u << p : 0u;
   const auto turns6 = [&](int from, int to) { return rd(t6 + from * 576 + to * 8 + p); };
-  if (pl.FTLSpeed != 0 && !aiturnsKnows(pl, 99) && !aiturnsKnows(pl, 170) &&
-      starOr0(s, a).WormholeTo == -1 && starOr0(s, b).WormholeTo == -1) {
-    const int o = turns6(a, b);
-    if (o < 255) {
-      const int t = (starParsecs(g, a, b) + pl.FTLSpeed - 1) / pl.FTLSpeed;
-      if (t >= o) {
-        if ((rd(normal + b) & bit) != 0) {
-          set(0, t);
-          set(1, b);
-        } else {
-          set(1, 72);
-        }
-        set(2, t);
-        set(3, b);
-      }
-    }
-  }
+  straightFlight(g, p, a, b, rd, set);
   const auto visit = [&](int i) {
     const int u = turns6(a, i);
     const int w = turns6(i, b);
@@ -633,7 +761,12 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
   std::uint8_t* const entries = ai.mem.data() + row;
   const bool keptStopOvers = ai.stopOversKept;
   const int at = any ? 2 : 0;
+  const int searchStars = nStars(*g.state);
   std::array<std::uint8_t, 4>* kept = nullptr;
+  // The fresh entries without a kept answer, searched together when there
+  // are enough of them.
+  std::array<std::uint8_t, kMaxStars> fresh;
+  int nFresh = 0;
   for (int b = 0; b < stars; ++b) {
     if (want[b] == 0) continue;
     std::uint8_t* const entry = entries + b * 32;
@@ -645,12 +778,55 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
         if (kept == nullptr) kept = keptAnswer(*g.state, ai, p, a, 0);
         k = kept != nullptr ? kept + b : nullptr;
       }
-      if (k != nullptr && (*k)[1] != 255)
+      if (k != nullptr && (*k)[1] != 255) {
         std::memcpy(entry, k->data(), 4);
-      else
+      } else if (keptStopOvers && was == 0xFFFFFFFFu && b < searchStars) {
+        fresh[static_cast<std::size_t>(nFresh++)] = static_cast<std::uint8_t>(b);
+        continue;
+      } else {
         findStopOver<true>(g, ai, p, a, b, row + b * 32, k);
+      }
     }
     turns[b] = entry[at];
+  }
+  if (nFresh < kSearchesTogether) {
+    for (int n = 0; n < nFresh; ++n) {
+      const int b = fresh[static_cast<std::size_t>(n)];
+      findStopOver<true>(g, ai, p, a, b, row + b * 32, kept != nullptr ? kept + b : nullptr);
+      turns[b] = entries[b * 32 + at];
+    }
+    return;
+  }
+  // The straight flights first; the searches they leave are made together
+  // when there are enough of them.
+  const arenaBytes<true> rd{ai};
+  std::array<std::array<std::uint8_t, 4>, kMaxStars> held;
+  int nOpen = 0;
+  for (int n = 0; n < nFresh; ++n) {
+    std::array<std::uint8_t, 4>& h = held[static_cast<std::size_t>(n)];
+    h = {255, 255, 255, 255};
+    straightFlight(g, p, a, fresh[static_cast<std::size_t>(n)], rd, [&](int i, int v) {
+      h[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v);
+    });
+    if (h[1] == 255) ++nOpen;
+  }
+  std::optional<searchesFrom> found;
+  if (nOpen >= kSearchesTogether)
+    found.emplace(ai, stopOverRows(ai, p, searchStars), p, a, searchStars);
+  for (int n = 0; n < nFresh; ++n) {
+    const int b = fresh[static_cast<std::size_t>(n)];
+    std::array<std::uint8_t, 4>* const k = kept != nullptr ? kept + b : nullptr;
+    std::array<std::uint8_t, 4>& h = held[static_cast<std::size_t>(n)];
+    if (h[1] == 255 && !found) {
+      findStopOver<true>(g, ai, p, a, b, row + b * 32, k);
+    } else {
+      if (h[1] == 255) h = found->entry(searchStars - 1 - b);
+      if (h[1] == 255) h[1] = 72;
+      if (h[3] == 255) h[3] = 72;
+      std::memcpy(entries + b * 32, h.data(), 4);
+      if (k != nullptr) *k = h;
+    }
+    turns[b] = entries[b * 32 + at];
   }
 }
 
