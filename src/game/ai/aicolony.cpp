@@ -561,21 +561,22 @@ namespace {
 // The research and industry placements below change one colony at a time
 // and read back only the empire's research and industry totals. So each
 // placement works out its colony's own figures at once and keeps the two
-// totals by difference; the food shipments, growth and the empire's
-// record, which a colony calculation after every placement would rewrite
-// whole, are worked out once after the last placement, from the same
-// figures the last calculation would have seen. Growth is a colony's own
-// affair and is redone for every colony a calculation would have touched:
-// those placed and those fed by freighters. A tribute an empire pays
-// itself reads its last income back, so such an empire keeps the
-// calculation after every placement.
+// totals by difference; the food shipments and the empire's record, which
+// a colony calculation after every placement would rewrite whole, are
+// worked out once after the last placement, from the same figures the last
+// calculation would have seen. A tribute an empire pays itself reads its
+// last income back, so such an empire keeps the calculation after every
+// placement.
 //
 // The empire's colony calculation before the placements ends with the food
 // shipments, every colony's growth and the empire's record, which nothing
 // reads until the last placement's calculation makes them again; so they
-// are made once, after the placements: growth, a colony's own affair, is
-// the same for a colony no placement touched whether worked out before or
-// after them.
+// are made once, after the placements. Of what the calculations would
+// leave, the build orders that follow read the empire's record, which
+// rests on the shipping figures, and nothing else: growth, the colonies'
+// specialties and the short colonies' imports are made whole again by the
+// post production that the extra farmers begin with (or that follows
+// instead when the empire has no free colony), and are left to it.
 class researchIndustryTotals {
  public:
   // The empire's colonies are worked out, those in `current` already;
@@ -626,11 +627,10 @@ class researchIndustryTotals {
     if (c.IsOutpost == 0) recalcs_.placed(g_, colony, i, before);
     if (counted) research_ += c.Output[2];
     industry_ += c.Output[1];
-    if (!touched_[u(colony)]) order_.push_back(colony);
-    touched_[u(colony)] = true;
     last_ = colony;
   }
-  // The empire as the last placement's calculation would have left it.
+  // The empire as the last placement's calculation would have left it,
+  // but for growth, the specialties and the short colonies' imports.
   void finish() {
     if (whole_) return;
     if (last_ < 0) {
@@ -638,19 +638,9 @@ class researchIndustryTotals {
       return;
     }
     recalcs_.settle(g_);
-    if (s_.colony(last_).IsOutpost == 0) passOutImports(g_, p_, last_);
-    for (const int c : order_) {
-      save::Colony& col = s_.Colonies[u(c)];
-      if (c == last_ || col.IsOutpost != 0) continue;
-      colonyPopGrows(g_, c);
-      col.Specialty = static_cast<std::int8_t>(colonySpecialty(col));
-    }
-    for (int c = nColonies(s_) - 1; c >= 0; --c) {
-      save::Colony& col = s_.Colonies[u(c)];
-      if (touched_[u(c)] || col.Owner != p_ || col.IsOutpost != 0) continue;
-      colonyPopGrows(g_, c);
-      col.Specialty = static_cast<std::int8_t>(colonySpecialty(col));
-    }
+    // The shipping figures as the last calculation's food shipments leave
+    // them; its growth is not made.
+    if (s_.colony(last_).IsOutpost == 0) foodShipments(g_, p_).changed(last_);
     updatePlayerStats(g_, p_);
     last_ = -1;
   }
@@ -661,8 +651,6 @@ class researchIndustryTotals {
   int p_;
   bool whole_;
   int research_ = 0, industry_ = 0;
-  std::array<bool, kMaxColonies> touched_{};
-  std::vector<int> order_;
   int last_ = -1;
   colonyJobRecalcs recalcs_;
 };
