@@ -72,31 +72,6 @@ struct askedYields {
   }
 };
 
-// The same, asked of the rules once per job and kind of colonist (race
-// slot, conquered or not) while the colony stands still, as it does while
-// its colonists are sorted: a colonist's yield rests on nothing else, and
-// the rules' own cache of unit yields sees the same race slots asked.
-class keptYields {
- public:
-  keptYields(Game& g, int colony) : g_(g), colony_(colony) {}
-  std::int16_t operator()(std::uint32_t w, int job) {
-    const save::Colonist c{w};
-    const auto k =
-        static_cast<std::size_t>((job * 16 + c.RaceSlot()) * 2 + (c.Conquered() ? 1 : 0));
-    if (!known_[k]) {
-      value_[k] = colonyPopProdProduced(g_, colony_, w, job);
-      known_[k] = true;
-    }
-    return value_[k];
-  }
-
- private:
-  Game& g_;
-  int colony_;
-  std::array<std::int16_t, 96> value_{};
-  std::array<bool, 96> known_{};
-};
-
 template <class Yields>
 std::int16_t RminusI(Yields&& y, std::uint32_t w) {
   return static_cast<std::int16_t>(y(w, kScientist) - y(w, kWorker));
@@ -219,6 +194,49 @@ std::int16_t colonyPopProdProduced(Game& g, int colony, std::uint32_t colonist, 
 }
 
 namespace {
+
+// What one colonist would make at one colony in each job, asked of the
+// rules once per job and kind of colonist (race slot, conquered or not)
+// while the colony stands still, as it does while its colonists are
+// sorted: a colonist's yield rests on nothing else, and the rules' own
+// cache of unit yields sees the same race slots asked. The gravity's
+// factor of a race slot, which rests on the planet and the races alone,
+// is worked out once for all three jobs.
+class keptYields {
+ public:
+  keptYields(Game& g, int colony)
+      : g_(g), colony_(colony), c_(g.state->colony(colony)), caches_(prodCaches(g)) {}
+  std::int16_t operator()(std::uint32_t w, int job) {
+    if (job < kFarmer || job > kScientist) return 0;
+    const save::Colonist c{w};
+    const auto k = static_cast<unsigned>((job * 16 + c.RaceSlot()) * 2 + (c.Conquered() ? 1 : 0));
+    if (((known_[k / 64] >> (k % 64)) & 1) == 0) return ask(w, job, k);
+    return value_[k];
+  }
+
+ private:
+  [[gnu::noinline]] std::int16_t ask(std::uint32_t w, int job, unsigned k) {
+    value_[k] = popProduced(g_, caches_, colony_, c_, w, job, [&](int slot) {
+      std::int8_t& f = gravity_[u(slot)];
+      if (f < 0) f = static_cast<std::int8_t>(colonyGravityFactor(*g_.state, c_, slot));
+      return static_cast<int>(f);
+    });
+    known_[k / 64] |= std::uint64_t{1} << (k % 64);
+    return value_[k];
+  }
+
+  Game& g_;
+  int colony_;
+  const save::Colony& c_;
+  const colonyProdCaches& caches_;
+  std::array<std::uint64_t, 2> known_{};
+  std::array<std::int16_t, 96> value_;
+  std::array<std::int8_t, save::Colonist::Android> gravity_ = [] {
+    std::array<std::int8_t, save::Colonist::Android> a;
+    a.fill(-1);
+    return a;
+  }();
+};
 
 template <class Yields>
 int worthinessFIR(Game& g, const aiColonyRec& r, Yields&& y, std::uint32_t w) {
