@@ -91,14 +91,15 @@ save::Player& plr(Game& g, int p) { return g.state->Players[u(p)]; }
 }  // namespace
 
 colonyJobRecalc& colonyJobRecalcs::of(int colony) {
-  std::int16_t& at = at_[u(colony)];
-  if (at < 0) {
-    // Room for an empire's colonies at once, as a rule.
-    if (recalcs_.empty()) recalcs_.reserve(64);
-    at = static_cast<std::int16_t>(recalcs_.size());
-    recalcs_.emplace_back(moneyLater_);
-  }
-  return recalcs_[u(at)];
+  const std::int16_t at = at_[u(colony)];
+  return at >= 0 ? recalcs_[u(at)] : add(colony);
+}
+
+colonyJobRecalc& colonyJobRecalcs::add(int colony) {
+  // Room for an empire's colonies at once, as a rule.
+  if (recalcs_.empty()) recalcs_.reserve(64);
+  at_[u(colony)] = static_cast<std::int16_t>(recalcs_.size());
+  return recalcs_.emplace_back(moneyLater_);
 }
 
 void colonyJobRecalcs::placed(Game& g, int colony, int i, save::Colonist before) {
@@ -639,7 +640,7 @@ class researchIndustryTotals {
       return;
     }
     const save::Colony& c = s_.colony(colony);
-    const bool counted = !eventCheckColonyResearching(s_, colony);
+    const bool counted = !researching(colony);
     if (counted) research_ -= c.Output[2];
     industry_ -= c.Output[1];
     if (c.IsOutpost == 0) recalcs_.placed(g_, colony, i, before);
@@ -664,11 +665,23 @@ class researchIndustryTotals {
   }
 
  private:
+  // The colony's research goes to an event, not to the empire: the events
+  // stand through the placements.
+  bool researching(int colony) {
+    const auto k = u(colony);
+    if (!researchingKnown_.test(k)) {
+      researchingKnown_.set(k);
+      researching_.set(k, eventCheckColonyResearching(s_, colony));
+    }
+    return researching_.test(k);
+  }
+
   Game& g_;
   State& s_;
   int p_;
   bool whole_;
   int research_ = 0, industry_ = 0;
+  std::bitset<kMaxColonies> researchingKnown_, researching_;
   int last_ = -1;
   colonyJobRecalcs recalcs_;
 };

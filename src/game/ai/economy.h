@@ -47,6 +47,7 @@ class colonyJobRecalcs {
 
  private:
   colonyJobRecalc& of(int colony);
+  [[gnu::noinline]] colonyJobRecalc& add(int colony);
 
   std::array<std::int16_t, kMaxColonies> at_ = [] {
     std::array<std::int16_t, kMaxColonies> a{};
