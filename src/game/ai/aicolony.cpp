@@ -72,31 +72,6 @@ struct askedYields {
   }
 };
 
-// The same, asked of the rules once per job and kind of colonist (race
-// slot, conquered or not) while the colony stands still, as it does while
-// its colonists are sorted: a colonist's yield rests on nothing else, and
-// the rules' own cache of unit yields sees the same race slots asked.
-class keptYields {
- public:
-  keptYields(Game& g, int colony) : g_(g), colony_(colony) {}
-  std::int16_t operator()(std::uint32_t w, int job) {
-    const save::Colonist c{w};
-    const auto k =
-        static_cast<std::size_t>((job * 16 + c.RaceSlot()) * 2 + (c.Conquered() ? 1 : 0));
-    if (!known_[k]) {
-      value_[k] = colonyPopProdProduced(g_, colony_, w, job);
-      known_[k] = true;
-    }
-    return value_[k];
-  }
-
- private:
-  Game& g_;
-  int colony_;
-  std::array<std::int16_t, 96> value_{};
-  std::array<bool, 96> known_{};
-};
-
 template <class Yields>
 std::int16_t RminusI(Yields&& y, std::uint32_t w) {
   return static_cast<std::int16_t>(y(w, kScientist) - y(w, kWorker));
@@ -116,14 +91,15 @@ save::Player& plr(Game& g, int p) { return g.state->Players[u(p)]; }
 }  // namespace
 
 colonyJobRecalc& colonyJobRecalcs::of(int colony) {
-  std::int16_t& at = at_[u(colony)];
-  if (at < 0) {
-    // Room for an empire's colonies at once, as a rule.
-    if (recalcs_.empty()) recalcs_.reserve(64);
-    at = static_cast<std::int16_t>(recalcs_.size());
-    recalcs_.emplace_back(moneyLater_);
-  }
-  return recalcs_[u(at)];
+  const std::int16_t at = at_[u(colony)];
+  return at >= 0 ? recalcs_[u(at)] : add(colony);
+}
+
+colonyJobRecalc& colonyJobRecalcs::add(int colony) {
+  // Room for an empire's colonies at once, as a rule.
+  if (recalcs_.empty()) recalcs_.reserve(64);
+  at_[u(colony)] = static_cast<std::int16_t>(recalcs_.size());
+  return recalcs_.emplace_back(moneyLater_);
 }
 
 void colonyJobRecalcs::placed(Game& g, int colony, int i, save::Colonist before) {
@@ -219,6 +195,49 @@ std::int16_t colonyPopProdProduced(Game& g, int colony, std::uint32_t colonist, 
 }
 
 namespace {
+
+// What one colonist would make at one colony in each job, asked of the
+// rules once per job and kind of colonist (race slot, conquered or not)
+// while the colony stands still, as it does while its colonists are
+// sorted: a colonist's yield rests on nothing else, and the rules' own
+// cache of unit yields sees the same race slots asked. The gravity's
+// factor of a race slot, which rests on the planet and the races alone,
+// is worked out once for all three jobs.
+class keptYields {
+ public:
+  keptYields(Game& g, int colony)
+      : g_(g), colony_(colony), c_(g.state->colony(colony)), caches_(prodCaches(g)) {}
+  std::int16_t operator()(std::uint32_t w, int job) {
+    if (job < kFarmer || job > kScientist) return 0;
+    const save::Colonist c{w};
+    const auto k = static_cast<unsigned>((job * 16 + c.RaceSlot()) * 2 + (c.Conquered() ? 1 : 0));
+    if (((known_[k / 64] >> (k % 64)) & 1) == 0) return ask(w, job, k);
+    return value_[k];
+  }
+
+ private:
+  [[gnu::noinline]] std::int16_t ask(std::uint32_t w, int job, unsigned k) {
+    value_[k] = popProduced(g_, caches_, colony_, c_, w, job, [&](int slot) {
+      std::int8_t& f = gravity_[u(slot)];
+      if (f < 0) f = static_cast<std::int8_t>(colonyGravityFactor(*g_.state, c_, slot));
+      return static_cast<int>(f);
+    });
+    known_[k / 64] |= std::uint64_t{1} << (k % 64);
+    return value_[k];
+  }
+
+  Game& g_;
+  int colony_;
+  const save::Colony& c_;
+  const colonyProdCaches& caches_;
+  std::array<std::uint64_t, 2> known_{};
+  std::array<std::int16_t, 96> value_;
+  std::array<std::int8_t, save::Colonist::Android> gravity_ = [] {
+    std::array<std::int8_t, save::Colonist::Android> a;
+    a.fill(-1);
+    return a;
+  }();
+};
 
 template <class Yields>
 int worthinessFIR(Game& g, const aiColonyRec& r, Yields&& y, std::uint32_t w) {
@@ -561,21 +580,22 @@ namespace {
 // The research and industry placements below change one colony at a time
 // and read back only the empire's research and industry totals. So each
 // placement works out its colony's own figures at once and keeps the two
-// totals by difference; the food shipments, growth and the empire's
-// record, which a colony calculation after every placement would rewrite
-// whole, are worked out once after the last placement, from the same
-// figures the last calculation would have seen. Growth is a colony's own
-// affair and is redone for every colony a calculation would have touched:
-// those placed and those fed by freighters. A tribute an empire pays
-// itself reads its last income back, so such an empire keeps the
-// calculation after every placement.
+// totals by difference; the food shipments and the empire's record, which
+// a colony calculation after every placement would rewrite whole, are
+// worked out once after the last placement, from the same figures the last
+// calculation would have seen. A tribute an empire pays itself reads its
+// last income back, so such an empire keeps the calculation after every
+// placement.
 //
 // The empire's colony calculation before the placements ends with the food
 // shipments, every colony's growth and the empire's record, which nothing
 // reads until the last placement's calculation makes them again; so they
-// are made once, after the placements: growth, a colony's own affair, is
-// the same for a colony no placement touched whether worked out before or
-// after them.
+// are made once, after the placements. Of what the calculations would
+// leave, the build orders that follow read the empire's record, which
+// rests on the shipping figures, and nothing else: growth, the colonies'
+// specialties and the short colonies' imports are made whole again by the
+// post production that the extra farmers begin with (or that follows
+// instead when the empire has no free colony), and are left to it.
 class researchIndustryTotals {
  public:
   // The empire's colonies are worked out, those in `current` already;
@@ -620,17 +640,16 @@ class researchIndustryTotals {
       return;
     }
     const save::Colony& c = s_.colony(colony);
-    const bool counted = !eventCheckColonyResearching(s_, colony);
+    const bool counted = !researching(colony);
     if (counted) research_ -= c.Output[2];
     industry_ -= c.Output[1];
     if (c.IsOutpost == 0) recalcs_.placed(g_, colony, i, before);
     if (counted) research_ += c.Output[2];
     industry_ += c.Output[1];
-    if (!touched_[u(colony)]) order_.push_back(colony);
-    touched_[u(colony)] = true;
     last_ = colony;
   }
-  // The empire as the last placement's calculation would have left it.
+  // The empire as the last placement's calculation would have left it,
+  // but for growth, the specialties and the short colonies' imports.
   void finish() {
     if (whole_) return;
     if (last_ < 0) {
@@ -638,31 +657,31 @@ class researchIndustryTotals {
       return;
     }
     recalcs_.settle(g_);
-    if (s_.colony(last_).IsOutpost == 0) passOutImports(g_, p_, last_);
-    for (const int c : order_) {
-      save::Colony& col = s_.Colonies[u(c)];
-      if (c == last_ || col.IsOutpost != 0) continue;
-      colonyPopGrows(g_, c);
-      col.Specialty = static_cast<std::int8_t>(colonySpecialty(col));
-    }
-    for (int c = nColonies(s_) - 1; c >= 0; --c) {
-      save::Colony& col = s_.Colonies[u(c)];
-      if (touched_[u(c)] || col.Owner != p_ || col.IsOutpost != 0) continue;
-      colonyPopGrows(g_, c);
-      col.Specialty = static_cast<std::int8_t>(colonySpecialty(col));
-    }
+    // The shipping figures as the last calculation's food shipments leave
+    // them; its growth is not made.
+    if (s_.colony(last_).IsOutpost == 0) foodShipments(g_, p_).changed(last_);
     updatePlayerStats(g_, p_);
     last_ = -1;
   }
 
  private:
+  // The colony's research goes to an event, not to the empire: the events
+  // stand through the placements.
+  bool researching(int colony) {
+    const auto k = u(colony);
+    if (!researchingKnown_.test(k)) {
+      researchingKnown_.set(k);
+      researching_.set(k, eventCheckColonyResearching(s_, colony));
+    }
+    return researching_.test(k);
+  }
+
   Game& g_;
   State& s_;
   int p_;
   bool whole_;
   int research_ = 0, industry_ = 0;
-  std::array<bool, kMaxColonies> touched_{};
-  std::vector<int> order_;
+  std::bitset<kMaxColonies> researchingKnown_, researching_;
   int last_ = -1;
   colonyJobRecalcs recalcs_;
 };

@@ -23,6 +23,7 @@
 #include "game/design/ship_bonuses.h"
 #include "game/galaxy/moveorders.h"
 #include "game/galaxy/shipstats.h"
+#include "game/turn/empire_economy.h"
 #include "game/turn/rules_common.h"
 #include "game/turn/services.h"
 #include "game/turn/turn_buildings.h"
@@ -1021,9 +1022,29 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
     const auto [start, fast] =
         fastThenPlain(g, ai, assignAdditionalResearchIndustry, plainResearchIndustry);
     ASSERT_FALSE(HasFailure());
+    // Growth, the specialties and the short colonies' imports wait for the
+    // post production that follows; then the colonies are the same whole.
+    const auto withoutLater = [](Colony c) {
+      c.PopGrowth = {};
+      c.PopFraction = {};
+      c.Specialty = 0;
+      c.FoodImport = 0;
+      return c;
+    };
     for (int c = 0; c < kMaxColonies; ++c) {
       const auto k = static_cast<std::size_t>(c);
-      ASSERT_TRUE(fast->Colonies[k] == s.Colonies[k]) << "colony " << c;
+      ASSERT_TRUE(withoutLater(fast->Colonies[k]) == withoutLater(s.Colonies[k])) << "colony " << c;
+    }
+    const auto plain = std::make_unique<State>(s);
+    *g.state = *fast;
+    doPlayerColonyPostProduction(g, p);
+    const auto fastAfter = std::make_unique<State>(s);
+    *g.state = *plain;
+    doPlayerColonyPostProduction(g, p);
+    ASSERT_TRUE(fastAfter->Players == s.Players);
+    for (int c = 0; c < kMaxColonies; ++c) {
+      const auto k = static_cast<std::size_t>(c);
+      ASSERT_TRUE(fastAfter->Colonies[k] == s.Colonies[k]) << "colony " << c;
       const bool touched = s.Colonies[k].Colonists != start->Colonies[k].Colonists;
       placed += touched ? 1 : 0;
       regrown += s.Colonies[k].PopGrowth != start->Colonies[k].PopGrowth ? 1 : 0;

@@ -47,6 +47,7 @@ class colonyJobRecalcs {
 
  private:
   colonyJobRecalc& of(int colony);
+  [[gnu::noinline]] colonyJobRecalc& add(int colony);
 
   std::array<std::int16_t, kMaxColonies> at_ = [] {
     std::array<std::int16_t, kMaxColonies> a{};
@@ -88,6 +89,9 @@ void doBlockadedColony(Game& g, colonyAI& ai, aiColonyRec& r);
 void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r);
 void blockadedRestWork(Game& g, aiColonyRec& r);
 void computeMaxMinRIWorthiness(Game& g, aiColonyRec& r);
+// Leaves the colonies' growth, specialties and the short colonies' food
+// imports of an empire that pays itself no tribute to the post production
+// that follows (nothing reads them before).
 void assignAdditionalResearchIndustry(Game& g, colonyAI& ai);
 // Works out only the changed colonies' own figures (whole calculations for
 // an empire paying itself tribute): the extra farmers that follow work out
