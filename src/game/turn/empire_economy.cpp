@@ -58,6 +58,13 @@ settledList settledColonies(const State& s, int player) {
   return out;
 }
 
+// The colony is one of the player's settled colonies.
+bool settledBy(const State& s, int colony, int player) {
+  if (colony < 0 || colony >= std::clamp<int>(s.NumColonies, 0, kMaxColonies)) return false;
+  const save::Colony& c = s.Colonies[static_cast<std::size_t>(colony)];
+  return c.Owner == player && c.IsOutpost == 0;
+}
+
 bool starBlockaded(const State& s, int star, int player) {
   return player >= 0 && player < 8 && ((s.star(star).Blockaded >> player) & 1) != 0;
 }
@@ -546,27 +553,27 @@ void countShip(empireTally& t, const save::Ship& sh, int sign) {
     t.use.others += sign;
 }
 
-// A settled colony's part of its owner's tally.
-void countColony(empireTally& t, const State& s, int i, int player) {
+// A settled colony's part of its owner's tally, in (sign 1) or out (-1).
+void countColony(empireTally& t, const State& s, int i, int player, int sign = 1) {
   const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
   playerOutputs& o = t.out;
-  o.population += c.PopCount;
-  o.food += c.Output[0];
-  o.industry += c.Output[1];
-  if (!eventCheckColonyResearching(s, i)) o.research += c.Output[2];
-  o.bc += c.Output[3];
+  o.population += sign * c.PopCount;
+  o.food += sign * c.Output[0];
+  o.industry += sign * c.Output[1];
+  if (!eventCheckColonyResearching(s, i)) o.research += sign * c.Output[2];
+  o.bc += sign * c.Output[3];
   if (!starBlockaded(s, colonyStar(s, i), player)) {
-    o.openFood += c.Output[0];
-    o.openUpkeep += c.Upkeep[0];
+    o.openFood += sign * c.Output[0];
+    o.openUpkeep += sign * c.Upkeep[0];
   }
-  t.colonyBC += c.Upkeep[3];
-  ++t.colonies;
+  t.colonyBC += sign * c.Upkeep[3];
+  t.colonies += sign;
   if (has(c, kStarBase))
-    ++t.starBases;
+    t.starBases += sign;
   else if (has(c, kBattlestation))
-    ++t.battlestations;
+    t.battlestations += sign;
   else if (has(c, kStarFortress))
-    ++t.fortresses;
+    t.fortresses += sign;
 }
 
 empireTally tallyEmpire(const State& s, int player, const settledList& settled) {
@@ -702,10 +709,10 @@ void updatePlayersStats(Game& g, int players) {
     applyPlayerStats(g, p, tallies[static_cast<std::size_t>(p)]);
 }
 
-shipSaleStats::shipSaleStats() = default;
-shipSaleStats::~shipSaleStats() = default;
+runningStats::runningStats() = default;
+runningStats::~runningStats() = default;
 
-void shipSaleStats::update(Game& g, int player) {
+void runningStats::update(Game& g, int player) {
   if (!validPlayer(*g.state, player, "Update_Player_Stats_")) return;
   if (!tally_ || player_ != player) {
     tally_ = std::make_unique<empireTally>(tallyEmpire(*g.state, player));
@@ -714,7 +721,7 @@ void shipSaleStats::update(Game& g, int player) {
   applyPlayerStats(g, player, *tally_);
 }
 
-void shipSaleStats::statusChanging(const State& s, int ship, int status) {
+void runningStats::statusChanging(const State& s, int ship, int status) {
   if (!tally_ || ship < 0 || ship >= kMaxShips) return;
   save::Ship sh = s.Ships[static_cast<std::size_t>(ship)];
   if (sh.Owner != player_ || ship >= std::clamp<int>(s.NumShips, 0, kMaxShips)) return;
@@ -723,7 +730,25 @@ void shipSaleStats::statusChanging(const State& s, int ship, int status) {
   countShip(*tally_, sh, 1);
 }
 
-void shipSaleStats::drop() { tally_.reset(); }
+void runningStats::colonyChanging(const State& s, int colony) {
+  if (!tally_) return;
+  if (!settledBy(s, colony, player_)) {
+    drop();
+    return;
+  }
+  countColony(*tally_, s, colony, player_, -1);
+}
+
+void runningStats::colonyChanged(const State& s, int colony) {
+  if (!tally_) return;
+  if (!settledBy(s, colony, player_)) {
+    drop();
+    return;
+  }
+  countColony(*tally_, s, colony, player_, 1);
+}
+
+void runningStats::drop() { tally_.reset(); }
 
 namespace {
 // Skills 28 and 29: an officer with either costs double and no upkeep.
