@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <optional>
 #include <span>
@@ -456,8 +457,10 @@ void colonyPopGrows(Game& g, int colony) {
   // The colonists of each race slot, and the conquered among them. Most
   // colonies hold one race, all conquered or none: the bits in which any
   // colonist differs from the first tell them at once.
+  // present: a bit for each race slot with colonists.
   std::array<int, 16> count{};
   std::array<int, 16> conquered{};
+  std::uint32_t present = 0;
   const int colonists = colonistCount(c);
   if (colonists > 0) {
     const std::uint32_t first = c.Colonists[0].Word;
@@ -468,11 +471,13 @@ void colonyPopGrows(Game& g, int colony) {
       const save::Colonist w{first};
       count[static_cast<std::size_t>(w.RaceSlot())] = colonists;
       if (w.Conquered()) conquered[static_cast<std::size_t>(w.RaceSlot())] = colonists;
+      present = 1u << w.RaceSlot();
     } else {
       for (int i = 0; i < colonists; ++i) {
         const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
         ++count[static_cast<std::size_t>(w.RaceSlot())];
         if (w.Conquered()) ++conquered[static_cast<std::size_t>(w.RaceSlot())];
+        present |= 1u << w.RaceSlot();
       }
     }
   }
@@ -488,9 +493,11 @@ void colonyPopGrows(Game& g, int colony) {
     else if ((skills & 0x400) != 0)
       leaderTerm = 10 * level + 10;
   }
-  for (int i = numPlayers(s) - 1; i >= 0; --i) {
+  // The empires' races present, from the last to the first.
+  for (std::uint32_t races = present & ((1u << numPlayers(s)) - 1); races != 0;) {
+    const int i = std::bit_width(races) - 1;
+    races &= ~(1u << i);
     const auto k = static_cast<std::size_t>(i);
-    if (count[k] <= 0) continue;
     const int limit = colonyRacePopLimit(g, c, i);
     if (n >= limit) continue;
     int F = s.Players[k].Picks[1] + (optionGrowth ? 250 : 100);
