@@ -290,21 +290,27 @@ void assignColonyNewBuilding(Game& g, int colony) {
   std::array<std::uint16_t, 51> w{};
   std::array<std::uint8_t, 49> can;
   colonyCanBuildBuildings(g, colony, can);
-  for (int id = 1; id <= 48; ++id)
-    if (can[u(id)] == 1) w[u(id)] = 1;
+  // The buildings it can build, from the last, each with its score.
+  std::array<std::uint8_t, 49> scored{};
+  std::size_t n = 0;
   int best = 0;
   const scoreInputs in = inputsOf(g, colony);
-  for (int id = 48; id >= 0; --id) {
-    if (w[u(id)] == 0) continue;
+  for (int id = 48; id >= 1; --id) {
+    if (can[u(id)] != 1) continue;
     const int score = buildingScore(g, colony, in, id);
     w[u(id)] = static_cast<std::uint16_t>(score);
     best = std::max(best, score);
+    scored[n++] = static_cast<std::uint8_t>(id);
   }
+  scored[n++] = 50;
   w[50] = 1;
+  // Those far below the best are dropped (the others weigh 0 already).
   const save::Player& owner = s.player(c->Owner);
   const int k = isHuman(owner) ? 2 : 6 - g.settings.Data[212];
-  for (int i = 50; i >= 0; --i)
-    if (k * w[u(i)] < std::max(best, 1)) w[u(i)] = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    std::uint16_t& v = w[scored[j]];
+    if (k * v < std::max(best, 1)) v = 0;
+  }
   const int L = arena(g).u8(aiArena::at(colonyInfo) + colony * 7 + 1);
   if (L >= 3 * c->PopCount) w[49] = static_cast<std::uint16_t>(isqrt(3 * (L - c->PopCount)));
   const int pick = getWeightedChoiceShort(s.Random, w);

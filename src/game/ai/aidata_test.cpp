@@ -7,6 +7,7 @@
 #include "game/ai/needs.h"
 #include "game/ai/services.h"
 #include "game/core/state.h"
+#include "game/design/services.h"
 #include "game/galaxy/moveorders.h"
 #include "game/turn/turn.h"
 #include "testkit/game/rules_game.h"
@@ -152,6 +153,26 @@ TEST_F(AnalysisTest, TechLagDraws) {
   EXPECT_EQ(ai().u8(T + 10), 1);
   EXPECT_EQ(ai().u8(T + 19), 1);
   EXPECT_EQ(ai().u8(T + 21 + 0), 2);
+}
+
+// Each empire's best weapon worths are its own: the beam weapons (1..13)
+// at byte 12, the others at 14, whatever another empire knows.
+TEST_F(AnalysisTest, WeaponWorthsByEmpire) {
+  const auto T = aiArena::at(techInfo);
+  const auto learn = [&](int player, int weapon) {
+    s.Players[static_cast<std::size_t>(player)]
+        .AppStatus[static_cast<std::size_t>(wpnI16(g, weapon, 10))] = 3;
+  };
+  ASSERT_NE(wpnI16(g, 3, 10), wpnI16(g, 15, 10));
+  ASSERT_GT(techValueOfWeapon(g, 3), 0);
+  ASSERT_GT(techValueOfWeapon(g, 15), 0);
+  learn(1, 3);
+  learn(0, 15);
+  computeAITechInfo(g);
+  EXPECT_EQ(ai().u8(T + 21 + 12), techValueOfWeapon(g, 3));
+  EXPECT_EQ(ai().u8(T + 21 + 14), 0);
+  EXPECT_EQ(ai().u8(T + 12), 0);
+  EXPECT_EQ(ai().u8(T + 14), techValueOfWeapon(g, 15));
 }
 
 TEST_F(AnalysisTest, EvolutionOnce) {

@@ -419,7 +419,10 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
   // A colony turned to trade goods is worked out again as a colony
   // calculation would, its food shipments following the one colony's
   // change; growth, which nothing here reads, is redone after the last.
+  // Through a run of such colonies nothing else changes: the empire's
+  // totals move by the colony's part alone.
   foodShipments shipments(g, F);
+  runningStats stats;
   while (!list.v.empty()) {
     const std::size_t pos = list.v.size() - 1;
     const int k = list.v[pos];
@@ -428,11 +431,15 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
         L.Output[1] > L.Upkeep[1]) {
       L.Queue[0] = -37;
       list.v.pop_back();
+      stats.colonyChanging(s, k);
       preImportComputing(g, k);
       shipments.changed(k);
-      updatePlayerStats(g, F);
+      stats.colonyChanged(s, k);
+      stats.update(g, F);
       continue;
     }
+    // The orders below may change the empire's ships.
+    stats.drop();
     std::array<std::uint32_t, 6> w = empireOrderWeights(g, F, k, o.W, o.noShips, o.freighters);
     const bool blocked = blockadedFor(s, L, F);
     while (list.v.size() > pos) {

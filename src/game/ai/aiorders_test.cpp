@@ -8,6 +8,7 @@
 #include "game/ai/economy_fixture_test.h"
 #include "game/ai/needs.h"
 #include "game/ai/services.h"
+#include "game/turn/empire_economy.h"
 #include "game/turn/turn_buildings.h"
 #include "game/turn/turn_production.h"
 
@@ -179,6 +180,29 @@ TEST_F(EmpireOrdersTest, BrokeEmpireSellsIndustry) {
   run(1);
   EXPECT_EQ(s.Colonies[0].Queue[0], -37);
   EXPECT_EQ(s.Colonies[1].Queue[0], -38);
+}
+
+// Through a run of colonies turned to trade goods the empire's totals are
+// those a fresh tally of the empire gives.
+TEST_F(EmpireOrdersTest, BrokeRunKeepsTheTotals) {
+  colony(1, 1, 8, kWorker);
+  colony(2, 1, 5, kWorker);
+  figures();
+  for (int c = 0; c < 3; ++c) setCap(c, 10 + c);
+  p().Spies.fill(63);  // an upkeep no income meets
+  p().BC = -1000;
+  updatePlayerStats(g, 1);
+  ASSERT_LT(p().NetIncome, 0);
+  run(1);
+  for (int c = 0; c < 3; ++c) ASSERT_EQ(s.Colonies[static_cast<std::size_t>(c)].Queue[0], -37);
+  const save::Player ran = p();
+  updatePlayerStats(g, 1);
+  EXPECT_EQ(ran.Population, p().Population);
+  EXPECT_EQ(ran.FoodProduced, p().FoodProduced);
+  EXPECT_EQ(ran.IndustryProduced, p().IndustryProduced);
+  EXPECT_EQ(ran.GrossIncome, p().GrossIncome);
+  EXPECT_EQ(ran.Maintenance, p().Maintenance);
+  EXPECT_EQ(ran.NetIncome, p().NetIncome);
 }
 
 // Colonies marked as worked out are not worked out again, except one whose

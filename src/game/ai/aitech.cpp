@@ -41,19 +41,47 @@ void computeAITechInfo(Game& g) {
   ai.clear(techInfo);
   const int np = nPlayers(s);
   const auto T = [&](int p, int k) { return aiArena::at(techInfo) + p * 21 + k; };
+  // The items' applications and the weapons' worths, the same for every
+  // empire: read at the first empire that asks.
+  struct itemTable {
+    int n;
+    std::uint32_t table;
+    int size, at;
+  };
+  static constexpr std::array<itemTable, 5> kItems = {{{5, 0x17F6A7, 59, 0},
+                                                       {6, 0x17F63E, 15, 2},
+                                                       {5, 0x17FDF2, 22, 4},
+                                                       {5, 0x17FFE8, 10, 6},
+                                                       {6, 0x17FE76, 46, 11}}};
+  std::array<std::array<int, 7>, kItems.size()> itemApps{};
+  std::array<int, 21> weaponApps{};
+  std::array<int, 21> weaponWorths;
+  weaponWorths.fill(-1);
+  bool read = false;
   for (int n = np - 1; n >= 0; --n) {
     const Player& pl = s.Players[static_cast<std::size_t>(n)];
     if (pl.Eliminated) continue;
-    ai.setU8(T(n, 0), static_cast<std::uint32_t>(playerBestFromTable(g, n, 5, 0x17F6A7, 59)));
-    ai.setU8(T(n, 2), static_cast<std::uint32_t>(playerBestFromTable(g, n, 6, 0x17F63E, 15)));
-    ai.setU8(T(n, 4), static_cast<std::uint32_t>(playerBestFromTable(g, n, 5, 0x17FDF2, 22)));
-    ai.setU8(T(n, 6), static_cast<std::uint32_t>(playerBestFromTable(g, n, 5, 0x17FFE8, 10)));
-    ai.setU8(T(n, 11), static_cast<std::uint32_t>(playerBestFromTable(g, n, 6, 0x17FE76, 46)));
+    if (!read) {
+      for (std::size_t i = 0; i < kItems.size(); ++i)
+        for (int k = kItems[i].n; k >= 1; --k)
+          itemApps[i][static_cast<std::size_t>(k)] =
+              g.exe->i16(kItems[i].table + static_cast<std::uint32_t>(kItems[i].size * k));
+      for (int w = 1; w <= 20; ++w) weaponApps[static_cast<std::size_t>(w)] = wpnI16(g, w, 10);
+      read = true;
+    }
+    for (std::size_t i = 0; i < kItems.size(); ++i) {
+      int best = 0;
+      for (int k = kItems[i].n; k >= 1 && best == 0; --k)
+        if (appKnown(pl, itemApps[i][static_cast<std::size_t>(k)])) best = k;
+      ai.setU8(T(n, kItems[i].at), static_cast<std::uint32_t>(best));
+    }
     ai.setU8(T(n, 7), appKnown(pl, 129) ? 3 : appKnown(pl, 130) ? 2 : appKnown(pl, 134) ? 1 : 0);
     for (int w = 1; w <= 20; ++w) {
-      if (!appKnown(pl, wpnI16(g, w, 10))) continue;
+      if (!appKnown(pl, weaponApps[static_cast<std::size_t>(w)])) continue;
+      int& worth = weaponWorths[static_cast<std::size_t>(w)];
+      if (worth < 0) worth = techValueOfWeapon(g, w);
       const auto at = T(n, w < 14 ? 12 : 14);
-      ai.setU8(at, std::max<std::uint32_t>(ai.u8(at), techValueOfWeapon(g, w)));
+      ai.setU8(at, std::max<std::uint32_t>(ai.u8(at), static_cast<std::uint32_t>(worth)));
     }
     groundBonus bonus;
     computePlayerGroundCombatBonuses(g, n, bonus, true);

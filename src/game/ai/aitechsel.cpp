@@ -294,9 +294,20 @@ int chooseTechApplication(Game& g, int player) {
   const save::Player& p = s.player(player);
   int basic = 0;
   while (basic < 6 && p.FieldStatus[u(kBasicFields[u(basic)])] == 3) ++basic;
+  // The others' best rank in each category, from one pass over each
+  // empire's applications.
+  std::array<int, kCategories> rivals{};
+  for (int i = 0; i < nPlayers(s); ++i) {
+    if (i == player) continue;
+    const save::Player& other = s.Players[u(i)];
+    for (int j = 0; j < 75; ++j) {
+      if (!appKnown(other, j)) continue;
+      int& best = rivals[u(appCategory(g, j))];
+      best = std::max(best, appRank(g, j));
+    }
+  }
   for (std::size_t k = 0; k < kBestCategories.size(); ++k)
-    g.bestCategory[k] =
-        static_cast<std::int16_t>(getCompetitionTechValues(g, kBestCategories[k], player));
+    g.bestCategory[k] = static_cast<std::int16_t>(rivals[u(kBestCategories[k])]);
   std::array<std::uint32_t, kTechApps> V{}, W{};
   const bool strategic = g.settings.Data[216] != 0;
   bool worthy = false;

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "game/ai/aidesign_data.h"
 #include "game/ai/economy_fixture_test.h"
 #include "game/ai/services.h"
 #include "game/turn/tech.h"
@@ -144,6 +145,24 @@ TEST_F(ResearchChoiceTest, WorthWeights) {
     s.Players[0].AppStatus[static_cast<std::size_t>(c.app)] = 1;
     EXPECT_EQ(calcTechValue(g, c.player, c.app), c.worth);
   }
+}
+
+// Each category's benchmark is the best rank of it another empire knows:
+// the chooser's own knowledge does not count. Applications 25 and 67 are
+// of category 25, the first benchmark.
+TEST_F(ResearchChoiceTest, BenchmarksAreTheRivalsBestRanks) {
+  s.NumPlayers = 3;
+  open(20);
+  const bool first = appRank(g, 25) < appRank(g, 67);
+  const int low = first ? 25 : 67, high = first ? 67 : 25;
+  ASSERT_LT(appRank(g, low), appRank(g, high));
+  s.Players[0].AppStatus[static_cast<std::size_t>(low)] = 3;
+  me().AppStatus[static_cast<std::size_t>(high)] = 3;
+  chooseTechApplication(g, 1);
+  EXPECT_EQ(g.bestCategory[0], appRank(g, low));
+  s.Players[2].AppStatus[static_cast<std::size_t>(high)] = 3;
+  chooseTechApplication(g, 1);
+  EXPECT_EQ(g.bestCategory[0], appRank(g, high));
 }
 
 // The step: an empire whose field is done (or that is asked to) gets a new

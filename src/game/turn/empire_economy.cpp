@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <optional>
 #include <span>
@@ -56,6 +57,13 @@ settledList settledColonies(const State& s, int player) {
       out.at[static_cast<std::size_t>(out.count++)] = static_cast<std::int16_t>(c);
   }
   return out;
+}
+
+// The colony is one of the player's settled colonies.
+bool settledBy(const State& s, int colony, int player) {
+  if (colony < 0 || colony >= std::clamp<int>(s.NumColonies, 0, kMaxColonies)) return false;
+  const save::Colony& c = s.Colonies[static_cast<std::size_t>(colony)];
+  return c.Owner == player && c.IsOutpost == 0;
 }
 
 bool starBlockaded(const State& s, int star, int player) {
@@ -449,8 +457,10 @@ void colonyPopGrows(Game& g, int colony) {
   // The colonists of each race slot, and the conquered among them. Most
   // colonies hold one race, all conquered or none: the bits in which any
   // colonist differs from the first tell them at once.
+  // present: a bit for each race slot with colonists.
   std::array<int, 16> count{};
   std::array<int, 16> conquered{};
+  std::uint32_t present = 0;
   const int colonists = colonistCount(c);
   if (colonists > 0) {
     const std::uint32_t first = c.Colonists[0].Word;
@@ -461,11 +471,13 @@ void colonyPopGrows(Game& g, int colony) {
       const save::Colonist w{first};
       count[static_cast<std::size_t>(w.RaceSlot())] = colonists;
       if (w.Conquered()) conquered[static_cast<std::size_t>(w.RaceSlot())] = colonists;
+      present = 1u << w.RaceSlot();
     } else {
       for (int i = 0; i < colonists; ++i) {
         const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
         ++count[static_cast<std::size_t>(w.RaceSlot())];
         if (w.Conquered()) ++conquered[static_cast<std::size_t>(w.RaceSlot())];
+        present |= 1u << w.RaceSlot();
       }
     }
   }
@@ -481,9 +493,11 @@ void colonyPopGrows(Game& g, int colony) {
     else if ((skills & 0x400) != 0)
       leaderTerm = 10 * level + 10;
   }
-  for (int i = numPlayers(s) - 1; i >= 0; --i) {
+  // The empires' races present, from the last to the first.
+  for (std::uint32_t races = present & ((1u << numPlayers(s)) - 1); races != 0;) {
+    const int i = std::bit_width(races) - 1;
+    races &= ~(1u << i);
     const auto k = static_cast<std::size_t>(i);
-    if (count[k] <= 0) continue;
     const int limit = colonyRacePopLimit(g, c, i);
     if (n >= limit) continue;
     int F = s.Players[k].Picks[1] + (optionGrowth ? 250 : 100);
@@ -546,27 +560,27 @@ void countShip(empireTally& t, const save::Ship& sh, int sign) {
     t.use.others += sign;
 }
 
-// A settled colony's part of its owner's tally.
-void countColony(empireTally& t, const State& s, int i, int player) {
+// A settled colony's part of its owner's tally, in (sign 1) or out (-1).
+void countColony(empireTally& t, const State& s, int i, int player, int sign = 1) {
   const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
   playerOutputs& o = t.out;
-  o.population += c.PopCount;
-  o.food += c.Output[0];
-  o.industry += c.Output[1];
-  if (!eventCheckColonyResearching(s, i)) o.research += c.Output[2];
-  o.bc += c.Output[3];
+  o.population += sign * c.PopCount;
+  o.food += sign * c.Output[0];
+  o.industry += sign * c.Output[1];
+  if (!eventCheckColonyResearching(s, i)) o.research += sign * c.Output[2];
+  o.bc += sign * c.Output[3];
   if (!starBlockaded(s, colonyStar(s, i), player)) {
-    o.openFood += c.Output[0];
-    o.openUpkeep += c.Upkeep[0];
+    o.openFood += sign * c.Output[0];
+    o.openUpkeep += sign * c.Upkeep[0];
   }
-  t.colonyBC += c.Upkeep[3];
-  ++t.colonies;
+  t.colonyBC += sign * c.Upkeep[3];
+  t.colonies += sign;
   if (has(c, kStarBase))
-    ++t.starBases;
+    t.starBases += sign;
   else if (has(c, kBattlestation))
-    ++t.battlestations;
+    t.battlestations += sign;
   else if (has(c, kStarFortress))
-    ++t.fortresses;
+    t.fortresses += sign;
 }
 
 empireTally tallyEmpire(const State& s, int player, const settledList& settled) {
@@ -702,10 +716,10 @@ void updatePlayersStats(Game& g, int players) {
     applyPlayerStats(g, p, tallies[static_cast<std::size_t>(p)]);
 }
 
-shipSaleStats::shipSaleStats() = default;
-shipSaleStats::~shipSaleStats() = default;
+runningStats::runningStats() = default;
+runningStats::~runningStats() = default;
 
-void shipSaleStats::update(Game& g, int player) {
+void runningStats::update(Game& g, int player) {
   if (!validPlayer(*g.state, player, "Update_Player_Stats_")) return;
   if (!tally_ || player_ != player) {
     tally_ = std::make_unique<empireTally>(tallyEmpire(*g.state, player));
@@ -714,7 +728,7 @@ void shipSaleStats::update(Game& g, int player) {
   applyPlayerStats(g, player, *tally_);
 }
 
-void shipSaleStats::statusChanging(const State& s, int ship, int status) {
+void runningStats::statusChanging(const State& s, int ship, int status) {
   if (!tally_ || ship < 0 || ship >= kMaxShips) return;
   save::Ship sh = s.Ships[static_cast<std::size_t>(ship)];
   if (sh.Owner != player_ || ship >= std::clamp<int>(s.NumShips, 0, kMaxShips)) return;
@@ -723,7 +737,25 @@ void shipSaleStats::statusChanging(const State& s, int ship, int status) {
   countShip(*tally_, sh, 1);
 }
 
-void shipSaleStats::drop() { tally_.reset(); }
+void runningStats::colonyChanging(const State& s, int colony) {
+  if (!tally_) return;
+  if (!settledBy(s, colony, player_)) {
+    drop();
+    return;
+  }
+  countColony(*tally_, s, colony, player_, -1);
+}
+
+void runningStats::colonyChanged(const State& s, int colony) {
+  if (!tally_) return;
+  if (!settledBy(s, colony, player_)) {
+    drop();
+    return;
+  }
+  countColony(*tally_, s, colony, player_, 1);
+}
+
+void runningStats::drop() { tally_.reset(); }
 
 namespace {
 // Skills 28 and 29: an officer with either costs double and no upkeep.

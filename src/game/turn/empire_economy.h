@@ -110,18 +110,22 @@ void updatePlayerStats(Game& g, int player);
 // once for all.
 void updatePlayersStats(Game& g, int players);
 struct empireTally;
-// updatePlayerStats over a run of changes to ships' statuses alone (a
-// broke empire's sales): the empire is tallied in full at the first update,
-// and each status change after it moves only that ship's part of the tally.
-class shipSaleStats {
+// updatePlayerStats over a run of changes to ships' statuses or to single
+// colonies' figures alone (a broke empire's sales, its colonies turned to
+// trade goods): the empire is tallied in full at the first update, and each
+// change after it moves only that ship's or colony's part of the tally.
+class runningStats {
  public:
-  shipSaleStats();
-  ~shipSaleStats();
-  shipSaleStats(const shipSaleStats&) = delete;
-  shipSaleStats& operator=(const shipSaleStats&) = delete;
+  runningStats();
+  ~runningStats();
+  runningStats(const runningStats&) = delete;
+  runningStats& operator=(const runningStats&) = delete;
   void update(Game& g, int player);
   // Just before the ship's status becomes status.
   void statusChanging(const State& s, int ship, int status);
+  // Just before and just after the colony's figures change.
+  void colonyChanging(const State& s, int colony);
+  void colonyChanged(const State& s, int colony);
   // Anything else changed: the next update tallies in full.
   void drop();
 

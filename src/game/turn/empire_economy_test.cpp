@@ -415,7 +415,7 @@ TEST_F(EconomyTest, SaleStatsMatchAFullUpdateAfterEachStatusChange) {
     sh.JustBuilt = static_cast<std::uint8_t>(ships[i].justBuilt);
     sh.Design.Specials[3] = static_cast<std::uint8_t>(ships[i].specials3);
   }
-  shipSaleStats kept;
+  runningStats kept;
   kept.update(g, 0);
   const std::pair<int, int> changes[] = {{1, 7}, {0, 7}, {4, 7}, {3, 3}, {2, 0}, {5, 7}};
   for (const auto& [ship, status] : changes) {

@@ -61,7 +61,7 @@ bool phase3Building(Game&, int b) { return b != bld::kCapitol; }
 // the tally behind its totals.
 struct salesKept {
   bool coloniesCurrent = false;
-  shipSaleStats stats;
+  runningStats stats;
   // Something other than a ship sale changed the empire.
   void changed() {
     coloniesCurrent = false;
