@@ -126,21 +126,27 @@ std::int16_t empireBase(Game& g, int colony, int player, int slot, productionBre
                         Kind kind) {
   State& s = *g.state;
   const save::Colony& c = s.colony(colony);
-  int base = 0;
+  // What the colony gives every race slot: the food's decides whether
+  // there is a yield at all; the others count only when the cache misses.
   const bool stored = player == c.Owner && b == nullptr;
-  switch (kind) {
-    case kFood:
-      base = stored ? c.FoodPerFarmer : colonyFood2PerFarmerB(s, colony, player, b);
-      break;
-    case kIndustry:
-      base = stored ? c.IndustryPer : colonyIndustryPerWorkerB(g, colony, player, b);
-      break;
-    case kResearch:
-      base = stored ? c.ResearchPer : colonyResearchPerScientistB(s, colony, b);
-      break;
+  auto colonyBase = [&]() -> int {
+    switch (kind) {
+      case kFood:
+        return stored ? c.FoodPerFarmer : colonyFood2PerFarmerB(s, colony, player, b);
+      case kIndustry:
+        return stored ? c.IndustryPer : colonyIndustryPerWorkerB(g, colony, player, b);
+      case kResearch:
+        return stored ? c.ResearchPer : colonyResearchPerScientistB(s, colony, b);
+    }
+    return 0;
+  };
+  std::optional<int> known;
+  if (kind == kFood) {
+    known = colonyBase();
+    if (*known <= 0) return static_cast<std::int16_t>(*known);
   }
-  if (kind == kFood && base <= 0) return static_cast<std::int16_t>(base);
   if (slot < 0 || slot > 9) {
+    const int base = known ? *known : colonyBase();
     base::logOnce(fmt::format("Colony_Empire_Base_: race slot {} of colony {}", slot, colony));
     return static_cast<std::int16_t>(base);
   }
@@ -153,6 +159,7 @@ std::int16_t empireBase(Game& g, int colony, int player, int slot, productionBre
   }
   std::uint8_t& kept = cache.vals[static_cast<std::size_t>(slot)];
   if (kept != kNotComputed) return static_cast<std::int8_t>(kept);
+  const int base = known ? *known : colonyBase();
 
   int term = 0;
   int climate = 0;
@@ -839,23 +846,26 @@ std::int64_t buildingUpkeep(Game& g, const save::Colony& c) {
   // The records read whole once: every colony's calculation sums them.
   const auto records = g.exe->table(kColonyYieldsBuildingTable, 19 * 49);
   std::int64_t U = 0;
+  auto add = [&](std::size_t b) {
+    U += static_cast<std::int16_t>(base::loadU16(&records[19 * b + 6]));
+  };
   // A colony has few of the buildings: they are found eight flags at a
   // time, a set top bit in each flag's byte that is not zero.
   constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fu;
-  for (std::size_t at = 0; at < c.Buildings.size(); at += 8) {
+  constexpr std::size_t n = std::tuple_size_v<decltype(c.Buildings)>;
+  for (std::size_t at = 0; at + 8 <= n; at += 8) {
     std::uint64_t w = 0;
-    const std::size_t n = std::min<std::size_t>(8, c.Buildings.size() - at);
     if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(&w, c.Buildings.data() + at, n);
+      std::memcpy(&w, c.Buildings.data() + at, 8);
     } else {
-      for (std::size_t k = 0; k < n; ++k)
+      for (std::size_t k = 0; k < 8; ++k)
         w |= static_cast<std::uint64_t>(c.Buildings[at + k]) << (8 * k);
     }
-    for (std::uint64_t set = (((w & low7) + low7) | w) & ~low7; set != 0; set &= set - 1) {
-      const std::size_t b = at + static_cast<std::size_t>(std::countr_zero(set)) / 8;
-      U += static_cast<std::int16_t>(base::loadU16(&records[19 * b + 6]));
-    }
+    for (std::uint64_t set = (((w & low7) + low7) | w) & ~low7; set != 0; set &= set - 1)
+      add(at + static_cast<std::size_t>(std::countr_zero(set)) / 8);
   }
+  for (std::size_t b = n / 8 * 8; b < n; ++b)
+    if (c.Buildings[b] != 0) add(b);
   return U;
 }
 
