@@ -905,15 +905,16 @@ void fromReplicators(Game& g, save::Colony* c, int colony, colonyPlace& at, JobP
   fromReplicatorsWith(g, c, [&] { researchProduction(g, colony, at, job); });
 }
 
-// The colony's BC; the census of its colonists when the caller holds it.
-bcTerms bcProduction(Game& g, int colony, colonyPlace& at, const raceCensus* census);
+// The colony's BC; the number of its colonists of the races when the
+// caller holds it.
+bcTerms bcProduction(Game& g, int colony, colonyPlace& at, std::optional<int> races);
 
-// The sequence's last steps: the colony's BC, and its upkeep; the census
-// of the colony's colonists when the caller holds it.
+// The sequence's last steps: the colony's BC, and its upkeep; the number
+// of the colony's colonists of the races when the caller holds it.
 template <class BuildingUpkeep>
-void colonyMoney(Game& g, int colony, colonyPlace& at, const raceCensus* census,
+void colonyMoney(Game& g, int colony, colonyPlace& at, std::optional<int> races,
                  BuildingUpkeep&& buildings) {
-  bcProduction(g, colony, at, census);
+  bcProduction(g, colony, at, races);
   bcMaintenance(g, colony, at, buildings);
 }
 
@@ -976,7 +977,7 @@ researchTerms colonyResearchProductionB(Game& g, int colony, productionBreakdown
 
 namespace {
 
-bcTerms bcProduction(Game& g, int colony, colonyPlace& at, const raceCensus* census) {
+bcTerms bcProduction(Game& g, int colony, colonyPlace& at, std::optional<int> races) {
   State& s = *g.state;
   bcTerms t;
   save::Colony* c = s.colonyAt(colony);
@@ -993,8 +994,8 @@ bcTerms bcProduction(Game& g, int colony, colonyPlace& at, const raceCensus* cen
   const save::Player& owner = s.player(c->Owner);
   const int gov = owner.Picks[0];
   int j = 0;
-  if (census != nullptr) {
-    j = census->races();
+  if (races) {
+    j = *races;
   } else {
     for (int i = 0; i < colonistCount(*c); ++i) {
       if (c->Colonists[static_cast<std::size_t>(i)].RaceSlot() < 8) ++j;
@@ -1041,7 +1042,7 @@ bcTerms bcProduction(Game& g, int colony, colonyPlace& at, const raceCensus* cen
 
 bcTerms colonyBCProductionT(Game& g, int colony) {
   colonyPlace at(*g.state, colony);
-  return bcProduction(g, colony, at, nullptr);
+  return bcProduction(g, colony, at, std::nullopt);
 }
 
 void colonyBCMaintenance(Game& g, int colony) {
@@ -1079,7 +1080,7 @@ void computeWhole(Game& g, int colony, const raceCensus& census, colonyPlace& at
   foodProduction(g, colony, at, nullptr, job);
   foodMaintenanceOf(s, colony, census, at);
   fromReplicators(g, c, colony, at, job);
-  colonyMoney(g, colony, at, &census, buildings);
+  colonyMoney(g, colony, at, census.races(), buildings);
 }
 
 }  // namespace
@@ -1162,8 +1163,10 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
     caches_ = &prodCaches(g);
     owner_ = static_cast<std::uint8_t>(c->Owner);
     colonyPlace at(s, colony);
+    const raceCensus census = raceCensusOf(*c);
+    races_ = census.races();
     computeWhole(
-        g, colony, raceCensusOf(*c), at, [&](int j) { return production(g, j); },
+        g, colony, census, at, [&](int j) { return production(g, j); },
         [&]() -> const industryBasis& { return basis(g); }, [&] { return upkeep(g, *c); });
     // A colony that produces goes on producing while its colonists only
     // change jobs: its buildings' terms hold too.
@@ -1207,7 +1210,7 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
     moneyOwed_ = true;
   } else {
     colonyPlace at(s, colony);
-    colonyMoney(g, colony, at, nullptr, [&] { return upkeep(g, *c); });
+    colonyMoney(g, colony, at, races_, [&] { return upkeep(g, *c); });
   }
   // A job whose yield was not asked for has its sum added up afresh when
   // it next is.
@@ -1319,7 +1322,7 @@ void colonyJobRecalc::settle(Game& g) {
   moneyOwed_ = false;
   if (const save::Colony* c = g.state->colonyAt(colony_); c != nullptr) {
     colonyPlace at(*g.state, colony_);
-    colonyMoney(g, colony_, at, nullptr, [&] { return upkeep(g, *c); });
+    colonyMoney(g, colony_, at, races_, [&] { return upkeep(g, *c); });
   }
 }
 

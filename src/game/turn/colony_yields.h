@@ -194,7 +194,7 @@ class colonyJobRecalc {
     int sign = 0;
     bool done = false;
   };
-  std::int16_t production(Game& g, int job);
+  [[gnu::always_inline]] std::int16_t production(Game& g, int job);
   const jobContext& context(Game& g, int job);
   void askUnitYields(Game& g, int job);
   // The rare steps of the two above, kept out of the line that every
@@ -238,6 +238,8 @@ class colonyJobRecalc {
   bool foodless_ = false;
   bool upkeepKnown_ = false;
   std::int64_t buildingUpkeep_ = 0;
+  // The colonists of the races, whatever their jobs.
+  int races_ = 0;
   std::optional<industryBasis> industry_;
 };
 
