@@ -1154,19 +1154,31 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
     upkeepKnown_ = false;
     industry_.reset();
     nPending_ = 0;
+    // The colonists counted once, by race and by job.
+    const colonyCensus census = colonyCensusOf(*c);
+    races_ = census.races.races();
     inPlace_ = {};
     slotsInPlace_ = {};
-    for (int k = 0; k < colonistCount(*c); ++k) {
-      const save::Colonist w = c->Colonists[static_cast<std::size_t>(k)];
-      if (counted(w)) countInPlace(w, 1);
+    for (std::size_t job = 0; job < 3; ++job) {
+      for (std::uint32_t kinds = census.jobs.kinds[job]; kinds != 0; kinds &= kinds - 1) {
+        const auto kind = static_cast<std::size_t>(std::countr_zero(kinds));
+        std::int16_t& n = inPlace_[job * 16 + kind / 2];
+        n = static_cast<std::int16_t>(n + census.jobs.count[job][kind]);
+        slotsInPlace_[job] = static_cast<std::uint16_t>(slotsInPlace_[job] | 1u << (kind / 2));
+      }
     }
     caches_ = &prodCaches(g);
     owner_ = static_cast<std::uint8_t>(c->Owner);
     colonyPlace at(s, colony);
-    const raceCensus census = raceCensusOf(*c);
-    races_ = census.races();
+    // Each job's yield is asked for once: its sum is added up by kind of
+    // colonist.
     computeWhole(
-        g, colony, census, at, [&](int j) { return production(g, j); },
+        g, colony, census.races, at,
+        [&](int j) -> std::int16_t {
+          if (j < kFarmer || j > kScientist) return 0;
+          const auto k = static_cast<std::size_t>(j);
+          return addUpKinds(g, j, census.jobs.count[k], census.jobs.kinds[k]);
+        },
         [&]() -> const industryBasis& { return basis(g); }, [&] { return upkeep(g, *c); });
     // A colony that produces goes on producing while its colonists only
     // change jobs: its buildings' terms hold too.
@@ -1260,6 +1272,29 @@ std::int16_t colonyJobRecalc::addUp(Game& g, int job) {
   for (int m = 0; m < nPending_; ++m)
     if (pending_[static_cast<std::size_t>(m)].w.Job() == job)
       pending_[static_cast<std::size_t>(m)].done = true;
+  return jobProduction(job, sum);
+}
+
+std::int16_t colonyJobRecalc::addUpKinds(Game& g, int job,
+                                         const std::array<std::int16_t, 32>& counts,
+                                         std::uint32_t kinds) {
+  // The shares of each kind (2 race slot + conquered) of colonist in place
+  // at the job, worked out once and counted for all of its colonists.
+  const auto k = static_cast<std::size_t>(job);
+  const jobContext& x = context(g, job);
+  std::int32_t sum = 0;
+  for (; kinds != 0; kinds &= kinds - 1) {
+    const int kind = std::countr_zero(kinds);
+    save::Colonist w{};
+    w.SetRaceSlot(kind / 2);
+    w.SetConquered(kind % 2 != 0);
+    const std::size_t at = shareIndex(job, w);
+    share_[at] = colonistJobShare(g, colony_, x, w, job, nullptr);
+    shareKnown_[at] = true;
+    sum += share_[at] * counts[static_cast<std::size_t>(kind)];
+  }
+  sum_[k] = sum;
+  known_[k] = true;
   return jobProduction(job, sum);
 }
 
