@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <optional>
 
 #include "base/bytes.h"
@@ -81,6 +82,34 @@ raceCensus raceCensusOf(const save::Colony& c) {
   return k;
 }
 
+// The colonists in place at each job by kind (2 race slot + conquered):
+// without a breakdown a colonist's share follows from its kind alone.
+struct jobCensus {
+  std::array<std::array<std::int16_t, 32>, 3> count{};
+  std::array<std::uint32_t, 3> kinds{};  // a bit for each kind present
+};
+
+// Both counts of a colony's colonists, taken in one pass.
+struct colonyCensus {
+  raceCensus races;
+  jobCensus jobs;
+};
+
+colonyCensus colonyCensusOf(const save::Colony& c) {
+  colonyCensus k;
+  for (int i = 0; i < colonistCount(c); ++i) {
+    const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
+    const int conquered = w.Conquered() ? 1 : 0;
+    ++k.races.count[static_cast<std::size_t>(w.RaceSlot())][static_cast<std::size_t>(conquered)];
+    const int job = w.Job();
+    if (!w.InPlace() || job > 2) continue;
+    const int kind = 2 * w.RaceSlot() + conquered;
+    ++k.jobs.count[static_cast<std::size_t>(job)][static_cast<std::size_t>(kind)];
+    k.jobs.kinds[static_cast<std::size_t>(job)] |= 1u << kind;
+  }
+  return k;
+}
+
 constexpr std::uint8_t kNotComputed = kUnitYieldNotComputed;
 
 void addBuilding(productionBreakdown* b, int building, int v) {
@@ -97,21 +126,27 @@ std::int16_t empireBase(Game& g, int colony, int player, int slot, productionBre
                         Kind kind) {
   State& s = *g.state;
   const save::Colony& c = s.colony(colony);
-  int base = 0;
+  // What the colony gives every race slot: the food's decides whether
+  // there is a yield at all; the others count only when the cache misses.
   const bool stored = player == c.Owner && b == nullptr;
-  switch (kind) {
-    case kFood:
-      base = stored ? c.FoodPerFarmer : colonyFood2PerFarmerB(s, colony, player, b);
-      break;
-    case kIndustry:
-      base = stored ? c.IndustryPer : colonyIndustryPerWorkerB(g, colony, player, b);
-      break;
-    case kResearch:
-      base = stored ? c.ResearchPer : colonyResearchPerScientistB(s, colony, b);
-      break;
+  auto colonyBase = [&]() -> int {
+    switch (kind) {
+      case kFood:
+        return stored ? c.FoodPerFarmer : colonyFood2PerFarmerB(s, colony, player, b);
+      case kIndustry:
+        return stored ? c.IndustryPer : colonyIndustryPerWorkerB(g, colony, player, b);
+      case kResearch:
+        return stored ? c.ResearchPer : colonyResearchPerScientistB(s, colony, b);
+    }
+    return 0;
+  };
+  std::optional<int> known;
+  if (kind == kFood) {
+    known = colonyBase();
+    if (*known <= 0) return static_cast<std::int16_t>(*known);
   }
-  if (kind == kFood && base <= 0) return static_cast<std::int16_t>(base);
   if (slot < 0 || slot > 9) {
+    const int base = known ? *known : colonyBase();
     base::logOnce(fmt::format("Colony_Empire_Base_: race slot {} of colony {}", slot, colony));
     return static_cast<std::int16_t>(base);
   }
@@ -124,6 +159,7 @@ std::int16_t empireBase(Game& g, int colony, int player, int slot, productionBre
   }
   std::uint8_t& kept = cache.vals[static_cast<std::size_t>(slot)];
   if (kept != kNotComputed) return static_cast<std::int8_t>(kept);
+  const int base = known ? *known : colonyBase();
 
   int term = 0;
   int climate = 0;
@@ -236,6 +272,39 @@ bool colonyBlocked(const State& s, int colony) {
   return eventAtStar(s, 25, s.planet(s.colony(colony).Planet).Star);
 }
 
+namespace {
+
+// Where the colony stands: whether the event at its star stops it and the
+// leader posted there. Nothing a colony's calculation writes goes into
+// either, so one calculation reads each once, when it first asks.
+class colonyPlace {
+ public:
+  colonyPlace(const State& s, int colony) : s_(&s), colony_(colony) {}
+  bool blocked() {
+    if (!blockedRead_) {
+      blocked_ = colonyBlocked(*s_, colony_);
+      blockedRead_ = true;
+    }
+    return blocked_;
+  }
+  int leader() {
+    if (!leaderRead_) {
+      leader_ = colonyLeader(*s_, colony_);
+      leaderRead_ = true;
+    }
+    return leader_;
+  }
+
+ private:
+  const State* s_;
+  int colony_;
+  bool blockedRead_ = false, blocked_ = false;
+  bool leaderRead_ = false;
+  int leader_ = -1;
+};
+
+}  // namespace
+
 std::int16_t colonyFood2PerFarmerB(const State& s, int colony, int player, productionBreakdown* b) {
   const save::Colony& c = s.colony(colony);
   int f = 2 * s.planet(c.Planet).FoodPerFarmer;
@@ -251,15 +320,24 @@ std::int16_t colonyFood2PerFarmerB(const State& s, int colony, int player, produ
   return static_cast<std::int16_t>(f);
 }
 
+namespace {
+
+// The colony's climate, and whether it can farm by its owner's food per
+// farmer (food).
+void environmentOf(const State& s, save::Colony& c, int food) {
+  int climate = s.planet(c.Planet).Climate;
+  if (climate == 1 && (has(c, kBarrierShield) || has(c, kFluxShield) || has(c, kRadiationShield)))
+    climate = 2;
+  c.Climate = static_cast<std::uint8_t>(climate);
+  c.CanFarm = food != 0 ? 255 : 0;
+}
+
+}  // namespace
+
 void colonyEnvironmentalStuff(State& s, int colony) {
   save::Colony* c = s.colonyAt(colony);
   if (c == nullptr) return;
-  int climate = s.planet(c->Planet).Climate;
-  if (climate == 1 &&
-      (has(*c, kBarrierShield) || has(*c, kFluxShield) || has(*c, kRadiationShield)))
-    climate = 2;
-  c->Climate = static_cast<std::uint8_t>(climate);
-  c->CanFarm = colonyFood2PerFarmerB(s, colony, c->Owner, nullptr) != 0 ? 255 : 0;
+  environmentOf(s, *c, colonyFood2PerFarmerB(s, colony, c->Owner, nullptr));
 }
 
 std::int16_t colonyIndustryPerWorkerB(Game& g, int colony, int player, productionBreakdown* b) {
@@ -293,7 +371,7 @@ std::int16_t colonyResearchPerScientistB(const State& s, int colony, productionB
 
 namespace {
 
-moraleParts moraleOf(Game& g, int colony, const raceCensus& k) {
+moraleParts moraleOf(Game& g, int colony, const raceCensus& k, colonyPlace& at) {
   State& s = *g.state;
   moraleParts m;
   save::Colony* c = s.colonyAt(colony);
@@ -314,7 +392,7 @@ moraleParts moraleOf(Game& g, int colony, const raceCensus& k) {
     c->Morale = static_cast<std::int8_t>(morale);
     return m;
   }
-  const int l = colonyLeader(s, colony);
+  const int l = at.leader();
   if (l != -1) {
     const int level = ownedOfficerLevel(s, l);
     const std::uint32_t skills = s.leader(l).SpecialSkills;
@@ -348,10 +426,10 @@ moraleParts moraleOf(Game& g, int colony, const raceCensus& k) {
   return m;
 }
 
-void industryMaintenanceOf(State& s, int colony, const raceCensus& census) {
+void industryMaintenanceOf(State& s, int colony, const raceCensus& census, colonyPlace& at) {
   save::Colony* c = s.colonyAt(colony);
   if (c == nullptr) return;
-  if (colonyBlocked(s, colony)) {
+  if (at.blocked()) {
     c->Upkeep[1] = 0;
     return;
   }
@@ -363,10 +441,10 @@ void industryMaintenanceOf(State& s, int colony, const raceCensus& census) {
   c->Upkeep[1] = static_cast<std::uint8_t>((k[0] + k[1] + k[2] + k[3] + 1) / 2);
 }
 
-void foodMaintenanceOf(State& s, int colony, const raceCensus& census) {
+void foodMaintenanceOf(State& s, int colony, const raceCensus& census, colonyPlace& at) {
   save::Colony* c = s.colonyAt(colony);
   if (c == nullptr) return;
-  if (colonyBlocked(s, colony)) {
+  if (at.blocked()) {
     c->Upkeep[0] = 0;
     return;
   }
@@ -389,15 +467,18 @@ raceCensus censusAt(const State& s, int colony) {
 }  // namespace
 
 moraleParts colonyMorale(Game& g, int colony) {
-  return moraleOf(g, colony, censusAt(*g.state, colony));
+  colonyPlace at(*g.state, colony);
+  return moraleOf(g, colony, censusAt(*g.state, colony), at);
 }
 
 void colonyIndustryMaintenance(State& s, int colony) {
-  industryMaintenanceOf(s, colony, censusAt(s, colony));
+  colonyPlace at(s, colony);
+  industryMaintenanceOf(s, colony, censusAt(s, colony), at);
 }
 
 void colonyFoodMaintenance(State& s, int colony) {
-  foodMaintenanceOf(s, colony, censusAt(s, colony));
+  colonyPlace at(s, colony);
+  foodMaintenanceOf(s, colony, censusAt(s, colony), at);
 }
 
 std::int16_t colonyEmpireBaseFood2B(Game& g, int colony, int player, int slot,
@@ -447,13 +528,13 @@ namespace {
 
 // The contexts of the colony's three jobs: the leader, the blockade and the
 // computer's bonus read once for all of them.
-std::array<jobContext, 3> jobContextsOf(Game& g, int colony) {
+std::array<jobContext, 3> jobContextsOf(Game& g, int colony, colonyPlace& at) {
   const State& s = *g.state;
   const save::Colony& c = s.colony(colony);
   const save::Player& owner = s.player(c.Owner);
   std::array<jobContext, 3> xs{};
   const int gov = owner.Picks[0];
-  if (const int l = colonyLeader(s, colony); l != -1) {
+  if (const int l = at.leader(); l != -1) {
     static constexpr std::uint32_t better[3] = {0x8, 0x200, 0x2000};
     static constexpr std::uint32_t plain[3] = {0x4, 0x100, 0x1000};
     const int level = ownedOfficerLevel(s, l);
@@ -523,13 +604,6 @@ std::int32_t colonistJobShare(Game& g, int colony, const jobContext& x, save::Co
   return total > 0 ? total : 0;
 }
 
-// The colonists in place at each job by kind (2 race slot + conquered):
-// without a breakdown a colonist's share follows from its kind alone.
-struct jobCensus {
-  std::array<std::array<std::int16_t, 32>, 3> count{};
-  std::array<std::uint32_t, 3> kinds{};  // a bit for each kind present
-};
-
 jobCensus jobCensusOf(const save::Colony& c) {
   jobCensus k;
   for (int i = 0; i < colonistCount(c); ++i) {
@@ -563,7 +637,8 @@ std::int32_t jobSumOf(Game& g, int colony, const jobContext& x, int job, const j
 // The sum over the colonists in place at the job, in twentieths.
 std::int32_t jobSum(Game& g, int colony, int job, productionBreakdown* b) {
   const save::Colony& c = g.state->colony(colony);
-  const jobContext x = jobContextsOf(g, colony)[static_cast<std::size_t>(job)];
+  colonyPlace at(*g.state, colony);
+  const jobContext x = jobContextsOf(g, colony, at)[static_cast<std::size_t>(job)];
   if (b == nullptr) return jobSumOf(g, colony, x, job, jobCensusOf(c));
   std::int32_t sum = 0;
   for (int i = colonistCount(c) - 1; i >= 0; --i) {
@@ -645,7 +720,8 @@ foodTerms foodBuildings(const save::Colony& c) {
 // The production steps below take their job's production from `job`, so
 // that a caller that knows it unchanged need not add it up again.
 template <class JobProduction>
-foodTerms foodProduction(Game& g, int colony, productionBreakdown* b, JobProduction&& job) {
+foodTerms foodProduction(Game& g, int colony, colonyPlace& at, productionBreakdown* b,
+                         JobProduction&& job) {
   State& s = *g.state;
   foodTerms t;
   save::Colony* c = s.colonyAt(colony);
@@ -654,7 +730,7 @@ foodTerms foodProduction(Game& g, int colony, productionBreakdown* b, JobProduct
     c->Output[0] = 0;
     return t;
   }
-  if (colonyBlocked(s, colony)) {
+  if (at.blocked()) {
     c->Output[0] = 0;
     t.blocked = true;
     return t;
@@ -671,7 +747,7 @@ foodTerms foodProduction(Game& g, int colony, productionBreakdown* b, JobProduct
   return t;
 }
 
-industryBasis basisOf(Game& g, int colony, const raceCensus& k) {
+industryBasis basisOf(Game& g, int colony, const raceCensus& k, colonyPlace& at) {
   const State& s = *g.state;
   const save::Colony& c = s.colony(colony);
   const save::Planet& planet = s.planet(c.Planet);
@@ -698,7 +774,7 @@ industryBasis basisOf(Game& g, int colony, const raceCensus& k) {
   if (knows(owner, 113)) x.tolerance *= 2;
   x.processor = has(c, kPollutionProcessor);
   x.renewer = has(c, kAtmosphereRenewer);
-  if (const int l = colonyLeader(s, colony); l != -1) {
+  if (const int l = at.leader(); l != -1) {
     const int level = ownedOfficerLevel(s, l);
     const std::uint32_t skills = s.leader(l).SpecialSkills;
     if ((skills & 0x2) != 0)
@@ -715,7 +791,8 @@ industryBasis basisOf(Game& g, int colony, const raceCensus& k) {
 }  // namespace
 
 industryBasis industryBasisOf(Game& g, int colony) {
-  return basisOf(g, colony, censusAt(*g.state, colony));
+  colonyPlace at(*g.state, colony);
+  return basisOf(g, colony, censusAt(*g.state, colony), at);
 }
 
 namespace {
@@ -723,8 +800,8 @@ namespace {
 // The colony's industry from its workers' yield (`job`) and what else it
 // rests on (`basis`, asked only when the colony produces).
 template <class JobProduction, class Basis>
-industryTerms industryProduction(Game& g, int colony, productionBreakdown* b, JobProduction&& job,
-                                 Basis&& basis) {
+industryTerms industryProduction(Game& g, int colony, colonyPlace& at, productionBreakdown* b,
+                                 JobProduction&& job, Basis&& basis) {
   State& s = *g.state;
   save::Colony* c = s.colonyAt(colony);
   if (c == nullptr) return {};
@@ -733,7 +810,7 @@ industryTerms industryProduction(Game& g, int colony, productionBreakdown* b, Jo
     c->Output[1] = 0;
     return {};
   }
-  if (colonyBlocked(s, colony)) {
+  if (at.blocked()) {
     c->Output[1] = 0;
     industryTerms t;
     t.blocked = true;
@@ -744,7 +821,7 @@ industryTerms industryProduction(Game& g, int colony, productionBreakdown* b, Jo
 }
 
 template <class JobProduction>
-researchTerms researchProduction(Game& g, int colony, JobProduction&& job) {
+researchTerms researchProduction(Game& g, int colony, colonyPlace& at, JobProduction&& job) {
   State& s = *g.state;
   researchTerms t;
   save::Colony* c = s.colonyAt(colony);
@@ -753,7 +830,7 @@ researchTerms researchProduction(Game& g, int colony, JobProduction&& job) {
     c->Output[2] = 0;
     return t;
   }
-  if (colonyBlocked(s, colony)) {
+  if (at.blocked()) {
     c->Output[2] = 0;
     t.blocked = true;
     return t;
@@ -769,18 +846,35 @@ std::int64_t buildingUpkeep(Game& g, const save::Colony& c) {
   // The records read whole once: every colony's calculation sums them.
   const auto records = g.exe->table(kColonyYieldsBuildingTable, 19 * 49);
   std::int64_t U = 0;
-  for (std::size_t b = 0; b < 49; ++b) {
-    if (c.Buildings[b] != 0) U += static_cast<std::int16_t>(base::loadU16(&records[19 * b + 6]));
+  auto add = [&](std::size_t b) {
+    U += static_cast<std::int16_t>(base::loadU16(&records[19 * b + 6]));
+  };
+  // A colony has few of the buildings: they are found eight flags at a
+  // time, a set top bit in each flag's byte that is not zero.
+  constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fu;
+  constexpr std::size_t n = std::tuple_size_v<decltype(c.Buildings)>;
+  for (std::size_t at = 0; at + 8 <= n; at += 8) {
+    std::uint64_t w = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&w, c.Buildings.data() + at, 8);
+    } else {
+      for (std::size_t k = 0; k < 8; ++k)
+        w |= static_cast<std::uint64_t>(c.Buildings[at + k]) << (8 * k);
+    }
+    for (std::uint64_t set = (((w & low7) + low7) | w) & ~low7; set != 0; set &= set - 1)
+      add(at + static_cast<std::size_t>(std::countr_zero(set)) / 8);
   }
+  for (std::size_t b = n / 8 * 8; b < n; ++b)
+    if (c.Buildings[b] != 0) add(b);
   return U;
 }
 
 template <class BuildingUpkeep>
-void bcMaintenance(Game& g, int colony, BuildingUpkeep&& buildings) {
+void bcMaintenance(Game& g, int colony, colonyPlace& at, BuildingUpkeep&& buildings) {
   State& s = *g.state;
   save::Colony* c = s.colonyAt(colony);
   if (c == nullptr) return;
-  if (c->PopCount == 0 || colonyBlocked(s, colony)) {
+  if (c->PopCount == 0 || at.blocked()) {
     c->Upkeep[3] = 0;
   } else {
     const std::int64_t U = c->ReplicatedFood + buildings();
@@ -807,27 +901,35 @@ void fromReplicatorsWith(Game& g, save::Colony* c, Research&& research) {
 }
 
 template <class JobProduction>
-void fromReplicators(Game& g, save::Colony* c, int colony, JobProduction&& job) {
-  fromReplicatorsWith(g, c, [&] { researchProduction(g, colony, job); });
+void fromReplicators(Game& g, save::Colony* c, int colony, colonyPlace& at, JobProduction&& job) {
+  fromReplicatorsWith(g, c, [&] { researchProduction(g, colony, at, job); });
 }
 
-// The sequence's last steps: the colony's BC, and its upkeep.
+// The colony's BC; the number of its colonists of the races when the
+// caller holds it.
+bcTerms bcProduction(Game& g, int colony, colonyPlace& at, std::optional<int> races);
+
+// The sequence's last steps: the colony's BC, and its upkeep; the number
+// of the colony's colonists of the races when the caller holds it.
 template <class BuildingUpkeep>
-void colonyMoney(Game& g, int colony, BuildingUpkeep&& buildings) {
-  colonyBCProductionT(g, colony);
-  bcMaintenance(g, colony, buildings);
+void colonyMoney(Game& g, int colony, colonyPlace& at, std::optional<int> races,
+                 BuildingUpkeep&& buildings) {
+  bcProduction(g, colony, at, races);
+  bcMaintenance(g, colony, at, buildings);
 }
 
 }  // namespace
 
 foodTerms colonyFoodProductionB(Game& g, int colony, productionBreakdown* b) {
-  return foodProduction(g, colony, b,
+  colonyPlace at(*g.state, colony);
+  return foodProduction(g, colony, at, b,
                         [&](int job) { return colonyJobProductionB(g, colony, job, b); });
 }
 
 industryTerms colonyIndustryProductionB(Game& g, int colony, productionBreakdown* b) {
+  colonyPlace at(*g.state, colony);
   return industryProduction(
-      g, colony, b, [&](int job) { return colonyJobProductionB(g, colony, job, b); },
+      g, colony, at, b, [&](int job) { return colonyJobProductionB(g, colony, job, b); },
       [&] { return industryBasisOf(g, colony); });
 }
 
@@ -868,11 +970,14 @@ void colonyReplicators(save::Colony& c) {
 }
 
 researchTerms colonyResearchProductionB(Game& g, int colony, productionBreakdown* b) {
-  return researchProduction(g, colony,
+  colonyPlace at(*g.state, colony);
+  return researchProduction(g, colony, at,
                             [&](int job) { return colonyJobProductionB(g, colony, job, b); });
 }
 
-bcTerms colonyBCProductionT(Game& g, int colony) {
+namespace {
+
+bcTerms bcProduction(Game& g, int colony, colonyPlace& at, std::optional<int> races) {
   State& s = *g.state;
   bcTerms t;
   save::Colony* c = s.colonyAt(colony);
@@ -881,7 +986,7 @@ bcTerms colonyBCProductionT(Game& g, int colony) {
     c->Output[3] = 0;
     return t;
   }
-  if (colonyBlocked(s, colony)) {
+  if (at.blocked()) {
     c->Output[3] = 0;
     t.blocked = true;
     return t;
@@ -889,8 +994,12 @@ bcTerms colonyBCProductionT(Game& g, int colony) {
   const save::Player& owner = s.player(c->Owner);
   const int gov = owner.Picks[0];
   int j = 0;
-  for (int i = 0; i < colonistCount(*c); ++i) {
-    if (c->Colonists[static_cast<std::size_t>(i)].RaceSlot() < 8) ++j;
+  if (races) {
+    j = *races;
+  } else {
+    for (int i = 0; i < colonistCount(*c); ++i) {
+      if (c->Colonists[static_cast<std::size_t>(i)].RaceSlot() < 8) ++j;
+    }
   }
   int rate = 2 * owner.Picks[5] + 4;
   if (owner.Objective != 100)
@@ -915,7 +1024,7 @@ bcTerms colonyBCProductionT(Game& g, int colony) {
   if (has(*c, kSpaceport)) t.spaceport = A / 2;
   if (gov == 4) t.government = A / 2;
   if (gov == 5) t.government = 3 * A / 4;
-  if (const int l = colonyLeader(s, colony); l != -1) {
+  if (const int l = at.leader(); l != -1) {
     const int level = ownedOfficerLevel(s, l);
     const std::uint32_t skills = s.leader(l).SpecialSkills;
     if ((skills & 0x20) != 0)
@@ -929,8 +1038,16 @@ bcTerms colonyBCProductionT(Game& g, int colony) {
   return t;
 }
 
+}  // namespace
+
+bcTerms colonyBCProductionT(Game& g, int colony) {
+  colonyPlace at(*g.state, colony);
+  return bcProduction(g, colony, at, std::nullopt);
+}
+
 void colonyBCMaintenance(Game& g, int colony) {
-  bcMaintenance(g, colony, [&] { return buildingUpkeep(g, g.state->colony(colony)); });
+  colonyPlace at(*g.state, colony);
+  bcMaintenance(g, colony, at, [&] { return buildingUpkeep(g, g.state->colony(colony)); });
 }
 
 bool eventCheckColonyResearching(const State& s, int colony) {
@@ -945,24 +1062,25 @@ namespace {
 // The whole sequence, with the jobs' yields, what the industry rests on
 // besides and the buildings' upkeep from the caller.
 template <class JobProduction, class IndustryBasis, class BuildingUpkeep>
-void computeWhole(Game& g, int colony, const raceCensus& census, JobProduction&& job,
-                  IndustryBasis&& basis, BuildingUpkeep&& buildings) {
+void computeWhole(Game& g, int colony, const raceCensus& census, colonyPlace& at,
+                  JobProduction&& job, IndustryBasis&& basis, BuildingUpkeep&& buildings) {
   State& s = *g.state;
   save::Colony* c = s.colonyAt(colony);
   if (c == nullptr) return;
   c->Upkeep = {};
-  c->FoodPerFarmer = static_cast<std::uint8_t>(colonyFood2PerFarmerB(s, colony, c->Owner, nullptr));
-  colonyEnvironmentalStuff(s, colony);
+  const int food = colonyFood2PerFarmerB(s, colony, c->Owner, nullptr);
+  c->FoodPerFarmer = static_cast<std::uint8_t>(food);
+  environmentOf(s, *c, food);
   c->IndustryPer =
       static_cast<std::uint8_t>(colonyIndustryPerWorkerB(g, colony, c->Owner, nullptr));
   c->ResearchPer = static_cast<std::uint8_t>(colonyResearchPerScientistB(s, colony, nullptr));
-  moraleOf(g, colony, census);
-  industryMaintenanceOf(s, colony, census);
-  industryProduction(g, colony, nullptr, job, basis);
-  foodProduction(g, colony, nullptr, job);
-  foodMaintenanceOf(s, colony, census);
-  fromReplicators(g, c, colony, job);
-  colonyMoney(g, colony, buildings);
+  moraleOf(g, colony, census, at);
+  industryMaintenanceOf(s, colony, census, at);
+  industryProduction(g, colony, at, nullptr, job, basis);
+  foodProduction(g, colony, at, nullptr, job);
+  foodMaintenanceOf(s, colony, census, at);
+  fromReplicators(g, c, colony, at, job);
+  colonyMoney(g, colony, at, census.races(), buildings);
 }
 
 }  // namespace
@@ -972,22 +1090,20 @@ void preImportComputing(Game& g, int colony) {
   if (c == nullptr) return;
   // The colonists keep their races and jobs through the sequence: counted
   // once.
-  const raceCensus races = raceCensusOf(*c);
+  const colonyCensus census = colonyCensusOf(*c);
+  colonyPlace at(*g.state, colony);
   // So do the jobs' contexts: read once, at the first job's yield.
-  std::optional<jobCensus> jobs;
-  std::array<jobContext, 3> contexts;
+  std::optional<std::array<jobContext, 3>> contexts;
   computeWhole(
-      g, colony, races,
+      g, colony, census.races, at,
       [&](int job) -> std::int16_t {
         if (job < kFarmer || job > kScientist) return 0;
-        if (!jobs) {
-          jobs.emplace(jobCensusOf(*c));
-          contexts = jobContextsOf(g, colony);
-        }
-        const jobContext& x = contexts[static_cast<std::size_t>(job)];
-        return jobProduction(job, jobSumOf(g, colony, x, job, *jobs));
+        if (!contexts) contexts = jobContextsOf(g, colony, at);
+        const jobContext& x = (*contexts)[static_cast<std::size_t>(job)];
+        return jobProduction(job, jobSumOf(g, colony, x, job, census.jobs));
       },
-      [&] { return basisOf(g, colony, races); }, [&] { return buildingUpkeep(g, *c); });
+      [&] { return basisOf(g, colony, census.races, at); },
+      [&] { return buildingUpkeep(g, *c); });
 }
 
 void askPreImportUnitYields(Game& g, int colony) {
@@ -1038,20 +1154,35 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
     upkeepKnown_ = false;
     industry_.reset();
     nPending_ = 0;
+    // The colonists counted once, by race and by job.
+    const colonyCensus census = colonyCensusOf(*c);
+    races_ = census.races.races();
     inPlace_ = {};
     slotsInPlace_ = {};
-    for (int k = 0; k < colonistCount(*c); ++k) {
-      const save::Colonist w = c->Colonists[static_cast<std::size_t>(k)];
-      if (counted(w)) countInPlace(w, 1);
+    for (std::size_t job = 0; job < 3; ++job) {
+      for (std::uint32_t kinds = census.jobs.kinds[job]; kinds != 0; kinds &= kinds - 1) {
+        const auto kind = static_cast<std::size_t>(std::countr_zero(kinds));
+        std::int16_t& n = inPlace_[job * 16 + kind / 2];
+        n = static_cast<std::int16_t>(n + census.jobs.count[job][kind]);
+        slotsInPlace_[job] = static_cast<std::uint16_t>(slotsInPlace_[job] | 1u << (kind / 2));
+      }
     }
     caches_ = &prodCaches(g);
     owner_ = static_cast<std::uint8_t>(c->Owner);
+    colonyPlace at(s, colony);
+    // Each job's yield is asked for once: its sum is added up by kind of
+    // colonist.
     computeWhole(
-        g, colony, raceCensusOf(*c), [&](int j) { return production(g, j); },
+        g, colony, census.races, at,
+        [&](int j) -> std::int16_t {
+          if (j < kFarmer || j > kScientist) return 0;
+          const auto k = static_cast<std::size_t>(j);
+          return addUpKinds(g, j, census.jobs.count[k], census.jobs.kinds[k]);
+        },
         [&]() -> const industryBasis& { return basis(g); }, [&] { return upkeep(g, *c); });
     // A colony that produces goes on producing while its colonists only
     // change jobs: its buildings' terms hold too.
-    steady_ = c->PopCount != 0 && !colonyBlocked(s, colony);
+    steady_ = c->PopCount != 0 && !at.blocked();
     foodless_ = c->FoodPerFarmer == 0;
     const foodTerms farms = foodBuildings(*c);
     foodFlat_ = farms.hydroponic + farms.subterranean;
@@ -1081,15 +1212,18 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
     });
   } else {
     const auto job = [&](int j) { return production(g, j); };
-    industryProduction(g, colony, nullptr, job,
+    colonyPlace at(s, colony);
+    industryProduction(g, colony, at, nullptr, job,
                        [&]() -> const industryBasis& { return basis(g); });
-    foodProduction(g, colony, nullptr, job);
-    fromReplicators(g, c, colony, job);
+    foodProduction(g, colony, at, nullptr, job);
+    fromReplicators(g, c, colony, at, job);
   }
-  if (moneyLater_)
+  if (moneyLater_) {
     moneyOwed_ = true;
-  else
-    colonyMoney(g, colony, [&] { return upkeep(g, *c); });
+  } else {
+    colonyPlace at(s, colony);
+    colonyMoney(g, colony, at, races_, [&] { return upkeep(g, *c); });
+  }
   // A job whose yield was not asked for has its sum added up afresh when
   // it next is.
   for (int k = 0; k < nPending_; ++k) {
@@ -1141,6 +1275,29 @@ std::int16_t colonyJobRecalc::addUp(Game& g, int job) {
   return jobProduction(job, sum);
 }
 
+std::int16_t colonyJobRecalc::addUpKinds(Game& g, int job,
+                                         const std::array<std::int16_t, 32>& counts,
+                                         std::uint32_t kinds) {
+  // The shares of each kind (2 race slot + conquered) of colonist in place
+  // at the job, worked out once and counted for all of its colonists.
+  const auto k = static_cast<std::size_t>(job);
+  const jobContext& x = context(g, job);
+  std::int32_t sum = 0;
+  for (; kinds != 0; kinds &= kinds - 1) {
+    const int kind = std::countr_zero(kinds);
+    save::Colonist w{};
+    w.SetRaceSlot(kind / 2);
+    w.SetConquered(kind % 2 != 0);
+    const std::size_t at = shareIndex(job, w);
+    share_[at] = colonistJobShare(g, colony_, x, w, job, nullptr);
+    shareKnown_[at] = true;
+    sum += share_[at] * counts[static_cast<std::size_t>(kind)];
+  }
+  sum_[k] = sum;
+  known_[k] = true;
+  return jobProduction(job, sum);
+}
+
 std::int32_t colonyJobRecalc::share(Game& g, int job, save::Colonist w) {
   const std::size_t at = shareIndex(job, w);
   if (!shareKnown_[at]) workOutShare(g, job, w, at);
@@ -1155,7 +1312,8 @@ void colonyJobRecalc::workOutShare(Game& g, int job, save::Colonist w, std::size
 const jobContext& colonyJobRecalc::context(Game& g, int job) {
   // Nothing a context reads changes while only the colonists' jobs do.
   if (!contextsKnown_) {
-    contexts_ = jobContextsOf(g, colony_);
+    colonyPlace at(*g.state, colony_);
+    contexts_ = jobContextsOf(g, colony_, at);
     contextsKnown_ = true;
   }
   return contexts_[static_cast<std::size_t>(job)];
@@ -1197,8 +1355,10 @@ void colonyJobRecalc::askSlots(Game& g, int job, unsigned slots) {
 void colonyJobRecalc::settle(Game& g) {
   if (!moneyOwed_) return;
   moneyOwed_ = false;
-  if (const save::Colony* c = g.state->colonyAt(colony_); c != nullptr)
-    colonyMoney(g, colony_, [&] { return upkeep(g, *c); });
+  if (const save::Colony* c = g.state->colonyAt(colony_); c != nullptr) {
+    colonyPlace at(*g.state, colony_);
+    colonyMoney(g, colony_, at, races_, [&] { return upkeep(g, *c); });
+  }
 }
 
 const industryBasis& colonyJobRecalc::basis(Game& g) {

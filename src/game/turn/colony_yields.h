@@ -194,13 +194,17 @@ class colonyJobRecalc {
     int sign = 0;
     bool done = false;
   };
-  std::int16_t production(Game& g, int job);
+  [[gnu::always_inline]] std::int16_t production(Game& g, int job);
   const jobContext& context(Game& g, int job);
   void askUnitYields(Game& g, int job);
   // The rare steps of the two above, kept out of the line that every
   // placement runs: a job's sum added up afresh, a kind of colonist's share
   // worked out, the unit yields of race slots asked for.
   [[gnu::noinline]] std::int16_t addUp(Game& g, int job);
+  // The same at the colony's first placement, from the colonists in place
+  // at the job by kind (2 race slot + conquered) and a bit for each kind.
+  std::int16_t addUpKinds(Game& g, int job, const std::array<std::int16_t, 32>& counts,
+                          std::uint32_t kinds);
   std::int32_t share(Game& g, int job, save::Colonist w);
   [[gnu::noinline]] void workOutShare(Game& g, int job, save::Colonist w, std::size_t at);
   [[gnu::noinline]] void askSlots(Game& g, int job, unsigned slots);
@@ -238,6 +242,8 @@ class colonyJobRecalc {
   bool foodless_ = false;
   bool upkeepKnown_ = false;
   std::int64_t buildingUpkeep_ = 0;
+  // The colonists of the races, whatever their jobs.
+  int races_ = 0;
   std::optional<industryBasis> industry_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "game/core/game.h"
 #include "game/galaxy/rules_fixture_test.h"
@@ -77,6 +78,37 @@ TEST_F(YieldsTest, TheStarEventStopsEverything) {
   s.EventData[25][3] = 1;
   preImportComputing(g, 0);
   EXPECT_GT(c().Output[1], 0);
+}
+
+// The buildings' upkeep counts each building the colony has, whatever its
+// flag holds and wherever it lies among the flags.
+TEST_F(YieldsTest, BuildingsUpkeepCountsEveryBuildingItHas) {
+  add(0, kWorker);
+  auto upkeepOf = [&](int b) {
+    return static_cast<std::int16_t>(g.exe->u16(0x17EB43 + static_cast<std::uint32_t>(19 * b + 6)));
+  };
+  struct Case {
+    std::vector<int> buildings;
+    std::uint8_t flag;
+  };
+  std::vector<int> all(49);
+  for (int b = 0; b < 49; ++b) all[static_cast<std::size_t>(b)] = b;
+  const Case cases[] = {{{0}, 1},   {{7}, 128},        {{8}, 255},         {{48}, 1},
+                        {{7, 8}, 2}, {{0, 47, 48}, 128}, {{15, 16, 40}, 127}, {all, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.buildings.size() << " buildings from "
+                                    << k.buildings.front() << ", flag " << int{k.flag});
+    c().Buildings.fill(0);
+    std::int64_t U = 0;
+    for (const int b : k.buildings) {
+      c().Buildings[static_cast<std::size_t>(b)] = k.flag;
+      U += upkeepOf(b);
+    }
+    c().ReplicatedFood = 0;
+    colonyBCMaintenance(g, 0);
+    const int p = g.exe->u8(0xDD4BA + c().Climate);
+    EXPECT_EQ(c().Upkeep[3], static_cast<std::uint8_t>((U * (p + 100) * 100 + 5000) / 10000));
+  }
 }
 
 TEST_F(YieldsTest, FoodPerFarmer) {
