@@ -313,8 +313,8 @@ namespace {
 // range before extended, would have.
 class playerRanges {
  public:
-  playerRanges(State& s, int player)
-      : s_(s), player_(player), colonies_(s), before_(s.rangeResidue) {
+  playerRanges(State& s, int player, const colonyStarIndex& colonies)
+      : s_(s), player_(player), colonies_(colonies), before_(s.rangeResidue) {
     const Player* p = s.playerAt(player);
     stars_ = p ? std::min<int>(s.NumStars, kMaxStars) : 0;
     if (p) ranges_ = {p->FuelRange, (p->FuelRange * 3 + 1) / 2};
@@ -366,7 +366,7 @@ class playerRanges {
 
   State& s_;
   int player_;
-  const colonyStarIndex colonies_;
+  const colonyStarIndex& colonies_;
   const RangeResidue before_;
   int stars_ = 0;
   std::array<int, 2> ranges_{};
@@ -380,8 +380,11 @@ void loseOutOfRangeShips(Game& g) {
   // The icons are rebuilt after each empire's retreats; a pass that moved
   // no ship leaves the last rebuild as it is.
   bool iconsBuilt = false;
+  // Retreats move and lose ships but found or lose no colony: the stars
+  // each empire holds stay as they are for the whole step.
+  const colonyStarIndex colonies(s);
   for (int p = std::min<int>(s.NumPlayers, kMaxPlayers) - 1; p >= 0; --p) {
-    playerRanges ranges(s, p);
+    playerRanges ranges(s, p, colonies);
     for (int i = s.NumShips - 1; i >= 0; --i) {
       Ship& sh = s.Ships[static_cast<std::size_t>(i)];
       if (sh.Status != 0 || sh.Owner != p) continue;
