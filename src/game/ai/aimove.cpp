@@ -17,14 +17,14 @@
 
 namespace starmantle::game {
 
-shipMoveInfo orderShips(Game& g, const shipList& ships, int star) {
+shipMoveInfo orderShips(Game& g, std::span<const std::int16_t> ships, int star) {
   const shipMoveInfo info = shipsTryToMoveTo(g, ships, star);
   makeShipsMoveTo(g, ships, star, info);
   return info;
 }
 
 shipMoveInfo orderShip(Game& g, int ship, int star) {
-  return orderShips(g, {static_cast<std::int16_t>(ship), -1}, star);
+  return orderShips(g, listOf(ship), star);
 }
 
 void moveAllAI(Game& g) {
@@ -143,7 +143,7 @@ struct stagePoint {
 // The first hop toward star u of a free ship and its turns.
 firstHop hopToward(Game& g, aiMoveState& m, int ship, int u) {
   const Ship& sh = g.state->ship(ship);
-  if (sh.Location > 71) return moveShipsWithPossibleIntermediate(g, m, {std::int16_t(ship), -1}, u);
+  if (sh.Location > 71) return moveShipsWithPossibleIntermediate(g, m, listOf(ship), u);
   firstHop h;
   h.turns = playerNTurnsFromStarToStarWithIntermediate(g, m.player, sh.Location, u, &h.hop,
                                                        hasExtraRange(sh));
@@ -244,7 +244,7 @@ void moveToStagePoints(Game& g, aiMoveState& m) {
       const firstHop h = hopToward(g, m, id, u);
       if (h.hop < 0) continue;
       s.shipAt(id)->AIMission = 3;
-      const shipList one{static_cast<std::int16_t>(id), -1};
+      const oneShip one = listOf(id);
       const shipMoveInfo info = shipsTryToMoveTo(g, one, h.hop);
       if (info.turns < 2 || !limit) makeShipsMoveTo(g, one, h.hop, info);
     }
