@@ -23,9 +23,7 @@ shipMoveInfo orderShips(Game& g, std::span<const std::int16_t> ships, int star) 
   return info;
 }
 
-shipMoveInfo orderShip(Game& g, int ship, int star) {
-  return orderShips(g, listOf(ship), star);
-}
+shipMoveInfo orderShip(Game& g, int ship, int star) { return orderShips(g, listOf(ship), star); }
 
 void moveAllAI(Game& g) {
   State& s = *g.state;

@@ -16,8 +16,8 @@ namespace {
 
 using starTable = std::array<int, kMaxStars>;
 
-void transportFollowFleets(Game& g, aiMoveState& m, std::span<const std::int16_t> one, int s, const starTable& a1,
-                           const starTable& a6) {
+void transportFollowFleets(Game& g, aiMoveState& m, std::span<const std::int16_t> one, int s,
+                           const starTable& a1, const starTable& a6) {
   State& st = *g.state;
   const auto at = [](const starTable& t, int i) { return t[static_cast<std::size_t>(i)]; };
   int hop = -1, value = 32767;

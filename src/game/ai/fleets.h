@@ -202,8 +202,7 @@ struct firstHop {
   int turns = 32767;
 };
 firstHop moveShipsWithPossibleIntermediate(Game& g, aiMoveState& m,
-                                           std::span<const std::int16_t> ships,
-                                           int target);
+                                           std::span<const std::int16_t> ships, int target);
 struct enemyStrength {
   std::array<std::uint32_t, 10> arriving{};
   std::array<std::uint32_t, 10> byTurn{};
