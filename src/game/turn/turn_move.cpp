@@ -373,6 +373,42 @@ class playerRanges {
   std::array<std::array<answer, 2>, kMaxStars> known_{};
 };
 
+// The empires' ships standing at a place, by owner from the last ship to
+// the first, listed once for the whole step. A retreat stands no ship
+// again but one back from Veydres, and changes no owner: the lists hold
+// every ship an empire's pass looks at, as long as none is at Veydres; else
+// each pass goes over the whole table. A listed ship may have left since.
+class standingShips {
+ public:
+  explicit standingShips(const State& s) {
+    head_.fill(-1);
+    std::array<std::int16_t, kMaxPlayers> tail;
+    tail.fill(-1);
+    for (int i = std::min<int>(s.NumShips, kMaxShips) - 1; i >= 0; --i) {
+      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+      if (sh.Location == s.NumStars) whole_ = true;
+      if (sh.Status != 0 || sh.Owner < 0 || sh.Owner >= kMaxPlayers) continue;
+      const auto o = static_cast<std::size_t>(sh.Owner);
+      const auto n = static_cast<std::int16_t>(i);
+      if (tail[o] < 0)
+        head_[o] = n;
+      else
+        next_[static_cast<std::size_t>(tail[o])] = n;
+      next_[static_cast<std::size_t>(i)] = -1;
+      tail[o] = n;
+    }
+  }
+  int first(const State& s, int p) const {
+    return whole_ ? s.NumShips - 1 : head_[static_cast<std::size_t>(p)];
+  }
+  int next(int i) const { return whole_ ? i - 1 : next_[static_cast<std::size_t>(i)]; }
+
+ private:
+  bool whole_ = false;
+  std::array<std::int16_t, kMaxPlayers> head_;
+  std::array<std::int16_t, kMaxShips> next_;
+};
+
 }  // namespace
 
 void loseOutOfRangeShips(Game& g) {
@@ -383,9 +419,10 @@ void loseOutOfRangeShips(Game& g) {
   // Retreats move and lose ships but found or lose no colony: the stars
   // each empire holds stay as they are for the whole step.
   const colonyStarIndex colonies(s);
+  const standingShips standing(s);
   for (int p = std::min<int>(s.NumPlayers, kMaxPlayers) - 1; p >= 0; --p) {
     playerRanges ranges(s, p, colonies);
-    for (int i = s.NumShips - 1; i >= 0; --i) {
+    for (int i = standing.first(s, p); i >= 0; i = standing.next(i)) {
       Ship& sh = s.Ships[static_cast<std::size_t>(i)];
       if (sh.Status != 0 || sh.Owner != p) continue;
       if (!validStar(sh.Location)) {

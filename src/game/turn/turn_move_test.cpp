@@ -142,6 +142,25 @@ TEST_F(MovePhaseTest, ShipsBeyondSupplyRangeRetreat) {
             (std::array{true, true, true, false, false}));
 }
 
+// An empire's retreats come first for the empires after it: a ship back from
+// Veydres stands at its portal star only from then on, and its own empire's
+// pass still sends it home from there.
+TEST_F(MovePhaseTest, AShipBackFromVeydresBeyondRangeRetreatsInTheSameStep) {
+  colonyAt(0, 0, 0, 0);
+  colonyAt(1, 1, 1, 0);
+  s.Players[0].FuelRange = 4;
+  s.Players[0].FTLSpeed = 2;
+  s.Players[1].FuelRange = 4;
+  s.Stars[2].DimensionalPortal = 0b01;  // empire 0's only portal, far from its colony
+  Ship& back = at(0, 0, 0, 3);
+  back.Location = 3;  // Veydres in a galaxy of three stars
+  at(1, 1, 1);        // empire 1's, at its colony: stays
+  loseOutOfRangeShips(g);
+  EXPECT_EQ(back.Status, 1);
+  EXPECT_EQ(back.Location, 500 + 0);
+  EXPECT_EQ(s.Ships[1].Status, 0);
+}
+
 // The retreat messages copy what the range tests leave behind: the pass
 // leaves it as each empire's whole range tables would, however few stars
 // its ships wait at.
