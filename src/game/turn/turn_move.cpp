@@ -166,6 +166,7 @@ class iconInputs {
                                     : 0;
       out.put(col.Planet, star, col.Buildings[8], col.Buildings[40], col.Buildings[41]);
     }
+    ownersSize_ = static_cast<std::size_t>(out.at() - bytes_.data());
     // The counts are read once: the bytes written could be any field.
     const int ships = std::clamp<int>(s.NumShips, 0, kMaxShips);
     bool unkeyed = false;
@@ -188,6 +189,11 @@ class iconInputs {
   bool operator==(const iconInputs& o) const {
     return size_ == o.size_ && std::memcmp(bytes_.data(), o.bytes_.data(), size_) == 0;
   }
+  // The same inputs up to the ships: those of the stars' owners and more.
+  bool sameBeforeShips(const iconInputs& o) const {
+    return ownersSize_ == o.ownersSize_ &&
+           std::memcmp(bytes_.data(), o.bytes_.data(), ownersSize_) == 0;
+  }
   // A ship whose sort key is the one the last sort left.
   bool unkeyed() const { return unkeyed_; }
 
@@ -199,6 +205,7 @@ class iconInputs {
                                         kMaxShips * (1 + kPlaceBytes + kHullBytes + 6);
   std::array<std::uint8_t, kBytes> bytes_{};
   std::size_t size_ = 0;
+  std::size_t ownersSize_ = 0;  // the bytes before the ships
   bool unkeyed_ = false;
 };
 
@@ -257,7 +264,15 @@ struct iconMemo {
 
   bool holds(const Game& g, const iconInputs& now) const {
     if (last < 0 || now.unkeyed() || !(now == inputs[static_cast<std::size_t>(last)])) return false;
-    if (!stacks.same(*g.stacks)) return false;
+    return stacks.same(*g.stacks) && ownersKept(g);
+  }
+  // The stars' owners over the same inputs, still as the last rebuild
+  // left them: working them out again writes the same values.
+  bool ownersHold(const Game& g, const iconInputs& now) const {
+    return last >= 0 && now.sameBeforeShips(inputs[static_cast<std::size_t>(last)]) &&
+           ownersKept(g);
+  }
+  bool ownersKept(const Game& g) const {
     for (std::size_t i = 0; i < owners.size(); ++i) {
       if (g.state->Stars[i].Owner != owners[i]) return false;
     }
@@ -270,12 +285,17 @@ struct iconMemo {
   }
 };
 
+// The stacks and their icons.
+void rebuildStacks(Game& g) {
+  buildShipIcons(g);
+  setShipIconXYs(g);
+}
+
 // The stars' owners as the human player sees them, then the stacks and
 // their icons.
 void rebuildShipIcons(Game& g) {
   g.state->updateStarOwners();
-  buildShipIcons(g);
-  setShipIconXYs(g);
+  rebuildStacks(g);
 }
 
 }  // namespace
@@ -286,8 +306,13 @@ void updateShipIconsInBetweenTurns(Game& g) {
   iconInputs& now = memo.inputs[static_cast<std::size_t>(next)];
   now.gather(g);
   if (memo.holds(g, now)) return;
+  // Ships that moved or changed leave the stars' owners as they are.
+  const bool ownersHold = memo.ownersHold(g, now);
   memo.last = -1;
-  rebuildShipIcons(g);
+  if (ownersHold)
+    rebuildStacks(g);
+  else
+    rebuildShipIcons(g);
   memo.keep(g, next);
 }
 

@@ -262,6 +262,12 @@ TEST_F(IconRefreshTest, EveryInputChangeRebuilds) {
       {"a sort key was overwritten", [&] { g.stacks->typeKeys[1] = 99; }},
       {"an icon past the last was written", [&] { g.stacks->icon[kMaxIcons - 1].x = 5; }},
       {"a star owner was written", [&] { s.Stars[1].Owner = 5; }},
+      // A ship that moves rebuilds the stacks; the owners still follow
+      // (each change from where the rows before left it).
+      {"a ship moves as a colony changes hands back",
+       [&] { at(0, 0, 1), s.Colonies[1].Owner = 1; }},
+      {"a ship moves as the view changes back", [&] { at(0, 0, 3), s.PlayerNum = 0; }},
+      {"a ship moves over a written star owner", [&] { at(0, 0, 0), s.Stars[1].Owner = 5; }},
   };
   for (const auto& [name, change] : changes) {
     SCOPED_TRACE(name);
