@@ -17,8 +17,8 @@
 
 namespace starmantle::game {
 
-firstHop moveShipsWithPossibleIntermediate(Game& g, aiMoveState& m, const shipList& ships,
-                                           int target) {
+firstHop moveShipsWithPossibleIntermediate(Game& g, aiMoveState& m,
+                                           std::span<const std::int16_t> ships, int target) {
   State& s = *g.state;
   firstHop out;
   if (ships.empty() || ships[0] < 0) return out;
@@ -30,6 +30,10 @@ firstHop moveShipsWithPossibleIntermediate(Game& g, aiMoveState& m, const shipLi
   const int from = s.ship(ships[0]).Location;
   int best = 32767;
   std::array<bool, kMaxStars> tried{};
+  struct place {
+    std::int16_t location, x, y;
+  };
+  std::vector<place> kept;
   for (int c = nColonies(s) - 1; c >= 0; --c) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     if (col.Owner != m.player) continue;
@@ -41,10 +45,7 @@ firstHop moveShipsWithPossibleIntermediate(Game& g, aiMoveState& m, const shipLi
     if (best <= 1) continue;
     const shipMoveInfo first = here.to(cs);
     if (!first.canMove) continue;
-    struct place {
-      std::int16_t location, x, y;
-    };
-    std::vector<place> kept;
+    kept.clear();
     const Star& at = s.Stars[static_cast<std::size_t>(cs)];
     for (std::int16_t id : ships) {
       if (id < 0) break;
@@ -128,7 +129,7 @@ void getBestUnescortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16
   int chosen = -1;
   firstHop best;
   for (std::size_t k = free.size(); k-- > 0;) {
-    const firstHop h = moveShipsWithPossibleIntermediate(g, m, {free[k], -1}, star);
+    const firstHop h = moveShipsWithPossibleIntermediate(g, m, listOf(free[k]), star);
     if (h.hop >= 0 && h.turns < best.turns) chosen = static_cast<int>(k), best = h;
   }
   if (chosen < 0) return;
@@ -145,10 +146,10 @@ bool hostile(const State& s, int e, int h) {
 }
 
 // The empire's warships standing at the star, in the order of table 20.
-std::vector<std::int16_t> warshipsAt(Game& g, int e, int star) {
+void warshipsAt(Game& g, int e, int star, std::vector<std::int16_t>& out) {
   const State& s = *g.state;
   const aiArena& ai = arena(g);
-  std::vector<std::int16_t> out;
+  out.clear();
   const int n = std::clamp<int>(ai.nAllShips, 0, kMaxShips);
   for (int i = ai.u16(firstShipAtPos(e, star)); i < n; ++i) {
     const int id = ai.u16(aiArena::at(allShips) + i * 2);
@@ -156,7 +157,6 @@ std::vector<std::int16_t> warshipsAt(Game& g, int e, int star) {
     if (sh.Owner != e || sh.Location != star) break;
     out.push_back(static_cast<std::int16_t>(id));
   }
-  return out;
 }
 
 // The empire's ships in flight together with the ship, from own: every
@@ -214,6 +214,11 @@ bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t
   int chosen = -1, bestTurns = 32767, hop = -1, from = -1;
   shipList group;
   std::size_t atFrom = 0;
+  // The warships at a colony ship's star, their rough strengths and the
+  // growing escort, reused from one colony ship to the next.
+  std::vector<std::int16_t> there;
+  std::vector<std::uint32_t> rough;
+  shipList moving;
   for (std::size_t k = free.size(); k-- > 0;) {
     const int c = free[k];
     const Ship& cs = s.ship(c);
@@ -240,22 +245,22 @@ bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t
       }
       continue;
     }
-    const std::vector<std::int16_t> there = warshipsAt(g, e, cs.Location);
+    warshipsAt(g, e, cs.Location, there);
     if (there.empty()) continue;
     std::uint32_t F = 0;
-    std::vector<std::uint32_t> rough;
+    rough.clear();
     for (std::int16_t id : there) {
       rough.push_back(shipRoughStrengthAtStar(g, m, id, star));
       F += rough.back();
     }
     const bool keen = limit < 10 || en.byTurn[9] > 0;
-    shipList escort{static_cast<std::int16_t>(c)};
+    // The colony ship, the first w + 1 warships and the end mark.
+    moving.assign({static_cast<std::int16_t>(c), -1});
     std::uint32_t G = 0;
     for (std::size_t w = 0; w < there.size(); ++w) {
-      escort.push_back(there[w]);
-      G += rough[w];
-      shipList moving = escort;
+      moving.back() = there[w];
       moving.push_back(-1);
+      G += rough[w];
       const firstHop h = moveShipsWithPossibleIntermediate(g, m, moving, star);
       if (h.hop < 0 || h.turns > limit) break;
       if (!keen && 2 * G < F) continue;
@@ -378,7 +383,7 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
       return la < lb ? -1 : la > lb ? 1 : 0;
     });
     for (std::size_t j = stars.size(); j-- > 0;) {
-      const shipList one{free[k], -1};
+      const oneShip one = listOf(free[k]);
       const shipMoveInfo info = shipsTryToMoveTo(g, one, stars[j]);
       if (!info.canMove) continue;
       makeShipsMoveTo(g, one, stars[j], info);

@@ -179,7 +179,8 @@ TEST_F(ColonyShipTest, TheDetourThroughAColonyStarPutsTheShipsBack) {
   analyse();
   aiMoveState m = move(0);
   const Ship before0 = s.Ships[0], before1 = s.Ships[1];
-  const firstHop h = moveShipsWithPossibleIntermediate(g, m, {0, 1, -1}, 6);
+  const shipList ships{0, 1, -1};
+  const firstHop h = moveShipsWithPossibleIntermediate(g, m, ships, 6);
   EXPECT_EQ(h.hop, 5);
   EXPECT_EQ(h.turns, 4);
   EXPECT_EQ(s.Ships[0], before0);

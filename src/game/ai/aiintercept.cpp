@@ -222,7 +222,7 @@ void interceptions(Game& g, aiMoveState& m, threatList& t, bool few) {
       const interceptor& x = c[i];
       if (x.target < 0 || x.hop < 0 || x.hop > 71 || !canOrderShip(s, id)) continue;
       const auto st = static_cast<std::size_t>(t.list[static_cast<std::size_t>(x.target)].star);
-      const shipList one{static_cast<std::int16_t>(id), -1};
+      const oneShip one = listOf(id);
       const shipMoveInfo info = shipsTryToMoveTo(g, one, x.hop);
       if (info.turns > ready[st]) continue;
       Ship& sh = *s.shipAt(id);

@@ -17,30 +17,63 @@
 
 namespace starmantle::game {
 
-shipMoveInfo orderShips(Game& g, const shipList& ships, int star) {
+shipMoveInfo orderShips(Game& g, std::span<const std::int16_t> ships, int star) {
   const shipMoveInfo info = shipsTryToMoveTo(g, ships, star);
   makeShipsMoveTo(g, ships, star, info);
   return info;
 }
 
-shipMoveInfo orderShip(Game& g, int ship, int star) {
-  return orderShips(g, {static_cast<std::int16_t>(ship), -1}, star);
-}
+shipMoveInfo orderShip(Game& g, int ship, int star) { return orderShips(g, listOf(ship), star); }
+
+namespace {
+
+// The empires' ships and the monsters', listed once for the step: an
+// empire's moves order only its own ships and unload only its own
+// transports, so no other empire's ship and no monster changes owner, place
+// or status, and no ship is made, until the monsters' own moves.
+struct fleetListing {
+  std::array<std::vector<std::int16_t>, kMaxPlayers> own;  // by empire, from the last ship
+  std::vector<std::int16_t> monsters;                      // from the last ship
+  std::array<std::uint8_t, kMaxStars> monsterAt{};
+
+  explicit fleetListing(const State& s) {
+    for (int i = nShips(s) - 1; i >= 0; --i) {
+      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+      if (sh.Owner >= 0 && sh.Owner < kMaxPlayers)
+        own[static_cast<std::size_t>(sh.Owner)].push_back(static_cast<std::int16_t>(i));
+      if (sh.Owner >= 8 && sh.Owner <= 14) monsters.push_back(static_cast<std::int16_t>(i));
+      if (sh.Owner > 7 && sh.Status == 0 && starIndex(s, sh.Location))
+        monsterAt[static_cast<std::size_t>(sh.Location)] = static_cast<std::uint8_t>(sh.Owner);
+    }
+  }
+};
+
+void moveFleetsOf(Game& g, int p, fleetListing& listed);
+
+}  // namespace
 
 void moveAllAI(Game& g) {
   State& s = *g.state;
   arena(g).interceptStack.fill(0);
+  std::optional<fleetListing> listed;
   for (int p = nPlayers(s) - 1; p >= 0; --p) {
     const Player& pl = s.Players[static_cast<std::size_t>(p)];
     if (isHuman(pl) || pl.FTLSpeed == 0) continue;
     if (pl.Picks[29] == 0 && eventStatusIn(s, 9, {2, 4, 6})) continue;
-    moveAIFor(g, p);
+    if (!listed) listed.emplace(s);
+    moveFleetsOf(g, p, *listed);
   }
   moveNPCs(g);
 }
 
 void moveAIFor(Game& g, int p) {
-  State& s = *g.state;
+  fleetListing listed(*g.state);
+  moveFleetsOf(g, p, listed);
+}
+
+namespace {
+
+void moveFleetsOf(Game& g, int p, fleetListing& listed) {
   aiMoveState m;
   m.player = p;
   m.candidates = getColonizablePlanets(g, p);
@@ -49,13 +82,9 @@ void moveAIFor(Game& g, int p) {
                                      static_cast<std::uint32_t>(y.value));
   });
   markFleeStars(g, m);
-  for (int i = nShips(s) - 1; i >= 0; --i) {
-    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Owner == p) m.ownShips.push_back(static_cast<std::int16_t>(i));
-    if (sh.Owner >= 8 && sh.Owner <= 14) m.monsters.push_back(static_cast<std::int16_t>(i));
-    if (sh.Owner > 7 && sh.Status == 0 && starIndex(s, sh.Location))
-      m.monsterAt[static_cast<std::size_t>(sh.Location)] = static_cast<std::uint8_t>(sh.Owner);
-  }
+  if (p >= 0 && p < kMaxPlayers) m.ownShips = std::move(listed.own[static_cast<std::size_t>(p)]);
+  m.monsters = listed.monsters;
+  m.monsterAt = listed.monsterAt;
   m.ownShipsListed = true;
   deleteAlreadyAssignedPlanets(g, p, m.candidates);
   launchSneakAttack(g, m);
@@ -74,6 +103,8 @@ void moveAIFor(Game& g, int p) {
   const int contacts = static_cast<std::int16_t>(arena(g).u16(playerInfoAt(p) + 10));
   if (g.settings.Difficulty() == 0 || contacts == 0) moveToUnexploredStars(g, m);
 }
+
+}  // namespace
 
 void markFleeStars(Game& g, aiMoveState& m) {
   const State& s = *g.state;
@@ -143,7 +174,7 @@ struct stagePoint {
 // The first hop toward star u of a free ship and its turns.
 firstHop hopToward(Game& g, aiMoveState& m, int ship, int u) {
   const Ship& sh = g.state->ship(ship);
-  if (sh.Location > 71) return moveShipsWithPossibleIntermediate(g, m, {std::int16_t(ship), -1}, u);
+  if (sh.Location > 71) return moveShipsWithPossibleIntermediate(g, m, listOf(ship), u);
   firstHop h;
   h.turns = playerNTurnsFromStarToStarWithIntermediate(g, m.player, sh.Location, u, &h.hop,
                                                        hasExtraRange(sh));
@@ -244,7 +275,7 @@ void moveToStagePoints(Game& g, aiMoveState& m) {
       const firstHop h = hopToward(g, m, id, u);
       if (h.hop < 0) continue;
       s.shipAt(id)->AIMission = 3;
-      const shipList one{static_cast<std::int16_t>(id), -1};
+      const oneShip one = listOf(id);
       const shipMoveInfo info = shipsTryToMoveTo(g, one, h.hop);
       if (info.turns < 2 || !limit) makeShipsMoveTo(g, one, h.hop, info);
     }

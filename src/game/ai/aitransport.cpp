@@ -16,8 +16,8 @@ namespace {
 
 using starTable = std::array<int, kMaxStars>;
 
-void transportFollowFleets(Game& g, aiMoveState& m, const shipList& one, int s, const starTable& a1,
-                           const starTable& a6) {
+void transportFollowFleets(Game& g, aiMoveState& m, std::span<const std::int16_t> one, int s,
+                           const starTable& a1, const starTable& a6) {
   State& st = *g.state;
   const auto at = [](const starTable& t, int i) { return t[static_cast<std::size_t>(i)]; };
   int hop = -1, value = 32767;
@@ -140,7 +140,7 @@ void moveTransports(Game& g, aiMoveState& m) {
     const Ship& sh = s.ship(id);
     if (sh.Status != 0 || !starIndex(s, sh.Location)) continue;
     const int at = sh.Location;
-    const shipList one{static_cast<std::int16_t>(id), -1};
+    const oneShip one = listOf(id);
     const int f = here[static_cast<std::size_t>(at)];
     if (f == 255) {
       transportFollowFleets(g, m, one, at, a1, a6);

@@ -110,6 +110,9 @@ inline bool monsterIdleAt(const State& s, const aiMoveState& m, int star) {
 
 // A list of ship numbers ended by -1.
 using shipList = std::vector<std::int16_t>;
+// A list of one ship, ended by -1, kept on the stack.
+using oneShip = std::array<std::int16_t, 2>;
+inline oneShip listOf(int ship) { return {static_cast<std::int16_t>(ship), -1}; }
 
 // What a run of move checks left in rangeResidue, to be left there again
 // in place of the same run: the player, and the other fields when a range
@@ -190,7 +193,7 @@ void moveToUnexploredStars(Game& g, aiMoveState& m);
 // A move order: the check, then the order written from it; the check's
 // answer is returned.
 struct shipMoveInfo;
-shipMoveInfo orderShips(Game& g, const shipList& ships, int star);
+shipMoveInfo orderShips(Game& g, std::span<const std::int16_t> ships, int star);
 shipMoveInfo orderShip(Game& g, int ship, int star);
 
 // Colony-ship routing and the helpers other move kinds share.
@@ -198,8 +201,8 @@ struct firstHop {
   int hop = -1;
   int turns = 32767;
 };
-firstHop moveShipsWithPossibleIntermediate(Game& g, aiMoveState& m, const shipList& ships,
-                                           int target);
+firstHop moveShipsWithPossibleIntermediate(Game& g, aiMoveState& m,
+                                           std::span<const std::int16_t> ships, int target);
 struct enemyStrength {
   std::array<std::uint32_t, 10> arriving{};
   std::array<std::uint32_t, 10> byTurn{};

@@ -166,6 +166,7 @@ class iconInputs {
                                     : 0;
       out.put(col.Planet, star, col.Buildings[8], col.Buildings[40], col.Buildings[41]);
     }
+    ownersSize_ = static_cast<std::size_t>(out.at() - bytes_.data());
     // The counts are read once: the bytes written could be any field.
     const int ships = std::clamp<int>(s.NumShips, 0, kMaxShips);
     bool unkeyed = false;
@@ -188,6 +189,11 @@ class iconInputs {
   bool operator==(const iconInputs& o) const {
     return size_ == o.size_ && std::memcmp(bytes_.data(), o.bytes_.data(), size_) == 0;
   }
+  // The same inputs up to the ships: those of the stars' owners and more.
+  bool sameBeforeShips(const iconInputs& o) const {
+    return ownersSize_ == o.ownersSize_ &&
+           std::memcmp(bytes_.data(), o.bytes_.data(), ownersSize_) == 0;
+  }
   // A ship whose sort key is the one the last sort left.
   bool unkeyed() const { return unkeyed_; }
 
@@ -199,6 +205,7 @@ class iconInputs {
                                         kMaxShips * (1 + kPlaceBytes + kHullBytes + 6);
   std::array<std::uint8_t, kBytes> bytes_{};
   std::size_t size_ = 0;
+  std::size_t ownersSize_ = 0;  // the bytes before the ships
   bool unkeyed_ = false;
 };
 
@@ -257,7 +264,15 @@ struct iconMemo {
 
   bool holds(const Game& g, const iconInputs& now) const {
     if (last < 0 || now.unkeyed() || !(now == inputs[static_cast<std::size_t>(last)])) return false;
-    if (!stacks.same(*g.stacks)) return false;
+    return stacks.same(*g.stacks) && ownersKept(g);
+  }
+  // The stars' owners over the same inputs, still as the last rebuild
+  // left them: working them out again writes the same values.
+  bool ownersHold(const Game& g, const iconInputs& now) const {
+    return last >= 0 && now.sameBeforeShips(inputs[static_cast<std::size_t>(last)]) &&
+           ownersKept(g);
+  }
+  bool ownersKept(const Game& g) const {
     for (std::size_t i = 0; i < owners.size(); ++i) {
       if (g.state->Stars[i].Owner != owners[i]) return false;
     }
@@ -270,12 +285,17 @@ struct iconMemo {
   }
 };
 
+// The stacks and their icons.
+void rebuildStacks(Game& g) {
+  buildShipIcons(g);
+  setShipIconXYs(g);
+}
+
 // The stars' owners as the human player sees them, then the stacks and
 // their icons.
 void rebuildShipIcons(Game& g) {
   g.state->updateStarOwners();
-  buildShipIcons(g);
-  setShipIconXYs(g);
+  rebuildStacks(g);
 }
 
 }  // namespace
@@ -286,8 +306,13 @@ void updateShipIconsInBetweenTurns(Game& g) {
   iconInputs& now = memo.inputs[static_cast<std::size_t>(next)];
   now.gather(g);
   if (memo.holds(g, now)) return;
+  // Ships that moved or changed leave the stars' owners as they are.
+  const bool ownersHold = memo.ownersHold(g, now);
   memo.last = -1;
-  rebuildShipIcons(g);
+  if (ownersHold)
+    rebuildStacks(g);
+  else
+    rebuildShipIcons(g);
   memo.keep(g, next);
 }
 
@@ -313,8 +338,8 @@ namespace {
 // range before extended, would have.
 class playerRanges {
  public:
-  playerRanges(State& s, int player)
-      : s_(s), player_(player), colonies_(s), before_(s.rangeResidue) {
+  playerRanges(State& s, int player, const colonyStarIndex& colonies)
+      : s_(s), player_(player), colonies_(colonies), before_(s.rangeResidue) {
     const Player* p = s.playerAt(player);
     stars_ = p ? std::min<int>(s.NumStars, kMaxStars) : 0;
     if (p) ranges_ = {p->FuelRange, (p->FuelRange * 3 + 1) / 2};
@@ -366,11 +391,47 @@ class playerRanges {
 
   State& s_;
   int player_;
-  const colonyStarIndex colonies_;
+  const colonyStarIndex& colonies_;
   const RangeResidue before_;
   int stars_ = 0;
   std::array<int, 2> ranges_{};
   std::array<std::array<answer, 2>, kMaxStars> known_{};
+};
+
+// The empires' ships standing at a place, by owner from the last ship to
+// the first, listed once for the whole step. A retreat stands no ship
+// again but one back from Veydres, and changes no owner: the lists hold
+// every ship an empire's pass looks at, as long as none is at Veydres; else
+// each pass goes over the whole table. A listed ship may have left since.
+class standingShips {
+ public:
+  explicit standingShips(const State& s) {
+    head_.fill(-1);
+    std::array<std::int16_t, kMaxPlayers> tail;
+    tail.fill(-1);
+    for (int i = std::min<int>(s.NumShips, kMaxShips) - 1; i >= 0; --i) {
+      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+      if (sh.Location == s.NumStars) whole_ = true;
+      if (sh.Status != 0 || sh.Owner < 0 || sh.Owner >= kMaxPlayers) continue;
+      const auto o = static_cast<std::size_t>(sh.Owner);
+      const auto n = static_cast<std::int16_t>(i);
+      if (tail[o] < 0)
+        head_[o] = n;
+      else
+        next_[static_cast<std::size_t>(tail[o])] = n;
+      next_[static_cast<std::size_t>(i)] = -1;
+      tail[o] = n;
+    }
+  }
+  int first(const State& s, int p) const {
+    return whole_ ? s.NumShips - 1 : head_[static_cast<std::size_t>(p)];
+  }
+  int next(int i) const { return whole_ ? i - 1 : next_[static_cast<std::size_t>(i)]; }
+
+ private:
+  bool whole_ = false;
+  std::array<std::int16_t, kMaxPlayers> head_;
+  std::array<std::int16_t, kMaxShips> next_;
 };
 
 }  // namespace
@@ -380,9 +441,13 @@ void loseOutOfRangeShips(Game& g) {
   // The icons are rebuilt after each empire's retreats; a pass that moved
   // no ship leaves the last rebuild as it is.
   bool iconsBuilt = false;
+  // Retreats move and lose ships but found or lose no colony: the stars
+  // each empire holds stay as they are for the whole step.
+  const colonyStarIndex colonies(s);
+  const standingShips standing(s);
   for (int p = std::min<int>(s.NumPlayers, kMaxPlayers) - 1; p >= 0; --p) {
-    playerRanges ranges(s, p);
-    for (int i = s.NumShips - 1; i >= 0; --i) {
+    playerRanges ranges(s, p, colonies);
+    for (int i = standing.first(s, p); i >= 0; i = standing.next(i)) {
       Ship& sh = s.Ships[static_cast<std::size_t>(i)];
       if (sh.Status != 0 || sh.Owner != p) continue;
       if (!validStar(sh.Location)) {

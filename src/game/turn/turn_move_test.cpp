@@ -142,6 +142,25 @@ TEST_F(MovePhaseTest, ShipsBeyondSupplyRangeRetreat) {
             (std::array{true, true, true, false, false}));
 }
 
+// An empire's retreats come first for the empires after it: a ship back from
+// Veydres stands at its portal star only from then on, and its own empire's
+// pass still sends it home from there.
+TEST_F(MovePhaseTest, AShipBackFromVeydresBeyondRangeRetreatsInTheSameStep) {
+  colonyAt(0, 0, 0, 0);
+  colonyAt(1, 1, 1, 0);
+  s.Players[0].FuelRange = 4;
+  s.Players[0].FTLSpeed = 2;
+  s.Players[1].FuelRange = 4;
+  s.Stars[2].DimensionalPortal = 0b01;  // empire 0's only portal, far from its colony
+  Ship& back = at(0, 0, 0, 3);
+  back.Location = 3;  // Veydres in a galaxy of three stars
+  at(1, 1, 1);        // empire 1's, at its colony: stays
+  loseOutOfRangeShips(g);
+  EXPECT_EQ(back.Status, 1);
+  EXPECT_EQ(back.Location, 500 + 0);
+  EXPECT_EQ(s.Ships[1].Status, 0);
+}
+
 // The retreat messages copy what the range tests leave behind: the pass
 // leaves it as each empire's whole range tables would, however few stars
 // its ships wait at.
@@ -243,6 +262,12 @@ TEST_F(IconRefreshTest, EveryInputChangeRebuilds) {
       {"a sort key was overwritten", [&] { g.stacks->typeKeys[1] = 99; }},
       {"an icon past the last was written", [&] { g.stacks->icon[kMaxIcons - 1].x = 5; }},
       {"a star owner was written", [&] { s.Stars[1].Owner = 5; }},
+      // A ship that moves rebuilds the stacks; the owners still follow
+      // (each change from where the rows before left it).
+      {"a ship moves as a colony changes hands back",
+       [&] { at(0, 0, 1), s.Colonies[1].Owner = 1; }},
+      {"a ship moves as the view changes back", [&] { at(0, 0, 3), s.PlayerNum = 0; }},
+      {"a ship moves over a written star owner", [&] { at(0, 0, 0), s.Stars[1].Owner = 5; }},
   };
   for (const auto& [name, change] : changes) {
     SCOPED_TRACE(name);
