@@ -94,6 +94,8 @@ void aiShipStrengthsAndEnroute(Game& g) {
     shipStrengthParts parts;
     bool prepared = false;
     bool planetary = false;
+    // Without strategic combat, the planetary strengths come with the parts.
+    std::array<std::uint16_t, 4> bombs{};
     // The strengths worked out so far against targets standing for others
     // (bit per target), while the ship's half stays the same.
     std::array<std::uint32_t, kMaxPlayers> found{}, foundInNebula{};
@@ -115,7 +117,7 @@ void aiShipStrengthsAndEnroute(Game& g) {
       if (p == owner || s.Players[static_cast<std::size_t>(p)].Eliminated) continue;
       if (warship) {
         if (!prepared || parts.strategic)
-          parts = prepareShipStrength(g, i, &pointDefence), prepared = true;
+          parts = prepareShipStrength(g, i, &pointDefence, &bombs), prepared = true;
         const auto v = static_cast<std::uint16_t>(strength(p, false));
         ai.setU16(t0 + i * 16 + p * 2, v);
         if (empire) {
@@ -123,13 +125,19 @@ void aiShipStrengthsAndEnroute(Game& g) {
           ai.setU32(sum, ai.u32(sum) + v);
         }
         if (parts.strategic) parts = prepareShipStrength(g, i, &pointDefence);
-        ai.setU16(t1 + i * 16 + p * 2, strength(p, true));
-        if (!planetary || parts.strategic)
+        const auto vInNebula = static_cast<std::uint16_t>(strength(p, true));
+        ai.setU16(t1 + i * 16 + p * 2, vInNebula);
+        if (parts.strategic || (!planetary && !parts.valid)) {
           shipStrengthVsPlanetaryShield(g, i, aiArena::at(shipPlanetStrengths) + i * 8);
+        } else if (!planetary) {
+          for (int j = 0; j < 4; ++j)
+            ai.setU16(aiArena::at(shipPlanetStrengths) + i * 8 + j * 2,
+                      bombs[static_cast<std::size_t>(j)]);
+        }
         planetary = true;
         if (empire && onMap && eta < 10) {
           const std::int64_t at = t16 + pos16(owner, place, p, eta);
-          ai.setU32(at, ai.u32(at) + ai.u16((nebula ? t1 : t0) + i * 16 + p * 2));
+          ai.setU32(at, ai.u32(at) + (nebula ? vInNebula : v));
         }
       }
       if (empire && onMap) {

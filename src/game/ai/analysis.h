@@ -75,9 +75,12 @@ struct shipStrengthParts {
 // With strategic combat the preparation refits the ship to its owner's
 // best, as every strength estimate does first. Over a run of estimates in
 // which no empire's technologies change, bestPointDefence keeps each
-// empire's best point-defence weapon (-1 where not yet looked up).
+// empire's best point-defence weapon (-1 where not yet looked up). Without
+// strategic combat, planetary (when given) gets what
+// planetaryShieldStrengths gives for the ship, worked out on the way.
 shipStrengthParts prepareShipStrength(Game& g, int ship,
-                                      std::array<int, kMaxPlayers>* bestPointDefence = nullptr);
+                                      std::array<int, kMaxPlayers>* bestPointDefence = nullptr,
+                                      std::array<std::uint16_t, 4>* planetary = nullptr);
 std::uint32_t finishShipStrength(const shipStrengthParts& parts, std::int16_t targetDcv,
                                  int shield);
 
