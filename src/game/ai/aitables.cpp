@@ -171,8 +171,10 @@ void aiPossibleShipStrengths(Game& g) {
   // wrap at 32 bits either way, so the order of the additions does not
   // matter).
   const auto t10 = aiArena::at(possibleStrengths);
-  // Per star, the owners whose ships could be there.
+  // Per star, the owners whose ships could be there; per star and owner,
+  // the players whose rows were entered.
   std::array<std::uint8_t, kMaxStars> entered{};
+  std::array<std::array<std::uint8_t, kMaxPlayers>, kMaxStars> enteredFor{};
   const int stars = nStars(s);
   const int players = nPlayers(s);
   // Ships of one owner at one place (and with the same drive special) meet
@@ -268,6 +270,8 @@ void aiPossibleShipStrengths(Game& g) {
       const int n = sg.eta + r.turns[static_cast<std::size_t>(t)];
       if (who == 0 || n > 9) continue;
       entered[static_cast<std::size_t>(t)] |= static_cast<std::uint8_t>(1u << sg.owner);
+      enteredFor[static_cast<std::size_t>(t)][static_cast<std::size_t>(sg.owner)] |=
+          static_cast<std::uint8_t>(who);
       for (unsigned rest = who; rest != 0; rest &= rest - 1) {
         const int p = std::countr_zero(rest);
         if (p >= players) continue;
@@ -276,10 +280,17 @@ void aiPossibleShipStrengths(Game& g) {
       }
     }
   }
+  // A row nothing was entered in holds 0 throughout, so its sums are 0
+  // as they stand; but a ship arriving at a turn below 0 enters its
+  // strength in a row before its own, and then every row is summed.
+  const bool before = std::ranges::any_of(groups, [](const shipGroup& sg) { return sg.eta < 0; });
   for (int t = 0; t < stars; ++t) {
     for (unsigned rest = entered[static_cast<std::size_t>(t)]; rest != 0; rest &= rest - 1) {
       const int o = std::countr_zero(rest);
+      const unsigned summed =
+          before ? 0xFFu : enteredFor[static_cast<std::size_t>(t)][static_cast<std::size_t>(o)];
       for (int p = 0; p < players; ++p) {
+        if ((summed >> p & 1) == 0) continue;
         std::uint32_t sum = 0;
         for (int r = 0; r <= 9; ++r) {
           const std::int64_t at = t10 + pos16(o, t, p, r);
@@ -292,8 +303,7 @@ void aiPossibleShipStrengths(Game& g) {
   // Every write above lies in an owner's row of an entered star, but for
   // those of ships arriving at a turn below 0.
   if (!kept) kept = std::make_unique<aiArena::starTurnsMemo>();
-  kept->possibleKnown =
-      whole && std::ranges::none_of(groups, [](const shipGroup& sg) { return sg.eta < 0; });
+  kept->possibleKnown = whole && !before;
   kept->possibleWritten = entered;
 }
 
