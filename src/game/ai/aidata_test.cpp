@@ -85,6 +85,35 @@ TEST_F(AnalysisTest, DominantPlayer) {
   }
 }
 
+// Empires are neighbours where they are in contact, or where both reach a
+// star with planets.
+TEST_F(AnalysisTest, Neighbours) {
+  s.NumPlayers = 3;
+  for (auto& p : s.Players) p.Contact.fill(0);
+  const auto planets = [&](int star, int n) { ai().setU8(aiArena::at(starInfo) + star * 49, n); };
+  const auto reach = [&](int star, int mask) {
+    ai().setU8(aiArena::at(extendedRangeMask) + star, mask);
+  };
+  planets(0, 2), reach(0, 0b011);  // 0 and 1 meet here
+  planets(1, 0), reach(1, 0b101);  // 0 and 2 meet at a star without planets
+  planets(2, 1), reach(2, 0b100);  // 2 alone
+  s.Players[2].Contact[1] = 1;  // 2 knows 1, not the other way round
+  aiPlayerInfo(g);
+  const auto neighbour = [&](int i, int k) {
+    return ai().u8(aiArena::at(playerInfo) + i * 58 + 14 + k);
+  };
+  const auto count = [&](int i, int at) { return ai().u16(aiArena::at(playerInfo) + i * 58 + at); };
+  EXPECT_EQ(neighbour(0, 1), 1);
+  EXPECT_EQ(neighbour(1, 0), 1);
+  EXPECT_EQ(neighbour(0, 2), 0);
+  EXPECT_EQ(neighbour(2, 0), 0);
+  EXPECT_EQ(neighbour(1, 2), 0);
+  EXPECT_EQ(neighbour(2, 1), 1);
+  EXPECT_EQ(count(0, 12), 1);
+  EXPECT_EQ(count(2, 10), 1) << "in contact";
+  EXPECT_EQ(count(1, 10), 0);
+}
+
 TEST_F(AnalysisTest, StagePoints) {
   // No threat at all: the fall-back still names a colony star.
   computeAIData(g);
