@@ -213,8 +213,20 @@ void aiStageWeights(Game& g) {
     int& n = nStrengths[static_cast<std::size_t>(m)][static_cast<std::size_t>(l)];
     if (n < 0) {
       n = 0;
+      const std::int64_t first = aiArena::at(possibleStrengths) + m * 320 + l * 40;
+      // Stars 0..71 lie inside table 10, which the analysis's block holds
+      // whole: their sums are read straight.
+      const bool whole = ai.mem.size() == kArenaSize;
       for (int i = nStars(s) - 1; i >= 0; --i) {
-        const std::uint32_t D = ai.u32(aiArena::at(possibleStrengths) + i * 2560 + m * 320 + l * 40);
+        const std::int64_t at = first + i * 2560;
+        std::uint32_t D;
+        if (whole && i < kMaxStars) {
+          const std::uint8_t* b = ai.mem.data() + at;
+          D = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+              static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+        } else {
+          D = ai.u32(at);
+        }
         if (D != 0) list[static_cast<std::size_t>(n++)] = {i, D};
       }
     }
