@@ -81,15 +81,44 @@ namespace {
 constexpr std::uint16_t kPercentMods = 1u << 1 | 1u << 2 | 1u << 5 | 1u << 7 | 1u << 8 | 1u << 9 |
                                        1u << 10 | 1u << 11 | 1u << 12 | 1u << 13 | 1u << 14;
 
-std::int16_t modPercent(Game& g, std::uint16_t mods) {
+std::int16_t modBitPercent(Game& g, int b) {
+  return g.exe->i16(kModPercent + 15u * static_cast<unsigned>(b));
+}
+
+std::int16_t modPercent(Game& g, std::uint16_t mods, shipStrengthReads* reads = nullptr) {
   std::int16_t percent = 100;
   if ((mods & kPercentMods) == 0) return percent;
+  if (reads != nullptr && !reads->modsRead) {
+    for (int b = 0; b < 16; ++b) {
+      if ((kPercentMods >> b & 1) != 0)
+        reads->modPercent[static_cast<std::size_t>(b)] = modBitPercent(g, b);
+    }
+    reads->modsRead = true;
+  }
   for (int b : {1, 2, 5, 7, 8, 9, 10, 11, 12, 13, 14}) {
     if (mods & (1u << b))
-      percent = static_cast<std::int16_t>(percent +
-                                          g.exe->i16(kModPercent + 15u * static_cast<unsigned>(b)));
+      percent = static_cast<std::int16_t>(
+          percent + (reads != nullptr ? reads->modPercent[static_cast<std::size_t>(b)]
+                                      : modBitPercent(g, b)));
   }
   return percent;
+}
+
+// A weapon's damage and kind, kept in reads (when given) for the weapons
+// of the table.
+struct weaponFacts {
+  int damage, kind;
+};
+weaponFacts weaponFactsOf(Game& g, int w, shipStrengthReads* reads) {
+  if (reads == nullptr || w < 0 || w >= shipStrengthReads::kWeapons)
+    return {aistrengthDamage(g, w), kind(g, w)};
+  const auto at = static_cast<std::size_t>(w);
+  if (!reads->weaponRead[at]) {
+    reads->damage[at] = static_cast<std::int16_t>(aistrengthDamage(g, w));
+    reads->kind[at] = static_cast<std::uint8_t>(kind(g, w));
+    reads->weaponRead[at] = true;
+  }
+  return {reads->damage[at], reads->kind[at]};
 }
 
 std::uint16_t withPercent(std::int16_t percent, std::uint16_t strength) {
@@ -136,8 +165,7 @@ std::uint16_t modifiedWeaponStrength(Game& g, std::uint16_t strength, std::uint1
   return withPercent(modPercent(g, mods), strength);
 }
 
-shipStrengthParts prepareShipStrength(Game& g, int ship,
-                                      std::array<int, kMaxPlayers>* bestPointDefence,
+shipStrengthParts prepareShipStrength(Game& g, int ship, shipStrengthReads* reads,
                                       std::array<std::uint16_t, 4>* planetary) {
   shipStrengthParts r;
   Ship* sh = g.state->shipAt(ship);
@@ -161,21 +189,21 @@ shipStrengthParts prepareShipStrength(Game& g, int ship,
     int w = slot.Weapon;
     if (!fittedWeapon(g, w)) continue;
     const int fitted = w;
-    const int fittedDamage = aistrengthDamage(g, w);
-    const int fittedKind = kind(g, w);
-    if (bombs) tally.add(g, fittedDamage, fittedKind, slot.Working);
+    const weaponFacts facts = weaponFactsOf(g, w, reads);
+    if (bombs) tally.add(g, facts.damage, facts.kind, slot.Working);
     shipStrengthParts::weapon& x = r.weapons[r.nWeapons++];
     const int n = slot.Working;
     x.mods = slot.Mods;
-    x.percent = modPercent(g, x.mods);
+    x.percent = modPercent(g, x.mods, reads);
     if ((x.mods & 0x40) != 0 || w == 13 || w == 34) {
       x.flat = true;
-      x.damage = fittedDamage * n;
+      x.damage = facts.damage * n;
+      x.kind = static_cast<std::uint8_t>(facts.kind);
     } else {
       x.multiple = n;
       if (w == 31) {
-        if (bestPointDefence != nullptr && o >= 0 && o < kMaxPlayers) {
-          int& best = (*bestPointDefence)[static_cast<std::size_t>(o)];
+        if (reads != nullptr && o >= 0 && o < kMaxPlayers) {
+          int& best = reads->bestPointDefence[static_cast<std::size_t>(o)];
           if (best < 0) best = bestPointDefenseWeapon(g, o);
           w = best;
         } else {
@@ -190,14 +218,15 @@ shipStrengthParts prepareShipStrength(Game& g, int ship,
       } else if (w == 36) {
         x.multiple = 3 * n;
       }
-      int d = w == fitted ? fittedDamage : aistrengthDamage(g, w);
+      const weaponFacts stood = w == fitted ? facts : weaponFactsOf(g, w, reads);
+      int d = stood.damage;
       if (x.mods & 2)
         d += (50 * d + 50) / 100;
       else if (x.mods & 4)
         d = (50 * d + 50) / 100;
       x.damage = d;
+      x.kind = static_cast<std::uint8_t>(stood.kind);
     }
-    x.kind = static_cast<std::uint8_t>(w == fitted ? fittedKind : kind(g, w));
     x.ammo = slot.Ammo;
   }
   const auto k = static_cast<std::int16_t>(bestShipShield(g, o) - sh->Design.Shield);

@@ -68,9 +68,8 @@ void aiShipStrengthsAndEnroute(Game& g) {
       if (shieldValue[qt] == shieldValue[at]) alike[at] = q;
     }
   }
-  // No technology changes through the loop.
-  std::array<int, kMaxPlayers> pointDefence;
-  pointDefence.fill(-1);
+  // No technology and no weapon record changes through the loop.
+  shipStrengthReads reads;
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status >= 3) continue;
@@ -117,14 +116,14 @@ void aiShipStrengthsAndEnroute(Game& g) {
       if (p == owner || s.Players[static_cast<std::size_t>(p)].Eliminated) continue;
       if (warship) {
         if (!prepared || parts.strategic)
-          parts = prepareShipStrength(g, i, &pointDefence, &bombs), prepared = true;
+          parts = prepareShipStrength(g, i, &reads, &bombs), prepared = true;
         const auto v = static_cast<std::uint16_t>(strength(p, false));
         ai.setU16(t0 + i * 16 + p * 2, v);
         if (empire) {
           const std::int64_t sum = t12 + owner * 58 + 26 + p * 4;
           ai.setU32(sum, ai.u32(sum) + v);
         }
-        if (parts.strategic) parts = prepareShipStrength(g, i, &pointDefence);
+        if (parts.strategic) parts = prepareShipStrength(g, i, &reads);
         const auto vInNebula = static_cast<std::uint16_t>(strength(p, true));
         ai.setU16(t1 + i * 16 + p * 2, vInNebula);
         if (parts.strategic || (!planetary && !parts.valid)) {
