@@ -69,6 +69,33 @@ TEST_F(AnalysisTest, ArrivalsAreCumulativeAndStrengthsSummed) {
   for (const auto& p : s.Players) EXPECT_EQ(p.FleetStrength[1], 0) << "but adds to no fleet";
 }
 
+// Every ship of an empire marks its arrival, and is seen where it carries no
+// working stealth device, whatever its kind and however many empires it
+// meets.
+TEST_F(AnalysisTest, ArrivalsAndSightings) {
+  s.NumPlayers = 3;
+  at(0, 1, 0).Design.Type = 1;               // a transport of empire 1 at star 0
+  warship(1, 0, 1, 10, 2).Design.Specials[0] = 0x40;  // empire 0's cloaked warship
+  at(2, 2, 2).Design.Type = 1;
+  s.Players[2].Picks[28] = 1;                // empire 2's ships are never marked seen
+  computeAIData(g);
+  const auto seen = [&](int star, int owner) {
+    return ai().u8(aiArena::at(visibleShips) + star * 8 + owner);
+  };
+  const auto arrives = [&](int star, int owner) {
+    return ai().u8(aiArena::at(arrivingFlags) + star * 80 + owner * 10);
+  };
+  EXPECT_EQ(seen(0, 1), 1);
+  EXPECT_EQ(arrives(0, 1), 1);
+  EXPECT_EQ(seen(1, 0), 0) << "cloaked";
+  EXPECT_EQ(arrives(1, 0), 1);
+  EXPECT_EQ(seen(2, 2), 0);
+  EXPECT_EQ(arrives(2, 2), 1);
+  s.Ships[1].DamagedSpecials[0] = 0x40;
+  computeAIData(g);
+  EXPECT_EQ(seen(1, 0), 1) << "the device is damaged";
+}
+
 TEST_F(AnalysisTest, DominantPlayer) {
   struct Case {
     int own, foreign, androids, want;

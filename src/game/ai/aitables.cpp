@@ -93,6 +93,7 @@ void aiShipStrengthsAndEnroute(Game& g) {
     shipStrengthParts parts;
     bool prepared = false;
     bool planetary = false;
+    bool marked = false;
     // Without strategic combat, the planetary strengths come with the parts.
     std::array<std::uint16_t, 4> bombs{};
     // The strengths worked out so far against targets standing for others
@@ -139,7 +140,10 @@ void aiShipStrengthsAndEnroute(Game& g) {
           ai.setU32(at, ai.u32(at) + (nebula ? vInNebula : v));
         }
       }
-      if (empire && onMap) {
+      // The ship's arrival and sighting marks are the same for every
+      // target, as long as the ship stays the same.
+      if (empire && onMap && (!marked || parts.strategic)) {
+        marked = true;
         if (eta < 10) ai.setU8(t17 + place * 80 + owner * 10 + eta, 1);
         if (s.Players[static_cast<std::size_t>(owner)].Picks[28] == 0 &&
             ai.u8(t19 + place * 8 + owner) == 0 && !shipHasStealthDevice(s, i))
