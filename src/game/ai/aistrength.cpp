@@ -132,12 +132,13 @@ struct planetaryTally {
   std::array<std::uint32_t, 4> v{};
   std::array<int, 4> shields{};
   bool read = false;
+  void readShields(Game& g) {
+    for (std::uint32_t j = 0; j < 4; ++j) shields[j] = g.exe->i16(kPlanetaryShields + 2 * j);
+    read = true;
+  }
   void add(Game& g, int damage, int kind, int working) {
     if (kind == 0 || kind == 2) damage /= 2;
-    if (!read) {
-      for (std::uint32_t j = 0; j < 4; ++j) shields[j] = g.exe->i16(kPlanetaryShields + 2 * j);
-      read = true;
-    }
+    if (!read) readShields(g);
     for (std::size_t j = 0; j < 4; ++j) {
       const int e = (damage - shields[j]) * working;
       if (e > 0) v[j] += static_cast<std::uint32_t>(e);
@@ -185,6 +186,15 @@ shipStrengthParts prepareShipStrength(Game& g, int ship, shipStrengthReads* read
   // Against planets the slot's own weapon counts, as it is.
   const bool bombs = planetary != nullptr && !r.strategic;
   planetaryTally tally;
+  if (bombs && reads != nullptr) {
+    if (!reads->shieldsRead) {
+      tally.readShields(g);
+      reads->planetaryShields = tally.shields;
+      reads->shieldsRead = true;
+    }
+    tally.shields = reads->planetaryShields;
+    tally.read = true;
+  }
   for (const save::WeaponSlot& slot : sh->Design.Weapons) {
     int w = slot.Weapon;
     if (!fittedWeapon(g, w)) continue;
@@ -229,7 +239,15 @@ shipStrengthParts prepareShipStrength(Game& g, int ship, shipStrengthReads* read
     }
     x.ammo = slot.Ammo;
   }
-  const auto k = static_cast<std::int16_t>(bestShipShield(g, o) - sh->Design.Shield);
+  int best;
+  if (reads != nullptr && o >= 0 && o < kMaxPlayers) {
+    int& kept = reads->bestShield[static_cast<std::size_t>(o)];
+    if (kept < 0) kept = bestShipShield(g, o);
+    best = kept;
+  } else {
+    best = bestShipShield(g, o);
+  }
+  const auto k = static_cast<std::int16_t>(best - sh->Design.Shield);
   r.shieldFactor = k < 0 ? static_cast<std::uint32_t>(std::max(100 + 10 * k, 10)) : 100;
   if (!r.strategic) {
     const std::int16_t most = maxShipHits(g, ship);

@@ -74,11 +74,15 @@ struct shipStrengthParts {
 };
 // What a run of strength estimates reads again and again while no
 // empire's technologies and no weapon record change: each empire's best
-// point-defence weapon, the damage and kind of each weapon and the percent
-// of each modification, each read on first use.
+// point-defence weapon and best shield (-1 until looked up), the damage and
+// kind of each weapon, the percent of each modification and the planetary
+// shields, each read on first use.
 struct shipStrengthReads {
   static constexpr int kWeapons = 46;
   std::array<int, kMaxPlayers> bestPointDefence = {-1, -1, -1, -1, -1, -1, -1, -1};
+  std::array<int, kMaxPlayers> bestShield = {-1, -1, -1, -1, -1, -1, -1, -1};
+  bool shieldsRead = false;
+  std::array<int, 4> planetaryShields{};
   std::array<bool, kWeapons> weaponRead{};
   std::array<std::int16_t, kWeapons> damage{};
   std::array<std::uint8_t, kWeapons> kind{};
