@@ -183,6 +183,13 @@ shipStrengthParts prepareShipStrength(Game& g, int ship, shipStrengthReads* read
   } else {
     r.attack = getShipCombatBonuses(g, ship).attack;
   }
+  // What a look-up gives for the owner, kept in reads for an empire.
+  const auto keptFor = [&](std::array<int, kMaxPlayers> shipStrengthReads::*table, auto lookUp) {
+    if (reads == nullptr || o < 0 || o >= kMaxPlayers) return lookUp();
+    int& kept = (reads->*table)[static_cast<std::size_t>(o)];
+    if (kept < 0) kept = lookUp();
+    return kept;
+  };
   // Against planets the slot's own weapon counts, as it is.
   const bool bombs = planetary != nullptr && !r.strategic;
   planetaryTally tally;
@@ -212,13 +219,8 @@ shipStrengthParts prepareShipStrength(Game& g, int ship, shipStrengthReads* read
     } else {
       x.multiple = n;
       if (w == 31) {
-        if (reads != nullptr && o >= 0 && o < kMaxPlayers) {
-          int& best = reads->bestPointDefence[static_cast<std::size_t>(o)];
-          if (best < 0) best = bestPointDefenseWeapon(g, o);
-          w = best;
-        } else {
-          w = bestPointDefenseWeapon(g, o);
-        }
+        w = keptFor(&shipStrengthReads::bestPointDefence,
+                    [&] { return bestPointDefenseWeapon(g, o); });
         x.multiple = 3 * n;
       } else if (w == 29 || w == 30) {
         static constexpr int kBombs[] = {3};
@@ -239,14 +241,7 @@ shipStrengthParts prepareShipStrength(Game& g, int ship, shipStrengthReads* read
     }
     x.ammo = slot.Ammo;
   }
-  int best;
-  if (reads != nullptr && o >= 0 && o < kMaxPlayers) {
-    int& kept = reads->bestShield[static_cast<std::size_t>(o)];
-    if (kept < 0) kept = bestShipShield(g, o);
-    best = kept;
-  } else {
-    best = bestShipShield(g, o);
-  }
+  const int best = keptFor(&shipStrengthReads::bestShield, [&] { return bestShipShield(g, o); });
   const auto k = static_cast<std::int16_t>(best - sh->Design.Shield);
   r.shieldFactor = k < 0 ? static_cast<std::uint32_t>(std::max(100 + 10 * k, 10)) : 100;
   if (!r.strategic) {
