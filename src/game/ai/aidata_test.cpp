@@ -70,6 +70,33 @@ TEST_F(AnalysisTest, ArrivalsAreCumulativeAndStrengthsSummed) {
   for (const auto& p : s.Players) EXPECT_EQ(p.FleetStrength[1], 0) << "but adds to no fleet";
 }
 
+// Every ship of an empire marks its arrival, and is seen where it carries no
+// working stealth device, whatever its kind and however many empires it
+// meets.
+TEST_F(AnalysisTest, ArrivalsAndSightings) {
+  s.NumPlayers = 3;
+  at(0, 1, 0).Design.Type = 1;               // a transport of empire 1 at star 0
+  warship(1, 0, 1, 10, 2).Design.Specials[0] = 0x40;  // empire 0's cloaked warship
+  at(2, 2, 2).Design.Type = 1;
+  s.Players[2].Picks[28] = 1;                // empire 2's ships are never marked seen
+  computeAIData(g);
+  const auto seen = [&](int star, int owner) {
+    return ai().u8(aiArena::at(visibleShips) + star * 8 + owner);
+  };
+  const auto arrives = [&](int star, int owner) {
+    return ai().u8(aiArena::at(arrivingFlags) + star * 80 + owner * 10);
+  };
+  EXPECT_EQ(seen(0, 1), 1);
+  EXPECT_EQ(arrives(0, 1), 1);
+  EXPECT_EQ(seen(1, 0), 0) << "cloaked";
+  EXPECT_EQ(arrives(1, 0), 1);
+  EXPECT_EQ(seen(2, 2), 0);
+  EXPECT_EQ(arrives(2, 2), 1);
+  s.Ships[1].DamagedSpecials[0] = 0x40;
+  computeAIData(g);
+  EXPECT_EQ(seen(1, 0), 1) << "the device is damaged";
+}
+
 TEST_F(AnalysisTest, DominantPlayer) {
   struct Case {
     int own, foreign, androids, want;
@@ -84,6 +111,35 @@ TEST_F(AnalysisTest, DominantPlayer) {
       col.Colonists[static_cast<std::size_t>(k++)].SetRaceSlot(8);
     EXPECT_EQ(colonyDominantPlayer(s, 0), c.want) << c.own << " " << c.foreign;
   }
+}
+
+// Empires are neighbours where they are in contact, or where both reach a
+// star with planets.
+TEST_F(AnalysisTest, Neighbours) {
+  s.NumPlayers = 3;
+  for (auto& p : s.Players) p.Contact.fill(0);
+  const auto planets = [&](int star, int n) { ai().setU8(aiArena::at(starInfo) + star * 49, n); };
+  const auto reach = [&](int star, int mask) {
+    ai().setU8(aiArena::at(extendedRangeMask) + star, mask);
+  };
+  planets(0, 2), reach(0, 0b011);  // 0 and 1 meet here
+  planets(1, 0), reach(1, 0b101);  // 0 and 2 meet at a star without planets
+  planets(2, 1), reach(2, 0b100);  // 2 alone
+  s.Players[2].Contact[1] = 1;  // 2 knows 1, not the other way round
+  aiPlayerInfo(g);
+  const auto neighbour = [&](int i, int k) {
+    return ai().u8(aiArena::at(playerInfo) + i * 58 + 14 + k);
+  };
+  const auto count = [&](int i, int at) { return ai().u16(aiArena::at(playerInfo) + i * 58 + at); };
+  EXPECT_EQ(neighbour(0, 1), 1);
+  EXPECT_EQ(neighbour(1, 0), 1);
+  EXPECT_EQ(neighbour(0, 2), 0);
+  EXPECT_EQ(neighbour(2, 0), 0);
+  EXPECT_EQ(neighbour(1, 2), 0);
+  EXPECT_EQ(neighbour(2, 1), 1);
+  EXPECT_EQ(count(0, 12), 1);
+  EXPECT_EQ(count(2, 10), 1) << "in contact";
+  EXPECT_EQ(count(1, 10), 0);
 }
 
 TEST_F(AnalysisTest, StagePoints) {

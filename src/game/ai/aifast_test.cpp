@@ -465,8 +465,14 @@ TEST_P(FastAnalysis, ShipStrengthTablesMatchEstimatesAskedOneByOne) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status >= 3 || sh.Design.Type != 0) continue;
     if (sh.Location >= s.NumStars && sh.Status != 1 && sh.Status != 2) continue;
+    bool bombsChecked = false;  // table 2, written where the ship has a target
     for (int p = 0; p < nPlayers(s); ++p) {
       if (p == sh.Owner || s.Players[static_cast<std::size_t>(p)].Eliminated) continue;
+      for (int j = 0; j < 4 && !bombsChecked; ++j)
+        ASSERT_EQ(A().ai->u16(aiArena::at(shipPlanetStrengths) + i * 8 + j * 2),
+                  planetaryShieldStrengths(B(), i)[static_cast<std::size_t>(j)])
+            << "ship " << i << " against planetary shield " << j;
+      bombsChecked = true;
       const auto shield = static_cast<int>(bestShipShieldValue(B(), p));
       ASSERT_EQ(A().ai->u16(aiArena::at(shipStrengths) + i * 16 + p * 2),
                 static_cast<std::uint16_t>(shipStrengthVsShield(B(), i, p, shield)))

@@ -413,10 +413,20 @@ void computeBasePlanetValues(Game& g) {
   aiArena& ai = arena(g);
   for (auto& row : ai.basePlanetValues) row.fill(0);
   auto memo = std::make_unique<worthMemo>();
+  // Each planet's star's extended-range byte, read once for all players.
+  std::array<std::uint8_t, kMaxPlanets> reach{};
+  const int planets = std::min<int>(nPlanets(s), kMaxPlanets);
+  for (int j = 0; j < planets; ++j) {
+    reach[static_cast<std::size_t>(j)] =
+        ai.u8(aiArena::at(extendedRangeMask) + s.Planets[static_cast<std::size_t>(j)].Star);
+  }
   for (int i = nPlayers(s) - 1; i >= 0; --i) {
     for (int j = nPlanets(s) - 1; j >= 0; --j) {
       const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
-      if (!ai.inExtendedRange(pl.Star, i)) continue;
+      const bool inReach = j < kMaxPlanets && i < kMaxPlayers
+                               ? (reach[static_cast<std::size_t>(j)] >> i & 1) != 0
+                               : ai.inExtendedRange(pl.Star, i) != 0;
+      if (!inReach) continue;
       ai.basePlanetValues[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
           pl.Colony == -1 ? uncolonizedPlanetWorthToPlayer(g, j, i)
                           : colonyWorth(g, pl.Colony, i, memo.get());

@@ -77,19 +77,87 @@ int bestPointDefenseWeapon(Game& g, int owner) {
 
 namespace {
 
-std::int16_t modPercent(Game& g, std::uint16_t mods) {
+// The modification bits that change a weapon's strength.
+constexpr std::uint16_t kPercentMods = 1u << 1 | 1u << 2 | 1u << 5 | 1u << 7 | 1u << 8 | 1u << 9 |
+                                       1u << 10 | 1u << 11 | 1u << 12 | 1u << 13 | 1u << 14;
+
+std::int16_t modBitPercent(Game& g, int b) {
+  return g.exe->i16(kModPercent + 15u * static_cast<unsigned>(b));
+}
+
+std::int16_t modPercent(Game& g, std::uint16_t mods, shipStrengthReads* reads = nullptr) {
   std::int16_t percent = 100;
+  if ((mods & kPercentMods) == 0) return percent;
+  if (reads != nullptr && !reads->modsRead) {
+    for (int b = 0; b < 16; ++b) {
+      if ((kPercentMods >> b & 1) != 0)
+        reads->modPercent[static_cast<std::size_t>(b)] = modBitPercent(g, b);
+    }
+    reads->modsRead = true;
+  }
   for (int b : {1, 2, 5, 7, 8, 9, 10, 11, 12, 13, 14}) {
     if (mods & (1u << b))
-      percent = static_cast<std::int16_t>(percent +
-                                          g.exe->i16(kModPercent + 15u * static_cast<unsigned>(b)));
+      percent = static_cast<std::int16_t>(
+          percent + (reads != nullptr ? reads->modPercent[static_cast<std::size_t>(b)]
+                                      : modBitPercent(g, b)));
   }
   return percent;
+}
+
+// A weapon's damage and kind, kept in reads (when given) for the weapons
+// of the table.
+struct weaponFacts {
+  int damage, kind;
+};
+weaponFacts weaponFactsOf(Game& g, int w, shipStrengthReads* reads) {
+  if (reads == nullptr || w < 0 || w >= shipStrengthReads::kWeapons)
+    return {aistrengthDamage(g, w), kind(g, w)};
+  const auto at = static_cast<std::size_t>(w);
+  if (!reads->weaponRead[at]) {
+    reads->damage[at] = static_cast<std::int16_t>(aistrengthDamage(g, w));
+    reads->kind[at] = static_cast<std::uint8_t>(kind(g, w));
+    reads->weaponRead[at] = true;
+  }
+  return {reads->damage[at], reads->kind[at]};
 }
 
 std::uint16_t withPercent(std::int16_t percent, std::uint16_t strength) {
   const std::int32_t v = percent * static_cast<std::int32_t>(strength) / 100;
   return static_cast<std::uint16_t>(v > 64000 || v < 0 ? 64000 : v);
+}
+
+// A ship's weapons against the four planetary shields, summed weapon by
+// weapon; the shields are read once, at the first weapon.
+struct planetaryTally {
+  std::array<std::uint32_t, 4> v{};
+  std::array<int, 4> shields{};
+  bool read = false;
+  void readShields(Game& g) {
+    for (std::uint32_t j = 0; j < 4; ++j) shields[j] = g.exe->i16(kPlanetaryShields + 2 * j);
+    read = true;
+  }
+  void add(Game& g, int damage, int kind, int working) {
+    if (kind == 0 || kind == 2) damage /= 2;
+    if (!read) readShields(g);
+    for (std::size_t j = 0; j < 4; ++j) {
+      const int e = (damage - shields[j]) * working;
+      if (e > 0) v[j] += static_cast<std::uint32_t>(e);
+    }
+  }
+};
+
+// The sums scaled by the hit points left (now) of the whole (most).
+std::array<std::uint16_t, 4> byHitsLeft(Game& g, const std::array<std::uint32_t, 4>& v,
+                                        std::int64_t most, std::int64_t now) {
+  std::array<std::uint16_t, 4> out{};
+  if (most == 0) {
+    logOnce(g, "Planetary_Shield_Strengths_: a ship without hit points counts 0");
+    return out;
+  }
+  for (std::size_t j = 0; j < 4; ++j)
+    out[j] =
+        static_cast<std::uint16_t>(std::clamp<std::int64_t>(v[j] * now / most, 0, kMaxStrength));
+  return out;
 }
 
 }  // namespace
@@ -98,8 +166,8 @@ std::uint16_t modifiedWeaponStrength(Game& g, std::uint16_t strength, std::uint1
   return withPercent(modPercent(g, mods), strength);
 }
 
-shipStrengthParts prepareShipStrength(Game& g, int ship,
-                                      std::array<int, kMaxPlayers>* bestPointDefence) {
+shipStrengthParts prepareShipStrength(Game& g, int ship, shipStrengthReads* reads,
+                                      std::array<std::uint16_t, 4>* planetary) {
   shipStrengthParts r;
   Ship* sh = g.state->shipAt(ship);
   if (sh == nullptr) return r;
@@ -115,26 +183,44 @@ shipStrengthParts prepareShipStrength(Game& g, int ship,
   } else {
     r.attack = getShipCombatBonuses(g, ship).attack;
   }
+  // What a look-up gives for the owner, kept in reads for an empire.
+  const auto keptFor = [&](std::array<int, kMaxPlayers> shipStrengthReads::*table, auto lookUp) {
+    if (reads == nullptr || o < 0 || o >= kMaxPlayers) return lookUp();
+    int& kept = (reads->*table)[static_cast<std::size_t>(o)];
+    if (kept < 0) kept = lookUp();
+    return kept;
+  };
+  // Against planets the slot's own weapon counts, as it is.
+  const bool bombs = planetary != nullptr && !r.strategic;
+  planetaryTally tally;
+  if (bombs && reads != nullptr) {
+    if (!reads->shieldsRead) {
+      tally.readShields(g);
+      reads->planetaryShields = tally.shields;
+      reads->shieldsRead = true;
+    }
+    tally.shields = reads->planetaryShields;
+    tally.read = true;
+  }
   for (const save::WeaponSlot& slot : sh->Design.Weapons) {
     int w = slot.Weapon;
     if (!fittedWeapon(g, w)) continue;
+    const int fitted = w;
+    const weaponFacts facts = weaponFactsOf(g, w, reads);
+    if (bombs) tally.add(g, facts.damage, facts.kind, slot.Working);
     shipStrengthParts::weapon& x = r.weapons[r.nWeapons++];
     const int n = slot.Working;
     x.mods = slot.Mods;
-    x.percent = modPercent(g, x.mods);
+    x.percent = modPercent(g, x.mods, reads);
     if ((x.mods & 0x40) != 0 || w == 13 || w == 34) {
       x.flat = true;
-      x.damage = aistrengthDamage(g, w) * n;
+      x.damage = facts.damage * n;
+      x.kind = static_cast<std::uint8_t>(facts.kind);
     } else {
       x.multiple = n;
       if (w == 31) {
-        if (bestPointDefence != nullptr && o >= 0 && o < kMaxPlayers) {
-          int& best = (*bestPointDefence)[static_cast<std::size_t>(o)];
-          if (best < 0) best = bestPointDefenseWeapon(g, o);
-          w = best;
-        } else {
-          w = bestPointDefenseWeapon(g, o);
-        }
+        w = keptFor(&shipStrengthReads::bestPointDefence,
+                    [&] { return bestPointDefenseWeapon(g, o); });
         x.multiple = 3 * n;
       } else if (w == 29 || w == 30) {
         static constexpr int kBombs[] = {3};
@@ -144,22 +230,27 @@ shipStrengthParts prepareShipStrength(Game& g, int ship,
       } else if (w == 36) {
         x.multiple = 3 * n;
       }
-      int d = aistrengthDamage(g, w);
+      const weaponFacts stood = w == fitted ? facts : weaponFactsOf(g, w, reads);
+      int d = stood.damage;
       if (x.mods & 2)
         d += (50 * d + 50) / 100;
       else if (x.mods & 4)
         d = (50 * d + 50) / 100;
       x.damage = d;
+      x.kind = static_cast<std::uint8_t>(stood.kind);
     }
-    x.kind = kind(g, w);
     x.ammo = slot.Ammo;
   }
-  const auto k = static_cast<std::int16_t>(bestShipShield(g, o) - sh->Design.Shield);
+  const int best = keptFor(&shipStrengthReads::bestShield, [&] { return bestShipShield(g, o); });
+  const auto k = static_cast<std::int16_t>(best - sh->Design.Shield);
   r.shieldFactor = k < 0 ? static_cast<std::uint32_t>(std::max(100 + 10 * k, 10)) : 100;
   if (!r.strategic) {
-    const auto h =
-        static_cast<std::int16_t>(maxShipHits(g, ship) - sh->StructureDamage - sh->ArmorDamage);
+    const std::int16_t most = maxShipHits(g, ship);
+    // The hit points left, as currentShipHits has them without strategic
+    // combat.
+    const auto h = static_cast<std::int16_t>(most - sh->StructureDamage - sh->ArmorDamage);
     r.hits = h <= 100 ? h + (100 - h) / 10 : (h - 100) / 4 + 100;
+    if (bombs) *planetary = byHitsLeft(g, tally.v, most, h);
   }
   return r;
 }
@@ -223,35 +314,16 @@ std::array<std::uint16_t, 4> planetaryShieldStrengths(Game& g, int ship) {
     v[2] = (10 * z * z + 1) / 2;
     v[3] = (10 * z * z + 2) / 3;
   } else {
-    // The four shields are read once, at the first weapon.
-    std::array<int, 4> shields{};
-    bool read = false;
+    planetaryTally tally;
     for (const save::WeaponSlot& slot : sh.Design.Weapons) {
       if (!fittedWeapon(g, slot.Weapon)) continue;
-      int d = aistrengthDamage(g, slot.Weapon);
-      const int k = kind(g, slot.Weapon);
-      if (k == 0 || k == 2) d /= 2;
-      if (!read) {
-        for (std::uint32_t j = 0; j < 4; ++j) shields[j] = g.exe->i16(kPlanetaryShields + 2 * j);
-        read = true;
-      }
-      for (std::size_t j = 0; j < 4; ++j) {
-        const int e = (d - shields[j]) * slot.Working;
-        if (e > 0) v[j] += static_cast<std::uint32_t>(e);
-      }
+      tally.add(g, aistrengthDamage(g, slot.Weapon), kind(g, slot.Weapon), slot.Working);
     }
+    v = tally.v;
   }
   const std::int64_t most = maxShipHits(g, ship);
   const std::int64_t now = currentShipHits(g, ship);
-  std::array<std::uint16_t, 4> out{};
-  if (most == 0) {
-    logOnce(g, "Planetary_Shield_Strengths_: a ship without hit points counts 0");
-    return out;
-  }
-  for (std::size_t j = 0; j < 4; ++j)
-    out[j] =
-        static_cast<std::uint16_t>(std::clamp<std::int64_t>(v[j] * now / most, 0, kMaxStrength));
-  return out;
+  return byHitsLeft(g, v, most, now);
 }
 
 void shipStrengthVsPlanetaryShield(Game& g, int ship, std::int64_t pos) {

@@ -68,6 +68,23 @@ TEST_F(AiTest, PlanetaryStrengthsAndStealth) {
   EXPECT_EQ(v[0], 200 * now / most);
   EXPECT_EQ(v[3], 170 * now / most);
 
+  // The strengths worked out with a ship's parts are those asked alone, for
+  // every mix of beams, missiles, stand-ins and armour damage.
+  Ship& mixed = warship(1, 0, 0, 6, 3);
+  mixed.Design.Weapons[1] = mixed.Design.Weapons[0];
+  mixed.Design.Weapons[1].Weapon = 31;  // stands in for the best point defence
+  mixed.Design.Weapons[2] = mixed.Design.Weapons[0];
+  mixed.Design.Weapons[2].Weapon = 15;
+  mixed.Design.Weapons[2].Mods = 0x42;
+  for (const auto& [structure, armor] : {std::pair{0, 0}, {5, 3}, {0, 7}}) {
+    mixed.StructureDamage = static_cast<std::int16_t>(structure);
+    mixed.ArmorDamage = static_cast<std::int16_t>(armor);
+    std::array<std::uint16_t, 4> bombs{};
+    const shipStrengthParts parts = prepareShipStrength(g, 1, nullptr, &bombs);
+    EXPECT_EQ(bombs, planetaryShieldStrengths(g, 1)) << structure << " " << armor;
+    EXPECT_EQ(finishShipStrength(parts, baseGenericDcv(g, 1), 3), shipStrengthVsShield(g, 1, 1, 3));
+  }
+
   Ship& sh = s.Ships[0];
   EXPECT_FALSE(shipHasStealthDevice(s, 0));
   sh.Design.Specials[0] = 0x40;

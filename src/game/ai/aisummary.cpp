@@ -2,6 +2,7 @@
 // star and per empire, and the defensive weight of each star (threat times
 // worth).
 #include <array>
+#include <bit>
 #include <span>
 
 #include "game/ai/analysis.h"
@@ -100,6 +101,15 @@ void aiPlayerInfo(Game& g) {
   const auto rec = [](int p) { return aiArena::at(playerInfo) + p * 58; };
   const auto inc = [&](std::int64_t at) { ai.setU16(at, ai.u16(at) + 1u); };
   const int np = nPlayers(s);
+  // Per player i, the players whose extended range meets i's at a star
+  // with planets (bit per player).
+  std::array<unsigned, kMaxPlayers> meets{};
+  for (int j = nStars(s) - 1; j >= 0; --j) {
+    if (ai.u8(aiArena::at(starInfo) + j * 49) == 0) continue;
+    const unsigned reach = ai.u8(aiArena::at(extendedRangeMask) + j);
+    for (unsigned rest = reach; rest != 0; rest &= rest - 1)
+      meets[static_cast<std::size_t>(std::countr_zero(rest))] |= reach;
+  }
   for (int i = np - 1; i >= 0; --i) {
     for (int j = nStars(s) - 1; j >= 0; --j) {
       const Star& st = s.Stars[static_cast<std::size_t>(j)];
@@ -114,10 +124,7 @@ void aiPlayerInfo(Game& g) {
         inc(rec(i) + 10);
         neighbour = true;
       } else {
-        for (int j = nStars(s) - 1; j >= 0 && !neighbour; --j) {
-          neighbour = ai.u8(aiArena::at(starInfo) + j * 49) > 0 && ai.inExtendedRange(j, i) &&
-                      ai.inExtendedRange(j, k);
-        }
+        neighbour = (meets[static_cast<std::size_t>(i)] >> k & 1) != 0;
       }
       if (neighbour) {
         inc(rec(i) + 12);
@@ -206,8 +213,20 @@ void aiStageWeights(Game& g) {
     int& n = nStrengths[static_cast<std::size_t>(m)][static_cast<std::size_t>(l)];
     if (n < 0) {
       n = 0;
+      const std::int64_t first = aiArena::at(possibleStrengths) + m * 320 + l * 40;
+      // Stars 0..71 lie inside table 10, which the analysis's block holds
+      // whole: their sums are read straight.
+      const bool whole = ai.mem.size() == kArenaSize;
       for (int i = nStars(s) - 1; i >= 0; --i) {
-        const std::uint32_t D = ai.u32(aiArena::at(possibleStrengths) + i * 2560 + m * 320 + l * 40);
+        const std::int64_t at = first + i * 2560;
+        std::uint32_t D;
+        if (whole && i < kMaxStars) {
+          const std::uint8_t* b = ai.mem.data() + at;
+          D = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+              static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+        } else {
+          D = ai.u32(at);
+        }
         if (D != 0) list[static_cast<std::size_t>(n++)] = {i, D};
       }
     }

@@ -68,9 +68,8 @@ void aiShipStrengthsAndEnroute(Game& g) {
       if (shieldValue[qt] == shieldValue[at]) alike[at] = q;
     }
   }
-  // No technology changes through the loop.
-  std::array<int, kMaxPlayers> pointDefence;
-  pointDefence.fill(-1);
+  // No technology and no weapon record changes through the loop.
+  shipStrengthReads reads;
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status >= 3) continue;
@@ -94,6 +93,9 @@ void aiShipStrengthsAndEnroute(Game& g) {
     shipStrengthParts parts;
     bool prepared = false;
     bool planetary = false;
+    bool marked = false;
+    // Without strategic combat, the planetary strengths come with the parts.
+    std::array<std::uint16_t, 4> bombs{};
     // The strengths worked out so far against targets standing for others
     // (bit per target), while the ship's half stays the same.
     std::array<std::uint32_t, kMaxPlayers> found{}, foundInNebula{};
@@ -115,24 +117,33 @@ void aiShipStrengthsAndEnroute(Game& g) {
       if (p == owner || s.Players[static_cast<std::size_t>(p)].Eliminated) continue;
       if (warship) {
         if (!prepared || parts.strategic)
-          parts = prepareShipStrength(g, i, &pointDefence), prepared = true;
+          parts = prepareShipStrength(g, i, &reads, &bombs), prepared = true;
         const auto v = static_cast<std::uint16_t>(strength(p, false));
         ai.setU16(t0 + i * 16 + p * 2, v);
         if (empire) {
           const std::int64_t sum = t12 + owner * 58 + 26 + p * 4;
           ai.setU32(sum, ai.u32(sum) + v);
         }
-        if (parts.strategic) parts = prepareShipStrength(g, i, &pointDefence);
-        ai.setU16(t1 + i * 16 + p * 2, strength(p, true));
-        if (!planetary || parts.strategic)
+        if (parts.strategic) parts = prepareShipStrength(g, i, &reads);
+        const auto vInNebula = static_cast<std::uint16_t>(strength(p, true));
+        ai.setU16(t1 + i * 16 + p * 2, vInNebula);
+        if (parts.strategic || (!planetary && !parts.valid)) {
           shipStrengthVsPlanetaryShield(g, i, aiArena::at(shipPlanetStrengths) + i * 8);
+        } else if (!planetary) {
+          for (int j = 0; j < 4; ++j)
+            ai.setU16(aiArena::at(shipPlanetStrengths) + i * 8 + j * 2,
+                      bombs[static_cast<std::size_t>(j)]);
+        }
         planetary = true;
         if (empire && onMap && eta < 10) {
           const std::int64_t at = t16 + pos16(owner, place, p, eta);
-          ai.setU32(at, ai.u32(at) + ai.u16((nebula ? t1 : t0) + i * 16 + p * 2));
+          ai.setU32(at, ai.u32(at) + (nebula ? vInNebula : v));
         }
       }
-      if (empire && onMap) {
+      // The ship's arrival and sighting marks are the same for every
+      // target, as long as the ship stays the same.
+      if (empire && onMap && (!marked || parts.strategic)) {
+        marked = true;
         if (eta < 10) ai.setU8(t17 + place * 80 + owner * 10 + eta, 1);
         if (s.Players[static_cast<std::size_t>(owner)].Picks[28] == 0 &&
             ai.u8(t19 + place * 8 + owner) == 0 && !shipHasStealthDevice(s, i))
@@ -163,8 +174,10 @@ void aiPossibleShipStrengths(Game& g) {
   // wrap at 32 bits either way, so the order of the additions does not
   // matter).
   const auto t10 = aiArena::at(possibleStrengths);
-  // Per star, the owners whose ships could be there.
+  // Per star, the owners whose ships could be there; per star and owner,
+  // the players whose rows were entered.
   std::array<std::uint8_t, kMaxStars> entered{};
+  std::array<std::array<std::uint8_t, kMaxPlayers>, kMaxStars> enteredFor{};
   const int stars = nStars(s);
   const int players = nPlayers(s);
   // Ships of one owner at one place (and with the same drive special) meet
@@ -260,6 +273,8 @@ void aiPossibleShipStrengths(Game& g) {
       const int n = sg.eta + r.turns[static_cast<std::size_t>(t)];
       if (who == 0 || n > 9) continue;
       entered[static_cast<std::size_t>(t)] |= static_cast<std::uint8_t>(1u << sg.owner);
+      enteredFor[static_cast<std::size_t>(t)][static_cast<std::size_t>(sg.owner)] |=
+          static_cast<std::uint8_t>(who);
       for (unsigned rest = who; rest != 0; rest &= rest - 1) {
         const int p = std::countr_zero(rest);
         if (p >= players) continue;
@@ -268,10 +283,17 @@ void aiPossibleShipStrengths(Game& g) {
       }
     }
   }
+  // A row nothing was entered in holds 0 throughout, so its sums are 0
+  // as they stand; but a ship arriving at a turn below 0 enters its
+  // strength in a row before its own, and then every row is summed.
+  const bool before = std::ranges::any_of(groups, [](const shipGroup& sg) { return sg.eta < 0; });
   for (int t = 0; t < stars; ++t) {
     for (unsigned rest = entered[static_cast<std::size_t>(t)]; rest != 0; rest &= rest - 1) {
       const int o = std::countr_zero(rest);
+      const unsigned summed =
+          before ? 0xFFu : enteredFor[static_cast<std::size_t>(t)][static_cast<std::size_t>(o)];
       for (int p = 0; p < players; ++p) {
+        if ((summed >> p & 1) == 0) continue;
         std::uint32_t sum = 0;
         for (int r = 0; r <= 9; ++r) {
           const std::int64_t at = t10 + pos16(o, t, p, r);
@@ -284,8 +306,7 @@ void aiPossibleShipStrengths(Game& g) {
   // Every write above lies in an owner's row of an entered star, but for
   // those of ships arriving at a turn below 0.
   if (!kept) kept = std::make_unique<aiArena::starTurnsMemo>();
-  kept->possibleKnown =
-      whole && std::ranges::none_of(groups, [](const shipGroup& sg) { return sg.eta < 0; });
+  kept->possibleKnown = whole && !before;
   kept->possibleWritten = entered;
 }
 

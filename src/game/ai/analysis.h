@@ -72,12 +72,30 @@ struct shipStrengthParts {
   std::uint32_t shieldFactor = 100;
   int hits = 0;
 };
+// What a run of strength estimates reads again and again while no
+// empire's technologies and no weapon record change: each empire's best
+// point-defence weapon and best shield (-1 until looked up), the damage and
+// kind of each weapon, the percent of each modification and the planetary
+// shields, each read on first use.
+struct shipStrengthReads {
+  static constexpr int kWeapons = 46;
+  std::array<int, kMaxPlayers> bestPointDefence = {-1, -1, -1, -1, -1, -1, -1, -1};
+  std::array<int, kMaxPlayers> bestShield = {-1, -1, -1, -1, -1, -1, -1, -1};
+  bool shieldsRead = false;
+  std::array<int, 4> planetaryShields{};
+  std::array<bool, kWeapons> weaponRead{};
+  std::array<std::int16_t, kWeapons> damage{};
+  std::array<std::uint8_t, kWeapons> kind{};
+  bool modsRead = false;
+  std::array<std::int16_t, 16> modPercent{};
+};
 // With strategic combat the preparation refits the ship to its owner's
 // best, as every strength estimate does first. Over a run of estimates in
-// which no empire's technologies change, bestPointDefence keeps each
-// empire's best point-defence weapon (-1 where not yet looked up).
-shipStrengthParts prepareShipStrength(Game& g, int ship,
-                                      std::array<int, kMaxPlayers>* bestPointDefence = nullptr);
+// which no empire's technologies change, reads keeps what they read
+// again. Without strategic combat, planetary (when given) gets what
+// planetaryShieldStrengths gives for the ship, worked out on the way.
+shipStrengthParts prepareShipStrength(Game& g, int ship, shipStrengthReads* reads = nullptr,
+                                      std::array<std::uint16_t, 4>* planetary = nullptr);
 std::uint32_t finishShipStrength(const shipStrengthParts& parts, std::int16_t targetDcv,
                                  int shield);
 
