@@ -77,22 +77,31 @@ bool fireShipAt(Game& g, int shooter, int sx, int sy, int target, int tx, int ty
                         : shipInStasis(g, target) || isCombatShipDead(g, target) != 0;
   bool answer = false;
   std::vector<beamRec> records;
+  // Only a mount's fire changes the shooter's state: it is looked at again
+  // after a mount has fired, not before each mount.
+  bool shooterLooked = false, shooterDead = false;
   for (int k = 0; k < 8 && !gone; ++k) {
     const int m = tw(k);
     const int weapon = s.i16(m + mountWeapon);
     // An empty mount changes nothing: the shooter's state is looked at
     // before the next weapon instead.
     if (weapon == 0) continue;
-    if (isCombatShipDead(g, shooter) != 0) break;
+    if (!shooterLooked) {
+      shooterDead = isCombatShipDead(g, shooter) != 0;
+      shooterLooked = true;
+    }
+    if (shooterDead) break;
     const int cls = combatWeaponU8(g, weapon, 12);
     const int mods = s.u16(m + mountMods);
     const bool loaded = cls == 2 ? s.i16(m + mountAmmo) == 0 : s.i16(m + mountAmmo) != 0;
-    if (!weaponIsOn(g, shooter, k) || (s.u8(m + mountArc) & arcMask) == 0 || !loaded ||
+    // The mount's switch as weaponIsOn reads it.
+    if (s.i8(m + mountOn) != 1 || (s.u8(m + mountArc) & arcMask) == 0 || !loaded ||
         !weaponInRange(g, k, shooter, target, isMissile, 0) ||
         !targetIsLegalForWeapon(g, weapon, mods, target, isMissile)) {
       answer = false;
       continue;
     }
+    shooterLooked = false;
     if (s.u8(m + mountShots) == 0 && s.u8(m + mountMode) == 1) {
       s.set8(m + mountMode, 0);
       s.set8(m + mountShots, s.u8(m + mountCount));
