@@ -324,10 +324,21 @@ int fireBeamWeapon(Game& g, int shooter, int target, int weapon, int mountMods, 
 
 namespace {
 
-// The planet's armour: its owner's best, the same for every hit of a volley.
-int planetArmour(Game& g) { return 100 + bestArmourValue(g, tsp(g, 0).u8(tsOwner)); }
+// What a hit reads of the planet besides its record: the armour (its
+// owner's best), whether it is hardened (special 7) and its defences. They
+// stay the same for every hit of a volley, but for the defences that a hit
+// destroying one of them changes.
+struct planetAsTarget {
+  int armour;
+  bool hardened;
+  int defences;
+};
+planetAsTarget planetNow(Game& g) {
+  return {100 + bestArmourValue(g, tsp(g, 0).u8(tsOwner)), combatShipHasSpecial(g, 0, 7),
+          doesCombatPlanetHaveDefenses(g)};
+}
 
-int damagePlanet(Game& g, std::int16_t& damage, int weaponFlags, int m) {
+int damagePlanet(Game& g, std::int16_t& damage, int weaponFlags, planetAsTarget& planet) {
   tactical& tc = tacticalOf(g);
   tship p = tsp(g, 0);
   const int owner = p.u8(tsOwner);
@@ -355,9 +366,10 @@ int damagePlanet(Game& g, std::int16_t& damage, int weaponFlags, int m) {
     return shielded;
   }
   int dmg = damage;
-  if (combatShipHasSpecial(g, 0, 7)) dmg = dmg / 4 - 1;
+  if (planet.hardened) dmg = dmg / 4 - 1;
   int done = 0;
-  if (doesCombatPlanetHaveDefenses(g) != 0) {
+  const int m = planet.armour;
+  if (planet.defences != 0) {
     int d = dmg - p.i16(tsShields);
     if (d > 0 && (weaponFlags & 8) == 0) {
       if (weaponFlags & 0x20) d *= 2;
@@ -366,6 +378,7 @@ int damagePlanet(Game& g, std::int16_t& damage, int weaponFlags, int m) {
         const int n = p.i16(tsStructureDamage) / m;
         p.set16(tsStructureDamage, p.i16(tsStructureDamage) % m);
         destroyColonyDefense(g, n);
+        planet.defences = doesCombatPlanetHaveDefenses(g);
       }
       done += d;
     }
@@ -389,7 +402,8 @@ int damagePlanet(Game& g, std::int16_t& damage, int weaponFlags, int m) {
 }  // namespace
 
 int applyDamageToPlanet(Game& g, std::int16_t& damage, int, int weaponFlags) {
-  return damagePlanet(g, damage, weaponFlags, planetArmour(g));
+  planetAsTarget planet = planetNow(g);
+  return damagePlanet(g, damage, weaponFlags, planet);
 }
 
 void destroyColonyDefense(Game& g, int n) {
@@ -426,11 +440,11 @@ std::int16_t fireBomb(Game& g, int shooter, int k) {
   const int low = o * combatWeaponI16(g, weapon, 20) / 100,
             high = o * combatWeaponI16(g, weapon, 22) / 100;
   const int flags = weaponFlags(g, weapon);
-  const int armour = planetArmour(g);
+  planetAsTarget planet = planetNow(g);
   int total = 0;
   for (int b = 0; b < s.u8(tw(k) + mountShots); ++b) {
     std::int16_t d = static_cast<std::int16_t>(low + (high - low) * combatDraw(g, 100) / 100);
-    damagePlanet(g, d, flags, armour);
+    damagePlanet(g, d, flags, planet);
     total += d;
   }
   return static_cast<std::int16_t>(total);
