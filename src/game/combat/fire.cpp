@@ -77,22 +77,31 @@ bool fireShipAt(Game& g, int shooter, int sx, int sy, int target, int tx, int ty
                         : shipInStasis(g, target) || isCombatShipDead(g, target) != 0;
   bool answer = false;
   std::vector<beamRec> records;
+  // Only a mount's fire changes the shooter's state: it is looked at again
+  // after a mount has fired, not before each mount.
+  bool shooterLooked = false, shooterDead = false;
   for (int k = 0; k < 8 && !gone; ++k) {
     const int m = tw(k);
     const int weapon = s.i16(m + mountWeapon);
     // An empty mount changes nothing: the shooter's state is looked at
     // before the next weapon instead.
     if (weapon == 0) continue;
-    if (isCombatShipDead(g, shooter) != 0) break;
+    if (!shooterLooked) {
+      shooterDead = isCombatShipDead(g, shooter) != 0;
+      shooterLooked = true;
+    }
+    if (shooterDead) break;
     const int cls = combatWeaponU8(g, weapon, 12);
     const int mods = s.u16(m + mountMods);
     const bool loaded = cls == 2 ? s.i16(m + mountAmmo) == 0 : s.i16(m + mountAmmo) != 0;
-    if (!weaponIsOn(g, shooter, k) || (s.u8(m + mountArc) & arcMask) == 0 || !loaded ||
+    // The mount's switch as weaponIsOn reads it.
+    if (s.i8(m + mountOn) != 1 || (s.u8(m + mountArc) & arcMask) == 0 || !loaded ||
         !weaponInRange(g, k, shooter, target, isMissile, 0) ||
         !targetIsLegalForWeapon(g, weapon, mods, target, isMissile)) {
       answer = false;
       continue;
     }
+    shooterLooked = false;
     if (s.u8(m + mountShots) == 0 && s.u8(m + mountMode) == 1) {
       s.set8(m + mountMode, 0);
       s.set8(m + mountShots, s.u8(m + mountCount));
@@ -315,10 +324,21 @@ int fireBeamWeapon(Game& g, int shooter, int target, int weapon, int mountMods, 
 
 namespace {
 
-// The planet's armour: its owner's best, the same for every hit of a volley.
-int planetArmour(Game& g) { return 100 + bestArmourValue(g, tsp(g, 0).u8(tsOwner)); }
+// What a hit reads of the planet besides its record: the armour (its
+// owner's best), whether it is hardened (special 7) and its defences. They
+// stay the same for every hit of a volley, but for the defences that a hit
+// destroying one of them changes.
+struct planetAsTarget {
+  int armour;
+  bool hardened;
+  int defences;
+};
+planetAsTarget planetNow(Game& g) {
+  return {100 + bestArmourValue(g, tsp(g, 0).u8(tsOwner)), combatShipHasSpecial(g, 0, 7),
+          doesCombatPlanetHaveDefenses(g)};
+}
 
-int damagePlanet(Game& g, std::int16_t& damage, int weaponFlags, int m) {
+int damagePlanet(Game& g, std::int16_t& damage, int weaponFlags, planetAsTarget& planet) {
   tactical& tc = tacticalOf(g);
   tship p = tsp(g, 0);
   const int owner = p.u8(tsOwner);
@@ -346,9 +366,10 @@ int damagePlanet(Game& g, std::int16_t& damage, int weaponFlags, int m) {
     return shielded;
   }
   int dmg = damage;
-  if (combatShipHasSpecial(g, 0, 7)) dmg = dmg / 4 - 1;
+  if (planet.hardened) dmg = dmg / 4 - 1;
   int done = 0;
-  if (doesCombatPlanetHaveDefenses(g) != 0) {
+  const int m = planet.armour;
+  if (planet.defences != 0) {
     int d = dmg - p.i16(tsShields);
     if (d > 0 && (weaponFlags & 8) == 0) {
       if (weaponFlags & 0x20) d *= 2;
@@ -357,6 +378,7 @@ int damagePlanet(Game& g, std::int16_t& damage, int weaponFlags, int m) {
         const int n = p.i16(tsStructureDamage) / m;
         p.set16(tsStructureDamage, p.i16(tsStructureDamage) % m);
         destroyColonyDefense(g, n);
+        planet.defences = doesCombatPlanetHaveDefenses(g);
       }
       done += d;
     }
@@ -380,7 +402,8 @@ int damagePlanet(Game& g, std::int16_t& damage, int weaponFlags, int m) {
 }  // namespace
 
 int applyDamageToPlanet(Game& g, std::int16_t& damage, int, int weaponFlags) {
-  return damagePlanet(g, damage, weaponFlags, planetArmour(g));
+  planetAsTarget planet = planetNow(g);
+  return damagePlanet(g, damage, weaponFlags, planet);
 }
 
 void destroyColonyDefense(Game& g, int n) {
@@ -417,11 +440,11 @@ std::int16_t fireBomb(Game& g, int shooter, int k) {
   const int low = o * combatWeaponI16(g, weapon, 20) / 100,
             high = o * combatWeaponI16(g, weapon, 22) / 100;
   const int flags = weaponFlags(g, weapon);
-  const int armour = planetArmour(g);
+  planetAsTarget planet = planetNow(g);
   int total = 0;
   for (int b = 0; b < s.u8(tw(k) + mountShots); ++b) {
     std::int16_t d = static_cast<std::int16_t>(low + (high - low) * combatDraw(g, 100) / 100);
-    damagePlanet(g, d, flags, armour);
+    damagePlanet(g, d, flags, planet);
     total += d;
   }
   return static_cast<std::int16_t>(total);

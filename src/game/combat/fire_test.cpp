@@ -208,6 +208,29 @@ TEST_F(Fire, ThePlanet) {
   EXPECT_EQ(p.i16(tw(2) + mountWeapon), 5) << "missiles belong to building 26";
 }
 
+// A volley's later bombs find the planet as its earlier ones left it: once
+// a hit has destroyed the last defence building, the rest fall on the
+// surface.
+TEST_F(Fire, BombsAfterTheLastDefenceFallsHitTheSurface) {
+  Colony& col = colonyAt(0, 2, 1, 0);
+  col.Buildings[27] = 1;
+  g.tc->colony = 0;
+  tship p = tsp(g, 0);
+  p.set8(tsOwner, 2);
+  p.set8(tsState, 0);
+  // Weapon 6 made a bomb of exactly 1000, well past the planet's armour.
+  const std::uint32_t w = kWeaponsTable.address + 6u * kWeaponsTable.size;
+  g.exe->bytes(w + kWpnKind - 8, 1)[0] = 3;
+  exe16(w + 20 - 8, 1000);
+  exe16(w + 22 - 8, 1000);
+  tship bomber = ship(1, 1, 0, 0, 0);
+  setWeaponMount(bomber, 0, 6, 0, 1, 3, 15);
+  bomber.set8(tw(0) + mountShots, 3);
+  EXPECT_EQ(fireBomb(g, 1, 0), 3000);
+  EXPECT_EQ(col.Buildings[27], 0);
+  EXPECT_EQ(p.i16(tsStructure), 2000) << "the second and third bombs";
+}
+
 }  // namespace
 }  // namespace starmantle::game
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "game/combat/ship_stats.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
@@ -102,14 +103,14 @@ void loadCombatShip(Game& g, int ship, int i) {
     const int count = weapon == 0 && w.Weapon != 0 ? 0 : w.Working;
     setWeaponMount(t, k, weapon, w.Mods, w.Ammo, count, w.Arc == 16 ? 15 : w.Arc);
     const int m = tw(k);
-    switch (wpnU8(g, weapon, 12)) {
+    switch (combatWeaponU8(g, weapon, 12)) {
       case 1:
         break;
       case 2:
         t.set16(m + mountAmmo, 0);
         break;
       default:
-        t.set16(m + mountAmmo, wpnU8(g, weapon, 13));
+        t.set16(m + mountAmmo, combatWeaponU8(g, weapon, 13));
         break;
     }
     if (weapon == 33) t.set16(m + mountAmmo, t.i16(m + mountAmmo) * count);
@@ -190,10 +191,10 @@ void initInternalSpaceRec(Game& g, tship t) {
 std::int16_t oneWeaponSpaceWithoutMLevel(Game& g, int weapon, int arc, int ammo,
                                          std::uint16_t mods) {
   if (weapon < 0 || weapon >= kWeapons) return 0;
-  const int base = wpnI16(g, weapon, 14) + ammoSpace(ammo);
+  const int base = combatWeaponI16(g, weapon, 14) + ammoSpace(ammo);
   const int special = bonusForSpecialMods(g, mods).space;
   int extra = 0;
-  if (wpnU8(g, weapon, 12) == 0) extra = (arc & 6) ? 25 : (arc & 0x10) ? 50 : 0;
+  if (combatWeaponU8(g, weapon, 12) == 0) extra = (arc & 6) ? 25 : (arc & 0x10) ? 50 : 0;
   const int regular = bonusForRegularMods(g, mods).space;
   return static_cast<std::int16_t>(base * special / 100 * (extra + regular + 100) / 100);
 }
@@ -234,7 +235,7 @@ void initSpecialDevices(Game& g, int i) {
     const int m = tw(k);
     const int weapon = t.i16(m + mountWeapon);
     if (weapon <= 0 || weapon >= kWeapons) continue;
-    const int kind = wpnU8(g, weapon, 12);
+    const int kind = combatWeaponU8(g, weapon, 12);
     if ((kind == 0 && fittedAndWorking(t, 16)) || (kind == 1 && fittedAndWorking(t, 12)))
       t.set8(m + mountMode, 1);
   }

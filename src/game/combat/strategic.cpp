@@ -201,6 +201,9 @@ void qloadShips(Game& g, std::span<const std::int16_t> ships, int a, int b, int 
   const equipment e = equipmentOf(g, o);
   // The specials' maxima run over the whole side.
   int maxAttack = 0, maxBeam = 0, maxDefense = 0, maxMdef = 0, maxMissile = 0;
+  // The side's best special weapon by hull size, looked up once a size.
+  std::array<int, 256> specialBySize;
+  specialBySize.fill(-1);
   for (const std::int16_t i : ships) {
     if (s.ship(i).Design.Type != 0) continue;
     updateStrategicShip(g, i);
@@ -214,7 +217,9 @@ void qloadShips(Game& g, std::span<const std::int16_t> ships, int a, int b, int 
     r->missile = s16(e.missile);
     r->beam = s16(e.beam);
     r->bomb = s16(e.bomb);
-    r->special = s16(bestStratSpecial(g, o, size));
+    int& special = specialBySize[u(size)];
+    if (special < 0) special = bestStratSpecial(g, o, size);
+    r->special = s16(special);
     r->shield = s16(e.shield);
     r->hits = s16(sh.Owner >= 10 ? hullHits(g, size) : (e.armour + 100) * hullHits(g, size) / 100);
     r->ocv = s16(e.ocv);

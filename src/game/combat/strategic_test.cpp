@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <tuple>
 
 #include "base/index.h"
 #include "game/combat/bombard.h"
 #include "game/combat/combat_fixture_test.h"
 #include "game/core/exe_image.h"
+#include "game/design/equipment.h"
+#include "game/design/services.h"
 
 namespace starmantle::game {
 namespace {
@@ -458,6 +461,24 @@ TEST_F(Strategic, ANewBattleFindsTheRecordAsNew) {
     EXPECT_EQ(fields(q().rec[i]), fields(qship{})) << "record " << i;
   EXPECT_EQ(std::tuple(q().n, q().turn, q().flags, q().livingKnown, q().endText.empty()),
             std::tuple(0, 0, 0, false, true));
+}
+
+// Each ship of a side carries the best special weapon its own hull allows:
+// the largest specials are for the largest hulls only.
+TEST_F(Strategic, EachShipCarriesTheSpecialItsHullAllows) {
+  // Weapon 37, for hulls above 3 only, rated above every other special.
+  const std::uint32_t w37 = kWeaponsTable.address + 37u * kWeaponsTable.size;
+  exe16(w37 + kWpnApplication - 8, 1);
+  g.exe->bytes(w37 + kWpnKind - 8, 1)[0] = 5;
+  g.exe->bytes(w37 + kWpnStrategicRating - 8, 1)[0] = 255;
+  s.Players[1].AppStatus[1] = 3;
+  const std::array<int, 4> sizes{5, 3, 5, 3};
+  for (int i = 0; i < 4; ++i) warship(i, 1, 1).Design.Size = static_cast<std::uint8_t>(sizes[u(i)]);
+  ASSERT_NE(bestStratSpecialWeapon(g, 1, 5), bestStratSpecialWeapon(g, 1, 3));
+  battle(1, 2, -1);
+  qloadShips(g, list({0, 1, 2, 3}), 0, 0, 0);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(q().rec[u(i + 1)].special, bestStratSpecialWeapon(g, 1, sizes[u(i)])) << i;
 }
 
 TEST_F(Strategic, TheSameStateGivesTheSameBattle) {

@@ -287,12 +287,20 @@ void allocateAISpies(Game& g, int A) {
 
   std::uint32_t r = static_cast<std::uint32_t>(n - agents);
   std::array<std::uint32_t, 8> weights{};
+  // What an application would bring A is the same whoever it is taken
+  // from: worked out once, when a first empire weighed knows it. One that A
+  // knows already brings nothing.
+  std::array<std::int64_t, kStealableApps> worthToA;
+  worthToA.fill(-1);
   for (int j = players - 1; j >= 0; --j) {
     if (j == A || !hasContact(s, A, j) || pa.Diplo806[ux(j)] != 0) continue;
     std::uint32_t worth = 0;
-    for (int k = 0; k < kStealableApps; ++k)
-      if (knowsApp(s, j, k) && playerMayGetTechApp(g, A, k))
-        worth += static_cast<std::uint32_t>(appWorth(g, k));
+    for (int k = 0; k < kStealableApps; ++k) {
+      if (!knowsApp(s, j, k) || knowsApp(s, A, k)) continue;
+      std::int64_t& w = worthToA[static_cast<std::size_t>(k)];
+      if (w < 0) w = playerMayGetTechApp(g, A, k) ? static_cast<std::uint32_t>(appWorth(g, k)) : 0;
+      worth += static_cast<std::uint32_t>(w);
+    }
     if (worth == 0) continue;
     const std::uint32_t guards = static_cast<std::uint32_t>(theirSpyNumber(s, j, j));
     if (guards > 0) {

@@ -212,6 +212,26 @@ TEST_F(SpiesTest, MoreThan63SpiesPlacedInTurns) {
   EXPECT_EQ(drawsSince(), 2) << "one weighted draw per group";
 }
 
+// An empire is worth spying on for what it knows and the spy's empire may
+// still get: one knowing nothing new draws no spies, whatever it knows.
+TEST_F(SpiesTest, SpiesGoWhereThereIsSomethingNewToSteal) {
+  P(1).Contact[0] = 0;
+  P(2).AppStatus = P(1).AppStatus;
+  for (int a = 1; a < 204; ++a) P(3).AppStatus[u(a)] = 3;
+  bonus(1, 0, 0);
+  // Over several draws, so that an even chance for empire 2 would show.
+  for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+    post(1, 1, 10);
+    post(1, 2, 0);
+    post(1, 3, 0);
+    s.Random.Set(seed);
+    allocateAISpies(g, 1);
+    EXPECT_EQ(spies(1, 1), 0) << seed;
+    EXPECT_EQ(spies(1, 2), 0) << seed;
+    EXPECT_EQ(spies(1, 3), 10) << seed;
+  }
+}
+
 TEST_F(SpiesTest, AssassinsKillSpiesInTheirOwnersEmpire) {
   post(2, 1, 3);
   post(3, 3, 5);  // agents of an empire where the owner has spies

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <vector>
 
 #include "base/index.h"
@@ -47,27 +48,13 @@ class reachTests {
     return true;
   }
 
-  // With every star in the table, each answer the pairs may need is asked
-  // up front (the residue left as it was): the normal range only where the
-  // extended range reaches, the only place the pairs look at it.
-  void askAll(const std::vector<placed>& list) {
-    const RangeResidue before = s_.rangeResidue;
-    unsigned owners = 0;
-    std::array<bool, kMaxStars> stars{};
-    for (const placed& c : list) owners |= 1u << c.owner, stars[u(c.star)] = true;
-    for (int e = 0; e < kMaxPlayers; ++e) {
-      for (int st = 0; st < kMaxStars; ++st) {
-        if ((owners >> e & 1) == 0 || !stars[u(st)]) continue;
-        auto& a = known_[u(e)][u(st)];
-        if (a[1].result < 0) ask(a[1], e, st, 1);
-        if (a[1].result != 0 && a[0].result < 0) ask(a[0], e, st, 0);
-      }
-    }
-    s_.rangeResidue = before;
-  }
-  bool extendedKnown(int empire, int star) const { return known_[u(empire)][u(star)][1].result > 0; }
-  bool normalKnown(int empire, int star) const {
-    return extendedKnown(empire, star) && known_[u(empire)][u(star)][0].result > 0;
+  // With every star in the table, an answer is asked when first needed;
+  // the caller keeps the residue as it was before these and settles it.
+  // The normal range is asked only where the extended range reaches, the
+  // only place the pairs look at it.
+  bool extendedReaches(int empire, int star) { return known(empire, star, 1).result != 0; }
+  bool normalReaches(int empire, int star) {
+    return extendedReaches(empire, star) && known(empire, star, 0).result != 0;
   }
   // The pairs' tests from the last back: the last of all, and the last that
   // reached the colony search.
@@ -81,7 +68,8 @@ class reachTests {
     };
     // One side of a pair, its tests taken last first.
     const auto side = [&](const placed& from, const placed& to) {
-      const bool extended = known_[u(from.owner)][u(to.star)][1].result != 0;
+      const bool extended = extendedReaches(from.owner, to.star);
+      if (extended) known(from.owner, to.star, 0);
       return (extended && seen({from.owner, to.star, 0})) || seen({from.owner, to.star, 1});
     };
     for (std::size_t a = list.size(); a-- > 0;) {
@@ -110,6 +98,11 @@ class reachTests {
   int range(int empire, int kind) const {
     const int r = s_.Players[u(empire)].FuelRange;
     return kind == 0 ? r : static_cast<std::int16_t>(r * 3 / 2);
+  }
+  const answer& known(int empire, int star, int kind) {
+    answer& a = known_[u(empire)][u(star)][u(kind)];
+    if (a.result < 0) ask(a, empire, star, kind);
+    return a;
   }
   bool test(int empire, int star, int kind) {
     if (star < 0 || star >= kMaxStars) return odd(empire, star, kind);
@@ -151,33 +144,39 @@ class reachTests {
 struct starSet {
   std::array<std::uint64_t, 2> bits{};
   void add(int star) { bits[u(star / 64)] |= std::uint64_t{1} << (star % 64); }
-  bool meets(const starSet& o) const {
-    return ((bits[0] & o.bits[0]) | (bits[1] & o.bits[1])) != 0;
+  // Calls f on each star until it answers true; whether one did.
+  template <class F>
+  bool any(F&& f) const {
+    for (std::size_t w = 0; w < bits.size(); ++w) {
+      for (std::uint64_t left = bits[w]; left != 0; left &= left - 1) {
+        if (f(static_cast<int>(64 * w) + std::countr_zero(left))) return true;
+      }
+    }
+    return false;
   }
 };
 static_assert(kMaxStars <= 128);
 
-// The pairs of colonies with every star in the table, from the known
-// answers: a pair's tests depend only on the two owners and stars, so an
-// empire reaches another's colony star or not whatever the pair.
-void pairsInTable(State& s, const reachTests& tests, const std::vector<placed>& list) {
-  std::array<starSet, kMaxPlayers> coloniesOf{}, extended{}, normal{};
+// The pairs of colonies with every star in the table: a pair's tests depend
+// only on the two owners and stars, so an empire reaches another's colony
+// star or not whatever the pair, and one star in its normal range settles
+// both marks toward that empire.
+void pairsInTable(State& s, reachTests& tests, const std::vector<placed>& list) {
+  std::array<starSet, kMaxPlayers> coloniesOf{};
   unsigned owners = 0;
   for (const placed& c : list) coloniesOf[u(c.owner)].add(c.star), owners |= 1u << c.owner;
-  for (int e = 0; e < kMaxPlayers; ++e) {
-    if ((owners >> e & 1) == 0) continue;
-    for (int st = 0; st < kMaxStars; ++st) {
-      if (tests.extendedKnown(e, st)) extended[u(e)].add(st);
-      if (tests.normalKnown(e, st)) normal[u(e)].add(st);
-    }
-  }
   // An empire's pairs with itself mark only what is marked already.
   for (int e = 0; e < kMaxPlayers; ++e) {
     for (int f = 0; f < kMaxPlayers; ++f) {
       if (e == f || (owners >> e & 1) == 0 || (owners >> f & 1) == 0) continue;
-      if (normal[u(e)].meets(coloniesOf[u(f)])) s.Players[u(e)].InNormalRange[u(f)] = 1;
-      if (extended[u(e)].meets(coloniesOf[u(f)]) || extended[u(f)].meets(coloniesOf[u(e)]))
-        s.Players[u(e)].Contact[u(f)] = 1;
+      bool extended = false;
+      const bool normal = coloniesOf[u(f)].any([&](int star) {
+        if (!tests.extendedReaches(e, star)) return false;
+        extended = true;
+        return tests.normalReaches(e, star);
+      });
+      if (normal) s.Players[u(e)].InNormalRange[u(f)] = 1;
+      if (extended) s.Players[u(e)].Contact[u(f)] = s.Players[u(f)].Contact[u(e)] = 1;
     }
   }
 }
@@ -220,9 +219,10 @@ void computeContacts(Game& g) {
   const bool inTable =
       std::ranges::all_of(list, [](const placed& c) { return c.star >= 0 && c.star < kMaxStars; });
   if (inTable) {
-    tests.askAll(list);
+    const RangeResidue before = s.rangeResidue;
     pairsInTable(s, tests, list);
     tests.findLast(list);
+    s.rangeResidue = before;
   } else {
     for (std::size_t a = 0; a < list.size(); ++a) {
       const placed& A = list[a];
