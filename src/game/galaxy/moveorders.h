@@ -116,24 +116,28 @@ bool starInRangeOfPlayer(State& s, int star, int p, int range, rangeMemo* kept =
 // rangeResidue what the test itself would have.
 class rangeMemo {
  public:
+  // The slots are not cleared: only the first answered_ (nearKnown_) of a
+  // star's are read, and each is written before it is counted.
+  rangeMemo() {}
   bool inRange(State& s, int star, int p, int range);
   bool aux1(const State& s, int star, int p, int range);
 
  private:
   struct answer {
-    std::int32_t range = 0;
-    bool known = false;
-    bool result = false;
-    bool aux1 = false;  // the test reached starInRangeOfPlayerAux1
-    std::int32_t player = 0, rng = 0;
-    std::uint32_t aux1Ret = 0, aux1ECX = 0;
+    std::int32_t range;
+    bool result;
+    bool aux1;  // the test reached starInRangeOfPlayerAux1
+    std::int32_t player, rng;
+    std::uint32_t aux1Ret, aux1ECX;
   };
-  std::array<std::array<std::array<answer, 2>, 72>, 8> answers_{};  // [empire][star]
+  std::array<std::array<std::array<answer, 2>, 72>, 8> answers_;  // [empire][star]
+  std::array<std::array<std::uint8_t, 72>, 8> answered_{};
   struct near {
-    std::int32_t range = 0;
-    std::int8_t result = -1;  // -1 not yet known
+    std::int32_t range;
+    bool result;
   };
-  std::array<std::array<std::array<near, 2>, 72>, 8> aux1_{};
+  std::array<std::array<std::array<near, 2>, 72>, 8> aux1_;
+  std::array<std::array<std::uint8_t, 72>, 8> nearKnown_{};
   // Each empire's colony stars, gathered at the first nearness test.
   std::optional<colonyStarIndex> colonies_;
 };
