@@ -186,13 +186,24 @@ void fillStarTurns(Game& g) {
   std::array<std::pair<std::uint32_t, int>, kMaxPlayers> flown{};
   const bool anyChanged =
       faster != 0 || rangesChanged || std::ranges::any_of(changed, std::identity{});
+  // The stars whose flights changed or whose empires in extended range
+  // did, highest first: in a row whose star and empires are as they were
+  // (their speeds too), only the entries toward these stars may change.
+  std::array<std::uint8_t, kMaxStars> moved;
+  int nMoved = 0;
+  for (int b = stars - 1; b >= 0; --b) {
+    const auto at = static_cast<std::size_t>(b);
+    if (changed[at] || ((ai.mem[static_cast<std::size_t>(extended + b)] ^ reachedBefore[at]) &
+                        players) != 0)
+      moved[static_cast<std::size_t>(nMoved++)] = static_cast<std::uint8_t>(b);
+  }
   for (int a = anyChanged ? stars - 1 : -1; a >= 0; --a) {
     const unsigned fromA = ai.u8(extended + a) & players;
     const unsigned fromABefore = reachedBefore[static_cast<std::size_t>(a)] & players;
     if ((fromA | fromABefore) == 0) continue;
     const bool changedA = changed[static_cast<std::size_t>(a)];
     const save::Star& from = s.Stars[static_cast<std::size_t>(a)];
-    for (int b = stars - 1; b >= 0; --b) {
+    const auto entry = [&](int b) {
       unsigned both = fromA & ai.mem[static_cast<std::size_t>(extended + b)];
       std::uint8_t* const out = table + a * 576 + b * 8;
       if (!changedA && !changed[static_cast<std::size_t>(b)]) {
@@ -201,10 +212,10 @@ void fillStarTurns(Game& g) {
           out[std::countr_zero(gone)] = 255;
         both &= faster | ~before;
       }
-      if (both == 0) continue;
+      if (both == 0) return;
       if (a == b) {
         for (unsigned rest = both; rest != 0; rest &= rest - 1) out[std::countr_zero(rest)] = 0;
-        continue;
+        return;
       }
       const save::Star& to = s.Stars[static_cast<std::size_t>(b)];
       // planFlight for every empire at once: bits of the empires through
@@ -241,6 +252,13 @@ void fillStarTurns(Game& g) {
         }
         out[p] = static_cast<std::uint8_t>(turns);
       }
+    };
+    // Elsewhere in such a row both ends' empires are as they were, so no
+    // entry goes and none is flown again.
+    if (!changedA && fromA == fromABefore && (fromA & faster) == 0) {
+      for (int n = 0; n < nMoved; ++n) entry(moved[static_cast<std::size_t>(n)]);
+    } else {
+      for (int b = stars - 1; b >= 0; --b) entry(b);
     }
   }
   kept.stars = stars;
