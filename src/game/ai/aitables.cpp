@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <bitset>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -353,14 +354,26 @@ void aiTurnTables(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   fillStarTurns(g);
-  ai.fill(viaTurns, 255);
   ai.fill(shipViaTurns, 255);
   const auto t8 = aiArena::at(shipStarTurns);
-  // Table 8 is filled again in the ships' rows that the last builder (of
-  // this block) wrote, or whole where they are not known.
   auto& kept = ai.starTurnsKept;
   if (!kept) kept = std::make_unique<aiArena::starTurnsMemo>();
   const bool whole = ai.mem.size() == kArenaSize;
+  // Table 7 is filled again in the entries that the searches of the last
+  // analysis (in this block) wrote, or whole where they are not known.
+  auto& via = kept->viaEntriesWritten;
+  if (whole && kept->viaEntriesKnown) {
+    std::uint8_t* const t7 = ai.mem.data() + aiArena::at(viaTurns);
+    for (std::size_t w = 0; w < via.size(); ++w) {
+      for (std::uint64_t rest = via[w]; rest != 0; rest &= rest - 1)
+        std::memset(t7 + (w * 64 + static_cast<std::size_t>(std::countr_zero(rest))) * 4, 255, 4);
+    }
+  } else {
+    ai.fill(viaTurns, 255);
+  }
+  via.fill(0);
+  kept->viaEntriesKnown = whole;
+  // Table 8 likewise, in the ships' rows that the last builder wrote.
   if (whole && kept->shipRowsKnown) {
     for (int i = 0; i < kMaxShips; ++i) {
       if (kept->shipRowsWritten[static_cast<std::size_t>(i)])

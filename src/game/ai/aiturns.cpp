@@ -27,6 +27,12 @@ bool aiturnsKnows(const Player& p, int app) {
   return p.AppStatus[static_cast<std::size_t>(app)] == 3;
 }
 
+// A search outside the block's entries may write anywhere in the block:
+// what was known of the block's tables is dropped.
+void blockWrittenAnywhere(aiArena& ai) {
+  if (ai.starTurnsKept) ai.starTurnsKept->forgetBlock();
+}
+
 }  // namespace
 
 int starParsecs(Game& g, int a, int b) {
@@ -736,6 +742,7 @@ int playerNTurnsFromStarToStarWithIntermediate(Game& g, aiArena& ai, int p, int 
       b >= 0 && b < kMaxStars) {
     std::uint8_t* entry = ai.mem.data() + e;
     if (entry[1] == 255) {
+      if (ai.starTurnsKept) ai.starTurnsKept->viaEntryWritten(a, b, p);
       // While the analysis keeps its stop-overs, an answer is the one kept
       // from an analysis before where nothing it rests on has changed since.
       std::array<std::uint8_t, 4>* kept = nullptr;
@@ -752,7 +759,10 @@ int playerNTurnsFromStarToStarWithIntermediate(Game& g, aiArena& ai, int p, int 
     }
     return entry[any ? 2 : 0];
   }
-  if (ai.u8(e + 1) == 255) findStopOver<false>(g, ai, p, a, b, e, nullptr);
+  if (ai.u8(e + 1) == 255) {
+    blockWrittenAnywhere(ai);
+    findStopOver<false>(g, ai, p, a, b, e, nullptr);
+  }
   if (first != nullptr) {
     const int f = ai.u8(e + (any ? 3 : 1));
     *first = f > 71 ? -1 : f;
@@ -785,10 +795,12 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
   // are enough of them.
   std::array<std::uint8_t, kMaxStars> fresh;
   int nFresh = 0;
+  aiArena::starTurnsMemo* const marks = ai.starTurnsKept.get();
   for (int b = 0; b < stars; ++b) {
     if (want[b] == 0) continue;
     std::uint8_t* const entry = entries + b * 32;
     if (entry[1] == 255) {
+      if (marks != nullptr) marks->viaEntryWritten(a, b, p);
       std::uint32_t was;
       std::memcpy(&was, entry, 4);
       std::array<std::uint8_t, 4>* k = nullptr;

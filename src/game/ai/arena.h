@@ -155,8 +155,17 @@ struct aiArena {
     // shipRowsKnown.
     bool shipRowsKnown = false;
     std::bitset<500> shipRowsWritten;
-    // For an analysis made in another block.
-    void forgetBlock() { possibleKnown = shipRowsKnown = false; }
+    // The entries of table 7 (stop-over turns) written since it was last
+    // filled whole, a bit each by (from * 72 + to) * 8 + player; the rest
+    // hold 255. Only while viaEntriesKnown.
+    bool viaEntriesKnown = false;
+    std::array<std::uint64_t, 72 * 72 * 8 / 64> viaEntriesWritten{};
+    void viaEntryWritten(int from, int to, int p) {
+      const auto k = static_cast<std::size_t>((from * 72 + to) * 8 + p);
+      viaEntriesWritten[k / 64] |= std::uint64_t{1} << (k % 64);
+    }
+    // For an analysis made in another block, or a block written anywhere.
+    void forgetBlock() { possibleKnown = shipRowsKnown = viaEntriesKnown = false; }
   };
   std::unique_ptr<starTurnsMemo> starTurnsKept;
   // Per star, the turn by which the computer's interceptors match the
