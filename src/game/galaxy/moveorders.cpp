@@ -554,6 +554,21 @@ bool rangeMemo::aux1(const State& s, int star, int p, int range) {
   return colonies_->aux1(s, star, p, range);
 }
 
+const rangeMemo::starPlaces& rangeMemo::places(const State& s) {
+  if (places_) return *places_;
+  starPlaces& p = places_.emplace();
+  p.stars = numStars(s);
+  for (int i = 0; i < p.stars; ++i) {
+    const save::Star& st = s.Stars[static_cast<std::size_t>(i)];
+    const auto k = static_cast<std::size_t>(i);
+    p.x[k] = st.X;
+    p.y[k] = st.Y;
+    if (st.SpectralClass == 6)
+      p.blackHoles[static_cast<std::size_t>(p.nBlackHoles++)] = static_cast<std::uint8_t>(i);
+  }
+  return p;
+}
+
 int closestOtherColonyStar(const State& s, int p, int star) {
   const save::Star& target = starOrEmpty(s, star);
   int best = -1;
@@ -615,6 +630,19 @@ shipMoveCheck::shipMoveCheck(Game& g, std::span<const std::int16_t> ships, range
   const save::Ship& first = s.ship(ships[0]);
   x0_ = first.X;
   y0_ = first.Y;
+  if (kept != nullptr) {
+    const rangeMemo::starPlaces& at = kept->places(s);
+    for (int i = 0; i < at.stars; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      if (at.x[k] == x0_ && at.y[k] == y0_) {
+        j_ = i;
+        return;
+      }
+    }
+    nBlackHoles_ = at.nBlackHoles;
+    blackHoles_ = at.blackHoles;
+    return;
+  }
   for (int i = 0; i < numStars(s); ++i) {
     const save::Star& st = s.Stars[static_cast<std::size_t>(i)];
     if (st.X == x0_ && st.Y == y0_) {

@@ -113,7 +113,8 @@ bool starInRangeOfPlayer(State& s, int star, int p, int range, rangeMemo* kept =
 // starInRangeOfPlayer answered once per star, empire and range for a run of
 // tests over an unchanged galaxy (colony owners, treaties, wormholes and
 // visits as they were at the first test); each answer leaves behind in
-// rangeResidue what the test itself would have.
+// rangeResidue what the test itself would have. The stars' places and
+// black holes are gathered once for the move checks made with it.
 class rangeMemo {
  public:
   // The slots are not cleared: only the first answered_ (nearKnown_) of a
@@ -121,8 +122,16 @@ class rangeMemo {
   rangeMemo() {}
   bool inRange(State& s, int star, int p, int range);
   bool aux1(const State& s, int star, int p, int range);
+  struct starPlaces {
+    int stars;
+    std::array<std::int16_t, 72> x, y;
+    int nBlackHoles;
+    std::array<std::uint8_t, 72> blackHoles;  // lowest first
+  };
+  const starPlaces& places(const State& s);
 
  private:
+  std::optional<starPlaces> places_;
   struct answer {
     std::int32_t range;
     bool result;
