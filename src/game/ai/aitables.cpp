@@ -364,14 +364,19 @@ void aiTurnTables(Game& g) {
   auto& via = kept->viaEntriesWritten;
   if (whole && kept->viaEntriesKnown) {
     std::uint8_t* const t7 = ai.mem.data() + aiArena::at(viaTurns);
-    for (std::size_t w = 0; w < via.size(); ++w) {
-      for (std::uint64_t rest = via[w]; rest != 0; rest &= rest - 1)
-        std::memset(t7 + (w * 64 + static_cast<std::size_t>(std::countr_zero(rest))) * 4, 255, 4);
+    for (std::size_t r = 0; r < via.size(); ++r) {
+      // Row r is star r / 8's, player r % 8's: its entries lie 32 bytes apart.
+      std::uint8_t* const row = t7 + (r / 8) * 2304 + (r % 8) * 4;
+      for (std::size_t w = 0; w < 2; ++w) {
+        for (std::uint64_t rest = via[r][w]; rest != 0; rest &= rest - 1)
+          std::memset(row + (w * 64 + static_cast<std::size_t>(std::countr_zero(rest))) * 32, 255,
+                      4);
+      }
     }
   } else {
     ai.fill(viaTurns, 255);
   }
-  via.fill(0);
+  via.fill({});
   kept->viaEntriesKnown = whole;
   // Table 8 likewise, in the ships' rows that the last builder wrote.
   if (whole && kept->shipRowsKnown) {

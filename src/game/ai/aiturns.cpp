@@ -742,7 +742,9 @@ int playerNTurnsFromStarToStarWithIntermediate(Game& g, aiArena& ai, int p, int 
       b >= 0 && b < kMaxStars) {
     std::uint8_t* entry = ai.mem.data() + e;
     if (entry[1] == 255) {
-      if (ai.starTurnsKept) ai.starTurnsKept->viaEntryWritten(a, b, p);
+      if (ai.starTurnsKept)
+        ai.starTurnsKept->viaEntriesOf(a, p, b < 64 ? std::uint64_t{1} << b : 0,
+                                       b < 64 ? 0 : std::uint64_t{1} << (b - 64));
       // While the analysis keeps its stop-overs, an answer is the one kept
       // from an analysis before where nothing it rests on has changed since.
       std::array<std::uint8_t, 4>* kept = nullptr;
@@ -795,12 +797,13 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
   // are enough of them.
   std::array<std::uint8_t, kMaxStars> fresh;
   int nFresh = 0;
-  aiArena::starTurnsMemo* const marks = ai.starTurnsKept.get();
+  // The entries written, a bit per star (0..63, then 64..71).
+  std::array<std::uint64_t, 2> written{};
   for (int b = 0; b < stars; ++b) {
     if (want[b] == 0) continue;
     std::uint8_t* const entry = entries + b * 32;
     if (entry[1] == 255) {
-      if (marks != nullptr) marks->viaEntryWritten(a, b, p);
+      written[static_cast<std::size_t>(b / 64)] |= std::uint64_t{1} << (b % 64);
       std::uint32_t was;
       std::memcpy(&was, entry, 4);
       std::array<std::uint8_t, 4>* k = nullptr;
@@ -819,6 +822,7 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
     }
     turns[b] = entry[at];
   }
+  if (ai.starTurnsKept) ai.starTurnsKept->viaEntriesOf(a, p, written[0], written[1]);
   if (nFresh < kSearchesTogether) {
     for (int n = 0; n < nFresh; ++n) {
       const int b = fresh[static_cast<std::size_t>(n)];
