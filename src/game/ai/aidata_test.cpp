@@ -310,6 +310,13 @@ TEST(AnalysisOnASave, LastTurnsBlockReadsAsAFreshOne) {
     still->Location = 500 + 3;
     still->ETA = 2;
     computeAIData(*g);
+    // The turn's moves ask stop-over searches of their own.
+    for (int p = 0; p < s.NumPlayers; ++p) {
+      for (int from = 0; from < nStars(s); ++from) {
+        for (int to = 0; to < nStars(s); to += 3)
+          playerNTurnsFromStarToStarWithIntermediate(*g, p, from, to, nullptr, false);
+      }
+    }
     deallocateAIData(*g);
     s = *now;
   }

@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <bitset>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -374,14 +375,31 @@ void aiTurnTables(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   fillStarTurns(g);
-  ai.fill(viaTurns, 255);
   ai.fill(shipViaTurns, 255);
   const auto t8 = aiArena::at(shipStarTurns);
-  // Table 8 is filled again in the ships' rows that the last builder (of
-  // this block) wrote, or whole where they are not known.
   auto& kept = ai.starTurnsKept;
   if (!kept) kept = std::make_unique<aiArena::starTurnsMemo>();
   const bool whole = ai.mem.size() == kArenaSize;
+  // Table 7 is filled again in the entries that the searches of the last
+  // analysis (in this block) wrote, or whole where they are not known.
+  auto& via = kept->viaEntriesWritten;
+  if (whole && kept->viaEntriesKnown) {
+    std::uint8_t* const t7 = ai.mem.data() + aiArena::at(viaTurns);
+    for (std::size_t r = 0; r < via.size(); ++r) {
+      // Row r is star r / 8's, player r % 8's: its entries lie 32 bytes apart.
+      std::uint8_t* const row = t7 + (r / 8) * 2304 + (r % 8) * 4;
+      for (std::size_t w = 0; w < 2; ++w) {
+        for (std::uint64_t rest = via[r][w]; rest != 0; rest &= rest - 1)
+          std::memset(row + (w * 64 + static_cast<std::size_t>(std::countr_zero(rest))) * 32, 255,
+                      4);
+      }
+    }
+  } else {
+    ai.fill(viaTurns, 255);
+  }
+  via.fill({});
+  kept->viaEntriesKnown = whole;
+  // Table 8 likewise, in the ships' rows that the last builder wrote.
   if (whole && kept->shipRowsKnown) {
     for (int i = 0; i < kMaxShips; ++i) {
       if (kept->shipRowsWritten[static_cast<std::size_t>(i)])

@@ -27,6 +27,12 @@ bool aiturnsKnows(const Player& p, int app) {
   return p.AppStatus[static_cast<std::size_t>(app)] == 3;
 }
 
+// A search outside the block's entries may write anywhere in the block:
+// what was known of the block's tables is dropped.
+void blockWrittenAnywhere(aiArena& ai) {
+  if (ai.starTurnsKept) ai.starTurnsKept->forgetBlock();
+}
+
 }  // namespace
 
 int starParsecs(Game& g, int a, int b) {
@@ -186,13 +192,24 @@ void fillStarTurns(Game& g) {
   std::array<std::pair<std::uint32_t, int>, kMaxPlayers> flown{};
   const bool anyChanged =
       faster != 0 || rangesChanged || std::ranges::any_of(changed, std::identity{});
+  // The stars whose flights changed or whose empires in extended range
+  // did, highest first: in a row whose star and empires are as they were
+  // (their speeds too), only the entries toward these stars may change.
+  std::array<std::uint8_t, kMaxStars> moved;
+  int nMoved = 0;
+  for (int b = stars - 1; b >= 0; --b) {
+    const auto at = static_cast<std::size_t>(b);
+    if (changed[at] || ((ai.mem[static_cast<std::size_t>(extended + b)] ^ reachedBefore[at]) &
+                        players) != 0)
+      moved[static_cast<std::size_t>(nMoved++)] = static_cast<std::uint8_t>(b);
+  }
   for (int a = anyChanged ? stars - 1 : -1; a >= 0; --a) {
     const unsigned fromA = ai.u8(extended + a) & players;
     const unsigned fromABefore = reachedBefore[static_cast<std::size_t>(a)] & players;
     if ((fromA | fromABefore) == 0) continue;
     const bool changedA = changed[static_cast<std::size_t>(a)];
     const save::Star& from = s.Stars[static_cast<std::size_t>(a)];
-    for (int b = stars - 1; b >= 0; --b) {
+    const auto entry = [&](int b) {
       unsigned both = fromA & ai.mem[static_cast<std::size_t>(extended + b)];
       std::uint8_t* const out = table + a * 576 + b * 8;
       if (!changedA && !changed[static_cast<std::size_t>(b)]) {
@@ -201,10 +218,10 @@ void fillStarTurns(Game& g) {
           out[std::countr_zero(gone)] = 255;
         both &= faster | ~before;
       }
-      if (both == 0) continue;
+      if (both == 0) return;
       if (a == b) {
         for (unsigned rest = both; rest != 0; rest &= rest - 1) out[std::countr_zero(rest)] = 0;
-        continue;
+        return;
       }
       const save::Star& to = s.Stars[static_cast<std::size_t>(b)];
       // planFlight for every empire at once: bits of the empires through
@@ -241,6 +258,13 @@ void fillStarTurns(Game& g) {
         }
         out[p] = static_cast<std::uint8_t>(turns);
       }
+    };
+    // Elsewhere in such a row both ends' empires are as they were, so no
+    // entry goes and none is flown again.
+    if (!changedA && fromA == fromABefore && (fromA & faster) == 0) {
+      for (int n = 0; n < nMoved; ++n) entry(moved[static_cast<std::size_t>(n)]);
+    } else {
+      for (int b = stars - 1; b >= 0; --b) entry(b);
     }
   }
   kept.stars = stars;
@@ -718,6 +742,9 @@ int playerNTurnsFromStarToStarWithIntermediate(Game& g, aiArena& ai, int p, int 
       b >= 0 && b < kMaxStars) {
     std::uint8_t* entry = ai.mem.data() + e;
     if (entry[1] == 255) {
+      if (ai.starTurnsKept)
+        ai.starTurnsKept->viaEntriesOf(a, p, b < 64 ? std::uint64_t{1} << b : 0,
+                                       b < 64 ? 0 : std::uint64_t{1} << (b - 64));
       // While the analysis keeps its stop-overs, an answer is the one kept
       // from an analysis before where nothing it rests on has changed since.
       std::array<std::uint8_t, 4>* kept = nullptr;
@@ -734,7 +761,10 @@ int playerNTurnsFromStarToStarWithIntermediate(Game& g, aiArena& ai, int p, int 
     }
     return entry[any ? 2 : 0];
   }
-  if (ai.u8(e + 1) == 255) findStopOver<false>(g, ai, p, a, b, e, nullptr);
+  if (ai.u8(e + 1) == 255) {
+    blockWrittenAnywhere(ai);
+    findStopOver<false>(g, ai, p, a, b, e, nullptr);
+  }
   if (first != nullptr) {
     const int f = ai.u8(e + (any ? 3 : 1));
     *first = f > 71 ? -1 : f;
@@ -767,10 +797,13 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
   // are enough of them.
   std::array<std::uint8_t, kMaxStars> fresh;
   int nFresh = 0;
+  // The entries written, a bit per star (0..63, then 64..71).
+  std::array<std::uint64_t, 2> written{};
   for (int b = 0; b < stars; ++b) {
     if (want[b] == 0) continue;
     std::uint8_t* const entry = entries + b * 32;
     if (entry[1] == 255) {
+      written[static_cast<std::size_t>(b / 64)] |= std::uint64_t{1} << (b % 64);
       std::uint32_t was;
       std::memcpy(&was, entry, 4);
       std::array<std::uint8_t, 4>* k = nullptr;
@@ -789,6 +822,7 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
     }
     turns[b] = entry[at];
   }
+  if (ai.starTurnsKept) ai.starTurnsKept->viaEntriesOf(a, p, written[0], written[1]);
   if (nFresh < kSearchesTogether) {
     for (int n = 0; n < nFresh; ++n) {
       const int b = fresh[static_cast<std::size_t>(n)];

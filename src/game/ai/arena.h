@@ -155,8 +155,19 @@ struct aiArena {
     // shipRowsKnown.
     bool shipRowsKnown = false;
     std::bitset<500> shipRowsWritten;
-    // For an analysis made in another block.
-    void forgetBlock() { possibleKnown = shipRowsKnown = false; }
+    // The entries of table 7 (stop-over turns) written since it was last
+    // filled whole: per star and player (from * 8 + player), a bit per
+    // star to (0..63, then 64..71); the rest hold 255. Only while
+    // viaEntriesKnown.
+    bool viaEntriesKnown = false;
+    std::array<std::array<std::uint64_t, 2>, 72 * 8> viaEntriesWritten{};
+    void viaEntriesOf(int from, int p, std::uint64_t low, std::uint64_t high) {
+      auto& row = viaEntriesWritten[static_cast<std::size_t>(from * 8 + p)];
+      row[0] |= low;
+      row[1] |= high;
+    }
+    // For an analysis made in another block, or a block written anywhere.
+    void forgetBlock() { possibleKnown = shipRowsKnown = viaEntriesKnown = false; }
   };
   std::unique_ptr<starTurnsMemo> starTurnsKept;
   // Per star, the turn by which the computer's interceptors match the

@@ -501,23 +501,28 @@ bool rangeMemo::inRange(State& s, int star, int p, int range) {
   static_assert(std::tuple_size_v<decltype(answers_)::value_type> == kMaxStars);
   if (p < 0 || p >= kMaxPlayers || star < 0 || star >= kMaxStars)
     return starInRangeOfPlayer(s, star, p, range);
-  auto& slots = answers_[static_cast<std::size_t>(p)][static_cast<std::size_t>(star)];
+  const auto pk = static_cast<std::size_t>(p);
+  const auto sk = static_cast<std::size_t>(star);
+  auto& slots = answers_[pk][sk];
+  std::uint8_t& known = answered_[pk][sk];
   answer* a = nullptr;
-  for (answer& x : slots) {
-    if (!x.known || x.range == range) {
-      a = &x;
+  bool fresh = false;
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    if (k >= known || slots[k].range == range) {
+      a = &slots[k];
+      fresh = k >= known;
       break;
     }
   }
   if (a == nullptr) return starInRangeOfPlayer(s, star, p, range);
   RangeResidue& r = s.rangeResidue;
-  if (!a->known) {
+  if (fresh) {
     // A return address that no test writes tells whether this one reached
     // the fields after the player.
     const RangeResidue before = r;
     r.aux1Ret = 0xFFFFFFFFu;
     a->result = starInRangeOfPlayer(s, star, p, range, this);
-    a->known = true;
+    ++known;
     a->range = range;
     a->aux1 = r.aux1Ret != 0xFFFFFFFFu;
     a->player = r.player, a->rng = r.rng, a->aux1Ret = r.aux1Ret, a->aux1ECX = r.aux1ECX;
@@ -532,15 +537,36 @@ bool rangeMemo::aux1(const State& s, int star, int p, int range) {
   if (p < 0 || p >= kMaxPlayers || star < 0 || star >= kMaxStars)
     return starInRangeOfPlayerAux1(s, star, p, range);
   if (!colonies_) colonies_.emplace(s);
-  for (near& x : aux1_[static_cast<std::size_t>(p)][static_cast<std::size_t>(star)]) {
-    if (x.result >= 0 && x.range == range) return x.result != 0;
-    if (x.result < 0) {
+  const auto pk = static_cast<std::size_t>(p);
+  const auto sk = static_cast<std::size_t>(star);
+  auto& slots = aux1_[pk][sk];
+  std::uint8_t& known = nearKnown_[pk][sk];
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    near& x = slots[k];
+    if (k < known && x.range == range) return x.result;
+    if (k >= known) {
       x.range = range;
-      x.result = colonies_->aux1(s, star, p, range) ? 1 : 0;
-      return x.result != 0;
+      x.result = colonies_->aux1(s, star, p, range);
+      ++known;
+      return x.result;
     }
   }
   return colonies_->aux1(s, star, p, range);
+}
+
+const rangeMemo::starPlaces& rangeMemo::places(const State& s) {
+  if (places_) return *places_;
+  starPlaces& p = places_.emplace();
+  p.stars = numStars(s);
+  for (int i = 0; i < p.stars; ++i) {
+    const save::Star& st = s.Stars[static_cast<std::size_t>(i)];
+    const auto k = static_cast<std::size_t>(i);
+    p.x[k] = st.X;
+    p.y[k] = st.Y;
+    if (st.SpectralClass == 6)
+      p.blackHoles[static_cast<std::size_t>(p.nBlackHoles++)] = static_cast<std::uint8_t>(i);
+  }
+  return p;
 }
 
 int closestOtherColonyStar(const State& s, int p, int star) {
@@ -604,6 +630,19 @@ shipMoveCheck::shipMoveCheck(Game& g, std::span<const std::int16_t> ships, range
   const save::Ship& first = s.ship(ships[0]);
   x0_ = first.X;
   y0_ = first.Y;
+  if (kept != nullptr) {
+    const rangeMemo::starPlaces& at = kept->places(s);
+    for (int i = 0; i < at.stars; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      if (at.x[k] == x0_ && at.y[k] == y0_) {
+        j_ = i;
+        return;
+      }
+    }
+    nBlackHoles_ = at.nBlackHoles;
+    blackHoles_ = at.blackHoles;
+    return;
+  }
   for (int i = 0; i < numStars(s); ++i) {
     const save::Star& st = s.Stars[static_cast<std::size_t>(i)];
     if (st.X == x0_ && st.Y == y0_) {

@@ -113,27 +113,40 @@ bool starInRangeOfPlayer(State& s, int star, int p, int range, rangeMemo* kept =
 // starInRangeOfPlayer answered once per star, empire and range for a run of
 // tests over an unchanged galaxy (colony owners, treaties, wormholes and
 // visits as they were at the first test); each answer leaves behind in
-// rangeResidue what the test itself would have.
+// rangeResidue what the test itself would have. The stars' places and
+// black holes are gathered once for the move checks made with it.
 class rangeMemo {
  public:
+  // The slots are not cleared: only the first answered_ (nearKnown_) of a
+  // star's are read, and each is written before it is counted.
+  rangeMemo() {}
   bool inRange(State& s, int star, int p, int range);
   bool aux1(const State& s, int star, int p, int range);
+  struct starPlaces {
+    int stars;
+    std::array<std::int16_t, 72> x, y;
+    int nBlackHoles;
+    std::array<std::uint8_t, 72> blackHoles;  // lowest first
+  };
+  const starPlaces& places(const State& s);
 
  private:
+  std::optional<starPlaces> places_;
   struct answer {
-    std::int32_t range = 0;
-    bool known = false;
-    bool result = false;
-    bool aux1 = false;  // the test reached starInRangeOfPlayerAux1
-    std::int32_t player = 0, rng = 0;
-    std::uint32_t aux1Ret = 0, aux1ECX = 0;
+    std::int32_t range;
+    bool result;
+    bool aux1;  // the test reached starInRangeOfPlayerAux1
+    std::int32_t player, rng;
+    std::uint32_t aux1Ret, aux1ECX;
   };
-  std::array<std::array<std::array<answer, 2>, 72>, 8> answers_{};  // [empire][star]
+  std::array<std::array<std::array<answer, 2>, 72>, 8> answers_;  // [empire][star]
+  std::array<std::array<std::uint8_t, 72>, 8> answered_{};
   struct near {
-    std::int32_t range = 0;
-    std::int8_t result = -1;  // -1 not yet known
+    std::int32_t range;
+    bool result;
   };
-  std::array<std::array<std::array<near, 2>, 72>, 8> aux1_{};
+  std::array<std::array<std::array<near, 2>, 72>, 8> aux1_;
+  std::array<std::array<std::uint8_t, 72>, 8> nearKnown_{};
   // Each empire's colony stars, gathered at the first nearness test.
   std::optional<colonyStarIndex> colonies_;
 };
