@@ -70,16 +70,17 @@ int popTableU8(Game& g, std::uint32_t address, int count, int index) {
   return g.exe->table(address, static_cast<std::size_t>(count))[static_cast<std::size_t>(index)];
 }
 
-}  // namespace
-
-std::int16_t sizeAndClimateMaxPopulation(Game& g, int size, int climate, bool bonus) {
+// sizeAndClimateMaxPopulation, inline for the limits below.
+[[gnu::always_inline]] inline int maxPopulation(Game& g, int size, int climate, bool bonus) {
   const int base = popTableU8(g, kPopBySize, 5, size);
   int pct = popTableU8(g, kClimatePercent, 10, climate);
   if (bonus) pct = std::min(pct + 25, 100);
   return static_cast<std::int16_t>((pct * base + 50) / 100);
 }
 
-std::int16_t sizeAndClimateRacePopLimit(Game& g, int size, int climate, int r) {
+// sizeAndClimateRacePopLimit, inline for the colony limits: the growth
+// rules ask for every colony and every race in it.
+[[gnu::always_inline]] inline std::int16_t raceLimit(Game& g, int size, int climate, int r) {
   static const save::Player none{};
   const save::Player& p = r >= 0 && r < 8 ? g.state->Players[static_cast<std::size_t>(r)] : none;
   const bool bonus = r == 8 || p.Picks[23] != 0;
@@ -89,14 +90,24 @@ std::int16_t sizeAndClimateRacePopLimit(Game& g, int size, int climate, int r) {
     else if (climate == 5 || climate == 8)
       climate = 9;
   }
-  int v = sizeAndClimateMaxPopulation(g, size, climate, bonus);
+  int v = maxPopulation(g, size, climate, bonus);
   if (p.Picks[13] != 0) v += 2 * size + 2;
   return static_cast<std::int16_t>(v);
 }
 
+}  // namespace
+
+std::int16_t sizeAndClimateMaxPopulation(Game& g, int size, int climate, bool bonus) {
+  return static_cast<std::int16_t>(maxPopulation(g, size, climate, bonus));
+}
+
+std::int16_t sizeAndClimateRacePopLimit(Game& g, int size, int climate, int r) {
+  return raceLimit(g, size, climate, r);
+}
+
 std::int16_t colonyRacePopLimit(Game& g, const save::Colony& colony, int r) {
   const State& s = *g.state;
-  int v = sizeAndClimateRacePopLimit(g, s.planet(colony.Planet).Size, colony.Climate, r);
+  int v = raceLimit(g, s.planet(colony.Planet).Size, colony.Climate, r);
   if (knows(s.player(colony.Owner), 3)) v += 5;
   if (colony.Buildings[kBiospheres] != 0) v += 2;
   return static_cast<std::int16_t>(v);

@@ -134,7 +134,10 @@ std::int16_t techFieldNextOf(Game& g, int field) {
     logOnce(g, fmt::format("Tech_Field_Next_Of_: field {} out of range", field));
     return 0;
   }
-  return g.exe->i16(fieldAt(field));
+  // From the fields read whole once: the chains are walked in loops.
+  return static_cast<std::int16_t>(
+      base::loadU16(g.exe->table(kTechFieldTable, kFieldSize * kTechFields).data() +
+                    kFieldSize * static_cast<std::size_t>(field)));
 }
 
 std::int16_t techFieldApp(Game& g, int field, int slot) {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 
+#include "base/bytes.h"
 #include "game/ai/aidesign.h"
 #include "game/ai/services.h"
 #include "game/core/exe_image.h"
@@ -75,6 +77,16 @@ Player* designer(Game& g, int player, std::string_view routine) {
 
 constexpr int kDoomStarPicture = 43;
 
+// The modification records, read whole once: the design rules ask for
+// every weapon they try.
+std::span<const std::uint8_t> modRecords(Game& g) { return g.exe->table(kWeaponModTable, 15 * 15); }
+
+// The 16-bit value at offset of modification record n (0..14).
+std::int16_t modRecordField(std::span<const std::uint8_t> mods, int n, int offset) {
+  return static_cast<std::int16_t>(base::loadU16(mods.data() + 15 * static_cast<std::size_t>(n) +
+                                                 static_cast<std::size_t>(offset)));
+}
+
 }  // namespace
 
 int miniaturizationPercent(int level) {
@@ -123,23 +135,25 @@ std::int16_t modField(Game& g, std::uint16_t bits, int offset) {
       break;
     }
   }
-  return g.exe->i16(kWeaponModTable + 15 * static_cast<std::uint32_t>(n) +
-                    static_cast<std::uint32_t>(offset));
+  return modRecordField(modRecords(g), n, offset);
 }
 
 ModPercent bonusForSpecialMods(Game& g, std::uint16_t bits) {
-  const std::uint16_t only = (bits & 2) ? 2 : (bits & 4) ? 4 : 0;
+  const int only = (bits & 2) ? 1 : (bits & 4) ? 2 : 0;
   if (only == 0) return {100, 100};
-  return {100 + modField(g, only, 10), 100 + modField(g, only, 12)};
+  const auto mods = modRecords(g);
+  return {100 + modRecordField(mods, only, 10), 100 + modRecordField(mods, only, 12)};
 }
 
 ModPercent bonusForRegularMods(Game& g, std::uint16_t bits) {
+  // Bits 3 to 14 are the regular modifications.
+  if ((bits & 0x7FF8u) == 0) return {0, 0};
+  const auto mods = modRecords(g);
   std::int16_t cost = 0, space = 0;
   for (int b : {14, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}) {
-    const auto bit = static_cast<std::uint16_t>(1u << b);
-    if (!(bits & bit)) continue;
-    cost = static_cast<std::int16_t>(cost + modField(g, bit, 10));
-    space = static_cast<std::int16_t>(space + modField(g, bit, 12));
+    if (!(bits & (1u << b))) continue;
+    cost = static_cast<std::int16_t>(cost + modRecordField(mods, b, 10));
+    space = static_cast<std::int16_t>(space + modRecordField(mods, b, 12));
   }
   return {cost, space};
 }
