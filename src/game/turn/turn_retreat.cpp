@@ -31,10 +31,11 @@ bool isEmpire(int owner) { return owner >= 0 && owner < kMaxPlayers; }
 // Reason codes of a retreat message.
 enum : std::uint8_t { kNoWayBack = 0, kTurnRetreatFlux = 1, kCannotMove = 2 };
 
+// Left unset until the pass's first loss clears the whole table.
 struct loss {
-  std::uint8_t reason = 0;
-  std::uint16_t ships = 0;
-  std::uint8_t officers = 0;
+  std::uint8_t reason;
+  std::uint16_t ships;
+  std::uint8_t officers;
 };
 
 class retreatPass {
@@ -153,11 +154,14 @@ class retreatPass {
       }
     }
     if (isEmpire(sh.Owner) && sh.Location >= 0 && sh.Location <= stars()) {
+      if (!lost_) {
+        for (auto& row : losses_) row.fill(loss{});
+        lost_ = true;
+      }
       loss& at = losses_[static_cast<std::size_t>(sh.Owner)][static_cast<std::size_t>(sh.Location)];
       at.ships = static_cast<std::uint16_t>(at.ships + 1);
       at.officers = static_cast<std::uint8_t>(at.officers + killed);
       at.reason = reason;
-      lost_ = true;
     } else {
       logOnce(g_,
               fmt::format("Process_Retreating_Ships_: ship {} of owner {} at {} is lost unreported",
@@ -191,9 +195,10 @@ class retreatPass {
   Game& g_;
   State& s_;
   std::array<std::uint8_t, kMaxPlayers> portal_{};
-  // By empire and star; one past the last star for ships at Veydres.
-  std::array<std::array<loss, kMaxStars + 1>, kMaxPlayers> losses_{};
-  bool lost_ = false;  // any loss recorded
+  // By empire and star; one past the last star for ships at Veydres. Most
+  // passes lose no ship: the table is cleared only once one is lost.
+  std::array<std::array<loss, kMaxStars + 1>, kMaxPlayers> losses_;
+  bool lost_ = false;  // any loss recorded, the table cleared
   bool moved_ = false;
 };
 
