@@ -50,6 +50,14 @@ class retreatPass {
     report(stale);
     return moved_;
   }
+  bool run(bool stale, std::span<const std::int16_t> ships) {
+    for (const std::int16_t i : ships) {
+      if (i >= 0 && i < s_.NumShips) visit(i);
+    }
+    report(stale);
+    return moved_;
+  }
+  void keepFleeing(std::vector<std::int16_t>* fleeing) { fleeing_ = fleeing; }
 
  private:
   int stars() const { return std::clamp<int>(s_.NumStars, 0, kMaxStars); }
@@ -74,7 +82,10 @@ class retreatPass {
     } else if (sh.Owner >= 10 && sh.Owner <= 14 && sh.Status == 0 && sh.Design.FTLSpeed != 0) {
       const int owner = sh.Owner;
       if (owner == 13) return;
-      if (owner != 10 && s_.Random.Random(2) != 1) return;
+      if (owner != 10 && s_.Random.Random(2) != 1) {
+        if (fleeing_) fleeing_->push_back(static_cast<std::int16_t>(i));
+        return;
+      }
       moved_ = true;
       killShip(g_, i);
       feskEventMonsterUpdate(g_, owner, -1, -1);
@@ -200,6 +211,7 @@ class retreatPass {
   std::array<std::array<loss, kMaxStars + 1>, kMaxPlayers> losses_;
   bool lost_ = false;  // any loss recorded, the table cleared
   bool moved_ = false;
+  std::vector<std::int16_t>* fleeing_ = nullptr;
 };
 
 }  // namespace
@@ -209,7 +221,15 @@ void processRetreatingShips(Game& g, bool stale) {
   updateShipIconsInBetweenTurns(g);
 }
 
-bool retreatShips(Game& g, bool stale) { return retreatPass(g).run(stale); }
+bool retreatShips(Game& g, bool stale, std::vector<std::int16_t>* fleeing) {
+  retreatPass pass(g);
+  pass.keepFleeing(fleeing);
+  return pass.run(stale);
+}
+
+bool retreatListedShips(Game& g, std::span<const std::int16_t> ships) {
+  return retreatPass(g).run(false, ships);
+}
 
 void retreatResidue(Game& g, std::span<std::uint8_t> out) {
   const RangeResidue& r = g.state->rangeResidue;
