@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "base/bytes.h"
 #include "game/core/game.h"
@@ -445,8 +447,14 @@ void loseOutOfRangeShips(Game& g) {
   // each empire holds stay as they are for the whole step.
   const colonyStarIndex colonies(s);
   const standingShips standing(s);
+  // The first retreat pass goes over the whole table and leaves no ship
+  // retreating, at Veydres or a standing Veydran; the later ones look only
+  // at the monsters it left that may still flee and the ships marked
+  // retreating since, from the last to the first.
+  std::vector<std::int16_t> fleeing, marked, later;
   for (int p = std::min<int>(s.NumPlayers, kMaxPlayers) - 1; p >= 0; --p) {
     playerRanges ranges(s, p, colonies);
+    marked.clear();
     for (int i = standing.first(s, p); i >= 0; i = standing.next(i)) {
       Ship& sh = s.Ships[static_cast<std::size_t>(i)];
       if (sh.Status != 0 || sh.Owner != p) continue;
@@ -456,13 +464,24 @@ void loseOutOfRangeShips(Game& g) {
         continue;
       }
       const bool longRange = (sh.Design.Specials[1] & kLongRange) != 0;
-      if (!ranges.reaches(sh.Location, 1) || (!longRange && !ranges.reaches(sh.Location, 0)))
+      if (!ranges.reaches(sh.Location, 1) || (!longRange && !ranges.reaches(sh.Location, 0))) {
         sh.Status = 9;
+        marked.push_back(static_cast<std::int16_t>(i));
+      }
     }
     ranges.settle();
+    bool moved = false;
+    if (!iconsBuilt) {
+      moved = retreatShips(g, false, &fleeing);
+    } else {
+      later.resize(fleeing.size() + marked.size());
+      std::merge(fleeing.begin(), fleeing.end(), marked.begin(), marked.end(), later.begin(),
+                 std::greater<>());
+      moved = retreatListedShips(g, later);
+    }
     // Ships that left or were lost change the stacks: no use looking for a
     // refresh that changes nothing.
-    if (retreatShips(g, false))
+    if (moved)
       rebuildShipIcons(g);
     else if (!iconsBuilt)
       updateShipIconsInBetweenTurns(g);

@@ -161,6 +161,39 @@ TEST_F(MovePhaseTest, AShipBackFromVeydresBeyondRangeRetreatsInTheSameStep) {
   EXPECT_EQ(s.Ships[1].Status, 0);
 }
 
+// Each empire's retreat pass gives every monster that may flee and still
+// stands its draw, and loses the ships marked in that pass; the Veydrans and
+// owner 10 leave in the first.
+TEST_F(MovePhaseTest, EveryEmpiresPassDrawsForTheStandingMonsters) {
+  s.NumPlayers = 3;
+  // No colonies: every empire ship is out of range and has nowhere to go.
+  at(0, 0, 1);
+  at(1, 1, 2);
+  const auto monster = [&](int i, int owner) { at(i, owner, 0).Design.FTLSpeed = 1; };
+  monster(2, 12);
+  monster(3, 13);  // never flees
+  monster(4, 10);  // always flees
+  monster(5, 8);
+  monster(6, 11);
+  random::Source expected = s.Random;
+  std::array<bool, 7> standing{};
+  standing.fill(true);
+  standing[4] = standing[5] = false;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (const int i : {6, 2}) {
+      if (standing[static_cast<std::size_t>(i)] && expected.Random(2) == 1)
+        standing[static_cast<std::size_t>(i)] = false;
+    }
+  }
+  loseOutOfRangeShips(g);
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    const bool stands = i == 3 || (i > 1 && standing[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(s.Ships[static_cast<std::size_t>(i)].Status, stands ? 0 : 5);
+  }
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(s.Random.Random(1000), expected.Random(1000));
+}
+
 // The retreat messages copy what the range tests leave behind: the pass
 // leaves it as each empire's whole range tables would, however few stars
 // its ships wait at.

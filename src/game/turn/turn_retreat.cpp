@@ -31,10 +31,11 @@ bool isEmpire(int owner) { return owner >= 0 && owner < kMaxPlayers; }
 // Reason codes of a retreat message.
 enum : std::uint8_t { kNoWayBack = 0, kTurnRetreatFlux = 1, kCannotMove = 2 };
 
+// Left unset until the pass's first loss clears the whole table.
 struct loss {
-  std::uint8_t reason = 0;
-  std::uint16_t ships = 0;
-  std::uint8_t officers = 0;
+  std::uint8_t reason;
+  std::uint16_t ships;
+  std::uint8_t officers;
 };
 
 class retreatPass {
@@ -49,6 +50,14 @@ class retreatPass {
     report(stale);
     return moved_;
   }
+  bool run(bool stale, std::span<const std::int16_t> ships) {
+    for (const std::int16_t i : ships) {
+      if (i >= 0 && i < s_.NumShips) visit(i);
+    }
+    report(stale);
+    return moved_;
+  }
+  void keepFleeing(std::vector<std::int16_t>* fleeing) { fleeing_ = fleeing; }
 
  private:
   int stars() const { return std::clamp<int>(s_.NumStars, 0, kMaxStars); }
@@ -73,7 +82,10 @@ class retreatPass {
     } else if (sh.Owner >= 10 && sh.Owner <= 14 && sh.Status == 0 && sh.Design.FTLSpeed != 0) {
       const int owner = sh.Owner;
       if (owner == 13) return;
-      if (owner != 10 && s_.Random.Random(2) != 1) return;
+      if (owner != 10 && s_.Random.Random(2) != 1) {
+        if (fleeing_) fleeing_->push_back(static_cast<std::int16_t>(i));
+        return;
+      }
       moved_ = true;
       killShip(g_, i);
       feskEventMonsterUpdate(g_, owner, -1, -1);
@@ -153,11 +165,14 @@ class retreatPass {
       }
     }
     if (isEmpire(sh.Owner) && sh.Location >= 0 && sh.Location <= stars()) {
+      if (!lost_) {
+        for (auto& row : losses_) row.fill(loss{});
+        lost_ = true;
+      }
       loss& at = losses_[static_cast<std::size_t>(sh.Owner)][static_cast<std::size_t>(sh.Location)];
       at.ships = static_cast<std::uint16_t>(at.ships + 1);
       at.officers = static_cast<std::uint8_t>(at.officers + killed);
       at.reason = reason;
-      lost_ = true;
     } else {
       logOnce(g_,
               fmt::format("Process_Retreating_Ships_: ship {} of owner {} at {} is lost unreported",
@@ -191,10 +206,12 @@ class retreatPass {
   Game& g_;
   State& s_;
   std::array<std::uint8_t, kMaxPlayers> portal_{};
-  // By empire and star; one past the last star for ships at Veydres.
-  std::array<std::array<loss, kMaxStars + 1>, kMaxPlayers> losses_{};
-  bool lost_ = false;  // any loss recorded
+  // By empire and star; one past the last star for ships at Veydres. Most
+  // passes lose no ship: the table is cleared only once one is lost.
+  std::array<std::array<loss, kMaxStars + 1>, kMaxPlayers> losses_;
+  bool lost_ = false;  // any loss recorded, the table cleared
   bool moved_ = false;
+  std::vector<std::int16_t>* fleeing_ = nullptr;
 };
 
 }  // namespace
@@ -204,7 +221,15 @@ void processRetreatingShips(Game& g, bool stale) {
   updateShipIconsInBetweenTurns(g);
 }
 
-bool retreatShips(Game& g, bool stale) { return retreatPass(g).run(stale); }
+bool retreatShips(Game& g, bool stale, std::vector<std::int16_t>* fleeing) {
+  retreatPass pass(g);
+  pass.keepFleeing(fleeing);
+  return pass.run(stale);
+}
+
+bool retreatListedShips(Game& g, std::span<const std::int16_t> ships) {
+  return retreatPass(g).run(false, ships);
+}
 
 void retreatResidue(Game& g, std::span<std::uint8_t> out) {
   const RangeResidue& r = g.state->rangeResidue;

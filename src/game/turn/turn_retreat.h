@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace starmantle::game {
 
@@ -20,7 +21,14 @@ struct Game;
 void processRetreatingShips(Game& g, bool stale);
 // The pass without the ship icons' rebuild that ends it: whether any ship
 // came back, left or was lost (when none did, the icons stand as they were).
-bool retreatShips(Game& g, bool stale);
+// `fleeing`, if given, gets the monsters that may flee and are still
+// standing after the pass, from the last to the first.
+bool retreatShips(Game& g, bool stale, std::vector<std::int16_t>* fleeing = nullptr);
+// The pass over the listed ships only (from the last to the first), for
+// when no other ship is retreating, at Veydres, a standing Veydran or a
+// monster that may flee: after a whole pass, the monsters it left standing
+// and the ships marked retreating since.
+bool retreatListedShips(Game& g, std::span<const std::int16_t> ships);
 // The residue of the last range test laid out as the 18 bytes a retreat
 // message starts from; a shorter buffer gets what fits.
 void retreatResidue(Game& g, std::span<std::uint8_t> out);
