@@ -356,13 +356,16 @@ void computeStarPlayerRangeInfo(Game& g) {
     }
     sources.push_back({from, b, 0});
   }
-  // Each group's place and its owner's two ranges squared.
+  // Each group's place and its owner's two ranges squared, the groups of
+  // one owner together (firstOf[b] .. firstOf[b + 1]).
   struct reach {
     std::int64_t x, y, normal, extended;
-    std::uint8_t bit;
   };
-  std::vector<reach> reaches;
-  reaches.reserve(sources.size());
+  std::array<int, kMaxPlayers + 1> firstOf{};
+  for (const source& src : sources) ++firstOf[static_cast<std::size_t>(src.owner) + 1];
+  for (std::size_t b = 0; b < kMaxPlayers; ++b) firstOf[b + 1] += firstOf[b];
+  std::array<int, kMaxPlayers> placed = {};
+  std::vector<reach> reaches(sources.size());
   for (const source& src : sources) {
     const int b = src.owner;
     if (src.count > 0) {
@@ -374,19 +377,30 @@ void computeStarPlayerRangeInfo(Game& g) {
     }
     const Star& from = s.star(src.star);
     const std::int64_t fr = s.Players[static_cast<std::size_t>(b)].FuelRange;
-    reaches.push_back({from.X, from.Y, fr * fr * 900, fr * fr * 8100 / 4,
-                       static_cast<std::uint8_t>(1u << b)});
+    const auto o = static_cast<std::size_t>(b);
+    reaches[static_cast<std::size_t>(firstOf[o] + placed[o]++)] = {from.X, from.Y, fr * fr * 900,
+                                                                   fr * fr * 8100 / 4};
   }
   for (int i = nStars(s) - 1; i >= 0; --i) {
     const Star& st = s.Stars[static_cast<std::size_t>(i)];
     if ((st.ColonyOwners & ((1u << nPlayers(s)) - 1)) == 0) continue;
+    // The normal range lies inside the extended one: an owner's groups
+    // after the first in normal range add no bit.
     playersInRange in;
-    for (const reach& r : reaches) {
-      const std::int64_t dx = r.x - st.X;
-      const std::int64_t dy = r.y - st.Y;
-      const std::int64_t d2 = dx * dx + dy * dy;
-      if (d2 <= r.extended) in.extended |= r.bit;
-      if (d2 <= r.normal) in.normal |= r.bit;
+    for (std::size_t b = 0; b < kMaxPlayers; ++b) {
+      const auto bit = static_cast<std::uint8_t>(1u << b);
+      for (int k = firstOf[b]; k < firstOf[b + 1]; ++k) {
+        const reach& r = reaches[static_cast<std::size_t>(k)];
+        const std::int64_t dx = r.x - st.X;
+        const std::int64_t dy = r.y - st.Y;
+        const std::int64_t d2 = dx * dx + dy * dy;
+        if (d2 <= r.normal) {
+          in.normal |= bit;
+          in.extended |= bit;
+          break;
+        }
+        if (d2 <= r.extended) in.extended |= bit;
+      }
     }
     for (int j = nPlayers(s) - 1; j >= 0; --j) {
       if ((st.ColonyOwners >> j & 1) == 0) continue;

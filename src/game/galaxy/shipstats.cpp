@@ -26,19 +26,9 @@ int percentRaise(int b, int p) { return b * p / 100 + b; }
 
 bool strategic(const Game& g) { return g.settings.Data[216] != 0; }
 
-}  // namespace
-
-int designStructure(Game& g, const save::Design& design) {
-  if (strategic(g)) return static_cast<std::uint16_t>(hullI16(g, design.Size, 26));
-  int v = percentRaise(hullI16(g, design.Size, 8), armorBonus(g, design.Armor));
-  if ((design.Specials[3] & 0x08) != 0) v *= 3;
-  return v;
-}
-
-int shipStructure(Game& g, int ship) {
-  const save::Ship& sh = g.state->ship(ship);
-  const bool drive = sh.Design.Drive != 0;
-  switch (sh.Owner) {
+// The structure of a monster's ship (owners 10-14), else -1.
+int monsterStructure(int owner, bool drive) {
+  switch (owner) {
     case 10:
       return drive ? 750 : 400;
     case 11:
@@ -49,15 +39,34 @@ int shipStructure(Game& g, int ship) {
     case 14:
       return drive ? 1500 : 500;
     default:
-      return sh.Owner <= 9 ? designStructure(g, sh.Design) : 0;
+      return -1;
   }
+}
+
+// A design's structure or armour hits: the hull's field raised by the
+// armour's bonus, tripled by the special that reinforces it.
+int raisedHits(int hull, int bonus, const save::Design& d, int special, std::uint8_t bit) {
+  const int v = percentRaise(hull, bonus);
+  return (d.Specials[static_cast<std::size_t>(special)] & bit) != 0 ? v * 3 : v;
+}
+
+}  // namespace
+
+int designStructure(Game& g, const save::Design& design) {
+  if (strategic(g)) return static_cast<std::uint16_t>(hullI16(g, design.Size, 26));
+  return raisedHits(hullI16(g, design.Size, 8), armorBonus(g, design.Armor), design, 3, 0x08);
+}
+
+int shipStructure(Game& g, int ship) {
+  const save::Ship& sh = g.state->ship(ship);
+  const int monster = monsterStructure(sh.Owner, sh.Design.Drive != 0);
+  if (monster >= 0) return monster;
+  return sh.Owner <= 9 ? designStructure(g, sh.Design) : 0;
 }
 
 int shipArmorHits(Game& g, int ship) {
   const save::Design& d = g.state->ship(ship).Design;
-  int v = percentRaise(hullI16(g, d.Size, 6), armorBonus(g, d.Armor));
-  if ((d.Specials[1] & 0x40) != 0) v *= 3;
-  return v;
+  return raisedHits(hullI16(g, d.Size, 6), armorBonus(g, d.Armor), d, 1, 0x40);
 }
 
 int bestArmor(Game& g, int owner) {
@@ -82,7 +91,17 @@ std::int16_t maxShipHits(Game& g, int ship) {
     if (best <= 0) return static_cast<std::int16_t>(r);
     return static_cast<std::int16_t>(percentRaise(r, armorBonus(g, best)));
   }
-  return static_cast<std::int16_t>(shipStructure(g, ship) + shipArmorHits(g, ship));
+  // shipStructure() + shipArmorHits(), the ship, the hull and the armour
+  // read once for both (hull before armour, in the order they log a bad
+  // index).
+  const save::Design& d = sh.Design;
+  const int hullArmor = hullI16(g, d.Size, 6);
+  const bool designed = sh.Owner <= 9;
+  const int hullStructure = designed ? hullI16(g, d.Size, 8) : 0;
+  const int bonus = armorBonus(g, d.Armor);
+  int structure = monsterStructure(sh.Owner, d.Drive != 0);
+  if (structure < 0) structure = designed ? raisedHits(hullStructure, bonus, d, 3, 0x08) : 0;
+  return static_cast<std::int16_t>(structure + raisedHits(hullArmor, bonus, d, 1, 0x40));
 }
 
 std::int16_t currentShipHits(Game& g, int ship) {

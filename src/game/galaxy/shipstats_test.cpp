@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+
 #include "game/galaxy/rules_fixture_test.h"
 
 namespace starmantle::game {
@@ -47,6 +50,25 @@ TEST_F(ShipStatsTest, Monsters) {
   EXPECT_EQ(bestArmor(g, 15), 1);
   EXPECT_EQ(bestArmor(g, 8), 6);
   EXPECT_EQ(bestArmor(g, 12), 0);
+}
+
+// The most hit points read the hull and armour once: the same sum as the
+// structure and the armour hits asked apart, for every kind of owner.
+TEST_F(ShipStatsTest, MostHitsAreStructureAndArmour) {
+  save::Ship& sh = warship(0);
+  for (const int owner : {0, 9, 10, 11, 12, 13, 14, 15}) {
+    for (const int drive : {0, 1}) {
+      for (const auto& [s1, s3] :
+           std::array<std::pair<int, int>, 4>{{{0, 0}, {0x40, 0}, {0, 0x08}, {0x40, 0x08}}}) {
+        sh.Owner = static_cast<std::int8_t>(owner);
+        sh.Design.Drive = static_cast<std::uint8_t>(drive);
+        sh.Design.Specials[1] = static_cast<std::uint8_t>(s1);
+        sh.Design.Specials[3] = static_cast<std::uint8_t>(s3);
+        EXPECT_EQ(maxShipHits(g, 0), shipStructure(g, 0) + shipArmorHits(g, 0))
+            << owner << " " << drive << " " << s1 << " " << s3;
+      }
+    }
+  }
 }
 
 TEST_F(ShipStatsTest, BestArmor) {
