@@ -893,7 +893,13 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     r.bestR = static_cast<std::int16_t>(worthinessFIR(g, r, kept, c.Colonists[u(r.first)].Word));
     list.push_back(&r);
   }
-  doPlayerColonyPostProduction(g, ai.p);
+  // The placements change one colony's food at a time and read back only
+  // the shipping figures, so the shipments follow each change; growth,
+  // which the post production would work out for every colony before the
+  // placements and again for those they feed or change, is worked out once
+  // after the last.
+  foodShipments shipments(g, ai.p);
+  shipments.postProduction();
   save::Player& pl = plr(g, ai.p);
   bool short_ = false;
   // The empire's record follows from its colonies and free freighters, and
@@ -908,10 +914,6 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   // all the placements read back of it.
   int openFood = pl.FoodSurplus;
   bool anyPlaced = false;
-  // The placements change one colony's food at a time and read back only
-  // the shipping figures, so the shipments follow each change and growth
-  // is redone once after the last.
-  foodShipments shipments(g, ai.p);
   while ((pl.FoodSurplus < 0 || pl.FreightersFree < 0) && !list.empty()) {
     int pick = -1;
     if (pl.FreightersFree <= 0) {

@@ -395,6 +395,22 @@ void foodShipments::finish() {
     importsDue_ = false;
   }
   const std::vector<int>& fed = balance_->shortList;
+  if (!settled_.empty()) {
+    // Every colony the post production would have regrown, and the fed
+    // and changed ones, each once, as the changes leave them.
+    std::bitset<kMaxColonies> done;
+    const auto once = [&](int c) {
+      if (c < 0 || c >= kMaxColonies || done.test(static_cast<std::size_t>(c))) return;
+      done.set(static_cast<std::size_t>(c));
+      regrow(g_, c);
+    };
+    for (const int c : settled_) once(c);
+    for (const int i : fed) once(i);
+    for (const int c : changed_) once(c);
+    settled_.clear();
+    changed_.clear();
+    return;
+  }
   for (const int i : fed) regrow(g_, i);
   for (const int c : changed_) {
     if (std::ranges::find(fed, c) == fed.end()) regrow(g_, c);
@@ -709,6 +725,19 @@ void postProduction(Game& g, int player, const settledList& settled) {
 }
 
 }  // namespace
+
+void foodShipments::postProduction() {
+  State& s = *g_.state;
+  if (!validPlayer(s, player_, "Do_Player_Colony_Post_Production_")) return;
+  const settledList settled = settledColonies(s, player_);
+  balance_ = std::make_unique<foodBalance>();
+  shares_.assign(kMaxColonies, foodShare{});
+  scanFood(s, player_, settled, *balance_, &shares_);
+  shipFood(s, s.Players[static_cast<std::size_t>(player_)], *balance_);
+  settled_.assign(settled.begin(), settled.end());
+  // Growth changes no figure the tally reads.
+  applyPlayerStats(g_, player_, tallyEmpire(s, player_, settled));
+}
 
 void updatePlayersStats(Game& g, int players) {
   const auto tallies = tallyEmpires(*g.state);
