@@ -659,7 +659,7 @@ class researchIndustryTotals {
     recalcs_.settle(g_);
     // The shipping figures as the last calculation's food shipments leave
     // them; its growth is not made.
-    if (s_.colony(last_).IsOutpost == 0) foodShipments(g_, p_).changed(last_);
+    if (s_.colony(last_).IsOutpost == 0) passOutImports(g_, p_, -1);
     updatePlayerStats(g_, p_);
     last_ = -1;
   }
