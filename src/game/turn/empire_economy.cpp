@@ -726,7 +726,7 @@ void postProduction(Game& g, int player, const settledList& settled) {
 
 }  // namespace
 
-void foodShipments::postProduction() {
+void foodShipments::postProduction(runningStats* stats) {
   State& s = *g_.state;
   if (!validPlayer(s, player_, "Do_Player_Colony_Post_Production_")) return;
   const settledList settled = settledColonies(s, player_);
@@ -736,7 +736,9 @@ void foodShipments::postProduction() {
   shipFood(s, s.Players[static_cast<std::size_t>(player_)], *balance_);
   settled_.assign(settled.begin(), settled.end());
   // Growth changes no figure the tally reads.
-  applyPlayerStats(g_, player_, tallyEmpire(s, player_, settled));
+  const empireTally t = tallyEmpire(s, player_, settled);
+  applyPlayerStats(g_, player_, t);
+  if (stats != nullptr) stats->tallied(player_, t);
 }
 
 void updatePlayersStats(Game& g, int players) {
@@ -785,6 +787,11 @@ void runningStats::colonyChanged(const State& s, int colony) {
 }
 
 void runningStats::drop() { tally_.reset(); }
+
+void runningStats::tallied(int player, const empireTally& t) {
+  tally_ = std::make_unique<empireTally>(t);
+  player_ = player;
+}
 
 namespace {
 // Skills 28 and 29: an officer with either costs double and no upkeep.

@@ -67,6 +67,7 @@ void passOutImports(Game& g, int player, int colony);
 
 struct foodBalance;
 struct foodShare;
+class runningStats;
 // One empire's food shipments while its colonies' food changes one colony
 // at a time, and nothing else that the shipments or growth read: after
 // each changed(colony) the empire's shipping figures are what
@@ -87,7 +88,9 @@ class foodShipments {
   // In place of doPlayerColonyPostProduction just before the first change:
   // the shipments and the empire's record at once, the growth and the
   // specialties of every settled colony once, by finish().
-  void postProduction();
+  // With stats, the empire's tally is kept there for the updates that
+  // follow the changes.
+  void postProduction(runningStats* stats = nullptr);
   void changed(int colony);
   void finish();
 
@@ -136,6 +139,8 @@ class runningStats {
   void colonyChanged(const State& s, int colony);
   // Anything else changed: the next update tallies in full.
   void drop();
+  // The player's tally just made, as update would make it.
+  void tallied(int player, const empireTally& t);
 
  private:
   std::unique_ptr<empireTally> tally_;

@@ -294,19 +294,26 @@ TEST_F(EconomyTest, ShipmentsKeptByChangeMatchAWholePassAfterEachChange) {
         passOutImports(g, 0, c.colony);
         whole.push_back(figures());
       }
+      // The record after the last change, from the post production's
+      // tally moved by each change.
+      if (post) updatePlayerStats(g, 0);
       const Bytes wholeImage = encodeSave(g, 9);
 
       fixture(k.freighters);
       foodShipments kept(g, 0);
-      if (post) kept.postProduction();
+      runningStats stats;
+      if (post) kept.postProduction(&stats);
       EXPECT_TRUE(s.Players == wholePlayers) << "the record after the post production";
       for (std::size_t i = 0; i < k.changes.size(); ++i) {
         const Change& c = k.changes[i];
+        stats.colonyChanging(s, c.colony);
         s.Colonies[static_cast<std::size_t>(c.colony)].Output[0] = c.food;
+        stats.colonyChanged(s, c.colony);
         kept.changed(c.colony);
         EXPECT_EQ(figures(), whole[i]) << "after change " << i;
       }
       kept.finish();
+      if (post) stats.update(g, 0);
       EXPECT_TRUE(encodeSave(g, 9) == wholeImage) << "the colonies after growth";
     }
   }
