@@ -6,10 +6,12 @@
 // empire's food or freighters run short.
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <memory>
 #include <span>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "base/index.h"
 #include "clib/qsort.h"
@@ -659,7 +661,7 @@ class researchIndustryTotals {
     recalcs_.settle(g_);
     // The shipping figures as the last calculation's food shipments leave
     // them; its growth is not made.
-    if (s_.colony(last_).IsOutpost == 0) foodShipments(g_, p_).changed(last_);
+    if (s_.colony(last_).IsOutpost == 0) passOutImports(g_, p_, -1);
     updatePlayerStats(g_, p_);
     last_ = -1;
   }
@@ -893,8 +895,21 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     r.bestR = static_cast<std::int16_t>(worthinessFIR(g, r, kept, c.Colonists[u(r.first)].Word));
     list.push_back(&r);
   }
-  doPlayerColonyPostProduction(g, ai.p);
+  // The placements change one colony's food at a time and read back only
+  // the shipping figures, so the shipments follow each change; growth,
+  // which the post production would work out for every colony before the
+  // placements and again for those they feed or change, is worked out once
+  // after the last.
+  foodShipments shipments(g, ai.p);
   save::Player& pl = plr(g, ai.p);
+  // The record after the last placement moves only the placed colonies'
+  // parts of the empire's tally, each taken out before its first placement
+  // and put back once its money is worked out.
+  runningStats stats;
+  std::bitset<kMaxColonies> outOfTally;
+  std::vector<int> tallyDue;
+  const bool wholeStats = pl.Tribute[u(ai.p)] != 0;
+  shipments.postProduction(wholeStats ? nullptr : &stats);
   bool short_ = false;
   // The empire's record follows from its colonies and free freighters, and
   // the placements below read back only its food surplus: that is kept by
@@ -902,16 +917,11 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   // empire that pays itself tribute reads its last income back, so it keeps
   // the update after every placement. Nothing else reads a colony's money
   // until the record is made: it is worked out when it is read.
-  const bool wholeStats = pl.Tribute[u(ai.p)] != 0;
   colonyJobRecalcs recalcs{!wholeStats};
   // The record just made holds the food surplus, in the 16 bits that are
   // all the placements read back of it.
   int openFood = pl.FoodSurplus;
   bool anyPlaced = false;
-  // The placements change one colony's food at a time and read back only
-  // the shipping figures, so the shipments follow each change and growth
-  // is redone once after the last.
-  foodShipments shipments(g, ai.p);
   while ((pl.FoodSurplus < 0 || pl.FreightersFree < 0) && !list.empty()) {
     int pick = -1;
     if (pl.FreightersFree <= 0) {
@@ -935,6 +945,11 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     const int owner = placed.Owner;
     const bool counted = owner == ai.p && placed.IsOutpost == 0 && !blockadedFor(s, placed);
     if (counted) openFood -= placed.Output[0] - placed.Upkeep[0];
+    if (!wholeStats && owner == ai.p && placed.IsOutpost == 0 && !outOfTally.test(u(r.colony))) {
+      stats.colonyChanging(s, r.colony);
+      outOfTally.set(u(r.colony));
+      tallyDue.push_back(r.colony);
+    }
     makeFirstUnassignedIntoFarmer(g, ai, r, recalcs);
     if (counted) openFood += placed.Output[0] - placed.Upkeep[0];
     // A colony calculation: the colony itself is as the placement left it.
@@ -956,7 +971,10 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   }
   recalcs.settle(g);
   shipments.finish();
-  if (anyPlaced) updatePlayerStats(g, ai.p);
+  if (anyPlaced) {
+    for (const int c : tallyDue) stats.colonyChanged(s, c);
+    stats.update(g, ai.p);
+  }
   if (short_ && aicolonyDifficulty(g) >= static_cast<int>(s.Random.Random(10)))
     plr(g, ai.p).FreightersTotal = static_cast<std::int16_t>(pl.FreightersTotal + 5);
 }

@@ -1222,6 +1222,15 @@ TEST_P(FastColonyJobs, IndustryCheckLeavesTheEmpireToTheFarmers) {
       ASSERT_TRUE(fast->Colonies[k] == s.Colonies[k]) << "colony " << c;
       changed += s.Colonies[k].Colonists != start->Colonies[k].Colonists ? 1 : 0;
     }
+    // The farmers make the record from the post production's tally moved
+    // by each colony they place: it is the record a whole update makes of
+    // the colonies they leave (the freighters they may add come after it).
+    const auto record = s.Players;
+    const std::int16_t freighters = pl.FreightersTotal;
+    pl.FreightersTotal = start->Players[static_cast<std::size_t>(p)].FreightersTotal;
+    updatePlayerStats(g, p);
+    pl.FreightersTotal = freighters;
+    ASSERT_TRUE(s.Players == record);
   }
   EXPECT_GT(changed, 0) << "colonies whose jobs changed";
 }

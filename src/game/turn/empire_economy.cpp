@@ -395,6 +395,22 @@ void foodShipments::finish() {
     importsDue_ = false;
   }
   const std::vector<int>& fed = balance_->shortList;
+  if (!settled_.empty()) {
+    // Every colony the post production would have regrown, and the fed
+    // and changed ones, each once, as the changes leave them.
+    std::bitset<kMaxColonies> done;
+    const auto once = [&](int c) {
+      if (c < 0 || c >= kMaxColonies || done.test(static_cast<std::size_t>(c))) return;
+      done.set(static_cast<std::size_t>(c));
+      regrow(g_, c);
+    };
+    for (const int c : settled_) once(c);
+    for (const int i : fed) once(i);
+    for (const int c : changed_) once(c);
+    settled_.clear();
+    changed_.clear();
+    return;
+  }
   for (const int i : fed) regrow(g_, i);
   for (const int c : changed_) {
     if (std::ranges::find(fed, c) == fed.end()) regrow(g_, c);
@@ -710,6 +726,21 @@ void postProduction(Game& g, int player, const settledList& settled) {
 
 }  // namespace
 
+void foodShipments::postProduction(runningStats* stats) {
+  State& s = *g_.state;
+  if (!validPlayer(s, player_, "Do_Player_Colony_Post_Production_")) return;
+  const settledList settled = settledColonies(s, player_);
+  balance_ = std::make_unique<foodBalance>();
+  shares_.assign(kMaxColonies, foodShare{});
+  scanFood(s, player_, settled, *balance_, &shares_);
+  shipFood(s, s.Players[static_cast<std::size_t>(player_)], *balance_);
+  settled_.assign(settled.begin(), settled.end());
+  // Growth changes no figure the tally reads.
+  const empireTally t = tallyEmpire(s, player_, settled);
+  applyPlayerStats(g_, player_, t);
+  if (stats != nullptr) stats->tallied(player_, t);
+}
+
 void updatePlayersStats(Game& g, int players) {
   const auto tallies = tallyEmpires(*g.state);
   for (int p = 0; p < std::min(players, kMaxPlayers); ++p)
@@ -756,6 +787,11 @@ void runningStats::colonyChanged(const State& s, int colony) {
 }
 
 void runningStats::drop() { tally_.reset(); }
+
+void runningStats::tallied(int player, const empireTally& t) {
+  tally_ = std::make_unique<empireTally>(t);
+  player_ = player;
+}
 
 namespace {
 // Skills 28 and 29: an officer with either costs double and no upkeep.

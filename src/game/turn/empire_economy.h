@@ -67,6 +67,7 @@ void passOutImports(Game& g, int player, int colony);
 
 struct foodBalance;
 struct foodShare;
+class runningStats;
 // One empire's food shipments while its colonies' food changes one colony
 // at a time, and nothing else that the shipments or growth read: after
 // each changed(colony) the empire's shipping figures are what
@@ -75,13 +76,21 @@ struct foodShare;
 // affair, so finish() ships the imports of the last change and regrows at
 // once every colony those calls would have regrown (the last one's fed
 // colonies and each changed colony); until then the short colonies'
-// imports, growth and the colonies' specialties are stale.
+// imports, growth and the colonies' specialties are stale. Growth reads
+// only its colony's own figures and its import, so a colony neither fed
+// nor changed grows the same before the changes as after them.
 class foodShipments {
  public:
   foodShipments(Game& g, int player);
   ~foodShipments();
   foodShipments(const foodShipments&) = delete;
   foodShipments& operator=(const foodShipments&) = delete;
+  // In place of doPlayerColonyPostProduction just before the first change:
+  // the shipments and the empire's record at once, the growth and the
+  // specialties of every settled colony once, by finish().
+  // With stats, the empire's tally is kept there for the updates that
+  // follow the changes.
+  void postProduction(runningStats* stats = nullptr);
   void changed(int colony);
   void finish();
 
@@ -91,6 +100,8 @@ class foodShipments {
   std::unique_ptr<foodBalance> balance_;
   std::vector<foodShare> shares_;
   std::vector<int> changed_;
+  // The settled colonies the post production left to regrow.
+  std::vector<std::int16_t> settled_;
   bool importsDue_ = false;
 };
 void colonyPopGrows(Game& g, int colony);
@@ -128,6 +139,8 @@ class runningStats {
   void colonyChanged(const State& s, int colony);
   // Anything else changed: the next update tallies in full.
   void drop();
+  // The player's tally just made, as update would make it.
+  void tallied(int player, const empireTally& t);
 
  private:
   std::unique_ptr<empireTally> tally_;

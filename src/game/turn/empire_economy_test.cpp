@@ -249,6 +249,7 @@ TEST_F(EconomyTest, ShipmentsKeptByChangeMatchAWholePassAfterEachChange) {
       {"no freighters", 0, {{2, 2}, {0, 3}, {2, 9}}},
       {"settlers use more freighters than there are", -5, {{4, 2}, {1, 1}}},
       {"as many freighters as spare food", 7, {{0, 8}, {3, 0}}},
+      {"no change", 6, {}},
   };
   //        food upkeep own other
   colony(0, 9, 4, 8, 0);
@@ -278,27 +279,43 @@ TEST_F(EconomyTest, ShipmentsKeptByChangeMatchAWholePassAfterEachChange) {
   const auto figures = [&] {
     return std::vector<int>{p0().FoodSurplus, p0().FoodShipped, p0().FreightersFree};
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    fixture(k.freighters);
-    std::vector<std::vector<int>> whole;
-    for (const Change& c : k.changes) {
-      s.Colonies[static_cast<std::size_t>(c.colony)].Output[0] = c.food;
-      passOutImports(g, 0, c.colony);
-      whole.push_back(figures());
-    }
-    const Bytes wholeImage = encodeSave(g, 9);
+  // With the empire's post production first, made whole or by the
+  // shipments (which leave growth to the end): the colonies neither fed
+  // nor changed must grow as the post production made them.
+  for (const bool post : {false, true}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(testing::Message() << k.name << (post ? ", after the post production" : ""));
+      fixture(k.freighters);
+      if (post) doPlayerColonyPostProduction(g, 0);
+      const auto wholePlayers = s.Players;
+      std::vector<std::vector<int>> whole;
+      for (const Change& c : k.changes) {
+        s.Colonies[static_cast<std::size_t>(c.colony)].Output[0] = c.food;
+        passOutImports(g, 0, c.colony);
+        whole.push_back(figures());
+      }
+      // The record after the last change, from the post production's
+      // tally moved by each change.
+      if (post) updatePlayerStats(g, 0);
+      const Bytes wholeImage = encodeSave(g, 9);
 
-    fixture(k.freighters);
-    foodShipments kept(g, 0);
-    for (std::size_t i = 0; i < k.changes.size(); ++i) {
-      const Change& c = k.changes[i];
-      s.Colonies[static_cast<std::size_t>(c.colony)].Output[0] = c.food;
-      kept.changed(c.colony);
-      EXPECT_EQ(figures(), whole[i]) << "after change " << i;
+      fixture(k.freighters);
+      foodShipments kept(g, 0);
+      runningStats stats;
+      if (post) kept.postProduction(&stats);
+      EXPECT_TRUE(s.Players == wholePlayers) << "the record after the post production";
+      for (std::size_t i = 0; i < k.changes.size(); ++i) {
+        const Change& c = k.changes[i];
+        stats.colonyChanging(s, c.colony);
+        s.Colonies[static_cast<std::size_t>(c.colony)].Output[0] = c.food;
+        stats.colonyChanged(s, c.colony);
+        kept.changed(c.colony);
+        EXPECT_EQ(figures(), whole[i]) << "after change " << i;
+      }
+      kept.finish();
+      if (post) stats.update(g, 0);
+      EXPECT_TRUE(encodeSave(g, 9) == wholeImage) << "the colonies after growth";
     }
-    kept.finish();
-    EXPECT_TRUE(encodeSave(g, 9) == wholeImage) << "the colonies after growth";
   }
 }
 
