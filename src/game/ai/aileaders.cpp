@@ -4,6 +4,9 @@
 // the star where their skills yield most. The leader operations here are
 // shared with the leaders screen, the reports and the discovery popups.
 #include <algorithm>
+#include <array>
+#include <span>
+#include <vector>
 
 #include "base/index.h"
 #include "game/ai/analysis.h"
@@ -49,6 +52,68 @@ bool betterShip(const save::Ship& n, const save::Ship& b) {
          n.Experience > b.Experience;
 }
 
+// Each empire's warships a captain may take (status up to 2, design type 0),
+// from the last ship to the first. Posting leaders changes no ship but its
+// officer: the lists hold for all the posts of a step.
+class warshipLists {
+ public:
+  explicit warshipLists(const State& s) {
+    for (int i = nShips(s) - 1; i >= 0; --i) {
+      const save::Ship& sh = s.Ships[u(i)];
+      if (sh.Owner >= 0 && sh.Owner < kMaxPlayers && sh.Status <= 2 && sh.Design.Type == 0)
+        of_[u(sh.Owner)].push_back(static_cast<std::int16_t>(i));
+    }
+  }
+  std::span<const std::int16_t> of(int player) const {
+    if (player < 0 || player >= kMaxPlayers) return {};
+    return of_[u(player)];
+  }
+
+ private:
+  std::array<std::vector<std::int16_t>, kMaxPlayers> of_;
+};
+
+void postCaptain(Game& g, int player, int leader, std::span<const std::int16_t> warships) {
+  const State& s = *g.state;
+  int choice = -1;
+  for (const int i : warships) {
+    const save::Ship& sh = s.Ships[u(i)];
+    if (!eligibleShip(sh, player)) continue;
+    if (choice == -1 || betterShip(sh, s.Ships[u(choice)])) choice = i;
+  }
+  if (choice != -1) aiAssignLeaderToShip(g, player, leader, choice);
+}
+
+void repostCaptain(Game& g, int player, int leader, std::span<const std::int16_t> warships) {
+  const State& s = *g.state;
+  const int current = s.leader(leader).Location;
+  if (current < 0 || current >= nShips(s)) return;
+  const save::Ship& at = s.Ships[u(current)];
+  int choice = current;
+  for (const int i : warships) {
+    const save::Ship& sh = s.Ships[u(i)];
+    if (!eligibleShip(sh, player) || sh.X != at.X || sh.Y != at.Y) continue;
+    if (betterShip(sh, s.Ships[u(choice)])) choice = i;
+  }
+  if (choice != current) aiAssignLeaderToShip(g, player, leader, choice);
+}
+
+void postUnassignedLeaders(Game& g, int player, const warshipLists& warships) {
+  const State& s = *g.state;
+  for (int i = kLeaders - 1; i >= 0; --i) {
+    const save::Leader& l = s.Leaders[u(i)];
+    if (l.Owner != player) continue;
+    if (l.Status == 0) {
+      if (l.Type == 1)
+        assignStarOfficer(g, player, i);
+      else
+        postCaptain(g, player, i, warships.of(player));
+    } else if (l.Status == 1 && l.Type == 0) {
+      repostCaptain(g, player, i, warships.of(player));
+    }
+  }
+}
+
 }  // namespace
 
 void doAILeaders(Game& g) {
@@ -76,8 +141,9 @@ void doAILeaders(Game& g) {
     int hero = -1;
     maroonedHeroAtStarCanJoin(g, st, hero, p);
   }
+  const warshipLists warships(s);
   for (int p = nPlayers(s) - 1; p >= 0; --p)
-    if (!isHuman(s.Players[u(p)])) assignUnassignedLeaders(g, p);
+    if (!isHuman(s.Players[u(p)])) postUnassignedLeaders(g, p, warships);
 }
 
 bool aiWantsLeader(Game& g, int player, int leader) {
@@ -165,44 +231,15 @@ bool maroonedHeroAtStarCanJoin(Game& g, int star, int& out, int player) {
 }
 
 void assignUnassignedLeaders(Game& g, int player) {
-  const State& s = *g.state;
-  for (int i = kLeaders - 1; i >= 0; --i) {
-    const save::Leader& l = s.Leaders[u(i)];
-    if (l.Owner != player) continue;
-    if (l.Status == 0) {
-      if (l.Type == 1)
-        assignStarOfficer(g, player, i);
-      else
-        assignFleetOfficer(g, player, i);
-    } else if (l.Status == 1 && l.Type == 0) {
-      reassignFleetOfficer(g, player, i);
-    }
-  }
+  postUnassignedLeaders(g, player, warshipLists(*g.state));
 }
 
 void assignFleetOfficer(Game& g, int player, int leader) {
-  const State& s = *g.state;
-  int choice = -1;
-  for (int i = nShips(s) - 1; i >= 0; --i) {
-    const save::Ship& sh = s.Ships[u(i)];
-    if (!eligibleShip(sh, player)) continue;
-    if (choice == -1 || betterShip(sh, s.Ships[u(choice)])) choice = i;
-  }
-  if (choice != -1) aiAssignLeaderToShip(g, player, leader, choice);
+  postCaptain(g, player, leader, warshipLists(*g.state).of(player));
 }
 
 void reassignFleetOfficer(Game& g, int player, int leader) {
-  const State& s = *g.state;
-  const int current = s.leader(leader).Location;
-  if (current < 0 || current >= nShips(s)) return;
-  const save::Ship& at = s.Ships[u(current)];
-  int choice = current;
-  for (int i = nShips(s) - 1; i >= 0; --i) {
-    const save::Ship& sh = s.Ships[u(i)];
-    if (!eligibleShip(sh, player) || sh.X != at.X || sh.Y != at.Y) continue;
-    if (betterShip(sh, s.Ships[u(choice)])) choice = i;
-  }
-  if (choice != current) aiAssignLeaderToShip(g, player, leader, choice);
+  repostCaptain(g, player, leader, warshipLists(*g.state).of(player));
 }
 
 void assignStarOfficer(Game& g, int player, int leader) {
