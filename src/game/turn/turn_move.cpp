@@ -37,6 +37,8 @@ void moveAllShipsTowardStars(Game& g) {
   if (g.gameType == 2 || g.gameType == 3) {
     for (int i = s.NumStars - 1; i >= 0; --i) s.Stars[static_cast<std::size_t>(i)].SpecialPopup = 0;
   }
+  // The nebulas' pictures, looked up once for all the ships' moves.
+  nebulaMaps nebulas(g);
   for (int i = 0; i < s.NumShips; ++i) {
     Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status != 1 && sh.Status != 2) {
@@ -60,7 +62,7 @@ void moveAllShipsTowardStars(Game& g) {
     } else {
       bool nebula = false;
       bool interdicted = false;
-      movePlayer1TurnToStar(g, sh.Owner, sh.X, sh.Y, dest, sh.Speed, sh.X, sh.Y,
+      movePlayer1TurnToStar(g, nebulas, sh.Owner, sh.X, sh.Y, dest, sh.Speed, sh.X, sh.Y,
                             sh.Navigator == 0 ? &nebula : nullptr, interdicted);
     }
     --sh.ETA;
