@@ -5,7 +5,7 @@
 // shared with the leaders screen, the reports and the discovery popups.
 #include <algorithm>
 #include <array>
-#include <span>
+#include <cstdint>
 #include <vector>
 
 #include "base/index.h"
@@ -58,25 +58,37 @@ bool betterShip(const save::Ship& n, const save::Ship& b) {
 class warshipLists {
  public:
   explicit warshipLists(const State& s) {
+    head_.fill(-1);
+    std::array<std::int16_t, kMaxPlayers> tail;
+    tail.fill(-1);
     for (int i = nShips(s) - 1; i >= 0; --i) {
       const save::Ship& sh = s.Ships[u(i)];
-      if (sh.Owner >= 0 && sh.Owner < kMaxPlayers && sh.Status <= 2 && sh.Design.Type == 0)
-        of_[u(sh.Owner)].push_back(static_cast<std::int16_t>(i));
+      if (sh.Owner < 0 || sh.Owner >= kMaxPlayers || sh.Status > 2 || sh.Design.Type != 0)
+        continue;
+      const auto n = static_cast<std::int16_t>(i);
+      std::int16_t& last = tail[u(sh.Owner)];
+      if (last < 0)
+        head_[u(sh.Owner)] = n;
+      else
+        next_[u(last)] = n;
+      next_[u(i)] = -1;
+      last = n;
     }
   }
-  std::span<const std::int16_t> of(int player) const {
-    if (player < 0 || player >= kMaxPlayers) return {};
-    return of_[u(player)];
+  int first(int player) const {
+    return player >= 0 && player < kMaxPlayers ? head_[u(player)] : -1;
   }
+  int next(int ship) const { return next_[u(ship)]; }
 
  private:
-  std::array<std::vector<std::int16_t>, kMaxPlayers> of_;
+  std::array<std::int16_t, kMaxPlayers> head_;
+  std::array<std::int16_t, kMaxShips> next_;
 };
 
-void postCaptain(Game& g, int player, int leader, std::span<const std::int16_t> warships) {
+void postCaptain(Game& g, int player, int leader, const warshipLists& warships) {
   const State& s = *g.state;
   int choice = -1;
-  for (const int i : warships) {
+  for (int i = warships.first(player); i >= 0; i = warships.next(i)) {
     const save::Ship& sh = s.Ships[u(i)];
     if (!eligibleShip(sh, player)) continue;
     if (choice == -1 || betterShip(sh, s.Ships[u(choice)])) choice = i;
@@ -84,13 +96,13 @@ void postCaptain(Game& g, int player, int leader, std::span<const std::int16_t> 
   if (choice != -1) aiAssignLeaderToShip(g, player, leader, choice);
 }
 
-void repostCaptain(Game& g, int player, int leader, std::span<const std::int16_t> warships) {
+void repostCaptain(Game& g, int player, int leader, const warshipLists& warships) {
   const State& s = *g.state;
   const int current = s.leader(leader).Location;
   if (current < 0 || current >= nShips(s)) return;
   const save::Ship& at = s.Ships[u(current)];
   int choice = current;
-  for (const int i : warships) {
+  for (int i = warships.first(player); i >= 0; i = warships.next(i)) {
     const save::Ship& sh = s.Ships[u(i)];
     if (!eligibleShip(sh, player) || sh.X != at.X || sh.Y != at.Y) continue;
     if (betterShip(sh, s.Ships[u(choice)])) choice = i;
@@ -107,9 +119,9 @@ void postUnassignedLeaders(Game& g, int player, const warshipLists& warships) {
       if (l.Type == 1)
         assignStarOfficer(g, player, i);
       else
-        postCaptain(g, player, i, warships.of(player));
+        postCaptain(g, player, i, warships);
     } else if (l.Status == 1 && l.Type == 0) {
-      repostCaptain(g, player, i, warships.of(player));
+      repostCaptain(g, player, i, warships);
     }
   }
 }
@@ -235,11 +247,11 @@ void assignUnassignedLeaders(Game& g, int player) {
 }
 
 void assignFleetOfficer(Game& g, int player, int leader) {
-  postCaptain(g, player, leader, warshipLists(*g.state).of(player));
+  postCaptain(g, player, leader, warshipLists(*g.state));
 }
 
 void reassignFleetOfficer(Game& g, int player, int leader) {
-  repostCaptain(g, player, leader, warshipLists(*g.state).of(player));
+  repostCaptain(g, player, leader, warshipLists(*g.state));
 }
 
 void assignStarOfficer(Game& g, int player, int leader) {
