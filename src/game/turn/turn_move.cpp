@@ -158,13 +158,19 @@ class iconInputs {
             me.Contact);
     for (const Player& p : s.Players) out.put(p.Picks[28], p.Color);
     for (const Star& st : s.Stars) out.put(st.X, st.Y, st.Size, st.Visited, st.Planets);
-    for (const Planet& pl : s.Planets) out.put(pl.Colony);
+    // The colonies in the count, and those past it that a planet still
+    // lists: the stars' owners read them through the planets.
     const int colonies = std::clamp<int>(s.NumColonies, 0, kMaxColonies);
+    for (const Planet& pl : s.Planets) {
+      out.put(pl.Colony);
+      if (pl.Colony >= colonies && pl.Colony < kMaxColonies)
+        out.put(s.Colonies[static_cast<std::size_t>(pl.Colony)].Owner);
+    }
     const int viewer = s.PlayerNum;
-    for (int c = 0; c < kMaxColonies; ++c) {
+    for (int c = 0; c < colonies; ++c) {
       const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
       out.put(col.Owner);
-      if (c >= colonies || col.Owner != viewer) continue;
+      if (col.Owner != viewer) continue;
       const std::uint8_t star = col.Planet >= 0 && col.Planet < kMaxPlanets
                                     ? s.Planets[static_cast<std::size_t>(col.Planet)].Star
                                     : 0;
@@ -202,9 +208,10 @@ class iconInputs {
   bool unkeyed() const { return unkeyed_; }
 
  private:
-  // The widest gathering: the counts and the view, every star, planet and
-  // colony, the player's colonies' lookouts and every ship in a stack.
-  static constexpr std::size_t kBytes = 64 + kMaxPlayers * 2 + kMaxStars * 16 + kMaxPlanets * 2 +
+  // The widest gathering: the counts and the view, every star and planet
+  // (with a colony past the count it lists), every colony in the count, the
+  // player's colonies' lookouts and every ship in a stack.
+  static constexpr std::size_t kBytes = 64 + kMaxPlayers * 2 + kMaxStars * 16 + kMaxPlanets * 3 +
                                         kMaxColonies * (1 + 6) +
                                         kMaxShips * (1 + kPlaceBytes + kHullBytes + 6);
   std::array<std::uint8_t, kBytes> bytes_{};
