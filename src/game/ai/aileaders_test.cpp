@@ -105,6 +105,18 @@ TEST_F(LeadersTest, PostsAndTheirETAs) {
   EXPECT_EQ(better.Officer, 22);
 }
 
+// Colony leaders posted in one step: the first takes the star where its
+// skill yields most, the next one of the stars still without a leader.
+TEST_F(LeadersTest, GovernorsOfOneStepTakeDistinctStars) {
+  leader(20, 1, 1, -1, 0).SpecialSkills = 0x30;  // counts colonists
+  leader(21, 1, 1, -1, 0).SpecialSkills = 0x30;
+  assignUnassignedLeaders(g, 1);
+  EXPECT_EQ(L(21).Location, 1) << "six colonists at star 1";
+  EXPECT_EQ(L(20).Location, 0);
+  EXPECT_EQ(s.Stars[1].Officer[1], 21);
+  EXPECT_EQ(s.Stars[0].Officer[1], 20);
+}
+
 // Captains posted in one step: each takes a warship of its empire that no
 // captain holds yet, the best first (leaders from the last).
 TEST_F(LeadersTest, CaptainsOfOneStepTakeDistinctShips) {
