@@ -170,13 +170,16 @@ void removeNonDetectedShips(Game& g) {
       continue;
     }
     const int margin = marginAt(lead.X, lead.Y);
+    // The ships of a stack share their owner.
+    const int owner = lead.Owner;
+    const bool cloakedEmpire = owner >= 0 && owner < 8 && s.player(owner).Picks[28] == 1;
     std::int16_t prev = -1;
     for (std::int16_t n = first; n != -1;) {
       shipNode& node = k.node[static_cast<std::size_t>(n)];
       const Ship& sh = s.ship(node.ship);
       const save::Design& ds = sh.Design;
       bool keep = false;
-      if (sh.Owner >= 9 && ds.FTLSpeed == 0) {
+      if (owner >= 9 && ds.FTLSpeed == 0) {
         // Stationary monsters show where the player has been.
         if (sh.Location < 0) {
           logOnce(g,
@@ -186,11 +189,11 @@ void removeNonDetectedShips(Game& g) {
         }
       } else {
         int stealth = 0;
-        if (sh.Owner == 8) {
+        if (owner == 8) {
           stealth = -5;
-        } else if (sh.Owner >= 0 && sh.Owner < 8) {
-          if (s.player(sh.Owner).Picks[28] == 1 || special(ds.Specials, 31) ||
-              special(ds.Specials, 6) || special(ds.Specials, 23)) {
+        } else if (owner >= 0 && owner < 8) {
+          if (cloakedEmpire || special(ds.Specials, 31) || special(ds.Specials, 6) ||
+              special(ds.Specials, 23)) {
             stealth = 500;
           } else if (sh.Status == 1) {
             stealth = -ds.Size;

@@ -168,6 +168,24 @@ TEST_F(StackTest, ThePlayersShipsLookOut) {
   }
 }
 
+// A monster that cannot move shows where the player has been, however far;
+// one that moves is seen as any ship.
+TEST_F(StackTest, StationaryMonstersShowAtVisitedStars) {
+  star(2, 900, 900);
+  for (const bool visited : {false, true}) {
+    SCOPED_TRACE(visited);
+    s.Stars[2].Visited = visited ? 0x01 : 0x02;
+    save::Ship& guard = ship(0, 10, 900, 900);
+    guard.Location = 2;
+    guard.Design.FTLSpeed = 0;
+    buildShipIcons(g);
+    EXPECT_EQ(g.stacks->iconCount, visited ? 1 : 0);
+    guard.Design.FTLSpeed = 2;  // as far from any lookout as an empire's ship
+    buildShipIcons(g);
+    EXPECT_EQ(g.stacks->iconCount, 0);
+  }
+}
+
 TEST_F(StackTest, StacksWithoutAnIconAreLogged) {
   star(0, 100, 100);
   ship(0, 0, 100, 100).Location = 80;
