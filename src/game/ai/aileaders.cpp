@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "base/index.h"
 #include "game/ai/analysis.h"
@@ -85,26 +86,40 @@ class ownerLists {
 };
 
 // Each empire's warships a captain may take (status up to 2, design type 0)
-// and colonies a leader may govern (no outposts). Posting leaders changes
-// no ship but its officer and no colony: the lists hold for all the posts
-// of a step.
-struct postLists {
-  explicit postLists(const State& s)
-      : warships(nShips(s),
-                 [&s](int i) {
-                   const save::Ship& sh = s.Ships[u(i)];
-                   return sh.Status <= 2 && sh.Design.Type == 0 ? sh.Owner : -1;
-                 }),
-        colonies(nColonies(s), [&s](int c) {
-          const save::Colony& col = s.Colonies[u(c)];
-          return col.IsOutpost == 0 ? col.Owner : -1;
-        }) {}
-  ownerLists<kMaxShips> warships;
-  ownerLists<kMaxColonies> colonies;
+// and colonies a leader may govern (no outposts), listed when a post first
+// needs them. Posting leaders changes no ship but its officer and no
+// colony: the lists hold for all the posts of a step.
+class postLists {
+ public:
+  explicit postLists(const State& s) : s_(s) {}
+  const ownerLists<kMaxShips>& warships() {
+    if (!warships_) {
+      warships_.emplace(nShips(s_), [this](int i) {
+        const save::Ship& sh = s_.Ships[u(i)];
+        return sh.Status <= 2 && sh.Design.Type == 0 ? sh.Owner : -1;
+      });
+    }
+    return *warships_;
+  }
+  const ownerLists<kMaxColonies>& colonies() {
+    if (!colonies_) {
+      colonies_.emplace(nColonies(s_), [this](int c) {
+        const save::Colony& col = s_.Colonies[u(c)];
+        return col.IsOutpost == 0 ? col.Owner : -1;
+      });
+    }
+    return *colonies_;
+  }
+
+ private:
+  const State& s_;
+  std::optional<ownerLists<kMaxShips>> warships_;
+  std::optional<ownerLists<kMaxColonies>> colonies_;
 };
 
-void postCaptain(Game& g, int player, int leader, const ownerLists<kMaxShips>& warships) {
+void postCaptain(Game& g, int player, int leader, postLists& lists) {
   const State& s = *g.state;
+  const ownerLists<kMaxShips>& warships = lists.warships();
   int choice = -1;
   for (int i = warships.first(player); i >= 0; i = warships.next(i)) {
     const save::Ship& sh = s.Ships[u(i)];
@@ -114,10 +129,11 @@ void postCaptain(Game& g, int player, int leader, const ownerLists<kMaxShips>& w
   if (choice != -1) aiAssignLeaderToShip(g, player, leader, choice);
 }
 
-void repostCaptain(Game& g, int player, int leader, const ownerLists<kMaxShips>& warships) {
+void repostCaptain(Game& g, int player, int leader, postLists& lists) {
   const State& s = *g.state;
   const int current = s.leader(leader).Location;
   if (current < 0 || current >= nShips(s)) return;
+  const ownerLists<kMaxShips>& warships = lists.warships();
   const save::Ship& at = s.Ships[u(current)];
   int choice = current;
   for (int i = warships.first(player); i >= 0; i = warships.next(i)) {
@@ -128,8 +144,9 @@ void repostCaptain(Game& g, int player, int leader, const ownerLists<kMaxShips>&
   if (choice != current) aiAssignLeaderToShip(g, player, leader, choice);
 }
 
-void postGovernor(Game& g, int player, int leader, const ownerLists<kMaxColonies>& colonies) {
+void postGovernor(Game& g, int player, int leader, postLists& lists) {
   const State& s = *g.state;
+  const ownerLists<kMaxColonies>& colonies = lists.colonies();
   const aiArena& ai = arena(g);
   const std::uint32_t skills = s.leader(leader).SpecialSkills;
   const auto has = [skills](std::uint32_t mask) { return (skills & mask) != 0; };
@@ -166,18 +183,18 @@ void postGovernor(Game& g, int player, int leader, const ownerLists<kMaxColonies
   if (bestValue != 0) aiAssignLeaderToStar(g, player, leader, best);
 }
 
-void postUnassignedLeaders(Game& g, int player, const postLists& lists) {
+void postUnassignedLeaders(Game& g, int player, postLists& lists) {
   const State& s = *g.state;
   for (int i = kLeaders - 1; i >= 0; --i) {
     const save::Leader& l = s.Leaders[u(i)];
     if (l.Owner != player) continue;
     if (l.Status == 0) {
       if (l.Type == 1)
-        postGovernor(g, player, i, lists.colonies);
+        postGovernor(g, player, i, lists);
       else
-        postCaptain(g, player, i, lists.warships);
+        postCaptain(g, player, i, lists);
     } else if (l.Status == 1 && l.Type == 0) {
-      repostCaptain(g, player, i, lists.warships);
+      repostCaptain(g, player, i, lists);
     }
   }
 }
@@ -209,7 +226,7 @@ void doAILeaders(Game& g) {
     int hero = -1;
     maroonedHeroAtStarCanJoin(g, st, hero, p);
   }
-  const postLists lists(s);
+  postLists lists(s);
   for (int p = nPlayers(s) - 1; p >= 0; --p)
     if (!isHuman(s.Players[u(p)])) postUnassignedLeaders(g, p, lists);
 }
@@ -299,19 +316,23 @@ bool maroonedHeroAtStarCanJoin(Game& g, int star, int& out, int player) {
 }
 
 void assignUnassignedLeaders(Game& g, int player) {
-  postUnassignedLeaders(g, player, postLists(*g.state));
+  postLists lists(*g.state);
+  postUnassignedLeaders(g, player, lists);
 }
 
 void assignFleetOfficer(Game& g, int player, int leader) {
-  postCaptain(g, player, leader, postLists(*g.state).warships);
+  postLists lists(*g.state);
+  postCaptain(g, player, leader, lists);
 }
 
 void reassignFleetOfficer(Game& g, int player, int leader) {
-  repostCaptain(g, player, leader, postLists(*g.state).warships);
+  postLists lists(*g.state);
+  repostCaptain(g, player, leader, lists);
 }
 
 void assignStarOfficer(Game& g, int player, int leader) {
-  postGovernor(g, player, leader, postLists(*g.state).colonies);
+  postLists lists(*g.state);
+  postGovernor(g, player, leader, lists);
 }
 
 void aiAssignLeaderToShip(Game& g, int player, int leader, int ship) {
