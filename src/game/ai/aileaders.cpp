@@ -4,6 +4,9 @@
 // the star where their skills yield most. The leader operations here are
 // shared with the leaders screen, the reports and the discovery popups.
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
 
 #include "base/index.h"
 #include "game/ai/analysis.h"
@@ -49,6 +52,153 @@ bool betterShip(const save::Ship& n, const save::Ship& b) {
          n.Experience > b.Experience;
 }
 
+// Items of a table by owner (0..7), each owner's from the last to the first.
+template <std::size_t N>
+class ownerLists {
+ public:
+  // ownerOf(i) is the owner item i is listed under, or none (-1).
+  template <class OwnerOf>
+  ownerLists(int n, OwnerOf ownerOf) {
+    head_.fill(-1);
+    std::array<std::int16_t, kMaxPlayers> tail;
+    tail.fill(-1);
+    for (int i = n - 1; i >= 0; --i) {
+      const int owner = ownerOf(i);
+      if (owner < 0 || owner >= kMaxPlayers) continue;
+      const auto at = static_cast<std::int16_t>(i);
+      std::int16_t& last = tail[u(owner)];
+      if (last < 0)
+        head_[u(owner)] = at;
+      else
+        next_[u(last)] = at;
+      next_[u(i)] = -1;
+      last = at;
+    }
+  }
+  int first(int player) const {
+    return player >= 0 && player < kMaxPlayers ? head_[u(player)] : -1;
+  }
+  int next(int i) const { return next_[u(i)]; }
+
+ private:
+  std::array<std::int16_t, kMaxPlayers> head_;
+  std::array<std::int16_t, N> next_;
+};
+
+// Each empire's warships a captain may take (status up to 2, design type 0)
+// and colonies a leader may govern (no outposts), listed when a post first
+// needs them. Posting leaders changes no ship but its officer and no
+// colony: the lists hold for all the posts of a step.
+class postLists {
+ public:
+  explicit postLists(const State& s) : s_(s) {}
+  const ownerLists<kMaxShips>& warships() {
+    if (!warships_) {
+      warships_.emplace(nShips(s_), [this](int i) {
+        const save::Ship& sh = s_.Ships[u(i)];
+        return sh.Status <= 2 && sh.Design.Type == 0 ? sh.Owner : -1;
+      });
+    }
+    return *warships_;
+  }
+  const ownerLists<kMaxColonies>& colonies() {
+    if (!colonies_) {
+      colonies_.emplace(nColonies(s_), [this](int c) {
+        const save::Colony& col = s_.Colonies[u(c)];
+        return col.IsOutpost == 0 ? col.Owner : -1;
+      });
+    }
+    return *colonies_;
+  }
+
+ private:
+  const State& s_;
+  std::optional<ownerLists<kMaxShips>> warships_;
+  std::optional<ownerLists<kMaxColonies>> colonies_;
+};
+
+void postCaptain(Game& g, int player, int leader, postLists& lists) {
+  const State& s = *g.state;
+  const ownerLists<kMaxShips>& warships = lists.warships();
+  int choice = -1;
+  for (int i = warships.first(player); i >= 0; i = warships.next(i)) {
+    const save::Ship& sh = s.Ships[u(i)];
+    if (!eligibleShip(sh, player)) continue;
+    if (choice == -1 || betterShip(sh, s.Ships[u(choice)])) choice = i;
+  }
+  if (choice != -1) aiAssignLeaderToShip(g, player, leader, choice);
+}
+
+void repostCaptain(Game& g, int player, int leader, postLists& lists) {
+  const State& s = *g.state;
+  const int current = s.leader(leader).Location;
+  if (current < 0 || current >= nShips(s)) return;
+  const ownerLists<kMaxShips>& warships = lists.warships();
+  const save::Ship& at = s.Ships[u(current)];
+  int choice = current;
+  for (int i = warships.first(player); i >= 0; i = warships.next(i)) {
+    const save::Ship& sh = s.Ships[u(i)];
+    if (!eligibleShip(sh, player) || sh.X != at.X || sh.Y != at.Y) continue;
+    if (betterShip(sh, s.Ships[u(choice)])) choice = i;
+  }
+  if (choice != current) aiAssignLeaderToShip(g, player, leader, choice);
+}
+
+void postGovernor(Game& g, int player, int leader, postLists& lists) {
+  const State& s = *g.state;
+  const ownerLists<kMaxColonies>& colonies = lists.colonies();
+  const aiArena& ai = arena(g);
+  const std::uint32_t skills = s.leader(leader).SpecialSkills;
+  const auto has = [skills](std::uint32_t mask) { return (skills & mask) != 0; };
+  const int kind = s.player(player).Picks[0] / 2;
+  std::array<std::int32_t, kMaxStars> value{};
+  for (int c = colonies.first(player); c >= 0; c = colonies.next(c)) {
+    const save::Colony& col = s.Colonies[u(c)];
+    if (col.Owner != player || col.IsOutpost != 0) continue;
+    const int st = s.planet(col.Planet).Star;
+    if (st >= nStars(s) || s.Stars[u(st)].Officer[u(player)] != -1) continue;
+    const auto info = [&](int byte) { return ai.u8(aiArena::at(colonyInfo) + c * 7 + byte); };
+    std::int32_t v = 0;
+    if (has(0x3) && info(4) != 0) v += col.Pollution;
+    if (has(0xC) && col.FoodPerFarmer != 0) v += col.Output[0];
+    if (has(0x30)) v += col.PopCount;
+    if (has(0x300)) v += col.Output[1];
+    if (has(0x3000)) v += col.Output[2];
+    if (has(0xC000) && kind != 3) v += col.PopCount;
+    if (has(0xC00) && info(1) - col.PopCount > 0) v += info(1) - col.PopCount;
+    if (has(0x30000)) {
+      const auto at = aiArena::at(starInfo) + st * 49 + 1 + 6 * player;
+      v += ai.u8(at + 1) + ai.u8(at + 2);
+    }
+    value[u(st)] += v;
+  }
+  int best = -1;
+  std::int32_t bestValue = 0;
+  for (int st = nStars(s) - 1; st >= 0; --st) {
+    if (best == -1 || value[u(st)] > bestValue) {
+      best = st;
+      bestValue = value[u(st)];
+    }
+  }
+  if (bestValue != 0) aiAssignLeaderToStar(g, player, leader, best);
+}
+
+void postUnassignedLeaders(Game& g, int player, postLists& lists) {
+  const State& s = *g.state;
+  for (int i = kLeaders - 1; i >= 0; --i) {
+    const save::Leader& l = s.Leaders[u(i)];
+    if (l.Owner != player) continue;
+    if (l.Status == 0) {
+      if (l.Type == 1)
+        postGovernor(g, player, i, lists);
+      else
+        postCaptain(g, player, i, lists);
+    } else if (l.Status == 1 && l.Type == 0) {
+      repostCaptain(g, player, i, lists);
+    }
+  }
+}
+
 }  // namespace
 
 void doAILeaders(Game& g) {
@@ -76,8 +226,9 @@ void doAILeaders(Game& g) {
     int hero = -1;
     maroonedHeroAtStarCanJoin(g, st, hero, p);
   }
+  postLists lists(s);
   for (int p = nPlayers(s) - 1; p >= 0; --p)
-    if (!isHuman(s.Players[u(p)])) assignUnassignedLeaders(g, p);
+    if (!isHuman(s.Players[u(p)])) postUnassignedLeaders(g, p, lists);
 }
 
 bool aiWantsLeader(Game& g, int player, int leader) {
@@ -165,82 +316,23 @@ bool maroonedHeroAtStarCanJoin(Game& g, int star, int& out, int player) {
 }
 
 void assignUnassignedLeaders(Game& g, int player) {
-  const State& s = *g.state;
-  for (int i = kLeaders - 1; i >= 0; --i) {
-    const save::Leader& l = s.Leaders[u(i)];
-    if (l.Owner != player) continue;
-    if (l.Status == 0) {
-      if (l.Type == 1)
-        assignStarOfficer(g, player, i);
-      else
-        assignFleetOfficer(g, player, i);
-    } else if (l.Status == 1 && l.Type == 0) {
-      reassignFleetOfficer(g, player, i);
-    }
-  }
+  postLists lists(*g.state);
+  postUnassignedLeaders(g, player, lists);
 }
 
 void assignFleetOfficer(Game& g, int player, int leader) {
-  const State& s = *g.state;
-  int choice = -1;
-  for (int i = nShips(s) - 1; i >= 0; --i) {
-    const save::Ship& sh = s.Ships[u(i)];
-    if (!eligibleShip(sh, player)) continue;
-    if (choice == -1 || betterShip(sh, s.Ships[u(choice)])) choice = i;
-  }
-  if (choice != -1) aiAssignLeaderToShip(g, player, leader, choice);
+  postLists lists(*g.state);
+  postCaptain(g, player, leader, lists);
 }
 
 void reassignFleetOfficer(Game& g, int player, int leader) {
-  const State& s = *g.state;
-  const int current = s.leader(leader).Location;
-  if (current < 0 || current >= nShips(s)) return;
-  const save::Ship& at = s.Ships[u(current)];
-  int choice = current;
-  for (int i = nShips(s) - 1; i >= 0; --i) {
-    const save::Ship& sh = s.Ships[u(i)];
-    if (!eligibleShip(sh, player) || sh.X != at.X || sh.Y != at.Y) continue;
-    if (betterShip(sh, s.Ships[u(choice)])) choice = i;
-  }
-  if (choice != current) aiAssignLeaderToShip(g, player, leader, choice);
+  postLists lists(*g.state);
+  repostCaptain(g, player, leader, lists);
 }
 
 void assignStarOfficer(Game& g, int player, int leader) {
-  const State& s = *g.state;
-  const aiArena& ai = arena(g);
-  const std::uint32_t skills = s.leader(leader).SpecialSkills;
-  const auto has = [skills](std::uint32_t mask) { return (skills & mask) != 0; };
-  const int kind = s.player(player).Picks[0] / 2;
-  std::vector<std::int32_t> value(u(nStars(s)));
-  for (int c = nColonies(s) - 1; c >= 0; --c) {
-    const save::Colony& col = s.Colonies[u(c)];
-    if (col.Owner != player || col.IsOutpost != 0) continue;
-    const int st = s.planet(col.Planet).Star;
-    if (st >= nStars(s) || s.Stars[u(st)].Officer[u(player)] != -1) continue;
-    const auto info = [&](int byte) { return ai.u8(aiArena::at(colonyInfo) + c * 7 + byte); };
-    std::int32_t v = 0;
-    if (has(0x3) && info(4) != 0) v += col.Pollution;
-    if (has(0xC) && col.FoodPerFarmer != 0) v += col.Output[0];
-    if (has(0x30)) v += col.PopCount;
-    if (has(0x300)) v += col.Output[1];
-    if (has(0x3000)) v += col.Output[2];
-    if (has(0xC000) && kind != 3) v += col.PopCount;
-    if (has(0xC00) && info(1) - col.PopCount > 0) v += info(1) - col.PopCount;
-    if (has(0x30000)) {
-      const auto at = aiArena::at(starInfo) + st * 49 + 1 + 6 * player;
-      v += ai.u8(at + 1) + ai.u8(at + 2);
-    }
-    value[u(st)] += v;
-  }
-  int best = -1;
-  std::int32_t bestValue = 0;
-  for (int st = nStars(s) - 1; st >= 0; --st) {
-    if (best == -1 || value[u(st)] > bestValue) {
-      best = st;
-      bestValue = value[u(st)];
-    }
-  }
-  if (bestValue != 0) aiAssignLeaderToStar(g, player, leader, best);
+  postLists lists(*g.state);
+  postGovernor(g, player, leader, lists);
 }
 
 void aiAssignLeaderToShip(Game& g, int player, int leader, int ship) {

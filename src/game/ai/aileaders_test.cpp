@@ -105,6 +105,43 @@ TEST_F(LeadersTest, PostsAndTheirETAs) {
   EXPECT_EQ(better.Officer, 22);
 }
 
+// Colony leaders posted in one step: the first takes the star where its
+// skill yields most, the next one of the stars still without a leader.
+TEST_F(LeadersTest, GovernorsOfOneStepTakeDistinctStars) {
+  leader(20, 1, 1, -1, 0).SpecialSkills = 0x30;  // counts colonists
+  leader(21, 1, 1, -1, 0).SpecialSkills = 0x30;
+  assignUnassignedLeaders(g, 1);
+  EXPECT_EQ(L(21).Location, 1) << "six colonists at star 1";
+  EXPECT_EQ(L(20).Location, 0);
+  EXPECT_EQ(s.Stars[1].Officer[1], 21);
+  EXPECT_EQ(s.Stars[0].Officer[1], 20);
+}
+
+// Captains posted in one step: each takes a warship of its empire that no
+// captain holds yet, the best first (leaders from the last).
+TEST_F(LeadersTest, CaptainsOfOneStepTakeDistinctShips) {
+  const auto warship = [&](int i, int owner, int size, int experience, int status = 0) -> save::Ship& {
+    save::Ship& sh = at(i, owner, 0, status);
+    sh.Design.Type = 0, sh.Design.Size = static_cast<std::uint8_t>(size);
+    sh.Experience = static_cast<std::int16_t>(experience);
+    sh.Officer = -1;
+    return sh;
+  };
+  save::Ship& small = warship(0, 1, 0, 0);
+  save::Ship& big = warship(1, 1, 2, 10);
+  warship(2, 1, 5, 50).Design.Type = 1;   // a colony ship
+  warship(3, 2, 5, 50);                   // another empire's
+  warship(4, 1, 5, 50, 3);                // in no stack
+  leader(22, 0, 1, -1, 0);
+  leader(23, 0, 1, -1, 0);
+  assignUnassignedLeaders(g, 1);
+  EXPECT_EQ(L(23).Location, 1);
+  EXPECT_EQ(L(22).Location, 0);
+  EXPECT_EQ(big.Officer, 23);
+  EXPECT_EQ(small.Officer, 22);
+  for (int i = 2; i <= 4; ++i) EXPECT_EQ(s.Ships[static_cast<std::size_t>(i)].Officer, -1) << i;
+}
+
 // A marooned hero found by a computer empire joins its pool with its
 // gifts; with four of its kind it is released.
 TEST_F(LeadersTest, MaroonedHero) {

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <span>
 #include <tuple>
@@ -116,40 +118,38 @@ void removeNonDetectedShips(Game& g) {
   const Player& me = s.player(p);
   const int range = shipsKnows(me, 160) ? 9 : shipsKnows(me, 116) ? 6 : shipsKnows(me, 181) ? 4 : 2;
   // The player's colonies and ships, the points it sees from, with their
-  // reach; gathered once for all the stacks.
+  // reach; gathered once for all the stacks. The player's ships in a stack
+  // are those of its own stacks.
   struct lookout {
     int x, y, reach;
   };
-  std::vector<lookout> colonies;
-  for (int c = 0; c < s.NumColonies; ++c) {
+  std::array<lookout, kMaxColonies + 500> store;
+  std::size_t count = 0;
+  for (int c = 0; c < std::min<int>(s.NumColonies, kMaxColonies); ++c) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     if (col.Owner != p) continue;
     const Star& at = s.star(s.planet(col.Planet).Star);
-    colonies.push_back({at.X, at.Y,
-                        range + (col.Buildings[40] != 0 ? 2 : 0) + (col.Buildings[8] != 0 ? 4 : 0) +
-                            (col.Buildings[41] != 0 ? 6 : 0)});
+    store[count++] = {at.X, at.Y,
+                      range + (col.Buildings[40] != 0 ? 2 : 0) + (col.Buildings[8] != 0 ? 4 : 0) +
+                          (col.Buildings[41] != 0 ? 6 : 0)};
   }
-  std::vector<lookout> ships;
-  for (int i = 0; i < s.NumShips; ++i) {
-    const Ship& o = s.Ships[static_cast<std::size_t>(i)];
-    if (o.Owner != p || o.Status > 2) continue;
-    const bool scanner = special(o.Design.Specials, 5) && !special(o.DamagedSpecials, 5);
-    ships.push_back({o.X, o.Y, range + (scanner ? 2 : 0)});
+  for (int st = 0; st < k.count; ++st) {
+    std::int16_t n = k.start[static_cast<std::size_t>(st)];
+    if (s.ship(k.node[static_cast<std::size_t>(n)].ship).Owner != p) continue;
+    for (; n != -1; n = k.node[static_cast<std::size_t>(n)].next) {
+      const Ship& o = s.ship(k.node[static_cast<std::size_t>(n)].ship);
+      const bool scanner = special(o.Design.Specials, 5) && !special(o.DamagedSpecials, 5);
+      store[count++] = {o.X, o.Y, range + (scanner ? 2 : 0)};
+    }
   }
   // A stack's margin is the best of the lookouts', so a lookout repeated
   // (ships of one stack, colonies of one star) counts once.
-  const auto distinct = [](std::vector<lookout>& v) {
-    const auto key = [](const lookout& l) { return std::tuple(l.x, l.y, l.reach); };
-    std::sort(v.begin(), v.end(),
-              [&](const lookout& a, const lookout& b) { return key(a) < key(b); });
-    v.erase(std::unique(v.begin(), v.end(),
-                        [&](const lookout& a, const lookout& b) { return key(a) == key(b); }),
-            v.end());
-  };
-  distinct(colonies);
-  distinct(ships);
-  std::vector<lookout>& lookouts = colonies;
-  lookouts.insert(lookouts.end(), ships.begin(), ships.end());
+  const auto key = [](const lookout& l) { return std::tuple(l.x, l.y, l.reach); };
+  const auto from = store.begin(), to = from + static_cast<std::ptrdiff_t>(count);
+  std::sort(from, to, [&](const lookout& a, const lookout& b) { return key(a) < key(b); });
+  const std::span<const lookout> lookouts(
+      from, std::unique(from, to,
+                        [&](const lookout& a, const lookout& b) { return key(a) == key(b); }));
   // How well the player sees a point: the best of its lookouts, and 1000
   // from a lookout on the point itself (no reach comes near).
   const auto marginAt = [&](int x, int y) {
@@ -170,13 +170,16 @@ void removeNonDetectedShips(Game& g) {
       continue;
     }
     const int margin = marginAt(lead.X, lead.Y);
+    // The ships of a stack share their owner.
+    const int owner = lead.Owner;
+    const bool cloakedEmpire = owner >= 0 && owner < 8 && s.player(owner).Picks[28] == 1;
     std::int16_t prev = -1;
     for (std::int16_t n = first; n != -1;) {
       shipNode& node = k.node[static_cast<std::size_t>(n)];
       const Ship& sh = s.ship(node.ship);
       const save::Design& ds = sh.Design;
       bool keep = false;
-      if (sh.Owner >= 9 && ds.FTLSpeed == 0) {
+      if (owner >= 9 && ds.FTLSpeed == 0) {
         // Stationary monsters show where the player has been.
         if (sh.Location < 0) {
           logOnce(g,
@@ -186,11 +189,11 @@ void removeNonDetectedShips(Game& g) {
         }
       } else {
         int stealth = 0;
-        if (sh.Owner == 8) {
+        if (owner == 8) {
           stealth = -5;
-        } else if (sh.Owner >= 0 && sh.Owner < 8) {
-          if (s.player(sh.Owner).Picks[28] == 1 || special(ds.Specials, 31) ||
-              special(ds.Specials, 6) || special(ds.Specials, 23)) {
+        } else if (owner >= 0 && owner < 8) {
+          if (cloakedEmpire || special(ds.Specials, 31) || special(ds.Specials, 6) ||
+              special(ds.Specials, 23)) {
             stealth = 500;
           } else if (sh.Status == 1) {
             stealth = -ds.Size;

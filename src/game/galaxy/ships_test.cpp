@@ -141,6 +141,51 @@ TEST_F(StackTest, TheWidestLookoutSeesFromEitherSide) {
   }
 }
 
+// The player's ships look out from where they stand, a working scanner two
+// parsecs further; a ship in no stack looks out for no one.
+TEST_F(StackTest, ThePlayersShipsLookOut) {
+  save::Ship& enemy = ship(1, 1, 300, 0);
+  enemy.Status = 1;
+  enemy.Location = 500;
+  enemy.Design.Size = 1;  // seen with a margin of -1
+  struct lookout {
+    int x;  // 30 to the parsec from the enemy
+    bool scanner, damaged;
+    int status;
+    bool seen;
+  };
+  for (const lookout l : {lookout{210, false, false, 1, true}, lookout{180, false, false, 1, false},
+                          lookout{150, true, false, 0, true}, lookout{120, true, false, 1, false},
+                          lookout{150, true, true, 1, false}, lookout{210, false, false, 3, false}}) {
+    SCOPED_TRACE(testing::Message() << l.x << " " << l.scanner << l.damaged << " " << l.status);
+    save::Ship& own = ship(0, 0, l.x, 0);
+    own.Status = static_cast<std::uint8_t>(l.status);
+    own.Location = l.status == 0 ? 0 : 500;
+    own.Design.Specials[0] = l.scanner ? 0x20 : 0;
+    own.DamagedSpecials[0] = l.damaged ? 0x20 : 0;
+    buildShipIcons(g);
+    EXPECT_EQ(g.stacks->iconCount, (l.status <= 2 ? 1 : 0) + (l.seen ? 1 : 0));
+  }
+}
+
+// A monster that cannot move shows where the player has been, however far;
+// one that moves is seen as any ship.
+TEST_F(StackTest, StationaryMonstersShowAtVisitedStars) {
+  star(2, 900, 900);
+  for (const bool visited : {false, true}) {
+    SCOPED_TRACE(visited);
+    s.Stars[2].Visited = visited ? 0x01 : 0x02;
+    save::Ship& guard = ship(0, 10, 900, 900);
+    guard.Location = 2;
+    guard.Design.FTLSpeed = 0;
+    buildShipIcons(g);
+    EXPECT_EQ(g.stacks->iconCount, visited ? 1 : 0);
+    guard.Design.FTLSpeed = 2;  // as far from any lookout as an empire's ship
+    buildShipIcons(g);
+    EXPECT_EQ(g.stacks->iconCount, 0);
+  }
+}
+
 TEST_F(StackTest, StacksWithoutAnIconAreLogged) {
   star(0, 100, 100);
   ship(0, 0, 100, 100).Location = 80;

@@ -9,6 +9,7 @@
 
 #include "base/bytes.h"
 #include "game/ai/aidesign.h"
+#include "game/ai/aidesign_data.h"
 #include "game/ai/services.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
@@ -49,9 +50,9 @@ std::optional<std::uint32_t> record(Game& g, const Table& t, int i) {
 }
 
 // A value the component's technology scales; a cost above 0 stays at
-// least 1.
+// least 1. The levels are those the open design run keeps, if any.
 int scaled(Game& g, int player, int app, int value) {
-  const int v = miniaturizationPercent(techLevel(g, player, app)) * value / 100;
+  const int v = miniaturizationPercent(designerTechLevel(g, player, app)) * value / 100;
   return v == 0 && value > 0 ? 1 : v;
 }
 
@@ -190,7 +191,7 @@ std::int16_t weaponCost(Game& g, int weapon, int count, std::uint8_t arc, int am
   if (kind == 0) arcs = (arc & 6) ? 25 : (arc & 0x10) ? 50 : 0;
   const auto y =
       static_cast<std::int16_t>(x * (arcs + bonusForRegularMods(g, mods).cost + 100) / 100 * count);
-  const int level = techLevel(g, g.state->PlayerNum, g.exe->i16(*rec));
+  const int level = designerTechLevel(g, g.state->PlayerNum, g.exe->i16(*rec));
   const int cost = miniaturizationPercent(level) * y / 100;
   return static_cast<std::int16_t>(cost == 0 && y >= 1 ? 1 : cost);
 }

@@ -37,6 +37,8 @@ void moveAllShipsTowardStars(Game& g) {
   if (g.gameType == 2 || g.gameType == 3) {
     for (int i = s.NumStars - 1; i >= 0; --i) s.Stars[static_cast<std::size_t>(i)].SpecialPopup = 0;
   }
+  // The nebulas' pictures, looked up once for all the ships' moves.
+  nebulaMaps nebulas(g);
   for (int i = 0; i < s.NumShips; ++i) {
     Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status != 1 && sh.Status != 2) {
@@ -60,7 +62,7 @@ void moveAllShipsTowardStars(Game& g) {
     } else {
       bool nebula = false;
       bool interdicted = false;
-      movePlayer1TurnToStar(g, sh.Owner, sh.X, sh.Y, dest, sh.Speed, sh.X, sh.Y,
+      movePlayer1TurnToStar(g, nebulas, sh.Owner, sh.X, sh.Y, dest, sh.Speed, sh.X, sh.Y,
                             sh.Navigator == 0 ? &nebula : nullptr, interdicted);
     }
     --sh.ETA;
@@ -156,13 +158,19 @@ class iconInputs {
             me.Contact);
     for (const Player& p : s.Players) out.put(p.Picks[28], p.Color);
     for (const Star& st : s.Stars) out.put(st.X, st.Y, st.Size, st.Visited, st.Planets);
-    for (const Planet& pl : s.Planets) out.put(pl.Colony);
+    // The colonies in the count, and those past it that a planet still
+    // lists: the stars' owners read them through the planets.
     const int colonies = std::clamp<int>(s.NumColonies, 0, kMaxColonies);
+    for (const Planet& pl : s.Planets) {
+      out.put(pl.Colony);
+      if (pl.Colony >= colonies && pl.Colony < kMaxColonies)
+        out.put(s.Colonies[static_cast<std::size_t>(pl.Colony)].Owner);
+    }
     const int viewer = s.PlayerNum;
-    for (int c = 0; c < kMaxColonies; ++c) {
+    for (int c = 0; c < colonies; ++c) {
       const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
       out.put(col.Owner);
-      if (c >= colonies || col.Owner != viewer) continue;
+      if (col.Owner != viewer) continue;
       const std::uint8_t star = col.Planet >= 0 && col.Planet < kMaxPlanets
                                     ? s.Planets[static_cast<std::size_t>(col.Planet)].Star
                                     : 0;
@@ -200,9 +208,10 @@ class iconInputs {
   bool unkeyed() const { return unkeyed_; }
 
  private:
-  // The widest gathering: the counts and the view, every star, planet and
-  // colony, the player's colonies' lookouts and every ship in a stack.
-  static constexpr std::size_t kBytes = 64 + kMaxPlayers * 2 + kMaxStars * 16 + kMaxPlanets * 2 +
+  // The widest gathering: the counts and the view, every star and planet
+  // (with a colony past the count it lists), every colony in the count, the
+  // player's colonies' lookouts and every ship in a stack.
+  static constexpr std::size_t kBytes = 64 + kMaxPlayers * 2 + kMaxStars * 16 + kMaxPlanets * 3 +
                                         kMaxColonies * (1 + 6) +
                                         kMaxShips * (1 + kPlaceBytes + kHullBytes + 6);
   std::array<std::uint8_t, kBytes> bytes_{};

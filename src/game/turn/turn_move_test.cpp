@@ -282,11 +282,18 @@ TEST_F(IconRefreshTest, EveryInputChangeRebuilds) {
   at(1, 0, 0).Design.Size = 4;  // sorts first in the stack
   at(2, 1, 3);                  // within sight of the colony at star 0
   at(3, 1, 4);                  // out of its sight
+  // A planet of star 4 still lists a colony past the count.
+  s.Stars[4].Planets[0] = 20;
+  s.Planets[20].Star = 4;
+  s.Planets[20].Colony = 5;
+  s.Colonies[5].Owner = -1;
   const std::vector<std::pair<const char*, std::function<void()>>> changes = {
       {"nothing", [] {}},
       {"a ship moves", [&] { at(0, 0, 2); }},
       {"a ship is lost", [&] { s.Ships[1].Status = 5; }},
       {"a colony changes hands", [&] { s.Colonies[1].Owner = 0; }},
+      {"a colony past the count that a planet lists changes hands",
+       [&] { s.Colonies[5].Owner = 0; }},
       {"a lookout is built", [&] { s.Colonies[0].Buildings[41] = 1; }},
       {"a damaged special hides a ship", [&] { s.Ships[2].DamagedSpecials[0] = 0x40; }},
       {"another player's view", [&] { s.PlayerNum = 1; }},
