@@ -66,11 +66,12 @@ enum Building : int {
 struct raceCensus {
   std::array<std::array<std::int16_t, 2>, 16> count{};
   // Colonists of the races (slots below the androids).
-  int races() const {
-    int n = 0;
-    for (std::size_t r = 0; r < 8; ++r) n += count[r][0] + count[r][1];
-    return n;
-  }
+  int raceColonists = 0;
+  // A bit for each race slot with colonists.
+  std::uint32_t slots = 0;
+  int races() const { return raceColonists; }
+  // The races' slots (below the androids) with colonists.
+  std::uint32_t raceSlots() const { return slots & 0xFF; }
 };
 
 raceCensus raceCensusOf(const save::Colony& c) {
@@ -78,6 +79,8 @@ raceCensus raceCensusOf(const save::Colony& c) {
   for (int i = 0; i < colonistCount(c); ++i) {
     const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
     ++k.count[static_cast<std::size_t>(w.RaceSlot())][w.Conquered() ? 1 : 0];
+    k.raceColonists += w.RaceSlot() < save::Colonist::Android ? 1 : 0;
+    k.slots |= 1u << w.RaceSlot();
   }
   return k;
 }
@@ -101,6 +104,8 @@ colonyCensus colonyCensusOf(const save::Colony& c) {
     const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
     const int conquered = w.Conquered() ? 1 : 0;
     ++k.races.count[static_cast<std::size_t>(w.RaceSlot())][static_cast<std::size_t>(conquered)];
+    k.races.raceColonists += w.RaceSlot() < save::Colonist::Android ? 1 : 0;
+    k.races.slots |= 1u << w.RaceSlot();
     const int job = w.Job();
     if (!w.InPlace() || job > 2) continue;
     const int kind = 2 * w.RaceSlot() + conquered;
@@ -224,9 +229,9 @@ struct demand {
 demand colonyUpkeepCounts(const State& s, const save::Colony& c, int (*d)(const save::Player&),
                           int special, const raceCensus& k) {
   demand out;
-  for (std::size_t r = 0; r < 8; ++r) {
+  for (std::uint32_t slots = k.raceSlots(); slots != 0; slots &= slots - 1) {
+    const auto r = static_cast<std::size_t>(std::countr_zero(slots));
     const int free = k.count[r][0], conquered = k.count[r][1];
-    if (free + conquered == 0) continue;
     const int v = d(s.Players[r]);
     // A byte that each colonist adds to.
     out.byRace[r] = static_cast<std::uint8_t>(v * (free + conquered));
@@ -382,10 +387,7 @@ moraleParts moraleOf(Game& g, int colony, const raceCensus& k, colonyPlace& at) 
   m.pair = gov / 2;
   if (c->PopCount >= 2 && !has(*c, kAlienControlCenter)) {
     // Colonists of two races or more.
-    int races = 0;
-    for (std::size_t r = 0; r < 8; ++r)
-      if (k.count[r][0] + k.count[r][1] != 0) ++races;
-    if (races >= 2) m.mixedRaces = -4;
+    if (std::popcount(k.raceSlots()) >= 2) m.mixedRaces = -4;
   }
   int morale = tableI8(g, kBaseMorale, 8, gov, "Colony_Morale_");
   if (gov == 6 || gov == 7) {
@@ -783,8 +785,10 @@ industryBasis basisOf(Game& g, int colony, const raceCensus& k, colonyPlace& at)
       x.officerCut = 10 * level + 10;
   }
   x.clean = k.count[8][0] + k.count[8][1];
-  for (std::size_t r = 0; r < 8; ++r)
+  for (std::uint32_t slots = k.raceSlots(); slots != 0; slots &= slots - 1) {
+    const auto r = static_cast<std::size_t>(std::countr_zero(slots));
     if (s.Players[r].Picks[23] != 0) x.clean += k.count[r][0] + k.count[r][1];
+  }
   return x;
 }
 
@@ -1203,12 +1207,21 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
   // industry rests on besides its workers stay as the first calculation
   // left them: no colonist's job goes into them.
   if (steady_) {
-    // The sequence's steps as they run for a producing colony.
-    industryFromWorkers(*c, production(g, kWorker), basis(g), nullptr);
-    const int food = c->FoodPerFarmer != 0 ? production(g, kFarmer) : 0;
+    // The sequence's steps as they run for a producing colony. Each job's
+    // yield is asked below (the farmers' only where food has a yield): the
+    // moves go into their jobs' sums at once.
+    for (int k = 0; k < nPending_; ++k) {
+      move& m = pending_[static_cast<std::size_t>(k)];
+      const int job = m.w.Job();
+      if (!known_[static_cast<std::size_t>(job)] || (job == kFarmer && foodless_)) continue;
+      m.done = true;
+      sum_[static_cast<std::size_t>(job)] += m.sign * share(g, job, m.w);
+    }
+    industryFromWorkers(*c, steadyProduction(g, kWorker), basis(g), nullptr);
+    const int food = !foodless_ ? steadyProduction(g, kFarmer) : 0;
     c->Output[0] = static_cast<std::int16_t>(food + foodFlat_);
     fromReplicatorsWith(g, c, [&] {
-      c->Output[2] = static_cast<std::int16_t>(production(g, kScientist) + researchFlat_);
+      c->Output[2] = static_cast<std::int16_t>(steadyProduction(g, kScientist) + researchFlat_);
     });
   } else {
     const auto job = [&](int j) { return production(g, j); };
@@ -1243,6 +1256,13 @@ std::int16_t colonyJobRecalc::production(Game& g, int job) {
     m.done = true;
     sum_[k] += m.sign * share(g, job, m.w);
   }
+  askUnitYields(g, job);
+  return jobProduction(job, sum_[k]);
+}
+
+std::int16_t colonyJobRecalc::steadyProduction(Game& g, int job) {
+  const auto k = static_cast<std::size_t>(job);
+  if (!known_[k]) return addUp(g, job);
   askUnitYields(g, job);
   return jobProduction(job, sum_[k]);
 }
