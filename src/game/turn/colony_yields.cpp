@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "base/bytes.h"
 #include "base/log.h"
@@ -116,6 +117,19 @@ colonyCensus colonyCensusOf(const save::Colony& c) {
 }
 
 constexpr std::uint8_t kNotComputed = kUnitYieldNotComputed;
+
+// A byte of one of the small classic tables that every colony calculation
+// reads, from the table kept whole; an index outside it as tableU8 serves
+// it.
+std::uint8_t keptTableU8(Game& g, std::uint32_t address, int count, int index,
+                         std::string_view routine) {
+  if (index < 0 || index >= count) return tableU8(g, address, count, index, routine);
+  return g.exe->table(address, static_cast<std::size_t>(count))[static_cast<std::size_t>(index)];
+}
+std::int8_t keptTableI8(Game& g, std::uint32_t address, int count, int index,
+                        std::string_view routine) {
+  return static_cast<std::int8_t>(keptTableU8(g, address, count, index, routine));
+}
 
 void addBuilding(productionBreakdown* b, int building, int v) {
   if (b != nullptr) b->building[static_cast<std::size_t>(building)] += static_cast<std::int16_t>(v);
@@ -348,7 +362,7 @@ void colonyEnvironmentalStuff(State& s, int colony) {
 std::int16_t colonyIndustryPerWorkerB(Game& g, int colony, int player, productionBreakdown* b) {
   const State& s = *g.state;
   const save::Colony& c = s.colony(colony);
-  int v = tableU8(g, kIndustryByMinerals, 5, s.planet(c.Planet).Minerals,
+  int v = keptTableU8(g, kIndustryByMinerals, 5, s.planet(c.Planet).Minerals,
                   "Colony_Industry_Per_Worker_");
   if (b != nullptr) b->base += v;
   for (auto [building, add] : {std::pair{kAstroUniversity, 1}, std::pair{kAutomatedFactory, 1},
@@ -389,7 +403,7 @@ moraleParts moraleOf(Game& g, int colony, const raceCensus& k, colonyPlace& at) 
     // Colonists of two races or more.
     if (std::popcount(k.raceSlots()) >= 2) m.mixedRaces = -4;
   }
-  int morale = tableI8(g, kBaseMorale, 8, gov, "Colony_Morale_");
+  int morale = keptTableI8(g, kBaseMorale, 8, gov, "Colony_Morale_");
   if (gov == 6 || gov == 7) {
     c->Morale = static_cast<std::int8_t>(morale);
     return m;
@@ -553,7 +567,7 @@ std::array<jobContext, 3> jobContextsOf(Game& g, int colony, colonyPlace& at) {
       c.Owner >= 0 && c.Owner < 8 && ((s.star(planet.Star).Blockaded >> c.Owner) & 1) != 0;
   const bool computer = owner.Objective != 100;
   const int computerBonus =
-      computer ? tableI8(g, kComputerBonus, 5, g.settings.Data[212], "Colony_Job_Production_") : 0;
+      computer ? keptTableI8(g, kComputerBonus, 5, g.settings.Data[212], "Colony_Job_Production_") : 0;
   for (jobContext& x : xs) {
     x.gov = gov;
     x.blockaded = blockaded;
@@ -761,7 +775,7 @@ industryBasis basisOf(Game& g, int colony, const raceCensus& k, colonyPlace& at)
   if (has(c, kDeepCoreMine)) t.deepCoreMine = 15;
   if (has(c, kRoboticFactoryB))
     t.roboticFactory =
-        tableU8(g, kRoboticFactory, 5, planet.Minerals, "Colony_Industry_Production_");
+        keptTableU8(g, kRoboticFactory, 5, planet.Minerals, "Colony_Industry_Production_");
   if (has(c, kRecyclotron)) {
     t.recyclotron = c.PopCount;
     x.recyclotron = c.PopCount;
@@ -772,7 +786,7 @@ industryBasis basisOf(Game& g, int colony, const raceCensus& k, colonyPlace& at)
   }
   x.wasteDump = has(c, kCoreWasteDump);
   if (x.wasteDump) return x;
-  x.tolerance = tableU8(g, kPollutionTolerance, 5, planet.Size, "Colony_Industry_Production_");
+  x.tolerance = keptTableU8(g, kPollutionTolerance, 5, planet.Size, "Colony_Industry_Production_");
   if (knows(owner, 113)) x.tolerance *= 2;
   x.processor = has(c, kPollutionProcessor);
   x.renewer = has(c, kAtmosphereRenewer);
@@ -882,7 +896,7 @@ void bcMaintenance(Game& g, int colony, colonyPlace& at, BuildingUpkeep&& buildi
     c->Upkeep[3] = 0;
   } else {
     const std::int64_t U = c->ReplicatedFood + buildings();
-    const int p = tableU8(g, kUpkeepByClimate, 10, c->Climate, "Colony_BC_Maintenance_");
+    const int p = keptTableU8(g, kUpkeepByClimate, 10, c->Climate, "Colony_BC_Maintenance_");
     c->Upkeep[3] = static_cast<std::uint8_t>((U * (p + 100) * 100 + 5000) / 10000);
   }
   c->BCDeficit = static_cast<std::int16_t>(c->Upkeep[3] - c->Output[3]);
@@ -1007,7 +1021,7 @@ bcTerms bcProduction(Game& g, int colony, colonyPlace& at, std::optional<int> ra
   }
   int rate = 2 * owner.Picks[5] + 4;
   if (owner.Objective != 100)
-    rate += tableU8(g, kComputerTax, 5, g.settings.Data[212], "Colony_BC_Production_");
+    rate += keptTableU8(g, kComputerTax, 5, g.settings.Data[212], "Colony_BC_Production_");
   t.baseTax = (j * rate + 2) / 4;
   if (j >= 1 && gov != 6 && gov != 7) {
     const int o = c->Morale * t.baseTax;
