@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "base/bytes.h"
 #include "base/log.h"
@@ -66,11 +67,12 @@ enum Building : int {
 struct raceCensus {
   std::array<std::array<std::int16_t, 2>, 16> count{};
   // Colonists of the races (slots below the androids).
-  int races() const {
-    int n = 0;
-    for (std::size_t r = 0; r < 8; ++r) n += count[r][0] + count[r][1];
-    return n;
-  }
+  int raceColonists = 0;
+  // A bit for each race slot with colonists.
+  std::uint32_t slots = 0;
+  int races() const { return raceColonists; }
+  // The races' slots (below the androids) with colonists.
+  std::uint32_t raceSlots() const { return slots & 0xFF; }
 };
 
 raceCensus raceCensusOf(const save::Colony& c) {
@@ -78,6 +80,8 @@ raceCensus raceCensusOf(const save::Colony& c) {
   for (int i = 0; i < colonistCount(c); ++i) {
     const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
     ++k.count[static_cast<std::size_t>(w.RaceSlot())][w.Conquered() ? 1 : 0];
+    k.raceColonists += w.RaceSlot() < save::Colonist::Android ? 1 : 0;
+    k.slots |= 1u << w.RaceSlot();
   }
   return k;
 }
@@ -101,6 +105,8 @@ colonyCensus colonyCensusOf(const save::Colony& c) {
     const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
     const int conquered = w.Conquered() ? 1 : 0;
     ++k.races.count[static_cast<std::size_t>(w.RaceSlot())][static_cast<std::size_t>(conquered)];
+    k.races.raceColonists += w.RaceSlot() < save::Colonist::Android ? 1 : 0;
+    k.races.slots |= 1u << w.RaceSlot();
     const int job = w.Job();
     if (!w.InPlace() || job > 2) continue;
     const int kind = 2 * w.RaceSlot() + conquered;
@@ -111,6 +117,19 @@ colonyCensus colonyCensusOf(const save::Colony& c) {
 }
 
 constexpr std::uint8_t kNotComputed = kUnitYieldNotComputed;
+
+// A byte of one of the small classic tables that every colony calculation
+// reads, from the table kept whole; an index outside it as tableU8 serves
+// it.
+std::uint8_t keptTableU8(Game& g, std::uint32_t address, int count, int index,
+                         std::string_view routine) {
+  if (index < 0 || index >= count) return tableU8(g, address, count, index, routine);
+  return g.exe->table(address, static_cast<std::size_t>(count))[static_cast<std::size_t>(index)];
+}
+std::int8_t keptTableI8(Game& g, std::uint32_t address, int count, int index,
+                        std::string_view routine) {
+  return static_cast<std::int8_t>(keptTableU8(g, address, count, index, routine));
+}
 
 void addBuilding(productionBreakdown* b, int building, int v) {
   if (b != nullptr) b->building[static_cast<std::size_t>(building)] += static_cast<std::int16_t>(v);
@@ -224,9 +243,9 @@ struct demand {
 demand colonyUpkeepCounts(const State& s, const save::Colony& c, int (*d)(const save::Player&),
                           int special, const raceCensus& k) {
   demand out;
-  for (std::size_t r = 0; r < 8; ++r) {
+  for (std::uint32_t slots = k.raceSlots(); slots != 0; slots &= slots - 1) {
+    const auto r = static_cast<std::size_t>(std::countr_zero(slots));
     const int free = k.count[r][0], conquered = k.count[r][1];
-    if (free + conquered == 0) continue;
     const int v = d(s.Players[r]);
     // A byte that each colonist adds to.
     out.byRace[r] = static_cast<std::uint8_t>(v * (free + conquered));
@@ -343,7 +362,7 @@ void colonyEnvironmentalStuff(State& s, int colony) {
 std::int16_t colonyIndustryPerWorkerB(Game& g, int colony, int player, productionBreakdown* b) {
   const State& s = *g.state;
   const save::Colony& c = s.colony(colony);
-  int v = tableU8(g, kIndustryByMinerals, 5, s.planet(c.Planet).Minerals,
+  int v = keptTableU8(g, kIndustryByMinerals, 5, s.planet(c.Planet).Minerals,
                   "Colony_Industry_Per_Worker_");
   if (b != nullptr) b->base += v;
   for (auto [building, add] : {std::pair{kAstroUniversity, 1}, std::pair{kAutomatedFactory, 1},
@@ -382,12 +401,9 @@ moraleParts moraleOf(Game& g, int colony, const raceCensus& k, colonyPlace& at) 
   m.pair = gov / 2;
   if (c->PopCount >= 2 && !has(*c, kAlienControlCenter)) {
     // Colonists of two races or more.
-    int races = 0;
-    for (std::size_t r = 0; r < 8; ++r)
-      if (k.count[r][0] + k.count[r][1] != 0) ++races;
-    if (races >= 2) m.mixedRaces = -4;
+    if (std::popcount(k.raceSlots()) >= 2) m.mixedRaces = -4;
   }
-  int morale = tableI8(g, kBaseMorale, 8, gov, "Colony_Morale_");
+  int morale = keptTableI8(g, kBaseMorale, 8, gov, "Colony_Morale_");
   if (gov == 6 || gov == 7) {
     c->Morale = static_cast<std::int8_t>(morale);
     return m;
@@ -551,7 +567,7 @@ std::array<jobContext, 3> jobContextsOf(Game& g, int colony, colonyPlace& at) {
       c.Owner >= 0 && c.Owner < 8 && ((s.star(planet.Star).Blockaded >> c.Owner) & 1) != 0;
   const bool computer = owner.Objective != 100;
   const int computerBonus =
-      computer ? tableI8(g, kComputerBonus, 5, g.settings.Data[212], "Colony_Job_Production_") : 0;
+      computer ? keptTableI8(g, kComputerBonus, 5, g.settings.Data[212], "Colony_Job_Production_") : 0;
   for (jobContext& x : xs) {
     x.gov = gov;
     x.blockaded = blockaded;
@@ -759,7 +775,7 @@ industryBasis basisOf(Game& g, int colony, const raceCensus& k, colonyPlace& at)
   if (has(c, kDeepCoreMine)) t.deepCoreMine = 15;
   if (has(c, kRoboticFactoryB))
     t.roboticFactory =
-        tableU8(g, kRoboticFactory, 5, planet.Minerals, "Colony_Industry_Production_");
+        keptTableU8(g, kRoboticFactory, 5, planet.Minerals, "Colony_Industry_Production_");
   if (has(c, kRecyclotron)) {
     t.recyclotron = c.PopCount;
     x.recyclotron = c.PopCount;
@@ -770,7 +786,7 @@ industryBasis basisOf(Game& g, int colony, const raceCensus& k, colonyPlace& at)
   }
   x.wasteDump = has(c, kCoreWasteDump);
   if (x.wasteDump) return x;
-  x.tolerance = tableU8(g, kPollutionTolerance, 5, planet.Size, "Colony_Industry_Production_");
+  x.tolerance = keptTableU8(g, kPollutionTolerance, 5, planet.Size, "Colony_Industry_Production_");
   if (knows(owner, 113)) x.tolerance *= 2;
   x.processor = has(c, kPollutionProcessor);
   x.renewer = has(c, kAtmosphereRenewer);
@@ -783,8 +799,10 @@ industryBasis basisOf(Game& g, int colony, const raceCensus& k, colonyPlace& at)
       x.officerCut = 10 * level + 10;
   }
   x.clean = k.count[8][0] + k.count[8][1];
-  for (std::size_t r = 0; r < 8; ++r)
+  for (std::uint32_t slots = k.raceSlots(); slots != 0; slots &= slots - 1) {
+    const auto r = static_cast<std::size_t>(std::countr_zero(slots));
     if (s.Players[r].Picks[23] != 0) x.clean += k.count[r][0] + k.count[r][1];
+  }
   return x;
 }
 
@@ -878,7 +896,7 @@ void bcMaintenance(Game& g, int colony, colonyPlace& at, BuildingUpkeep&& buildi
     c->Upkeep[3] = 0;
   } else {
     const std::int64_t U = c->ReplicatedFood + buildings();
-    const int p = tableU8(g, kUpkeepByClimate, 10, c->Climate, "Colony_BC_Maintenance_");
+    const int p = keptTableU8(g, kUpkeepByClimate, 10, c->Climate, "Colony_BC_Maintenance_");
     c->Upkeep[3] = static_cast<std::uint8_t>((U * (p + 100) * 100 + 5000) / 10000);
   }
   c->BCDeficit = static_cast<std::int16_t>(c->Upkeep[3] - c->Output[3]);
@@ -1003,7 +1021,7 @@ bcTerms bcProduction(Game& g, int colony, colonyPlace& at, std::optional<int> ra
   }
   int rate = 2 * owner.Picks[5] + 4;
   if (owner.Objective != 100)
-    rate += tableU8(g, kComputerTax, 5, g.settings.Data[212], "Colony_BC_Production_");
+    rate += keptTableU8(g, kComputerTax, 5, g.settings.Data[212], "Colony_BC_Production_");
   t.baseTax = (j * rate + 2) / 4;
   if (j >= 1 && gov != 6 && gov != 7) {
     const int o = c->Morale * t.baseTax;
@@ -1203,12 +1221,21 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
   // industry rests on besides its workers stay as the first calculation
   // left them: no colonist's job goes into them.
   if (steady_) {
-    // The sequence's steps as they run for a producing colony.
-    industryFromWorkers(*c, production(g, kWorker), basis(g), nullptr);
-    const int food = c->FoodPerFarmer != 0 ? production(g, kFarmer) : 0;
+    // The sequence's steps as they run for a producing colony. Each job's
+    // yield is asked below (the farmers' only where food has a yield): the
+    // moves go into their jobs' sums at once.
+    for (int k = 0; k < nPending_; ++k) {
+      move& m = pending_[static_cast<std::size_t>(k)];
+      const int job = m.w.Job();
+      if (!known_[static_cast<std::size_t>(job)] || (job == kFarmer && foodless_)) continue;
+      m.done = true;
+      sum_[static_cast<std::size_t>(job)] += m.sign * share(g, job, m.w);
+    }
+    industryFromWorkers(*c, steadyProduction(g, kWorker), basis(g), nullptr);
+    const int food = !foodless_ ? steadyProduction(g, kFarmer) : 0;
     c->Output[0] = static_cast<std::int16_t>(food + foodFlat_);
     fromReplicatorsWith(g, c, [&] {
-      c->Output[2] = static_cast<std::int16_t>(production(g, kScientist) + researchFlat_);
+      c->Output[2] = static_cast<std::int16_t>(steadyProduction(g, kScientist) + researchFlat_);
     });
   } else {
     const auto job = [&](int j) { return production(g, j); };
@@ -1243,6 +1270,13 @@ std::int16_t colonyJobRecalc::production(Game& g, int job) {
     m.done = true;
     sum_[k] += m.sign * share(g, job, m.w);
   }
+  askUnitYields(g, job);
+  return jobProduction(job, sum_[k]);
+}
+
+std::int16_t colonyJobRecalc::steadyProduction(Game& g, int job) {
+  const auto k = static_cast<std::size_t>(job);
+  if (!known_[k]) return addUp(g, job);
   askUnitYields(g, job);
   return jobProduction(job, sum_[k]);
 }

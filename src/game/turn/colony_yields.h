@@ -195,6 +195,8 @@ class colonyJobRecalc {
     bool done = false;
   };
   [[gnu::always_inline]] std::int16_t production(Game& g, int job);
+  // The same for a producing colony whose moves are in their jobs' sums.
+  [[gnu::always_inline]] std::int16_t steadyProduction(Game& g, int job);
   const jobContext& context(Game& g, int job);
   void askUnitYields(Game& g, int job);
   // The rare steps of the two above, kept out of the line that every
@@ -209,7 +211,7 @@ class colonyJobRecalc {
   [[gnu::noinline]] void workOutShare(Game& g, int job, save::Colonist w, std::size_t at);
   [[gnu::noinline]] void askSlots(Game& g, int job, unsigned slots);
   std::int64_t upkeep(Game& g, const save::Colony& c);
-  const industryBasis& basis(Game& g);
+  [[gnu::always_inline]] const industryBasis& basis(Game& g);
 
   bool moneyLater_ = false;
   bool moneyOwed_ = false;
