@@ -626,6 +626,8 @@ class researchIndustryTotals {
     const playerOutputs o = sumPlayerOutputs(s_, p_);
     research_ = o.research;
     industry_ = o.industry;
+    const colonyProdCaches& caches = prodCaches(g_);
+    for (std::size_t k = 0; k < 3; ++k) held_[k] = caches.kinds[k].colony;
   }
   std::int16_t research() const {
     return whole_ ? s_.player(p_).ResearchProduced
@@ -645,10 +647,25 @@ class researchIndustryTotals {
     const bool counted = !researching(colony);
     if (counted) research_ -= c.Output[2];
     industry_ -= c.Output[1];
+    if (restart_.test(u(colony))) {
+      restart_.reset(u(colony));
+      recalcs_.forget(colony);
+    }
     if (c.IsOutpost == 0) recalcs_.placed(g_, colony, i, before);
     if (counted) research_ += c.Output[2];
     industry_ += c.Output[1];
     last_ = colony;
+    // A colony the rules' cache held as the placements began may hold
+    // yields from before its last figures, which its calculation reads
+    // while the cache holds it; once the cache turns to another colony, it
+    // reads fresh ones, and its recalculation begins afresh at its next
+    // placement.
+    const colonyProdCaches& caches = prodCaches(g_);
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (held_[k] < 0 || caches.kinds[k].colony == held_[k]) continue;
+      if (held_[k] < kMaxColonies) restart_.set(static_cast<std::size_t>(held_[k]));
+      held_[k] = -1;
+    }
   }
   // The empire as the last placement's calculation would have left it,
   // but for growth, the specialties and the short colonies' imports.
@@ -686,6 +703,10 @@ class researchIndustryTotals {
   std::bitset<kMaxColonies> researchingKnown_, researching_;
   int last_ = -1;
   colonyJobRecalcs recalcs_;
+  // The colonies the cache holds for each kind of yield since the
+  // placements began (-1 once it turned), and those to work out afresh.
+  std::array<std::int64_t, 3> held_{};
+  std::bitset<kMaxColonies> restart_;
 };
 
 // Of a run of records, the one with the highest bestR and the one with the
