@@ -152,14 +152,41 @@ std::int16_t popProduced(Game& g, const colonyProdCaches& caches, int colony, co
 // The placements' yields, each colony's gravity factors kept: they rest on
 // the planet, the races and the gravity generator, which placing
 // colonists leaves alone.
+//
+// Through a run of placements at one colony, nothing asks the rules' cache
+// of unit yields for another colony: once a colonist's worth has been
+// asked, the cache holds the colony's research and industry yields of its
+// race slot until the run ends, and asking again for a colonist of the
+// same kind would only read them back. So a run keeps each kind's worth
+// once asked; the next placement at another colony ends the run.
 class placementYields {
  public:
   explicit placementYields(Game& g) : g_(g), caches_(prodCaches(g)) {
     for (auto& f : gravity_) f.fill(-1);
   }
-  // A colonist's research less its industry: popProduced of the two jobs,
-  // the research asked first, with the factors they share worked out once.
+  // A placement at the colony begins.
+  void placing(int colony) {
+    if (colony == run_) return;
+    run_ = colony;
+    runKinds_ = 0;
+  }
+  // A colonist's research less its industry at the colony of the run.
   std::int16_t rMinusI(int colony, std::uint32_t w) {
+    const save::Colonist x{w};
+    const unsigned k = static_cast<unsigned>(x.RaceSlot() * 2 + (x.Conquered() ? 1 : 0));
+    if (colony == run_ && ((runKinds_ >> k) & 1) != 0) return runWorth_[k];
+    const std::int16_t v = askRMinusI(colony, w);
+    if (colony == run_) {
+      runKinds_ |= 1u << k;
+      runWorth_[k] = v;
+    }
+    return v;
+  }
+
+ private:
+  // popProduced of the two jobs, the research asked first, with the
+  // factors they share worked out once.
+  std::int16_t askRMinusI(int colony, std::uint32_t w) {
     const save::Colony& c = g_.state->colony(colony);
     const int slot = slotOf(w);
     const auto unit = [&](int job) -> std::int32_t {
@@ -181,10 +208,14 @@ class placementYields {
                                       static_cast<std::int16_t>(i > 0 ? i * factor : i));
   }
 
- private:
   Game& g_;
   const colonyProdCaches& caches_;
   std::array<std::array<std::int8_t, save::Colonist::Android>, kMaxColonies> gravity_;
+  // The colony of the run of placements under way, and each kind of
+  // colonist's (2 race slot + conquered) worth asked in it.
+  int run_ = -1;
+  std::uint32_t runKinds_ = 0;
+  std::array<std::int16_t, 32> runWorth_{};
 };
 
 }  // namespace
@@ -817,6 +848,7 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
       before = colonistAt(col(g, pick->colony), at);
       placeAs(col(g, pick->colony), pick->end, kWorker);
     }
+    yields->placing(pick->colony);
     const std::int16_t bestWas = pick->bestR, worstWas = pick->worstR;
     if (pick->first >= pick->end) {
       pick->bestR = kNoBestR, pick->worstR = kNoWorstR;
