@@ -640,6 +640,7 @@ class researchIndustryTotals {
         p_(player),
         whole_(s_.player(player).Tribute[u(player)] != 0),
         recalcs_(std::move(kept)) {
+    const colonyProdCaches before = prodCaches(g_);
     if (whole_) {
       doPlayerColonyCalculations(g_, p_, current);
     } else {
@@ -657,8 +658,13 @@ class researchIndustryTotals {
     const playerOutputs o = sumPlayerOutputs(s_, p_);
     research_ = o.research;
     industry_ = o.industry;
+    // Yields the cache turned to while the colonies were worked out rest
+    // on their figures as they are now.
     const colonyProdCaches& caches = prodCaches(g_);
-    for (std::size_t k = 0; k < 3; ++k) held_[k] = caches.kinds[k].colony;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const colonyProdCache &was = before.kinds[k], &is = caches.kinds[k];
+      held_[k] = was.colony == is.colony && was.player == is.player ? is.colony : -1;
+    }
   }
   std::int16_t research() const {
     return whole_ ? s_.player(p_).ResearchProduced
@@ -686,11 +692,11 @@ class researchIndustryTotals {
     if (counted) research_ += c.Output[2];
     industry_ += c.Output[1];
     last_ = colony;
-    // A colony the rules' cache held as the placements began may hold
-    // yields from before its last figures, which its calculation reads
-    // while the cache holds it; once the cache turns to another colony, it
-    // reads fresh ones, and its recalculation begins afresh at its next
-    // placement.
+    // A colony the rules' cache has held since before the colonies were
+    // worked out may hold yields from before its last figures, which its
+    // calculation reads while the cache holds it; once the cache turns to
+    // another colony, it reads fresh ones, and its recalculation begins
+    // afresh at its next placement.
     const colonyProdCaches& caches = prodCaches(g_);
     for (std::size_t k = 0; k < 3; ++k) {
       if (held_[k] < 0 || caches.kinds[k].colony == held_[k]) continue;
@@ -734,8 +740,9 @@ class researchIndustryTotals {
   std::bitset<kMaxColonies> researchingKnown_, researching_;
   int last_ = -1;
   colonyJobRecalcs recalcs_;
-  // The colonies the cache holds for each kind of yield since the
-  // placements began (-1 once it turned), and those to work out afresh.
+  // The colonies the cache has held for each kind of yield since before
+  // the colonies were worked out (-1 once it turned), and those to work
+  // out afresh.
   std::array<std::int64_t, 3> held_{};
   std::bitset<kMaxColonies> restart_;
 };
