@@ -639,8 +639,9 @@ class researchIndustryTotals {
         s_(*g.state),
         p_(player),
         whole_(s_.player(player).Tribute[u(player)] != 0),
-        recalcs_(std::move(kept)) {
-    const colonyProdCaches before = prodCaches(g_);
+        recalcs_(std::move(kept)),
+        caches_(prodCaches(g)) {
+    const colonyProdCaches before = caches_;
     if (whole_) {
       doPlayerColonyCalculations(g_, p_, current);
     } else {
@@ -660,10 +661,10 @@ class researchIndustryTotals {
     industry_ = o.industry;
     // Yields the cache turned to while the colonies were worked out rest
     // on their figures as they are now.
-    const colonyProdCaches& caches = prodCaches(g_);
     for (std::size_t k = 0; k < 3; ++k) {
-      const colonyProdCache &was = before.kinds[k], &is = caches.kinds[k];
+      const colonyProdCache &was = before.kinds[k], &is = caches_.kinds[k];
       held_[k] = was.colony == is.colony && was.player == is.player ? is.colony : -1;
+      anyHeld_ |= held_[k] >= 0;
     }
   }
   std::int16_t research() const {
@@ -697,12 +698,7 @@ class researchIndustryTotals {
     // calculation reads while the cache holds it; once the cache turns to
     // another colony, it reads fresh ones, and its recalculation begins
     // afresh at its next placement.
-    const colonyProdCaches& caches = prodCaches(g_);
-    for (std::size_t k = 0; k < 3; ++k) {
-      if (held_[k] < 0 || caches.kinds[k].colony == held_[k]) continue;
-      if (held_[k] < kMaxColonies) restart_.set(static_cast<std::size_t>(held_[k]));
-      held_[k] = -1;
-    }
+    if (anyHeld_) noteTurns();
   }
   // The empire as the last placement's calculation would have left it,
   // but for growth, the specialties and the short colonies' imports.
@@ -721,6 +717,20 @@ class researchIndustryTotals {
   }
 
  private:
+  // The kinds of yield whose cache turned from the colony it held.
+  [[gnu::noinline]] void noteTurns() {
+    anyHeld_ = false;
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (held_[k] < 0) continue;
+      if (caches_.kinds[k].colony == held_[k]) {
+        anyHeld_ = true;
+        continue;
+      }
+      if (held_[k] < kMaxColonies) restart_.set(static_cast<std::size_t>(held_[k]));
+      held_[k] = -1;
+    }
+  }
+
   // The colony's research goes to an event, not to the empire: the events
   // stand through the placements.
   bool researching(int colony) {
@@ -743,7 +753,9 @@ class researchIndustryTotals {
   // The colonies the cache has held for each kind of yield since before
   // the colonies were worked out (-1 once it turned), and those to work
   // out afresh.
+  const colonyProdCaches& caches_;
   std::array<std::int64_t, 3> held_{};
+  bool anyHeld_ = false;
   std::bitset<kMaxColonies> restart_;
 };
 
