@@ -152,14 +152,41 @@ std::int16_t popProduced(Game& g, const colonyProdCaches& caches, int colony, co
 // The placements' yields, each colony's gravity factors kept: they rest on
 // the planet, the races and the gravity generator, which placing
 // colonists leaves alone.
+//
+// Through a run of placements at one colony, nothing asks the rules' cache
+// of unit yields for another colony: once a colonist's worth has been
+// asked, the cache holds the colony's research and industry yields of its
+// race slot until the run ends, and asking again for a colonist of the
+// same kind would only read them back. So a run keeps each kind's worth
+// once asked; the next placement at another colony ends the run.
 class placementYields {
  public:
   explicit placementYields(Game& g) : g_(g), caches_(prodCaches(g)) {
     for (auto& f : gravity_) f.fill(-1);
   }
-  // A colonist's research less its industry: popProduced of the two jobs,
-  // the research asked first, with the factors they share worked out once.
+  // A placement at the colony begins.
+  void placing(int colony) {
+    if (colony == run_) return;
+    run_ = colony;
+    runKinds_ = 0;
+  }
+  // A colonist's research less its industry at the colony of the run.
   std::int16_t rMinusI(int colony, std::uint32_t w) {
+    const save::Colonist x{w};
+    const unsigned k = static_cast<unsigned>(x.RaceSlot() * 2 + (x.Conquered() ? 1 : 0));
+    if (colony == run_ && ((runKinds_ >> k) & 1) != 0) return runWorth_[k];
+    const std::int16_t v = askRMinusI(colony, w);
+    if (colony == run_) {
+      runKinds_ |= 1u << k;
+      runWorth_[k] = v;
+    }
+    return v;
+  }
+
+ private:
+  // popProduced of the two jobs, the research asked first, with the
+  // factors they share worked out once.
+  std::int16_t askRMinusI(int colony, std::uint32_t w) {
     const save::Colony& c = g_.state->colony(colony);
     const int slot = slotOf(w);
     const auto unit = [&](int job) -> std::int32_t {
@@ -181,10 +208,14 @@ class placementYields {
                                       static_cast<std::int16_t>(i > 0 ? i * factor : i));
   }
 
- private:
   Game& g_;
   const colonyProdCaches& caches_;
   std::array<std::array<std::int8_t, save::Colonist::Android>, kMaxColonies> gravity_;
+  // The colony of the run of placements under way, and each kind of
+  // colonist's (2 race slot + conquered) worth asked in it.
+  int run_ = -1;
+  std::uint32_t runKinds_ = 0;
+  std::array<std::int16_t, 32> runWorth_{};
 };
 
 }  // namespace
@@ -608,7 +639,9 @@ class researchIndustryTotals {
         s_(*g.state),
         p_(player),
         whole_(s_.player(player).Tribute[u(player)] != 0),
-        recalcs_(std::move(kept)) {
+        recalcs_(std::move(kept)),
+        caches_(prodCaches(g)) {
+    const colonyProdCaches before = caches_;
     if (whole_) {
       doPlayerColonyCalculations(g_, p_, current);
     } else {
@@ -626,6 +659,13 @@ class researchIndustryTotals {
     const playerOutputs o = sumPlayerOutputs(s_, p_);
     research_ = o.research;
     industry_ = o.industry;
+    // Yields the cache turned to while the colonies were worked out rest
+    // on their figures as they are now.
+    for (std::size_t k = 0; k < 3; ++k) {
+      const colonyProdCache &was = before.kinds[k], &is = caches_.kinds[k];
+      held_[k] = was.colony == is.colony && was.player == is.player ? is.colony : -1;
+      anyHeld_ |= held_[k] >= 0;
+    }
   }
   std::int16_t research() const {
     return whole_ ? s_.player(p_).ResearchProduced
@@ -645,10 +685,20 @@ class researchIndustryTotals {
     const bool counted = !researching(colony);
     if (counted) research_ -= c.Output[2];
     industry_ -= c.Output[1];
+    if (restart_.test(u(colony))) {
+      restart_.reset(u(colony));
+      recalcs_.forget(colony);
+    }
     if (c.IsOutpost == 0) recalcs_.placed(g_, colony, i, before);
     if (counted) research_ += c.Output[2];
     industry_ += c.Output[1];
     last_ = colony;
+    // A colony the rules' cache has held since before the colonies were
+    // worked out may hold yields from before its last figures, which its
+    // calculation reads while the cache holds it; once the cache turns to
+    // another colony, it reads fresh ones, and its recalculation begins
+    // afresh at its next placement.
+    if (anyHeld_) noteTurns();
   }
   // The empire as the last placement's calculation would have left it,
   // but for growth, the specialties and the short colonies' imports.
@@ -667,6 +717,20 @@ class researchIndustryTotals {
   }
 
  private:
+  // The kinds of yield whose cache turned from the colony it held.
+  [[gnu::noinline]] void noteTurns() {
+    anyHeld_ = false;
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (held_[k] < 0) continue;
+      if (caches_.kinds[k].colony == held_[k]) {
+        anyHeld_ = true;
+        continue;
+      }
+      if (held_[k] < kMaxColonies) restart_.set(static_cast<std::size_t>(held_[k]));
+      held_[k] = -1;
+    }
+  }
+
   // The colony's research goes to an event, not to the empire: the events
   // stand through the placements.
   bool researching(int colony) {
@@ -686,6 +750,13 @@ class researchIndustryTotals {
   std::bitset<kMaxColonies> researchingKnown_, researching_;
   int last_ = -1;
   colonyJobRecalcs recalcs_;
+  // The colonies the cache has held for each kind of yield since before
+  // the colonies were worked out (-1 once it turned), and those to work
+  // out afresh.
+  const colonyProdCaches& caches_;
+  std::array<std::int64_t, 3> held_{};
+  bool anyHeld_ = false;
+  std::bitset<kMaxColonies> restart_;
 };
 
 // Of a run of records, the one with the highest bestR and the one with the
@@ -796,6 +867,7 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
       before = colonistAt(col(g, pick->colony), at);
       placeAs(col(g, pick->colony), pick->end, kWorker);
     }
+    yields->placing(pick->colony);
     const std::int16_t bestWas = pick->bestR, worstWas = pick->worstR;
     if (pick->first >= pick->end) {
       pick->bestR = kNoBestR, pick->worstR = kNoWorstR;

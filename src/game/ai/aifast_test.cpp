@@ -940,8 +940,9 @@ struct fastRun {
 };
 
 // Runs the fast form of a step and then, from the same state, record and
-// caches, the plain one, which is left in the game: the empires' records
-// and the rules' cache of unit yields must come out the same.
+// caches, the plain one, which is left in the game: the empires' records,
+// the colonies' records with their worths and the rules' cache of unit
+// yields must come out the same.
 template <class Fast, class Plain>
 fastRun fastThenPlain(Game& g, colonyAI& ai, Fast&& fast, Plain&& plain) {
   fastRun run{std::make_unique<State>(*g.state), nullptr};
@@ -950,11 +951,18 @@ fastRun fastThenPlain(Game& g, colonyAI& ai, Fast&& fast, Plain&& plain) {
   fast(g, ai);
   run.fast = std::make_unique<State>(*g.state);
   const colonyProdCaches fastCaches = prodCaches(g);
+  const std::vector<aiColonyRec> fastRecs = ai.recs;
   *g.state = *run.start;
   ai = startAI;
   prodCaches(g) = startCaches;
   plain(g, ai);
   EXPECT_TRUE(run.fast->Players == g.state->Players);
+  for (std::size_t i = 0; i < ai.recs.size(); ++i) {
+    const aiColonyRec &a = fastRecs[i], &b = ai.recs[i];
+    EXPECT_EQ(std::tie(a.colony, a.farmers, a.first, a.end, a.bestR, a.worstR),
+              std::tie(b.colony, b.farmers, b.first, b.end, b.bestR, b.worstR))
+        << "record " << i;
+  }
   for (std::size_t kind = 0; kind < 3; ++kind) {
     EXPECT_EQ(fastCaches.kinds[kind].colony, prodCaches(g).kinds[kind].colony) << kind;
     EXPECT_EQ(fastCaches.kinds[kind].vals, prodCaches(g).kinds[kind].vals) << kind;
@@ -970,7 +978,7 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
   ASSERT_TRUE(rg->ok()) << rg->error();
   Game& g = rg->game();
   State& s = *g.state;
-  int placed = 0, regrown = 0, untouchedRegrown = 0;
+  int placed = 0, regrown = 0, untouchedRegrown = 0, madeUp = 0;
   // Worked out first: most free colonies are left as their calculation
   // would work them out, and the placements go on from their minimum
   // workers' recalculations.
@@ -1025,6 +1033,35 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
     for (int c = 0; c < nColonies(s); ++c)
       if (s.Colonies[static_cast<std::size_t>(c)].Owner == p)
         s.Colonies[static_cast<std::size_t>(c)].PopGrowth.fill(7);
+    // The rules' cache holds research yields of the empire's first colony
+    // that its figures would not give, as yields asked before they last
+    // changed would be; no colony of the empire asks for research before
+    // the placements, and the first placement is there. Placements there
+    // read them until the cache turns to another colony, and fresh ones
+    // when they come back to it.
+    int first = -1;
+    bool researchInPlace = false;
+    for (int c = nColonies(s) - 1; c >= 0; --c) {
+      const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+      if (col.Owner != p || col.IsOutpost != 0) continue;
+      first = c;
+      for (int i = 0; i < colonistCount(col); ++i) {
+        const save::Colonist w = col.Colonists[static_cast<std::size_t>(i)];
+        researchInPlace |= w.InPlace() && w.Job() == kScientist;
+      }
+    }
+    const auto open = std::ranges::find_if(ai.recs, [&](const aiColonyRec& r) {
+      return r.colony == first && r.first < r.end;
+    });
+    if (!researchInPlace && open != ai.recs.end()) {
+      open->bestR = 30000;
+      open->worstR = -30000;
+      colonyProdCache& cache = prodCaches(g).kinds[kScientist];
+      cache.colony = first;
+      cache.player = static_cast<std::uint8_t>(p);
+      cache.vals.fill(1);
+      ++madeUp;
+    }
     const auto [start, fast] =
         fastThenPlain(g, ai, assignAdditionalResearchIndustry, plainResearchIndustry);
     ASSERT_FALSE(HasFailure());
@@ -1060,6 +1097,7 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
   EXPECT_GT(placed, 0) << "colonies with colonists placed";
   EXPECT_GT(regrown, 0) << "colonies whose growth changed";
   EXPECT_GT(untouchedRegrown, 0) << "colonies without placements whose growth changed";
+  EXPECT_GT(madeUp, 0) << "empires whose first colony's research yields were made up";
 }
 
 // A free colony's minimum workers with a whole calculation after every

@@ -119,7 +119,8 @@ void freighterCheat(Game& g, int player);
 void doShipUpgradeCheats(Game& g, colonyAI& ai);
 void empireBuyOutright(Game& g, int player);
 
-// The empire's build orders and a colony's own choice.
+// The empire's build orders and a colony's own choice. The colonies' growth
+// and specialties are left to the post production that follows.
 void assignEmpireBuilding(Game& g, colonyAI& ai);
 // The warship or base ordered at the colony at position pos of the list (it
 // leaves the list when an order is placed; true then) with bonus c; a failed
