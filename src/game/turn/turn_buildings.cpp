@@ -300,6 +300,16 @@ std::int32_t buildingCost(Game& g, int building) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(hi) << 16 | lo);
 }
 
+std::array<std::uint32_t, kBuildings> buildingCosts(Game& g) {
+  const auto records = g.exe->table(kBuildingTable, kBuildingRecord * kBuildings);
+  std::array<std::uint32_t, kBuildings> cost{};
+  for (std::size_t b = 0; b < cost.size(); ++b) {
+    const std::uint8_t* r = records.data() + kBuildingRecord * b;
+    cost[b] = static_cast<std::uint32_t>(base::loadU16(r + 4)) << 16 | base::loadU16(r + 2);
+  }
+  return cost;
+}
+
 std::int16_t buildingUpkeep(Game& g, int building) {
   return static_cast<std::int16_t>(buildingField(g, building, 6, "Building_Upkeep_"));
 }
