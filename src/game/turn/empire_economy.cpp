@@ -576,16 +576,34 @@ void countShip(empireTally& t, const save::Ship& sh, int sign) {
     t.use.others += sign;
 }
 
+// The colony or star whose research an event takes (eventCheckColonyResearching),
+// read once for a tally's colonies: event 16 takes its target colony's;
+// else event 24 its target star's.
+struct researchTaken {
+  static constexpr int kNone = -0x10000;  // no colony or star index
+  int colony = kNone;
+  int star = kNone;
+  explicit researchTaken(const State& s) {
+    if (eventStatusIn(s, 16, {2, 6}))
+      colony = eventTarget(s, 16);
+    else if (eventStatusIn(s, 24, {2, 6}))
+      star = eventTarget(s, 24);
+  }
+};
+
 // A settled colony's part of its owner's tally, in (sign 1) or out (-1).
-void countColony(empireTally& t, const State& s, int i, int player, int sign = 1) {
+[[gnu::always_inline]] inline void countColony(empireTally& t, const State& s,
+                                               const researchTaken& taken, int i, int player,
+                                               int sign = 1) {
   const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
   playerOutputs& o = t.out;
   o.population += sign * c.PopCount;
   o.food += sign * c.Output[0];
   o.industry += sign * c.Output[1];
-  if (!eventCheckColonyResearching(s, i)) o.research += sign * c.Output[2];
+  const int star = colonyStar(s, i);
+  if (i != taken.colony && star != taken.star) o.research += sign * c.Output[2];
   o.bc += sign * c.Output[3];
-  if (!starBlockaded(s, colonyStar(s, i), player)) {
+  if (!starBlockaded(s, star, player)) {
     o.openFood += sign * c.Output[0];
     o.openUpkeep += sign * c.Upkeep[0];
   }
@@ -601,7 +619,8 @@ void countColony(empireTally& t, const State& s, int i, int player, int sign = 1
 
 empireTally tallyEmpire(const State& s, int player, const settledList& settled) {
   empireTally t;
-  for (const int i : settled) countColony(t, s, i, player);
+  const researchTaken taken(s);
+  for (const int i : settled) countColony(t, s, taken, i, player);
   // Most ships are others': the walk that only tests their owners is
   // unrolled.
   const int ships = std::clamp<int>(s.NumShips, 0, kMaxShips);
@@ -621,10 +640,11 @@ empireTally tallyEmpire(const State& s, int player) {
 // tallyEmpire of every empire, from one pass over each table.
 std::array<empireTally, kMaxPlayers> tallyEmpires(const State& s) {
   std::array<empireTally, kMaxPlayers> t;
+  const researchTaken taken(s);
   for (int i = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; i >= 0; --i) {
     const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
     if (c.Owner >= 0 && c.Owner < kMaxPlayers && c.IsOutpost == 0)
-      countColony(t[static_cast<std::size_t>(c.Owner)], s, i, c.Owner);
+      countColony(t[static_cast<std::size_t>(c.Owner)], s, taken, i, c.Owner);
   }
   for (int i = 0; i < std::clamp<int>(s.NumShips, 0, kMaxShips); ++i) {
     const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
@@ -774,7 +794,7 @@ void runningStats::colonyChanging(const State& s, int colony) {
     drop();
     return;
   }
-  countColony(*tally_, s, colony, player_, -1);
+  countColony(*tally_, s, researchTaken(s), colony, player_, -1);
 }
 
 void runningStats::colonyChanged(const State& s, int colony) {
@@ -783,7 +803,7 @@ void runningStats::colonyChanged(const State& s, int colony) {
     drop();
     return;
   }
-  countColony(*tally_, s, colony, player_, 1);
+  countColony(*tally_, s, researchTaken(s), colony, player_, 1);
 }
 
 void runningStats::drop() { tally_.reset(); }

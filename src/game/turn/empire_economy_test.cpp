@@ -492,6 +492,30 @@ TEST_F(EconomyTest, AllEmpiresAtOnceMatchOneByOne) {
   EXPECT_GT(s.Players[1].TributeReceived, 0);
 }
 
+// Event 16 takes its target colony's research, else event 24 its target
+// star's, in the tally of one empire and in the tally of all at once.
+TEST_F(EconomyTest, ResearchTakenByEvents) {
+  colony(0, 0, 0).Output[2] = 20;
+  colony(1, 0, 0).Output[2] = 7;
+  const struct {
+    int status16, target16, status24, target24, research;
+  } cases[] = {{0, 0, 0, 0, 27}, {2, 1, 0, 0, 20}, {4, 1, 6, 0, 7},
+               {6, 0, 2, 1, 7},  {0, 0, 2, 5, 27}, {0, 0, 3, 1, 27}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.status16 << " " << k.target16 << " " << k.status24
+                                    << " " << k.target24);
+    s.EventData[16][1] = static_cast<std::uint8_t>(k.status16);
+    s.EventData[16][3] = static_cast<std::uint8_t>(k.target16);
+    s.EventData[24][1] = static_cast<std::uint8_t>(k.status24);
+    s.EventData[24][3] = static_cast<std::uint8_t>(k.target24);
+    updatePlayerStats(g, 0);
+    EXPECT_EQ(p0().ResearchProduced, k.research);
+    p0().ResearchProduced = 0;
+    updatePlayersStats(g, 1);
+    EXPECT_EQ(p0().ResearchProduced, k.research);
+  }
+}
+
 TEST_F(EconomyTest, TotalsSaturate) {
   save::Colony& c = colony(0, 0, 0);
   c.PopCount = 1;
