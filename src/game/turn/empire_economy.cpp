@@ -335,16 +335,17 @@ void setOwnImport(save::Colony& c, const foodShare& f) {
   if (f.counted) c.FoodImport = static_cast<std::int16_t>(f.diff < 0 ? 0 : -f.diff);
 }
 
-void regrow(Game& g, int colony) {
-  colonyPopGrows(g, colony);
+void regrow(Game& g, int colony, const colonyPopLimits& limits) {
+  colonyPopGrows(g, colony, limits);
   if (save::Colony* c = g.state->colonyAt(colony))
     c->Specialty = static_cast<std::int8_t>(colonySpecialty(*c));
 }
 
 // Growth of the fed colonies and of the colony whose food changed.
 void regrowFed(Game& g, const std::vector<int>& fed, int colony) {
-  for (const int i : fed) regrow(g, i);
-  if (std::ranges::find(fed, colony) == fed.end()) regrow(g, colony);
+  const colonyPopLimits limits(g);
+  for (const int i : fed) regrow(g, i, limits);
+  if (std::ranges::find(fed, colony) == fed.end()) regrow(g, colony, limits);
 }
 
 }  // namespace
@@ -395,6 +396,7 @@ void foodShipments::finish() {
     importsDue_ = false;
   }
   const std::vector<int>& fed = balance_->shortList;
+  const colonyPopLimits limits(g_);
   if (!settled_.empty()) {
     // Every colony the post production would have regrown, and the fed
     // and changed ones, each once, as the changes leave them.
@@ -402,7 +404,7 @@ void foodShipments::finish() {
     const auto once = [&](int c) {
       if (c < 0 || c >= kMaxColonies || done.test(static_cast<std::size_t>(c))) return;
       done.set(static_cast<std::size_t>(c));
-      regrow(g_, c);
+      regrow(g_, c, limits);
     };
     for (const int c : settled_) once(c);
     for (const int i : fed) once(i);
@@ -411,14 +413,16 @@ void foodShipments::finish() {
     changed_.clear();
     return;
   }
-  for (const int i : fed) regrow(g_, i);
+  for (const int i : fed) regrow(g_, i, limits);
   for (const int c : changed_) {
-    if (std::ranges::find(fed, c) == fed.end()) regrow(g_, c);
+    if (std::ranges::find(fed, c) == fed.end()) regrow(g_, c, limits);
   }
   changed_.clear();
 }
 
-void colonyPopGrows(Game& g, int colony) {
+void colonyPopGrows(Game& g, int colony) { colonyPopGrows(g, colony, colonyPopLimits(g)); }
+
+void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits) {
   State& s = *g.state;
   save::Colony* cp = s.colonyAt(colony);
   if (cp == nullptr) return;
@@ -514,7 +518,7 @@ void colonyPopGrows(Game& g, int colony) {
     const int i = std::bit_width(races) - 1;
     races &= ~(1u << i);
     const auto k = static_cast<std::size_t>(i);
-    const int limit = colonyRacePopLimit(g, c, i);
+    const int limit = limits.of(c, i);
     if (n >= limit) continue;
     int F = s.Players[k].Picks[1] + (optionGrowth ? 250 : 100);
     if (knows(ownerRec, 193))
@@ -735,8 +739,9 @@ void postProduction(Game& g, int player, const settledList& settled) {
   foodBalance b;
   scanFood(s, player, settled, b, nullptr);
   shipFood(s, s.Players[static_cast<std::size_t>(player)], b);
+  const colonyPopLimits limits(g);
   for (const int c : settled) {
-    colonyPopGrows(g, c);
+    colonyPopGrows(g, c, limits);
     s.Colonies[static_cast<std::size_t>(c)].Specialty =
         static_cast<std::int8_t>(colonySpecialty(s.Colonies[static_cast<std::size_t>(c)]));
   }

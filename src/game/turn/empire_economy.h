@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/core/state.h"
+#include "game/galaxy/poplimits.h"
 #include "game/turn/services.h"
 
 namespace starmantle::save {
@@ -105,6 +106,9 @@ class foodShipments {
   bool importsDue_ = false;
 };
 void colonyPopGrows(Game& g, int colony);
+// The same in a pass over many colonies, with the population limits'
+// tables read once for the pass.
+void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits);
 // 0 food, 1 industry, 2 research: the output above half of the three
 // together; 255 none.
 std::uint8_t colonySpecialty(const save::Colony& c);
