@@ -43,7 +43,7 @@ bool validPlayer(const State& s, int player, std::string_view routine) {
 
 // The player's colonies that are not outposts, from the last to the first.
 struct settledList {
-  std::array<std::int16_t, kMaxColonies> at{};
+  std::array<std::int16_t, kMaxColonies> at;  // only the first count are set
   int count = 0;
   const std::int16_t* begin() const { return at.data(); }
   const std::int16_t* end() const { return at.data() + count; }
@@ -357,6 +357,25 @@ void passOutImports(Game& g, int player, int colony) {
   scanFood(s, player, settledColonies(s, player), b, nullptr);
   shipFood(s, s.Players[static_cast<std::size_t>(player)], b);
   if (colony >= 0) regrowFed(g, b.shortList, colony);
+}
+
+void passOutAllImports(Game& g, int players) {
+  State& s = *g.state;
+  players = std::clamp(players, 0, kMaxPlayers);
+  // Every empire's settled colonies from one walk, from the last to the
+  // first: the shipments change neither owners nor outposts.
+  std::array<settledList, kMaxPlayers> settled;
+  for (int c = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; c >= 0; --c) {
+    const save::Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    if (col.Owner < 0 || col.Owner >= players || col.IsOutpost != 0) continue;
+    settledList& l = settled[static_cast<std::size_t>(col.Owner)];
+    l.at[static_cast<std::size_t>(l.count++)] = static_cast<std::int16_t>(c);
+  }
+  for (int p = 0; p < players; ++p) {
+    foodBalance b;
+    scanFood(s, p, settled[static_cast<std::size_t>(p)], b, nullptr);
+    shipFood(s, s.Players[static_cast<std::size_t>(p)], b);
+  }
 }
 
 foodShipments::foodShipments(Game& g, int player) : g_(g), player_(player) {}

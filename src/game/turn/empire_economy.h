@@ -65,6 +65,9 @@ void doPlayerColonyCalculations(Game& g, int player,
 // Food shipments; with a colony of 0 or more also regrows the fed colonies
 // and that colony.
 void passOutImports(Game& g, int player, int colony);
+// passOutImports(g, p, -1) of empires 0..players-1 in turn, with the
+// colonies walked once for all.
+void passOutAllImports(Game& g, int players);
 
 struct foodBalance;
 struct foodShare;

@@ -516,6 +516,47 @@ TEST_F(EconomyTest, ResearchTakenByEvents) {
   }
 }
 
+// The shipments of every empire from one walk over the colonies leave
+// what each empire's own shipments leave in turn.
+TEST_F(EconomyTest, AllEmpiresShipmentsMatchOneByOne) {
+  s.NumPlayers = 3;
+  const struct {
+    int owner, food, upkeep, outpost;
+  } colonies[] = {{0, 2, 6, 0}, {1, 9, 3, 0}, {0, 8, 1, 0}, {2, 1, 5, 0},
+                  {1, 0, 4, 0}, {2, 4, 9, 1}, {-1, 0, 7, 0}, {1, 2, 8, 0}};
+  for (int i = 0; i < 8; ++i) {
+    save::Colony& c = colony(i, colonies[i].food, colonies[i].upkeep, 4, 2);
+    c.Owner = static_cast<std::int8_t>(colonies[i].owner);
+    c.IsOutpost = static_cast<std::uint8_t>(colonies[i].outpost);
+    c.FoodImport = 99;
+  }
+  // Empires 0 and 1 have too few freighters for their shortfalls: the
+  // first short colonies get the last round's units.
+  s.Players[0].FreightersTotal = 3;
+  s.Players[1].FreightersTotal = 5;
+  s.Players[2].FreightersTotal = 20;
+  s.Stars[3].Blockaded = 0b100;
+  auto oneByOne = std::make_unique<State>(s);
+  std::swap(g.state, oneByOne);
+  for (int p = 0; p < 3; ++p) passOutImports(g, p, -1);
+  std::swap(g.state, oneByOne);
+  passOutAllImports(g, 3);
+  for (int p = 0; p < 3; ++p) {
+    SCOPED_TRACE(p);
+    const save::Player& got = s.Players[static_cast<std::size_t>(p)];
+    const save::Player& want = oneByOne->Players[static_cast<std::size_t>(p)];
+    EXPECT_EQ(got.FoodShipped, want.FoodShipped);
+    EXPECT_EQ(got.FreightersFree, want.FreightersFree);
+    EXPECT_TRUE(got == want);
+  }
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(s.Colonies[static_cast<std::size_t>(i)].FoodImport,
+              oneByOne->Colonies[static_cast<std::size_t>(i)].FoodImport)
+        << i;
+  EXPECT_GT(s.Players[1].FoodShipped, 0);
+  EXPECT_TRUE(s.Colonies == oneByOne->Colonies);
+}
+
 TEST_F(EconomyTest, TotalsSaturate) {
   save::Colony& c = colony(0, 0, 0);
   c.PopCount = 1;

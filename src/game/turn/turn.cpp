@@ -336,7 +336,7 @@ void doColonyCalculations(Game& g) {
   for (int c = colonies - 1; c >= 0; --c) {
     if (settled(c)) preImportComputing(g, c);
   }
-  for (int p = 0; p < n; ++p) passOutImports(g, p, -1);
+  passOutAllImports(g, n);
   const colonyPopLimits limits(g);
   for (int c = colonies - 1; c >= 0; --c) {
     if (!settled(c)) continue;
