@@ -49,6 +49,28 @@ class EconomyTest : public RulesTest {
     }
   }
   save::Player& p0() { return s.Players[0]; }
+  // A copy of the state as `each` of empires 0..players-1 in turn leaves it.
+  template <class Each>
+  std::unique_ptr<State> eachInTurn(int players, Each each) {
+    auto copy = std::make_unique<State>(s);
+    std::swap(g.state, copy);
+    for (int p = 0; p < players; ++p) each(p);
+    std::swap(g.state, copy);
+    return copy;
+  }
+  void expectSamePlayers(const State& want, int players) {
+    for (int p = 0; p < players; ++p) {
+      SCOPED_TRACE(p);
+      const save::Player& got = s.Players[static_cast<std::size_t>(p)];
+      const save::Player& w = want.Players[static_cast<std::size_t>(p)];
+      EXPECT_EQ(got.Population, w.Population);
+      EXPECT_EQ(got.CommandUsed, w.CommandUsed);
+      EXPECT_EQ(got.TributeReceived, w.TributeReceived);
+      EXPECT_EQ(got.FoodShipped, w.FoodShipped);
+      EXPECT_EQ(got.FreightersFree, w.FreightersFree);
+      EXPECT_TRUE(got == w);
+    }
+  }
 };
 
 TEST_F(EconomyTest, ShipmentsWithinReach) {
@@ -475,20 +497,9 @@ TEST_F(EconomyTest, AllEmpiresAtOnceMatchOneByOne) {
   s.Leaders[3].Status = 0;
   s.Players[0].Tribute[1] = 4;
   s.Players[2].Tribute[0] = 2;
-  auto oneByOne = std::make_unique<State>(s);
-  std::swap(g.state, oneByOne);
-  for (int p = 0; p < 3; ++p) updatePlayerStats(g, p);
-  std::swap(g.state, oneByOne);
+  const auto oneByOne = eachInTurn(3, [&](int p) { updatePlayerStats(g, p); });
   updatePlayersStats(g, 3);
-  for (int p = 0; p < 3; ++p) {
-    SCOPED_TRACE(p);
-    const save::Player& got = s.Players[static_cast<std::size_t>(p)];
-    const save::Player& want = oneByOne->Players[static_cast<std::size_t>(p)];
-    EXPECT_EQ(got.Population, want.Population);
-    EXPECT_EQ(got.CommandUsed, want.CommandUsed);
-    EXPECT_EQ(got.TributeReceived, want.TributeReceived);
-    EXPECT_TRUE(got == want);
-  }
+  expectSamePlayers(*oneByOne, 3);
   EXPECT_GT(s.Players[1].TributeReceived, 0);
 }
 
@@ -536,19 +547,9 @@ TEST_F(EconomyTest, AllEmpiresShipmentsMatchOneByOne) {
   s.Players[1].FreightersTotal = 5;
   s.Players[2].FreightersTotal = 20;
   s.Stars[3].Blockaded = 0b100;
-  auto oneByOne = std::make_unique<State>(s);
-  std::swap(g.state, oneByOne);
-  for (int p = 0; p < 3; ++p) passOutImports(g, p, -1);
-  std::swap(g.state, oneByOne);
+  const auto oneByOne = eachInTurn(3, [&](int p) { passOutImports(g, p, -1); });
   passOutAllImports(g, 3);
-  for (int p = 0; p < 3; ++p) {
-    SCOPED_TRACE(p);
-    const save::Player& got = s.Players[static_cast<std::size_t>(p)];
-    const save::Player& want = oneByOne->Players[static_cast<std::size_t>(p)];
-    EXPECT_EQ(got.FoodShipped, want.FoodShipped);
-    EXPECT_EQ(got.FreightersFree, want.FreightersFree);
-    EXPECT_TRUE(got == want);
-  }
+  expectSamePlayers(*oneByOne, 3);
   for (int i = 0; i < 8; ++i)
     EXPECT_EQ(s.Colonies[static_cast<std::size_t>(i)].FoodImport,
               oneByOne->Colonies[static_cast<std::size_t>(i)].FoodImport)
