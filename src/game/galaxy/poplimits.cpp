@@ -60,27 +60,40 @@ std::string planetNameNoPrime(Game& g, int planet) {
 
 namespace {
 
-// A byte of one of the small population tables, read whole once: the
-// growth rules ask for every colony and every race in it.
-int popTableU8(Game& g, std::uint32_t address, int count, int index) {
+// The two small population tables, read whole once: by planet size and
+// the percentage by climate.
+struct popTables {
+  const std::uint8_t* bySize;
+  const std::uint8_t* climatePercent;
+};
+
+popTables popTablesOf(Game& g) {
+  return {g.exe->table(kPopBySize, 5).data(), g.exe->table(kClimatePercent, 10).data()};
+}
+
+// A byte of one of the population tables; 0 (logged) outside it.
+[[gnu::always_inline]] inline int popTableU8(Game& g, const std::uint8_t* table,
+                                              std::uint32_t address, int count, int index) {
   if (index < 0 || index >= count) {
     logOutsideTable(g, address, index, "Size_And_Climate_Max_Population_");
     return 0;
   }
-  return g.exe->table(address, static_cast<std::size_t>(count))[static_cast<std::size_t>(index)];
+  return table[index];
 }
 
 // sizeAndClimateMaxPopulation, inline for the limits below.
-[[gnu::always_inline]] inline int maxPopulation(Game& g, int size, int climate, bool bonus) {
-  const int base = popTableU8(g, kPopBySize, 5, size);
-  int pct = popTableU8(g, kClimatePercent, 10, climate);
+[[gnu::always_inline]] inline int maxPopulation(Game& g, const popTables& t, int size, int climate,
+                                                bool bonus) {
+  const int base = popTableU8(g, t.bySize, kPopBySize, 5, size);
+  int pct = popTableU8(g, t.climatePercent, kClimatePercent, 10, climate);
   if (bonus) pct = std::min(pct + 25, 100);
   return static_cast<std::int16_t>((pct * base + 50) / 100);
 }
 
 // sizeAndClimateRacePopLimit, inline for the colony limits: the growth
 // rules ask for every colony and every race in it.
-[[gnu::always_inline]] inline std::int16_t raceLimit(Game& g, int size, int climate, int r) {
+[[gnu::always_inline]] inline std::int16_t raceLimit(Game& g, const popTables& t, int size,
+                                                     int climate, int r) {
   static const save::Player none{};
   const save::Player& p = r >= 0 && r < 8 ? g.state->Players[static_cast<std::size_t>(r)] : none;
   const bool bonus = r == 8 || p.Picks[23] != 0;
@@ -90,27 +103,42 @@ int popTableU8(Game& g, std::uint32_t address, int count, int index) {
     else if (climate == 5 || climate == 8)
       climate = 9;
   }
-  int v = maxPopulation(g, size, climate, bonus);
+  int v = maxPopulation(g, t, size, climate, bonus);
   if (p.Picks[13] != 0) v += 2 * size + 2;
+  return static_cast<std::int16_t>(v);
+}
+
+[[gnu::always_inline]] inline std::int16_t colonyLimit(Game& g, const popTables& t,
+                                                       const save::Colony& colony, int r) {
+  const State& s = *g.state;
+  int v = raceLimit(g, t, s.planet(colony.Planet).Size, colony.Climate, r);
+  if (knows(s.player(colony.Owner), 3)) v += 5;
+  if (colony.Buildings[kBiospheres] != 0) v += 2;
   return static_cast<std::int16_t>(v);
 }
 
 }  // namespace
 
 std::int16_t sizeAndClimateMaxPopulation(Game& g, int size, int climate, bool bonus) {
-  return static_cast<std::int16_t>(maxPopulation(g, size, climate, bonus));
+  return static_cast<std::int16_t>(maxPopulation(g, popTablesOf(g), size, climate, bonus));
 }
 
 std::int16_t sizeAndClimateRacePopLimit(Game& g, int size, int climate, int r) {
-  return raceLimit(g, size, climate, r);
+  return raceLimit(g, popTablesOf(g), size, climate, r);
 }
 
 std::int16_t colonyRacePopLimit(Game& g, const save::Colony& colony, int r) {
-  const State& s = *g.state;
-  int v = raceLimit(g, s.planet(colony.Planet).Size, colony.Climate, r);
-  if (knows(s.player(colony.Owner), 3)) v += 5;
-  if (colony.Buildings[kBiospheres] != 0) v += 2;
-  return static_cast<std::int16_t>(v);
+  return colonyLimit(g, popTablesOf(g), colony, r);
+}
+
+colonyPopLimits::colonyPopLimits(Game& g) : g_(g) {
+  const popTables t = popTablesOf(g);
+  bySize_ = t.bySize;
+  climatePercent_ = t.climatePercent;
+}
+
+std::int16_t colonyPopLimits::of(const save::Colony& colony, int r) const {
+  return colonyLimit(g_, {bySize_, climatePercent_}, colony, r);
 }
 
 std::int16_t planetMaxPopulationForPlayer(Game& g, int planet, int player) {

@@ -28,6 +28,19 @@ std::int16_t sizeAndClimateMaxPopulation(Game& g, int size, int climate, bool bo
 // For race slot r (0..7 an empire's race, 8 and 9 the two other classes).
 std::int16_t sizeAndClimateRacePopLimit(Game& g, int size, int climate, int r);
 std::int16_t colonyRacePopLimit(Game& g, const save::Colony& colony, int r);
+// colonyRacePopLimit over the colonies of one pass, with the population
+// tables read once when it is made (the pass must not replace the
+// executable's data).
+class colonyPopLimits {
+ public:
+  explicit colonyPopLimits(Game& g);
+  std::int16_t of(const save::Colony& colony, int r) const;
+
+ private:
+  Game& g_;
+  const std::uint8_t* bySize_ = nullptr;
+  const std::uint8_t* climatePercent_ = nullptr;
+};
 std::int16_t planetMaxPopulationForPlayer(Game& g, int planet, int player);
 
 // Ships of owner o on the map at (x, y): the total; colony ships; outpost

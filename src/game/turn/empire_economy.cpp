@@ -43,7 +43,7 @@ bool validPlayer(const State& s, int player, std::string_view routine) {
 
 // The player's colonies that are not outposts, from the last to the first.
 struct settledList {
-  std::array<std::int16_t, kMaxColonies> at{};
+  std::array<std::int16_t, kMaxColonies> at;  // only the first count are set
   int count = 0;
   const std::int16_t* begin() const { return at.data(); }
   const std::int16_t* end() const { return at.data() + count; }
@@ -335,16 +335,17 @@ void setOwnImport(save::Colony& c, const foodShare& f) {
   if (f.counted) c.FoodImport = static_cast<std::int16_t>(f.diff < 0 ? 0 : -f.diff);
 }
 
-void regrow(Game& g, int colony) {
-  colonyPopGrows(g, colony);
+void regrow(Game& g, int colony, const colonyPopLimits& limits) {
+  colonyPopGrows(g, colony, limits);
   if (save::Colony* c = g.state->colonyAt(colony))
     c->Specialty = static_cast<std::int8_t>(colonySpecialty(*c));
 }
 
 // Growth of the fed colonies and of the colony whose food changed.
 void regrowFed(Game& g, const std::vector<int>& fed, int colony) {
-  for (const int i : fed) regrow(g, i);
-  if (std::ranges::find(fed, colony) == fed.end()) regrow(g, colony);
+  const colonyPopLimits limits(g);
+  for (const int i : fed) regrow(g, i, limits);
+  if (std::ranges::find(fed, colony) == fed.end()) regrow(g, colony, limits);
 }
 
 }  // namespace
@@ -356,6 +357,25 @@ void passOutImports(Game& g, int player, int colony) {
   scanFood(s, player, settledColonies(s, player), b, nullptr);
   shipFood(s, s.Players[static_cast<std::size_t>(player)], b);
   if (colony >= 0) regrowFed(g, b.shortList, colony);
+}
+
+void passOutAllImports(Game& g, int players) {
+  State& s = *g.state;
+  players = std::clamp(players, 0, kMaxPlayers);
+  // Every empire's settled colonies from one walk, from the last to the
+  // first: the shipments change neither owners nor outposts.
+  std::array<settledList, kMaxPlayers> settled;
+  for (int c = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; c >= 0; --c) {
+    const save::Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    if (col.Owner < 0 || col.Owner >= players || col.IsOutpost != 0) continue;
+    settledList& l = settled[static_cast<std::size_t>(col.Owner)];
+    l.at[static_cast<std::size_t>(l.count++)] = static_cast<std::int16_t>(c);
+  }
+  for (int p = 0; p < players; ++p) {
+    foodBalance b;
+    scanFood(s, p, settled[static_cast<std::size_t>(p)], b, nullptr);
+    shipFood(s, s.Players[static_cast<std::size_t>(p)], b);
+  }
 }
 
 foodShipments::foodShipments(Game& g, int player) : g_(g), player_(player) {}
@@ -395,6 +415,7 @@ void foodShipments::finish() {
     importsDue_ = false;
   }
   const std::vector<int>& fed = balance_->shortList;
+  const colonyPopLimits limits(g_);
   if (!settled_.empty()) {
     // Every colony the post production would have regrown, and the fed
     // and changed ones, each once, as the changes leave them.
@@ -402,7 +423,7 @@ void foodShipments::finish() {
     const auto once = [&](int c) {
       if (c < 0 || c >= kMaxColonies || done.test(static_cast<std::size_t>(c))) return;
       done.set(static_cast<std::size_t>(c));
-      regrow(g_, c);
+      regrow(g_, c, limits);
     };
     for (const int c : settled_) once(c);
     for (const int i : fed) once(i);
@@ -411,14 +432,16 @@ void foodShipments::finish() {
     changed_.clear();
     return;
   }
-  for (const int i : fed) regrow(g_, i);
+  for (const int i : fed) regrow(g_, i, limits);
   for (const int c : changed_) {
-    if (std::ranges::find(fed, c) == fed.end()) regrow(g_, c);
+    if (std::ranges::find(fed, c) == fed.end()) regrow(g_, c, limits);
   }
   changed_.clear();
 }
 
-void colonyPopGrows(Game& g, int colony) {
+void colonyPopGrows(Game& g, int colony) { colonyPopGrows(g, colony, colonyPopLimits(g)); }
+
+void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits) {
   State& s = *g.state;
   save::Colony* cp = s.colonyAt(colony);
   if (cp == nullptr) return;
@@ -514,7 +537,7 @@ void colonyPopGrows(Game& g, int colony) {
     const int i = std::bit_width(races) - 1;
     races &= ~(1u << i);
     const auto k = static_cast<std::size_t>(i);
-    const int limit = colonyRacePopLimit(g, c, i);
+    const int limit = limits.of(c, i);
     if (n >= limit) continue;
     int F = s.Players[k].Picks[1] + (optionGrowth ? 250 : 100);
     if (knows(ownerRec, 193))
@@ -576,16 +599,34 @@ void countShip(empireTally& t, const save::Ship& sh, int sign) {
     t.use.others += sign;
 }
 
+// The colony or star whose research an event takes (eventCheckColonyResearching),
+// read once for a tally's colonies: event 16 takes its target colony's;
+// else event 24 its target star's.
+struct researchTaken {
+  static constexpr int kNone = -0x10000;  // no colony or star index
+  int colony = kNone;
+  int star = kNone;
+  explicit researchTaken(const State& s) {
+    if (eventStatusIn(s, 16, {2, 6}))
+      colony = eventTarget(s, 16);
+    else if (eventStatusIn(s, 24, {2, 6}))
+      star = eventTarget(s, 24);
+  }
+};
+
 // A settled colony's part of its owner's tally, in (sign 1) or out (-1).
-void countColony(empireTally& t, const State& s, int i, int player, int sign = 1) {
+[[gnu::always_inline]] inline void countColony(empireTally& t, const State& s,
+                                               const researchTaken& taken, int i, int player,
+                                               int sign = 1) {
   const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
   playerOutputs& o = t.out;
   o.population += sign * c.PopCount;
   o.food += sign * c.Output[0];
   o.industry += sign * c.Output[1];
-  if (!eventCheckColonyResearching(s, i)) o.research += sign * c.Output[2];
+  const int star = colonyStar(s, i);
+  if (i != taken.colony && star != taken.star) o.research += sign * c.Output[2];
   o.bc += sign * c.Output[3];
-  if (!starBlockaded(s, colonyStar(s, i), player)) {
+  if (!starBlockaded(s, star, player)) {
     o.openFood += sign * c.Output[0];
     o.openUpkeep += sign * c.Upkeep[0];
   }
@@ -601,7 +642,8 @@ void countColony(empireTally& t, const State& s, int i, int player, int sign = 1
 
 empireTally tallyEmpire(const State& s, int player, const settledList& settled) {
   empireTally t;
-  for (const int i : settled) countColony(t, s, i, player);
+  const researchTaken taken(s);
+  for (const int i : settled) countColony(t, s, taken, i, player);
   // Most ships are others': the walk that only tests their owners is
   // unrolled.
   const int ships = std::clamp<int>(s.NumShips, 0, kMaxShips);
@@ -621,10 +663,11 @@ empireTally tallyEmpire(const State& s, int player) {
 // tallyEmpire of every empire, from one pass over each table.
 std::array<empireTally, kMaxPlayers> tallyEmpires(const State& s) {
   std::array<empireTally, kMaxPlayers> t;
+  const researchTaken taken(s);
   for (int i = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; i >= 0; --i) {
     const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
     if (c.Owner >= 0 && c.Owner < kMaxPlayers && c.IsOutpost == 0)
-      countColony(t[static_cast<std::size_t>(c.Owner)], s, i, c.Owner);
+      countColony(t[static_cast<std::size_t>(c.Owner)], s, taken, i, c.Owner);
   }
   for (int i = 0; i < std::clamp<int>(s.NumShips, 0, kMaxShips); ++i) {
     const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
@@ -715,8 +758,9 @@ void postProduction(Game& g, int player, const settledList& settled) {
   foodBalance b;
   scanFood(s, player, settled, b, nullptr);
   shipFood(s, s.Players[static_cast<std::size_t>(player)], b);
+  const colonyPopLimits limits(g);
   for (const int c : settled) {
-    colonyPopGrows(g, c);
+    colonyPopGrows(g, c, limits);
     s.Colonies[static_cast<std::size_t>(c)].Specialty =
         static_cast<std::int8_t>(colonySpecialty(s.Colonies[static_cast<std::size_t>(c)]));
   }
@@ -774,7 +818,7 @@ void runningStats::colonyChanging(const State& s, int colony) {
     drop();
     return;
   }
-  countColony(*tally_, s, colony, player_, -1);
+  countColony(*tally_, s, researchTaken(s), colony, player_, -1);
 }
 
 void runningStats::colonyChanged(const State& s, int colony) {
@@ -783,7 +827,7 @@ void runningStats::colonyChanged(const State& s, int colony) {
     drop();
     return;
   }
-  countColony(*tally_, s, colony, player_, 1);
+  countColony(*tally_, s, researchTaken(s), colony, player_, 1);
 }
 
 void runningStats::drop() { tally_.reset(); }

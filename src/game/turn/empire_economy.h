@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/core/state.h"
+#include "game/galaxy/poplimits.h"
 #include "game/turn/services.h"
 
 namespace starmantle::save {
@@ -64,6 +65,9 @@ void doPlayerColonyCalculations(Game& g, int player,
 // Food shipments; with a colony of 0 or more also regrows the fed colonies
 // and that colony.
 void passOutImports(Game& g, int player, int colony);
+// passOutImports(g, p, -1) of empires 0..players-1 in turn, with the
+// colonies walked once for all.
+void passOutAllImports(Game& g, int players);
 
 struct foodBalance;
 struct foodShare;
@@ -105,6 +109,9 @@ class foodShipments {
   bool importsDue_ = false;
 };
 void colonyPopGrows(Game& g, int colony);
+// The same in a pass over many colonies, with the population limits'
+// tables read once for the pass.
+void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits);
 // 0 food, 1 industry, 2 research: the output above half of the three
 // together; 255 none.
 std::uint8_t colonySpecialty(const save::Colony& c);

@@ -49,6 +49,28 @@ class EconomyTest : public RulesTest {
     }
   }
   save::Player& p0() { return s.Players[0]; }
+  // A copy of the state as `each` of empires 0..players-1 in turn leaves it.
+  template <class Each>
+  std::unique_ptr<State> eachInTurn(int players, Each each) {
+    auto copy = std::make_unique<State>(s);
+    std::swap(g.state, copy);
+    for (int p = 0; p < players; ++p) each(p);
+    std::swap(g.state, copy);
+    return copy;
+  }
+  void expectSamePlayers(const State& want, int players) {
+    for (int p = 0; p < players; ++p) {
+      SCOPED_TRACE(p);
+      const save::Player& got = s.Players[static_cast<std::size_t>(p)];
+      const save::Player& w = want.Players[static_cast<std::size_t>(p)];
+      EXPECT_EQ(got.Population, w.Population);
+      EXPECT_EQ(got.CommandUsed, w.CommandUsed);
+      EXPECT_EQ(got.TributeReceived, w.TributeReceived);
+      EXPECT_EQ(got.FoodShipped, w.FoodShipped);
+      EXPECT_EQ(got.FreightersFree, w.FreightersFree);
+      EXPECT_TRUE(got == w);
+    }
+  }
 };
 
 TEST_F(EconomyTest, ShipmentsWithinReach) {
@@ -475,21 +497,65 @@ TEST_F(EconomyTest, AllEmpiresAtOnceMatchOneByOne) {
   s.Leaders[3].Status = 0;
   s.Players[0].Tribute[1] = 4;
   s.Players[2].Tribute[0] = 2;
-  auto oneByOne = std::make_unique<State>(s);
-  std::swap(g.state, oneByOne);
-  for (int p = 0; p < 3; ++p) updatePlayerStats(g, p);
-  std::swap(g.state, oneByOne);
+  const auto oneByOne = eachInTurn(3, [&](int p) { updatePlayerStats(g, p); });
   updatePlayersStats(g, 3);
-  for (int p = 0; p < 3; ++p) {
-    SCOPED_TRACE(p);
-    const save::Player& got = s.Players[static_cast<std::size_t>(p)];
-    const save::Player& want = oneByOne->Players[static_cast<std::size_t>(p)];
-    EXPECT_EQ(got.Population, want.Population);
-    EXPECT_EQ(got.CommandUsed, want.CommandUsed);
-    EXPECT_EQ(got.TributeReceived, want.TributeReceived);
-    EXPECT_TRUE(got == want);
-  }
+  expectSamePlayers(*oneByOne, 3);
   EXPECT_GT(s.Players[1].TributeReceived, 0);
+}
+
+// Event 16 takes its target colony's research, else event 24 its target
+// star's, in the tally of one empire and in the tally of all at once.
+TEST_F(EconomyTest, ResearchTakenByEvents) {
+  colony(0, 0, 0).Output[2] = 20;
+  colony(1, 0, 0).Output[2] = 7;
+  const struct {
+    int status16, target16, status24, target24, research;
+  } cases[] = {{0, 0, 0, 0, 27}, {2, 1, 0, 0, 20}, {4, 1, 6, 0, 7},
+               {6, 0, 2, 1, 7},  {0, 0, 2, 5, 27}, {0, 0, 3, 1, 27}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.status16 << " " << k.target16 << " " << k.status24
+                                    << " " << k.target24);
+    s.EventData[16][1] = static_cast<std::uint8_t>(k.status16);
+    s.EventData[16][3] = static_cast<std::uint8_t>(k.target16);
+    s.EventData[24][1] = static_cast<std::uint8_t>(k.status24);
+    s.EventData[24][3] = static_cast<std::uint8_t>(k.target24);
+    updatePlayerStats(g, 0);
+    EXPECT_EQ(p0().ResearchProduced, k.research);
+    p0().ResearchProduced = 0;
+    updatePlayersStats(g, 1);
+    EXPECT_EQ(p0().ResearchProduced, k.research);
+  }
+}
+
+// The shipments of every empire from one walk over the colonies leave
+// what each empire's own shipments leave in turn.
+TEST_F(EconomyTest, AllEmpiresShipmentsMatchOneByOne) {
+  s.NumPlayers = 3;
+  const struct {
+    int owner, food, upkeep, outpost;
+  } colonies[] = {{0, 2, 6, 0}, {1, 9, 3, 0}, {0, 8, 1, 0}, {2, 1, 5, 0},
+                  {1, 0, 4, 0}, {2, 4, 9, 1}, {-1, 0, 7, 0}, {1, 2, 8, 0}};
+  for (int i = 0; i < 8; ++i) {
+    save::Colony& c = colony(i, colonies[i].food, colonies[i].upkeep, 4, 2);
+    c.Owner = static_cast<std::int8_t>(colonies[i].owner);
+    c.IsOutpost = static_cast<std::uint8_t>(colonies[i].outpost);
+    c.FoodImport = 99;
+  }
+  // Empires 0 and 1 have too few freighters for their shortfalls: the
+  // first short colonies get the last round's units.
+  s.Players[0].FreightersTotal = 3;
+  s.Players[1].FreightersTotal = 5;
+  s.Players[2].FreightersTotal = 20;
+  s.Stars[3].Blockaded = 0b100;
+  const auto oneByOne = eachInTurn(3, [&](int p) { passOutImports(g, p, -1); });
+  passOutAllImports(g, 3);
+  expectSamePlayers(*oneByOne, 3);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(s.Colonies[static_cast<std::size_t>(i)].FoodImport,
+              oneByOne->Colonies[static_cast<std::size_t>(i)].FoodImport)
+        << i;
+  EXPECT_GT(s.Players[1].FoodShipped, 0);
+  EXPECT_TRUE(s.Colonies == oneByOne->Colonies);
 }
 
 TEST_F(EconomyTest, TotalsSaturate) {

@@ -336,10 +336,11 @@ void doColonyCalculations(Game& g) {
   for (int c = colonies - 1; c >= 0; --c) {
     if (settled(c)) preImportComputing(g, c);
   }
-  for (int p = 0; p < n; ++p) passOutImports(g, p, -1);
+  passOutAllImports(g, n);
+  const colonyPopLimits limits(g);
   for (int c = colonies - 1; c >= 0; --c) {
     if (!settled(c)) continue;
-    colonyPopGrows(g, c);
+    colonyPopGrows(g, c, limits);
     Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     col.Specialty = static_cast<std::int8_t>(colonySpecialty(col));
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <vector>
 
@@ -138,27 +139,55 @@ bool starHasPlanetType(const State& s, int star, int type) {
   return false;
 }
 
+// The empires' races among a colony's colonists and whether any colonist
+// is conquered: counted when a building's test first asks, and kept for
+// the colony's other buildings.
+class colonistRaces {
+ public:
+  explicit colonistRaces(const Colony& c) : c_(c) {}
+  // A bit for each empire race slot with colonists.
+  std::uint32_t races() {
+    count();
+    return races_;
+  }
+  bool conquered() {
+    count();
+    return conquered_;
+  }
+
+ private:
+  void count() {
+    if (counted_) return;
+    counted_ = true;
+    std::uint32_t slots = 0;
+    std::uint32_t words = 0;
+    for (int i = 0; i < colonistCount(c_); ++i) {
+      const std::uint32_t w = c_.Colonists[static_cast<std::size_t>(i)].Word;
+      slots |= 1u << save::Colonist{w}.RaceSlot();
+      words |= w;
+    }
+    races_ = slots & ((1u << kMaxPlayers) - 1);
+    conquered_ = save::Colonist{words}.Conquered();
+  }
+  const Colony& c_;
+  bool counted_ = false;
+  std::uint32_t races_ = 0;
+  bool conquered_ = false;
+};
+
 // Whether the colony may build the building its owner o knows and it does
 // not have yet.
-int canBuildKnownBuilding(State& s, const Player& o, const Colony& c, int b) {
+int canBuildKnownBuilding(State& s, const Player& o, const Colony& c, int b,
+                          colonistRaces& people) {
   const Planet& planet = s.planet(c.Planet);
-  const int star = colonyStar(s, c);
+  const auto starOf = [&] { return colonyStar(s, c); };
   switch (b) {
-    case bld::kAlienControlCenter: {
-      int firstRace = -1;
-      bool mixed = false;
-      for (int i = 0; i < colonistCount(c); ++i) {
-        const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
-        if (w.Conquered()) return 1;
-        const int r = w.RaceSlot();
-        if (r >= kMaxPlayers) continue;
-        if (firstRace < 0) firstRace = r;
-        if (r != firstRace) mixed = true;
-      }
-      return mixed && !feudalOrUnified(o) ? 1 : 2;
-    }
+    case bld::kAlienControlCenter:
+      // Any conquered colonist, else colonists of two empires' races.
+      if (people.conquered()) return 1;
+      return std::popcount(people.races()) > 1 && !feudalOrUnified(o) ? 1 : 2;
     case bld::kArtemisSystemNet:
-      if (star >= 0 && star < kMaxStars) {
+      if (const int star = starOf(); star >= 0 && star < kMaxStars) {
         for (const std::int16_t p : s.Stars[static_cast<std::size_t>(star)].Planets) {
           if (p < 0 || p >= kMaxPlanets) continue;
           const int other = s.Planets[static_cast<std::size_t>(p)].Colony;
@@ -184,6 +213,7 @@ int canBuildKnownBuilding(State& s, const Player& o, const Colony& c, int b) {
       return has(s.Colonies[static_cast<std::size_t>(home)], bld::kCapitol) ? 0 : 1;
     }
     case bld::kColonyBase: {
+      const int star = starOf();
       if (star < 0 || star >= kMaxStars) return 0;
       bool planets = false;
       for (const std::int16_t p : s.Stars[static_cast<std::size_t>(star)].Planets) {
@@ -207,10 +237,9 @@ int canBuildKnownBuilding(State& s, const Player& o, const Colony& c, int b) {
     case bld::kRadiationShield:
       return has(c, bld::kFluxShield) || has(c, bld::kBarrierShield) ? 0 : 1;
     case bld::kGravityGenerator:
-      for (int i = 0; i < colonistCount(c); ++i) {
-        const int r = c.Colonists[static_cast<std::size_t>(i)].RaceSlot();
-        if (r >= kMaxPlayers) continue;
-        const Player& race = s.Players[static_cast<std::size_t>(r)];
+      // A race present that the planet's gravity does not suit.
+      for (std::uint32_t races = people.races(); races != 0; races &= races - 1) {
+        const Player& race = s.Players[static_cast<std::size_t>(std::countr_zero(races))];
         const bool low = race.Picks[10] != 0;
         const bool high = race.Picks[11] != 0;
         if ((planet.Gravity == 0 && !low) || (planet.Gravity == 1 && low) ||
@@ -226,7 +255,7 @@ int canBuildKnownBuilding(State& s, const Player& o, const Colony& c, int b) {
     case bld::kWeatherController:
       return c.FoodPerFarmer > 0 ? 1 : 2;
     case bld::kArtificialPlanet:
-      return starHasPlanetType(s, star, 1) || starHasPlanetType(s, star, 2) ? 1 : 0;
+      return starHasPlanetType(s, starOf(), 1) || starHasPlanetType(s, starOf(), 2) ? 1 : 0;
     default:
       return 1;
   }
@@ -240,7 +269,8 @@ int canBuildBuilding(Game& g, const Colony& c, int b) {
   State& s = *g.state;
   const Player& o = s.player(c.Owner);
   if (!knowsAndLacks(o, c, buildingApp(g, b), b)) return 0;
-  return canBuildKnownBuilding(s, o, c, b);
+  colonistRaces people(c);
+  return canBuildKnownBuilding(s, o, c, b, people);
 }
 
 int canBuildShip(Game& g, const Colony& c, int code) {
@@ -298,6 +328,16 @@ std::int32_t buildingCost(Game& g, int building) {
   const std::uint16_t lo = buildingField(g, building, 2, "Building_Cost_");
   const std::uint16_t hi = buildingField(g, building, 4, "Building_Cost_");
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(hi) << 16 | lo);
+}
+
+std::array<std::uint32_t, kBuildings> buildingCosts(Game& g) {
+  const auto records = g.exe->table(kBuildingTable, kBuildingRecord * kBuildings);
+  std::array<std::uint32_t, kBuildings> cost{};
+  for (std::size_t b = 0; b < cost.size(); ++b) {
+    const std::uint8_t* r = records.data() + kBuildingRecord * b;
+    cost[b] = static_cast<std::uint32_t>(base::loadU16(r + 4)) << 16 | base::loadU16(r + 2);
+  }
+  return cost;
 }
 
 std::int16_t buildingUpkeep(Game& g, int building) {
@@ -699,12 +739,14 @@ void colonyCanBuildBuildings(Game& g, int colony, std::array<std::uint8_t, 49>& 
   const Colony& c = s.colony(colony);
   const Player& o = s.player(c.Owner);
   const auto records = g.exe->table(kBuildingTable, kBuildingRecord * kBuildings);
+  colonistRaces people(c);
   can[0] = 0;
   for (int b = 1; b < kBuildings; ++b) {
     const auto app = static_cast<std::int16_t>(base::loadU16(records.data() + kBuildingRecord * b));
     can[static_cast<std::size_t>(b)] =
-        knowsAndLacks(o, c, app, b) ? static_cast<std::uint8_t>(canBuildKnownBuilding(s, o, c, b))
-                                    : 0;
+        knowsAndLacks(o, c, app, b)
+            ? static_cast<std::uint8_t>(canBuildKnownBuilding(s, o, c, b, people))
+            : 0;
   }
 }
 

@@ -90,6 +90,8 @@ enum ProductCode : int {
 std::int16_t buildingApp(Game& g, int building);
 std::int32_t buildingCost(Game& g, int building);
 std::int16_t buildingUpkeep(Game& g, int building);
+// buildingCost of every building 0..48, from one read of the table.
+std::array<std::uint32_t, 49> buildingCosts(Game& g);
 
 // The standard recomputation after any change to a colony, its owner's
 // technology, tax or officers.

@@ -421,6 +421,11 @@ TEST_F(Buildings, CanBuildProduct) {
        [&](save::Colony& c) { know(101), people(c, 0, 2), c.Colonists[1].SetConquered(true); }, 1},
       {"alien control: two races", 1,
        [&](save::Colony& c) { know(101), people(c, 0, 1), people(c, 3, 1); }, 1},
+      {"alien control: one race and androids", 1,
+       [&](save::Colony& c) { know(101), people(c, 0, 1), people(c, 8, 2); }, 2},
+      {"alien control: a conquered android", 1,
+       [&](save::Colony& c) { know(101), people(c, 0, 1), people(c, 8, 1),
+                              c.Colonists[1].SetConquered(true); }, 1},
       {"alien control: two races, government 6", 1,
        [&](save::Colony& c) { know(101), people(c, 0, 1), people(c, 3, 1), p0().Picks[0] = 6; }, 2},
       {"artemis net queued at the star", 3,
@@ -442,6 +447,11 @@ TEST_F(Buildings, CanBuildProduct) {
        [&](save::Colony& c) { know(125), people(c, 0, 1), s.Planets[0].Gravity = 0; }, 1},
       {"gravity generator, low-gravity race at normal", 25,
        [&](save::Colony& c) { know(125), people(c, 0, 1), p0().Picks[10] = 1; }, 1},
+      {"gravity generator, a second race of low gravity", 25,
+       [&](save::Colony& c) {
+         know(125), people(c, 0, 2), people(c, 3, 1), s.Players[3].Picks[10] = 1;
+       },
+       1},
       {"weather controller, nothing to farm", 46, [&](save::Colony&) { know(146); }, 2},
       {"terraforming at climate 8", 44, [&](save::Colony& c) { know(144), c.Climate = 8; }, 0},
       {"artificial planet without a gas giant", 48, [&](save::Colony&) { know(148); }, 0},

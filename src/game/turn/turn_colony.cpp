@@ -175,13 +175,19 @@ void applyColonyPopGrowth(Game& g, int colony) {
   Colony& c = colonyRef(s, colony);
   if (c.PopCount == 0 || !driveOut(g, colony, c)) return;
 
-  std::array<int, kSlots> n = slotCounts(c);
-  const int keep = protectedSlot(s, c, n);
+  // The colonists by race and the race that never starves out, counted
+  // before the first death only where a race shrinks.
+  std::array<int, kSlots> n{};
+  int keep = -1;
   bool shrinking = false;
   for (const int r : deathOrder(s)) {
     std::int16_t& fraction = c.PopFraction[u(r)];
     const std::int16_t growth = c.PopGrowth[u(r)];
     if (growth >= 0) continue;
+    if (!shrinking) {
+      n = slotCounts(c);
+      keep = protectedSlot(s, c, n);
+    }
     shrinking = true;
     fraction = static_cast<std::int16_t>(fraction + growth);
     const int floor = r == keep ? 1 : 0;

@@ -34,15 +34,18 @@ std::uint32_t grownScale(Game& g, std::uint32_t value, std::uint32_t scale) {
 std::array<std::uint32_t, 8> computeTotalBuildingCosts(Game& g) {
   State& s = *g.state;
   std::array<std::uint32_t, 8> total{};
-  std::array<std::uint32_t, std::tuple_size_v<decltype(save::Colony::Buildings)>> cost{};
-  for (std::size_t b = 0; b < cost.size(); ++b)
-    cost[b] = static_cast<std::uint32_t>(buildingCost(g, static_cast<int>(b)));
+  const auto cost = buildingCosts(g);
+  static_assert(std::tuple_size_v<decltype(cost)> ==
+                std::tuple_size_v<decltype(save::Colony::Buildings)>);
   for (int c = 0; c < s.NumColonies; ++c) {
     const save::Colony& col = s.colony(c);
     if (col.Owner < 0 || col.Owner >= kMaxPlayers || col.IsOutpost != 0) continue;
-    for (int b = 0; b < static_cast<int>(col.Buildings.size()); ++b) {
-      if (has(col, b)) total[static_cast<std::size_t>(col.Owner)] += cost[static_cast<std::size_t>(b)];
-    }
+    // Without a branch per building, so that the sum runs over whole
+    // vectors of buildings.
+    std::uint32_t sum = 0;
+    for (std::size_t b = 0; b < col.Buildings.size(); ++b)
+      sum += col.Buildings[b] != 0 ? cost[b] : 0u;
+    total[static_cast<std::size_t>(col.Owner)] += sum;
   }
   return total;
 }
@@ -89,12 +92,22 @@ void recordHistory(Game& g) {
     logOnce(g, "Record_History_: the history column lies past the last; column 0 is written");
     position = 0;
   }
+  // A stored column b of a series whose scale grew becomes
+  // b * old / new: each of the 256 values is divided once, and the columns
+  // of the series whose scale stayed are left as they are.
+  std::array<std::array<std::uint8_t, 256>, 4> rescaled{};
+  std::array<bool, 4> grown{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    grown[k] = scale[k] != oldScale[k];
+    if (!grown[k]) continue;
+    for (std::uint32_t b = 0; b < 256; ++b)
+      rescaled[k][b] = static_cast<std::uint8_t>(b * oldScale[k] / scale[k]);
+  }
   for (int p = 0; p < players; ++p) {
     auto& history = s.Players[static_cast<std::size_t>(p)].History;
-    if (scale != oldScale) {
-      for (std::size_t k = 0; k < 4; ++k) {
-        for (auto& b : history[k]) b = static_cast<std::uint8_t>(b * oldScale[k] / scale[k]);
-      }
+    for (std::size_t k = 0; k < 4; ++k) {
+      if (!grown[k]) continue;
+      for (auto& b : history[k]) b = rescaled[k][b];
     }
     for (std::size_t k = 0; k < 4; ++k) {
       // Above 250 only where the scale stopped at its 16-bit limit.

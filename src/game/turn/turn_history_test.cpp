@@ -40,6 +40,15 @@ TEST_F(History, FirstColumnOnScalesOfOne) {
   EXPECT_EQ(costs[1], want);
   EXPECT_EQ(costs[0], 0u);
   ASSERT_LE(want, 250u) << "the fixture's costs must fit a scale of 1";
+  // A colony with every building counts each one's cost.
+  Colony& all = colonyAt(2, 0, 0, 2);
+  std::uint32_t every = 0;
+  for (int b = 0; b < 49; ++b) {
+    all.Buildings[static_cast<std::size_t>(b)] = 1;
+    every += static_cast<std::uint32_t>(buildingCost(g, b));
+  }
+  EXPECT_EQ(computeTotalBuildingCosts(g)[0], every);
+  all.Owner = -1;
 
   recordHistory(g);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(scale(k), 1) << k;
