@@ -501,6 +501,16 @@ void straightFlight(Game& g, int p, int a, int b, const Read& rd, const Set& set
   set(3, b);
 }
 
+// Four bytes of an entry in one word, laid out as they lie in memory.
+std::uint32_t entryWord(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
+  if constexpr (std::endian::native == std::endian::little)
+    return b0 | static_cast<std::uint32_t>(b1) << 8 | static_cast<std::uint32_t>(b2) << 16 |
+           static_cast<std::uint32_t>(b3) << 24;
+  else
+    return b3 | static_cast<std::uint32_t>(b2) << 8 | static_cast<std::uint32_t>(b1) << 16 |
+           static_cast<std::uint32_t>(b0) << 24;
+}
+
 // Sixteen bytes worked at once.
 using byteBlock = std::uint8_t __attribute__((vector_size(16)));
 constexpr int kBlocks = kRow / 16;
@@ -853,14 +863,18 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
     std::array<std::uint8_t, 4>& h = held[static_cast<std::size_t>(n)];
     if (h[1] == 255 && !found) {
       findStopOver<true>(g, ai, p, a, b, row + b * 32, k);
-    } else {
-      if (h[1] == 255) h = found->entry(searchStars - 1 - b);
-      if (h[1] == 255) h[1] = 72;
-      if (h[3] == 255) h[3] = 72;
-      std::memcpy(entries + b * 32, h.data(), 4);
-      if (k != nullptr) *k = h;
+      turns[b] = entries[b * 32 + at];
+      continue;
     }
-    turns[b] = entries[b * 32 + at];
+    // The entry is put together byte by byte and stored whole once: a
+    // whole read right after byte writes to it would wait for them.
+    const std::array<std::uint8_t, 4> e = h[1] == 255 ? found->entry(searchStars - 1 - b) : h;
+    const std::uint8_t first = e[1] == 255 ? 72 : e[1];
+    const std::uint8_t firstAny = e[3] == 255 ? 72 : e[3];
+    const std::uint32_t word = entryWord(e[0], first, e[2], firstAny);
+    std::memcpy(entries + b * 32, &word, 4);
+    if (k != nullptr) std::memcpy(k->data(), &word, 4);
+    turns[b] = any ? e[2] : e[0];
   }
 }
 
