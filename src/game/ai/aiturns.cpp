@@ -809,13 +809,21 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
   int nFresh = 0;
   // The entries written, a bit per star (0..63, then 64..71).
   std::array<std::uint64_t, 2> written{};
+  // An entry that no search wrote since table 7 was last filled holds 255
+  // throughout, and is not read; while the marks are not known, every
+  // entry is read.
+  std::array<std::uint64_t, 2> marked{~std::uint64_t{0}, ~std::uint64_t{0}};
+  if (ai.starTurnsKept && ai.starTurnsKept->viaEntriesKnown)
+    marked = ai.starTurnsKept->viaEntriesWritten[static_cast<std::size_t>(a * 8 + p)];
   for (int b = 0; b < stars; ++b) {
     if (want[b] == 0) continue;
     std::uint8_t* const entry = entries + b * 32;
-    if (entry[1] == 255) {
-      written[static_cast<std::size_t>(b / 64)] |= std::uint64_t{1} << (b % 64);
-      std::uint32_t was;
-      std::memcpy(&was, entry, 4);
+    const std::uint64_t bit = std::uint64_t{1} << (b % 64);
+    const bool unwritten = (marked[static_cast<std::size_t>(b / 64)] & bit) == 0;
+    if (unwritten || entry[1] == 255) {
+      written[static_cast<std::size_t>(b / 64)] |= bit;
+      std::uint32_t was = 0xFFFFFFFFu;
+      if (!unwritten) std::memcpy(&was, entry, 4);
       std::array<std::uint8_t, 4>* k = nullptr;
       if (keptStopOvers && was == 0xFFFFFFFFu) {
         if (kept == nullptr) kept = keptAnswer(*g.state, ai, p, a, 0);
@@ -823,6 +831,8 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
       }
       if (k != nullptr && (*k)[1] != 255) {
         std::memcpy(entry, k->data(), 4);
+        turns[b] = (*k)[static_cast<std::size_t>(at)];
+        continue;
       } else if (keptStopOvers && was == 0xFFFFFFFFu && b < searchStars) {
         fresh[static_cast<std::size_t>(nFresh++)] = static_cast<std::uint8_t>(b);
         continue;
