@@ -375,11 +375,23 @@ void aiTurnTables(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   fillStarTurns(g);
-  ai.fill(shipViaTurns, 255);
   const auto t8 = aiArena::at(shipStarTurns);
   auto& kept = ai.starTurnsKept;
   if (!kept) kept = std::make_unique<aiArena::starTurnsMemo>();
   const bool whole = ai.mem.size() == kArenaSize;
+  // Table 9 is filled again in the ships' rows written since it was last
+  // filled (the interceptions' searches), or whole where they are not known.
+  if (whole && kept->shipViaRowsKnown) {
+    const auto t9 = aiArena::at(shipViaTurns);
+    for (int i = 0; i < kMaxShips; ++i) {
+      if (kept->shipViaRowsWritten[static_cast<std::size_t>(i)])
+        std::fill_n(ai.mem.data() + t9 + i * 144, 144, 255);
+    }
+  } else {
+    ai.fill(shipViaTurns, 255);
+  }
+  kept->shipViaRowsWritten.reset();
+  kept->shipViaRowsKnown = whole;
   // Table 7 is filled again in the entries that the searches of the last
   // analysis (in this block) wrote, or whole where they are not known.
   auto& via = kept->viaEntriesWritten;
