@@ -721,11 +721,24 @@ void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e,
 void keepStopOvers(Game& g) {
   aiArena& ai = arena(g);
   const State& s = *g.state;
+  const int stars = nStars(s);
+  // Each star read once: the empires it serves as a stop-over for, within
+  // their extended range.
+  std::array<std::uint8_t, kMaxStars> usable{};
+  for (int i = 0; i < stars; ++i) {
+    const save::Star& st = s.Stars[static_cast<std::size_t>(i)];
+    unsigned empires = 0;
+    for (unsigned rest = ai.u8(aiArena::at(extendedRangeMask) + i); rest != 0; rest &= rest - 1) {
+      const unsigned bit = rest & (0u - rest);
+      if (stopOver(st, bit)) empires |= bit;
+    }
+    usable[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(empires);
+  }
   for (int p = 0; p < kMaxPlayers; ++p) {
     auto& list = ai.stopOverStars[static_cast<std::size_t>(p)];
     list.clear();
-    for (int i = nStars(s) - 1; i >= 0; --i) {
-      if (ai.inExtendedRange(i, p) && stopOver(s.Stars[static_cast<std::size_t>(i)], 1u << p))
+    for (int i = stars - 1; i >= 0; --i) {
+      if ((usable[static_cast<std::size_t>(i)] >> p & 1) != 0)
         list.push_back(static_cast<std::uint8_t>(i));
     }
   }
