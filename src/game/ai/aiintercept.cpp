@@ -302,7 +302,8 @@ int shipNTurnsToStarWithIntermediate(Game& g, int ship, int target, int* hop) {
     // written; a write outside the ship's row may land anywhere in it.
     if (ai.starTurnsKept) {
       if (ship >= 0 && ship < kMaxShips && target >= 0 && target < kMaxStars)
-        ai.starTurnsKept->shipViaRowsWritten.set(static_cast<std::size_t>(ship));
+        ai.starTurnsKept->shipViaRowsWritten[static_cast<std::size_t>(ship / 64)] |=
+            std::uint64_t{1} << (ship % 64);
       else
         ai.starTurnsKept->forgetBlock();
     }

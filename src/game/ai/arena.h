@@ -156,10 +156,10 @@ struct aiArena {
     bool shipRowsKnown = false;
     std::bitset<500> shipRowsWritten;
     // The ships whose rows of table 9 (ship stop-over turns) were written
-    // since it was last filled whole; the rest hold 255. Only while
-    // shipViaRowsKnown.
+    // since it was last filled whole, a bit per ship (0..63 in the first
+    // word, and so on); the rest hold 255. Only while shipViaRowsKnown.
     bool shipViaRowsKnown = false;
-    std::bitset<500> shipViaRowsWritten;
+    std::array<std::uint64_t, 8> shipViaRowsWritten{};
     // The entries of table 7 (stop-over turns) written since it was last
     // filled whole: per star and player (from * 8 + player), a bit per
     // star to (0..63, then 64..71); the rest hold 255. Only while
