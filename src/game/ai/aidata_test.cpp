@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "game/ai/ai_fixture_test.h"
+#include "game/ai/fleets.h"
 #include "game/ai/needs.h"
 #include "game/ai/services.h"
 #include "game/core/state.h"
@@ -310,13 +311,23 @@ TEST(AnalysisOnASave, LastTurnsBlockReadsAsAFreshOne) {
     still->Location = 500 + 3;
     still->ETA = 2;
     computeAIData(*g);
-    // The turn's moves ask stop-over searches of their own.
+    // The turn's moves ask stop-over searches of their own, of empires
+    // and of their ships.
     for (int p = 0; p < s.NumPlayers; ++p) {
       for (int from = 0; from < nStars(s); ++from) {
         for (int to = 0; to < nStars(s); to += 3)
           playerNTurnsFromStarToStarWithIntermediate(*g, p, from, to, nullptr, false);
       }
     }
+    int asked = 0;
+    for (int i = 0; i < nShips(s); ++i) {
+      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+      if (sh.Owner < 0 || sh.Owner >= s.NumPlayers || sh.Status > 1) continue;
+      for (int to = i % 5; to < nStars(s); to += 5)
+        shipNTurnsToStarWithIntermediate(*g, i, to, nullptr);
+      ++asked;
+    }
+    ASSERT_GT(asked, 0);
     deallocateAIData(*g);
     s = *now;
   }

@@ -298,6 +298,15 @@ int shipNTurnsToStarWithIntermediate(Game& g, int ship, int target, int* hop) {
           playerNTurnsFromStarToStarWithIntermediate(g, o, from, target, &first, hasExtraRange(sh));
       via = first < 0 ? 72 : first;
     }
+    // The next analysis, made in this block, fills again only the rows
+    // written; a write outside the ship's row may land anywhere in it.
+    if (ai.starTurnsKept) {
+      if (ship >= 0 && ship < kMaxShips && target >= 0 && target < kMaxStars)
+        ai.starTurnsKept->shipViaRowsWritten[static_cast<std::size_t>(ship / 64)] |=
+            std::uint64_t{1} << (ship % 64);
+      else
+        ai.starTurnsKept->forgetBlock();
+    }
     ai.setU8(at, static_cast<std::uint32_t>(best));
     ai.setU8(at + 1, static_cast<std::uint32_t>(via));
   }

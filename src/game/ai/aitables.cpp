@@ -375,11 +375,24 @@ void aiTurnTables(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   fillStarTurns(g);
-  ai.fill(shipViaTurns, 255);
   const auto t8 = aiArena::at(shipStarTurns);
   auto& kept = ai.starTurnsKept;
   if (!kept) kept = std::make_unique<aiArena::starTurnsMemo>();
   const bool whole = ai.mem.size() == kArenaSize;
+  // Table 9 is filled again in the ships' rows written since it was last
+  // filled (the interceptions' searches), or whole where they are not known.
+  if (whole && kept->shipViaRowsKnown) {
+    std::uint8_t* const t9 = ai.mem.data() + aiArena::at(shipViaTurns);
+    for (std::size_t w = 0; w < kept->shipViaRowsWritten.size(); ++w) {
+      for (std::uint64_t rest = kept->shipViaRowsWritten[w]; rest != 0; rest &= rest - 1)
+        std::fill_n(t9 + (w * 64 + static_cast<std::size_t>(std::countr_zero(rest))) * 144, 144,
+                    255);
+    }
+  } else {
+    ai.fill(shipViaTurns, 255);
+  }
+  kept->shipViaRowsWritten.fill(0);
+  kept->shipViaRowsKnown = whole;
   // Table 7 is filled again in the entries that the searches of the last
   // analysis (in this block) wrote, or whole where they are not known.
   auto& via = kept->viaEntriesWritten;

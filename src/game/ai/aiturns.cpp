@@ -501,6 +501,16 @@ void straightFlight(Game& g, int p, int a, int b, const Read& rd, const Set& set
   set(3, b);
 }
 
+// Four bytes of an entry in one word, laid out as they lie in memory.
+std::uint32_t entryWord(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
+  if constexpr (std::endian::native == std::endian::little)
+    return b0 | static_cast<std::uint32_t>(b1) << 8 | static_cast<std::uint32_t>(b2) << 16 |
+           static_cast<std::uint32_t>(b3) << 24;
+  else
+    return b3 | static_cast<std::uint32_t>(b2) << 8 | static_cast<std::uint32_t>(b1) << 16 |
+           static_cast<std::uint32_t>(b0) << 24;
+}
+
 // Sixteen bytes worked at once.
 using byteBlock = std::uint8_t __attribute__((vector_size(16)));
 constexpr int kBlocks = kRow / 16;
@@ -711,11 +721,24 @@ void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e,
 void keepStopOvers(Game& g) {
   aiArena& ai = arena(g);
   const State& s = *g.state;
+  const int stars = nStars(s);
+  // Each star read once: the empires it serves as a stop-over for, within
+  // their extended range.
+  std::array<std::uint8_t, kMaxStars> usable{};
+  for (int i = 0; i < stars; ++i) {
+    const save::Star& st = s.Stars[static_cast<std::size_t>(i)];
+    unsigned empires = 0;
+    for (unsigned rest = ai.u8(aiArena::at(extendedRangeMask) + i); rest != 0; rest &= rest - 1) {
+      const unsigned bit = rest & (0u - rest);
+      if (stopOver(st, bit)) empires |= bit;
+    }
+    usable[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(empires);
+  }
   for (int p = 0; p < kMaxPlayers; ++p) {
     auto& list = ai.stopOverStars[static_cast<std::size_t>(p)];
     list.clear();
-    for (int i = nStars(s) - 1; i >= 0; --i) {
-      if (ai.inExtendedRange(i, p) && stopOver(s.Stars[static_cast<std::size_t>(i)], 1u << p))
+    for (int i = stars - 1; i >= 0; --i) {
+      if ((usable[static_cast<std::size_t>(i)] >> p & 1) != 0)
         list.push_back(static_cast<std::uint8_t>(i));
     }
   }
@@ -799,13 +822,21 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
   int nFresh = 0;
   // The entries written, a bit per star (0..63, then 64..71).
   std::array<std::uint64_t, 2> written{};
+  // An entry that no search wrote since table 7 was last filled holds 255
+  // throughout, and is not read; while the marks are not known, every
+  // entry is read.
+  std::array<std::uint64_t, 2> marked{~std::uint64_t{0}, ~std::uint64_t{0}};
+  if (ai.starTurnsKept && ai.starTurnsKept->viaEntriesKnown)
+    marked = ai.starTurnsKept->viaEntriesWritten[static_cast<std::size_t>(a * 8 + p)];
   for (int b = 0; b < stars; ++b) {
     if (want[b] == 0) continue;
     std::uint8_t* const entry = entries + b * 32;
-    if (entry[1] == 255) {
-      written[static_cast<std::size_t>(b / 64)] |= std::uint64_t{1} << (b % 64);
-      std::uint32_t was;
-      std::memcpy(&was, entry, 4);
+    const std::uint64_t bit = std::uint64_t{1} << (b % 64);
+    const bool unwritten = (marked[static_cast<std::size_t>(b / 64)] & bit) == 0;
+    if (unwritten || entry[1] == 255) {
+      written[static_cast<std::size_t>(b / 64)] |= bit;
+      std::uint32_t was = 0xFFFFFFFFu;
+      if (!unwritten) std::memcpy(&was, entry, 4);
       std::array<std::uint8_t, 4>* k = nullptr;
       if (keptStopOvers && was == 0xFFFFFFFFu) {
         if (kept == nullptr) kept = keptAnswer(*g.state, ai, p, a, 0);
@@ -813,6 +844,8 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
       }
       if (k != nullptr && (*k)[1] != 255) {
         std::memcpy(entry, k->data(), 4);
+        turns[b] = (*k)[static_cast<std::size_t>(at)];
+        continue;
       } else if (keptStopOvers && was == 0xFFFFFFFFu && b < searchStars) {
         fresh[static_cast<std::size_t>(nFresh++)] = static_cast<std::uint8_t>(b);
         continue;
@@ -853,14 +886,18 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
     std::array<std::uint8_t, 4>& h = held[static_cast<std::size_t>(n)];
     if (h[1] == 255 && !found) {
       findStopOver<true>(g, ai, p, a, b, row + b * 32, k);
-    } else {
-      if (h[1] == 255) h = found->entry(searchStars - 1 - b);
-      if (h[1] == 255) h[1] = 72;
-      if (h[3] == 255) h[3] = 72;
-      std::memcpy(entries + b * 32, h.data(), 4);
-      if (k != nullptr) *k = h;
+      turns[b] = entries[b * 32 + at];
+      continue;
     }
-    turns[b] = entries[b * 32 + at];
+    // The entry is put together byte by byte and stored whole once: a
+    // whole read right after byte writes to it would wait for them.
+    const std::array<std::uint8_t, 4> e = h[1] == 255 ? found->entry(searchStars - 1 - b) : h;
+    const std::uint8_t first = e[1] == 255 ? 72 : e[1];
+    const std::uint8_t firstAny = e[3] == 255 ? 72 : e[3];
+    const std::uint32_t word = entryWord(e[0], first, e[2], firstAny);
+    std::memcpy(entries + b * 32, &word, 4);
+    if (k != nullptr) std::memcpy(k->data(), &word, 4);
+    turns[b] = any ? e[2] : e[0];
   }
 }
 

@@ -155,6 +155,11 @@ struct aiArena {
     // shipRowsKnown.
     bool shipRowsKnown = false;
     std::bitset<500> shipRowsWritten;
+    // The ships whose rows of table 9 (ship stop-over turns) were written
+    // since it was last filled whole, a bit per ship (0..63 in the first
+    // word, and so on); the rest hold 255. Only while shipViaRowsKnown.
+    bool shipViaRowsKnown = false;
+    std::array<std::uint64_t, 8> shipViaRowsWritten{};
     // The entries of table 7 (stop-over turns) written since it was last
     // filled whole: per star and player (from * 8 + player), a bit per
     // star to (0..63, then 64..71); the rest hold 255. Only while
@@ -167,7 +172,9 @@ struct aiArena {
       row[1] |= high;
     }
     // For an analysis made in another block, or a block written anywhere.
-    void forgetBlock() { possibleKnown = shipRowsKnown = viaEntriesKnown = false; }
+    void forgetBlock() {
+      possibleKnown = shipRowsKnown = viaEntriesKnown = shipViaRowsKnown = false;
+    }
   };
   std::unique_ptr<starTurnsMemo> starTurnsKept;
   // Per star, the turn by which the computer's interceptors match the
