@@ -339,10 +339,41 @@ int flyMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebulaSto
   return moves;
 }
 
+// The moves of a flight nothing stops, counted from its length alone when
+// the length settles it; 0 when the moves must be flown.
+//
+// With V = 30 * speed, a move that does not arrive starts more than V from
+// the star, at R = sqrt(g) with g the squared distance, and takes each axis
+// ceil(V * d / s) nearer, d that axis's distance and s = floor(R) >= V. No
+// axis passes the star (V * d / s <= d), and the move is at least V long
+// (each axis moves at least V * d / R) and less than V + 5/2 long: the two
+// roundings up add less than sqrt(2), and V * R / s < V + V / s <= V + 1.
+// So after j moves that do not arrive the star lies in (R - j (V + 5/2),
+// R - j V]. Let k be the least count with k V >= R. When
+// R >= (k - 1)(V + 5/2), the first k - 2 moves leave the star more than
+// V + 5/2 away, so none arrives and none lands on it; the (k - 1)th leaves
+// it more than 0 and at most V away, and the kth arrives: k moves. Near
+// that bound (a few in a hundred flights) the moves are flown.
+int countedMoves(int x0, int y0, int x1, int y1, int speed) {
+  const std::uint64_t dx = static_cast<std::uint64_t>(std::abs(x1 - x0));
+  const std::uint64_t dy = static_cast<std::uint64_t>(std::abs(y1 - y0));
+  // Past 15 bits a coordinate's square wraps in the classic arithmetic.
+  if (dx > 0x7FFF || dy > 0x7FFF || speed < 1) return 0;
+  const std::uint64_t g = dx * dx + dy * dy;
+  const std::uint64_t v = 30 * static_cast<std::uint64_t>(speed);
+  if (g <= v * v) return 1;
+  std::uint64_t r = bisectSqrt(static_cast<std::uint32_t>(g));
+  if (r * r < g) ++r;
+  const std::uint64_t k = (r + v - 1) / v;
+  const std::uint64_t reach = (k - 1) * (2 * v + 5);
+  return 4 * g >= reach * reach ? static_cast<int>(k) : 0;
+}
+
 // flyMoves where nothing stops a move on the way (no nebula in reach, no
 // interdictor of another empire at the star), speed 1 and up: each move
 // lands on its last step's point, worked out as movePlayer1TurnToStar does.
 int straightMoves(int x0, int y0, int x1, int y1, int speed) {
+  if (const int counted = countedMoves(x0, y0, x1, y1, speed); counted > 0) return counted;
   const std::int64_t v = speed;
   auto x = static_cast<std::int16_t>(x0);
   auto y = static_cast<std::int16_t>(y0);

@@ -247,17 +247,10 @@ TEST_F(MoveTest, KeptFlightsStayRightWhenManyAreAsked) {
 // Flights that nothing stops on the way are counted without the turn by
 // turn moves: the counts are the same over points near and far (past the
 // 16-bit wrap of the coordinates too), slow and fast speeds and stars
-// anywhere.
+// anywhere, and over every start of a short slow flight, where a move may
+// land on the star before the arrival test.
 TEST_F(MoveTest, UnstoppedFlightsCountAsTurnByTurn) {
-  std::mt19937 pick(3);
-  const auto anywhere = [&] { return static_cast<int>(static_cast<std::int16_t>(pick())); };
-  const auto near = [&] { return static_cast<int>(pick() % 1200) - 100; };
-  for (int k = 0; k < 20000; ++k) {
-    const bool far = k % 4 == 0;
-    const int x0 = far ? anywhere() : near(), y0 = far ? anywhere() : near();
-    star(0, far ? anywhere() : near(), far ? anywhere() : near());
-    const int speed = k % 50 == 0 ? 1 + static_cast<int>(pick() % 3000)
-                                  : 1 + static_cast<int>(pick() % 40);
+  const auto check = [&](int x0, int y0, int speed) {
     std::int16_t x = static_cast<std::int16_t>(x0), y = static_cast<std::int16_t>(y0);
     int want = 0;
     do {
@@ -267,6 +260,23 @@ TEST_F(MoveTest, UnstoppedFlightsCountAsTurnByTurn) {
     } while ((x != s.Stars[0].X || y != s.Stars[0].Y) && want < kMaxFlightMoves);
     ASSERT_EQ(flightMoves(g, 0, x0, y0, 0, speed, true), want)
         << x0 << "," << y0 << " to " << s.Stars[0].X << "," << s.Stars[0].Y << " at " << speed;
+  };
+  std::mt19937 pick(3);
+  const auto anywhere = [&] { return static_cast<int>(static_cast<std::int16_t>(pick())); };
+  const auto near = [&] { return static_cast<int>(pick() % 1200) - 100; };
+  for (int k = 0; k < 20000; ++k) {
+    const bool far = k % 4 == 0;
+    const int x0 = far ? anywhere() : near(), y0 = far ? anywhere() : near();
+    star(0, far ? anywhere() : near(), far ? anywhere() : near());
+    const int speed = k % 50 == 0 ? 1 + static_cast<int>(pick() % 3000)
+                                  : 1 + static_cast<int>(pick() % 40);
+    ASSERT_NO_FATAL_FAILURE(check(x0, y0, speed));
+  }
+  star(0, 400, 300);
+  for (int speed = 1; speed <= 2; ++speed) {
+    for (int dx = -130; dx <= 130; ++dx) {
+      for (int dy = -130; dy <= 130; ++dy) ASSERT_NO_FATAL_FAILURE(check(400 + dx, 300 + dy, speed));
+    }
   }
 }
 
