@@ -234,49 +234,6 @@ bool pointIsInNebulaN(Game& g, int x, int y, int n) { return nebulaMaps(g).inNeb
 
 bool pointIsInSomeNebula(Game& g, int x, int y) { return nebulaMaps(g).inSome(x, y); }
 
-void movePlayer1TurnToStar(Game& g, int p, int x0, int y0, int star, int speed, std::int16_t& outX,
-                           std::int16_t& outY, bool* nebula, bool& interdicted) {
-  nebulaMaps maps(g);
-  movePlayer1TurnToStar(g, maps, p, x0, y0, star, speed, outX, outY, nebula, interdicted);
-}
-
-void movePlayer1TurnToStar(Game& g, nebulaMaps& maps, int p, int x0, int y0, int star, int speed,
-                           std::int16_t& outX, std::int16_t& outY, bool* nebula,
-                           bool& interdicted) {
-  const save::Star& st = starOrEmpty(*g.state, star);
-  if (speed == 0) speed = 1;
-  interdicted = false;
-  const int dX = st.X - x0;
-  const int dY = st.Y - y0;
-  const std::uint32_t gq = squaredDistance(st.X, st.Y, x0, y0);
-  const std::int64_t s = bisectSqrt(gq);
-  std::uint8_t others = st.WarpInterdictor;
-  if (p >= 0 && p < 8) others = static_cast<std::uint8_t>(others & ~(1u << p));
-  // With nothing to stop at on the way, only the last step's point counts.
-  const bool stops = others != 0 || (nebula != nullptr && g.state->NumNebulas > 0);
-  for (std::int64_t i = stops || speed < 1 ? 1 : speed; i <= speed; ++i) {
-    const bool arrived = 900 * i * i >= gq;
-    if (arrived) {
-      outX = st.X;
-      outY = st.Y;
-    } else {
-      const std::int64_t ax = (30 * i * std::abs(dX) + s - 1) / s;
-      const std::int64_t ay = (30 * i * std::abs(dY) + s - 1) / s;
-      outX = static_cast<std::int16_t>(dX >= 0 ? x0 + ax : x0 - ax);
-      outY = static_cast<std::int16_t>(dY >= 0 ? y0 + ay : y0 - ay);
-    }
-    if (nebula != nullptr && maps.inSome(outX, outY)) {
-      *nebula = true;
-      return;
-    }
-    if (others != 0 && squaredDistance(outX, outY, st.X, st.Y) <= 8100) {
-      interdicted = true;
-      return;
-    }
-    if (arrived) return;
-  }
-}
-
 // The kept flights of a Game and the nebulas they were flown past.
 struct flightMemo {
   std::array<save::Nebula, kMaxNebulas> nebulas{};
@@ -322,6 +279,85 @@ bool nebulaOnTheWay(const std::array<nebulaMaps::box, kMaxNebulas>& reaches, int
   return std::any_of(reaches.begin(), reaches.begin() + std::clamp(n, 0, kMaxNebulas),
                      [&](const nebulaMaps::box& b) { return b.meets(flight); });
 }
+
+// The Game's kept flights, emptied when the nebulas are no longer those
+// they were flown past.
+flightMemo& keptFlights(Game& g) {
+  const State& s = *g.state;
+  if (!g.flights) g.flights = newRecord<flightMemo>();
+  flightMemo& memo = *g.flights;
+  if (memo.numNebulas != s.NumNebulas || memo.nebulas != s.Nebulas) {
+    memo.clear();
+    memo.reaches.reset();
+    memo.numNebulas = s.NumNebulas;
+    memo.nebulas = s.Nebulas;
+  }
+  return memo;
+}
+
+const std::array<nebulaMaps::box, kMaxNebulas>& nebulaReaches(Game& g, flightMemo& memo) {
+  if (!memo.reaches) {
+    nebulaMaps maps(g);
+    memo.reaches.emplace();
+    for (int n = 0; n < std::min<int>(g.state->NumNebulas, kMaxNebulas); ++n)
+      (*memo.reaches)[static_cast<std::size_t>(n)] = maps.reach(n);
+  }
+  return *memo.reaches;
+}
+
+}  // namespace
+
+void movePlayer1TurnToStar(Game& g, int p, int x0, int y0, int star, int speed, std::int16_t& outX,
+                           std::int16_t& outY, bool* nebula, bool& interdicted) {
+  nebulaMaps maps(g);
+  movePlayer1TurnToStar(g, maps, p, x0, y0, star, speed, outX, outY, nebula, interdicted);
+}
+
+void movePlayer1TurnToStar(Game& g, nebulaMaps& maps, int p, int x0, int y0, int star, int speed,
+                           std::int16_t& outX, std::int16_t& outY, bool* nebula,
+                           bool& interdicted) {
+  const save::Star& st = starOrEmpty(*g.state, star);
+  if (speed == 0) speed = 1;
+  interdicted = false;
+  const int dX = st.X - x0;
+  const int dY = st.Y - y0;
+  const std::uint32_t gq = squaredDistance(st.X, st.Y, x0, y0);
+  const std::int64_t s = bisectSqrt(gq);
+  std::uint8_t others = st.WarpInterdictor;
+  if (p >= 0 && p < 8) others = static_cast<std::uint8_t>(others & ~(1u << p));
+  // Every step's point lies between the start and the star: no nebula
+  // whose reach misses that box can stop the move.
+  const bool nebulas = nebula != nullptr && g.state->NumNebulas > 0 &&
+                       (x0 != static_cast<std::int16_t>(x0) ||
+                        y0 != static_cast<std::int16_t>(y0) ||
+                        nebulaOnTheWay(nebulaReaches(g, keptFlights(g)), g.state->NumNebulas, x0,
+                                       y0, st.X, st.Y));
+  // With nothing to stop at on the way, only the last step's point counts.
+  const bool stops = others != 0 || nebulas;
+  for (std::int64_t i = stops || speed < 1 ? 1 : speed; i <= speed; ++i) {
+    const bool arrived = 900 * i * i >= gq;
+    if (arrived) {
+      outX = st.X;
+      outY = st.Y;
+    } else {
+      const std::int64_t ax = (30 * i * std::abs(dX) + s - 1) / s;
+      const std::int64_t ay = (30 * i * std::abs(dY) + s - 1) / s;
+      outX = static_cast<std::int16_t>(dX >= 0 ? x0 + ax : x0 - ax);
+      outY = static_cast<std::int16_t>(dY >= 0 ? y0 + ay : y0 - ay);
+    }
+    if (nebulas && maps.inSome(outX, outY)) {
+      *nebula = true;
+      return;
+    }
+    if (others != 0 && squaredDistance(outX, outY, st.X, st.Y) <= 8100) {
+      interdicted = true;
+      return;
+    }
+    if (arrived) return;
+  }
+}
+
+namespace {
 
 int flyMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebulaStops) {
   const save::Star& st = starOrEmpty(*g.state, star);
@@ -406,22 +442,9 @@ int flightMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebula
   if (speed < 0 || speed > 0xFFFF || x0 != static_cast<std::int16_t>(x0) ||
       y0 != static_cast<std::int16_t>(y0))
     return flyMoves(g, p, x0, y0, star, speed, nebulaStops);
-  if (!g.flights) g.flights = newRecord<flightMemo>();
-  flightMemo& memo = *g.flights;
-  if (memo.numNebulas != s.NumNebulas || memo.nebulas != s.Nebulas) {
-    memo.clear();
-    memo.reaches.reset();
-    memo.numNebulas = s.NumNebulas;
-    memo.nebulas = s.Nebulas;
-  }
-  if (nebulas && !memo.reaches) {
-    nebulaMaps maps(g);
-    memo.reaches.emplace();
-    for (int n = 0; n < std::min<int>(s.NumNebulas, kMaxNebulas); ++n)
-      (*memo.reaches)[static_cast<std::size_t>(n)] = maps.reach(n);
-  }
+  flightMemo& memo = keptFlights(g);
   const bool inNebula =
-      nebulas && nebulaOnTheWay(*memo.reaches, s.NumNebulas, x0, y0, st.X, st.Y);
+      nebulas && nebulaOnTheWay(nebulaReaches(g, memo), s.NumNebulas, x0, y0, st.X, st.Y);
   // A flight nothing can stop is flown again rather than looked up: a
   // lookup far in memory costs more than the few moves.
   if (others == 0 && !inNebula) return straightMoves(x0, y0, st.X, st.Y, speed);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "game/core/game.h"
@@ -150,6 +151,54 @@ TEST_F(MoveTest, NebulaAndInterdictorStops) {
   EXPECT_EQ(x, 60);
   movePlayer1TurnToStar(g, 0, 0, 0, 0, 6, x, y, nullptr, interdicted);
   EXPECT_EQ(x, 180);
+}
+
+// A move stops on the first of its steps that lies in a nebula: the steps
+// are the points a move of 1, 2, ... parsecs per turn reaches. Moves from
+// anywhere, and moves along each edge of a nebula's shape (3 units a cell,
+// the cells at the shape's sides filled), with the nebulas in two places.
+TEST_F(MoveTest, MovesStopOnTheFirstStepInANebula) {
+  int stopped = 0;
+  const auto check = [&](int x0, int y0, int speed) {
+    std::int16_t wantX = 0, wantY = 0;
+    bool wantNebula = false, interdicted = false;
+    for (int step = 1; step <= speed && !wantNebula; ++step) {
+      movePlayer1TurnToStar(g, 0, x0, y0, 0, step, wantX, wantY, nullptr, interdicted);
+      wantNebula = pointIsInSomeNebula(g, wantX, wantY);
+      if (wantX == s.Stars[0].X && wantY == s.Stars[0].Y) break;
+    }
+    std::int16_t x = 0, y = 0;
+    bool nebula = false;
+    movePlayer1TurnToStar(g, 0, x0, y0, 0, speed, x, y, &nebula, interdicted);
+    ASSERT_EQ(std::tuple(x, y, nebula), std::tuple(wantX, wantY, wantNebula))
+        << x0 << "," << y0 << " to " << s.Stars[0].X << "," << s.Stars[0].Y << " at " << speed;
+    stopped += nebula ? 1 : 0;
+  };
+  std::mt19937 pick(7);
+  s.NumNebulas = 2;
+  for (const int shift : {0, 170}) {
+    s.Nebulas[0] = {static_cast<std::int16_t>(300 + shift), 200, 0};
+    s.Nebulas[1] = {40, static_cast<std::int16_t>(500 - shift), 3};
+    for (int k = 0; k < 3000; ++k) {
+      const int x0 = static_cast<int>(pick() % 900), y0 = static_cast<int>(pick() % 800);
+      star(0, static_cast<int>(pick() % 900), static_cast<int>(pick() % 800));
+      ASSERT_NO_FATAL_FAILURE(check(x0, y0, 1 + static_cast<int>(pick() % 9)));
+    }
+    // Shape 0 is 30 x 20 cells (90 x 60 units), shape 3 42 x 29.
+    for (int n = 0; n < 2; ++n) {
+      const save::Nebula& nb = s.Nebulas[static_cast<std::size_t>(n)];
+      const int w = 3 * (n == 0 ? 30 : 42), h = 3 * (n == 0 ? 20 : 29);
+      for (int d = -5; d <= 6; ++d) {
+        for (const int at : {d, w - 1 - d}) {
+          star(0, nb.X + at, nb.Y + h + 30);
+          ASSERT_NO_FATAL_FAILURE(check(nb.X + at, nb.Y - 40, 2));
+          star(0, nb.X + w + 30, nb.Y + at * h / w);
+          ASSERT_NO_FATAL_FAILURE(check(nb.X - 40, nb.Y + at * h / w, 2));
+        }
+      }
+    }
+  }
+  EXPECT_GT(stopped, 200);
 }
 
 // The kept flights answer as flying turn by turn does, and a moved nebula
