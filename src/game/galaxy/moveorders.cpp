@@ -526,9 +526,11 @@ bool starInRangeOfPlayer(State& s, int star, int p, int range, rangeMemo* kept) 
 
 colonyStarIndex::colonyStarIndex(const State& s) {
   for (int i = numStars(s) - 1; i >= 0; --i) {
-    const std::uint8_t owners = s.Stars[static_cast<std::size_t>(i)].ColonyOwners;
+    const save::Star& st = s.Stars[static_cast<std::size_t>(i)];
     for (std::size_t p = 0; p < stars_.size(); ++p) {
-      if (((owners >> p) & 1) != 0) stars_[p][count_[p]++] = static_cast<std::uint8_t>(i);
+      if (((st.ColonyOwners >> p) & 1) == 0) continue;
+      places_[p][count_[p]] = {st.X, st.Y};
+      stars_[p][count_[p]++] = static_cast<std::uint8_t>(i);
     }
   }
 }
@@ -538,10 +540,12 @@ bool colonyStarIndex::aux1(const State& s, int star, int p, int range) const {
   const save::Star& target = starOrEmpty(s, star);
   const std::int64_t limit = 900 * std::int64_t{range} * range;
   const auto k = static_cast<std::size_t>(p);
+  // Near enough and not cut off by a black hole, tested in the cheaper order.
   for (std::size_t n = 0; n < count_[k]; ++n) {
-    const save::Star& from = s.Stars[stars_[k][n]];
-    if (blackHoleBit(from, star)) continue;
-    if (squaredDistance(from.X, from.Y, target.X, target.Y) <= limit) return true;
+    const place& from = places_[k][n];
+    if (squaredDistance(from.x, from.y, target.X, target.Y) <= limit &&
+        !blackHoleBit(s.Stars[stars_[k][n]], star))
+      return true;
   }
   return false;
 }
