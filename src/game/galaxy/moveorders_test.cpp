@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -327,6 +328,57 @@ TEST_F(MoveTest, UnstoppedFlightsCountAsTurnByTurn) {
       for (int dy = -130; dy <= 130; ++dy) ASSERT_NO_FATAL_FAILURE(check(400 + dx, 300 + dy, speed));
     }
   }
+}
+
+// Over a real galaxy's stars, with a nebula between two of them and a
+// guard: flights between its stars, each asked twice, are the turn by turn
+// count, and after the nebula moves no answer kept from before is given.
+TEST(MoveRules, FlightsBetweenAGalaxysStarsCountAsTurnByTurn) {
+  auto rg = testkit::busyGalaxy(1);
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  const int stars = std::min<int>(s.NumStars, kMaxStars);
+  s.NumNebulas = 1;
+  s.Nebulas[0] = {static_cast<std::int16_t>((s.Stars[0].X + s.Stars[1].X) / 2 - 50),
+                  static_cast<std::int16_t>((s.Stars[0].Y + s.Stars[1].Y) / 2 - 40), 2};
+  s.Stars[3].WarpInterdictor = 0x02;
+  const auto flown = [&](int p, int a, int b, int speed, bool stops) {
+    const save::Star& to = s.Stars[static_cast<std::size_t>(b)];
+    std::int16_t x = s.Stars[static_cast<std::size_t>(a)].X;
+    std::int16_t y = s.Stars[static_cast<std::size_t>(a)].Y;
+    int moves = 0;
+    do {
+      bool nebula = false, interdicted = false;
+      movePlayer1TurnToStar(g, p, x, y, b, speed, x, y, stops ? &nebula : nullptr, interdicted);
+      ++moves;
+    } while (x != to.X || y != to.Y);
+    return moves;
+  };
+  int slowed = 0;
+  for (int round = 0; round < 2; ++round) {
+    std::array<std::array<int, kMaxStars>, kMaxStars> first{};
+    for (int ask = 0; ask < 2; ++ask) {
+      for (int a = 0; a < stars; ++a) {
+        for (int b = 0; b < stars; ++b) {
+          const save::Star& from = s.Stars[static_cast<std::size_t>(a)];
+          const int p = (a + b) % 2;
+          const int speed = 2 + (a + 2 * b) % 8;
+          const bool stops = (a + b) % 5 != 0;
+          const int got = flightMoves(g, p, from.X, from.Y, b, speed, stops);
+          int& want = first[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
+          if (ask == 0) {
+            want = flown(p, a, b, speed, stops);
+            slowed += want > flown(p, a, b, speed, false) ? 1 : 0;
+          }
+          ASSERT_EQ(got, want) << "round " << round << ", ask " << ask << ": " << a << " to "
+                               << b << " at " << speed << " by " << p;
+        }
+      }
+    }
+    s.Nebulas[0].X = static_cast<std::int16_t>(s.Nebulas[0].X + 150);
+  }
+  EXPECT_GT(slowed, 20);
 }
 
 TEST_F(MoveTest, RangeLeavesItsResidue) {
