@@ -720,9 +720,23 @@ shipMoveCheck::shipMoveCheck(Game& g, std::span<const std::int16_t> ships, range
 bool shipMoveCheck::blackHoleOnPath(int x, int y) const {
   if (x0_ == x && y0_ == y) return false;
   const State& s = *g_.state;
+  constexpr int kReach = 45;
+  // On a path short enough that the nearness test takes neither of its
+  // long-path turns, between points whose products cannot wrap, the test
+  // holds only for a point within kReach of the path itself, so within
+  // kReach of the path's box: black holes farther out are not tested.
+  const auto mapSized = [](int v) { return v >= -8192 && v < 8192; };
+  const std::int64_t dx = x - x0_, dy = y - y0_;
+  const bool boxed = dx * dx + dy * dy <= 0xFFFFFFFFu / (kReach * kReach) && mapSized(x0_) &&
+                     mapSized(y0_) && mapSized(x) && mapSized(y);
+  const int left = std::min(x0_, x) - kReach, right = std::max(x0_, x) + kReach;
+  const int top = std::min(y0_, y) - kReach, bottom = std::max(y0_, y) + kReach;
   for (int k = 0; k < nBlackHoles_; ++k) {
     const save::Star& st = s.Stars[blackHoles_[static_cast<std::size_t>(k)]];
-    if (pointWithinDOfSeg(st.X, st.Y, 45, x0_, y0_, x, y)) return true;
+    if (boxed && mapSized(st.X) && mapSized(st.Y) &&
+        (st.X < left || st.X > right || st.Y < top || st.Y > bottom))
+      continue;
+    if (pointWithinDOfSeg(st.X, st.Y, kReach, x0_, y0_, x, y)) return true;
   }
   return false;
 }

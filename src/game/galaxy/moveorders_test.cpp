@@ -629,6 +629,34 @@ TEST_F(MoveCheckTest, InFlightGroupsAndBlackHoles) {
 // answers (its turns alone too) and leaves behind what a check of its own
 // per star does; the busy galaxy has groups at stars and in flight, black
 // holes, allies and wormholes.
+// A group in flight is blocked as the black hole test of its path says:
+// paths short and long, black holes beside, past the ends of and far from
+// the paths, coordinates on the map and far off it.
+TEST_F(MoveCheckTest, InFlightPathsAndBlackHolesAsThePathTest) {
+  std::mt19937 pick(13);
+  int blocked = 0;
+  for (int k = 0; k < 3000; ++k) {
+    const int spread = k % 10 == 0 ? 30000 : (k % 3 == 0 ? 2400 : 700);
+    const auto at = [&] { return static_cast<int>(pick() % (2 * spread)) - spread; };
+    const int x0 = at(), y0 = at(), x1 = at(), y1 = at();
+    star(3, x1, y1);
+    for (int b = 7; b < 12; ++b) {
+      const int near = static_cast<int>(pick() % 5);
+      const int t = static_cast<int>(pick() % 120) - 10;  // along the path, in hundredths
+      star(b, x0 + (x1 - x0) * t / 100 + static_cast<int>(pick() % 101) - 50 * near / 2,
+           y0 + (y1 - y0) * t / 100 + static_cast<int>(pick() % 101) - 50 * near / 2)
+          .SpectralClass = 6;
+    }
+    ship(0, 0, x0, y0);
+    ship(1, 0, x0, y0);
+    const shipMoveInfo m = check(3);
+    ASSERT_EQ(m.blocked, blackHoleBlocksPoints(s, x0, y0, x1, y1) ? 1 : 0)
+        << k << ": " << x0 << "," << y0 << " to " << x1 << "," << y1;
+    blocked += m.blocked;
+  }
+  EXPECT_GT(blocked, 300);
+}
+
 TEST(MoveRules, OneCheckForManyStarsAnswersAsAFreshCheckForEach) {
   auto rg = testkit::busyGalaxy(1);
   ASSERT_TRUE(rg->ok()) << rg->error();
