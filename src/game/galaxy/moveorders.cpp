@@ -6,9 +6,11 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 
 #include "base/log.h"
 #include "game/core/game.h"
@@ -286,11 +288,15 @@ flightMemo& keptFlights(Game& g) {
   const State& s = *g.state;
   if (!g.flights) g.flights = newRecord<flightMemo>();
   flightMemo& memo = *g.flights;
-  if (memo.numNebulas != s.NumNebulas || memo.nebulas != s.Nebulas) {
+  // The nebulas are kept and compared as bytes: a change in a record's
+  // padding alone only empties the memo once more.
+  static_assert(std::is_trivially_copyable_v<decltype(memo.nebulas)>);
+  if (memo.numNebulas != s.NumNebulas ||
+      std::memcmp(&memo.nebulas, &s.Nebulas, sizeof memo.nebulas) != 0) {
     memo.clear();
     memo.reaches.reset();
     memo.numNebulas = s.NumNebulas;
-    memo.nebulas = s.Nebulas;
+    std::memcpy(&memo.nebulas, &s.Nebulas, sizeof memo.nebulas);
   }
   return memo;
 }
