@@ -19,6 +19,11 @@ class colonyStarIndex {
 
  private:
   std::array<std::array<std::uint8_t, 72>, 8> stars_{};  // [empire], highest star first
+  // Where each of those stars lies, read without the star's whole record.
+  struct place {
+    std::int16_t x, y;
+  };
+  std::array<std::array<place, 72>, 8> places_{};
   std::array<std::uint8_t, 8> count_{};
 };
 bool starInRangeOfPlayer(State& s, int star, int p, int range, const colonyStarIndex& index);

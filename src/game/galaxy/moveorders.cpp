@@ -6,9 +6,11 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 
 #include "base/log.h"
 #include "game/core/game.h"
@@ -234,49 +236,6 @@ bool pointIsInNebulaN(Game& g, int x, int y, int n) { return nebulaMaps(g).inNeb
 
 bool pointIsInSomeNebula(Game& g, int x, int y) { return nebulaMaps(g).inSome(x, y); }
 
-void movePlayer1TurnToStar(Game& g, int p, int x0, int y0, int star, int speed, std::int16_t& outX,
-                           std::int16_t& outY, bool* nebula, bool& interdicted) {
-  nebulaMaps maps(g);
-  movePlayer1TurnToStar(g, maps, p, x0, y0, star, speed, outX, outY, nebula, interdicted);
-}
-
-void movePlayer1TurnToStar(Game& g, nebulaMaps& maps, int p, int x0, int y0, int star, int speed,
-                           std::int16_t& outX, std::int16_t& outY, bool* nebula,
-                           bool& interdicted) {
-  const save::Star& st = starOrEmpty(*g.state, star);
-  if (speed == 0) speed = 1;
-  interdicted = false;
-  const int dX = st.X - x0;
-  const int dY = st.Y - y0;
-  const std::uint32_t gq = squaredDistance(st.X, st.Y, x0, y0);
-  const std::int64_t s = bisectSqrt(gq);
-  std::uint8_t others = st.WarpInterdictor;
-  if (p >= 0 && p < 8) others = static_cast<std::uint8_t>(others & ~(1u << p));
-  // With nothing to stop at on the way, only the last step's point counts.
-  const bool stops = others != 0 || (nebula != nullptr && g.state->NumNebulas > 0);
-  for (std::int64_t i = stops || speed < 1 ? 1 : speed; i <= speed; ++i) {
-    const bool arrived = 900 * i * i >= gq;
-    if (arrived) {
-      outX = st.X;
-      outY = st.Y;
-    } else {
-      const std::int64_t ax = (30 * i * std::abs(dX) + s - 1) / s;
-      const std::int64_t ay = (30 * i * std::abs(dY) + s - 1) / s;
-      outX = static_cast<std::int16_t>(dX >= 0 ? x0 + ax : x0 - ax);
-      outY = static_cast<std::int16_t>(dY >= 0 ? y0 + ay : y0 - ay);
-    }
-    if (nebula != nullptr && maps.inSome(outX, outY)) {
-      *nebula = true;
-      return;
-    }
-    if (others != 0 && squaredDistance(outX, outY, st.X, st.Y) <= 8100) {
-      interdicted = true;
-      return;
-    }
-    if (arrived) return;
-  }
-}
-
 // The kept flights of a Game and the nebulas they were flown past.
 struct flightMemo {
   std::array<save::Nebula, kMaxNebulas> nebulas{};
@@ -323,6 +282,89 @@ bool nebulaOnTheWay(const std::array<nebulaMaps::box, kMaxNebulas>& reaches, int
                      [&](const nebulaMaps::box& b) { return b.meets(flight); });
 }
 
+// The Game's kept flights, emptied when the nebulas are no longer those
+// they were flown past.
+flightMemo& keptFlights(Game& g) {
+  const State& s = *g.state;
+  if (!g.flights) g.flights = newRecord<flightMemo>();
+  flightMemo& memo = *g.flights;
+  // The nebulas are kept and compared as bytes: a change in a record's
+  // padding alone only empties the memo once more.
+  static_assert(std::is_trivially_copyable_v<decltype(memo.nebulas)>);
+  if (memo.numNebulas != s.NumNebulas ||
+      std::memcmp(&memo.nebulas, &s.Nebulas, sizeof memo.nebulas) != 0) {
+    memo.clear();
+    memo.reaches.reset();
+    memo.numNebulas = s.NumNebulas;
+    std::memcpy(&memo.nebulas, &s.Nebulas, sizeof memo.nebulas);
+  }
+  return memo;
+}
+
+const std::array<nebulaMaps::box, kMaxNebulas>& nebulaReaches(Game& g, flightMemo& memo) {
+  if (!memo.reaches) {
+    nebulaMaps maps(g);
+    memo.reaches.emplace();
+    for (int n = 0; n < std::min<int>(g.state->NumNebulas, kMaxNebulas); ++n)
+      (*memo.reaches)[static_cast<std::size_t>(n)] = maps.reach(n);
+  }
+  return *memo.reaches;
+}
+
+}  // namespace
+
+void movePlayer1TurnToStar(Game& g, int p, int x0, int y0, int star, int speed, std::int16_t& outX,
+                           std::int16_t& outY, bool* nebula, bool& interdicted) {
+  nebulaMaps maps(g);
+  movePlayer1TurnToStar(g, maps, p, x0, y0, star, speed, outX, outY, nebula, interdicted);
+}
+
+void movePlayer1TurnToStar(Game& g, nebulaMaps& maps, int p, int x0, int y0, int star, int speed,
+                           std::int16_t& outX, std::int16_t& outY, bool* nebula,
+                           bool& interdicted) {
+  const save::Star& st = starOrEmpty(*g.state, star);
+  if (speed == 0) speed = 1;
+  interdicted = false;
+  const int dX = st.X - x0;
+  const int dY = st.Y - y0;
+  const std::uint32_t gq = squaredDistance(st.X, st.Y, x0, y0);
+  const std::int64_t s = bisectSqrt(gq);
+  std::uint8_t others = st.WarpInterdictor;
+  if (p >= 0 && p < 8) others = static_cast<std::uint8_t>(others & ~(1u << p));
+  // Every step's point lies between the start and the star: no nebula
+  // whose reach misses that box can stop the move.
+  const bool nebulas = nebula != nullptr && g.state->NumNebulas > 0 &&
+                       (x0 != static_cast<std::int16_t>(x0) ||
+                        y0 != static_cast<std::int16_t>(y0) ||
+                        nebulaOnTheWay(nebulaReaches(g, keptFlights(g)), g.state->NumNebulas, x0,
+                                       y0, st.X, st.Y));
+  // With nothing to stop at on the way, only the last step's point counts.
+  const bool stops = others != 0 || nebulas;
+  for (std::int64_t i = stops || speed < 1 ? 1 : speed; i <= speed; ++i) {
+    const bool arrived = 900 * i * i >= gq;
+    if (arrived) {
+      outX = st.X;
+      outY = st.Y;
+    } else {
+      const std::int64_t ax = (30 * i * std::abs(dX) + s - 1) / s;
+      const std::int64_t ay = (30 * i * std::abs(dY) + s - 1) / s;
+      outX = static_cast<std::int16_t>(dX >= 0 ? x0 + ax : x0 - ax);
+      outY = static_cast<std::int16_t>(dY >= 0 ? y0 + ay : y0 - ay);
+    }
+    if (nebulas && maps.inSome(outX, outY)) {
+      *nebula = true;
+      return;
+    }
+    if (others != 0 && squaredDistance(outX, outY, st.X, st.Y) <= 8100) {
+      interdicted = true;
+      return;
+    }
+    if (arrived) return;
+  }
+}
+
+namespace {
+
 int flyMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebulaStops) {
   const save::Star& st = starOrEmpty(*g.state, star);
   nebulaMaps maps(g);
@@ -339,10 +381,41 @@ int flyMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebulaSto
   return moves;
 }
 
+// The moves of a flight nothing stops, counted from its length alone when
+// the length settles it; 0 when the moves must be flown.
+//
+// With V = 30 * speed, a move that does not arrive starts more than V from
+// the star, at R = sqrt(g) with g the squared distance, and takes each axis
+// ceil(V * d / s) nearer, d that axis's distance and s = floor(R) >= V. No
+// axis passes the star (V * d / s <= d), and the move is at least V long
+// (each axis moves at least V * d / R) and less than V + 5/2 long: the two
+// roundings up add less than sqrt(2), and V * R / s < V + V / s <= V + 1.
+// So after j moves that do not arrive the star lies in (R - j (V + 5/2),
+// R - j V]. Let k be the least count with k V >= R. When
+// R >= (k - 1)(V + 5/2), the first k - 2 moves leave the star more than
+// V + 5/2 away, so none arrives and none lands on it; the (k - 1)th leaves
+// it more than 0 and at most V away, and the kth arrives: k moves. Near
+// that bound (a few in a hundred flights) the moves are flown.
+int countedMoves(int x0, int y0, int x1, int y1, int speed) {
+  const std::uint64_t dx = static_cast<std::uint64_t>(std::abs(x1 - x0));
+  const std::uint64_t dy = static_cast<std::uint64_t>(std::abs(y1 - y0));
+  // Past 15 bits a coordinate's square wraps in the classic arithmetic.
+  if (dx > 0x7FFF || dy > 0x7FFF || speed < 1) return 0;
+  const std::uint64_t g = dx * dx + dy * dy;
+  const std::uint64_t v = 30 * static_cast<std::uint64_t>(speed);
+  if (g <= v * v) return 1;
+  std::uint64_t r = bisectSqrt(static_cast<std::uint32_t>(g));
+  if (r * r < g) ++r;
+  const std::uint64_t k = (r + v - 1) / v;
+  const std::uint64_t reach = (k - 1) * (2 * v + 5);
+  return 4 * g >= reach * reach ? static_cast<int>(k) : 0;
+}
+
 // flyMoves where nothing stops a move on the way (no nebula in reach, no
 // interdictor of another empire at the star), speed 1 and up: each move
 // lands on its last step's point, worked out as movePlayer1TurnToStar does.
 int straightMoves(int x0, int y0, int x1, int y1, int speed) {
+  if (const int counted = countedMoves(x0, y0, x1, y1, speed); counted > 0) return counted;
   const std::int64_t v = speed;
   auto x = static_cast<std::int16_t>(x0);
   auto y = static_cast<std::int16_t>(y0);
@@ -375,22 +448,9 @@ int flightMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebula
   if (speed < 0 || speed > 0xFFFF || x0 != static_cast<std::int16_t>(x0) ||
       y0 != static_cast<std::int16_t>(y0))
     return flyMoves(g, p, x0, y0, star, speed, nebulaStops);
-  if (!g.flights) g.flights = newRecord<flightMemo>();
-  flightMemo& memo = *g.flights;
-  if (memo.numNebulas != s.NumNebulas || memo.nebulas != s.Nebulas) {
-    memo.clear();
-    memo.reaches.reset();
-    memo.numNebulas = s.NumNebulas;
-    memo.nebulas = s.Nebulas;
-  }
-  if (nebulas && !memo.reaches) {
-    nebulaMaps maps(g);
-    memo.reaches.emplace();
-    for (int n = 0; n < std::min<int>(s.NumNebulas, kMaxNebulas); ++n)
-      (*memo.reaches)[static_cast<std::size_t>(n)] = maps.reach(n);
-  }
+  flightMemo& memo = keptFlights(g);
   const bool inNebula =
-      nebulas && nebulaOnTheWay(*memo.reaches, s.NumNebulas, x0, y0, st.X, st.Y);
+      nebulas && nebulaOnTheWay(nebulaReaches(g, memo), s.NumNebulas, x0, y0, st.X, st.Y);
   // A flight nothing can stop is flown again rather than looked up: a
   // lookup far in memory costs more than the few moves.
   if (others == 0 && !inNebula) return straightMoves(x0, y0, st.X, st.Y, speed);
@@ -472,9 +532,11 @@ bool starInRangeOfPlayer(State& s, int star, int p, int range, rangeMemo* kept) 
 
 colonyStarIndex::colonyStarIndex(const State& s) {
   for (int i = numStars(s) - 1; i >= 0; --i) {
-    const std::uint8_t owners = s.Stars[static_cast<std::size_t>(i)].ColonyOwners;
+    const save::Star& st = s.Stars[static_cast<std::size_t>(i)];
     for (std::size_t p = 0; p < stars_.size(); ++p) {
-      if (((owners >> p) & 1) != 0) stars_[p][count_[p]++] = static_cast<std::uint8_t>(i);
+      if (((st.ColonyOwners >> p) & 1) == 0) continue;
+      places_[p][count_[p]] = {st.X, st.Y};
+      stars_[p][count_[p]++] = static_cast<std::uint8_t>(i);
     }
   }
 }
@@ -484,10 +546,12 @@ bool colonyStarIndex::aux1(const State& s, int star, int p, int range) const {
   const save::Star& target = starOrEmpty(s, star);
   const std::int64_t limit = 900 * std::int64_t{range} * range;
   const auto k = static_cast<std::size_t>(p);
+  // Near enough and not cut off by a black hole, tested in the cheaper order.
   for (std::size_t n = 0; n < count_[k]; ++n) {
-    const save::Star& from = s.Stars[stars_[k][n]];
-    if (blackHoleBit(from, star)) continue;
-    if (squaredDistance(from.X, from.Y, target.X, target.Y) <= limit) return true;
+    const place& from = places_[k][n];
+    if (squaredDistance(from.x, from.y, target.X, target.Y) <= limit &&
+        !blackHoleBit(s.Stars[stars_[k][n]], star))
+      return true;
   }
   return false;
 }
@@ -662,9 +726,23 @@ shipMoveCheck::shipMoveCheck(Game& g, std::span<const std::int16_t> ships, range
 bool shipMoveCheck::blackHoleOnPath(int x, int y) const {
   if (x0_ == x && y0_ == y) return false;
   const State& s = *g_.state;
+  constexpr int kReach = 45;
+  // On a path short enough that the nearness test takes neither of its
+  // long-path turns, between points whose products cannot wrap, the test
+  // holds only for a point within kReach of the path itself, so within
+  // kReach of the path's box: black holes farther out are not tested.
+  const auto mapSized = [](int v) { return v >= -8192 && v < 8192; };
+  const std::int64_t dx = x - x0_, dy = y - y0_;
+  const bool boxed = dx * dx + dy * dy <= 0xFFFFFFFFu / (kReach * kReach) && mapSized(x0_) &&
+                     mapSized(y0_) && mapSized(x) && mapSized(y);
+  const int left = std::min(x0_, x) - kReach, right = std::max(x0_, x) + kReach;
+  const int top = std::min(y0_, y) - kReach, bottom = std::max(y0_, y) + kReach;
   for (int k = 0; k < nBlackHoles_; ++k) {
     const save::Star& st = s.Stars[blackHoles_[static_cast<std::size_t>(k)]];
-    if (pointWithinDOfSeg(st.X, st.Y, 45, x0_, y0_, x, y)) return true;
+    if (boxed && mapSized(st.X) && mapSized(st.Y) &&
+        (st.X < left || st.X > right || st.Y < top || st.Y > bottom))
+      continue;
+    if (pointWithinDOfSeg(st.X, st.Y, kReach, x0_, y0_, x, y)) return true;
   }
   return false;
 }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "game/core/game.h"
@@ -152,6 +154,54 @@ TEST_F(MoveTest, NebulaAndInterdictorStops) {
   EXPECT_EQ(x, 180);
 }
 
+// A move stops on the first of its steps that lies in a nebula: the steps
+// are the points a move of 1, 2, ... parsecs per turn reaches. Moves from
+// anywhere, and moves along each edge of a nebula's shape (3 units a cell,
+// the cells at the shape's sides filled), with the nebulas in two places.
+TEST_F(MoveTest, MovesStopOnTheFirstStepInANebula) {
+  int stopped = 0;
+  const auto check = [&](int x0, int y0, int speed) {
+    std::int16_t wantX = 0, wantY = 0;
+    bool wantNebula = false, interdicted = false;
+    for (int step = 1; step <= speed && !wantNebula; ++step) {
+      movePlayer1TurnToStar(g, 0, x0, y0, 0, step, wantX, wantY, nullptr, interdicted);
+      wantNebula = pointIsInSomeNebula(g, wantX, wantY);
+      if (wantX == s.Stars[0].X && wantY == s.Stars[0].Y) break;
+    }
+    std::int16_t x = 0, y = 0;
+    bool nebula = false;
+    movePlayer1TurnToStar(g, 0, x0, y0, 0, speed, x, y, &nebula, interdicted);
+    ASSERT_EQ(std::tuple(x, y, nebula), std::tuple(wantX, wantY, wantNebula))
+        << x0 << "," << y0 << " to " << s.Stars[0].X << "," << s.Stars[0].Y << " at " << speed;
+    stopped += nebula ? 1 : 0;
+  };
+  std::mt19937 pick(7);
+  s.NumNebulas = 2;
+  for (const int shift : {0, 170}) {
+    s.Nebulas[0] = {static_cast<std::int16_t>(300 + shift), 200, 0};
+    s.Nebulas[1] = {40, static_cast<std::int16_t>(500 - shift), 3};
+    for (int k = 0; k < 3000; ++k) {
+      const int x0 = static_cast<int>(pick() % 900), y0 = static_cast<int>(pick() % 800);
+      star(0, static_cast<int>(pick() % 900), static_cast<int>(pick() % 800));
+      ASSERT_NO_FATAL_FAILURE(check(x0, y0, 1 + static_cast<int>(pick() % 9)));
+    }
+    // Shape 0 is 30 x 20 cells (90 x 60 units), shape 3 42 x 29.
+    for (int n = 0; n < 2; ++n) {
+      const save::Nebula& nb = s.Nebulas[static_cast<std::size_t>(n)];
+      const int w = 3 * (n == 0 ? 30 : 42), h = 3 * (n == 0 ? 20 : 29);
+      for (int d = -5; d <= 6; ++d) {
+        for (const int at : {d, w - 1 - d}) {
+          star(0, nb.X + at, nb.Y + h + 30);
+          ASSERT_NO_FATAL_FAILURE(check(nb.X + at, nb.Y - 40, 2));
+          star(0, nb.X + w + 30, nb.Y + at * h / w);
+          ASSERT_NO_FATAL_FAILURE(check(nb.X - 40, nb.Y + at * h / w, 2));
+        }
+      }
+    }
+  }
+  EXPECT_GT(stopped, 200);
+}
+
 // The kept flights answer as flying turn by turn does, and a moved nebula
 // or a guard at the target is not answered from an earlier flight.
 TEST_F(MoveTest, KeptFlightsFollowNebulasAndGuards) {
@@ -247,17 +297,10 @@ TEST_F(MoveTest, KeptFlightsStayRightWhenManyAreAsked) {
 // Flights that nothing stops on the way are counted without the turn by
 // turn moves: the counts are the same over points near and far (past the
 // 16-bit wrap of the coordinates too), slow and fast speeds and stars
-// anywhere.
+// anywhere, and over every start of a short slow flight, where a move may
+// land on the star before the arrival test.
 TEST_F(MoveTest, UnstoppedFlightsCountAsTurnByTurn) {
-  std::mt19937 pick(3);
-  const auto anywhere = [&] { return static_cast<int>(static_cast<std::int16_t>(pick())); };
-  const auto near = [&] { return static_cast<int>(pick() % 1200) - 100; };
-  for (int k = 0; k < 20000; ++k) {
-    const bool far = k % 4 == 0;
-    const int x0 = far ? anywhere() : near(), y0 = far ? anywhere() : near();
-    star(0, far ? anywhere() : near(), far ? anywhere() : near());
-    const int speed = k % 50 == 0 ? 1 + static_cast<int>(pick() % 3000)
-                                  : 1 + static_cast<int>(pick() % 40);
+  const auto check = [&](int x0, int y0, int speed) {
     std::int16_t x = static_cast<std::int16_t>(x0), y = static_cast<std::int16_t>(y0);
     int want = 0;
     do {
@@ -267,7 +310,75 @@ TEST_F(MoveTest, UnstoppedFlightsCountAsTurnByTurn) {
     } while ((x != s.Stars[0].X || y != s.Stars[0].Y) && want < kMaxFlightMoves);
     ASSERT_EQ(flightMoves(g, 0, x0, y0, 0, speed, true), want)
         << x0 << "," << y0 << " to " << s.Stars[0].X << "," << s.Stars[0].Y << " at " << speed;
+  };
+  std::mt19937 pick(3);
+  const auto anywhere = [&] { return static_cast<int>(static_cast<std::int16_t>(pick())); };
+  const auto near = [&] { return static_cast<int>(pick() % 1200) - 100; };
+  for (int k = 0; k < 20000; ++k) {
+    const bool far = k % 4 == 0;
+    const int x0 = far ? anywhere() : near(), y0 = far ? anywhere() : near();
+    star(0, far ? anywhere() : near(), far ? anywhere() : near());
+    const int speed = k % 50 == 0 ? 1 + static_cast<int>(pick() % 3000)
+                                  : 1 + static_cast<int>(pick() % 40);
+    ASSERT_NO_FATAL_FAILURE(check(x0, y0, speed));
   }
+  star(0, 400, 300);
+  for (int speed = 1; speed <= 2; ++speed) {
+    for (int dx = -130; dx <= 130; ++dx) {
+      for (int dy = -130; dy <= 130; ++dy) ASSERT_NO_FATAL_FAILURE(check(400 + dx, 300 + dy, speed));
+    }
+  }
+}
+
+// Over a real galaxy's stars, with a nebula between two of them and a
+// guard: flights between its stars, each asked twice, are the turn by turn
+// count, and after the nebula moves no answer kept from before is given.
+TEST(MoveRules, FlightsBetweenAGalaxysStarsCountAsTurnByTurn) {
+  auto rg = testkit::busyGalaxy(1);
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  const int stars = std::min<int>(s.NumStars, kMaxStars);
+  s.NumNebulas = 1;
+  s.Nebulas[0] = {static_cast<std::int16_t>((s.Stars[0].X + s.Stars[1].X) / 2 - 50),
+                  static_cast<std::int16_t>((s.Stars[0].Y + s.Stars[1].Y) / 2 - 40), 2};
+  s.Stars[3].WarpInterdictor = 0x02;
+  const auto flown = [&](int p, int a, int b, int speed, bool stops) {
+    const save::Star& to = s.Stars[static_cast<std::size_t>(b)];
+    std::int16_t x = s.Stars[static_cast<std::size_t>(a)].X;
+    std::int16_t y = s.Stars[static_cast<std::size_t>(a)].Y;
+    int moves = 0;
+    do {
+      bool nebula = false, interdicted = false;
+      movePlayer1TurnToStar(g, p, x, y, b, speed, x, y, stops ? &nebula : nullptr, interdicted);
+      ++moves;
+    } while (x != to.X || y != to.Y);
+    return moves;
+  };
+  int slowed = 0;
+  for (int round = 0; round < 2; ++round) {
+    std::array<std::array<int, kMaxStars>, kMaxStars> first{};
+    for (int ask = 0; ask < 2; ++ask) {
+      for (int a = 0; a < stars; ++a) {
+        for (int b = 0; b < stars; ++b) {
+          const save::Star& from = s.Stars[static_cast<std::size_t>(a)];
+          const int p = (a + b) % 2;
+          const int speed = 2 + (a + 2 * b) % 8;
+          const bool stops = (a + b) % 5 != 0;
+          const int got = flightMoves(g, p, from.X, from.Y, b, speed, stops);
+          int& want = first[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
+          if (ask == 0) {
+            want = flown(p, a, b, speed, stops);
+            slowed += want > flown(p, a, b, speed, false) ? 1 : 0;
+          }
+          ASSERT_EQ(got, want) << "round " << round << ", ask " << ask << ": " << a << " to "
+                               << b << " at " << speed << " by " << p;
+        }
+      }
+    }
+    s.Nebulas[0].X = static_cast<std::int16_t>(s.Nebulas[0].X + 150);
+  }
+  EXPECT_GT(slowed, 20);
 }
 
 TEST_F(MoveTest, RangeLeavesItsResidue) {
@@ -518,6 +629,34 @@ TEST_F(MoveCheckTest, InFlightGroupsAndBlackHoles) {
 // answers (its turns alone too) and leaves behind what a check of its own
 // per star does; the busy galaxy has groups at stars and in flight, black
 // holes, allies and wormholes.
+// A group in flight is blocked as the black hole test of its path says:
+// paths short and long, black holes beside, past the ends of and far from
+// the paths, coordinates on the map and far off it.
+TEST_F(MoveCheckTest, InFlightPathsAndBlackHolesAsThePathTest) {
+  std::mt19937 pick(13);
+  int blocked = 0;
+  for (int k = 0; k < 3000; ++k) {
+    const int spread = k % 10 == 0 ? 30000 : (k % 3 == 0 ? 2400 : 700);
+    const auto at = [&] { return static_cast<int>(pick() % (2 * spread)) - spread; };
+    const int x0 = at(), y0 = at(), x1 = at(), y1 = at();
+    star(3, x1, y1);
+    for (int b = 7; b < 12; ++b) {
+      const int near = static_cast<int>(pick() % 5);
+      const int t = static_cast<int>(pick() % 120) - 10;  // along the path, in hundredths
+      star(b, x0 + (x1 - x0) * t / 100 + static_cast<int>(pick() % 101) - 50 * near / 2,
+           y0 + (y1 - y0) * t / 100 + static_cast<int>(pick() % 101) - 50 * near / 2)
+          .SpectralClass = 6;
+    }
+    ship(0, 0, x0, y0);
+    ship(1, 0, x0, y0);
+    const shipMoveInfo m = check(3);
+    ASSERT_EQ(m.blocked, blackHoleBlocksPoints(s, x0, y0, x1, y1) ? 1 : 0)
+        << k << ": " << x0 << "," << y0 << " to " << x1 << "," << y1;
+    blocked += m.blocked;
+  }
+  EXPECT_GT(blocked, 300);
+}
+
 TEST(MoveRules, OneCheckForManyStarsAnswersAsAFreshCheckForEach) {
   auto rg = testkit::busyGalaxy(1);
   ASSERT_TRUE(rg->ok()) << rg->error();
