@@ -600,17 +600,27 @@ TEST_P(FastAnalysis, PossibleStrengthsMatchTurnByTurnSums) {
   EXPECT_EQ(A().ai->mem, B().ai->mem) << "table 10 and the stop-overs asked";
 }
 
+// The fast form reads the possible strengths only where the table's
+// builder left strengths arriving at once; the plain one reads them all.
 TEST_P(FastAnalysis, StageWeightsMatchPlanetByPlanetWorths) {
   for (Game* g : {&A(), &B()}) {
     g->ai->fill(viaTurns, 255);
     keepStopOvers(*g);
   }
-  aiStageWeights(A());
+  const possibleAtOnce atOnce = aiPossibleShipStrengths(A());
+  aiPossibleShipStrengths(B());
+  ASSERT_TRUE(atOnce.known);
+  aiStageWeights(A(), &atOnce);
   plainStageWeights(B());
   int valued = 0;
   for (int i = 0; i < kMaxStars * kMaxPlayers; ++i)
     valued += A().ai->u32(aiArena::at(stageValues) + 4 * i) != 0 ? 1 : 0;
   EXPECT_GT(valued, 0);
+  bool marked = false;
+  for (const auto& owner : atOnce.stars) {
+    for (const auto& stars : owner) marked = marked || stars[0] != 0 || stars[1] != 0;
+  }
+  EXPECT_TRUE(marked);
   EXPECT_EQ(A().ai->mem, B().ai->mem) << "tables 3-5 and the stop-overs asked";
 }
 

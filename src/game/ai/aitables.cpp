@@ -154,7 +154,7 @@ void aiShipStrengthsAndEnroute(Game& g) {
   }
 }
 
-void aiPossibleShipStrengths(Game& g) {
+possibleAtOnce aiPossibleShipStrengths(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   // The table is cleared where the last builder (of this block) wrote it,
@@ -266,6 +266,8 @@ void aiPossibleShipStrengths(Game& g) {
     std::uint8_t* b = ai.mem.data() + at;
     for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(v >> (8 * k));
   };
+  possibleAtOnce atOnce;
+  const unsigned playersMask = (1u << players) - 1;
   for (const shipGroup& sg : groups) {
     const bool inside = whole && sg.eta >= 0;
     const row& r = rows[static_cast<std::size_t>(sg.row)];
@@ -276,6 +278,13 @@ void aiPossibleShipStrengths(Game& g) {
       entered[static_cast<std::size_t>(t)] |= static_cast<std::uint8_t>(1u << sg.owner);
       enteredFor[static_cast<std::size_t>(t)][static_cast<std::size_t>(sg.owner)] |=
           static_cast<std::uint8_t>(who);
+      if (n == 0) {
+        for (unsigned rest = who & playersMask; rest != 0; rest &= rest - 1) {
+          auto& at = atOnce.stars[static_cast<std::size_t>(sg.owner)]
+                                 [static_cast<std::size_t>(std::countr_zero(rest))];
+          at[static_cast<std::size_t>(t / 64)] |= std::uint64_t{1} << (t % 64);
+        }
+      }
       for (unsigned rest = who; rest != 0; rest &= rest - 1) {
         const int p = std::countr_zero(rest);
         if (p >= players) continue;
@@ -309,6 +318,9 @@ void aiPossibleShipStrengths(Game& g) {
   if (!kept) kept = std::make_unique<aiArena::starTurnsMemo>();
   kept->possibleKnown = whole && !before;
   kept->possibleWritten = entered;
+  // The sums leave turn 0 as it was entered.
+  atOnce.known = whole && !before;
+  return atOnce;
 }
 
 void aiStarRanges(Game& g) {
