@@ -175,8 +175,8 @@ void computeAIData(Game& g) {
   computeContextualPlanetValues(g);
   computeAITechInfo(g);
   aiRefitTables(g);
-  aiPossibleShipStrengths(g);
-  aiStageWeights(g);
+  const possibleAtOnce atOnce = aiPossibleShipStrengths(g);
+  aiStageWeights(g, &atOnce);
   for (int p = nPlayers(s) - 1; p >= 0; --p) computeDefensiveStagePoints(g, p);
   dropStopOvers(g);
 

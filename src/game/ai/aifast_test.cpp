@@ -308,6 +308,34 @@ void plainStageWeights(Game& g) {
   }
 }
 
+// The range masks colony by colony, each star's distance worked out for
+// each colony's owner.
+void plainStarRanges(Game& g) {
+  const State& s = *g.state;
+  aiArena& ai = arena(g);
+  ai.clear(rangeMask);
+  ai.clear(extendedRangeMask);
+  for (int c = nColonies(s) - 1; c >= 0; --c) {
+    const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    if (col.Planet == -1 || col.Owner < 0 || col.Owner >= kMaxPlayers) continue;
+    const Star& from = s.star(s.planet(col.Planet).Star);
+    const std::int64_t fr = s.Players[static_cast<std::size_t>(col.Owner)].FuelRange;
+    const std::int64_t half = fr * 90 / 2;
+    for (int j = nStars(s) - 1; j >= 0; --j) {
+      const Star& to = s.Stars[static_cast<std::size_t>(j)];
+      const std::int64_t dx = static_cast<std::int16_t>(from.X - to.X);
+      const std::int64_t dy = static_cast<std::int16_t>(from.Y - to.Y);
+      const std::int64_t d = dx * dx + dy * dy;
+      if ((from.BlackHoleBlocked[static_cast<std::size_t>(j / 8)] >> (j % 8) & 1) != 0) continue;
+      const std::uint32_t bit = 1u << col.Owner;
+      if (half * half >= d)
+        ai.setU8(aiArena::at(extendedRangeMask) + j, ai.u8(aiArena::at(extendedRangeMask) + j) | bit);
+      if (fr * fr * 900 >= d)
+        ai.setU8(aiArena::at(rangeMask) + j, ai.u8(aiArena::at(rangeMask) + j) | bit);
+    }
+  }
+}
+
 // Table 6 asked flight by flight.
 void plainStarTurns(Game& g) {
   aiArena& ai = arena(g);
@@ -572,17 +600,27 @@ TEST_P(FastAnalysis, PossibleStrengthsMatchTurnByTurnSums) {
   EXPECT_EQ(A().ai->mem, B().ai->mem) << "table 10 and the stop-overs asked";
 }
 
+// The fast form reads the possible strengths only where the table's
+// builder left strengths arriving at once; the plain one reads them all.
 TEST_P(FastAnalysis, StageWeightsMatchPlanetByPlanetWorths) {
   for (Game* g : {&A(), &B()}) {
     g->ai->fill(viaTurns, 255);
     keepStopOvers(*g);
   }
-  aiStageWeights(A());
+  const possibleAtOnce atOnce = aiPossibleShipStrengths(A());
+  aiPossibleShipStrengths(B());
+  ASSERT_TRUE(atOnce.known);
+  aiStageWeights(A(), &atOnce);
   plainStageWeights(B());
   int valued = 0;
   for (int i = 0; i < kMaxStars * kMaxPlayers; ++i)
     valued += A().ai->u32(aiArena::at(stageValues) + 4 * i) != 0 ? 1 : 0;
   EXPECT_GT(valued, 0);
+  bool marked = false;
+  for (const auto& owner : atOnce.stars) {
+    for (const auto& stars : owner) marked = marked || stars[0] != 0 || stars[1] != 0;
+  }
+  EXPECT_TRUE(marked);
   EXPECT_EQ(A().ai->mem, B().ai->mem) << "tables 3-5 and the stop-overs asked";
 }
 
@@ -804,6 +842,25 @@ TEST_P(FastAnalysis, KeptStopOversFollowWhatTheyRestOn) {
     ASSERT_EQ(A().ai->mem, B().ai->mem);
     was = now;
   }
+}
+
+// As the galaxy is, with two empires of one range, and with the last
+// stars out of the galaxy.
+TEST_P(FastAnalysis, RangeMasksMatchColonyByColony) {
+  for (int round = 0; round < 3; ++round) {
+    for (Game* g : {&A(), &B()}) {
+      State& s = *g->state;
+      if (round == 1) s.Players[3].FuelRange = s.Players[1].FuelRange;
+      if (round == 2) s.NumStars = static_cast<std::int16_t>(s.NumStars - 5);
+    }
+    aiStarRanges(A());
+    plainStarRanges(B());
+    EXPECT_EQ(A().ai->mem, B().ai->mem) << "round " << round;
+  }
+  int reached = 0;
+  for (int j = 0; j < kMaxStars; ++j)
+    reached += A().ai->u8(aiArena::at(rangeMask) + j) != 0 ? 1 : 0;
+  EXPECT_GT(reached, 0);
 }
 
 TEST_P(FastAnalysis, RangeCountsMatchColonyByColony) {

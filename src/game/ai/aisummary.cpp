@@ -1,6 +1,7 @@
 // The galaxy condensed for the computer players: a summary per colony, per
 // star and per empire, and the defensive weight of each star (threat times
 // worth).
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <span>
@@ -145,7 +146,7 @@ void aiPlayerInfo(Game& g) {
     ai.setU16(rec(p) + 2, static_cast<std::uint32_t>(most - ai.u16(rec(p))));
 }
 
-void aiStageWeights(Game& g) {
+void aiStageWeights(Game& g, const possibleAtOnce* atOnce) {
   const State& s = *g.state;
   aiArena& ai = arena(g);
   const auto t3 = aiArena::at(colonyPlanetValues);
@@ -217,7 +218,7 @@ void aiStageWeights(Game& g) {
       // Stars 0..71 lie inside table 10, which the analysis's block holds
       // whole: their sums are read straight.
       const bool whole = ai.mem.size() == kArenaSize;
-      for (int i = nStars(s) - 1; i >= 0; --i) {
+      const auto read = [&](int i) {
         const std::int64_t at = first + i * 2560;
         std::uint32_t D;
         if (whole && i < kMaxStars) {
@@ -228,6 +229,23 @@ void aiStageWeights(Game& g) {
           D = ai.u32(at);
         }
         if (D != 0) list[static_cast<std::size_t>(n++)] = {i, D};
+      };
+      if (atOnce != nullptr && atOnce->known) {
+        // Only the entries that may be other than 0, highest star first.
+        const auto& may = atOnce->stars[static_cast<std::size_t>(m)][static_cast<std::size_t>(l)];
+        for (int w = 1; w >= 0; --w) {
+          std::uint64_t rest = may[static_cast<std::size_t>(w)];
+          // The word's stars within the galaxy.
+          const int below = std::clamp(nStars(s) - 64 * w, 0, 64);
+          if (below < 64) rest &= (std::uint64_t{1} << below) - 1;
+          while (rest != 0) {
+            const int b = 63 - std::countl_zero(rest);
+            read(64 * w + b);
+            rest &= ~(std::uint64_t{1} << b);
+          }
+        }
+      } else {
+        for (int i = nStars(s) - 1; i >= 0; --i) read(i);
       }
     }
     return std::span<const strengthAt>(list.data(), static_cast<std::size_t>(n));
@@ -290,16 +308,15 @@ void aiStageWeights(Game& g) {
         std::array<std::uint8_t, kMaxStars> asked = withPlanets;
         if (vStar >= 0 && vStar < kMaxStars && planetsAt[static_cast<std::size_t>(vStar)] == 1)
           asked[static_cast<std::size_t>(vStar)] = 0;
+        // A star not asked about stays at 255 turns.
         std::array<std::uint8_t, kMaxStars> turns;
+        turns.fill(255);
         playerNTurnsRowWithIntermediate(g, ai, l, st, false, kMaxStars, asked.data(),
                                         turns.data());
+        const auto& worths = worthAt[static_cast<std::size_t>(l)];
         for (int k = 0; k < kMaxStars; ++k) {
-          const bool kept = k == vStar;
-          if (asked[static_cast<std::size_t>(k)] == 0) continue;
-          const int n = turns[static_cast<std::size_t>(k)];
-          if (n <= 2)
-            W += worthAt[static_cast<std::size_t>(l)][static_cast<std::size_t>(k)] -
-                 (kept ? vWorth : 0);
+          const std::uint32_t w = worths[static_cast<std::size_t>(k)] - (k == vStar ? vWorth : 0);
+          W += turns[static_cast<std::size_t>(k)] <= 2 ? w : 0;
         }
       }
       const auto A = static_cast<std::uint32_t>(static_cast<std::int32_t>(W / 16) +

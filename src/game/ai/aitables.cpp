@@ -154,7 +154,7 @@ void aiShipStrengthsAndEnroute(Game& g) {
   }
 }
 
-void aiPossibleShipStrengths(Game& g) {
+possibleAtOnce aiPossibleShipStrengths(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   // The table is cleared where the last builder (of this block) wrote it,
@@ -266,6 +266,8 @@ void aiPossibleShipStrengths(Game& g) {
     std::uint8_t* b = ai.mem.data() + at;
     for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(v >> (8 * k));
   };
+  possibleAtOnce atOnce;
+  const unsigned playersMask = (1u << players) - 1;
   for (const shipGroup& sg : groups) {
     const bool inside = whole && sg.eta >= 0;
     const row& r = rows[static_cast<std::size_t>(sg.row)];
@@ -276,6 +278,13 @@ void aiPossibleShipStrengths(Game& g) {
       entered[static_cast<std::size_t>(t)] |= static_cast<std::uint8_t>(1u << sg.owner);
       enteredFor[static_cast<std::size_t>(t)][static_cast<std::size_t>(sg.owner)] |=
           static_cast<std::uint8_t>(who);
+      if (n == 0) {
+        for (unsigned rest = who & playersMask; rest != 0; rest &= rest - 1) {
+          auto& at = atOnce.stars[static_cast<std::size_t>(sg.owner)]
+                                 [static_cast<std::size_t>(std::countr_zero(rest))];
+          at[static_cast<std::size_t>(t / 64)] |= std::uint64_t{1} << (t % 64);
+        }
+      }
       for (unsigned rest = who; rest != 0; rest &= rest - 1) {
         const int p = std::countr_zero(rest);
         if (p >= players) continue;
@@ -309,39 +318,72 @@ void aiPossibleShipStrengths(Game& g) {
   if (!kept) kept = std::make_unique<aiArena::starTurnsMemo>();
   kept->possibleKnown = whole && !before;
   kept->possibleWritten = entered;
+  // The sums leave turn 0 as it was entered.
+  atOnce.known = whole && !before;
+  return atOnce;
 }
 
 void aiStarRanges(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
-  std::array<std::int64_t, kMaxPlayers> rn{};
-  std::array<std::int64_t, kMaxPlayers> re{};
+  // The squares of each empire's ranges, as 32-bit figures.
+  std::array<std::int32_t, kMaxPlayers> rn{};
+  std::array<std::int32_t, kMaxPlayers> re{};
   for (int p = 0; p < kMaxPlayers; ++p) {
     const std::int32_t fr = s.Players[static_cast<std::size_t>(p)].FuelRange;
     rn[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(fr * fr * 900);
     const std::int32_t half = fr * 90 / 2;
     re[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(half * half);
   }
+  // Per empire, the empires with the same ranges (bit per empire).
+  std::array<std::uint8_t, kMaxPlayers> alikeInRange{};
+  for (std::size_t p = 0; p < kMaxPlayers; ++p) {
+    for (std::size_t q = 0; q < kMaxPlayers; ++q) {
+      if (rn[q] == rn[p] && re[q] == re[p]) alikeInRange[p] |= static_cast<std::uint8_t>(1u << q);
+    }
+  }
   ai.clear(rangeMask);
   ai.clear(extendedRangeMask);
   // The masks only gain bits, so the owners of colonies at one star are
-  // taken together: the distances from it are worked out once.
+  // taken together: the distances from it are worked out once, for every
+  // star at a time and without a branch per star and owner.
   std::array<std::uint8_t, kMaxStars> normal{}, extended{};
   const int stars = nStars(s);
+  std::array<std::int16_t, kMaxStars> xs{}, ys{};
+  for (int j = 0; j < stars; ++j) {
+    xs[static_cast<std::size_t>(j)] = s.Stars[static_cast<std::size_t>(j)].X;
+    ys[static_cast<std::size_t>(j)] = s.Stars[static_cast<std::size_t>(j)].Y;
+  }
   const auto reach = [&](const Star& from, unsigned owners) {
-    for (int j = stars - 1; j >= 0; --j) {
-      const Star& to = s.Stars[static_cast<std::size_t>(j)];
-      const auto dx = static_cast<std::int16_t>(from.X - to.X);
-      const auto dy = static_cast<std::int16_t>(from.Y - to.Y);
-      const std::int64_t d = dx * dx + dy * dy;
-      // blackHoleBit for a star of the galaxy.
-      if ((from.BlackHoleBlocked[static_cast<std::size_t>(j / 8)] >> (j % 8) & 1) != 0) continue;
-      for (unsigned rest = owners; rest != 0; rest &= rest - 1) {
-        const int o = std::countr_zero(rest);
-        if (re[static_cast<std::size_t>(o)] >= d)
-          extended[static_cast<std::size_t>(j)] |= static_cast<std::uint8_t>(1u << o);
-        if (rn[static_cast<std::size_t>(o)] >= d)
-          normal[static_cast<std::size_t>(j)] |= static_cast<std::uint8_t>(1u << o);
+    // The squared distance to each star (wrapping at 32 bits), and 0xFF
+    // for the stars that no black hole blocks (those beyond the galaxy's
+    // count are left out as the masks are written).
+    std::array<std::int32_t, kMaxStars> d;
+    for (std::size_t j = 0; j < kMaxStars; ++j) {
+      const auto dx = static_cast<std::int16_t>(from.X - xs[j]);
+      const auto dy = static_cast<std::int16_t>(from.Y - ys[j]);
+      d[j] = static_cast<std::int32_t>(static_cast<std::uint32_t>(dx * dx) +
+                                       static_cast<std::uint32_t>(dy * dy));
+    }
+    using bytes8 = std::uint8_t __attribute__((vector_size(8)));
+    constexpr bytes8 kBit = {1, 2, 4, 8, 16, 32, 64, 128};
+    std::array<std::uint8_t, kMaxStars> open;
+    static_assert(kMaxStars == 8 * std::tuple_size_v<decltype(from.BlackHoleBlocked)>);
+    for (std::size_t k = 0; k < kMaxStars / 8; ++k) {
+      const auto o = (kBit & from.BlackHoleBlocked[k]) == 0;  // -1 or 0 per byte
+      std::memcpy(open.data() + 8 * k, &o, 8);
+    }
+    // Owners alike in range reach the same stars: they are taken together.
+    for (unsigned rest = owners; rest != 0;) {
+      const int o = std::countr_zero(rest);
+      const std::int32_t e = re[static_cast<std::size_t>(o)];
+      const std::int32_t n = rn[static_cast<std::size_t>(o)];
+      const auto bit = static_cast<std::uint8_t>(rest & alikeInRange[static_cast<std::size_t>(o)]);
+      rest &= ~unsigned{bit};
+      for (std::size_t j = 0; j < kMaxStars; ++j) {
+        const auto b = static_cast<std::uint8_t>(open[j] & bit);
+        extended[j] |= e >= d[j] ? b : 0;
+        normal[j] |= n >= d[j] ? b : 0;
       }
     }
   };

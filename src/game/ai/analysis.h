@@ -145,8 +145,18 @@ void computeBasePlanetValues(Game& g);
 void computeContextualPlanetValues(Game& g);
 void computeAITechInfo(Game& g);
 void aiRefitTables(Game& g);
-void aiPossibleShipStrengths(Game& g);
-void aiStageWeights(Game& g);
+// Where the possible strengths (table 10) hold strengths arriving at once,
+// at turn 0: per owner and player, the stars (a bit per star, 0..63 then
+// 64..71) whose entry may be other than 0. Not known where ships arriving
+// at a turn below 0 spread strengths into other rows, or outside an
+// analysis's whole block.
+struct possibleAtOnce {
+  bool known = false;
+  std::array<std::array<std::array<std::uint64_t, 2>, kMaxPlayers>, kMaxPlayers> stars{};
+};
+possibleAtOnce aiPossibleShipStrengths(Game& g);
+// With what aiPossibleShipStrengths left, when table 10 is as it left it.
+void aiStageWeights(Game& g, const possibleAtOnce* atOnce = nullptr);
 void computeDefensiveStagePoints(Game& g, int player);
 
 // The order of the usable warships list: -1, 0 or 1.
