@@ -3,8 +3,11 @@
 // the step, the stars to keep away from, the sneak attack, the defensive
 // stage points and exploration; the other move kinds have files of their
 // own.
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "clib/qsort.h"
 #include "game/ai/fleets.h"
@@ -233,6 +236,81 @@ class keptHops {
   }
 };
 
+// The free ships that stand or fly together (one place, one officer, the
+// same extra range) get the same first hop toward a star and the same
+// move check to it: the owner's range and speed, the stars, the black
+// holes and the empire's colonies stay as they are while its ships are
+// given orders. Each is worked out for the first ship of such a group,
+// and its range tests' trace left in the state again for the others. A
+// hop from a star is read from the analysis's stop-over table as before.
+class sameMoves {
+ public:
+  struct move {
+    firstHop hop;
+    shipMoveInfo info;
+  };
+  // The hop toward u and, when there is one, the check of the move to it.
+  move toward(Game& g, aiMoveState& m, int ship, int u) {
+    const Ship& sh = g.state->ship(ship);
+    const std::optional<std::uint64_t> key = keyOf(sh);
+    if (!key) return fresh(g, m, ship, u);
+    const auto at = std::find(keys_.begin(), keys_.end(), *key);
+    if (at == keys_.end()) {
+      keys_.push_back(*key);
+      kept& k = kept_.emplace_back();
+      State& s = *g.state;
+      if (sh.Location > 71) {
+        k.fromFlight = true;
+        k.answer.hop = rangeTrace::record(s, k.hopTrace, [&] { return hopToward(g, m, ship, u); });
+        k.hopTrace.replay(s);
+      } else {
+        k.answer.hop = hopToward(g, m, ship, u);
+      }
+      if (k.answer.hop.hop >= 0) {
+        const oneShip one = listOf(ship);
+        k.answer.info = rangeTrace::record(s, k.checkTrace,
+                                         [&] { return shipsTryToMoveTo(g, one, k.answer.hop.hop); });
+        k.checkTrace.replay(s);
+      }
+      return k.answer;
+    }
+    const kept& k = kept_[static_cast<std::size_t>(at - keys_.begin())];
+    if (k.fromFlight) {
+      k.hopTrace.replay(*g.state);
+    } else {
+      // The stop-over table answers as it did for the first ship.
+      (void)hopToward(g, m, ship, u);
+    }
+    if (k.answer.hop.hop >= 0) k.checkTrace.replay(*g.state);
+    return k.answer;
+  }
+
+ private:
+  struct kept {
+    move answer;
+    bool fromFlight = false;
+    rangeTrace hopTrace, checkTrace;
+  };
+  static move fresh(Game& g, aiMoveState& m, int ship, int u) {
+    move out;
+    out.hop = hopToward(g, m, ship, u);
+    if (out.hop.hop >= 0) out.info = shipsTryToMoveTo(g, listOf(ship), out.hop.hop);
+    return out;
+  }
+  // The place, officer and extra range of a ship in one word, when its
+  // fields fit.
+  static std::optional<std::uint64_t> keyOf(const Ship& sh) {
+    if (sh.Location < 0 || sh.Officer < -1 || sh.Officer >= 0x7FFF) return std::nullopt;
+    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(sh.Location)) |
+           static_cast<std::uint64_t>(static_cast<std::uint16_t>(sh.X)) << 16 |
+           static_cast<std::uint64_t>(static_cast<std::uint16_t>(sh.Y)) << 32 |
+           static_cast<std::uint64_t>(sh.Officer & 0x7FFF) << 48 |
+           static_cast<std::uint64_t>(hasExtraRange(sh) ? 1 : 0) << 63;
+  }
+  std::vector<std::uint64_t> keys_;
+  std::vector<kept> kept_;
+};
+
 }  // namespace
 
 void moveToStagePoints(Game& g, aiMoveState& m) {
@@ -270,14 +348,13 @@ void moveToStagePoints(Game& g, aiMoveState& m) {
   if (stages.empty()) return;
   if (stages.size() == 1) {
     const int u = stages[0].star;
+    sameMoves moves;
     for (std::size_t k = free.size(); k-- > 0;) {
       const int id = free[k];
-      const firstHop h = hopToward(g, m, id, u);
-      if (h.hop < 0) continue;
+      const sameMoves::move mv = moves.toward(g, m, id, u);
+      if (mv.hop.hop < 0) continue;
       s.shipAt(id)->AIMission = 3;
-      const oneShip one = listOf(id);
-      const shipMoveInfo info = shipsTryToMoveTo(g, one, h.hop);
-      if (info.turns < 2 || !limit) makeShipsMoveTo(g, one, h.hop, info);
+      if (mv.info.turns < 2 || !limit) makeShipsMoveTo(g, listOf(id), mv.hop.hop, mv.info);
     }
     return;
   }
