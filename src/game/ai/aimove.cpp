@@ -249,6 +249,10 @@ class sameMoves {
     firstHop hop;
     shipMoveInfo info;
   };
+  explicit sameMoves(std::size_t ships) {
+    keys_.reserve(ships);
+    kept_.reserve(ships);
+  }
   // The hop toward u and, when there is one, the check of the move to it.
   move toward(Game& g, aiMoveState& m, int ship, int u) {
     const Ship& sh = g.state->ship(ship);
@@ -348,7 +352,7 @@ void moveToStagePoints(Game& g, aiMoveState& m) {
   if (stages.empty()) return;
   if (stages.size() == 1) {
     const int u = stages[0].star;
-    sameMoves moves;
+    sameMoves moves(free.size());
     for (std::size_t k = free.size(); k-- > 0;) {
       const int id = free[k];
       const sameMoves::move mv = moves.toward(g, m, id, u);
