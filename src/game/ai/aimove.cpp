@@ -89,7 +89,7 @@ void moveFleetsOf(Game& g, int p, fleetListing& listed) {
   m.monsters = listed.monsters;
   m.monsterAt = listed.monsterAt;
   m.ownShipsListed = true;
-  deleteAlreadyAssignedPlanets(g, p, m.candidates);
+  deleteAlreadyAssignedPlanets(g, p, m.candidates, &m.ownShips);
   launchSneakAttack(g, m);
   // After the sneak attack, which may declare a war.
   const std::vector<std::int16_t> targets = attackTargetsOf(g, p);

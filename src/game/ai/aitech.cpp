@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <optional>
+#include <vector>
 
 #include "clib/qsort.h"
 #include "game/ai/analysis.h"
@@ -24,16 +25,23 @@ constexpr std::uint32_t kFieldCost = 0x17D916;  // + 23 x field, 32-bit
 // colonies build colony ships for (a human's colonies excepted), each
 // taking one of the colonisable planets at its star: takeAt(star) takes
 // one, false when none is left there. A colony building a colony ship for
-// a star with none left stops building it.
+// a star with none left stops building it. With ships given, the colony
+// ships are looked for among those (from the last to the first) in place
+// of the whole table.
 template <class TakeAt>
-void takeAssignedPlanets(Game& g, int a, TakeAt&& takeAt) {
+void takeAssignedPlanets(Game& g, int a, const std::vector<std::int16_t>* ships, TakeAt&& takeAt) {
   State& s = *g.state;
   const Player& pl = s.player(a);
   if (!appKnown(pl, 91)) {
-    for (int i = nShips(s) - 1; i >= 0; --i) {
+    const auto ask = [&](int i) {
       const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
       if (sh.Owner == a && sh.Design.Type == 1 && sh.Status == 1 && !canOrderShip(s, i))
         takeAt(sh.Location - 500);
+    };
+    if (ships != nullptr) {
+      for (const std::int16_t i : *ships) ask(i);
+    } else {
+      for (int i = nShips(s) - 1; i >= 0; --i) ask(i);
     }
   }
   if (isHuman(pl)) return;
@@ -46,12 +54,17 @@ void takeAssignedPlanets(Game& g, int a, TakeAt&& takeAt) {
 
 // Whether bestUncolonizedUndestinedPlanet finds a planet: which planet it
 // would be does not matter, so the colonisable planets are counted by
-// star, for every empire in one pass over the planets.
+// star, for every empire in one pass over the planets, and the colony
+// ships on their way listed in one pass over the ships.
 class colonizableCounts {
  public:
   explicit colonizableCounts(Game& g) {
     const State& s = *g.state;
     const aiArena& ai = arena(g);
+    for (int i = nShips(s) - 1; i >= 0; --i) {
+      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+      if (sh.Design.Type == 1 && sh.Status == 1) settlers_.push_back(static_cast<std::int16_t>(i));
+    }
     for (int p = nPlanets(s) - 1; p >= 0; --p) {
       const Planet& pl = s.Planets[static_cast<std::size_t>(p)];
       if (pl.Colony != -1 || pl.Type != 3) continue;
@@ -67,7 +80,7 @@ class colonizableCounts {
     if (a < 0 || a >= kMaxPlayers) return false;
     auto count = count_[static_cast<std::size_t>(a)];
     int total = total_[static_cast<std::size_t>(a)];
-    takeAssignedPlanets(g, a, [&](int star) {
+    takeAssignedPlanets(g, a, &settlers_, [&](int star) {
       if (star < 0 || star >= static_cast<int>(count.size()) ||
           count[static_cast<std::size_t>(star)] == 0)
         return false;
@@ -82,6 +95,7 @@ class colonizableCounts {
   // By empire and star (a planet's star byte).
   std::array<std::array<std::int16_t, 256>, kMaxPlayers> count_{};
   std::array<int, kMaxPlayers> total_{};
+  std::vector<std::int16_t> settlers_;
 };
 
 }  // namespace
@@ -220,10 +234,11 @@ std::vector<colonizable> getColonizablePlanets(Game& g, int a) {
   return list;
 }
 
-void deleteAlreadyAssignedPlanets(Game& g, int a, std::vector<colonizable>& list) {
+void deleteAlreadyAssignedPlanets(Game& g, int a, std::vector<colonizable>& list,
+                                  const std::vector<std::int16_t>* ships) {
   const State& s = *g.state;
   // Takes the last entry at the star.
-  takeAssignedPlanets(g, a, [&](int star) {
+  takeAssignedPlanets(g, a, ships, [&](int star) {
     for (std::size_t k = list.size(); k-- > 0;) {
       if (s.planet(list[k].planet).Star == star) {
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(k));

@@ -176,7 +176,11 @@ struct colonizable {
   std::int32_t value = 0;
 };
 std::vector<colonizable> getColonizablePlanets(Game& g, int player);
-void deleteAlreadyAssignedPlanets(Game& g, int player, std::vector<colonizable>& list);
+// Takes out of the list the planets the player's colony ships head for or
+// are being built for. With ships given, the colony ships are looked for
+// among those (from the last to the first): every ship of the player.
+void deleteAlreadyAssignedPlanets(Game& g, int player, std::vector<colonizable>& list,
+                                  const std::vector<std::int16_t>* ships = nullptr);
 int bestUncolonizedUndestinedPlanet(Game& g, int player);
 
 }  // namespace starmantle::game
