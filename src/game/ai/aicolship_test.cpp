@@ -166,6 +166,36 @@ TEST_F(ColonyShipTest, AThreatenedTargetTakesAnEscortFromTheColonyShipsStar) {
   EXPECT_FALSE(getBestEscortedColonyShip(g, m, free, 3, 32767));
 }
 
+// Star 4 lies 5 parsecs from star 0, in reach only with the extra range,
+// and a monster stands there. The weak first escort has the extra range,
+// so the colony ship's group reaches star 4 only while the strong plain
+// warship is left out: the escort that would hold half the strength at
+// star 0 cannot go, and none goes.
+TEST_F(ColonyShipTest, AnEscortThatShortensTheReachFindsItsOwnWay) {
+  star(4, 0, 150);
+  freePlanet(4, 1);
+  colonyShip(0, 0);
+  warship(1, 0, 0, 10, 4);
+  warship(2, 0, 0, 10, 1).Design.Specials[1] |= 8;
+  analyse();
+  ship(5, 10, 0, 150).Location = 4;
+  s.Ships[5].Status = 0;
+  aiMoveState m = move(0);
+  m.monsterAt[4] = 10;
+  ASSERT_LT(shipRoughStrengthAtStar(g, m, 2, 4) * 2, shipRoughStrengthAtStar(g, m, 1, 4));
+  std::vector<std::int16_t> free{0};
+  EXPECT_FALSE(getBestEscortedColonyShip(g, m, free, 4, 32767));
+  EXPECT_EQ(dest(0), 0);
+
+  // With the extra range on both warships the whole escort goes.
+  s.Ships[1].Design.Specials[1] |= 8;
+  analyse();
+  EXPECT_TRUE(getBestEscortedColonyShip(g, m, free, 4, 32767));
+  EXPECT_EQ(dest(0), 4);
+  EXPECT_EQ(dest(1), 4);
+  EXPECT_EQ(dest(2), 4);
+}
+
 TEST_F(ColonyShipTest, TheDetourThroughAColonyStarPutsTheShipsBack) {
   // The way from star 0 to star 6 is blocked by a black hole; empire 0's
   // colony at star 5 is a stop-over.
