@@ -33,13 +33,15 @@ namespace {
 // The empires' ships and the monsters', listed once for the step: an
 // empire's moves order only its own ships and unload only its own
 // transports, so no other empire's ship and no monster changes owner, place
-// or status, and no ship is made, until the monsters' own moves.
+// or status, and no ship is made, until the monsters' own moves. Nor is a
+// colony founded or lost: the planets open to colonists are listed too.
 struct fleetListing {
   std::array<std::vector<std::int16_t>, kMaxPlayers> own;  // by empire, from the last ship
   std::vector<std::int16_t> monsters;                      // from the last ship
   std::array<std::uint8_t, kMaxStars> monsterAt{};
+  std::vector<std::int16_t> unsettled;
 
-  explicit fleetListing(const State& s) {
+  explicit fleetListing(const State& s) : unsettled(unsettledPlanets(s)) {
     for (int i = nShips(s) - 1; i >= 0; --i) {
       const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
       if (sh.Owner >= 0 && sh.Owner < kMaxPlayers)
@@ -79,7 +81,7 @@ namespace {
 void moveFleetsOf(Game& g, int p, fleetListing& listed) {
   aiMoveState m;
   m.player = p;
-  m.candidates = getColonizablePlanets(g, p);
+  m.candidates = getColonizablePlanets(g, p, &listed.unsettled);
   clib::Qsort(m.candidates, 6, [](const colonizable& x, const colonizable& y) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(x.value) -
                                      static_cast<std::uint32_t>(y.value));

@@ -65,9 +65,8 @@ class colonizableCounts {
       const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
       if (sh.Design.Type == 1 && sh.Status == 1) settlers_.push_back(static_cast<std::int16_t>(i));
     }
-    for (int p = nPlanets(s) - 1; p >= 0; --p) {
+    for (const std::int16_t p : unsettledPlanets(s)) {
       const Planet& pl = s.Planets[static_cast<std::size_t>(p)];
-      if (pl.Colony != -1 || pl.Type != 3) continue;
       const unsigned reach = ai.u8(aiArena::at(extendedRangeMask) + pl.Star);
       for (unsigned rest = reach; rest != 0; rest &= rest - 1) {
         const auto a = static_cast<std::size_t>(std::countr_zero(rest));
@@ -219,17 +218,33 @@ void computeAITechInfo(Game& g) {
   }
 }
 
-std::vector<colonizable> getColonizablePlanets(Game& g, int a) {
+std::vector<colonizable> getColonizablePlanets(Game& g, int a,
+                                               const std::vector<std::int16_t>* unsettled) {
   const State& s = *g.state;
   aiArena& ai = arena(g);
   std::vector<colonizable> list;
   if (a < 0 || a >= kMaxPlayers) return list;
-  for (int p = nPlanets(s) - 1; p >= 0; --p) {
+  const auto ask = [&](int p) {
     const Planet& pl = s.Planets[static_cast<std::size_t>(p)];
-    if (pl.Colony != -1 || pl.Type != 3 || !ai.inExtendedRange(pl.Star, a)) continue;
+    if (pl.Colony != -1 || pl.Type != 3 || !ai.inExtendedRange(pl.Star, a)) return;
     list.push_back(
         {static_cast<std::int16_t>(p),
          ai.contextualPlanetValues[static_cast<std::size_t>(a)][static_cast<std::size_t>(p)]});
+  };
+  if (unsettled != nullptr) {
+    list.reserve(unsettled->size());
+    for (const std::int16_t p : *unsettled) ask(p);
+  } else {
+    for (int p = nPlanets(s) - 1; p >= 0; --p) ask(p);
+  }
+  return list;
+}
+
+std::vector<std::int16_t> unsettledPlanets(const State& s) {
+  std::vector<std::int16_t> list;
+  for (int p = nPlanets(s) - 1; p >= 0; --p) {
+    const Planet& pl = s.Planets[static_cast<std::size_t>(p)];
+    if (pl.Colony == -1 && pl.Type == 3) list.push_back(static_cast<std::int16_t>(p));
   }
   return list;
 }
