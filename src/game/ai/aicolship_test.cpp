@@ -13,17 +13,6 @@ class ColonyShipTest : public FleetTest {
     sh.Design.Specials[1] = 8;  // the colony ship's extra range
     return sh;
   }
-  // A free planet of type 3 at the star's slot.
-  void freePlanet(int star, int slot) {
-    const int planet = 5 * star + slot;
-    s.Stars[static_cast<std::size_t>(star)].Planets[static_cast<std::size_t>(slot)] =
-        static_cast<std::int16_t>(planet);
-    Planet& p = s.Planets[static_cast<std::size_t>(planet)];
-    p.Star = static_cast<std::uint8_t>(star);
-    p.Type = 3;
-    p.Colony = -1;
-    s.PlanetCount = std::max<std::int16_t>(s.PlanetCount, static_cast<std::int16_t>(planet + 1));
-  }
 };
 
 // Empire 0's view of the others' ships at or bound for a star, by the turn

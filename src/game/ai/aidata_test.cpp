@@ -234,16 +234,6 @@ TEST_F(AnalysisTest, NoPlanetLeftToColonise) {
   const State before = s;
   for (const auto& c : cases) {
     s = before;
-    const auto freePlanet = [&](int star, int slot) {
-      const int planet = 5 * star + slot;
-      s.Stars[static_cast<std::size_t>(star)].Planets[static_cast<std::size_t>(slot)] =
-          static_cast<std::int16_t>(planet);
-      Planet& pl = s.Planets[static_cast<std::size_t>(planet)];
-      pl.Star = static_cast<std::uint8_t>(star);
-      pl.Colony = -1;
-      pl.Type = 3;
-      s.PlanetCount = std::max<std::int16_t>(s.PlanetCount, static_cast<std::int16_t>(planet + 1));
-    };
     for (int k = 0; k < c.freeAt0; ++k) freePlanet(0, 2 + k);
     for (int k = 0; k < c.freeAt1; ++k) freePlanet(1, 2 + k);
     for (int k = 0; k < c.shipsTo1; ++k) {

@@ -15,18 +15,13 @@ class PlanetWorthTest : public AnalysisTest {
     free(11, 2, 1);
   }
   Planet& free(int planet, int st, int slot) {
-    s.Stars[static_cast<std::size_t>(st)].Planets[static_cast<std::size_t>(slot)] =
-        static_cast<std::int16_t>(planet);
-    Planet& p = s.Planets[static_cast<std::size_t>(planet)];
-    p.Star = static_cast<std::uint8_t>(st);
-    p.Colony = -1;
-    p.Type = 3;
+    Planet& p = freePlanet(st, slot);
+    EXPECT_EQ(planet, 5 * st + slot);
     p.Size = 2;
     p.Minerals = 2;
     p.FoodPerFarmer = 2;
     p.Climate = 4;
     p.Gravity = 1;
-    s.PlanetCount = std::max<std::int16_t>(s.PlanetCount, static_cast<std::int16_t>(planet + 1));
     return p;
   }
   int worth(int planet) { return uncolonizedPlanetWorthToPlayer(g, planet, 0); }
