@@ -219,30 +219,6 @@ bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t
   std::vector<std::int16_t> there;
   std::vector<std::uint32_t> rough;
   shipList moving;
-  // An escort whose reach and navigator are those of the last group asked
-  // from the same star gets the same way: the way is kept, and its range
-  // tests' trace left in the state again.
-  struct keptWay {
-    shipMoveCheck::group group;
-    int from = -1;
-    firstHop hop;
-    rangeTrace trace;
-  };
-  std::optional<keptWay> kept;
-  const auto wayOf = [&](int fromStar) {
-    const shipMoveCheck::group key = shipMoveCheck(g, moving).of();
-    if (kept && kept->from == fromStar && kept->group == key) {
-      kept->trace.replay(s);
-      return kept->hop;
-    }
-    keptWay& k = kept.emplace();
-    k.group = key;
-    k.from = fromStar;
-    k.hop = rangeTrace::record(
-        s, k.trace, [&] { return moveShipsWithPossibleIntermediate(g, m, moving, star); });
-    k.trace.replay(s);
-    return k.hop;
-  };
   for (std::size_t k = free.size(); k-- > 0;) {
     const int c = free[k];
     const Ship& cs = s.ship(c);
@@ -285,7 +261,7 @@ bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t
       moving.back() = there[w];
       moving.push_back(-1);
       G += rough[w];
-      const firstHop h = wayOf(cs.Location);
+      const firstHop h = moveShipsWithPossibleIntermediate(g, m, moving, star);
       if (h.hop < 0 || h.turns > limit) break;
       if (!keen && 2 * G < F) continue;
       const int t = h.turns;
