@@ -65,8 +65,9 @@ class colonizableCounts {
       const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
       if (sh.Design.Type == 1 && sh.Status == 1) settlers_.push_back(static_cast<std::int16_t>(i));
     }
-    for (const std::int16_t p : unsettledPlanets(s)) {
+    for (int p = nPlanets(s) - 1; p >= 0; --p) {
       const Planet& pl = s.Planets[static_cast<std::size_t>(p)];
+      if (!isUnsettled(pl)) continue;
       const unsigned reach = ai.u8(aiArena::at(extendedRangeMask) + pl.Star);
       for (unsigned rest = reach; rest != 0; rest &= rest - 1) {
         const auto a = static_cast<std::size_t>(std::countr_zero(rest));
@@ -224,18 +225,16 @@ std::vector<colonizable> getColonizablePlanets(Game& g, int a,
   aiArena& ai = arena(g);
   std::vector<colonizable> list;
   if (a < 0 || a >= kMaxPlayers) return list;
-  const auto ask = [&](int p) {
+  const std::size_t n =
+      unsettled != nullptr ? unsettled->size() : static_cast<std::size_t>(nPlanets(s));
+  list.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const int p = unsettled != nullptr ? (*unsettled)[k] : static_cast<int>(n - 1 - k);
     const Planet& pl = s.Planets[static_cast<std::size_t>(p)];
-    if (pl.Colony != -1 || pl.Type != 3 || !ai.inExtendedRange(pl.Star, a)) return;
+    if (!isUnsettled(pl) || !ai.inExtendedRange(pl.Star, a)) continue;
     list.push_back(
         {static_cast<std::int16_t>(p),
          ai.contextualPlanetValues[static_cast<std::size_t>(a)][static_cast<std::size_t>(p)]});
-  };
-  if (unsettled != nullptr) {
-    list.reserve(unsettled->size());
-    for (const std::int16_t p : *unsettled) ask(p);
-  } else {
-    for (int p = nPlanets(s) - 1; p >= 0; --p) ask(p);
   }
   return list;
 }
@@ -243,8 +242,8 @@ std::vector<colonizable> getColonizablePlanets(Game& g, int a,
 std::vector<std::int16_t> unsettledPlanets(const State& s) {
   std::vector<std::int16_t> list;
   for (int p = nPlanets(s) - 1; p >= 0; --p) {
-    const Planet& pl = s.Planets[static_cast<std::size_t>(p)];
-    if (pl.Colony == -1 && pl.Type == 3) list.push_back(static_cast<std::int16_t>(p));
+    if (isUnsettled(s.Planets[static_cast<std::size_t>(p)]))
+      list.push_back(static_cast<std::int16_t>(p));
   }
   return list;
 }

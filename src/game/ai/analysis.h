@@ -179,7 +179,9 @@ struct colonizable {
 // to the first): every planet without a colony of type 3.
 std::vector<colonizable> getColonizablePlanets(Game& g, int player,
                                                const std::vector<std::int16_t>* unsettled = nullptr);
-// The planets without a colony of type 3, from the last to the first.
+// A planet without a colony, of type 3: one colonists may settle.
+inline bool isUnsettled(const save::Planet& pl) { return pl.Colony == -1 && pl.Type == 3; }
+// The unsettled planets, from the last to the first.
 std::vector<std::int16_t> unsettledPlanets(const State& s);
 // Takes out of the list the planets the player's colony ships head for or
 // are being built for. With ships given, the colony ships are looked for
