@@ -415,12 +415,6 @@ void computeStarPlayerRangeInfo(Game& g) {
     playersInRange in;
     for (std::size_t b = 0; b < kMaxPlayers; ++b) {
       const auto bit = static_cast<std::uint8_t>(1u << b);
-      // A group at the star itself is in normal range.
-      if (group[static_cast<std::size_t>(i)][b] >= 0) {
-        in.normal |= bit;
-        in.extended |= bit;
-        continue;
-      }
       for (int k = firstOf[b]; k < firstOf[b + 1]; ++k) {
         const reach& r = reaches[static_cast<std::size_t>(k)];
         const std::int64_t dx = r.x - st.X;
