@@ -55,6 +55,18 @@ class AnalysisTest : public AiTest {
     colonyAt(0, 0, 0, 0);
     colonyAt(1, 1, 1, 0);
   }
+  // A free planet of type 3 on the star's slot (planet 5 * star + slot).
+  Planet& freePlanet(int star, int slot) {
+    const int planet = 5 * star + slot;
+    s.Stars[static_cast<std::size_t>(star)].Planets[static_cast<std::size_t>(slot)] =
+        static_cast<std::int16_t>(planet);
+    Planet& p = s.Planets[static_cast<std::size_t>(planet)];
+    p.Star = static_cast<std::uint8_t>(star);
+    p.Type = 3;
+    p.Colony = -1;
+    s.PlanetCount = std::max<std::int16_t>(s.PlanetCount, static_cast<std::int16_t>(planet + 1));
+    return p;
+  }
 };
 
 }  // namespace starmantle::game

@@ -13,17 +13,6 @@ class ColonyShipTest : public FleetTest {
     sh.Design.Specials[1] = 8;  // the colony ship's extra range
     return sh;
   }
-  // A free planet of type 3 at the star's slot.
-  void freePlanet(int star, int slot) {
-    const int planet = 5 * star + slot;
-    s.Stars[static_cast<std::size_t>(star)].Planets[static_cast<std::size_t>(slot)] =
-        static_cast<std::int16_t>(planet);
-    Planet& p = s.Planets[static_cast<std::size_t>(planet)];
-    p.Star = static_cast<std::uint8_t>(star);
-    p.Type = 3;
-    p.Colony = -1;
-    s.PlanetCount = std::max<std::int16_t>(s.PlanetCount, static_cast<std::int16_t>(planet + 1));
-  }
 };
 
 // Empire 0's view of the others' ships at or bound for a star, by the turn
@@ -164,6 +153,36 @@ TEST_F(ColonyShipTest, AThreatenedTargetTakesAnEscortFromTheColonyShipsStar) {
   colonyShip(0, 1);
   free = {0};
   EXPECT_FALSE(getBestEscortedColonyShip(g, m, free, 3, 32767));
+}
+
+// Star 4 lies 5 parsecs from star 0, in reach only with the extra range,
+// and a monster stands there. The weak first escort has the extra range,
+// so the colony ship's group reaches star 4 only while the strong plain
+// warship is left out: the escort that would hold half the strength at
+// star 0 cannot go, and none goes.
+TEST_F(ColonyShipTest, AnEscortThatShortensTheReachFindsItsOwnWay) {
+  star(4, 0, 150);
+  freePlanet(4, 1);
+  colonyShip(0, 0);
+  warship(1, 0, 0, 10, 4);
+  warship(2, 0, 0, 10, 1).Design.Specials[1] |= 8;
+  analyse();
+  ship(5, 10, 0, 150).Location = 4;
+  s.Ships[5].Status = 0;
+  aiMoveState m = move(0);
+  m.monsterAt[4] = 10;
+  ASSERT_LT(shipRoughStrengthAtStar(g, m, 2, 4) * 2, shipRoughStrengthAtStar(g, m, 1, 4));
+  std::vector<std::int16_t> free{0};
+  EXPECT_FALSE(getBestEscortedColonyShip(g, m, free, 4, 32767));
+  EXPECT_EQ(dest(0), 0);
+
+  // With the extra range on both warships the whole escort goes.
+  s.Ships[1].Design.Specials[1] |= 8;
+  analyse();
+  EXPECT_TRUE(getBestEscortedColonyShip(g, m, free, 4, 32767));
+  EXPECT_EQ(dest(0), 4);
+  EXPECT_EQ(dest(1), 4);
+  EXPECT_EQ(dest(2), 4);
 }
 
 TEST_F(ColonyShipTest, TheDetourThroughAColonyStarPutsTheShipsBack) {

@@ -212,6 +212,45 @@ TEST_F(AnalysisTest, TechLagDraws) {
   EXPECT_EQ(ai().u8(T + 21 + 0), 2);
 }
 
+// Byte 20 of the standing: no colonisable planet in reach is left once the
+// empire's colony ships on their way, and its colonies building colony
+// ships, have taken one each at their star. A colony building one for a
+// star with none left stops building it; a human's colonies take none.
+TEST_F(AnalysisTest, NoPlanetLeftToColonise) {
+  const struct {
+    const char* name;
+    int freeAt0, freeAt1, shipsTo1;
+    bool building, human;
+    int none, queue;
+  } cases[] = {
+      {"a free planet", 0, 1, 0, false, false, 0, -1},
+      {"a ship takes it", 0, 1, 1, false, false, 1, -1},
+      {"a ship takes one of two", 0, 2, 1, false, false, 0, -1},
+      {"a second ship finds none", 0, 1, 2, false, false, 1, -1},
+      {"nor one at another star", 1, 1, 2, false, false, 0, -1},
+      {"a colony ship built for its own star", 1, 0, 0, true, false, 1, 11},
+      {"none at the builder's star", 0, 1, 0, true, false, 0, -2},
+      {"a human builder takes none", 1, 0, 0, true, true, 0, 11},
+  };
+  const State before = s;
+  for (const auto& c : cases) {
+    s = before;
+    for (int k = 0; k < c.freeAt0; ++k) freePlanet(0, 2 + k);
+    for (int k = 0; k < c.freeAt1; ++k) freePlanet(1, 2 + k);
+    for (int k = 0; k < c.shipsTo1; ++k) {
+      Ship& sh = at(k, 0, 0, 1);
+      sh.Design.Type = 1;
+      sh.Location = 500 + 1;
+    }
+    s.Colonies[0].Queue[0] = c.building ? 11 : -1;
+    if (c.human) s.Players[0].Objective = 100;
+    computeAIData(g);
+    computeAITechInfo(g);
+    EXPECT_EQ(ai().u8(aiArena::at(techInfo) + 20), c.none) << c.name;
+    EXPECT_EQ(s.Colonies[0].Queue[0], c.building ? c.queue : -1) << c.name;
+  }
+}
+
 // Each empire's best weapon worths are its own: the beam weapons (1..13)
 // at byte 12, the others at 14, whatever another empire knows.
 TEST_F(AnalysisTest, WeaponWorthsByEmpire) {

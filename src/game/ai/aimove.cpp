@@ -3,8 +3,11 @@
 // the step, the stars to keep away from, the sneak attack, the defensive
 // stage points and exploration; the other move kinds have files of their
 // own.
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "clib/qsort.h"
 #include "game/ai/fleets.h"
@@ -30,13 +33,15 @@ namespace {
 // The empires' ships and the monsters', listed once for the step: an
 // empire's moves order only its own ships and unload only its own
 // transports, so no other empire's ship and no monster changes owner, place
-// or status, and no ship is made, until the monsters' own moves.
+// or status, and no ship is made, until the monsters' own moves. Nor is a
+// colony founded or lost: the planets open to colonists are listed too.
 struct fleetListing {
   std::array<std::vector<std::int16_t>, kMaxPlayers> own;  // by empire, from the last ship
   std::vector<std::int16_t> monsters;                      // from the last ship
   std::array<std::uint8_t, kMaxStars> monsterAt{};
+  std::vector<std::int16_t> unsettled;
 
-  explicit fleetListing(const State& s) {
+  explicit fleetListing(const State& s) : unsettled(unsettledPlanets(s)) {
     for (int i = nShips(s) - 1; i >= 0; --i) {
       const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
       if (sh.Owner >= 0 && sh.Owner < kMaxPlayers)
@@ -76,7 +81,7 @@ namespace {
 void moveFleetsOf(Game& g, int p, fleetListing& listed) {
   aiMoveState m;
   m.player = p;
-  m.candidates = getColonizablePlanets(g, p);
+  m.candidates = getColonizablePlanets(g, p, &listed.unsettled);
   clib::Qsort(m.candidates, 6, [](const colonizable& x, const colonizable& y) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(x.value) -
                                      static_cast<std::uint32_t>(y.value));
@@ -86,7 +91,7 @@ void moveFleetsOf(Game& g, int p, fleetListing& listed) {
   m.monsters = listed.monsters;
   m.monsterAt = listed.monsterAt;
   m.ownShipsListed = true;
-  deleteAlreadyAssignedPlanets(g, p, m.candidates);
+  deleteAlreadyAssignedPlanets(g, p, m.candidates, &m.ownShips);
   launchSneakAttack(g, m);
   // After the sneak attack, which may declare a war.
   const std::vector<std::int16_t> targets = attackTargetsOf(g, p);
@@ -233,6 +238,85 @@ class keptHops {
   }
 };
 
+// The free ships that stand or fly together (one place, one officer, the
+// same extra range) get the same first hop toward a star and the same
+// move check to it: the owner's range and speed, the stars, the black
+// holes and the empire's colonies stay as they are while its ships are
+// given orders. Each is worked out for the first ship of such a group,
+// and its range tests' trace left in the state again for the others. A
+// hop from a star is read from the analysis's stop-over table as before.
+class sameMoves {
+ public:
+  struct move {
+    firstHop hop;
+    shipMoveInfo info;
+  };
+  explicit sameMoves(std::size_t ships) {
+    keys_.reserve(ships);
+    kept_.reserve(ships);
+  }
+  // The hop toward u and, when there is one, the check of the move to it.
+  move toward(Game& g, aiMoveState& m, int ship, int u) {
+    const Ship& sh = g.state->ship(ship);
+    const std::optional<std::uint64_t> key = keyOf(sh);
+    if (!key) return fresh(g, m, ship, u);
+    const auto at = std::find(keys_.begin(), keys_.end(), *key);
+    if (at == keys_.end()) {
+      keys_.push_back(*key);
+      kept& k = kept_.emplace_back();
+      State& s = *g.state;
+      if (sh.Location > 71) {
+        k.fromFlight = true;
+        k.answer.hop = rangeTrace::record(s, k.hopTrace, [&] { return hopToward(g, m, ship, u); });
+        k.hopTrace.replay(s);
+      } else {
+        k.answer.hop = hopToward(g, m, ship, u);
+      }
+      if (k.answer.hop.hop >= 0) {
+        const oneShip one = listOf(ship);
+        k.answer.info = rangeTrace::record(s, k.checkTrace,
+                                         [&] { return shipsTryToMoveTo(g, one, k.answer.hop.hop); });
+        k.checkTrace.replay(s);
+      }
+      return k.answer;
+    }
+    const kept& k = kept_[static_cast<std::size_t>(at - keys_.begin())];
+    if (k.fromFlight) {
+      k.hopTrace.replay(*g.state);
+    } else {
+      // The stop-over table answers as it did for the first ship.
+      (void)hopToward(g, m, ship, u);
+    }
+    if (k.answer.hop.hop >= 0) k.checkTrace.replay(*g.state);
+    return k.answer;
+  }
+
+ private:
+  struct kept {
+    move answer;
+    bool fromFlight = false;
+    rangeTrace hopTrace, checkTrace;
+  };
+  static move fresh(Game& g, aiMoveState& m, int ship, int u) {
+    move out;
+    out.hop = hopToward(g, m, ship, u);
+    if (out.hop.hop >= 0) out.info = shipsTryToMoveTo(g, listOf(ship), out.hop.hop);
+    return out;
+  }
+  // The place, officer and extra range of a ship in one word, when its
+  // fields fit.
+  static std::optional<std::uint64_t> keyOf(const Ship& sh) {
+    if (sh.Location < 0 || sh.Officer < -1 || sh.Officer >= 0x7FFF) return std::nullopt;
+    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(sh.Location)) |
+           static_cast<std::uint64_t>(static_cast<std::uint16_t>(sh.X)) << 16 |
+           static_cast<std::uint64_t>(static_cast<std::uint16_t>(sh.Y)) << 32 |
+           static_cast<std::uint64_t>(sh.Officer & 0x7FFF) << 48 |
+           static_cast<std::uint64_t>(hasExtraRange(sh) ? 1 : 0) << 63;
+  }
+  std::vector<std::uint64_t> keys_;
+  std::vector<kept> kept_;
+};
+
 }  // namespace
 
 void moveToStagePoints(Game& g, aiMoveState& m) {
@@ -270,14 +354,13 @@ void moveToStagePoints(Game& g, aiMoveState& m) {
   if (stages.empty()) return;
   if (stages.size() == 1) {
     const int u = stages[0].star;
+    sameMoves moves(free.size());
     for (std::size_t k = free.size(); k-- > 0;) {
       const int id = free[k];
-      const firstHop h = hopToward(g, m, id, u);
-      if (h.hop < 0) continue;
+      const sameMoves::move mv = moves.toward(g, m, id, u);
+      if (mv.hop.hop < 0) continue;
       s.shipAt(id)->AIMission = 3;
-      const oneShip one = listOf(id);
-      const shipMoveInfo info = shipsTryToMoveTo(g, one, h.hop);
-      if (info.turns < 2 || !limit) makeShipsMoveTo(g, one, h.hop, info);
+      if (mv.info.turns < 2 || !limit) makeShipsMoveTo(g, listOf(id), mv.hop.hop, mv.info);
     }
     return;
   }

@@ -126,6 +126,33 @@ TEST_F(FleetMoveTest, OneStagePointTakesEveryFreeShipWithoutDraws) {
   EXPECT_EQ(dest(0), 0);
 }
 
+// Star 4 lies 5 parsecs from empire 0's colony, in reach only with the
+// extra range: of ships standing or flying together toward the one stage
+// point, only those with it go, whichever is asked first.
+TEST_F(FleetMoveTest, OneStagePointSharesAMoveOnlyBetweenShipsOfOneRange) {
+  star(4, 0, 150);
+  for (const bool flying : {false, true}) {
+    for (const int extra : {0, 1, 2}) {
+      for (int i = 0; i < 3; ++i) {
+        s.Ships[static_cast<std::size_t>(i)] = Ship{};
+        Ship& sh = warship(i, 0, 0, 10, 1);
+        if (flying) sh.Location = 1000 + 3, sh.Status = 2, sh.X = 0, sh.Y = 30;
+        if (i == extra) sh.Design.Specials[1] |= 8;
+      }
+      analyse();
+      for (auto& st : s.Stars) st.AIStagePoint = 0;
+      s.Stars[4].AIStagePoint = 1;
+      aiMoveState m = move(0);
+      moveToStagePoints(g, m);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(dest(i), i == extra ? 4 : flying ? 3 : 0) << flying << extra << i;
+        EXPECT_EQ(s.Ships[static_cast<std::size_t>(i)].AIMission, i == extra ? 3 : 0)
+            << flying << extra << i;
+      }
+    }
+  }
+}
+
 TEST_F(FleetMoveTest, SeveralStagePointsShareTheShipsByStrengthOverWeight) {
   warship(0, 0, 0, 10, 1);
   warship(1, 0, 0, 10, 1);

@@ -24,11 +24,26 @@ constexpr std::uint32_t kClimatePenalty = 0xDD4BA;  // a byte per Climate
 
 int aiplanetsDifficulty(const Game& g) { return g.settings.Data[212]; }
 
-std::int64_t climateTerm(Game& g, std::int64_t w, int climate, bool harsh, const Player& p) {
+// The program's tables of climate penalties and mineral weights, read
+// once where many worths are worked out.
+struct worthTables {
+  explicit worthTables(Game& g) {
+    for (std::size_t c = 0; c < climatePenalty.size(); ++c)
+      climatePenalty[c] = g.exe->u8(kClimatePenalty + static_cast<std::uint32_t>(c));
+    for (std::size_t m = 0; m < mineralWeight.size(); ++m)
+      mineralWeight[m] = g.exe->u8(kMineralWeight + static_cast<std::uint32_t>(m));
+  }
+  std::array<std::uint8_t, 10> climatePenalty;
+  std::array<std::uint8_t, 5> mineralWeight;
+};
+
+std::int64_t climateTerm(Game& g, std::int64_t w, int climate, bool harsh, const Player& p,
+                         const worthTables* tables) {
   if (harsh && p.Picks[12] != 0) return w;
   int penalty = 0;
   if (climate >= 0 && climate < 10) {
-    penalty = g.exe->u8(kClimatePenalty + static_cast<std::uint32_t>(climate));
+    penalty = tables != nullptr ? tables->climatePenalty[static_cast<std::size_t>(climate)]
+                                : g.exe->u8(kClimatePenalty + static_cast<std::uint32_t>(climate));
   } else {
     logOnce(g, "computer players: a climate outside the table has no penalty");
   }
@@ -115,7 +130,7 @@ nearness nearnessFrom(Game& g, int o, const starList& near) {
 // per empire, are worked out once. A peopled colony's limit is that of the
 // races living there, whichever empire asks: it is kept once per planet.
 struct worthMemo {
-  worthMemo() {
+  explicit worthMemo(Game& g) : tables(g) {
     for (auto& row : maxPop) row.fill(kUnknown);
     peopled.fill(kUnknown);
   }
@@ -124,6 +139,7 @@ struct worthMemo {
   std::array<std::int32_t, kMaxPlanets> peopled;
   std::array<std::array<nearness, kMaxPlayers>, kMaxStars> near;
   starList reach;  // room for a star's list
+  worthTables tables;
 };
 
 std::int64_t maxPopulation(Game& g, int planet, int player, worthMemo* memo) {
@@ -190,7 +206,8 @@ std::uint16_t colonyWorth(Game& g, int colony, int b, worthMemo* memo) {
   const growthWeight w = growthWeights(bp.Picks[1], true);
   if (w.found) o = o * (w.n * col.PopCount + w.k * t);
   std::int64_t u = climateTerm(g, o * (t - col.PopCount + 100) / 100, pl.Climate,
-                               pl.Climate == 5 || pl.Climate == 6, dp);
+                               pl.Climate == 5 || pl.Climate == 6, dp,
+                               memo != nullptr ? &memo->tables : nullptr);
   if (!(col.Owner == b && col.Buildings[25] != 0)) {
     const bool tech = appKnown(bp, 131);
     if ((pl.Gravity == 0 && dp.Picks[10] == 0) || (pl.Gravity == 1 && dp.Picks[10] != 0)) {
@@ -241,7 +258,9 @@ growthWeight growthWeights(int pick, bool colony) {
   }
 }
 
-std::uint16_t uncolonizedPlanetWorthToPlayer(Game& g, int planet, int player) {
+namespace {
+
+std::uint16_t uncolonizedWorth(Game& g, int planet, int player, const worthTables* tables) {
   const State& s = *g.state;
   const Planet& pl = s.planet(planet);
   const Player& p = s.player(player);
@@ -251,7 +270,8 @@ std::uint16_t uncolonizedPlanetWorthToPlayer(Game& g, int planet, int player) {
   if (p.Picks[13] != 0) e += 2 * pl.Size + 2;
   int gw = 0;
   if (pl.Minerals < 5) {
-    gw = g.exe->u8(kMineralWeight + pl.Minerals);
+    gw = tables != nullptr ? tables->mineralWeight[pl.Minerals]
+                           : g.exe->u8(kMineralWeight + pl.Minerals);
   } else {
     logOnce(g, "computer players: a mineral class outside the table weighs 0");
   }
@@ -276,8 +296,8 @@ std::uint16_t uncolonizedPlanetWorthToPlayer(Game& g, int planet, int player) {
     default:
       break;
   }
-  std::int64_t o =
-      climateTerm(g, e * m * (gw + 7) / 10, pl.Climate, pl.Climate == 5 || pl.Climate == 6, p);
+  std::int64_t o = climateTerm(g, e * m * (gw + 7) / 10, pl.Climate,
+                               pl.Climate == 5 || pl.Climate == 6, p, tables);
   const bool tech = appKnown(p, 131);
   if ((pl.Gravity == 0 && p.Picks[10] == 0) || (pl.Gravity == 1 && p.Picks[10] != 0)) {
     o = o * (tech ? 19 : 18) / 20;
@@ -285,6 +305,12 @@ std::uint16_t uncolonizedPlanetWorthToPlayer(Game& g, int planet, int player) {
     o = o * (tech ? 5 : 4) / 6;
   }
   return static_cast<std::uint16_t>(std::clamp<std::int64_t>(o / 64, 0, 65535));
+}
+
+}  // namespace
+
+std::uint16_t uncolonizedPlanetWorthToPlayer(Game& g, int planet, int player) {
+  return uncolonizedWorth(g, planet, player, nullptr);
 }
 
 std::uint16_t colonyWorthToPlayer(Game& g, int colony, int b) {
@@ -426,7 +452,7 @@ void computeBasePlanetValues(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   for (auto& row : ai.basePlanetValues) row.fill(0);
-  auto memo = std::make_unique<worthMemo>();
+  auto memo = std::make_unique<worthMemo>(g);
   // Each planet's star's extended-range byte, read once for all players.
   std::array<std::uint8_t, kMaxPlanets> reach{};
   const int planets = std::min<int>(nPlanets(s), kMaxPlanets);
@@ -442,7 +468,7 @@ void computeBasePlanetValues(Game& g) {
                                : ai.inExtendedRange(pl.Star, i) != 0;
       if (!inReach) continue;
       ai.basePlanetValues[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
-          pl.Colony == -1 ? uncolonizedPlanetWorthToPlayer(g, j, i)
+          pl.Colony == -1 ? uncolonizedWorth(g, j, i, &memo->tables)
                           : colonyWorth(g, pl.Colony, i, memo.get());
     }
   }

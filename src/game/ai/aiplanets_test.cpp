@@ -15,18 +15,13 @@ class PlanetWorthTest : public AnalysisTest {
     free(11, 2, 1);
   }
   Planet& free(int planet, int st, int slot) {
-    s.Stars[static_cast<std::size_t>(st)].Planets[static_cast<std::size_t>(slot)] =
-        static_cast<std::int16_t>(planet);
-    Planet& p = s.Planets[static_cast<std::size_t>(planet)];
-    p.Star = static_cast<std::uint8_t>(st);
-    p.Colony = -1;
-    p.Type = 3;
+    Planet& p = freePlanet(st, slot);
+    EXPECT_EQ(planet, 5 * st + slot);
     p.Size = 2;
     p.Minerals = 2;
     p.FoodPerFarmer = 2;
     p.Climate = 4;
     p.Gravity = 1;
-    s.PlanetCount = std::max<std::int16_t>(s.PlanetCount, static_cast<std::int16_t>(planet + 1));
     return p;
   }
   int worth(int planet) { return uncolonizedPlanetWorthToPlayer(g, planet, 0); }
@@ -76,10 +71,18 @@ TEST_F(PlanetWorthTest, ContextAndRange) {
   // Planet 6 shares star 1 with two colonies of empire 1 and no free planet.
   free(6, 1, 1);
   colonyAt(2, 1, 1, 2);
+  g.settings.Data[212] = 2;  // colonies weigh their nearness too
   computeAIData(g);
   const int base = ai().basePlanetValues[0][6];
   ASSERT_GT(base, 0);
   EXPECT_EQ(ai().contextualPlanetValues[0][6], base / 4);
+  // Planet 1 shares star 0 with empire 0's colony on planet 0.
+  const auto& worth = ai().basePlanetValues[0];
+  ASSERT_GT(worth[0], 0);
+  ASSERT_GT(worth[1], 0);
+  EXPECT_EQ(ai().contextualPlanetValues[0][1], worth[1] * 3 / 10) << "beside an own colony";
+  EXPECT_EQ(ai().contextualPlanetValues[0][0], worth[0] + worth[1] / 8)
+      << "a colony gains from the free planet beside it";
   EXPECT_EQ(ai().basePlanetValues[0][11], 0) << "outside the extended range";
   EXPECT_EQ(ai().contextualPlanetValues[0][11], 0);
 }

@@ -2,6 +2,9 @@
 // competes with, the planets it may still colonise, and the evolved race
 // picks put into force.
 #include <array>
+#include <bit>
+#include <optional>
+#include <vector>
 
 #include "clib/qsort.h"
 #include "game/ai/analysis.h"
@@ -17,6 +20,83 @@ namespace starmantle::game {
 namespace {
 
 constexpr std::uint32_t kFieldCost = 0x17D916;  // + 23 x field, 32-bit
+
+// The planets the empire's colony ships already head for, and those its
+// colonies build colony ships for (a human's colonies excepted), each
+// taking one of the colonisable planets at its star: takeAt(star) takes
+// one, false when none is left there. A colony building a colony ship for
+// a star with none left stops building it. With ships given, the colony
+// ships are looked for among those (from the last to the first) in place
+// of the whole table.
+template <class TakeAt>
+void takeAssignedPlanets(Game& g, int a, const std::vector<std::int16_t>* ships, TakeAt&& takeAt) {
+  State& s = *g.state;
+  const Player& pl = s.player(a);
+  if (!appKnown(pl, 91)) {
+    const auto ask = [&](int i) {
+      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+      if (sh.Owner == a && sh.Design.Type == 1 && sh.Status == 1 && !canOrderShip(s, i))
+        takeAt(sh.Location - 500);
+    };
+    if (ships != nullptr) {
+      for (const std::int16_t i : *ships) ask(i);
+    } else {
+      for (int i = nShips(s) - 1; i >= 0; --i) ask(i);
+    }
+  }
+  if (isHuman(pl)) return;
+  for (int c = nColonies(s) - 1; c >= 0; --c) {
+    Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    if (col.Owner != a || col.Queue[0] != 11) continue;
+    if (!takeAt(s.planet(col.Planet).Star)) col.Queue[0] = -2;
+  }
+}
+
+// Whether bestUncolonizedUndestinedPlanet finds a planet: which planet it
+// would be does not matter, so the colonisable planets are counted by
+// star, for every empire in one pass over the planets, and the colony
+// ships on their way listed in one pass over the ships.
+class colonizableCounts {
+ public:
+  explicit colonizableCounts(Game& g) {
+    const State& s = *g.state;
+    const aiArena& ai = arena(g);
+    for (int i = nShips(s) - 1; i >= 0; --i) {
+      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+      if (sh.Design.Type == 1 && sh.Status == 1) settlers_.push_back(static_cast<std::int16_t>(i));
+    }
+    for (int p = nPlanets(s) - 1; p >= 0; --p) {
+      const Planet& pl = s.Planets[static_cast<std::size_t>(p)];
+      if (!isUnsettled(pl)) continue;
+      const unsigned reach = ai.u8(aiArena::at(extendedRangeMask) + pl.Star);
+      for (unsigned rest = reach; rest != 0; rest &= rest - 1) {
+        const auto a = static_cast<std::size_t>(std::countr_zero(rest));
+        ++count_[a][pl.Star];
+        ++total_[a];
+      }
+    }
+  }
+  bool anyLeft(Game& g, int a) {
+    if (a < 0 || a >= kMaxPlayers) return false;
+    auto count = count_[static_cast<std::size_t>(a)];
+    int total = total_[static_cast<std::size_t>(a)];
+    takeAssignedPlanets(g, a, &settlers_, [&](int star) {
+      if (star < 0 || star >= static_cast<int>(count.size()) ||
+          count[static_cast<std::size_t>(star)] == 0)
+        return false;
+      --count[static_cast<std::size_t>(star)];
+      --total;
+      return true;
+    });
+    return total > 0;
+  }
+
+ private:
+  // By empire and star (a planet's star byte).
+  std::array<std::array<std::int16_t, 256>, kMaxPlayers> count_{};
+  std::array<int, kMaxPlayers> total_{};
+  std::vector<std::int16_t> settlers_;
+};
 
 }  // namespace
 
@@ -94,6 +174,7 @@ void computeAITechInfo(Game& g) {
   const auto add = [&](std::int64_t at, int v) {
     ai.setU8(at, ai.u8(at) + static_cast<std::uint32_t>(v));
   };
+  std::optional<colonizableCounts> colonizable;
   for (int i = np - 1; i >= 0; --i) {
     const Player& pi = s.Players[static_cast<std::size_t>(i)];
     if (pi.Eliminated) continue;
@@ -129,18 +210,28 @@ void computeAITechInfo(Game& g) {
       if (pi.Objective == 3) add(T(i, 5), 1);
       if (pi.Personality == 2) add(T(i, 1), 1), add(T(i, 5), 1);
     }
-    ai.setU8(T(i, 20), !appKnown(pi, 184) && bestUncolonizedUndestinedPlanet(g, i) == -1 ? 1 : 0);
+    bool none = false;
+    if (!appKnown(pi, 184)) {
+      if (!colonizable) colonizable.emplace(g);
+      none = !colonizable->anyLeft(g, i);
+    }
+    ai.setU8(T(i, 20), none ? 1 : 0);
   }
 }
 
-std::vector<colonizable> getColonizablePlanets(Game& g, int a) {
+std::vector<colonizable> getColonizablePlanets(Game& g, int a,
+                                               const std::vector<std::int16_t>* unsettled) {
   const State& s = *g.state;
   aiArena& ai = arena(g);
   std::vector<colonizable> list;
   if (a < 0 || a >= kMaxPlayers) return list;
-  for (int p = nPlanets(s) - 1; p >= 0; --p) {
+  const std::size_t n =
+      unsettled != nullptr ? unsettled->size() : static_cast<std::size_t>(nPlanets(s));
+  list.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const int p = unsettled != nullptr ? (*unsettled)[k] : static_cast<int>(n - 1 - k);
     const Planet& pl = s.Planets[static_cast<std::size_t>(p)];
-    if (pl.Colony != -1 || pl.Type != 3 || !ai.inExtendedRange(pl.Star, a)) continue;
+    if (!isUnsettled(pl) || !ai.inExtendedRange(pl.Star, a)) continue;
     list.push_back(
         {static_cast<std::int16_t>(p),
          ai.contextualPlanetValues[static_cast<std::size_t>(a)][static_cast<std::size_t>(p)]});
@@ -148,11 +239,20 @@ std::vector<colonizable> getColonizablePlanets(Game& g, int a) {
   return list;
 }
 
-void deleteAlreadyAssignedPlanets(Game& g, int a, std::vector<colonizable>& list) {
-  State& s = *g.state;
-  const Player& pl = s.player(a);
-  // Removes the last entry at the star; false when none is.
-  const auto removeAt = [&](int star) {
+std::vector<std::int16_t> unsettledPlanets(const State& s) {
+  std::vector<std::int16_t> list;
+  for (int p = nPlanets(s) - 1; p >= 0; --p) {
+    if (isUnsettled(s.Planets[static_cast<std::size_t>(p)]))
+      list.push_back(static_cast<std::int16_t>(p));
+  }
+  return list;
+}
+
+void deleteAlreadyAssignedPlanets(Game& g, int a, std::vector<colonizable>& list,
+                                  const std::vector<std::int16_t>* ships) {
+  const State& s = *g.state;
+  // Takes the last entry at the star.
+  takeAssignedPlanets(g, a, ships, [&](int star) {
     for (std::size_t k = list.size(); k-- > 0;) {
       if (s.planet(list[k].planet).Star == star) {
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(k));
@@ -160,20 +260,7 @@ void deleteAlreadyAssignedPlanets(Game& g, int a, std::vector<colonizable>& list
       }
     }
     return false;
-  };
-  if (!appKnown(pl, 91)) {
-    for (int i = nShips(s) - 1; i >= 0; --i) {
-      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-      if (sh.Owner == a && sh.Design.Type == 1 && sh.Status == 1 && !canOrderShip(s, i))
-        removeAt(sh.Location - 500);
-    }
-  }
-  if (isHuman(pl)) return;
-  for (int c = nColonies(s) - 1; c >= 0; --c) {
-    Colony& col = s.Colonies[static_cast<std::size_t>(c)];
-    if (col.Owner != a || col.Queue[0] != 11) continue;
-    if (!removeAt(s.planet(col.Planet).Star)) col.Queue[0] = -2;
-  }
+  });
 }
 
 int bestUncolonizedUndestinedPlanet(Game& g, int a) {

@@ -185,8 +185,19 @@ struct colonizable {
   std::int16_t planet = 0;
   std::int32_t value = 0;
 };
-std::vector<colonizable> getColonizablePlanets(Game& g, int player);
-void deleteAlreadyAssignedPlanets(Game& g, int player, std::vector<colonizable>& list);
+// With unsettled given, only those planets are looked at (from the last
+// to the first): every planet without a colony of type 3.
+std::vector<colonizable> getColonizablePlanets(Game& g, int player,
+                                               const std::vector<std::int16_t>* unsettled = nullptr);
+// A planet without a colony, of type 3: one colonists may settle.
+inline bool isUnsettled(const save::Planet& pl) { return pl.Colony == -1 && pl.Type == 3; }
+// The unsettled planets, from the last to the first.
+std::vector<std::int16_t> unsettledPlanets(const State& s);
+// Takes out of the list the planets the player's colony ships head for or
+// are being built for. With ships given, the colony ships are looked for
+// among those (from the last to the first): every ship of the player.
+void deleteAlreadyAssignedPlanets(Game& g, int player, std::vector<colonizable>& list,
+                                  const std::vector<std::int16_t>* ships = nullptr);
 int bestUncolonizedUndestinedPlanet(Game& g, int player);
 
 }  // namespace starmantle::game
