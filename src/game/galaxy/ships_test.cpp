@@ -157,7 +157,7 @@ TEST_F(StackTest, ThePlayersShipsLookOut) {
   for (const lookout l : {lookout{210, false, false, 1, true}, lookout{180, false, false, 1, false},
                           lookout{150, true, false, 0, true}, lookout{120, true, false, 1, false},
                           lookout{150, true, true, 1, false}, lookout{210, false, false, 3, false}}) {
-    SCOPED_TRACE(testing::Message() << l.x << " " << l.scanner << l.damaged << " " << l.status);
+    SCOPED_TRACE(::testing::Message() << l.x << " " << l.scanner << l.damaged << " " << l.status);
     save::Ship& own = ship(0, 0, l.x, 0);
     own.Status = static_cast<std::uint8_t>(l.status);
     own.Location = l.status == 0 ? 0 : 500;

@@ -10,6 +10,7 @@
 #include "game/core/log.h"
 #include "game/core/state.h"
 #include "game/core/text_tables.h"
+#include "game/design/equipment.h"
 #include "game/galaxy/classic_table.h"
 #include "game/galaxy/poplimits.h"
 #include "game/turn/colony_yields.h"
@@ -22,8 +23,6 @@
 namespace starmantle::game {
 namespace {
 
-constexpr std::uint32_t kCrewTable = 0x17D16E;  // 8-byte records by crew level
-constexpr int kCrewLevels = 5;
 constexpr int kMaxProduction = 32767;
 
 // Colony message types.
@@ -196,7 +195,8 @@ void applyProduction(Game& g, int colony) {
       } else if (has(c, bld::kSpaceAcademy)) {
         ++sh->CrewLevel;
         sh->Experience =
-            recordI16(g, kCrewTable, 8, kCrewLevels, sh->CrewLevel, 0, "Apply_Production_");
+            recordI16(g, kCrewTable.address, kCrewTable.size, kCrewTable.records, sh->CrewLevel, 0,
+                      "Apply_Production_");
       }
     }
   }
