@@ -15,6 +15,7 @@
 
 #include "clib/qsort.h"
 #include "game/ai/analysis.h"
+#include "game/ai/fleets.h"
 #include "game/ai/services.h"
 #include "game/core/game.h"
 #include "game/galaxy/moveorders.h"
@@ -470,11 +471,12 @@ void aiTurnTables(Game& g) {
   const auto ranges = std::make_unique<rangeMemo>();
   // Ships under way together (one owner, one point, the same range and
   // navigator) get the same answers: each star's is worked out for the
-  // first of them, and for the rest only the range test is made again, for
-  // the trace it leaves in the state.
+  // first of them, and for the rest the trace that its range test leaves
+  // in the state is left there again.
   struct answers {
     std::array<std::uint8_t, kMaxStars> turns{};
     std::array<bool, kMaxStars> known{};
+    std::array<rangeTrace, kMaxStars> traces{};
   };
   std::map<std::tuple<int, int, int, int, int>, answers> groups;
   for (int i = nShips(s) - 1; i >= 0; --i) {
@@ -492,12 +494,12 @@ void aiTurnTables(Game& g) {
     for (int j = nStars(s) - 1; j >= 0; --j) {
       if (j == d || !ai.inExtendedRange(j, sh.Owner)) continue;
       const auto at = static_cast<std::size_t>(j);
-      if (same.known[at]) {
-        check.again(j);
-      } else {
-        same.turns[at] = static_cast<std::uint8_t>(check.turnsTo(j));
+      if (!same.known[at]) {
+        same.turns[at] = static_cast<std::uint8_t>(
+            rangeTrace::record(s, same.traces[at], [&] { return check.turnsTo(j); }));
         same.known[at] = true;
       }
+      same.traces[at].replay(s);
       ai.setU8(t8 + i * 72 + j, same.turns[at]);
     }
   }

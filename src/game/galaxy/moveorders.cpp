@@ -435,9 +435,65 @@ int straightMoves(int x0, int y0, int x1, int y1, int speed) {
   return moves;
 }
 
+// flyMoves for a flight between 16-bit points at a speed of 1 and up
+// that a nebula may stop: a step's point is looked for in the nebulas
+// whose reach holds it, as only there can it lie in one.
+int flyMovesPastNebulas(Game& g, const std::array<nebulaMaps::box, kMaxNebulas>& reaches, int p,
+                        int x0, int y0, int star, int speed) {
+  const State& s = *g.state;
+  const save::Star& st = starOrEmpty(s, star);
+  nebulaMaps maps(g);
+  const int nebulaCount = std::min<int>(s.NumNebulas, kMaxNebulas);
+  const auto inSome = [&](int x, int y) {
+    for (int n = 0; n < nebulaCount; ++n) {
+      const nebulaMaps::box& b = reaches[static_cast<std::size_t>(n)];
+      if (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1 && maps.inNebula(x, y, n)) return true;
+    }
+    return false;
+  };
+  std::uint8_t others = st.WarpInterdictor;
+  if (p >= 0 && p < 8) others = static_cast<std::uint8_t>(others & ~(1u << p));
+  std::int16_t x = static_cast<std::int16_t>(x0);
+  std::int16_t y = static_cast<std::int16_t>(y0);
+  int moves = 0;
+  do {
+    // One turn's move, as movePlayer1TurnToStar makes it.
+    const int dX = st.X - x;
+    const int dY = st.Y - y;
+    const std::uint32_t gq = squaredDistance(st.X, st.Y, x, y);
+    const std::int64_t root = bisectSqrt(gq);
+    const bool nebulas =
+        s.NumNebulas > 0 && nebulaOnTheWay(reaches, s.NumNebulas, x, y, st.X, st.Y);
+    const bool stops = others != 0 || nebulas;
+    const int x1 = x, y1 = y;
+    for (std::int64_t i = stops ? 1 : speed; i <= speed; ++i) {
+      const bool arrived = 900 * i * i >= gq;
+      if (arrived) {
+        x = st.X;
+        y = st.Y;
+      } else {
+        const std::int64_t ax = (30 * i * std::abs(dX) + root - 1) / root;
+        const std::int64_t ay = (30 * i * std::abs(dY) + root - 1) / root;
+        x = static_cast<std::int16_t>(dX >= 0 ? x1 + ax : x1 - ax);
+        y = static_cast<std::int16_t>(dY >= 0 ? y1 + ay : y1 - ay);
+      }
+      if (nebulas && inSome(x, y)) break;
+      if (others != 0 && squaredDistance(x, y, st.X, st.Y) <= 8100) break;
+      if (arrived) break;
+    }
+    ++moves;
+  } while ((x != st.X || y != st.Y) && moves < kMaxFlightMoves);
+  return moves;
+}
+
 }  // namespace
 
 int flightMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebulaStops) {
+  return flightMoves(g, nullptr, p, x0, y0, star, speed, nebulaStops);
+}
+
+int flightMoves(Game& g, flightMemo** kept, int p, int x0, int y0, int star, int speed,
+                bool nebulaStops) {
   const State& s = *g.state;
   const save::Star& st = starOrEmpty(s, star);
   if (speed == 0) speed = 1;
@@ -448,7 +504,8 @@ int flightMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebula
   if (speed < 0 || speed > 0xFFFF || x0 != static_cast<std::int16_t>(x0) ||
       y0 != static_cast<std::int16_t>(y0))
     return flyMoves(g, p, x0, y0, star, speed, nebulaStops);
-  flightMemo& memo = keptFlights(g);
+  flightMemo& memo = kept != nullptr && *kept != nullptr ? **kept : keptFlights(g);
+  if (kept != nullptr) *kept = &memo;
   const bool inNebula =
       nebulas && nebulaOnTheWay(nebulaReaches(g, memo), s.NumNebulas, x0, y0, st.X, st.Y);
   // A flight nothing can stop is flown again rather than looked up: a
@@ -466,7 +523,8 @@ int flightMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebula
     ways[0] = hit;
     return hit.moves;
   }
-  const int moves = flyMoves(g, p, x0, y0, star, speed, inNebula);
+  const int moves = inNebula ? flyMovesPastNebulas(g, nebulaReaches(g, memo), p, x0, y0, star, speed)
+                             : flyMoves(g, p, x0, y0, star, speed, false);
   std::copy_backward(ways.begin(), ways.end() - 1, ways.end());
   ways[0] = {ends, how, moves};
   return moves;
@@ -824,7 +882,7 @@ shipMoveInfo shipMoveCheck::check(int d, bool whole) {
     // Every move advances at least one step, so a flight ends; the bound
     // keeps a damaged save from spinning on absurd coordinates.
     const int turns =
-        there || (cannot && !whole) ? 0 : flightMoves(g_, o, x0_, y0_, d, speed, N == 0);
+        there || (cannot && !whole) ? 0 : flightMoves(g_, &flights_, o, x0_, y0_, d, speed, N == 0);
     info.turns = static_cast<std::int8_t>(turns);
   } else {
     info.noFTL = 1;

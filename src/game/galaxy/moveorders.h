@@ -104,6 +104,11 @@ void movePlayer1TurnToStar(Game& g, nebulaMaps& maps, int p, int x0, int y0, int
 // are.
 inline constexpr int kMaxFlightMoves = 100000;
 int flightMoves(Game& g, int p, int x0, int y0, int star, int speed, bool nebulaStops);
+// The same with the Game's kept flights looked up once for a run of
+// flights over unchanged nebulas: *kept is set at the first flight.
+struct flightMemo;
+int flightMoves(Game& g, flightMemo** kept, int p, int x0, int y0, int star, int speed,
+                bool nebulaStops);
 
 class rangeMemo;
 bool starInRangeOfPlayerAux1(const State& s, int star, int p, int range);
@@ -200,6 +205,7 @@ class shipMoveCheck {
   int N_ = 0;          // the best navigator's bonus
   int x0_ = 0, y0_ = 0;
   int j_ = -1;  // the star the group is at, -1 when between stars
+  flightMemo* flights_ = nullptr;  // the Game's kept flights, once looked up
   std::array<std::uint8_t, 72> blackHoles_{};
   int nBlackHoles_ = 0;
 };

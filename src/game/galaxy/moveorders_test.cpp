@@ -233,8 +233,9 @@ TEST_F(MoveTest, KeptFlightsFollowNebulasAndGuards) {
 }
 
 // Flights that pass near a nebula, cross its corner or end inside it are
-// stopped as flying turn by turn stops them; flights clear of every nebula
-// take the quick way.
+// stopped as flying turn by turn stops them, with and without another
+// empire's interdictor at the star; flights clear of every nebula take the
+// quick way.
 TEST_F(MoveTest, KeptFlightsPastNebulaCornersAnswerAsTurnByTurn) {
   s.NumNebulas = 2;
   s.Nebulas[0] = {300, 200, 0};
@@ -242,7 +243,8 @@ TEST_F(MoveTest, KeptFlightsPastNebulaCornersAnswerAsTurnByTurn) {
   std::mt19937 pick(5);
   for (int k = 0; k < 2000; ++k) {
     const int x0 = static_cast<int>(pick() % 900), y0 = static_cast<int>(pick() % 800);
-    star(0, static_cast<int>(pick() % 900), static_cast<int>(pick() % 800));
+    star(0, static_cast<int>(pick() % 900), static_cast<int>(pick() % 800)).WarpInterdictor =
+        k % 3 == 0 ? 0x02 : 0;
     const int speed = 1 + static_cast<int>(pick() % 8);
     std::int16_t x = static_cast<std::int16_t>(x0), y = static_cast<std::int16_t>(y0);
     int want = 0;
