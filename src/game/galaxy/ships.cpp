@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <span>
-#include <tuple>
 #include <vector>
 
 #include "clib/qsort.h"
@@ -35,12 +35,72 @@ bool special(const std::array<std::uint8_t, 5>& bits, int n) {
   return (bits[static_cast<std::size_t>(n / 8)] >> (n % 8) & 1) != 0;
 }
 
-// The approximate distance in parsecs between two map points.
-int approxParsecs(int x1, int y1, int x2, int y2) {
-  const auto a = static_cast<unsigned>(std::abs(static_cast<std::int16_t>(x1 - x2)));
-  const auto b = static_cast<unsigned>(std::abs(static_cast<std::int16_t>(y1 - y2)));
-  const unsigned m = a > b ? a + b / 2 : b + a / 2;
-  return static_cast<int>((m + 29) / 30);
+// Specials 0 to 31 of a design's or a ship's bits, special n at bit n.
+std::uint32_t lowSpecials(const std::array<std::uint8_t, 5>& bits) {
+  return std::uint32_t{bits[0]} | std::uint32_t{bits[1]} << 8 | std::uint32_t{bits[2]} << 16 |
+         std::uint32_t{bits[3]} << 24;
+}
+
+// Specials 6, 23 and 31: each hides a ship from the scanners.
+constexpr std::uint32_t kCloakingSpecials = 1u << 6 | 1u << 23 | 1u << 31;
+
+// The points a player sees from, with their reach, eight to a row: a row
+// is worked out at once. The rows are filled out with lookouts that reach
+// nowhere.
+class lookoutTable {
+ public:
+  using row = std::uint16_t __attribute__((vector_size(16)));
+  using signedRow = std::int16_t __attribute__((vector_size(16)));
+  static constexpr std::size_t kRows = (kMaxColonies + 500 + 7) / 8;
+
+  std::size_t count = 0;
+
+  void add(int x, int y, int reach) {
+    const std::size_t r = count / 8, i = count % 8;
+    x_[r][i] = static_cast<std::uint16_t>(x);
+    y_[r][i] = static_cast<std::uint16_t>(y);
+    reach_[r][i] = static_cast<std::int16_t>(reach);
+    on_[r][i] = kOn;
+    ++count;
+  }
+  void pad() {
+    for (std::size_t at = count; at % 8 != 0; ++at) {
+      x_[at / 8][at % 8] = 0;
+      y_[at / 8][at % 8] = 0;
+      reach_[at / 8][at % 8] = kNowhere;
+      on_[at / 8][at % 8] = kNowhere;
+    }
+  }
+  // How well the player sees a point: the best of its lookouts' reach less
+  // their approximate distance in parsecs, at least -300, and 1000 from a
+  // lookout on the point itself (no reach comes near).
+  int marginAt(int x, int y) const {
+    const row px = static_cast<std::uint16_t>(x) - row{}, py = static_cast<std::uint16_t>(y) - row{};
+    signedRow best = kFloor - signedRow{};
+    for (std::size_t r = 0; r < (count + 7) / 8; ++r) {
+      // The distances as 16-bit coordinates give them: the larger
+      // difference and half the smaller one, in thirties rounded up.
+      const signedRow dx = (signedRow)(x_[r] - px), dy = (signedRow)(y_[r] - py);
+      const row a = (row)(dx < 0 ? -dx : dx), b = (row)(dy < 0 ? -dy : dy);
+      const row m = (a > b ? a : b) + (a > b ? b : a) / 2;
+      const row parsecs = (m + 29) / 30;
+      const signedRow v = m == 0 ? on_[r] : reach_[r] - (signedRow)parsecs;
+      best = v > best ? v : best;
+    }
+    int margin = kFloor;
+    for (int i = 0; i < 8; ++i) margin = std::max<int>(margin, best[i]);
+    return margin;
+  }
+
+ private:
+  static constexpr std::int16_t kOn = 1000, kFloor = -300, kNowhere = -30000;
+  std::array<row, kRows> x_, y_;
+  std::array<signedRow, kRows> reach_, on_;
+};
+
+lookoutTable& lookouts() {
+  thread_local lookoutTable table;
+  return table;
 }
 
 bool shipsKnows(const Player& p, int app) {
@@ -120,18 +180,15 @@ void removeNonDetectedShips(Game& g) {
   // The player's colonies and ships, the points it sees from, with their
   // reach; gathered once for all the stacks. The player's ships in a stack
   // are those of its own stacks.
-  struct lookout {
-    int x, y, reach;
-  };
-  std::array<lookout, kMaxColonies + 500> store;
-  std::size_t count = 0;
+  lookoutTable& look = lookouts();
+  look.count = 0;
   for (int c = 0; c < std::min<int>(s.NumColonies, kMaxColonies); ++c) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     if (col.Owner != p) continue;
     const Star& at = s.star(s.planet(col.Planet).Star);
-    store[count++] = {at.X, at.Y,
-                      range + (col.Buildings[40] != 0 ? 2 : 0) + (col.Buildings[8] != 0 ? 4 : 0) +
-                          (col.Buildings[41] != 0 ? 6 : 0)};
+    look.add(at.X, at.Y,
+             range + (col.Buildings[40] != 0 ? 2 : 0) + (col.Buildings[8] != 0 ? 4 : 0) +
+                 (col.Buildings[41] != 0 ? 6 : 0));
   }
   for (int st = 0; st < k.count; ++st) {
     std::int16_t n = k.start[static_cast<std::size_t>(st)];
@@ -139,29 +196,10 @@ void removeNonDetectedShips(Game& g) {
     for (; n != -1; n = k.node[static_cast<std::size_t>(n)].next) {
       const Ship& o = s.ship(k.node[static_cast<std::size_t>(n)].ship);
       const bool scanner = special(o.Design.Specials, 5) && !special(o.DamagedSpecials, 5);
-      store[count++] = {o.X, o.Y, range + (scanner ? 2 : 0)};
+      look.add(o.X, o.Y, range + (scanner ? 2 : 0));
     }
   }
-  // A stack's margin is the best of the lookouts', so a lookout repeated
-  // (ships of one stack, colonies of one star) counts once.
-  const auto key = [](const lookout& l) { return std::tuple(l.x, l.y, l.reach); };
-  const auto from = store.begin(), to = from + static_cast<std::ptrdiff_t>(count);
-  std::sort(from, to, [&](const lookout& a, const lookout& b) { return key(a) < key(b); });
-  const std::span<const lookout> lookouts(
-      from, std::unique(from, to,
-                        [&](const lookout& a, const lookout& b) { return key(a) == key(b); }));
-  // How well the player sees a point: the best of its lookouts, and 1000
-  // from a lookout on the point itself (no reach comes near).
-  const auto marginAt = [&](int x, int y) {
-    int margin = -300;
-    bool on = false;
-    for (const lookout& o : lookouts) {
-      const int d = approxParsecs(o.x, o.y, x, y);
-      on = on || d == 0;
-      margin = std::max(margin, o.reach - d);
-    }
-    return on ? 1000 : margin;
-  };
+  look.pad();
   for (int st = 0; st < k.count;) {
     const std::int16_t first = k.start[static_cast<std::size_t>(st)];
     const Ship& lead = s.ship(k.node[static_cast<std::size_t>(first)].ship);
@@ -169,7 +207,7 @@ void removeNonDetectedShips(Game& g) {
       ++st;
       continue;
     }
-    const int margin = marginAt(lead.X, lead.Y);
+    const int margin = look.marginAt(lead.X, lead.Y);
     // The ships of a stack share their owner.
     const int owner = lead.Owner;
     const bool cloakedEmpire = owner >= 0 && owner < 8 && s.player(owner).Picks[28] == 1;
@@ -192,8 +230,7 @@ void removeNonDetectedShips(Game& g) {
         if (owner == 8) {
           stealth = -5;
         } else if (owner >= 0 && owner < 8) {
-          if (cloakedEmpire || special(ds.Specials, 31) || special(ds.Specials, 6) ||
-              special(ds.Specials, 23)) {
+          if (cloakedEmpire || (lowSpecials(ds.Specials) & kCloakingSpecials) != 0) {
             stealth = 500;
           } else if (sh.Status == 1) {
             stealth = -ds.Size;
@@ -201,7 +238,7 @@ void removeNonDetectedShips(Game& g) {
         } else if (ds.FTLSpeed != 0 && sh.Status == 1) {
           stealth = -ds.Size;
         }
-        for (int sp : {31, 6, 23}) stealth += special(sh.DamagedSpecials, sp) ? 500 : 0;
+        stealth += 500 * std::popcount(lowSpecials(sh.DamagedSpecials) & kCloakingSpecials);
         keep = stealth <= margin;
       }
       const std::int16_t next = node.next;

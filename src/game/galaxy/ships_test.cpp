@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "game/galaxy/map_fixture_test.h"
@@ -165,6 +166,52 @@ TEST_F(StackTest, ThePlayersShipsLookOut) {
     own.DamagedSpecials[0] = l.damaged ? 0x20 : 0;
     buildShipIcons(g);
     EXPECT_EQ(g.stacks->iconCount, (l.status <= 2 ? 1 : 0) + (l.seen ? 1 : 0));
+  }
+}
+
+// Each cloaking special, fitted or damaged, hides a ship by 500 more: a
+// lookout on the point (1000) sees through two of them, not three.
+TEST_F(StackTest, CloakingSpecialsAddUp) {
+  struct cloak {
+    std::array<std::uint8_t, 5> fitted, damaged;
+    bool seen;
+  };
+  for (const cloak c : {cloak{{}, {0x40, 0, 0x80, 0, 0}, true},
+                        cloak{{}, {0x40, 0, 0x80, 0x80, 0}, false},
+                        cloak{{0, 0, 0x80, 0, 0}, {0x40, 0, 0, 0, 0}, true},
+                        cloak{{0, 0, 0, 0x80, 0}, {0x40, 0, 0, 0x80, 0}, false},
+                        cloak{{0xBF, 0xFF, 0x7F, 0x7F, 0xFF}, {0xBF, 0xFF, 0x7F, 0x7F, 0xFF}, true}}) {
+    SCOPED_TRACE(::testing::Message() << int{c.fitted[0]} << " " << int{c.damaged[0]});
+    save::Ship& own = ship(0, 0, 120, 0);
+    own.Status = 1;
+    own.Location = 500;
+    save::Ship& enemy = ship(1, 1, 120, 0);
+    enemy.Status = 1;
+    enemy.Location = 500;
+    enemy.Design.Specials = c.fitted;
+    enemy.DamagedSpecials = c.damaged;
+    buildShipIcons(g);
+    EXPECT_EQ(g.stacks->iconCount, c.seen ? 2 : 1);
+  }
+}
+
+// Many lookouts: the one that sees is the last of ten. Distances are taken
+// between 16-bit coordinates, so the far ends of the map lie close.
+TEST_F(StackTest, EveryLookoutCountsAndDistancesWrap) {
+  for (int i = 0; i < 10; ++i) {
+    save::Ship& own = ship(i, 0, i == 9 ? 32700 : 3000 + 100 * i, 3000);
+    own.Status = 1;
+    own.Location = 500;
+    own.Y = static_cast<std::int16_t>(i == 9 ? 0 : 3000);
+  }
+  save::Ship& enemy = ship(10, 1, -32700, 0);  // 136 apart as 16 bits: 5 parsecs
+  enemy.Status = 1;
+  enemy.Location = 500;
+  for (const int size : {2, 3}) {  // seen with a margin of -3
+    SCOPED_TRACE(size);
+    enemy.Design.Size = static_cast<std::uint8_t>(size);
+    buildShipIcons(g);
+    EXPECT_EQ(g.stacks->iconCount, size >= 3 ? 11 : 10);
   }
 }
 
