@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -327,7 +328,6 @@ void buildShipIcons(Game& g) {
   findShipStacks(g);
   const State& s = *g.state;
   shipStacks& k = *g.stacks;
-  k.icon.fill(shipIcon{});
   k.iconCount = 0;
   struct starSlot {
     int owner = -1, node = -1, icon = -1, counter = 2;
@@ -338,6 +338,7 @@ void buildShipIcons(Game& g) {
     if (k.iconCount >= kMaxIcons) return -1;
     const int i = k.iconCount++;
     shipIcon& ic = k.icon[static_cast<std::size_t>(i)];
+    ic = shipIcon{};
     ic.node = static_cast<std::int16_t>(node);
     ic.location = static_cast<std::int16_t>(location);
     ic.slot = static_cast<std::int16_t>(slot);
@@ -384,6 +385,11 @@ void buildShipIcons(Game& g) {
       sort = true;
     }
   }
+  // The rest of the table is cleared; it mostly is already.
+  static const std::array<shipIcon, kMaxIcons> kCleared{};
+  const auto rest = static_cast<std::size_t>(kMaxIcons - k.iconCount);
+  if (std::memcmp(k.icon.data() + k.iconCount, kCleared.data(), rest * sizeof(shipIcon)) != 0)
+    std::fill_n(k.icon.begin() + k.iconCount, rest, shipIcon{});
   if (sort) {
     clib::Qsort(std::span<shipIcon>(k.icon.data(), static_cast<std::size_t>(k.iconCount)), 12,
                 [](const shipIcon& a, const shipIcon& b) { return b.slot - a.slot; });

@@ -233,6 +233,31 @@ TEST_F(StackTest, StationaryMonstersShowAtVisitedStars) {
   }
 }
 
+// A rebuild leaves its own icons whole and every icon past them cleared,
+// those of an earlier rebuild with more stacks or any written since.
+TEST_F(StackTest, ARebuildClearsTheIconsPastItsOwn) {
+  star(0, 100, 100);
+  star(1, 300, 100);
+  for (int i = 0; i < 3; ++i) ship(i, i, 100, 100).Location = 0;
+  buildShipIcons(g);
+  setShipIconXYs(g);
+  ASSERT_EQ(g.stacks->iconCount, 3);
+  s.NumShips = 1;
+  g.stacks->icon[400].field = 7;
+  g.stacks->icon[0].field = 9;
+  buildShipIcons(g);
+  ASSERT_EQ(g.stacks->iconCount, 1);
+  const shipIcon& own = g.stacks->icon[0];
+  EXPECT_EQ(std::vector<int>({own.field, own.node, own.location, own.slot, own.x, own.y}),
+            (std::vector<int>{-1, 0, 0, kSlotMain, -1, -1}));
+  for (std::size_t i = 1; i < kMaxIcons; ++i) {
+    const shipIcon& ic = g.stacks->icon[i];
+    ASSERT_EQ(std::vector<int>({ic.field, ic.node, ic.location, ic.slot, ic.x, ic.y}),
+              std::vector<int>(6, -1))
+        << i;
+  }
+}
+
 TEST_F(StackTest, StacksWithoutAnIconAreLogged) {
   star(0, 100, 100);
   ship(0, 0, 100, 100).Location = 80;
