@@ -88,9 +88,14 @@ class lookoutTable {
       const signedRow v = m == 0 ? on_[r] : reach_[r] - (signedRow)parsecs;
       best = v > best ? v : best;
     }
-    int margin = kFloor;
-    for (int i = 0; i < 8; ++i) margin = std::max<int>(margin, best[i]);
-    return margin;
+    // The best of the eight, halving them three times.
+    signedRow other = __builtin_shufflevector(best, best, 4, 5, 6, 7, 0, 1, 2, 3);
+    best = other > best ? other : best;
+    other = __builtin_shufflevector(best, best, 2, 3, 0, 1, 2, 3, 0, 1);
+    best = other > best ? other : best;
+    other = __builtin_shufflevector(best, best, 1, 0, 1, 0, 1, 0, 1, 0);
+    best = other > best ? other : best;
+    return best[0];
   }
 
  private:
@@ -183,7 +188,8 @@ void removeNonDetectedShips(Game& g) {
   // are those of its own stacks.
   lookoutTable& look = lookouts();
   look.count = 0;
-  for (int c = 0; c < std::min<int>(s.NumColonies, kMaxColonies); ++c) {
+  const int colonies = std::min<int>(s.NumColonies, kMaxColonies);
+  for (int c = 0; c < colonies; ++c) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     if (col.Owner != p) continue;
     const Star& at = s.star(s.planet(col.Planet).Star);
@@ -201,11 +207,18 @@ void removeNonDetectedShips(Game& g) {
     }
   }
   look.pad();
-  for (int st = 0; st < k.count;) {
-    const std::int16_t first = k.start[static_cast<std::size_t>(st)];
-    const Ship& lead = s.ship(k.node[static_cast<std::size_t>(first)].ship);
+  // The stacks left keep their order. The list was once closed up a stack
+  // at a time, which left the places past the end holding the last stack,
+  // or nothing where the last stack itself went: they are left so.
+  const int stacks = k.count;
+  const std::int16_t lastStack = stacks > 0 ? k.start[static_cast<std::size_t>(stacks - 1)] : -1;
+  std::int16_t head = -1;
+  int kept = 0;
+  for (int st = 0; st < stacks; ++st) {
+    head = k.start[static_cast<std::size_t>(st)];
+    const Ship& lead = s.ship(k.node[static_cast<std::size_t>(head)].ship);
     if (lead.Owner == p) {
-      ++st;
+      k.start[static_cast<std::size_t>(kept++)] = head;
       continue;
     }
     const int margin = look.marginAt(lead.X, lead.Y);
@@ -213,7 +226,7 @@ void removeNonDetectedShips(Game& g) {
     const int owner = lead.Owner;
     const bool cloakedEmpire = owner >= 0 && owner < 8 && s.player(owner).Picks[28] == 1;
     std::int16_t prev = -1;
-    for (std::int16_t n = first; n != -1;) {
+    for (std::int16_t n = head; n != -1;) {
       shipNode& node = k.node[static_cast<std::size_t>(n)];
       const Ship& sh = s.ship(node.ship);
       const save::Design& ds = sh.Design;
@@ -239,27 +252,26 @@ void removeNonDetectedShips(Game& g) {
         } else if (ds.FTLSpeed != 0 && sh.Status == 1) {
           stealth = -ds.Size;
         }
-        stealth += 500 * std::popcount(lowSpecials(sh.DamagedSpecials) & kCloakingSpecials);
+        if (const std::uint32_t damaged = lowSpecials(sh.DamagedSpecials) & kCloakingSpecials;
+            damaged != 0)
+          stealth += 500 * std::popcount(damaged);
         keep = stealth <= margin;
       }
       const std::int16_t next = node.next;
       if (keep) {
         prev = n;
       } else if (prev == -1) {
-        k.start[static_cast<std::size_t>(st)] = next;
+        head = next;
       } else {
         k.node[static_cast<std::size_t>(prev)].next = next;
       }
       n = next;
     }
-    if (k.start[static_cast<std::size_t>(st)] == -1) {
-      for (int j = st; j + 1 < k.count; ++j)
-        k.start[static_cast<std::size_t>(j)] = k.start[static_cast<std::size_t>(j + 1)];
-      --k.count;
-    } else {
-      ++st;
-    }
+    if (head != -1) k.start[static_cast<std::size_t>(kept++)] = head;
   }
+  for (int st = kept; st < stacks; ++st) k.start[static_cast<std::size_t>(st)] = lastStack;
+  if (kept < stacks && head == -1) k.start[static_cast<std::size_t>(kept)] = -1;
+  k.count = static_cast<std::int16_t>(kept);
 }
 
 void sortShipsInStack(Game& g, int first) {

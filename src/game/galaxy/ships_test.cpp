@@ -215,6 +215,23 @@ TEST_F(StackTest, EveryLookoutCountsAndDistancesWrap) {
   }
 }
 
+// The stacks left keep their order. Past them the list holds what closing
+// it up a stack at a time left: nothing where the last stack went, the last
+// stack's first node after that.
+TEST_F(StackTest, HiddenStacksLeaveTheListInOrder) {
+  for (const int i : {0, 1, 2, 3}) {
+    const bool far = i == 1 || i == 3;
+    save::Ship& sh = ship(i, i == 0 ? 0 : 1, far ? 3000 + i : 0, far ? 3000 : 0);
+    sh.Status = 1;
+    sh.Location = 500;
+  }
+  findShipStacks(g);
+  const shipStacks& k = *g.stacks;
+  EXPECT_EQ(k.count, 2);
+  EXPECT_EQ(std::vector<int>(k.start.begin(), k.start.begin() + 4),
+            (std::vector<int>{0, 2, -1, 3}));
+}
+
 // A monster that cannot move shows where the player has been, however far;
 // one that moves is seen as any ship.
 TEST_F(StackTest, StationaryMonstersShowAtVisitedStars) {
