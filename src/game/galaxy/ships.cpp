@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <span>
-#include <tuple>
 #include <vector>
 
 #include "clib/qsort.h"
@@ -35,12 +36,77 @@ bool special(const std::array<std::uint8_t, 5>& bits, int n) {
   return (bits[static_cast<std::size_t>(n / 8)] >> (n % 8) & 1) != 0;
 }
 
-// The approximate distance in parsecs between two map points.
-int approxParsecs(int x1, int y1, int x2, int y2) {
-  const auto a = static_cast<unsigned>(std::abs(static_cast<std::int16_t>(x1 - x2)));
-  const auto b = static_cast<unsigned>(std::abs(static_cast<std::int16_t>(y1 - y2)));
-  const unsigned m = a > b ? a + b / 2 : b + a / 2;
-  return static_cast<int>((m + 29) / 30);
+// Specials 0 to 31 of a design's or a ship's bits, special n at bit n.
+std::uint32_t lowSpecials(const std::array<std::uint8_t, 5>& bits) {
+  return std::uint32_t{bits[0]} | std::uint32_t{bits[1]} << 8 | std::uint32_t{bits[2]} << 16 |
+         std::uint32_t{bits[3]} << 24;
+}
+
+// Specials 6, 23 and 31: each hides a ship from the scanners.
+constexpr std::uint32_t kCloakingSpecials = 1u << 6 | 1u << 23 | 1u << 31;
+
+// The points a player sees from, with their reach, eight to a row: a row
+// is worked out at once. The rows are filled out with lookouts that reach
+// nowhere.
+class lookoutTable {
+ public:
+  using row = std::uint16_t __attribute__((vector_size(16)));
+  using signedRow = std::int16_t __attribute__((vector_size(16)));
+  static constexpr std::size_t kRows = (kMaxColonies + 500 + 7) / 8;
+
+  std::size_t count = 0;
+
+  void add(int x, int y, int reach) {
+    const std::size_t r = count / 8, i = count % 8;
+    x_[r][i] = static_cast<std::uint16_t>(x);
+    y_[r][i] = static_cast<std::uint16_t>(y);
+    reach_[r][i] = static_cast<std::int16_t>(reach);
+    on_[r][i] = kOn;
+    ++count;
+  }
+  void pad() {
+    for (std::size_t at = count; at % 8 != 0; ++at) {
+      x_[at / 8][at % 8] = 0;
+      y_[at / 8][at % 8] = 0;
+      reach_[at / 8][at % 8] = kNowhere;
+      on_[at / 8][at % 8] = kNowhere;
+    }
+  }
+  // How well the player sees a point: the best of its lookouts' reach less
+  // their approximate distance in parsecs, at least -300, and 1000 from a
+  // lookout on the point itself (no reach comes near).
+  int marginAt(int x, int y) const {
+    const row px = static_cast<std::uint16_t>(x) - row{}, py = static_cast<std::uint16_t>(y) - row{};
+    signedRow best = kFloor - signedRow{};
+    for (std::size_t r = 0; r < (count + 7) / 8; ++r) {
+      // The distances as 16-bit coordinates give them: the larger
+      // difference and half the smaller one, in thirties rounded up.
+      const signedRow dx = (signedRow)(x_[r] - px), dy = (signedRow)(y_[r] - py);
+      const row a = (row)(dx < 0 ? -dx : dx), b = (row)(dy < 0 ? -dy : dy);
+      const row m = (a > b ? a : b) + (a > b ? b : a) / 2;
+      const row parsecs = (m + 29) / 30;
+      const signedRow v = m == 0 ? on_[r] : reach_[r] - (signedRow)parsecs;
+      best = v > best ? v : best;
+    }
+    // The best of the eight, halving them three times.
+    signedRow other = __builtin_shufflevector(best, best, 4, 5, 6, 7, 0, 1, 2, 3);
+    best = other > best ? other : best;
+    other = __builtin_shufflevector(best, best, 2, 3, 0, 1, 2, 3, 0, 1);
+    best = other > best ? other : best;
+    other = __builtin_shufflevector(best, best, 1, 0, 1, 0, 1, 0, 1, 0);
+    best = other > best ? other : best;
+    return best[0];
+  }
+
+ private:
+  static constexpr std::int16_t kOn = 1000, kFloor = -300, kNowhere = -30000;
+  std::array<row, kRows> x_, y_;
+  std::array<signedRow, kRows> reach_, on_;
+};
+
+lookoutTable& lookouts() {
+  thread_local lookoutTable table;
+  return table;
 }
 
 bool shipsKnows(const Player& p, int app) {
@@ -120,18 +186,16 @@ void removeNonDetectedShips(Game& g) {
   // The player's colonies and ships, the points it sees from, with their
   // reach; gathered once for all the stacks. The player's ships in a stack
   // are those of its own stacks.
-  struct lookout {
-    int x, y, reach;
-  };
-  std::array<lookout, kMaxColonies + 500> store;
-  std::size_t count = 0;
-  for (int c = 0; c < std::min<int>(s.NumColonies, kMaxColonies); ++c) {
+  lookoutTable& look = lookouts();
+  look.count = 0;
+  const int colonies = std::min<int>(s.NumColonies, kMaxColonies);
+  for (int c = 0; c < colonies; ++c) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     if (col.Owner != p) continue;
     const Star& at = s.star(s.planet(col.Planet).Star);
-    store[count++] = {at.X, at.Y,
-                      range + (col.Buildings[40] != 0 ? 2 : 0) + (col.Buildings[8] != 0 ? 4 : 0) +
-                          (col.Buildings[41] != 0 ? 6 : 0)};
+    look.add(at.X, at.Y,
+             range + (col.Buildings[40] != 0 ? 2 : 0) + (col.Buildings[8] != 0 ? 4 : 0) +
+                 (col.Buildings[41] != 0 ? 6 : 0));
   }
   for (int st = 0; st < k.count; ++st) {
     std::int16_t n = k.start[static_cast<std::size_t>(st)];
@@ -139,42 +203,30 @@ void removeNonDetectedShips(Game& g) {
     for (; n != -1; n = k.node[static_cast<std::size_t>(n)].next) {
       const Ship& o = s.ship(k.node[static_cast<std::size_t>(n)].ship);
       const bool scanner = special(o.Design.Specials, 5) && !special(o.DamagedSpecials, 5);
-      store[count++] = {o.X, o.Y, range + (scanner ? 2 : 0)};
+      look.add(o.X, o.Y, range + (scanner ? 2 : 0));
     }
   }
-  // A stack's margin is the best of the lookouts', so a lookout repeated
-  // (ships of one stack, colonies of one star) counts once.
-  const auto key = [](const lookout& l) { return std::tuple(l.x, l.y, l.reach); };
-  const auto from = store.begin(), to = from + static_cast<std::ptrdiff_t>(count);
-  std::sort(from, to, [&](const lookout& a, const lookout& b) { return key(a) < key(b); });
-  const std::span<const lookout> lookouts(
-      from, std::unique(from, to,
-                        [&](const lookout& a, const lookout& b) { return key(a) == key(b); }));
-  // How well the player sees a point: the best of its lookouts, and 1000
-  // from a lookout on the point itself (no reach comes near).
-  const auto marginAt = [&](int x, int y) {
-    int margin = -300;
-    bool on = false;
-    for (const lookout& o : lookouts) {
-      const int d = approxParsecs(o.x, o.y, x, y);
-      on = on || d == 0;
-      margin = std::max(margin, o.reach - d);
-    }
-    return on ? 1000 : margin;
-  };
-  for (int st = 0; st < k.count;) {
-    const std::int16_t first = k.start[static_cast<std::size_t>(st)];
-    const Ship& lead = s.ship(k.node[static_cast<std::size_t>(first)].ship);
+  look.pad();
+  // The stacks left keep their order. The list was once closed up a stack
+  // at a time, which left the places past the end holding the last stack,
+  // or nothing where the last stack itself went: they are left so.
+  const int stacks = k.count;
+  const std::int16_t lastStack = stacks > 0 ? k.start[static_cast<std::size_t>(stacks - 1)] : -1;
+  std::int16_t head = -1;
+  int kept = 0;
+  for (int st = 0; st < stacks; ++st) {
+    head = k.start[static_cast<std::size_t>(st)];
+    const Ship& lead = s.ship(k.node[static_cast<std::size_t>(head)].ship);
     if (lead.Owner == p) {
-      ++st;
+      k.start[static_cast<std::size_t>(kept++)] = head;
       continue;
     }
-    const int margin = marginAt(lead.X, lead.Y);
+    const int margin = look.marginAt(lead.X, lead.Y);
     // The ships of a stack share their owner.
     const int owner = lead.Owner;
     const bool cloakedEmpire = owner >= 0 && owner < 8 && s.player(owner).Picks[28] == 1;
     std::int16_t prev = -1;
-    for (std::int16_t n = first; n != -1;) {
+    for (std::int16_t n = head; n != -1;) {
       shipNode& node = k.node[static_cast<std::size_t>(n)];
       const Ship& sh = s.ship(node.ship);
       const save::Design& ds = sh.Design;
@@ -192,8 +244,7 @@ void removeNonDetectedShips(Game& g) {
         if (owner == 8) {
           stealth = -5;
         } else if (owner >= 0 && owner < 8) {
-          if (cloakedEmpire || special(ds.Specials, 31) || special(ds.Specials, 6) ||
-              special(ds.Specials, 23)) {
+          if (cloakedEmpire || (lowSpecials(ds.Specials) & kCloakingSpecials) != 0) {
             stealth = 500;
           } else if (sh.Status == 1) {
             stealth = -ds.Size;
@@ -201,27 +252,26 @@ void removeNonDetectedShips(Game& g) {
         } else if (ds.FTLSpeed != 0 && sh.Status == 1) {
           stealth = -ds.Size;
         }
-        for (int sp : {31, 6, 23}) stealth += special(sh.DamagedSpecials, sp) ? 500 : 0;
+        if (const std::uint32_t damaged = lowSpecials(sh.DamagedSpecials) & kCloakingSpecials;
+            damaged != 0)
+          stealth += 500 * std::popcount(damaged);
         keep = stealth <= margin;
       }
       const std::int16_t next = node.next;
       if (keep) {
         prev = n;
       } else if (prev == -1) {
-        k.start[static_cast<std::size_t>(st)] = next;
+        head = next;
       } else {
         k.node[static_cast<std::size_t>(prev)].next = next;
       }
       n = next;
     }
-    if (k.start[static_cast<std::size_t>(st)] == -1) {
-      for (int j = st; j + 1 < k.count; ++j)
-        k.start[static_cast<std::size_t>(j)] = k.start[static_cast<std::size_t>(j + 1)];
-      --k.count;
-    } else {
-      ++st;
-    }
+    if (head != -1) k.start[static_cast<std::size_t>(kept++)] = head;
   }
+  for (int st = kept; st < stacks; ++st) k.start[static_cast<std::size_t>(st)] = lastStack;
+  if (kept < stacks && head == -1) k.start[static_cast<std::size_t>(kept)] = -1;
+  k.count = static_cast<std::int16_t>(kept);
 }
 
 void sortShipsInStack(Game& g, int first) {
@@ -290,7 +340,6 @@ void buildShipIcons(Game& g) {
   findShipStacks(g);
   const State& s = *g.state;
   shipStacks& k = *g.stacks;
-  k.icon.fill(shipIcon{});
   k.iconCount = 0;
   struct starSlot {
     int owner = -1, node = -1, icon = -1, counter = 2;
@@ -301,6 +350,7 @@ void buildShipIcons(Game& g) {
     if (k.iconCount >= kMaxIcons) return -1;
     const int i = k.iconCount++;
     shipIcon& ic = k.icon[static_cast<std::size_t>(i)];
+    ic = shipIcon{};
     ic.node = static_cast<std::int16_t>(node);
     ic.location = static_cast<std::int16_t>(location);
     ic.slot = static_cast<std::int16_t>(slot);
@@ -347,6 +397,11 @@ void buildShipIcons(Game& g) {
       sort = true;
     }
   }
+  // The rest of the table is cleared; it mostly is already.
+  static const std::array<shipIcon, kMaxIcons> kCleared{};
+  const auto rest = static_cast<std::size_t>(kMaxIcons - k.iconCount);
+  if (std::memcmp(k.icon.data() + k.iconCount, kCleared.data(), rest * sizeof(shipIcon)) != 0)
+    std::fill_n(k.icon.begin() + k.iconCount, rest, shipIcon{});
   if (sort) {
     clib::Qsort(std::span<shipIcon>(k.icon.data(), static_cast<std::size_t>(k.iconCount)), 12,
                 [](const shipIcon& a, const shipIcon& b) { return b.slot - a.slot; });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "game/galaxy/map_fixture_test.h"
@@ -168,6 +169,69 @@ TEST_F(StackTest, ThePlayersShipsLookOut) {
   }
 }
 
+// Each cloaking special, fitted or damaged, hides a ship by 500 more: a
+// lookout on the point (1000) sees through two of them, not three.
+TEST_F(StackTest, CloakingSpecialsAddUp) {
+  struct cloak {
+    std::array<std::uint8_t, 5> fitted, damaged;
+    bool seen;
+  };
+  for (const cloak c : {cloak{{}, {0x40, 0, 0x80, 0, 0}, true},
+                        cloak{{}, {0x40, 0, 0x80, 0x80, 0}, false},
+                        cloak{{0, 0, 0x80, 0, 0}, {0x40, 0, 0, 0, 0}, true},
+                        cloak{{0, 0, 0, 0x80, 0}, {0x40, 0, 0, 0x80, 0}, false},
+                        cloak{{0xBF, 0xFF, 0x7F, 0x7F, 0xFF}, {0xBF, 0xFF, 0x7F, 0x7F, 0xFF}, true}}) {
+    SCOPED_TRACE(::testing::Message() << int{c.fitted[0]} << " " << int{c.damaged[0]});
+    save::Ship& own = ship(0, 0, 120, 0);
+    own.Status = 1;
+    own.Location = 500;
+    save::Ship& enemy = ship(1, 1, 120, 0);
+    enemy.Status = 1;
+    enemy.Location = 500;
+    enemy.Design.Specials = c.fitted;
+    enemy.DamagedSpecials = c.damaged;
+    buildShipIcons(g);
+    EXPECT_EQ(g.stacks->iconCount, c.seen ? 2 : 1);
+  }
+}
+
+// Many lookouts: the one that sees is the last of ten. Distances are taken
+// between 16-bit coordinates, so the far ends of the map lie close.
+TEST_F(StackTest, EveryLookoutCountsAndDistancesWrap) {
+  for (int i = 0; i < 10; ++i) {
+    save::Ship& own = ship(i, 0, i == 9 ? 32700 : 3000 + 100 * i, 3000);
+    own.Status = 1;
+    own.Location = 500;
+    own.Y = static_cast<std::int16_t>(i == 9 ? 0 : 3000);
+  }
+  save::Ship& enemy = ship(10, 1, -32700, 0);  // 136 apart as 16 bits: 5 parsecs
+  enemy.Status = 1;
+  enemy.Location = 500;
+  for (const int size : {2, 3}) {  // seen with a margin of -3
+    SCOPED_TRACE(size);
+    enemy.Design.Size = static_cast<std::uint8_t>(size);
+    buildShipIcons(g);
+    EXPECT_EQ(g.stacks->iconCount, size >= 3 ? 11 : 10);
+  }
+}
+
+// The stacks left keep their order. Past them the list holds what closing
+// it up a stack at a time left: nothing where the last stack went, the last
+// stack's first node after that.
+TEST_F(StackTest, HiddenStacksLeaveTheListInOrder) {
+  for (const int i : {0, 1, 2, 3}) {
+    const bool far = i == 1 || i == 3;
+    save::Ship& sh = ship(i, i == 0 ? 0 : 1, far ? 3000 + i : 0, far ? 3000 : 0);
+    sh.Status = 1;
+    sh.Location = 500;
+  }
+  findShipStacks(g);
+  const shipStacks& k = *g.stacks;
+  EXPECT_EQ(k.count, 2);
+  EXPECT_EQ(std::vector<int>(k.start.begin(), k.start.begin() + 4),
+            (std::vector<int>{0, 2, -1, 3}));
+}
+
 // A monster that cannot move shows where the player has been, however far;
 // one that moves is seen as any ship.
 TEST_F(StackTest, StationaryMonstersShowAtVisitedStars) {
@@ -183,6 +247,31 @@ TEST_F(StackTest, StationaryMonstersShowAtVisitedStars) {
     guard.Design.FTLSpeed = 2;  // as far from any lookout as an empire's ship
     buildShipIcons(g);
     EXPECT_EQ(g.stacks->iconCount, 0);
+  }
+}
+
+// A rebuild leaves its own icons whole and every icon past them cleared,
+// those of an earlier rebuild with more stacks or any written since.
+TEST_F(StackTest, ARebuildClearsTheIconsPastItsOwn) {
+  star(0, 100, 100);
+  star(1, 300, 100);
+  for (int i = 0; i < 3; ++i) ship(i, i, 100, 100).Location = 0;
+  buildShipIcons(g);
+  setShipIconXYs(g);
+  ASSERT_EQ(g.stacks->iconCount, 3);
+  s.NumShips = 1;
+  g.stacks->icon[400].field = 7;
+  g.stacks->icon[0].field = 9;
+  buildShipIcons(g);
+  ASSERT_EQ(g.stacks->iconCount, 1);
+  const shipIcon& own = g.stacks->icon[0];
+  EXPECT_EQ(std::vector<int>({own.field, own.node, own.location, own.slot, own.x, own.y}),
+            (std::vector<int>{-1, 0, 0, kSlotMain, -1, -1}));
+  for (std::size_t i = 1; i < kMaxIcons; ++i) {
+    const shipIcon& ic = g.stacks->icon[i];
+    ASSERT_EQ(std::vector<int>({ic.field, ic.node, ic.location, ic.slot, ic.x, ic.y}),
+              std::vector<int>(6, -1))
+        << i;
   }
 }
 

@@ -159,12 +159,23 @@ class iconInputs {
     for (const Player& p : s.Players) out.put(p.Picks[28], p.Color);
     for (const Star& st : s.Stars) out.put(st.X, st.Y, st.Size, st.Visited, st.Planets);
     // The colonies in the count, and those past it that a planet still
-    // lists: the stars' owners read them through the planets.
+    // lists: the stars' owners read them through the planets. Every
+    // planet's colony comes first; the owners of those past the count
+    // follow, in planet order, when there are any.
     const int colonies = std::clamp<int>(s.NumColonies, 0, kMaxColonies);
+    // (Gathering eight planets' colonies into a vector costs more than
+    // the plain loop.)
+    int highest = -1;
+#pragma clang loop vectorize(disable) unroll_count(4)
     for (const Planet& pl : s.Planets) {
       out.put(pl.Colony);
-      if (pl.Colony >= colonies && pl.Colony < kMaxColonies)
-        out.put(s.Colonies[static_cast<std::size_t>(pl.Colony)].Owner);
+      highest = std::max<int>(highest, pl.Colony);
+    }
+    if (highest >= colonies) {
+      for (const Planet& pl : s.Planets) {
+        if (pl.Colony >= colonies && pl.Colony < kMaxColonies)
+          out.put(s.Colonies[static_cast<std::size_t>(pl.Colony)].Owner);
+      }
     }
     const int viewer = s.PlayerNum;
     for (int c = 0; c < colonies; ++c) {
