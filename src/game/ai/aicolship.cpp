@@ -180,6 +180,19 @@ bool aboveLaterArrivals(const enemyStrength& en, int t, std::uint32_t h, bool st
   return true;
 }
 
+// Whether a group of strength h arriving on some turn 0 .. last could be
+// sent: a stack in flight outnumbers the enemy on its turn of arrival, an
+// escort two turns later; both stay above every later arrival. A stronger
+// group passes wherever a weaker one does, so a colony ship whose whole
+// escort fails here has no move worth working out.
+bool anyTurnSafe(const enemyStrength& en, int last, std::uint32_t h, bool escort) {
+  for (int t = 0; t <= std::min(last, 9); ++t) {
+    const std::uint32_t e = en.byTurn[static_cast<std::size_t>(escort ? std::min(t + 2, 9) : t)];
+    if (e < h && aboveLaterArrivals(en, t, h, !escort)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
@@ -233,6 +246,7 @@ bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t
       if (cs.Location == star + 500) {
         t = cs.ETA;
       } else {
+        if (!anyTurnSafe(en, std::min(limit, bestTurns - 1), H, false)) continue;
         h = moveShipsWithPossibleIntermediate(g, m, stack, star);
         if (h.hop < 0) continue;
         t = h.turns;
@@ -253,6 +267,7 @@ bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t
       rough.push_back(shipRoughStrengthAtStar(g, m, id, star));
       F += rough.back();
     }
+    if (!anyTurnSafe(en, std::min(limit, bestTurns - 1), F, true)) continue;
     const bool keen = limit < 10 || en.byTurn[9] > 0;
     // The colony ship, the first w + 1 warships and the end mark.
     moving.assign({static_cast<std::int16_t>(c), -1});
