@@ -190,8 +190,11 @@ std::uint16_t colonyWorth(Game& g, int colony, int b, worthMemo* memo) {
   const Player& dp = s.player(d);
   const Player& bp = s.player(b);
   if (col.IsOutpost) return proximityWorth(g, colony, b, memo);
+  // A peopled colony's limit is the same whichever empire asks.
+  const std::int64_t dLimit = maxPopulation(g, col.Planet, d, memo);
+  const bool sameLimit = b == d || (pl.Colony == colony && col.PopCount != 0);
   const std::int64_t t =
-      (maxPopulation(g, col.Planet, d, memo) + maxPopulation(g, col.Planet, b, memo) + 1) / 2;
+      (dLimit + (sameLimit ? dLimit : maxPopulation(g, col.Planet, b, memo)) + 1) / 2;
   const std::int64_t h = colonyEmpireBaseFood2B(g, colony, b, d, nullptr);
   const std::int64_t l = colonyEmpireBaseIndustryB(g, colony, b, d, nullptr);
   const std::int64_t r = colonyEmpireBaseResearchB(g, colony, b, d, nullptr);
@@ -466,7 +469,7 @@ void computeBasePlanetValues(Game& g) {
       const bool inReach = j < kMaxPlanets && i < kMaxPlayers
                                ? (reach[static_cast<std::size_t>(j)] >> i & 1) != 0
                                : ai.inExtendedRange(pl.Star, i) != 0;
-      if (!inReach) continue;
+      if (!inReach || (pl.Colony == -1 && pl.Type != 3)) continue;  // only type 3 is settled
       ai.basePlanetValues[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
           pl.Colony == -1 ? uncolonizedWorth(g, j, i, &memo->tables)
                           : colonyWorth(g, pl.Colony, i, memo.get());
@@ -478,6 +481,16 @@ void computeContextualPlanetValues(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   for (auto& row : ai.contextualPlanetValues) row.fill(0);
+  // Each planet's colony owner, read once for every empire: kFree for no
+  // colony, kOdd for a colony number outside the table (read as it comes).
+  constexpr std::int16_t kFree = -32768, kOdd = -32767;
+  std::array<std::int16_t, kMaxPlanets> held;
+  for (std::size_t q = 0; q < held.size(); ++q) {
+    const int c = s.Planets[q].Colony;
+    held[q] = c == -1                    ? kFree
+              : c >= 0 && c < kMaxColonies ? s.Colonies[static_cast<std::size_t>(c)].Owner
+                                           : kOdd;
+  }
   for (int i = nPlayers(s) - 1; i >= 0; --i) {
     const auto& base = ai.basePlanetValues[static_cast<std::size_t>(i)];
     for (int j = nPlanets(s) - 1; j >= 0; --j) {
@@ -490,10 +503,11 @@ void computeContextualPlanetValues(Game& g) {
       int L = 0;
       for (const std::int16_t q : s.star(pl.Star).Planets) {
         if (q < 0 || q >= kMaxPlanets || q == j) continue;
-        const Planet& other = s.Planets[static_cast<std::size_t>(q)];
-        if (other.Colony == -1) {
+        const int h = held[static_cast<std::size_t>(q)];
+        if (h == kFree) {
           S += base[static_cast<std::size_t>(q)];
-        } else if (s.colony(other.Colony).Owner == i) {
+        } else if (h == i ||
+                   (h == kOdd && s.colony(s.Planets[static_cast<std::size_t>(q)].Colony).Owner == i)) {
           ++M, T += base[static_cast<std::size_t>(q)];
         } else {
           ++L;
