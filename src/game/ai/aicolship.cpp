@@ -231,6 +231,8 @@ bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t
   // growing escort, reused from one colony ship to the next.
   std::vector<std::int16_t> there;
   std::vector<std::uint32_t> rough;
+  std::uint32_t F = 0;  // their total
+  int thereAt = 1 << 20;  // no star yet
   shipList moving;
   for (std::size_t k = free.size(); k-- > 0;) {
     const int c = free[k];
@@ -259,14 +261,19 @@ bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t
       }
       continue;
     }
-    warshipsAt(g, e, cs.Location, there);
-    if (there.empty()) continue;
-    std::uint32_t F = 0;
-    rough.clear();
-    for (std::int16_t id : there) {
-      rough.push_back(shipRoughStrengthAtStar(g, m, id, star));
-      F += rough.back();
+    // Nothing moves before the choice is made: colony ships at one star
+    // share its warships and their strengths.
+    if (cs.Location != thereAt) {
+      thereAt = cs.Location;
+      warshipsAt(g, e, cs.Location, there);
+      F = 0;
+      rough.clear();
+      for (std::int16_t id : there) {
+        rough.push_back(shipRoughStrengthAtStar(g, m, id, star));
+        F += rough.back();
+      }
     }
+    if (there.empty()) continue;
     if (!anyTurnSafe(en, std::min(limit, bestTurns - 1), F, true)) continue;
     const bool keen = limit < 10 || en.byTurn[9] > 0;
     // The colony ship, the first w + 1 warships and the end mark.
