@@ -343,6 +343,10 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
   const int difficulty = g.settings.Difficulty();
   std::optional<enemyStrengthsByStar> enemies;
   std::vector<std::int16_t> own;
+  constexpr int kNoFailure = -1 << 20;
+  std::array<int, kMaxStars> failedLimit;
+  failedLimit.fill(kNoFailure);
+  std::size_t freeAtFailures = free.size();
   while (!m.candidates.empty() && !free.empty()) {
     const int st = s.planet(m.candidates.back().planet).Star;
     bool threatened = (ai.u8(aiArena::at(extendedRangeMask) + st) & ~(1u << e) & 0xFF) != 0 ||
@@ -369,7 +373,16 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
       // owner: the others' strengths at the stars and the empire's ships
       // hold for the whole assignment.
       if (!enemies) enemies.emplace(g, m), own = ownShipsByNumber(s, m);
-      if (!getBestEscortedColonyShip(g, m, free, st, limit, enemies->of(st), own) && rival >= 0) {
+      // A search that found no colony ship for a star finds none again
+      // with the same limit while no ship has been sent since.
+      if (free.size() != freeAtFailures) failedLimit.fill(kNoFailure), freeAtFailures = free.size();
+      int* failed = starIndex(s, st) ? &failedLimit[static_cast<std::size_t>(st)] : nullptr;
+      bool sent = false;
+      if (failed == nullptr || *failed != limit) {
+        sent = getBestEscortedColonyShip(g, m, free, st, limit, enemies->of(st), own);
+        if (!sent && failed != nullptr) *failed = limit;
+      }
+      if (!sent && rival >= 0) {
         rivals[static_cast<std::size_t>(rival)] = rivals.front();
         rivals.erase(rivals.begin());
       }
