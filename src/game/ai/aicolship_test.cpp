@@ -203,6 +203,33 @@ TEST_F(ColonyShipTest, AGroupAtTheEdgeOfSafetyIsSentAndOneShortIsNot) {
   }
 }
 
+// Two targets at one threatened star, each with its own limit: the first
+// is held to a rival colony ship already there and fails, which drops the
+// rival, so the second has no limit and the colony ship goes. A search
+// that failed must not stand for one with another limit.
+TEST_F(ColonyShipTest, AFailedSearchAtAStarCountsOnlyForItsOwnLimit) {
+  freePlanet(3, 1);
+  freePlanet(3, 2);
+  ship(5, 10, 0, 60).Location = 3;  // a monster idle at star 3
+  s.Ships[5].Status = 0;
+  Ship& rival = at(8, 1, 3);
+  rival.Design.Type = 1;
+  for (const bool second : {false, true}) {
+    SCOPED_TRACE(second);
+    for (const int i : {0, 1, 2}) s.Ships[static_cast<std::size_t>(i)] = Ship{};
+    colonyShip(0, 0);
+    warship(1, 0, 0, 10, 4);
+    warship(2, 0, 0, 10, 4);
+    analyse();
+    aiMoveState m = move(0);
+    m.monsterAt[3] = 10;
+    m.candidates = {{static_cast<std::int16_t>(17), 100}, {static_cast<std::int16_t>(16), 200}};
+    if (!second) m.candidates.erase(m.candidates.begin());
+    assignNewColonyShipDestinations(g, m);
+    EXPECT_EQ(dest(0), second ? 3 : 0);
+  }
+}
+
 // Star 4 lies 5 parsecs from star 0, in reach only with the extra range,
 // and a monster stands there. The weak first escort has the extra range,
 // so the colony ship's group reaches star 4 only while the strong plain
