@@ -481,16 +481,6 @@ void computeContextualPlanetValues(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   for (auto& row : ai.contextualPlanetValues) row.fill(0);
-  // Each planet's colony owner, read once for every empire: kFree for no
-  // colony, kOdd for a colony number outside the table (read as it comes).
-  constexpr std::int16_t kFree = -32768, kOdd = -32767;
-  std::array<std::int16_t, kMaxPlanets> held;
-  for (std::size_t q = 0; q < held.size(); ++q) {
-    const int c = s.Planets[q].Colony;
-    held[q] = c == -1                    ? kFree
-              : c >= 0 && c < kMaxColonies ? s.Colonies[static_cast<std::size_t>(c)].Owner
-                                           : kOdd;
-  }
   for (int i = nPlayers(s) - 1; i >= 0; --i) {
     const auto& base = ai.basePlanetValues[static_cast<std::size_t>(i)];
     for (int j = nPlanets(s) - 1; j >= 0; --j) {
@@ -503,11 +493,10 @@ void computeContextualPlanetValues(Game& g) {
       int L = 0;
       for (const std::int16_t q : s.star(pl.Star).Planets) {
         if (q < 0 || q >= kMaxPlanets || q == j) continue;
-        const int h = held[static_cast<std::size_t>(q)];
-        if (h == kFree) {
+        const Planet& other = s.Planets[static_cast<std::size_t>(q)];
+        if (other.Colony == -1) {
           S += base[static_cast<std::size_t>(q)];
-        } else if (h == i ||
-                   (h == kOdd && s.colony(s.Planets[static_cast<std::size_t>(q)].Colony).Owner == i)) {
+        } else if (s.colony(other.Colony).Owner == i) {
           ++M, T += base[static_cast<std::size_t>(q)];
         } else {
           ++L;
