@@ -180,6 +180,19 @@ bool aboveLaterArrivals(const enemyStrength& en, int t, std::uint32_t h, bool st
   return true;
 }
 
+// Whether a group of strength h arriving on some turn 0 .. last could be
+// sent: a stack in flight outnumbers the enemy on its turn of arrival, an
+// escort two turns later; both stay above every later arrival. A stronger
+// group passes wherever a weaker one does, so a colony ship whose whole
+// escort fails here has no move worth working out.
+bool anyTurnSafe(const enemyStrength& en, int last, std::uint32_t h, bool escort) {
+  for (int t = 0; t <= std::min(last, 9); ++t) {
+    const std::uint32_t e = en.byTurn[static_cast<std::size_t>(escort ? std::min(t + 2, 9) : t)];
+    if (e < h && aboveLaterArrivals(en, t, h, !escort)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
@@ -218,6 +231,8 @@ bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t
   // growing escort, reused from one colony ship to the next.
   std::vector<std::int16_t> there;
   std::vector<std::uint32_t> rough;
+  std::uint32_t F = 0;  // their total
+  int thereAt = 1 << 20;  // no star yet
   shipList moving;
   for (std::size_t k = free.size(); k-- > 0;) {
     const int c = free[k];
@@ -233,6 +248,7 @@ bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t
       if (cs.Location == star + 500) {
         t = cs.ETA;
       } else {
+        if (!anyTurnSafe(en, std::min(limit, bestTurns - 1), H, false)) continue;
         h = moveShipsWithPossibleIntermediate(g, m, stack, star);
         if (h.hop < 0) continue;
         t = h.turns;
@@ -245,14 +261,20 @@ bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t
       }
       continue;
     }
-    warshipsAt(g, e, cs.Location, there);
-    if (there.empty()) continue;
-    std::uint32_t F = 0;
-    rough.clear();
-    for (std::int16_t id : there) {
-      rough.push_back(shipRoughStrengthAtStar(g, m, id, star));
-      F += rough.back();
+    // Nothing moves before the choice is made: colony ships at one star
+    // share its warships and their strengths.
+    if (cs.Location != thereAt) {
+      thereAt = cs.Location;
+      warshipsAt(g, e, cs.Location, there);
+      F = 0;
+      rough.clear();
+      for (std::int16_t id : there) {
+        rough.push_back(shipRoughStrengthAtStar(g, m, id, star));
+        F += rough.back();
+      }
     }
+    if (there.empty()) continue;
+    if (!anyTurnSafe(en, std::min(limit, bestTurns - 1), F, true)) continue;
     const bool keen = limit < 10 || en.byTurn[9] > 0;
     // The colony ship, the first w + 1 warships and the end mark.
     moving.assign({static_cast<std::int16_t>(c), -1});
@@ -321,6 +343,10 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
   const int difficulty = g.settings.Difficulty();
   std::optional<enemyStrengthsByStar> enemies;
   std::vector<std::int16_t> own;
+  constexpr int kNoFailure = -1 << 20;
+  std::array<int, kMaxStars> failedLimit;
+  failedLimit.fill(kNoFailure);
+  std::size_t freeAtFailures = free.size();
   while (!m.candidates.empty() && !free.empty()) {
     const int st = s.planet(m.candidates.back().planet).Star;
     bool threatened = (ai.u8(aiArena::at(extendedRangeMask) + st) & ~(1u << e) & 0xFF) != 0 ||
@@ -347,7 +373,16 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
       // owner: the others' strengths at the stars and the empire's ships
       // hold for the whole assignment.
       if (!enemies) enemies.emplace(g, m), own = ownShipsByNumber(s, m);
-      if (!getBestEscortedColonyShip(g, m, free, st, limit, enemies->of(st), own) && rival >= 0) {
+      // A search that found no colony ship for a star finds none again
+      // with the same limit while no ship has been sent since.
+      if (free.size() != freeAtFailures) failedLimit.fill(kNoFailure), freeAtFailures = free.size();
+      int* failed = starIndex(s, st) ? &failedLimit[static_cast<std::size_t>(st)] : nullptr;
+      bool sent = false;
+      if (failed == nullptr || *failed != limit) {
+        sent = getBestEscortedColonyShip(g, m, free, st, limit, enemies->of(st), own);
+        if (!sent && failed != nullptr) *failed = limit;
+      }
+      if (!sent && rival >= 0) {
         rivals[static_cast<std::size_t>(rival)] = rivals.front();
         rivals.erase(rivals.begin());
       }

@@ -155,6 +155,81 @@ TEST_F(ColonyShipTest, AThreatenedTargetTakesAnEscortFromTheColonyShipsStar) {
   EXPECT_FALSE(getBestEscortedColonyShip(g, m, free, 3, 32767));
 }
 
+// A group goes where it outnumbers what stands at the target on its turn
+// of arrival (an escort's, two turns later) and holds against every later
+// arrival: an escort at least as strong, a stack in flight stronger. A
+// group at the very edge is still sent, one a point short is not.
+TEST_F(ColonyShipTest, AGroupAtTheEdgeOfSafetyIsSentAndOneShortIsNot) {
+  const struct {
+    bool inFlight;
+    int after;  // the turn of the enemy's arrival, after the group's
+    int over;   // the enemy's strength less the group's
+    bool sent;
+  } cases[] = {
+      {false, 2, -1, true}, {false, 2, 0, false},  {false, 9, 0, true},
+      {false, 9, 1, false}, {true, 0, -1, true},   {true, 0, 0, false},
+      {true, 9, -1, true},  {true, 9, 0, false},
+  };
+  freePlanet(3, 1);
+  s.Players[0].AppStatus[91] = 3;  // ships under way take orders
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.inFlight << " " << c.after << " " << c.over);
+    for (const int i : {0, 1, 2}) s.Ships[static_cast<std::size_t>(i)] = Ship{};
+    colonyShip(0, 0);
+    warship(1, 0, 0, 10, 4);
+    warship(2, 0, 0, 10, 4);
+    if (c.inFlight) {
+      for (const int i : {0, 1}) {
+        Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+        sh.Location = 501, sh.Status = 1, sh.ETA = 1, sh.X = 30;
+      }
+    }
+    analyse();
+    aiMoveState m = move(0);
+    std::uint32_t h = 0;
+    for (const int i : {c.inFlight ? 0 : 1, c.inFlight ? 1 : 2})
+      h += shipRoughStrengthAtStar(g, m, i, 3);
+    const shipList group{0, 1, static_cast<std::int16_t>(c.inFlight ? -1 : 2), -1};
+    const int t = moveShipsWithPossibleIntermediate(g, m, group, 3).turns;
+    ASSERT_LT(t + 2, 9);
+    const int turn = c.after == 9 ? 9 : t + c.after;
+    enemyStrength en;
+    en.arriving[static_cast<std::size_t>(turn)] = h + static_cast<std::uint32_t>(c.over);
+    for (int k = turn; k <= 9; ++k) en.byTurn[static_cast<std::size_t>(k)] = en.arriving[static_cast<std::size_t>(turn)];
+    std::vector<std::int16_t> free{0};
+    EXPECT_EQ(getBestEscortedColonyShip(g, m, free, 3, 32767, en, ownShipsByNumber(s, m)),
+              c.sent);
+    EXPECT_EQ(dest(0), c.sent ? 3 : c.inFlight ? 1 : 0);
+  }
+}
+
+// Two targets at one threatened star, each with its own limit: the first
+// is held to a rival colony ship already there and fails, which drops the
+// rival, so the second has no limit and the colony ship goes. A search
+// that failed must not stand for one with another limit.
+TEST_F(ColonyShipTest, AFailedSearchAtAStarCountsOnlyForItsOwnLimit) {
+  freePlanet(3, 1);
+  freePlanet(3, 2);
+  ship(5, 10, 0, 60).Location = 3;  // a monster idle at star 3
+  s.Ships[5].Status = 0;
+  Ship& rival = at(8, 1, 3);
+  rival.Design.Type = 1;
+  for (const bool second : {false, true}) {
+    SCOPED_TRACE(second);
+    for (const int i : {0, 1, 2}) s.Ships[static_cast<std::size_t>(i)] = Ship{};
+    colonyShip(0, 0);
+    warship(1, 0, 0, 10, 4);
+    warship(2, 0, 0, 10, 4);
+    analyse();
+    aiMoveState m = move(0);
+    m.monsterAt[3] = 10;
+    m.candidates = {{static_cast<std::int16_t>(17), 100}, {static_cast<std::int16_t>(16), 200}};
+    if (!second) m.candidates.erase(m.candidates.begin());
+    assignNewColonyShipDestinations(g, m);
+    EXPECT_EQ(dest(0), second ? 3 : 0);
+  }
+}
+
 // Star 4 lies 5 parsecs from star 0, in reach only with the extra range,
 // and a monster stands there. The weak first escort has the extra range,
 // so the colony ship's group reaches star 4 only while the strong plain

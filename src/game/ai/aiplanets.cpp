@@ -133,9 +133,12 @@ struct worthMemo {
   explicit worthMemo(Game& g) : tables(g) {
     for (auto& row : maxPop) row.fill(kUnknown);
     peopled.fill(kUnknown);
+    for (auto& row : freeLimit) row.fill(kUnknown);
   }
   static constexpr std::int32_t kUnknown = -1 << 20;
   std::array<std::array<std::int32_t, kMaxPlanets>, kMaxPlayers> maxPop;
+  // An uncolonised planet's limit for an empire by its size and climate.
+  std::array<std::array<std::int32_t, 5 * 10>, kMaxPlayers> freeLimit;
   std::array<std::int32_t, kMaxPlanets> peopled;
   std::array<std::array<nearness, kMaxPlayers>, kMaxStars> near;
   starList reach;  // room for a star's list
@@ -190,8 +193,11 @@ std::uint16_t colonyWorth(Game& g, int colony, int b, worthMemo* memo) {
   const Player& dp = s.player(d);
   const Player& bp = s.player(b);
   if (col.IsOutpost) return proximityWorth(g, colony, b, memo);
+  // A peopled colony's limit is the same whichever empire asks.
+  const std::int64_t dLimit = maxPopulation(g, col.Planet, d, memo);
+  const bool sameLimit = b == d || (pl.Colony == colony && col.PopCount != 0);
   const std::int64_t t =
-      (maxPopulation(g, col.Planet, d, memo) + maxPopulation(g, col.Planet, b, memo) + 1) / 2;
+      (dLimit + (sameLimit ? dLimit : maxPopulation(g, col.Planet, b, memo)) + 1) / 2;
   const std::int64_t h = colonyEmpireBaseFood2B(g, colony, b, d, nullptr);
   const std::int64_t l = colonyEmpireBaseIndustryB(g, colony, b, d, nullptr);
   const std::int64_t r = colonyEmpireBaseResearchB(g, colony, b, d, nullptr);
@@ -260,12 +266,25 @@ growthWeight growthWeights(int pick, bool colony) {
 
 namespace {
 
-std::uint16_t uncolonizedWorth(Game& g, int planet, int player, const worthTables* tables) {
+// An uncolonised planet's limit reads only its size and climate.
+std::int64_t freePlanetLimit(Game& g, int planet, int player, worthMemo* memo) {
+  const Planet& pl = g.state->planet(planet);
+  if (memo == nullptr || pl.Colony != -1 || pl.Size >= 5 || pl.Climate >= 10 || player < 0 ||
+      player >= kMaxPlayers)
+    return planetMaxPopulationForPlayer(g, planet, player);
+  std::int32_t& v = memo->freeLimit[static_cast<std::size_t>(player)]
+                                   [static_cast<std::size_t>(pl.Size * 10 + pl.Climate)];
+  if (v == worthMemo::kUnknown) v = planetMaxPopulationForPlayer(g, planet, player);
+  return v;
+}
+
+std::uint16_t uncolonizedWorth(Game& g, int planet, int player, worthMemo* memo) {
   const State& s = *g.state;
   const Planet& pl = s.planet(planet);
   const Player& p = s.player(player);
+  const worthTables* tables = memo != nullptr ? &memo->tables : nullptr;
   if (pl.Type != 3) return 0;
-  std::int64_t e = planetMaxPopulationForPlayer(g, planet, player);
+  std::int64_t e = freePlanetLimit(g, planet, player, memo);
   if (appKnown(p, 3)) e += 5;
   if (p.Picks[13] != 0) e += 2 * pl.Size + 2;
   int gw = 0;
@@ -466,9 +485,9 @@ void computeBasePlanetValues(Game& g) {
       const bool inReach = j < kMaxPlanets && i < kMaxPlayers
                                ? (reach[static_cast<std::size_t>(j)] >> i & 1) != 0
                                : ai.inExtendedRange(pl.Star, i) != 0;
-      if (!inReach) continue;
+      if (!inReach || (pl.Colony == -1 && pl.Type != 3)) continue;  // only type 3 is settled
       ai.basePlanetValues[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
-          pl.Colony == -1 ? uncolonizedWorth(g, j, i, &memo->tables)
+          pl.Colony == -1 ? uncolonizedWorth(g, j, i, memo.get())
                           : colonyWorth(g, pl.Colony, i, memo.get());
     }
   }

@@ -56,6 +56,19 @@ TEST_F(PlanetWorthTest, UncolonisedTerms) {
   EXPECT_GT(richer, foodOnly) << "minerals still scale the food term";
 }
 
+// The base values of free planets at one star, which share their limits
+// by size and climate while being worked out, match each planet's worth
+// asked alone: one differs from planet 1 in climate, one in size.
+TEST_F(PlanetWorthTest, FreePlanetsBaseValuesMatchTheirOwnWorths) {
+  free(2, 0, 2).Climate = 1;
+  free(3, 0, 3).Size = 3;
+  computeAIData(g);
+  for (const int planet : {1, 2, 3})
+    EXPECT_EQ(ai().basePlanetValues[0][static_cast<std::size_t>(planet)], worth(planet)) << planet;
+  EXPECT_NE(worth(1), worth(2));
+  EXPECT_NE(worth(1), worth(3));
+}
+
 TEST_F(PlanetWorthTest, OutpostsAndProximityByDifficulty) {
   s.Colonies[0].IsOutpost = 1;
   g.settings.Data[212] = 0;

@@ -171,30 +171,40 @@ void computeAITechInfo(Game& g) {
                             r[6] + r[0] + r[8] + r[10] + static_cast<std::int8_t>(r[11]) + r[3] +
                             static_cast<std::int8_t>(r[13]) + r[14] / 2 + r[1] / 4));
   }
-  const auto add = [&](std::int64_t at, int v) {
-    ai.setU8(at, ai.u8(at) + static_cast<std::uint32_t>(v));
+  // The pair loop reads the levels of every row, which it never writes,
+  // and adds to the lags of one row at a time: the rows are read once, and
+  // each row's lags are written back when its empire is done.
+  constexpr int kRow = 21;
+  std::array<std::array<std::uint8_t, kRow>, kMaxPlayers> rows;
+  for (int p = 0; p < np; ++p)
+    for (int k = 0; k < kRow; ++k)
+      rows[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)] = ai.u8(T(p, k));
+  const auto R = [&](int p, int k) -> std::uint8_t& {
+    return rows[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
   };
   std::optional<colonizableCounts> colonizable;
   for (int i = np - 1; i >= 0; --i) {
     const Player& pi = s.Players[static_cast<std::size_t>(i)];
     if (pi.Eliminated) continue;
+    const auto add = [&](int k, int v) { R(i, k) = static_cast<std::uint8_t>(R(i, k) + v); };
+    const auto u16 = [&](int p) { return R(p, 17) | R(p, 18) << 8; };
     for (int j = np - 1; j >= 0; --j) {
       const bool c = pi.Contact[static_cast<std::size_t>(j)] != 0;
       if (j != i && !s.Players[static_cast<std::size_t>(j)].Eliminated) {
         for (const auto& [level, lag] : {std::pair{0, 1}, {2, 3}, {4, 5}, {12, 13}, {14, 15}}) {
-          const int d = ai.u8(T(j, level)) - ai.u8(T(i, level));
+          const int d = R(j, level) - R(i, level);
           if (d > 0) {
-            add(T(i, lag), c ? 3 * d : d);
+            add(lag, c ? 3 * d : d);
           } else if (d == 0) {
-            add(T(i, lag), static_cast<int>(s.Random.Random(2)) - 1);
+            add(lag, static_cast<int>(s.Random.Random(2)) - 1);
           }
         }
-        const int d7 = ai.u8(T(j, 7)) - ai.u8(T(i, 7));
-        if (d7 > 0 && c) add(T(i, 8), d7);
+        const int d7 = R(j, 7) - R(i, 7);
+        if (d7 > 0 && c) add(8, d7);
         if (c) {
-          add(T(i, 10), 1);
-          const int dg = ai.u8(T(j, 16)) - ai.u8(T(i, 16));
-          const auto dt = static_cast<std::int16_t>(ai.u16(T(j, 17)) - ai.u16(T(i, 17)));
+          add(10, 1);
+          const int dg = R(j, 16) - R(i, 16);
+          const auto dt = static_cast<std::int16_t>(u16(j) - u16(i));
           int z = 1;
           if (dg > 0 && dt > 0) {
             z = dg * dt / 20;
@@ -203,13 +213,14 @@ void computeAITechInfo(Game& g) {
           } else if (dt > 0) {
             z = dt / 5;
           }
-          add(T(i, 19), std::max(z, 1));
+          add(19, std::max(z, 1));
         }
       }
-      if (pi.Objective == 1) add(T(i, 1), 1), add(T(i, 5), 1);
-      if (pi.Objective == 3) add(T(i, 5), 1);
-      if (pi.Personality == 2) add(T(i, 1), 1), add(T(i, 5), 1);
+      if (pi.Objective == 1) add(1, 1), add(5, 1);
+      if (pi.Objective == 3) add(5, 1);
+      if (pi.Personality == 2) add(1, 1), add(5, 1);
     }
+    for (const int k : {1, 3, 5, 8, 10, 13, 15, 19}) ai.setU8(T(i, k), R(i, k));
     bool none = false;
     if (!appKnown(pi, 184)) {
       if (!colonizable) colonizable.emplace(g);
