@@ -994,6 +994,17 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   // all the placements read back of it.
   int openFood = pl.FoodSurplus;
   bool anyPlaced = false;
+  // A colony's recalculation keeps the unit yields it began with. The
+  // rules' cache gives a colony the same ones whenever it works them out
+  // afresh, but the colony it holds as the placements begin may hold yields
+  // from before its last figures, which a calculation reads until the cache
+  // turns to another colony: such a colony is worked out whole again at its
+  // first placement after that.
+  const colonyProdCaches& caches = prodCaches(g);
+  std::array<std::int64_t, 3> held{};
+  for (std::size_t k = 0; k < 3; ++k) held[k] = caches.kinds[k].colony;
+  bool anyHeld = true;
+  std::bitset<kMaxColonies> restart;
   while ((pl.FoodSurplus < 0 || pl.FreightersFree < 0) && !list.empty()) {
     int pick = -1;
     if (pl.FreightersFree <= 0) {
@@ -1022,6 +1033,10 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
       outOfTally.set(u(r.colony));
       tallyDue.push_back(r.colony);
     }
+    if (restart.test(u(r.colony))) {
+      restart.reset(u(r.colony));
+      recalcs.forget(r.colony);
+    }
     makeFirstUnassignedIntoFarmer(g, ai, r, recalcs);
     if (counted) openFood += placed.Output[0] - placed.Upkeep[0];
     // A colony calculation: the colony itself is as the placement left it.
@@ -1037,6 +1052,18 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     } else {
       pl.FoodSurplus = static_cast<std::int16_t>(openFood);
       anyPlaced = true;
+    }
+    if (anyHeld) {
+      anyHeld = false;
+      for (std::size_t k = 0; k < 3; ++k) {
+        if (held[k] < 0) continue;
+        if (caches.kinds[k].colony == held[k]) {
+          anyHeld = true;
+          continue;
+        }
+        if (held[k] < kMaxColonies) restart.set(static_cast<std::size_t>(held[k]));
+        held[k] = -1;
+      }
     }
     if (!(r.first < r.end && r.farmers < s.colony(r.colony).CanFarm))
       list.erase(list.begin() + pick);
