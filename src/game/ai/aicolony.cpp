@@ -951,6 +951,8 @@ void makeFirstUnassignedIntoFarmer(Game& g, colonyAI& ai, aiColonyRec& r,
 
 void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   State& s = *g.state;
+  const colonyProdCaches& caches = prodCaches(g);
+  const colonyProdCaches cachesBefore = caches;
   std::vector<aiColonyRec*> list;
   for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i) {
     aiColonyRec& r = ai.recs[u(i)];
@@ -996,14 +998,18 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   bool anyPlaced = false;
   // A colony's recalculation keeps the unit yields it began with. The
   // rules' cache gives a colony the same ones whenever it works them out
-  // afresh, but the colony it holds as the placements begin may hold yields
-  // from before its last figures, which a calculation reads until the cache
-  // turns to another colony: such a colony is worked out whole again at its
-  // first placement after that.
-  const colonyProdCaches& caches = prodCaches(g);
+  // afresh, but a colony it has held since before the sorts above may hold
+  // yields from before its last figures, which a calculation reads until
+  // the cache turns to another colony: such a colony is worked out whole
+  // again at its first placement after that. (A colony the sorts turned
+  // the cache to has fresh yields there.)
   std::array<std::int64_t, 3> held{};
-  for (std::size_t k = 0; k < 3; ++k) held[k] = caches.kinds[k].colony;
-  bool anyHeld = true;
+  bool anyHeld = false;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const colonyProdCache &was = cachesBefore.kinds[k], &is = caches.kinds[k];
+    held[k] = was.colony == is.colony && was.player == is.player ? is.colony : -1;
+    anyHeld |= held[k] >= 0;
+  }
   std::bitset<kMaxColonies> restart;
   while ((pl.FoodSurplus < 0 || pl.FreightersFree < 0) && !list.empty()) {
     int pick = -1;
