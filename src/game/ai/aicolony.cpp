@@ -951,6 +951,8 @@ void makeFirstUnassignedIntoFarmer(Game& g, colonyAI& ai, aiColonyRec& r,
 
 void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   State& s = *g.state;
+  const colonyProdCaches& caches = prodCaches(g);
+  const colonyProdCaches cachesBefore = caches;
   std::vector<aiColonyRec*> list;
   for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i) {
     aiColonyRec& r = ai.recs[u(i)];
@@ -994,6 +996,21 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   // all the placements read back of it.
   int openFood = pl.FoodSurplus;
   bool anyPlaced = false;
+  // A colony's recalculation keeps the unit yields it began with. The
+  // rules' cache gives a colony the same ones whenever it works them out
+  // afresh, but a colony it has held since before the sorts above may hold
+  // yields from before its last figures, which a calculation reads until
+  // the cache turns to another colony: such a colony is worked out whole
+  // again at its first placement after that. (A colony the sorts turned
+  // the cache to has fresh yields there.)
+  std::array<std::int64_t, 3> held{};
+  bool anyHeld = false;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const colonyProdCache &was = cachesBefore.kinds[k], &is = caches.kinds[k];
+    held[k] = was.colony == is.colony && was.player == is.player ? is.colony : -1;
+    anyHeld |= held[k] >= 0;
+  }
+  std::bitset<kMaxColonies> restart;
   while ((pl.FoodSurplus < 0 || pl.FreightersFree < 0) && !list.empty()) {
     int pick = -1;
     if (pl.FreightersFree <= 0) {
@@ -1022,6 +1039,10 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
       outOfTally.set(u(r.colony));
       tallyDue.push_back(r.colony);
     }
+    if (restart.test(u(r.colony))) {
+      restart.reset(u(r.colony));
+      recalcs.forget(r.colony);
+    }
     makeFirstUnassignedIntoFarmer(g, ai, r, recalcs);
     if (counted) openFood += placed.Output[0] - placed.Upkeep[0];
     // A colony calculation: the colony itself is as the placement left it.
@@ -1037,6 +1058,18 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     } else {
       pl.FoodSurplus = static_cast<std::int16_t>(openFood);
       anyPlaced = true;
+    }
+    if (anyHeld) {
+      anyHeld = false;
+      for (std::size_t k = 0; k < 3; ++k) {
+        if (held[k] < 0) continue;
+        if (caches.kinds[k].colony == held[k]) {
+          anyHeld = true;
+          continue;
+        }
+        if (held[k] < kMaxColonies) restart.set(static_cast<std::size_t>(held[k]));
+        held[k] = -1;
+      }
     }
     if (!(r.first < r.end && r.farmers < s.colony(r.colony).CanFarm))
       list.erase(list.begin() + pick);

@@ -1409,3 +1409,144 @@ TEST_P(FastColonyJobs, OutOfDateYieldsAreWorkedOutAgainBeforeThePlacements) {
 
 }  // namespace
 }  // namespace starmantle::game
+
+namespace starmantle::game {
+namespace {
+
+// The extra farmers with a whole colony calculation after every farmer,
+// and their sorts asking every colonist's yields at every comparison.
+void plainFarmers(Game& g, colonyAI& ai) {
+  State& s = *g.state;
+  const auto sort = [&](aiColonyRec& r) {
+    Colony& c = s.Colonies[r.colony];
+    ai.sortColony = r.colony;
+    ai.sortRec = &r;
+    const int to = std::min<int>(r.end, colonistCount(c));
+    if (r.first >= to) return;
+    std::span<save::Colonist> list(c.Colonists.data() + r.first,
+                                   static_cast<std::size_t>(to - r.first));
+    clib::Qsort(list, 4, [&](const save::Colonist& a, const save::Colonist& b) {
+      return sortPopsFIR(g, ai, a.Word, b.Word);
+    });
+  };
+  std::vector<aiColonyRec*> list;
+  for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i) {
+    aiColonyRec& r = ai.recs[static_cast<std::size_t>(i)];
+    const Colony& c = s.Colonies[r.colony];
+    r.first = r.fixed;
+    r.end = r.end2;
+    if (r.fixed >= r.end2 || r.farmers >= c.CanFarm || c.FoodPerFarmer == 0) continue;
+    sort(r);
+    r.bestR = static_cast<std::int16_t>(fIRWorthiness(g, r, c.Colonists[r.first].Word));
+    list.push_back(&r);
+  }
+  doPlayerColonyPostProduction(g, ai.p);
+  Player& pl = s.Players[static_cast<std::size_t>(ai.p)];
+  bool short_ = false;
+  while ((pl.FoodSurplus < 0 || pl.FreightersFree < 0) && !list.empty()) {
+    std::size_t pick = 0;
+    if (pl.FreightersFree <= 0) {
+      short_ = true;
+      bool any = false;
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        const Colony& c = s.Colonies[list[i]->colony];
+        const int demand = c.FoodDemand[0] + c.FoodDemand[1] + c.FoodDemand[2] + c.FoodDemand[3];
+        if (2 * c.Output[0] >= demand) continue;
+        if (!any || list[i]->bestR >= list[pick]->bestR) pick = i;
+        any = true;
+      }
+      if (!any) break;
+    } else {
+      for (std::size_t i = 1; i < list.size(); ++i)
+        if (list[i]->bestR > list[pick]->bestR ||
+            (pick != 0 && list[i]->bestR == list[pick]->bestR))
+          pick = i;
+    }
+    aiColonyRec& r = *list[pick];
+    Colony& c = s.Colonies[r.colony];
+    const int before = c.Pollution;
+    c.Colonists[r.first].SetJob(0);
+    c.Colonists[r.first].SetInPlace(true);
+    ++r.first, ++r.farmers;
+    colonyCalculation(g, r.colony);
+    if (c.Pollution < before) sort(r);
+    r.bestR = r.farmers < c.CanFarm && r.first < c.PopCount
+                  ? static_cast<std::int16_t>(fIRWorthiness(g, r, c.Colonists[r.first].Word))
+                  : kNoBestR;
+    if (!(r.first < r.end && r.farmers < c.CanFarm))
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(pick));
+  }
+  if (short_ && g.settings.Data[212] >= static_cast<int>(s.Random.Random(10)))
+    pl.FreightersTotal = static_cast<std::int16_t>(pl.FreightersTotal + 5);
+}
+
+// The extra farmers against a whole calculation after every farmer, food
+// short at every third free colony and freighters short in every other
+// empire, with the rules' cache holding made-up industry yields of one
+// colony as they begin, in turn of each colony with colonists to place:
+// their sorts ask no industry yields (the colonists to place all
+// research), so the placements read them there until the cache turns to
+// another colony, and fresh ones when they come back to it.
+TEST_P(FastColonyJobs, FarmersMatchACalculationAfterEveryFarmer) {
+  auto rg = testkit::busyGalaxy(GetParam());
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  for (int c = 0; c < nColonies(s); c += 2) {
+    Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    if (col.Owner < 0 || col.Owner >= kMaxPlayers) continue;
+    for (int i = 0; i < colonistCount(col); ++i) {
+      save::Colonist& w = col.Colonists[static_cast<std::size_t>(i)];
+      if (i % 3 == 1) w.SetRaceSlot((col.Owner + 1 + c % 4 / 2) % nPlayers(s));
+      if (i % 5 == 2) w.SetConquered(true);
+    }
+  }
+  for (int p = 0; p < nPlayers(s); ++p) doPlayerColonyCalculations(g, p);
+  int placed = 0, madeUp = 0;
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    Player& pl = s.Players[static_cast<std::size_t>(p)];
+    pl.FreightersTotal = static_cast<std::int16_t>(p % 2 != 0 ? 400 : 0);
+    colonyAI ai;
+    ai.p = p;
+    collectAIColonies(g, ai);
+    for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i)
+      doUnblockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
+    assignAdditionalResearchIndustry(g, ai);
+    for (int i = ai.nBlockaded; i < ai.nBlockaded + ai.nFree; ++i) {
+      const aiColonyRec& r = ai.recs[static_cast<std::size_t>(i)];
+      Colony& c = s.Colonies[r.colony];
+      if (i % 3 == 0) s.Planets[static_cast<std::size_t>(c.Planet)].FoodPerFarmer = 1;
+      for (int k = r.fixed; k < std::min<int>(r.end2, colonistCount(c)); ++k)
+        c.Colonists[static_cast<std::size_t>(k)].SetJob(kScientist);
+    }
+    doPlayerColonyCalculations(g, p);
+    const auto start = std::make_unique<State>(s);
+    const colonyAI startAI = ai;
+    for (int i = ai.nBlockaded; i < ai.nBlockaded + ai.nFree; ++i) {
+      const aiColonyRec& r = startAI.recs[static_cast<std::size_t>(i)];
+      if (r.fixed >= r.end2) continue;
+      SCOPED_TRACE(testing::Message() << "empire " << p << " held colony " << int{r.colony});
+      *g.state = *start;
+      ai = startAI;
+      colonyProdCache& cache = prodCaches(g).kinds[kWorker];
+      cache.colony = r.colony;
+      cache.player = static_cast<std::uint8_t>(p);
+      cache.vals.fill(1);
+      ++madeUp;
+      const auto [before, fast] =
+          fastThenPlain(g, ai, assignAdditionalUnblockadedFarmers, plainFarmers);
+      ASSERT_FALSE(HasFailure());
+      EXPECT_EQ(fast->Random.Random(1000), s.Random.Random(1000));
+      for (int c = 0; c < kMaxColonies; ++c) {
+        const auto k = static_cast<std::size_t>(c);
+        ASSERT_TRUE(fast->Colonies[k] == s.Colonies[k]) << "colony " << c;
+        placed += s.Colonies[k].Colonists != before->Colonies[k].Colonists ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(placed, 0) << "colonies given farmers";
+  EXPECT_GT(madeUp, 0) << "colonies whose industry yields were made up";
+}
+
+}  // namespace
+}  // namespace starmantle::game
