@@ -334,16 +334,28 @@ possibleAtOnce aiPossibleShipStrengths(Game& g) {
   // table 10, which an analysis's arena always holds whole: such sums are
   // read and written straight.
   const bool whole = ai.mem.size() == kArenaSize;
-  const auto get = [&](bool inside, std::int64_t at) {
-    if (!inside) return ai.u32(at);
-    const std::uint8_t* b = ai.mem.data() + at;
+  const auto load = [](const std::uint8_t* b) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::uint32_t v;
+      std::memcpy(&v, b, 4);
+      return v;
+    }
     return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
            static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
   };
+  const auto store = [](std::uint8_t* b, std::uint32_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(b, &v, 4);
+    } else {
+      for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(v >> (8 * k));
+    }
+  };
+  const auto get = [&](bool inside, std::int64_t at) {
+    return inside ? load(ai.mem.data() + at) : ai.u32(at);
+  };
   const auto set = [&](bool inside, std::int64_t at, std::uint32_t v) {
     if (!inside) return ai.setU32(at, v);
-    std::uint8_t* b = ai.mem.data() + at;
-    for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(v >> (8 * k));
+    store(ai.mem.data() + at, v);
   };
   possibleAtOnce atOnce;
   const unsigned playersMask = (1u << players) - 1;
@@ -384,10 +396,19 @@ possibleAtOnce aiPossibleShipStrengths(Game& g) {
       for (int p = 0; p < players; ++p) {
         if ((summed >> p & 1) == 0) continue;
         std::uint32_t sum = 0;
+        if (whole) {
+          // The row's ten turns lie 4 bytes apart inside table 10.
+          std::uint8_t* const b = ai.mem.data() + t10 + pos16(o, t, p, 0);
+          for (int r = 0; r <= 9; ++r) {
+            sum += load(b + 4 * r);
+            store(b + 4 * r, sum);
+          }
+          continue;
+        }
         for (int r = 0; r <= 9; ++r) {
           const std::int64_t at = t10 + pos16(o, t, p, r);
-          sum += get(whole, at);
-          set(whole, at, sum);
+          sum += ai.u32(at);
+          ai.setU32(at, sum);
         }
       }
     }
