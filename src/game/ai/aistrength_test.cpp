@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "game/ai/ai_fixture_test.h"
 #include "game/ai/services.h"
 #include "game/core/exe_image.h"
@@ -91,6 +93,60 @@ TEST_F(AiTest, PlanetaryStrengthsAndStealth) {
   EXPECT_TRUE(shipHasStealthDevice(s, 0));
   sh.DamagedSpecials[0] = 0x40;
   EXPECT_FALSE(shipHasStealthDevice(s, 0)) << "a damaged device does not hide";
+}
+
+// The table of warship strengths works a ship out once for those alike in
+// all it rests on: a ship differing in any one of these keeps its own.
+TEST_F(AiTest, WarshipsAlikeButForOneThingKeepTheirOwnStrengths) {
+  star(0, 0, 0);
+  Ship& first = warship(0, 0, 0, 10, 2);
+  first.Design.Weapons[1] = first.Design.Weapons[0];
+  first.Design.Weapons[1].Weapon = 6;  // a beam, which the attack bonus weighs
+  first.Design.Weapons[1].Working = 3;
+  first.Design.Weapons[1].Count = 3;
+  hits(0, maxShipHits(g, 0) / 2);
+  const Ship model = first;
+  const std::pair<const char*, void (*)(Ship&)> changes[] = {
+      {"the same", [](Ship&) {}},
+      {"structure damage", [](Ship& sh) { ++sh.StructureDamage; }},
+      {"armour damage", [](Ship& sh) { sh.ArmorDamage = 2; }},
+      {"crew", [](Ship& sh) { sh.CrewLevel = 3; }},
+      {"a slot's working weapons", [](Ship& sh) { sh.Design.Weapons[1].Working = 1; }},
+      {"a slot's modifications", [](Ship& sh) { sh.Design.Weapons[0].Mods = 0x02; }},
+      {"a slot's ammunition", [](Ship& sh) { sh.Design.Weapons[0].Ammo = 2; }},
+      {"the shield", [](Ship& sh) { sh.Design.Shield = 2; }},
+      {"the armour", [](Ship& sh) { sh.Design.Armor = 1; }},
+      {"the computer", [](Ship& sh) { sh.Design.Computer = 2; }},
+      {"the owner", [](Ship& sh) { sh.Owner = 1; }},
+  };
+  int i = 1;
+  for (const auto& [name, change] : changes) {
+    Ship& sh = at(i, 0, 0);
+    sh = model;
+    change(sh);
+    ++i;
+  }
+  ai().clear(shipStrengths);
+  ai().clear(shipNebulaStrengths);
+  ai().clear(shipPlanetStrengths);
+  aiShipStrengthsAndEnroute(g);
+  std::set<std::uint16_t> seen;
+  for (int k = 0; k < i; ++k) {
+    const char* name = k == 0 ? "the model" : changes[k - 1].first;
+    const int target = s.Ships[static_cast<std::size_t>(k)].Owner == 0 ? 1 : 0;
+    const auto v = ai().u16(aiArena::at(shipStrengths) + k * 16 + target * 2);
+    EXPECT_EQ(v, shipStrengthVsShips(g, k, target)) << name;
+    EXPECT_EQ(ai().u16(aiArena::at(shipNebulaStrengths) + k * 16 + target * 2),
+              shipStrengthVsShield(g, k, target, 0))
+        << name;
+    const auto bombs = planetaryShieldStrengths(g, k);
+    for (int j = 0; j < 4; ++j)
+      EXPECT_EQ(ai().u16(aiArena::at(shipPlanetStrengths) + k * 8 + j * 2),
+                bombs[static_cast<std::size_t>(j)])
+          << name << " against planetary shield " << j;
+    seen.insert(static_cast<std::uint16_t>(v));
+  }
+  EXPECT_GE(seen.size(), 5u) << "the changes should tell the ships apart";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "clib/qsort.h"
@@ -34,6 +35,35 @@ int aitablesStarAtShip(const State& s, const Ship& sh) {
 
 std::int64_t pos16(int owner, int star, int player, int turn) {
   return star * 2560 + owner * 320 + player * 40 + turn * 4;
+}
+
+// What a warship's strengths rest on besides its owner's technologies and
+// the targets: its design, crew, officer and damage. Ships alike in all of
+// these (and in owner) have the same strengths.
+bool strengthsAlike(const Ship& a, const Ship& b) {
+  return a.Owner == b.Owner && a.CrewLevel == b.CrewLevel && a.Officer == b.Officer &&
+         a.StructureDamage == b.StructureDamage && a.ArmorDamage == b.ArmorDamage &&
+         a.Design == b.Design;
+}
+
+std::uint64_t strengthsKey(const Ship& sh) {
+  std::uint64_t h = 1469598103934665603ull;
+  const auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  const save::Design& d = sh.Design;
+  mix(static_cast<std::uint8_t>(sh.Owner) | std::uint64_t{sh.CrewLevel} << 8 |
+      std::uint64_t{static_cast<std::uint16_t>(sh.Officer)} << 16 |
+      std::uint64_t{static_cast<std::uint16_t>(sh.StructureDamage)} << 32 |
+      std::uint64_t{static_cast<std::uint16_t>(sh.ArmorDamage)} << 48);
+  mix(d.Size | std::uint64_t{d.Shield} << 8 | std::uint64_t{d.Drive} << 16 |
+      std::uint64_t{d.Computer} << 24 | std::uint64_t{d.Armor} << 32 |
+      std::uint64_t{static_cast<std::uint16_t>(d.Cost)} << 40);
+  mix(d.Specials[0] | std::uint64_t{d.Specials[1]} << 8 | std::uint64_t{d.Specials[2]} << 16 |
+      std::uint64_t{d.Specials[3]} << 24 | std::uint64_t{d.Specials[4]} << 32 |
+      std::uint64_t{d.BuildDate} << 40);
+  for (const save::WeaponSlot& w : d.Weapons)
+    mix(static_cast<std::uint16_t>(w.Weapon) | std::uint64_t{w.Working} << 16 |
+        std::uint64_t{w.Mods} << 24 | std::uint64_t{w.Ammo} << 40);
+  return h;
 }
 
 }  // namespace
@@ -72,6 +102,17 @@ void aiShipStrengthsAndEnroute(Game& g) {
   }
   // No technology and no weapon record changes through the loop.
   shipStrengthReads reads;
+  // Without strategic combat an estimate leaves the ship as it is: a
+  // warship alike in all its strengths rest on to one worked out before
+  // takes that one's strengths (by key, then checked whole).
+  struct alikeStrengths {
+    int ship;
+    std::array<std::uint16_t, kMaxPlayers> v, inNebula;
+    std::array<std::uint16_t, 4> bombs;
+  };
+  std::vector<alikeStrengths> worked;
+  std::unordered_map<std::uint64_t, int> workedByKey;
+  const bool strategic = g.settings.Data[216] != 0;
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status >= 3) continue;
@@ -90,6 +131,19 @@ void aiShipStrengthsAndEnroute(Game& g) {
     if (empire && onMap && eta < 10 && isHuman(s.Players[static_cast<std::size_t>(owner)]))
       ai.setU8(t18 + place * 10 + eta, 1);
     const bool warship = sh.Design.Type == 0;
+    const alikeStrengths* same = nullptr;
+    alikeStrengths* fresh = nullptr;
+    if (warship && !strategic) {
+      const auto [k, added] =
+          workedByKey.try_emplace(strengthsKey(sh), static_cast<int>(worked.size()));
+      if (added) {
+        fresh = &worked.emplace_back();
+        fresh->ship = i;
+      } else if (const alikeStrengths& w = worked[static_cast<std::size_t>(k->second)];
+                 strengthsAlike(s.Ships[static_cast<std::size_t>(w.ship)], sh)) {
+        same = &w;
+      }
+    }
     // Without strategic combat an estimate does not change the ship, so its
     // own half is worked out once for all targets.
     shipStrengthParts parts;
@@ -118,23 +172,48 @@ void aiShipStrengthsAndEnroute(Game& g) {
     for (int p = nPlayers(s) - 1; p >= 0; --p) {
       if (p == owner || s.Players[static_cast<std::size_t>(p)].Eliminated) continue;
       if (warship) {
-        if (!prepared || parts.strategic)
-          parts = prepareShipStrength(g, i, &reads, &bombs), prepared = true;
-        const auto v = static_cast<std::uint16_t>(strength(p, false));
-        ai.setU16(t0 + i * 16 + p * 2, v);
+        const auto at = static_cast<std::size_t>(p);
+        std::uint16_t v = 0;
+        std::uint16_t vInNebula = 0;
+        if (same != nullptr) {
+          v = same->v[at];
+          vInNebula = same->inNebula[at];
+          ai.setU16(t0 + i * 16 + p * 2, v);
+        } else {
+          if (!prepared || parts.strategic)
+            parts = prepareShipStrength(g, i, &reads, &bombs), prepared = true;
+          v = static_cast<std::uint16_t>(strength(p, false));
+          ai.setU16(t0 + i * 16 + p * 2, v);
+        }
         if (empire) {
           const std::int64_t sum = t12 + owner * 58 + 26 + p * 4;
           ai.setU32(sum, ai.u32(sum) + v);
         }
-        if (parts.strategic) parts = prepareShipStrength(g, i, &reads);
-        const auto vInNebula = static_cast<std::uint16_t>(strength(p, true));
-        ai.setU16(t1 + i * 16 + p * 2, vInNebula);
-        if (parts.strategic || (!planetary && !parts.valid)) {
-          shipStrengthVsPlanetaryShield(g, i, aiArena::at(shipPlanetStrengths) + i * 8);
-        } else if (!planetary) {
-          for (int j = 0; j < 4; ++j)
-            ai.setU16(aiArena::at(shipPlanetStrengths) + i * 8 + j * 2,
-                      bombs[static_cast<std::size_t>(j)]);
+        const std::int64_t planetAt = aiArena::at(shipPlanetStrengths) + i * 8;
+        if (same != nullptr) {
+          ai.setU16(t1 + i * 16 + p * 2, vInNebula);
+          if (!planetary) {
+            for (int j = 0; j < 4; ++j)
+              ai.setU16(planetAt + j * 2, same->bombs[static_cast<std::size_t>(j)]);
+          }
+        } else {
+          if (parts.strategic) parts = prepareShipStrength(g, i, &reads);
+          vInNebula = static_cast<std::uint16_t>(strength(p, true));
+          ai.setU16(t1 + i * 16 + p * 2, vInNebula);
+          if (parts.strategic || (!planetary && !parts.valid)) {
+            shipStrengthVsPlanetaryShield(g, i, planetAt);
+          } else if (!planetary) {
+            for (int j = 0; j < 4; ++j) ai.setU16(planetAt + j * 2, bombs[static_cast<std::size_t>(j)]);
+          }
+          if (fresh != nullptr) {
+            fresh->v[at] = v;
+            fresh->inNebula[at] = vInNebula;
+            if (!planetary) {
+              for (int j = 0; j < 4; ++j)
+                fresh->bombs[static_cast<std::size_t>(j)] =
+                    static_cast<std::uint16_t>(ai.u16(planetAt + j * 2));
+            }
+          }
         }
         planetary = true;
         if (empire && onMap && eta < 10) {
@@ -256,16 +335,28 @@ possibleAtOnce aiPossibleShipStrengths(Game& g) {
   // table 10, which an analysis's arena always holds whole: such sums are
   // read and written straight.
   const bool whole = ai.mem.size() == kArenaSize;
-  const auto get = [&](bool inside, std::int64_t at) {
-    if (!inside) return ai.u32(at);
-    const std::uint8_t* b = ai.mem.data() + at;
+  const auto load = [](const std::uint8_t* b) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::uint32_t v;
+      std::memcpy(&v, b, 4);
+      return v;
+    }
     return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
            static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
   };
+  const auto store = [](std::uint8_t* b, std::uint32_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(b, &v, 4);
+    } else {
+      for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(v >> (8 * k));
+    }
+  };
+  const auto get = [&](bool inside, std::int64_t at) {
+    return inside ? load(ai.mem.data() + at) : ai.u32(at);
+  };
   const auto set = [&](bool inside, std::int64_t at, std::uint32_t v) {
     if (!inside) return ai.setU32(at, v);
-    std::uint8_t* b = ai.mem.data() + at;
-    for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(v >> (8 * k));
+    store(ai.mem.data() + at, v);
   };
   possibleAtOnce atOnce;
   const unsigned playersMask = (1u << players) - 1;
@@ -306,10 +397,19 @@ possibleAtOnce aiPossibleShipStrengths(Game& g) {
       for (int p = 0; p < players; ++p) {
         if ((summed >> p & 1) == 0) continue;
         std::uint32_t sum = 0;
+        if (whole) {
+          // The row's ten turns lie 4 bytes apart inside table 10.
+          std::uint8_t* const b = ai.mem.data() + t10 + pos16(o, t, p, 0);
+          for (int r = 0; r <= 9; ++r) {
+            sum += load(b + 4 * r);
+            store(b + 4 * r, sum);
+          }
+          continue;
+        }
         for (int r = 0; r <= 9; ++r) {
           const std::int64_t at = t10 + pos16(o, t, p, r);
-          sum += get(whole, at);
-          set(whole, at, sum);
+          sum += ai.u32(at);
+          ai.setU32(at, sum);
         }
       }
     }
