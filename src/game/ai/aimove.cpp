@@ -5,7 +5,6 @@
 // own.
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -256,12 +255,11 @@ class sameMoves {
     keys_.reserve(ships);
     kept_.reserve(ships);
   }
-  // The hop toward u and, when there is one, the check of the move to it,
-  // its range tests answered from `ranges`.
-  move toward(Game& g, aiMoveState& m, int ship, int u, rangeMemo& ranges) {
+  // The hop toward u and, when there is one, the check of the move to it.
+  move toward(Game& g, aiMoveState& m, int ship, int u) {
     const Ship& sh = g.state->ship(ship);
     const std::optional<std::uint64_t> key = keyOf(sh);
-    if (!key) return fresh(g, m, ship, u, ranges);
+    if (!key) return fresh(g, m, ship, u);
     const auto at = std::find(keys_.begin(), keys_.end(), *key);
     if (at == keys_.end()) {
       keys_.push_back(*key);
@@ -276,8 +274,8 @@ class sameMoves {
       }
       if (k.answer.hop.hop >= 0) {
         const oneShip one = listOf(ship);
-        k.answer.info = rangeTrace::record(
-            s, k.checkTrace, [&] { return shipMoveCheck(g, one, &ranges).to(k.answer.hop.hop); });
+        k.answer.info = rangeTrace::record(s, k.checkTrace,
+                                         [&] { return shipsTryToMoveTo(g, one, k.answer.hop.hop); });
         k.checkTrace.replay(s);
       }
       return k.answer;
@@ -299,10 +297,10 @@ class sameMoves {
     bool fromFlight = false;
     rangeTrace hopTrace, checkTrace;
   };
-  static move fresh(Game& g, aiMoveState& m, int ship, int u, rangeMemo& ranges) {
+  static move fresh(Game& g, aiMoveState& m, int ship, int u) {
     move out;
     out.hop = hopToward(g, m, ship, u);
-    if (out.hop.hop >= 0) out.info = shipMoveCheck(g, listOf(ship), &ranges).to(out.hop.hop);
+    if (out.hop.hop >= 0) out.info = shipsTryToMoveTo(g, listOf(ship), out.hop.hop);
     return out;
   }
   // The place, officer and extra range of a ship in one word, when its
@@ -354,15 +352,12 @@ void moveToStagePoints(Game& g, aiMoveState& m) {
     }
   });
   if (stages.empty()) return;
-  // Giving ships their orders changes no colony, treaty, wormhole or visit:
-  // each range test of the moves' checks is made once.
-  const auto ranges = std::make_unique<rangeMemo>();
   if (stages.size() == 1) {
     const int u = stages[0].star;
     sameMoves moves(free.size());
     for (std::size_t k = free.size(); k-- > 0;) {
       const int id = free[k];
-      const sameMoves::move mv = moves.toward(g, m, id, u, *ranges);
+      const sameMoves::move mv = moves.toward(g, m, id, u);
       if (mv.hop.hop < 0) continue;
       s.shipAt(id)->AIMission = 3;
       if (mv.info.turns < 2 || !limit) makeShipsMoveTo(g, listOf(id), mv.hop.hop, mv.info);
@@ -400,8 +395,7 @@ void moveToStagePoints(Game& g, aiMoveState& m) {
     }
     const int id = free[static_cast<std::size_t>(chosen)];
     s.shipAt(id)->AIMission = 3;
-    const oneShip one = listOf(id);
-    makeShipsMoveTo(g, one, hop.hop, shipMoveCheck(g, one, ranges.get()).to(hop.hop));
+    orderShip(g, id, hop.hop);
     stages[best].assigned += shipRoughStrengthAtStar(g, m, id, u);
     free[static_cast<std::size_t>(chosen)] = free.back();
     free.pop_back();
