@@ -823,6 +823,21 @@ TEST_P(FastAnalysis, KeptStopOversFollowWhatTheyRestOn) {
        }},
       {"back as it was", [&](Game& g) { g.state->Stars[at].Special = 0; }},
       {"a faster drive", [&](Game& g) { g.state->Players[p].FTLSpeed += 3; }},
+      {"jumpgates at the two stars in reach farthest apart, one of them asked from",
+       [&](Game& g) {
+         int from = -1, to = -1, most = -1;
+         for (int i = 0; i < kMaxStars; i += 3) {
+           for (int j = 0; j < kMaxStars; ++j) {
+             if (j == i ||
+                 (*mask(g, extendedRangeMask, i) & *mask(g, extendedRangeMask, j) & bit) == 0)
+               continue;
+             const int d = parsecsBetweenStars(g, i, j);
+             if (d > most) most = d, from = i, to = j;
+           }
+         }
+         g.state->Stars[from].Jumpgate |= static_cast<std::uint8_t>(bit);
+         g.state->Stars[to].Jumpgate |= static_cast<std::uint8_t>(bit);
+       }},
       {"straight flights first", [&](Game& g) { g.state->Players[p].AppStatus[99] = 0; }},
       {"a wormhole to another star in reach",
        [&](Game& g) {
@@ -832,6 +847,9 @@ TEST_P(FastAnalysis, KeptStopOversFollowWhatTheyRestOn) {
        }},
       {"out of the normal range", [&](Game& g) { *mask(g, rangeMask, at) &= ~bit; }},
       {"out of the extended range", [&](Game& g) { *mask(g, extendedRangeMask, at) &= ~bit; }},
+      // Where answers that never went through the star may change too.
+      {"back in the extended range", [&](Game& g) { *mask(g, extendedRangeMask, at) |= bit; }},
+      {"back in the normal range", [&](Game& g) { *mask(g, rangeMask, at) |= bit; }},
   };
   for (const auto& [what, change] : changes) {
     SCOPED_TRACE(what);

@@ -299,9 +299,85 @@ constexpr int kRow = aiArena::kStopOverRow;
 // From how many searches of one row on they are made together.
 constexpr int kSearchesTogether = 8;
 
-// Drops the kept answers of the players whose answers may have changed
-// since they were made through what all players' answers rest on: table 6,
-// the range masks and the stars.
+// A set of stars, a bit each (0..63 in the first word, 64..71 in the
+// second).
+using starBits = std::array<std::uint64_t, 2>;
+
+void addStar(starBits& set, int i) {
+  set[static_cast<std::size_t>(i / 64)] |= std::uint64_t{1} << (i % 64);
+}
+
+bool hasStar(const starBits& set, int i) {
+  return (set[static_cast<std::size_t>(i / 64)] >> (i % 64) & 1) != 0;
+}
+
+// Where table 6 changed for one player since the answers were made: by
+// from star, the to stars of the changed entries, and by to star the from
+// stars; and whether it changed at all.
+struct changedTurns {
+  std::array<starBits, kMaxStars> byRow{}, byColumn{};
+  bool any = false;
+  void add(int a, int b) {
+    addStar(byRow[static_cast<std::size_t>(a)], b);
+    addStar(byColumn[static_cast<std::size_t>(b)], a);
+    any = true;
+  }
+};
+
+// Drops player p's kept answers that a change at their stop-over
+// candidates may have changed. The search from a to b picks, among the
+// stars it visits highest first, the first least turns within the normal
+// range and the first least of all, and stops past the first within the
+// normal range under 2 turns; a candidate is a star whose turns via it
+// (table 6 from a to it and from it to b), its place in the normal range
+// or whether it is visited changed. Such a change leaves the answer as it
+// was unless the candidate is one of its ends or its picks (star a itself
+// standing for b), or the turns via it now come to the least of all, or,
+// within the normal range, to the least there or under 2 (where it would
+// stop the search sooner). An answer whose straight flight changed goes
+// too, and so does one with many candidates, which is searched again
+// sooner than tested.
+void dropChangedAnswers(const std::uint8_t* t6, const std::uint8_t* normal, int p,
+                        const starBits& candidates, const changedTurns& turns, starBits rows,
+                        std::array<std::uint8_t, 4>* answers) {
+  constexpr int kMostTested = 8;
+  const unsigned bit = 1u << p;
+  for (std::size_t rw = 0; rw < 2; ++rw) {
+    for (std::uint64_t marked = rows[rw]; marked != 0; marked &= marked - 1) {
+      const int a = static_cast<int>(rw * 64) + std::countr_zero(marked);
+      std::array<std::uint8_t, 4>* const row = answers + a * kMaxStars;
+      const starBits& changedRow = turns.byRow[static_cast<std::size_t>(a)];
+      for (int b = 0; b < kMaxStars; ++b) {
+        std::array<std::uint8_t, 4>& e = row[b];
+        if (e[1] == 255) continue;
+        const starBits& col = turns.byColumn[static_cast<std::size_t>(b)];
+        const starBits c{candidates[0] | changedRow[0] | col[0],
+                         candidates[1] | changedRow[1] | col[1]};
+        const int n = std::popcount(c[0]) + std::popcount(c[1]);
+        if (n == 0) continue;
+        bool drop = n > kMostTested || hasStar(changedRow, b) || hasStar(c, a) || hasStar(c, b) ||
+                    (e[1] < kMaxStars && hasStar(c, e[1])) ||
+                    (e[3] < kMaxStars && hasStar(c, e[3]));
+        const int leastIn = std::max<int>(e[0], 1);
+        for (std::size_t w = 0; !drop && w < 2; ++w) {
+          for (std::uint64_t left = c[w]; left != 0 && !drop; left &= left - 1) {
+            const int i = static_cast<int>(w * 64) + std::countr_zero(left);
+            // A sum of 255 or more is never picked.
+            const int t = t6[a * 576 + i * 8 + p] + t6[i * 576 + b * 8 + p];
+            drop = t < 255 && (t <= e[2] || ((normal[i] & bit) != 0 && t <= leastIn));
+          }
+        }
+        if (drop) e = {255, 255, 255, 255};
+      }
+    }
+  }
+}
+
+// Drops the kept answers that may have changed since they were made
+// through what all players' answers rest on: table 6, the range masks and
+// the stars, and each player's stop-overs. A change of the stars' places
+// or wormholes, or of a player's speed or drives, drops all that player's
+// answers; else only those that the changed entries and stars reach.
 void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo& m) {
   const std::uint8_t* const t6 = ai.mem.data() + aiArena::at(starTurns);
   const std::uint8_t* const normal = ai.mem.data() + aiArena::at(rangeMask);
@@ -311,30 +387,68 @@ void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo
     const save::Star& st = s.Stars[i];
     stars = st.X == m.x[i] && st.Y == m.y[i] && st.WormholeTo == m.wormholeTo[i];
   }
-  unsigned changed = 0xFF;
   if (stars) {
     // Byte p of each eight of table 6 is player p's.
-    std::uint64_t diff = 0;
+    std::unique_ptr<changedTurns> byPlayer[kMaxPlayers];
     for (std::size_t k = 0; k < m.starTurns.size(); k += 8) {
+      // A row of table 6 as it was is passed whole.
+      if (k % 576 == 0 && std::memcmp(t6 + k, m.starTurns.data() + k, 576) == 0) {
+        k += 576 - 8;
+        continue;
+      }
       std::uint64_t now, was;
       std::memcpy(&now, t6 + k, 8);
       std::memcpy(&was, m.starTurns.data() + k, 8);
-      diff |= now ^ was;
+      if (now == was) continue;
+      std::memcpy(m.starTurns.data() + k, &now, 8);
+      std::array<std::uint8_t, 8> diff;
+      const std::uint64_t x = now ^ was;
+      std::memcpy(diff.data(), &x, 8);
+      const int a = static_cast<int>(k / 576);
+      const int b = static_cast<int>(k % 576 / 8);
+      for (std::size_t p = 0; p < kMaxPlayers; ++p) {
+        if (diff[p] == 0) continue;
+        if (!byPlayer[p]) byPlayer[p] = std::make_unique<changedTurns>();
+        byPlayer[p]->add(a, b);
+      }
     }
-    std::array<std::uint8_t, 8> byPlayer;
-    std::memcpy(byPlayer.data(), &diff, 8);
-    changed = 0;
     for (int p = 0; p < kMaxPlayers; ++p) {
-      if (byPlayer[static_cast<std::size_t>(p)] != 0) changed |= 1u << p;
+      aiArena::viaTurnsMemo::player& k = m.players[static_cast<std::size_t>(p)];
+      if (!k.valid) continue;
+      const Player& pl = s.player(p);
+      if (k.speed != pl.FTLSpeed || k.bypass99 != aiturnsKnows(pl, 99) ||
+          k.bypass170 != aiturnsKnows(pl, 170)) {
+        k.valid = false;
+        continue;
+      }
+      // The stars whose place in either range or among the stop-overs
+      // changed.
+      starBits candidates{};
+      const unsigned bit = 1u << p;
+      for (int i = 0; i < kMaxStars; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (((normal[at] ^ m.normal[at]) | (extended[at] ^ m.extended[at])) & bit)
+          addStar(candidates, i);
+      }
+      const auto& stopOvers = ai.stopOverStars[static_cast<std::size_t>(p)];
+      if (k.stopOvers != stopOvers) {
+        starBits was{}, now{};
+        for (const std::uint8_t i : k.stopOvers) addStar(was, i);
+        for (const std::uint8_t i : stopOvers) addStar(now, i);
+        candidates[0] |= was[0] ^ now[0];
+        candidates[1] |= was[1] ^ now[1];
+        k.stopOvers = stopOvers;
+      }
+      static const changedTurns none{};
+      const changedTurns& turns = byPlayer[p] ? *byPlayer[p] : none;
+      if ((candidates[0] | candidates[1]) == 0 && !turns.any) continue;
+      dropChangedAnswers(t6, normal, p, candidates, turns, k.rows,
+                         m.answers.data() + static_cast<std::ptrdiff_t>(p) * kMaxStars * kMaxStars);
     }
-    for (std::size_t i = 0; i < kMaxStars; ++i)
-      changed |= (normal[i] ^ m.normal[i]) | (extended[i] ^ m.extended[i]);
+  } else {
+    for (auto& k : m.players) k.valid = false;
+    std::memcpy(m.starTurns.data(), t6, m.starTurns.size());
   }
-  if (changed == 0) return;
-  for (int p = 0; p < kMaxPlayers; ++p) {
-    if ((changed >> p & 1) != 0) m.players[static_cast<std::size_t>(p)].valid = false;
-  }
-  std::memcpy(m.starTurns.data(), t6, m.starTurns.size());
   std::memcpy(m.normal.data(), normal, kMaxStars);
   std::memcpy(m.extended.data(), extended, kMaxStars);
   for (std::size_t i = 0; i < kMaxStars; ++i) {
@@ -364,6 +478,7 @@ void checkKeptAnswers(const State& s, aiArena& ai, int p) {
       k.bypass170 != aiturnsKnows(pl, 170) || k.stopOvers != stopOvers) {
     std::fill_n(m.answers.begin() + static_cast<std::ptrdiff_t>(p) * kMaxStars * kMaxStars,
                 kMaxStars * kMaxStars, std::array<std::uint8_t, 4>{255, 255, 255, 255});
+    k.rows = {};
     k.valid = true;
     k.speed = pl.FTLSpeed;
     k.bypass99 = aiturnsKnows(pl, 99);
@@ -378,6 +493,7 @@ void checkKeptAnswers(const State& s, aiArena& ai, int p) {
 std::array<std::uint8_t, 4>* keptAnswer(const State& s, aiArena& ai, int p, int a, int b) {
   if (ai.stopOverAnswersOff) return nullptr;
   if ((ai.stopOverAnswersChecked >> p & 1) == 0) checkKeptAnswers(s, ai, p);
+  addStar(ai.starTurnsKept->via->players[static_cast<std::size_t>(p)].rows, a);
   return &ai.starTurnsKept->via
               ->answers[static_cast<std::size_t>((p * kMaxStars + a) * kMaxStars + b)];
 }

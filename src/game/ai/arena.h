@@ -118,6 +118,9 @@ struct aiArena {
       int speed = 0;
       bool bypass99 = false, bypass170 = false;
       std::vector<std::uint8_t> stopOvers;
+      // The from stars whose rows may hold kept answers (0..63 in the
+      // first word); the other rows hold none.
+      std::array<std::uint64_t, 2> rows{};
     };
     std::array<player, 8> players;
     // [p][a * 72 + b]; byte 1 is 255 where none is kept.
