@@ -1199,7 +1199,12 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
           const auto k = static_cast<std::size_t>(j);
           return addUpKinds(g, j, census.jobs.count[k], census.jobs.kinds[k]);
         },
-        [&]() -> const industryBasis& { return basis(g); }, [&] { return upkeep(g, *c); });
+        [&]() -> const industryBasis& {
+          // From the census already taken.
+          if (!industry_) industry_ = basisOf(g, colony, census.races, at);
+          return *industry_;
+        },
+        [&] { return upkeep(g, *c); });
     // A colony that produces goes on producing while its colonists only
     // change jobs: its buildings' terms hold too.
     steady_ = c->PopCount != 0 && !at.blocked();
