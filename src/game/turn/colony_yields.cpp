@@ -175,6 +175,7 @@ std::int16_t empireBase(Game& g, int colony, int player, int slot, productionBre
     cache.colony = colony;
     cache.player = static_cast<std::uint8_t>(player);
     cache.vals.fill(kNotComputed);
+    ++cache.clears;
   }
   std::uint8_t& kept = cache.vals[static_cast<std::size_t>(slot)];
   if (kept != kNotComputed) return static_cast<std::int8_t>(kept);
@@ -1171,6 +1172,7 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
     shareKnown_ = {};
     upkeepKnown_ = false;
     industry_.reset();
+    yieldsHeld_ = {};
     nPending_ = 0;
     // The colonists counted once, by race and by job.
     const colonyCensus census = colonyCensusOf(*c);
@@ -1197,7 +1199,12 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
           const auto k = static_cast<std::size_t>(j);
           return addUpKinds(g, j, census.jobs.count[k], census.jobs.kinds[k]);
         },
-        [&]() -> const industryBasis& { return basis(g); }, [&] { return upkeep(g, *c); });
+        [&]() -> const industryBasis& {
+          // From the census already taken.
+          if (!industry_) industry_ = basisOf(g, colony, census.races, at);
+          return *industry_;
+        },
+        [&] { return upkeep(g, *c); });
     // A colony that produces goes on producing while its colonists only
     // change jobs: its buildings' terms hold too.
     steady_ = c->PopCount != 0 && !at.blocked();
@@ -1366,8 +1373,12 @@ void colonyJobRecalc::askUnitYields(Game& g, int job) {
   // it: each race slot at the job asked for once. A slot the cache already
   // holds for this colony and owner would only be read back.
   if (job == kFarmer && foodless_) return;  // food without a yield is never kept
-  const colonyProdCache& cache = caches_->kinds[static_cast<std::size_t>(job)];
-  unsigned missing = slotsInPlace_[static_cast<std::size_t>(job)];
+  const auto k = static_cast<std::size_t>(job);
+  const colonyProdCache& cache = caches_->kinds[k];
+  const unsigned wanted = slotsInPlace_[k];
+  // Nothing has cleared the cache since it held all of them.
+  if (yieldsHeld_[k] && cache.clears == heldClears_[k] && (wanted & ~heldSlots_[k]) == 0) return;
+  unsigned missing = wanted;
   if (cache.colony == colony_ && cache.player == owner_) {
     for (unsigned slots = missing; slots != 0; slots &= slots - 1) {
       const int slot = std::countr_zero(slots);
@@ -1376,6 +1387,10 @@ void colonyJobRecalc::askUnitYields(Game& g, int job) {
     }
   }
   if (missing != 0) askSlots(g, job, missing);
+  // Slots past the cache's are asked every time.
+  yieldsHeld_[k] = (wanted >> 10) == 0;
+  heldSlots_[k] = static_cast<std::uint16_t>(wanted);
+  heldClears_[k] = cache.clears;
 }
 
 void colonyJobRecalc::askSlots(Game& g, int job, unsigned slots) {

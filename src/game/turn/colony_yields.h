@@ -53,6 +53,9 @@ struct colonyProdCache {
   std::int64_t colony = -1;
   std::uint8_t player = 0;
   std::array<std::uint8_t, 10> vals{};
+  // Counts the times the yields were cleared, so that a caller that has
+  // seen them whole can tell they still are.
+  std::uint32_t clears = 0;
 };
 // Food, industry and research.
 struct colonyProdCaches {
@@ -230,6 +233,12 @@ class colonyJobRecalc {
   // Per job, a bit for each race slot with colonists in place.
   std::array<std::uint16_t, 3> slotsInPlace_{};
   void countInPlace(save::Colonist w, int sign);
+  // Per job, the race slots whose unit yields the cache was last seen to
+  // hold for the colony, and its count of clears then: while it has not
+  // been cleared since, it still holds them.
+  std::array<bool, 3> yieldsHeld_{};
+  std::array<std::uint16_t, 3> heldSlots_{};
+  std::array<std::uint32_t, 3> heldClears_{};
   // The moves of the placement under way whose jobs' sums still lack them.
   std::array<move, 2> pending_{};
   int nPending_ = 0;

@@ -466,7 +466,9 @@ TEST_F(YieldsTest, ARecalculationMovedOnReadsTheNextColonysStar) {
 // Colonists of busy colonies take new jobs one at a time, in place or from
 // out of place, at colonies that farm and at one that cannot: after every
 // placement the colony, and the unit yields' cache, are as a whole
-// calculation leaves them.
+// calculation leaves them. Between placements the cache is now and then
+// turned to another colony or cleared by a breakdown of the same one, so
+// that a recalculation must ask its yields again.
 TEST(JobRecalc, EveryPlacementMatchesAWholeCalculation) {
   auto fast = testkit::busyGalaxy(1);
   auto whole = testkit::busyGalaxy(1);
@@ -502,6 +504,19 @@ TEST(JobRecalc, EveryPlacementMatchesAWholeCalculation) {
                                 .Colonists[static_cast<std::size_t>(i)];
         v.SetJob(job);
         v.SetInPlace(true);
+      }
+      // Every fourth step asks another colony's yield, every fourth after
+      // a breakdown of this one's, of one kind in turn.
+      if (step % 4 == 1 || step % 4 == 3) {
+        const int kind = step / 4 % 3;
+        productionBreakdown b;
+        for (Game* x : {&g, &h}) {
+          const save::Colony& k = x->state->Colonies[static_cast<std::size_t>(colony)];
+          if (step % 4 == 1)
+            colonyJobUnitYieldB(*x, colony == 0 ? 1 : 0, k.Owner, 0, kind, nullptr);
+          else
+            colonyJobUnitYieldB(*x, colony, k.Owner, k.Colonists[0].RaceSlot(), kind, &b);
+        }
       }
       recalc.placed(g, colony, i, before);
       preImportComputing(h, colony);
