@@ -463,7 +463,8 @@ namespace {
 // the move checks come from them.
 void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int K, int P,
                         std::span<const std::int16_t> colonies,
-                        threatChecks::kept* checks = nullptr);
+                        threatChecks::kept* checks = nullptr,
+                        std::span<const std::int16_t> starsOf = {});
 
 // findBestAttackFromStar, with checks as above.
 void bestAttackOn(Game& g, aiMoveState& m, int source, opportunity* R, int K, int P,
@@ -489,8 +490,11 @@ void findBestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R,
 
 namespace {
 
+// starsOf, when given, holds for each of the colonies its star, or -1 where
+// the star is outside the table or out of the player's range.
 void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int K, int P,
-                        std::span<const std::int16_t> colonies, threatChecks::kept* checks) {
+                        std::span<const std::int16_t> colonies, threatChecks::kept* checks,
+                        std::span<const std::int16_t> starsOf) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   const int a = m.player;
@@ -507,11 +511,19 @@ void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int
   opportunity copy = R != nullptr ? *R : opportunity{};
   std::uint32_t best = 0;
   bool found = false;
-  for (const int c : colonies) {
-    const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
-    const int st = s.planet(col.Planet).Star;
-    if (!starIndex(s, st) || done[static_cast<std::size_t>(st)] != 0 || !ai.inRange(st, a))
-      continue;
+  const bool starsGiven = starsOf.size() == colonies.size();
+  for (std::size_t k = 0; k < colonies.size(); ++k) {
+    const int c = colonies[k];
+    int st;
+    if (starsGiven) {
+      st = starsOf[k];
+      if (st < 0 || done[static_cast<std::size_t>(st)] != 0) continue;
+    } else {
+      const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+      st = s.planet(col.Planet).Star;
+      if (!starIndex(s, st) || done[static_cast<std::size_t>(st)] != 0 || !ai.inRange(st, a))
+        continue;
+    }
     std::int8_t& turns = turnsTo[static_cast<std::size_t>(st)];
     if (turns == -2 && checks != nullptr) {
       turns = checks->turns(g, ships, source, st);
@@ -570,20 +582,33 @@ void launchAttacks(Game& g, aiMoveState& m, int kind, int threshold,
   const aiArena& ai = arena(g);
   // Without a target, no star has an attack.
   if (targets.empty()) return;
+  // The targets' stars, which no attack changes, looked up once (before the
+  // first attack) for every star the player attacks from.
+  std::vector<std::int16_t> starsOf;
+  const auto attackFrom = [&](int source) {
+    if (starsOf.empty()) {
+      starsOf.resize(targets.size());
+      for (std::size_t k = 0; k < targets.size(); ++k) {
+        const int st = s.planet(s.Colonies[static_cast<std::size_t>(targets[k])].Planet).Star;
+        starsOf[k] =
+            static_cast<std::int16_t>(starIndex(s, st) && ai.inRange(st, m.player) ? st : -1);
+      }
+    }
+    bestAttackFromStar(g, m, source, nullptr, kind, threshold, targets, nullptr, starsOf);
+  };
   const int last = nStars(s) - 1;
   const std::int64_t row = firstShipAtPos(m.player, 0);
   // The player's row of first ships, read in place when it lies inside the
   // block; an attack writes its star's entry, which the scan has passed.
   if (last < 0 || !ai.inside(row, 2 * (last + 1))) {
     for (int st = last; st >= 0; --st) {
-      if (ai.u16(firstShipAtPos(m.player, st)) != 0xFFFF)
-        bestAttackFromStar(g, m, st, nullptr, kind, threshold, targets);
+      if (ai.u16(firstShipAtPos(m.player, st)) != 0xFFFF) attackFrom(st);
     }
     return;
   }
   for (int st = last; st >= 0; --st) {
     const std::uint8_t* b = ai.mem.data() + row + 2 * st;
-    if (b[0] != 0xFF || b[1] != 0xFF) bestAttackFromStar(g, m, st, nullptr, kind, threshold, targets);
+    if (b[0] != 0xFF || b[1] != 0xFF) attackFrom(st);
   }
 }
 
