@@ -3,8 +3,6 @@
 // free warship assigned to the threat it reaches first, and the ships sent
 // once every remaining threat is covered. Also the exact comparison of two
 // ratios that the stage points share.
-#include <optional>
-
 #include "game/ai/fleets.h"
 #include "game/ai/services.h"
 #include "game/core/game.h"
@@ -325,23 +323,12 @@ void interceptInvaders(Game& g, aiMoveState& m) {
   const int e = m.player;
   threatList t;
   t.of.fill(255);
-  // The arrival flags and visible ships of a star, read in place when the
-  // tables lie inside the block.
-  const std::int64_t flagsAt = aiArena::at(arrivingFlags), visibleAt = aiArena::at(visibleShips);
-  const bool inPlace = ai.inside(flagsAt, kMaxStars * 80) && ai.inside(visibleAt, kMaxStars * 8);
-  const auto flag = [&](int st, int j, int turn) -> std::uint8_t {
-    if (inPlace) return ai.mem[static_cast<std::size_t>(flagsAt + st * 80 + j * 10 + turn)];
-    return arrivingFlag(ai, st, j, turn);
-  };
-  const auto visible = [&](int st, int j) -> std::uint8_t {
-    if (inPlace) return ai.mem[static_cast<std::size_t>(visibleAt + st * 8 + j)];
-    return ai.u8(visibleAt + st * 8 + j);
-  };
   for (int st = nStars(s) - 1; st >= 0; --st) {
     if ((s.Stars[static_cast<std::size_t>(st)].ColonyOwners >> e & 1) == 0) continue;
     for (int j = nPlayers(s) - 1; j >= 0; --j) {
-      if (j == e || flag(st, j, 9) == 0) continue;
-      if (flag(st, j, 0) == 0 && visible(st, j) == 0) continue;
+      if (j == e || arrivingFlag(ai, st, j, 9) == 0) continue;
+      if (arrivingFlag(ai, st, j, 0) == 0 && ai.u8(aiArena::at(visibleShips) + st * 8 + j) == 0)
+        continue;
       int first = 0;
       while (arrivingFlag(ai, st, j, first) == 0) ++first;
       aiThreat& th = t.at(st);
@@ -359,16 +346,9 @@ void interceptInvaders(Game& g, aiMoveState& m) {
         th.strength[static_cast<std::size_t>(u)] = 1;
     }
   }
-  // The monsters' strengths and first turns by star, made for the first
-  // monster headed for one of the empire's stars.
-  struct monsterTables {
-    std::array<std::array<std::uint32_t, kMaxStars>, 7> strength{};
-    std::array<std::array<std::uint8_t, kMaxStars>, 7> first;
-    monsterTables() {
-      for (auto& f : first) f.fill(255);
-    }
-  };
-  std::optional<monsterTables> monsters;
+  std::array<std::array<std::uint32_t, kMaxStars>, 7> monster{};
+  std::array<std::array<std::uint8_t, kMaxStars>, 7> monsterFirst{};
+  for (auto& f : monsterFirst) f.fill(255);
   bool anyMonster = false;
   forEachMonsterShip(s, m, [&](int i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
@@ -376,9 +356,6 @@ void interceptInvaders(Game& g, aiMoveState& m) {
     const int st = shipDestination(sh);
     if (!starIndex(s, st) || (s.Stars[static_cast<std::size_t>(st)].ColonyOwners >> e & 1) == 0)
       return;
-    if (!monsters) monsters.emplace();
-    auto& monster = monsters->strength;
-    auto& monsterFirst = monsters->first;
     auto& sum = monster[static_cast<std::size_t>(sh.Owner - 8)][static_cast<std::size_t>(st)];
     sum += shipStrengthVsShips(g, i, e);
     if (sum == 0) sum = 1;
@@ -387,8 +364,6 @@ void interceptInvaders(Game& g, aiMoveState& m) {
     anyMonster = true;
   });
   if (anyMonster) {
-    const auto& monster = monsters->strength;
-    const auto& monsterFirst = monsters->first;
     for (int i = 6; i >= 0; --i) {
       for (int st = nStars(s) - 1; st >= 0; --st) {
         const std::uint32_t v = monster[static_cast<std::size_t>(i)][static_cast<std::size_t>(st)];
