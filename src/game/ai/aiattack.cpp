@@ -6,6 +6,8 @@
 // the colony defence estimates also serve the battles.
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <span>
 #include <vector>
@@ -236,11 +238,56 @@ int starsReachable(Game& g, aiMoveState& m, int owner, int star) {
   return v;
 }
 
-}  // namespace
 
-std::uint32_t computeAttackWorthiness(Game& g, aiMoveState& m, int colony, const shipList& ships,
-                                      int n, std::uint8_t& kind, std::uint8_t& done, opportunity* R,
-                                      int P) {
+// A fleet's strength totals, which the search from one star asks again for
+// every colony it weighs: against each owner (in a nebula and out of one),
+// against each planetary shield class, and its size; each summed on first
+// use. The fleet and the analysis tables stay the same through a search.
+struct fleetSums {
+  std::array<std::array<std::int64_t, kMaxPlayers>, 2> vs;  // [nebula][owner], -1 not summed
+  std::array<std::int64_t, 4> bombard;                      // by shield class, -1 not summed
+  std::int64_t size = -1;
+  fleetSums() {
+    for (auto& row : vs) row.fill(-1);
+    bombard.fill(-1);
+  }
+};
+
+struct fleetTotals {
+  std::uint32_t vs = 0, bombard = 0, size = 0;
+};
+
+fleetTotals sumFleet(const State& s, const aiArena& ai, const shipList& ships, int o, bool nebula,
+                     int h) {
+  fleetTotals t;
+  for (std::int16_t x : ships) {
+    if (x < 0) break;
+    t.vs += tableStrength(ai, x, o, nebula);
+    t.bombard += ai.u16(aiArena::at(shipPlanetStrengths) + x * 8 + h * 2);
+    t.size += 1u << std::min<int>(s.ship(x).Design.Size, 31);
+  }
+  return t;
+}
+
+fleetTotals fleetTotalsOf(const State& s, const aiArena& ai, const shipList& ships, int o,
+                          bool nebula, int h, fleetSums* kept) {
+  if (kept == nullptr || o < 0 || o >= kMaxPlayers || h < 0 || h > 3)
+    return sumFleet(s, ai, ships, o, nebula, h);
+  std::int64_t& vs = kept->vs[nebula ? 1 : 0][static_cast<std::size_t>(o)];
+  std::int64_t& bombard = kept->bombard[static_cast<std::size_t>(h)];
+  if (vs < 0 || bombard < 0 || kept->size < 0) {
+    const fleetTotals t = sumFleet(s, ai, ships, o, nebula, h);
+    vs = t.vs;
+    bombard = t.bombard;
+    kept->size = t.size;
+  }
+  return {static_cast<std::uint32_t>(vs), static_cast<std::uint32_t>(bombard),
+          static_cast<std::uint32_t>(kept->size)};
+}
+
+std::uint32_t attackWorthiness(Game& g, aiMoveState& m, int colony, const shipList& ships, int n,
+                               std::uint8_t& kind, std::uint8_t& done, opportunity* R, int P,
+                               fleetSums* kept) {
   State& s = *g.state;
   const aiArena& ai = arena(g);
   const int a = m.player;
@@ -257,13 +304,9 @@ std::uint32_t computeAttackWorthiness(Game& g, aiMoveState& m, int colony, const
   }
   const int h = planetaryShieldClass(col);
   const bool nebula = s.star(st).InNebula != 0;
-  std::uint32_t sum = 0, mg = 0, l = 0;
-  for (std::int16_t x : ships) {
-    if (x < 0) break;
-    sum += tableStrength(ai, x, o, nebula);
-    mg += ai.u16(aiArena::at(shipPlanetStrengths) + x * 8 + h * 2);
-    l += 1u << std::min<int>(s.ship(x).Design.Size, 31);
-  }
+  const fleetTotals fleet = fleetTotalsOf(s, ai, ships, o, nebula, h, kept);
+  const std::uint32_t sum = fleet.vs, l = fleet.size;
+  std::uint32_t mg = fleet.bombard;
   std::uint32_t r = sum;
   if (R == nullptr && l > 150) r = std::max(sum, (sum / 150) * l);
   std::uint32_t t = possibleShipStrength(ai, st, o, a, n);
@@ -335,6 +378,14 @@ std::uint32_t computeAttackWorthiness(Game& g, aiMoveState& m, int colony, const
   }
   if (n <= 1) worth += worth / 6;
   return std::min<std::uint32_t>(worth, 65535);
+}
+
+}  // namespace
+
+std::uint32_t computeAttackWorthiness(Game& g, aiMoveState& m, int colony, const shipList& ships,
+                                      int n, std::uint8_t& kind, std::uint8_t& done, opportunity* R,
+                                      int P) {
+  return attackWorthiness(g, m, colony, ships, n, kind, done, R, P, nullptr);
 }
 
 namespace {
@@ -412,7 +463,8 @@ namespace {
 // the move checks come from them.
 void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int K, int P,
                         std::span<const std::int16_t> colonies,
-                        threatChecks::kept* checks = nullptr);
+                        threatChecks::kept* checks = nullptr,
+                        std::span<const std::int16_t> starsOf = {});
 
 // findBestAttackFromStar, with checks as above.
 void bestAttackOn(Game& g, aiMoveState& m, int source, opportunity* R, int K, int P,
@@ -438,8 +490,11 @@ void findBestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R,
 
 namespace {
 
+// starsOf, when given, holds for each of the colonies its star, or -1 where
+// the star is outside the table or out of the player's range.
 void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int K, int P,
-                        std::span<const std::int16_t> colonies, threatChecks::kept* checks) {
+                        std::span<const std::int16_t> colonies, threatChecks::kept* checks,
+                        std::span<const std::int16_t> starsOf) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   const int a = m.player;
@@ -452,14 +507,23 @@ void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int
   // The fleet's move checks, star after star: nothing moves until the
   // choice is made.
   std::optional<shipMoveCheck> check;
+  fleetSums sums;
   opportunity copy = R != nullptr ? *R : opportunity{};
   std::uint32_t best = 0;
   bool found = false;
-  for (const int c : colonies) {
-    const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
-    const int st = s.planet(col.Planet).Star;
-    if (!starIndex(s, st) || done[static_cast<std::size_t>(st)] != 0 || !ai.inRange(st, a))
-      continue;
+  const bool starsGiven = starsOf.size() == colonies.size();
+  for (std::size_t k = 0; k < colonies.size(); ++k) {
+    const int c = colonies[k];
+    int st;
+    if (starsGiven) {
+      st = starsOf[k];
+      if (st < 0 || done[static_cast<std::size_t>(st)] != 0) continue;
+    } else {
+      const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+      st = s.planet(col.Planet).Star;
+      if (!starIndex(s, st) || done[static_cast<std::size_t>(st)] != 0 || !ai.inRange(st, a))
+        continue;
+    }
     std::int8_t& turns = turnsTo[static_cast<std::size_t>(st)];
     if (turns == -2 && checks != nullptr) {
       turns = checks->turns(g, ships, source, st);
@@ -469,9 +533,9 @@ void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int
     }
     if (turns < 0 || turns >= 10) continue;
     const auto cu = static_cast<std::size_t>(c);
-    W[cu] = static_cast<std::uint16_t>(computeAttackWorthiness(g, m, c, ships, turns, kind[cu],
-                                                               done[static_cast<std::size_t>(st)],
-                                                               R != nullptr ? &copy : nullptr, P));
+    W[cu] = static_cast<std::uint16_t>(attackWorthiness(g, m, c, ships, turns, kind[cu],
+                                                        done[static_cast<std::size_t>(st)],
+                                                        R != nullptr ? &copy : nullptr, P, &sums));
     if (W[cu] == 0) continue;
     if (kind[cu] == 1 && K == 1) {
       if (W[cu] > best) {
@@ -518,9 +582,33 @@ void launchAttacks(Game& g, aiMoveState& m, int kind, int threshold,
   const aiArena& ai = arena(g);
   // Without a target, no star has an attack.
   if (targets.empty()) return;
-  for (int st = nStars(s) - 1; st >= 0; --st) {
-    if (ai.u16(firstShipAtPos(m.player, st)) != 0xFFFF)
-      bestAttackFromStar(g, m, st, nullptr, kind, threshold, targets);
+  // The targets' stars, which no attack changes, looked up once (before the
+  // first attack) for every star the player attacks from.
+  std::vector<std::int16_t> starsOf;
+  const auto attackFrom = [&](int source) {
+    if (starsOf.empty()) {
+      starsOf.resize(targets.size());
+      for (std::size_t k = 0; k < targets.size(); ++k) {
+        const int st = s.planet(s.Colonies[static_cast<std::size_t>(targets[k])].Planet).Star;
+        starsOf[k] =
+            static_cast<std::int16_t>(starIndex(s, st) && ai.inRange(st, m.player) ? st : -1);
+      }
+    }
+    bestAttackFromStar(g, m, source, nullptr, kind, threshold, targets, nullptr, starsOf);
+  };
+  const int last = nStars(s) - 1;
+  const std::int64_t row = firstShipAtPos(m.player, 0);
+  // The player's row of first ships, read in place when it lies inside the
+  // block; an attack writes its star's entry, which the scan has passed.
+  if (last < 0 || !ai.inside(row, 2 * (last + 1))) {
+    for (int st = last; st >= 0; --st) {
+      if (ai.u16(firstShipAtPos(m.player, st)) != 0xFFFF) attackFrom(st);
+    }
+    return;
+  }
+  for (int st = last; st >= 0; --st) {
+    const std::uint8_t* b = ai.mem.data() + row + 2 * st;
+    if (b[0] != 0xFF || b[1] != 0xFF) attackFrom(st);
   }
 }
 

@@ -145,6 +145,53 @@ TEST_F(AttackTest, EachColonyIsWeighedByItsOwnDefences) {
   EXPECT_EQ(worth(both, 1), fortified) << "asked again";
 }
 
+// The search from a star weighs colony after colony of different owners
+// with the one fleet: each with the fleet's strength against that colony's
+// owner. The fleet outmatches empire 1's defenders at star 1 but not empire
+// 2's at star 3, which the search weighs first.
+TEST_F(AttackTest, EachColonyIsWeighedWithTheFleetsStrengthAgainstItsOwner) {
+  s.NumPlayers = 3;
+  atWar(0, 2);
+  colonyAt(2, 2, 3, 0);
+  s.Colonies[2].PopCount = 3;
+  fortify(s.Colonies[1]);
+  fortify(s.Colonies[2]);
+  const auto warships = [&] {
+    for (int i = 0; i < 4; ++i) {
+      s.Ships[static_cast<std::size_t>(i)] = Ship{};
+      warship(i, 0, 0, 10, 4);
+    }
+  };
+  analyse();
+  ai().basePlanetValues[1][5] = ai().basePlanetValues[2][15] = 100;
+  ai().basePlanetValues[0][5] = ai().basePlanetValues[0][15] = 0;
+  for (int i = 0; i < 4; ++i) {
+    ai().setU16(aiArena::at(shipStrengths) + i * 16 + 1 * 2, 100);
+    ai().setU16(aiArena::at(shipStrengths) + i * 16 + 2 * 2, 30);
+  }
+  for (int turn = 0; turn < 10; ++turn) {
+    ai().setU32(strengthByTurnAt(possibleStrengths, 1, 1, 0, turn), 100);
+    ai().setU32(strengthByTurnAt(possibleStrengths, 3, 2, 0, turn), 100);
+  }
+  const shipList ships = {0, 1, 2, 3, -1};
+  const auto worth = [&](int colony) {
+    aiMoveState m = move(0);
+    std::uint8_t kind = 0, done = 0;
+    return computeAttackWorthiness(g, m, colony, ships, 2, kind, done, nullptr, 2);
+  };
+  ASSERT_GT(worth(1), 0u);
+  ASSERT_EQ(worth(2), 0u);
+  const std::uint32_t first = ai().u16(firstShipAtPos(0, 0));
+  for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+    warships();
+    ai().setU16(firstShipAtPos(0, 0), first);
+    s.Random.Set(seed);
+    aiMoveState m = move(0);
+    launchAttacks(g, m, 2, 2);
+    EXPECT_EQ(dest(0), 1) << "seed " << seed;
+  }
+}
+
 // Two raid targets of empire 1, star 1 worth 150 and star 3 the smaller
 // raid: over many seeds the smaller is drawn only when it is worth at least
 // two thirds of the best.
