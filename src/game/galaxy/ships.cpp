@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -105,8 +106,10 @@ class lookoutTable {
 };
 
 lookoutTable& lookouts() {
-  thread_local lookoutTable table;
-  return table;
+  // On the heap, as a thread-local object takes its room from every
+  // thread's stack.
+  thread_local const auto table = std::make_unique<lookoutTable>();
+  return *table;
 }
 
 bool shipsKnows(const Player& p, int app) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "base/bytes.h"
@@ -323,7 +324,11 @@ void rebuildShipIcons(Game& g) {
 }  // namespace
 
 void updateShipIconsInBetweenTurns(Game& g) {
-  thread_local iconMemo memo;
+  // On the heap: a thread-local object takes its room from the stack of
+  // every thread, and libraries start threads with small stacks (an audio
+  // thread gets 64 KB).
+  thread_local const auto kept = std::make_unique<iconMemo>();
+  iconMemo& memo = *kept;
   const int next = memo.last == 0 ? 1 : 0;
   iconInputs& now = memo.inputs[static_cast<std::size_t>(next)];
   now.gather(g);

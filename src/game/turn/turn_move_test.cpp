@@ -1,6 +1,7 @@
 #include "game/turn/turn_move.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <functional>
 #include <memory>
@@ -348,6 +349,36 @@ TEST_F(MovePhaseTest, MonsterChangesGoToTheirEventSlots) {
   eventMonsterUpdate(s, 9, 1, 1);
   eventMonsterUpdate(s, 15, 1, 1);
   EXPECT_EQ(s.EventData, before);
+}
+
+// A thread's static thread-local storage is carved out of its own stack.
+// Libraries start threads with small stacks (the audio device's has
+// 64 KB), so the game's thread-local memos must stay small: a thread that
+// size must keep most of its stack to run on.
+TEST(ThreadRoom, ASixtyFourKilobyteThreadKeepsMostOfItsStack) {
+  constexpr std::size_t kStack = 64 * 1024;
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, kStack), 0);
+  std::size_t room = 0;
+  pthread_t t;
+  const auto measure = [](void* out) -> void* {
+    pthread_attr_t own;
+    void* low = nullptr;
+    std::size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &own) == 0) {
+      pthread_attr_getstack(&own, &low, &size);
+      pthread_attr_destroy(&own);
+    }
+    const auto* here = static_cast<const char*>(__builtin_frame_address(0));
+    *static_cast<std::size_t*>(out) =
+        low == nullptr ? 0 : static_cast<std::size_t>(here - static_cast<const char*>(low));
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&t, &attr, +measure, &room), 0);
+  pthread_join(t, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_GE(room, kStack / 2) << "bytes of stack left to a 64 KB thread";
 }
 
 }  // namespace
