@@ -311,6 +311,26 @@ const std::array<nebulaMaps::box, kMaxNebulas>& nebulaReaches(Game& g, flightMem
   return *memo.reaches;
 }
 
+// Where `moves` moves of 30 units bring a ship from (x0, y0) toward the
+// star: the star itself once it lies within that reach (gq: the squared
+// distance), else each coordinate's share of the way rounded up (root: the
+// distance's root, rounded up). Tells whether the ship arrived.
+bool pointAfter(std::int64_t moves, int x0, int y0, const save::Star& st, std::uint32_t gq,
+                std::int64_t root, std::int16_t& x, std::int16_t& y) {
+  if (900 * moves * moves >= gq) {
+    x = st.X;
+    y = st.Y;
+    return true;
+  }
+  const int dX = st.X - x0;
+  const int dY = st.Y - y0;
+  const std::int64_t ax = (30 * moves * std::abs(dX) + root - 1) / root;
+  const std::int64_t ay = (30 * moves * std::abs(dY) + root - 1) / root;
+  x = static_cast<std::int16_t>(dX >= 0 ? x0 + ax : x0 - ax);
+  y = static_cast<std::int16_t>(dY >= 0 ? y0 + ay : y0 - ay);
+  return false;
+}
+
 }  // namespace
 
 void movePlayer1TurnToStar(Game& g, int p, int x0, int y0, int star, int speed, std::int16_t& outX,
@@ -325,8 +345,6 @@ void movePlayer1TurnToStar(Game& g, nebulaMaps& maps, int p, int x0, int y0, int
   const save::Star& st = starOrEmpty(*g.state, star);
   if (speed == 0) speed = 1;
   interdicted = false;
-  const int dX = st.X - x0;
-  const int dY = st.Y - y0;
   const std::uint32_t gq = squaredDistance(st.X, st.Y, x0, y0);
   const std::int64_t s = bisectSqrt(gq);
   std::uint8_t others = st.WarpInterdictor;
@@ -341,16 +359,7 @@ void movePlayer1TurnToStar(Game& g, nebulaMaps& maps, int p, int x0, int y0, int
   // With nothing to stop at on the way, only the last step's point counts.
   const bool stops = others != 0 || nebulas;
   for (std::int64_t i = stops || speed < 1 ? 1 : speed; i <= speed; ++i) {
-    const bool arrived = 900 * i * i >= gq;
-    if (arrived) {
-      outX = st.X;
-      outY = st.Y;
-    } else {
-      const std::int64_t ax = (30 * i * std::abs(dX) + s - 1) / s;
-      const std::int64_t ay = (30 * i * std::abs(dY) + s - 1) / s;
-      outX = static_cast<std::int16_t>(dX >= 0 ? x0 + ax : x0 - ax);
-      outY = static_cast<std::int16_t>(dY >= 0 ? y0 + ay : y0 - ay);
-    }
+    const bool arrived = pointAfter(i, x0, y0, st, gq, s, outX, outY);
     if (nebulas && maps.inSome(outX, outY)) {
       *nebula = true;
       return;
@@ -458,8 +467,6 @@ int flyMovesPastNebulas(Game& g, const std::array<nebulaMaps::box, kMaxNebulas>&
   int moves = 0;
   do {
     // One turn's move, as movePlayer1TurnToStar makes it.
-    const int dX = st.X - x;
-    const int dY = st.Y - y;
     const std::uint32_t gq = squaredDistance(st.X, st.Y, x, y);
     const std::int64_t root = bisectSqrt(gq);
     const bool nebulas =
@@ -467,16 +474,7 @@ int flyMovesPastNebulas(Game& g, const std::array<nebulaMaps::box, kMaxNebulas>&
     const bool stops = others != 0 || nebulas;
     const int x1 = x, y1 = y;
     for (std::int64_t i = stops ? 1 : speed; i <= speed; ++i) {
-      const bool arrived = 900 * i * i >= gq;
-      if (arrived) {
-        x = st.X;
-        y = st.Y;
-      } else {
-        const std::int64_t ax = (30 * i * std::abs(dX) + root - 1) / root;
-        const std::int64_t ay = (30 * i * std::abs(dY) + root - 1) / root;
-        x = static_cast<std::int16_t>(dX >= 0 ? x1 + ax : x1 - ax);
-        y = static_cast<std::int16_t>(dY >= 0 ? y1 + ay : y1 - ay);
-      }
+      const bool arrived = pointAfter(i, x1, y1, st, gq, root, x, y);
       if (nebulas && inSome(x, y)) break;
       if (others != 0 && squaredDistance(x, y, st.X, st.Y) <= 8100) break;
       if (arrived) break;
