@@ -1045,6 +1045,23 @@ fastRun fastThenPlain(Game& g, colonyAI& ai, Fast&& fast, Plain&& plain) {
   return run;
 }
 
+// Every other colony of mixed races, some conquered (the ends of an open
+// run may ask the cache for different race slots), then every empire's
+// colonies worked out.
+void mixRacesAndWorkOut(Game& g) {
+  State& s = *g.state;
+  for (int c = 0; c < nColonies(s); c += 2) {
+    Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    if (col.Owner < 0 || col.Owner >= kMaxPlayers) continue;
+    for (int i = 0; i < colonistCount(col); ++i) {
+      save::Colonist& w = col.Colonists[static_cast<std::size_t>(i)];
+      if (i % 3 == 1) w.SetRaceSlot((col.Owner + 1 + c % 4 / 2) % nPlayers(s));
+      if (i % 5 == 2) w.SetConquered(true);
+    }
+  }
+  for (int p = 0; p < nPlayers(s); ++p) doPlayerColonyCalculations(g, p);
+}
+
 // Every empire's placements on a busy galaxy, with food shipped between its
 // colonies; an odd empire pays itself a tribute (which keeps the
 // calculation after every placement).
@@ -1057,18 +1074,7 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
   // Worked out first: most free colonies are left as their calculation
   // would work them out, and the placements go on from their minimum
   // workers' recalculations.
-  // Every other colony of mixed races, some conquered: the ends of its
-  // open run may ask the cache for different race slots.
-  for (int c = 0; c < nColonies(s); c += 2) {
-    Colony& col = s.Colonies[static_cast<std::size_t>(c)];
-    if (col.Owner < 0 || col.Owner >= kMaxPlayers) continue;
-    for (int i = 0; i < colonistCount(col); ++i) {
-      save::Colonist& w = col.Colonists[static_cast<std::size_t>(i)];
-      if (i % 3 == 1) w.SetRaceSlot((col.Owner + 1 + c % 4 / 2) % nPlayers(s));
-      if (i % 5 == 2) w.SetConquered(true);
-    }
-  }
-  for (int p = 0; p < nPlayers(s); ++p) doPlayerColonyCalculations(g, p);
+  mixRacesAndWorkOut(g);
   for (int p = nPlayers(s) - 1; p >= 0; --p) {
     SCOPED_TRACE(testing::Message() << "empire " << p);
     s.Players[static_cast<std::size_t>(p)].Tribute[static_cast<std::size_t>(p)] =
@@ -1510,16 +1516,7 @@ TEST_P(FastColonyJobs, FarmersMatchACalculationAfterEveryFarmer) {
   ASSERT_TRUE(rg->ok()) << rg->error();
   Game& g = rg->game();
   State& s = *g.state;
-  for (int c = 0; c < nColonies(s); c += 2) {
-    Colony& col = s.Colonies[static_cast<std::size_t>(c)];
-    if (col.Owner < 0 || col.Owner >= kMaxPlayers) continue;
-    for (int i = 0; i < colonistCount(col); ++i) {
-      save::Colonist& w = col.Colonists[static_cast<std::size_t>(i)];
-      if (i % 3 == 1) w.SetRaceSlot((col.Owner + 1 + c % 4 / 2) % nPlayers(s));
-      if (i % 5 == 2) w.SetConquered(true);
-    }
-  }
-  for (int p = 0; p < nPlayers(s); ++p) doPlayerColonyCalculations(g, p);
+  mixRacesAndWorkOut(g);
   int placed = 0, madeUp = 0;
   for (int p = nPlayers(s) - 1; p >= 0; --p) {
     Player& pl = s.Players[static_cast<std::size_t>(p)];
