@@ -1045,6 +1045,18 @@ fastRun fastThenPlain(Game& g, colonyAI& ai, Fast&& fast, Plain&& plain) {
   return run;
 }
 
+// An empire's colony AI as the extra farmers find it: its colonies
+// collected, the free ones' jobs worked out, research and industry placed.
+colonyAI placedBeforeFarmers(Game& g, int p) {
+  colonyAI ai;
+  ai.p = p;
+  collectAIColonies(g, ai);
+  for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i)
+    doUnblockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
+  assignAdditionalResearchIndustry(g, ai);
+  return ai;
+}
+
 // Every other colony of mixed races, some conquered (the ends of an open
 // run may ask the cache for different race slots), then every empire's
 // colonies worked out.
@@ -1312,12 +1324,7 @@ TEST_P(FastColonyJobs, IndustryCheckLeavesTheEmpireToTheFarmers) {
     Player& pl = s.Players[static_cast<std::size_t>(p)];
     pl.Tribute[static_cast<std::size_t>(p)] = static_cast<std::int8_t>(p % 2 != 0 ? 20 : 0);
     pl.FreightersTotal = 400;
-    colonyAI ai;
-    ai.p = p;
-    collectAIColonies(g, ai);
-    for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i)
-      doUnblockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
-    assignAdditionalResearchIndustry(g, ai);
+    colonyAI ai = placedBeforeFarmers(g, p);
     for (int i = ai.nBlockaded; i < ai.nBlockaded + ai.nFree; i += 2) {
       Colony& c = s.Colonies[ai.recs[static_cast<std::size_t>(i)].colony];
       c.Queue[0] = kProdTradeGoods;
@@ -1521,12 +1528,7 @@ TEST_P(FastColonyJobs, FarmersMatchACalculationAfterEveryFarmer) {
   for (int p = nPlayers(s) - 1; p >= 0; --p) {
     Player& pl = s.Players[static_cast<std::size_t>(p)];
     pl.FreightersTotal = static_cast<std::int16_t>(p % 2 != 0 ? 400 : 0);
-    colonyAI ai;
-    ai.p = p;
-    collectAIColonies(g, ai);
-    for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i)
-      doUnblockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
-    assignAdditionalResearchIndustry(g, ai);
+    colonyAI ai = placedBeforeFarmers(g, p);
     for (int i = ai.nBlockaded; i < ai.nBlockaded + ai.nFree; ++i) {
       const aiColonyRec& r = ai.recs[static_cast<std::size_t>(i)];
       Colony& c = s.Colonies[r.colony];
