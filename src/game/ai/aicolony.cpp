@@ -610,6 +610,55 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
 
 namespace {
 
+// The colonies whose unit yields the rules' cache has held since a step
+// began, for each kind of yield. Their yields may be from before their last
+// figures, which a calculation reads while the cache holds them; once the
+// cache turns to another colony it reads fresh ones, and that colony's
+// recalculation begins afresh at its next placement.
+class heldYields {
+ public:
+  explicit heldYields(const colonyProdCaches& caches) : caches_(caches) {}
+  // The kinds whose cache holds the colony it held `before`.
+  void hold(const colonyProdCaches& before) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      const colonyProdCache &was = before.kinds[k], &is = caches_.kinds[k];
+      held_[k] = was.colony == is.colony && was.player == is.player ? is.colony : -1;
+      any_ |= held_[k] >= 0;
+    }
+  }
+  // After a placement.
+  void noteTurns() {
+    if (any_) turned();
+  }
+  // Whether the colony's recalculation is to begin afresh; asked once.
+  bool restart(int colony) {
+    const auto k = static_cast<std::size_t>(colony);
+    if (!restart_.test(k)) return false;
+    restart_.reset(k);
+    return true;
+  }
+
+ private:
+  // The kinds of yield whose cache turned from the colony it held.
+  [[gnu::noinline]] void turned() {
+    any_ = false;
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (held_[k] < 0) continue;
+      if (caches_.kinds[k].colony == held_[k]) {
+        any_ = true;
+        continue;
+      }
+      if (held_[k] < kMaxColonies) restart_.set(static_cast<std::size_t>(held_[k]));
+      held_[k] = -1;
+    }
+  }
+
+  const colonyProdCaches& caches_;
+  std::array<std::int64_t, 3> held_{};  // -1 once the cache turned
+  bool any_ = false;
+  std::bitset<kMaxColonies> restart_;
+};
+
 // The research and industry placements below change one colony at a time
 // and read back only the empire's research and industry totals. So each
 // placement works out its colony's own figures at once and keeps the two
@@ -640,8 +689,8 @@ class researchIndustryTotals {
         p_(player),
         whole_(s_.player(player).Tribute[u(player)] != 0),
         recalcs_(std::move(kept)),
-        caches_(prodCaches(g)) {
-    const colonyProdCaches before = caches_;
+        held_(prodCaches(g)) {
+    const colonyProdCaches before = prodCaches(g);
     if (whole_) {
       doPlayerColonyCalculations(g_, p_, current);
     } else {
@@ -661,11 +710,7 @@ class researchIndustryTotals {
     industry_ = o.industry;
     // Yields the cache turned to while the colonies were worked out rest
     // on their figures as they are now.
-    for (std::size_t k = 0; k < 3; ++k) {
-      const colonyProdCache &was = before.kinds[k], &is = caches_.kinds[k];
-      held_[k] = was.colony == is.colony && was.player == is.player ? is.colony : -1;
-      anyHeld_ |= held_[k] >= 0;
-    }
+    held_.hold(before);
   }
   std::int16_t research() const {
     return whole_ ? s_.player(p_).ResearchProduced
@@ -685,20 +730,13 @@ class researchIndustryTotals {
     const bool counted = !researching(colony);
     if (counted) research_ -= c.Output[2];
     industry_ -= c.Output[1];
-    if (restart_.test(u(colony))) {
-      restart_.reset(u(colony));
-      recalcs_.forget(colony);
-    }
+    if (held_.restart(colony)) recalcs_.forget(colony);
     if (c.IsOutpost == 0) recalcs_.placed(g_, colony, i, before);
     if (counted) research_ += c.Output[2];
     industry_ += c.Output[1];
     last_ = colony;
-    // A colony the rules' cache has held since before the colonies were
-    // worked out may hold yields from before its last figures, which its
-    // calculation reads while the cache holds it; once the cache turns to
-    // another colony, it reads fresh ones, and its recalculation begins
-    // afresh at its next placement.
-    if (anyHeld_) noteTurns();
+    // Held since before the colonies were worked out.
+    held_.noteTurns();
   }
   // The empire as the last placement's calculation would have left it,
   // but for growth, the specialties and the short colonies' imports.
@@ -717,20 +755,6 @@ class researchIndustryTotals {
   }
 
  private:
-  // The kinds of yield whose cache turned from the colony it held.
-  [[gnu::noinline]] void noteTurns() {
-    anyHeld_ = false;
-    for (std::size_t k = 0; k < 3; ++k) {
-      if (held_[k] < 0) continue;
-      if (caches_.kinds[k].colony == held_[k]) {
-        anyHeld_ = true;
-        continue;
-      }
-      if (held_[k] < kMaxColonies) restart_.set(static_cast<std::size_t>(held_[k]));
-      held_[k] = -1;
-    }
-  }
-
   // The colony's research goes to an event, not to the empire: the events
   // stand through the placements.
   bool researching(int colony) {
@@ -750,13 +774,7 @@ class researchIndustryTotals {
   std::bitset<kMaxColonies> researchingKnown_, researching_;
   int last_ = -1;
   colonyJobRecalcs recalcs_;
-  // The colonies the cache has held for each kind of yield since before
-  // the colonies were worked out (-1 once it turned), and those to work
-  // out afresh.
-  const colonyProdCaches& caches_;
-  std::array<std::int64_t, 3> held_{};
-  bool anyHeld_ = false;
-  std::bitset<kMaxColonies> restart_;
+  heldYields held_;
 };
 
 // Of a run of records, the one with the highest bestR and the one with the
@@ -1003,14 +1021,8 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   // the cache turns to another colony: such a colony is worked out whole
   // again at its first placement after that. (A colony the sorts turned
   // the cache to has fresh yields there.)
-  std::array<std::int64_t, 3> held{};
-  bool anyHeld = false;
-  for (std::size_t k = 0; k < 3; ++k) {
-    const colonyProdCache &was = cachesBefore.kinds[k], &is = caches.kinds[k];
-    held[k] = was.colony == is.colony && was.player == is.player ? is.colony : -1;
-    anyHeld |= held[k] >= 0;
-  }
-  std::bitset<kMaxColonies> restart;
+  heldYields held(caches);
+  held.hold(cachesBefore);
   while ((pl.FoodSurplus < 0 || pl.FreightersFree < 0) && !list.empty()) {
     int pick = -1;
     if (pl.FreightersFree <= 0) {
@@ -1039,10 +1051,7 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
       outOfTally.set(u(r.colony));
       tallyDue.push_back(r.colony);
     }
-    if (restart.test(u(r.colony))) {
-      restart.reset(u(r.colony));
-      recalcs.forget(r.colony);
-    }
+    if (held.restart(r.colony)) recalcs.forget(r.colony);
     makeFirstUnassignedIntoFarmer(g, ai, r, recalcs);
     if (counted) openFood += placed.Output[0] - placed.Upkeep[0];
     // A colony calculation: the colony itself is as the placement left it.
@@ -1059,18 +1068,7 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
       pl.FoodSurplus = static_cast<std::int16_t>(openFood);
       anyPlaced = true;
     }
-    if (anyHeld) {
-      anyHeld = false;
-      for (std::size_t k = 0; k < 3; ++k) {
-        if (held[k] < 0) continue;
-        if (caches.kinds[k].colony == held[k]) {
-          anyHeld = true;
-          continue;
-        }
-        if (held[k] < kMaxColonies) restart.set(static_cast<std::size_t>(held[k]));
-        held[k] = -1;
-      }
-    }
+    held.noteTurns();
     if (!(r.first < r.end && r.farmers < s.colony(r.colony).CanFarm))
       list.erase(list.begin() + pick);
   }
