@@ -96,9 +96,9 @@ bool HeadlessFrames::step() {
       seen_ = activity.requests;
       quietSince_ = i_;
     } else if (i_ - quietSince_ >= SettleFrames) {
-      // Wakes for a request, or when the run is closed.
-      while (!system_.awaitRequest(seen_, std::chrono::seconds(1))) {
-      }
+      // Wakes for a request, or when the run is closed, and not before: a
+      // periodic look would cost an idle run a wake-up every time.
+      system_.awaitRequest(seen_);
       if (system_.Closed()) return false;
       quietSince_ = i_;
       seen_ = system_.controlActivity().requests;

@@ -410,12 +410,19 @@ void System::keepAwake(bool on) {
   mainCond_.notify_all();
 }
 
+bool System::requestAfter(std::uint64_t seen) const {
+  return closed_ || awake_ ||
+         (control_ && (control_->requests + wakes_ != seen || control_->busy()));
+}
+
 bool System::awaitRequest(std::uint64_t seen, std::chrono::milliseconds timeout) {
   Lock lock(mu_);
-  return mainCond_.wait_for(lock, timeout, [&] {
-    return closed_ || awake_ ||
-           (control_ && (control_->requests + wakes_ != seen || control_->busy()));
-  });
+  return mainCond_.wait_for(lock, timeout, [&] { return requestAfter(seen); });
+}
+
+void System::awaitRequest(std::uint64_t seen) {
+  Lock lock(mu_);
+  mainCond_.wait(lock, [&] { return requestAfter(seen); });
 }
 
 void System::pushKey(Key key) {

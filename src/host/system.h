@@ -197,6 +197,9 @@ class System {
   // seen ones, work of one for the game, or the end of the run; false on
   // the time-out.
   bool awaitRequest(std::uint64_t seen, std::chrono::milliseconds timeout);
+  // The same without a time-out: an idle run wakes for nothing else, since
+  // every one of those changes is signalled.
+  void awaitRequest(std::uint64_t seen);
 
   // Window input, each under the lock: a key (which also goes through the
   // animation-speed rule), the pointer moved to a screen pixel, a button
@@ -216,6 +219,9 @@ class System {
   using Lock = std::unique_lock<std::mutex>;
 
   void countPoll(Lock& lock);
+  // Under the lock: a request or wake after the first seen ones, work for
+  // the game, or the end of the run.
+  bool requestAfter(std::uint64_t seen) const;
   void waitFrame(Lock& lock);
   void queueKey(Key key);
   void setPointer(int x, int y);
