@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <string_view>
 
 #include "game/combat/ship_stats.h"
@@ -174,8 +175,15 @@ void initInternalSpaceRec(Game& g, tship t) {
   }
   int slot = 0;
   for (int k = 0; k < 8; ++k) t.set16(systemMax(sysSpecial + k), 0);
-  for (int s = 0; s <= 38 && slot < 8; ++s) {
-    if (!fittedAndWorking(t, s)) continue;
+  // The working specials 0 to 38 in order, taken from their bits.
+  std::uint64_t working = 0;
+  for (int b = 0; b < 5; ++b)
+    working |= std::uint64_t{static_cast<std::uint8_t>(t.u8(tsSpecials + b) &
+                                                       ~t.u8(tsDamagedSpecials + b))}
+               << (8 * b);
+  working &= (std::uint64_t{1} << 39) - 1;
+  for (; working != 0 && slot < 8; working &= working - 1) {
+    const int s = std::countr_zero(working);
     int points = 0;
     if (s != 4 && s != 11 && s != 14 && s != 24 && s != 27 && size < kLoadHullSizes) {
       const std::uint32_t at =

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -401,19 +402,49 @@ void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits&
   setCombatBonuses(g, 0, false);
   for (int i = 0; i < tc.n; ++i) initSpecialDevices(g, i);
 
+  // A ship none of whose mounts is switched on, in the arc and loaded,
+  // with no charged absorber and not dead, fires nothing and changes
+  // nothing: it is passed over. The class of each mount's weapon is
+  // looked up again only when the weapon changes.
+  struct mountClass {
+    int weapon, cls;
+  };
+  constexpr std::size_t kRecords = kMaxBombardShips + 2;
+  std::array<std::array<mountClass, 8>, kRecords> classes;
+  std::fill_n(classes.begin(), std::min(static_cast<std::size_t>(tc.n), kRecords),
+              std::array<mountClass, 8>{});  // weapon 0: none looked up yet
+  std::array<bool, kRecords> mayFire{};
   for (int round = 0; round < 10; ++round) {
     for (int i = 0; i < tc.n; ++i) {
       tship t = tsp(g, i);
+      bool any = false;
       for (int k = 0; k < 8; ++k) {
         const int m = tw(k);
         t.set8(m + mountOn, 1);
         t.set8(m + mountShots, t.u8(m + mountCount));
         const int weapon = t.i16(m + mountWeapon);
-        if (weapon != 0 && t.i16(m + mountAmmo) > 0 && combatWeaponU8(g, weapon, 12) != 1)
-          t.add16(m + mountAmmo, -1);
+        if (weapon == 0) continue;
+        int cls;
+        if (static_cast<std::size_t>(i) < kRecords) {
+          mountClass& c = classes[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+          if (c.weapon != weapon) c = {weapon, combatWeaponU8(g, weapon, 12)};
+          cls = c.cls;
+        } else {
+          cls = combatWeaponU8(g, weapon, 12);
+        }
+        if (t.i16(m + mountAmmo) > 0 && cls != 1) t.add16(m + mountAmmo, -1);
+        const int ammo = t.i16(m + mountAmmo);
+        any = any || ((t.u8(m + mountArc) & 15) != 0 && (cls == 2 ? ammo == 0 : ammo != 0));
       }
+      if (static_cast<std::size_t>(i) < kRecords) mayFire[static_cast<std::size_t>(i)] = any;
     }
-    for (int i = 1; i < tc.n; ++i) fireShipAt(g, i, 0, 0, 0, 0, 0, false);
+    // Only a ship's own fire changes its mounts.
+    for (int i = 1; i < tc.n; ++i) {
+      if (static_cast<std::size_t>(i) < kRecords && !mayFire[static_cast<std::size_t>(i)] &&
+          tc.onScreen == 0 && tsp(g, i).i16(tsAbsorberCharge) <= 0 && isCombatShipDead(g, i) == 0)
+        continue;
+      fireShipAt(g, i, 0, 0, 0, 0, 0, false);
+    }
   }
 
   hits.Hits = static_cast<std::int16_t>(tsp(g, 0).i16(tsStructure) / 100);

@@ -337,6 +337,32 @@ TEST_F(Planet, BombardmentFiresEveryWarshipAndScoresTheSurfaceDamage) {
   EXPECT_EQ(s.Random.Get(), after.Seed);
 }
 
+// Only mounts switched on, in an arc and loaded fire in the rounds: a beam
+// with ammunition or a bomb does, a beam without or out of every arc does
+// not and draws nothing.
+TEST_F(Planet, BombardmentFiresOnlyLoadedMountsInTheArcs) {
+  struct mountCase {
+    int kind, ammo, arc;
+    bool fires;
+  };
+  for (const mountCase m : {mountCase{0, 20, 1, true}, mountCase{3, 20, 1, true},
+                            mountCase{0, 0, 1, false}, mountCase{0, 20, 32, false}}) {
+    SCOPED_TRACE(::testing::Message() << m.kind << " " << m.ammo << " " << m.arc);
+    const std::vector<std::int16_t> ships = fleet(6);
+    exe8(weaponAt(g, 1) + 2, m.kind);
+    exe8(weaponAt(g, 1) + 3, m.ammo);
+    for (const std::int16_t i : ships)
+      s.Ships[static_cast<std::size_t>(i)].Design.Weapons[0].Arc = static_cast<std::uint8_t>(m.arc);
+    bombHits hits;
+    hits.Attacker = 1;
+    hits.Colony = kColony;
+    s.Random.Set(99);
+    tacticalBombardment(g, ships, hits);
+    EXPECT_EQ(g.tc->realAttack != 0, m.fires);
+    EXPECT_EQ(s.Random.Get() != 99u, m.fires);
+  }
+}
+
 TEST_F(Planet, BombardmentLoadsAtMost208ShipsLargestFirst) {
   std::vector<std::int16_t> ships = fleet(212);
   for (std::int16_t i : {1, 7})

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <vector>
 
 #include "base/bytes.h"
@@ -63,9 +64,6 @@ bool knows(const State& s, int e, int app) {
 std::int16_t s16(int v) { return static_cast<std::int16_t>(v); }
 int raised(int v, int pct) { return pct > 0 ? v * pct / 100 + v : v; }
 bool hasBuilding(const Colony& c, int b) { return c.Buildings[u(b)] != 0; }
-bool bitSet(const std::array<std::uint8_t, 5>& bits, int n) {
-  return (bits[u(n >> 3)] >> (n & 7) & 1) != 0;
-}
 
 int armourPct(Game& g, int side) {
   return recordI16(g, kArmours, 15, 7, bestArmor(g, side), 4, "Strategic_Combat_");
@@ -226,8 +224,16 @@ void qloadShips(Game& g, std::span<const std::int16_t> ships, int a, int b, int 
     r->defense = s16(stratHullI16(g, size, kHullDefense) + e.defense);
     r->officer = sh.Officer;
     r->damage = sh.StructureDamage;
-    for (int sp = 0; sp <= 38; ++sp) {
-      if (!bitSet(sh.Design.Specials, sp) || bitSet(sh.DamagedSpecials, sp)) continue;
+    // The working specials 0 to 38, taken from their bits.
+    const auto bits40 = [](const std::array<std::uint8_t, 5>& b) {
+      std::uint64_t v = 0;
+      for (std::size_t k = 0; k < 5; ++k) v |= std::uint64_t{b[k]} << (8 * k);
+      return v;
+    };
+    for (std::uint64_t working = bits40(sh.Design.Specials) & ~bits40(sh.DamagedSpecials) &
+                                 ((std::uint64_t{1} << 39) - 1);
+         working != 0; working &= working - 1) {
+      const int sp = std::countr_zero(working);
       const int kind = g.exe->u8(kStrategicSpecials + 47u * static_cast<unsigned>(sp) + 38);
       const int v = g.exe->i16(kStrategicSpecials + 47u * static_cast<unsigned>(sp) + 39);
       if (kind == 1) maxAttack = std::max(maxAttack, v);

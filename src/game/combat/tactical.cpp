@@ -29,7 +29,6 @@ tactical& newTactical(Game& g) {
   }
   if (t->mem.size() != kCombatMemorySize) t->mem.assign(kCombatMemorySize, 0);
   byteRecord(t->mem).set32(kMissileBlockSizeAt, kMissileBlockSize);
-  for (auto& column : t->grid) column.fill(kGridFree);
   g.tc = std::move(t);
   return *g.tc;
 }

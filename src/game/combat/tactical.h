@@ -214,6 +214,12 @@ struct autoUI : tacticalUI {
 
 // One tactical battle's record.
 struct tactical {
+  // Every field starts as its initializer gives it and the grid free; the
+  // grid is filled once, not cleared first.
+  tactical() {
+    for (auto& column : grid) column.fill(kGridFree);
+  }
+
   std::vector<std::uint8_t> mem;  // the combat memory
   // The ends of the ship records and of the missile slots served so far:
   // past them the memory is as newTactical made it, so the next battle
@@ -238,7 +244,7 @@ struct tactical {
   std::array<std::int8_t, 15> playerMode{};
   std::array<std::int16_t, 15> sideEnd{};
   std::array<std::uint8_t, 15> allWait{};
-  std::array<std::array<std::int16_t, kGridRows>, kGridColumns> grid{};
+  std::array<std::array<std::int16_t, kGridRows>, kGridColumns> grid;
   std::int16_t autoCombat = 0, autoAtt = 0, autoDef = 0;
   std::int16_t superFast = 0;
   std::int16_t takeControl = 0;
