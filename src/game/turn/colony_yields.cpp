@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -860,8 +861,8 @@ researchTerms researchProduction(Game& g, int colony, colonyPlace& at, JobProduc
   return t;
 }
 
-// The upkeep of the colony's buildings, before its climate.
-std::int64_t buildingUpkeep(Game& g, const save::Colony& c) {
+// The upkeep of the colony's buildings, before its climate, added up.
+std::int64_t addUpBuildingUpkeep(Game& g, const save::Colony& c) {
   // The records read whole once: every colony's calculation sums them.
   const auto records = g.exe->table(kColonyYieldsBuildingTable, 19 * 49);
   std::int64_t U = 0;
@@ -886,6 +887,40 @@ std::int64_t buildingUpkeep(Game& g, const save::Colony& c) {
   for (std::size_t b = n / 8 * 8; b < n; ++b)
     if (c.Buildings[b] != 0) add(b);
   return U;
+}
+
+// Whether two colonies' building flags are the same.
+bool sameBuildings(const std::array<std::uint8_t, 49>& a, const std::array<std::uint8_t, 49>& b) {
+  std::uint64_t diff = a[48] ^ b[48];
+  for (std::size_t at = 0; at < 48; at += 8) {
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, a.data() + at, 8);
+    std::memcpy(&y, b.data() + at, 8);
+    diff |= x ^ y;
+  }
+  return diff == 0;
+}
+
+// The same, kept for a colony of the state while its buildings stay as
+// they were.
+std::int64_t buildingUpkeep(Game& g, const save::Colony& c) {
+  const State& s = *g.state;
+  const std::less<const save::Colony*> before;
+  if (before(&c, s.Colonies.data()) || !before(&c, s.Colonies.data() + s.Colonies.size()))
+    return addUpBuildingUpkeep(g, c);
+  const auto colony = static_cast<std::size_t>(&c - s.Colonies.data());
+  colonyProdCaches& caches = prodCaches(g);
+  if (caches.upkeepExe != g.exe.get() || caches.upkeep.size() != s.Colonies.size()) {
+    caches.upkeep.assign(s.Colonies.size(), buildingUpkeepMemo{});
+    caches.upkeepExe = g.exe.get();
+  }
+  buildingUpkeepMemo& m = caches.upkeep[colony];
+  if (!m.known || !sameBuildings(m.buildings, c.Buildings)) {
+    m.upkeep = addUpBuildingUpkeep(g, c);
+    m.buildings = c.Buildings;
+    m.known = true;
+  }
+  return m.upkeep;
 }
 
 template <class BuildingUpkeep>
