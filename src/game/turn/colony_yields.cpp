@@ -101,18 +101,33 @@ struct colonyCensus {
 };
 
 colonyCensus colonyCensusOf(const save::Colony& c) {
-  colonyCensus k;
+  // The colonists counted by the bits the two counts read (race slot, job,
+  // in place, conquered), each kind of colonist then added to both counts
+  // at once: a colony has few kinds.
+  // A colony has at most 42 colonists: a byte holds each count.
+  std::array<std::uint8_t, 256> byBits{};
+  std::array<std::uint64_t, 4> seen{};
   for (int i = 0; i < colonistCount(c); ++i) {
-    const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
-    const int conquered = w.Conquered() ? 1 : 0;
-    ++k.races.count[static_cast<std::size_t>(w.RaceSlot())][static_cast<std::size_t>(conquered)];
-    k.races.raceColonists += w.RaceSlot() < save::Colonist::Android ? 1 : 0;
-    k.races.slots |= 1u << w.RaceSlot();
-    const int job = w.Job();
-    if (!w.InPlace() || job > 2) continue;
-    const int kind = 2 * w.RaceSlot() + conquered;
-    ++k.jobs.count[static_cast<std::size_t>(job)][static_cast<std::size_t>(kind)];
-    k.jobs.kinds[static_cast<std::size_t>(job)] |= 1u << kind;
+    const std::uint32_t w = c.Colonists[static_cast<std::size_t>(i)].Word;
+    const std::uint32_t bits = (w & 0xF) | ((w >> 3) & 0xF0);
+    ++byBits[bits];
+    seen[bits >> 6] |= std::uint64_t{1} << (bits & 63);
+  }
+  colonyCensus k;
+  for (std::size_t part = 0; part < seen.size(); ++part) {
+    for (std::uint64_t left = seen[part]; left != 0; left &= left - 1) {
+      const auto bits = static_cast<unsigned>(64 * part) + static_cast<unsigned>(std::countr_zero(left));
+      const int n = byBits[bits];
+      const unsigned slot = bits & 0xF, conquered = (bits >> 7) & 1, job = (bits >> 4) & 3;
+      k.races.count[slot][conquered] = static_cast<std::int16_t>(k.races.count[slot][conquered] + n);
+      if (slot < save::Colonist::Android) k.races.raceColonists += n;
+      k.races.slots |= 1u << slot;
+      // In place at a job.
+      if ((bits & 0x40) == 0 || job > 2) continue;
+      const unsigned kind = 2 * slot + conquered;
+      k.jobs.count[job][kind] = static_cast<std::int16_t>(k.jobs.count[job][kind] + n);
+      k.jobs.kinds[job] |= 1u << kind;
+    }
   }
   return k;
 }
