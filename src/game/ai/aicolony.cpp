@@ -619,9 +619,9 @@ class heldYields {
  public:
   explicit heldYields(const colonyProdCaches& caches) : caches_(caches) {}
   // The kinds whose cache holds the colony it held `before`.
-  void hold(const colonyProdCaches& before) {
+  void hold(const std::array<colonyProdCache, 3>& before) {
     for (std::size_t k = 0; k < 3; ++k) {
-      const colonyProdCache &was = before.kinds[k], &is = caches_.kinds[k];
+      const colonyProdCache &was = before[k], &is = caches_.kinds[k];
       held_[k] = was.colony == is.colony && was.player == is.player ? is.colony : -1;
       any_ |= held_[k] >= 0;
     }
@@ -690,7 +690,7 @@ class researchIndustryTotals {
         whole_(s_.player(player).Tribute[u(player)] != 0),
         recalcs_(std::move(kept)),
         held_(prodCaches(g)) {
-    const colonyProdCaches before = prodCaches(g);
+    const std::array<colonyProdCache, 3> before = prodCaches(g).kinds;
     if (whole_) {
       doPlayerColonyCalculations(g_, p_, current);
     } else {
@@ -970,7 +970,7 @@ void makeFirstUnassignedIntoFarmer(Game& g, colonyAI& ai, aiColonyRec& r,
 void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   State& s = *g.state;
   const colonyProdCaches& caches = prodCaches(g);
-  const colonyProdCaches cachesBefore = caches;
+  const std::array<colonyProdCache, 3> cachesBefore = caches.kinds;
   std::vector<aiColonyRec*> list;
   for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i) {
     aiColonyRec& r = ai.recs[u(i)];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -100,18 +101,33 @@ struct colonyCensus {
 };
 
 colonyCensus colonyCensusOf(const save::Colony& c) {
-  colonyCensus k;
+  // The colonists counted by the bits the two counts read (race slot, job,
+  // in place, conquered), each kind of colonist then added to both counts
+  // at once: a colony has few kinds.
+  // A colony has at most 42 colonists: a byte holds each count.
+  std::array<std::uint8_t, 256> byBits{};
+  std::array<std::uint64_t, 4> seen{};
   for (int i = 0; i < colonistCount(c); ++i) {
-    const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
-    const int conquered = w.Conquered() ? 1 : 0;
-    ++k.races.count[static_cast<std::size_t>(w.RaceSlot())][static_cast<std::size_t>(conquered)];
-    k.races.raceColonists += w.RaceSlot() < save::Colonist::Android ? 1 : 0;
-    k.races.slots |= 1u << w.RaceSlot();
-    const int job = w.Job();
-    if (!w.InPlace() || job > 2) continue;
-    const int kind = 2 * w.RaceSlot() + conquered;
-    ++k.jobs.count[static_cast<std::size_t>(job)][static_cast<std::size_t>(kind)];
-    k.jobs.kinds[static_cast<std::size_t>(job)] |= 1u << kind;
+    const std::uint32_t w = c.Colonists[static_cast<std::size_t>(i)].Word;
+    const std::uint32_t bits = (w & 0xF) | ((w >> 3) & 0xF0);
+    ++byBits[bits];
+    seen[bits >> 6] |= std::uint64_t{1} << (bits & 63);
+  }
+  colonyCensus k;
+  for (std::size_t part = 0; part < seen.size(); ++part) {
+    for (std::uint64_t left = seen[part]; left != 0; left &= left - 1) {
+      const auto bits = static_cast<unsigned>(64 * part) + static_cast<unsigned>(std::countr_zero(left));
+      const int n = byBits[bits];
+      const unsigned slot = bits & 0xF, conquered = (bits >> 7) & 1, job = (bits >> 4) & 3;
+      k.races.count[slot][conquered] = static_cast<std::int16_t>(k.races.count[slot][conquered] + n);
+      if (slot < save::Colonist::Android) k.races.raceColonists += n;
+      k.races.slots |= 1u << slot;
+      // In place at a job.
+      if ((bits & 0x40) == 0 || job > 2) continue;
+      const unsigned kind = 2 * slot + conquered;
+      k.jobs.count[job][kind] = static_cast<std::int16_t>(k.jobs.count[job][kind] + n);
+      k.jobs.kinds[job] |= 1u << kind;
+    }
   }
   return k;
 }
@@ -860,8 +876,8 @@ researchTerms researchProduction(Game& g, int colony, colonyPlace& at, JobProduc
   return t;
 }
 
-// The upkeep of the colony's buildings, before its climate.
-std::int64_t buildingUpkeep(Game& g, const save::Colony& c) {
+// The upkeep of the colony's buildings, before its climate, added up.
+std::int64_t addUpBuildingUpkeep(Game& g, const save::Colony& c) {
   // The records read whole once: every colony's calculation sums them.
   const auto records = g.exe->table(kColonyYieldsBuildingTable, 19 * 49);
   std::int64_t U = 0;
@@ -886,6 +902,40 @@ std::int64_t buildingUpkeep(Game& g, const save::Colony& c) {
   for (std::size_t b = n / 8 * 8; b < n; ++b)
     if (c.Buildings[b] != 0) add(b);
   return U;
+}
+
+// Whether two colonies' building flags are the same.
+bool sameBuildings(const std::array<std::uint8_t, 49>& a, const std::array<std::uint8_t, 49>& b) {
+  std::uint64_t diff = a[48] ^ b[48];
+  for (std::size_t at = 0; at < 48; at += 8) {
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, a.data() + at, 8);
+    std::memcpy(&y, b.data() + at, 8);
+    diff |= x ^ y;
+  }
+  return diff == 0;
+}
+
+// The same, kept for a colony of the state while its buildings stay as
+// they were.
+std::int64_t buildingUpkeep(Game& g, const save::Colony& c) {
+  const State& s = *g.state;
+  const std::less<const save::Colony*> before;
+  if (before(&c, s.Colonies.data()) || !before(&c, s.Colonies.data() + s.Colonies.size()))
+    return addUpBuildingUpkeep(g, c);
+  const auto colony = static_cast<std::size_t>(&c - s.Colonies.data());
+  colonyProdCaches& caches = prodCaches(g);
+  if (caches.upkeepExe != g.exe.get() || caches.upkeep.size() != s.Colonies.size()) {
+    caches.upkeep.assign(s.Colonies.size(), buildingUpkeepMemo{});
+    caches.upkeepExe = g.exe.get();
+  }
+  buildingUpkeepMemo& m = caches.upkeep[colony];
+  if (!m.known || !sameBuildings(m.buildings, c.Buildings)) {
+    m.upkeep = addUpBuildingUpkeep(g, c);
+    m.buildings = c.Buildings;
+    m.known = true;
+  }
+  return m.upkeep;
 }
 
 template <class BuildingUpkeep>

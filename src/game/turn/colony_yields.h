@@ -57,9 +57,19 @@ struct colonyProdCache {
   // seen them whole can tell they still are.
   std::uint32_t clears = 0;
 };
+// The upkeep of one colony's buildings with the buildings it was worked
+// out for: it rests on nothing else. Kept for the run, never saved.
+struct buildingUpkeepMemo {
+  std::array<std::uint8_t, 49> buildings{};
+  bool known = false;
+  std::int64_t upkeep = 0;
+};
 // Food, industry and research.
 struct colonyProdCaches {
   std::array<colonyProdCache, 3> kinds;
+  // By colony, for the classic tables of `upkeepExe`.
+  const void* upkeepExe = nullptr;
+  std::vector<buildingUpkeepMemo> upkeep;
 };
 colonyProdCaches& prodCaches(Game& g);
 // The unit yield of the race slot for the colony's owner in kind 0 (food),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -529,6 +530,39 @@ TEST(JobRecalc, EveryPlacementMatchesAWholeCalculation) {
         ASSERT_TRUE(a.colony == b.colony && a.player == b.player && a.vals == b.vals)
             << "step " << step << ": unit yields of kind " << k;
       }
+    }
+  }
+}
+
+// The upkeep of a colony's buildings is kept with the buildings it was
+// worked out for: busy colonies whose buildings are built, torn down or
+// reflagged between calculations come out as in a game that keeps none.
+TEST(BuildingUpkeep, KeptUpkeepFollowsTheBuildings) {
+  auto kept = testkit::busyGalaxy(1);
+  auto plain = testkit::busyGalaxy(1);
+  ASSERT_TRUE(kept->ok() && plain->ok());
+  Game& g = kept->game();
+  Game& h = plain->game();
+  const int colonies = std::min<int>(g.state->NumColonies, 60);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    for (Game* x : {&g, &h}) {
+      for (int c = 0; c < colonies; c += 1 + round % 2) {
+        save::Colony& k = x->state->Colonies[static_cast<std::size_t>(c)];
+        const auto b = static_cast<std::size_t>((7 * round + c) % 49);
+        // Built, torn down, or set with another flag.
+        k.Buildings[b] = k.Buildings[b] == 0 ? 1 : round % 3 == 0 ? 0 : 128;
+      }
+    }
+    for (int c = 0; c < colonies; ++c) {
+      if (g.state->Colonies[static_cast<std::size_t>(c)].Owner < 0) continue;
+      preImportComputing(g, c);
+      prodCaches(h).upkeep.clear();
+      preImportComputing(h, c);
+      const save::Colony &a = g.state->Colonies[static_cast<std::size_t>(c)],
+                         &b = h.state->Colonies[static_cast<std::size_t>(c)];
+      ASSERT_TRUE(a == b) << "colony " << c << ": upkeep " << int{a.Upkeep[3]} << " for "
+                          << int{b.Upkeep[3]};
     }
   }
 }
