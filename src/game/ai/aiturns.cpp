@@ -133,6 +133,7 @@ void fillStarTurns(Game& g) {
   // which an analysis's arena always holds whole.
   if (ai.mem.size() != kArenaSize) {
     ai.fill(starTurns, 255);
+    if (ai.starTurnsKept) ai.starTurnsKept->tableInBlock = false;
     return;
   }
   // Only the entries whose inputs changed since the last table are flown
@@ -169,19 +170,32 @@ void fillStarTurns(Game& g) {
     if (kept.speed[static_cast<std::size_t>(p)] != speed[static_cast<std::size_t>(p)])
       faster |= 1u << p;
   }
-  // The table is made over the last one, kept, and copied to the block.
+  // The table is made over the last one, kept, and copied to the block;
+  // where the block holds the last one, each entry written is copied as
+  // it is made.
   std::uint8_t* const table = kept.table.data();
+  std::uint8_t* const block = ai.mem.data() + aiArena::at(starTurns);
+  const bool inBlock = kept.tableInBlock && !whole;
   if (whole) {
     kept.table.fill(255);
   } else {
     // What a changed star's entries held goes: those not flown stay 255.
-    for (int a = 0; a < kMaxStars; ++a) {
+    std::array<std::uint8_t, kMaxStars> changedStars;
+    int nChanged = 0;
+    for (int b = 0; b < stars; ++b) {
+      if (changed[static_cast<std::size_t>(b)])
+        changedStars[static_cast<std::size_t>(nChanged++)] = static_cast<std::uint8_t>(b);
+    }
+    for (int a = 0; a < kMaxStars && nChanged != 0; ++a) {
       if (a < stars && changed[static_cast<std::size_t>(a)]) {
         std::memset(table + a * 576, 255, 576);
+        if (inBlock) std::memset(block + a * 576, 255, 576);
         continue;
       }
-      for (int b = 0; b < stars; ++b) {
-        if (changed[static_cast<std::size_t>(b)]) std::memset(table + a * 576 + b * 8, 255, 8);
+      for (int n = 0; n < nChanged; ++n) {
+        const int at = a * 576 + changedStars[static_cast<std::size_t>(n)] * 8;
+        std::memset(table + at, 255, 8);
+        if (inBlock) std::memset(block + at, 255, 8);
       }
     }
   }
@@ -259,12 +273,16 @@ void fillStarTurns(Game& g) {
         out[p] = static_cast<std::uint8_t>(turns);
       }
     };
+    const auto entryAt = [&](int b) {
+      entry(b);
+      if (inBlock) std::memcpy(block + a * 576 + b * 8, table + a * 576 + b * 8, 8);
+    };
     // Elsewhere in such a row both ends' empires are as they were, so no
     // entry goes and none is flown again.
     if (!changedA && fromA == fromABefore && (fromA & faster) == 0) {
-      for (int n = 0; n < nMoved; ++n) entry(moved[static_cast<std::size_t>(n)]);
+      for (int n = 0; n < nMoved; ++n) entryAt(moved[static_cast<std::size_t>(n)]);
     } else {
-      for (int b = stars - 1; b >= 0; --b) entry(b);
+      for (int b = stars - 1; b >= 0; --b) entryAt(b);
     }
   }
   kept.stars = stars;
@@ -272,7 +290,8 @@ void fillStarTurns(Game& g) {
   kept.speed = speed;
   kept.numNebulas = s.NumNebulas;
   kept.nebulas = nebulas;
-  std::memcpy(ai.mem.data() + aiArena::at(starTurns), table, kept.table.size());
+  if (!inBlock) std::memcpy(block, table, kept.table.size());
+  kept.tableInBlock = true;
 }
 
 namespace {

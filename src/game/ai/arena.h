@@ -190,9 +190,12 @@ struct aiArena {
       row[0] |= low;
       row[1] |= high;
     }
+    // Whether the block's table 6 is this one (the last analysis made it
+    // in this block): then only the entries that change are written there.
+    bool tableInBlock = false;
     // For an analysis made in another block, or a block written anywhere.
     void forgetBlock() {
-      possibleKnown = shipRowsKnown = viaEntriesKnown = shipViaRowsKnown = false;
+      possibleKnown = shipRowsKnown = viaEntriesKnown = shipViaRowsKnown = tableInBlock = false;
     }
   };
   std::unique_ptr<starTurnsMemo> starTurnsKept;
