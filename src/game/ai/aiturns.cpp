@@ -1047,32 +1047,41 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
   std::array<std::uint64_t, 2> marked{~std::uint64_t{0}, ~std::uint64_t{0}};
   if (ai.starTurnsKept && ai.starTurnsKept->viaEntriesKnown)
     marked = ai.starTurnsKept->viaEntriesWritten[static_cast<std::size_t>(a * 8 + p)];
-  for (int b = 0; b < stars; ++b) {
-    if (want[b] == 0) continue;
-    std::uint8_t* const entry = entries + b * 32;
-    const std::uint64_t bit = std::uint64_t{1} << (b % 64);
-    const bool unwritten = (marked[static_cast<std::size_t>(b / 64)] & bit) == 0;
-    if (unwritten || entry[1] == 255) {
-      written[static_cast<std::size_t>(b / 64)] |= bit;
+  // The entries asked, a bit per star (0..63, then 64..71).
+  std::array<std::uint64_t, 2> asked{};
+  for (int b = 0; b < stars; ++b)
+    asked[static_cast<std::size_t>(b / 64)] |= std::uint64_t{want[b] != 0} << (b % 64);
+  for (std::size_t w = 0; w < 2; ++w) {
+    for (std::uint64_t left = asked[w]; left != 0; left &= left - 1) {
+      const int b = static_cast<int>(w * 64) + std::countr_zero(left);
+      const std::uint64_t bit = left & (0 - left);
+      std::uint8_t* const entry = entries + b * 32;
       std::uint32_t was = 0xFFFFFFFFu;
-      if (!unwritten) std::memcpy(&was, entry, 4);
+      if ((marked[w] & bit) != 0) {
+        if (entry[1] != 255) {
+          turns[b] = entry[at];
+          continue;
+        }
+        std::memcpy(&was, entry, 4);
+      }
+      written[w] |= bit;
       keptRow* k = nullptr;
       if (keptStopOvers && was == 0xFFFFFFFFu) {
         if (kept == nullptr) kept = keptAnswers(*g.state, ai, p, a);
         k = kept;
       }
       if (k != nullptr && k->bytes[1][static_cast<std::size_t>(b)] != 255) {
-        std::memcpy(entry, k->entry(b).data(), 4);
-        turns[b] = k->bytes[static_cast<std::size_t>(at)][static_cast<std::size_t>(b)];
-        continue;
+        const std::array<std::uint8_t, 4> e = k->entry(b);
+        const std::uint32_t word = entryWord(e[0], e[1], e[2], e[3]);
+        std::memcpy(entry, &word, 4);
+        turns[b] = e[static_cast<std::size_t>(at)];
       } else if (keptStopOvers && was == 0xFFFFFFFFu && b < searchStars) {
         fresh[static_cast<std::size_t>(nFresh++)] = static_cast<std::uint8_t>(b);
-        continue;
       } else {
         findStopOver<true>(g, ai, p, a, b, row + b * 32, k);
+        turns[b] = entry[at];
       }
     }
-    turns[b] = entry[at];
   }
   if (ai.starTurnsKept) ai.starTurnsKept->viaEntriesOf(a, p, written[0], written[1]);
   if (nFresh < kSearchesTogether) {
