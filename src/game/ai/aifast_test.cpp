@@ -744,6 +744,14 @@ TEST_P(FastAnalysis, KeptStarTurnsFollowWhatTheyRestOn) {
        }},
       {"a star moved", [](Game& g) { g.state->Stars[17].X += 40; }},
       {"a nebula moved", [](Game& g) { g.state->Nebulas[0].X += 60; }},
+      // From star -1 the entry lies in table 6's last rows: made fresh
+      // there, it is searched and written over the table.
+      {"a search from outside the stars",
+       [](Game& g) {
+         const auto e = aiArena::at(viaTurns) - 2304 + 5 * 32;
+         for (int k = 0; k < 4; ++k) g.ai->setU8(e + k, 255);
+         playerNTurnsFromStarToStarWithIntermediate(g, *g.ai, 0, -1, 5, nullptr, false);
+       }},
   };
   fillStarTurns(A());
   for (const auto& [what, change] : changes) {

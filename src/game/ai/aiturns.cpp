@@ -133,6 +133,7 @@ void fillStarTurns(Game& g) {
   // which an analysis's arena always holds whole.
   if (ai.mem.size() != kArenaSize) {
     ai.fill(starTurns, 255);
+    if (ai.starTurnsKept) ai.starTurnsKept->tableInBlock = false;
     return;
   }
   // Only the entries whose inputs changed since the last table are flown
@@ -169,19 +170,32 @@ void fillStarTurns(Game& g) {
     if (kept.speed[static_cast<std::size_t>(p)] != speed[static_cast<std::size_t>(p)])
       faster |= 1u << p;
   }
-  // The table is made over the last one, kept, and copied to the block.
+  // The table is made over the last one, kept, and copied to the block;
+  // where the block holds the last one, each entry written is copied as
+  // it is made.
   std::uint8_t* const table = kept.table.data();
+  std::uint8_t* const block = ai.mem.data() + aiArena::at(starTurns);
+  const bool inBlock = kept.tableInBlock && !whole;
   if (whole) {
     kept.table.fill(255);
   } else {
     // What a changed star's entries held goes: those not flown stay 255.
-    for (int a = 0; a < kMaxStars; ++a) {
+    std::array<std::uint8_t, kMaxStars> changedStars;
+    int nChanged = 0;
+    for (int b = 0; b < stars; ++b) {
+      if (changed[static_cast<std::size_t>(b)])
+        changedStars[static_cast<std::size_t>(nChanged++)] = static_cast<std::uint8_t>(b);
+    }
+    for (int a = 0; a < kMaxStars && nChanged != 0; ++a) {
       if (a < stars && changed[static_cast<std::size_t>(a)]) {
         std::memset(table + a * 576, 255, 576);
+        if (inBlock) std::memset(block + a * 576, 255, 576);
         continue;
       }
-      for (int b = 0; b < stars; ++b) {
-        if (changed[static_cast<std::size_t>(b)]) std::memset(table + a * 576 + b * 8, 255, 8);
+      for (int n = 0; n < nChanged; ++n) {
+        const int at = a * 576 + changedStars[static_cast<std::size_t>(n)] * 8;
+        std::memset(table + at, 255, 8);
+        if (inBlock) std::memset(block + at, 255, 8);
       }
     }
   }
@@ -259,12 +273,16 @@ void fillStarTurns(Game& g) {
         out[p] = static_cast<std::uint8_t>(turns);
       }
     };
+    const auto entryAt = [&](int b) {
+      entry(b);
+      if (inBlock) std::memcpy(block + a * 576 + b * 8, table + a * 576 + b * 8, 8);
+    };
     // Elsewhere in such a row both ends' empires are as they were, so no
     // entry goes and none is flown again.
     if (!changedA && fromA == fromABefore && (fromA & faster) == 0) {
-      for (int n = 0; n < nMoved; ++n) entry(moved[static_cast<std::size_t>(n)]);
+      for (int n = 0; n < nMoved; ++n) entryAt(moved[static_cast<std::size_t>(n)]);
     } else {
-      for (int b = stars - 1; b >= 0; --b) entry(b);
+      for (int b = stars - 1; b >= 0; --b) entryAt(b);
     }
   }
   kept.stars = stars;
@@ -272,7 +290,8 @@ void fillStarTurns(Game& g) {
   kept.speed = speed;
   kept.numNebulas = s.NumNebulas;
   kept.nebulas = nebulas;
-  std::memcpy(ai.mem.data() + aiArena::at(starTurns), table, kept.table.size());
+  if (!inBlock) std::memcpy(block, table, kept.table.size());
+  kept.tableInBlock = true;
 }
 
 namespace {
@@ -298,6 +317,25 @@ bool stopOver(const save::Star& st, unsigned bit) {
 constexpr int kRow = aiArena::kStopOverRow;
 // From how many searches of one row on they are made together.
 constexpr int kSearchesTogether = 8;
+
+// Sixteen bytes worked at once.
+using byteBlock = std::uint8_t __attribute__((vector_size(16)));
+constexpr int kBlocks = kRow / 16;
+static_assert(kRow % 16 == 0);
+
+byteBlock splat(std::uint8_t v) {
+  byteBlock b;
+  for (int k = 0; k < 16; ++k) b[k] = v;
+  return b;
+}
+
+byteBlock blockAt(const std::uint8_t* bytes, int j) {
+  byteBlock b;
+  std::memcpy(&b, bytes + 16 * j, 16);
+  return b;
+}
+
+using keptRow = aiArena::viaTurnsMemo::answerRow;
 
 // A set of stars, a bit each (0..63 in the first word, 64..71 in the
 // second).
@@ -337,37 +375,106 @@ struct changedTurns {
 // stop the search sooner). An answer whose straight flight changed goes
 // too, and so does one with many candidates, which is searched again
 // sooner than tested.
-void dropChangedAnswers(const std::uint8_t* t6, const std::uint8_t* normal, int p,
+// The candidates of an answer from a to b are those of the player, those
+// whose turns from a changed (the same along the row: tested for the whole
+// row at once) and those whose turns to b changed (tested answer by answer).
+void dropChangedAnswers(const aiArena::viaTurnsMemo& m, const std::uint8_t* normal, int p,
                         const starBits& candidates, const changedTurns& turns, starBits rows,
-                        std::array<std::uint8_t, 4>* answers) {
+                        keptRow* answers) {
   constexpr int kMostTested = 8;
   const unsigned bit = 1u << p;
+  const auto& t6 = m.turns[static_cast<std::size_t>(p)];
+  // The to stars some of whose turns from a star changed.
+  starBits columns{};
+  for (int b = 0; b < kMaxStars; ++b) {
+    const starBits& col = turns.byColumn[static_cast<std::size_t>(b)];
+    if ((col[0] | col[1]) != 0) addStar(columns, b);
+  }
+  // The index of each byte of a block.
+  byteBlock index;
+  for (int k = 0; k < 16; ++k) index[k] = static_cast<std::uint8_t>(k);
   for (std::size_t rw = 0; rw < 2; ++rw) {
     for (std::uint64_t marked = rows[rw]; marked != 0; marked &= marked - 1) {
       const int a = static_cast<int>(rw * 64) + std::countr_zero(marked);
-      std::array<std::uint8_t, 4>* const row = answers + a * kMaxStars;
+      keptRow& row = answers[a];
       const starBits& changedRow = turns.byRow[static_cast<std::size_t>(a)];
-      for (int b = 0; b < kMaxStars; ++b) {
-        std::array<std::uint8_t, 4>& e = row[b];
-        if (e[1] == 255) continue;
-        const starBits& col = turns.byColumn[static_cast<std::size_t>(b)];
-        const starBits c{candidates[0] | changedRow[0] | col[0],
-                         candidates[1] | changedRow[1] | col[1]};
-        const int n = std::popcount(c[0]) + std::popcount(c[1]);
-        if (n == 0) continue;
-        bool drop = n > kMostTested || hasStar(changedRow, b) || hasStar(c, a) || hasStar(c, b) ||
-                    (e[1] < kMaxStars && hasStar(c, e[1])) ||
-                    (e[3] < kMaxStars && hasStar(c, e[3]));
-        const int leastIn = std::max<int>(e[0], 1);
-        for (std::size_t w = 0; !drop && w < 2; ++w) {
-          for (std::uint64_t left = c[w]; left != 0 && !drop; left &= left - 1) {
+      const starBits along{candidates[0] | changedRow[0], candidates[1] | changedRow[1]};
+      const int nAlong = std::popcount(along[0]) + std::popcount(along[1]);
+      if (nAlong == 0 && (columns[0] | columns[1]) == 0) continue;
+      if (nAlong > kMostTested || hasStar(along, a)) {
+        // Every answer of the row has them all among its candidates.
+        row = keptRow{};
+        continue;
+      }
+      const std::uint8_t* const from = t6[static_cast<std::size_t>(a)].data();
+      alignas(16) std::array<std::uint8_t, kRow> drop{};
+      if (nAlong != 0) {
+        std::array<byteBlock, kBlocks> dropped{};
+        for (std::size_t w = 0; w < 2; ++w) {
+          for (std::uint64_t left = along[w]; left != 0; left &= left - 1) {
             const int i = static_cast<int>(w * 64) + std::countr_zero(left);
-            // A sum of 255 or more is never picked.
-            const int t = t6[a * 576 + i * 8 + p] + t6[i * 576 + b * 8 + p];
-            drop = t < 255 && (t <= e[2] || ((normal[i] & bit) != 0 && t <= leastIn));
+            const byteBlock u = splat(from[i]);
+            const byteBlock star = splat(static_cast<std::uint8_t>(i));
+            const byteBlock full = splat(255);
+            const std::uint8_t* const to = t6[static_cast<std::size_t>(i)].data();
+            const bool inNormal = (normal[i] & bit) != 0;
+            for (int j = 0; j < kBlocks; ++j) {
+              byteBlock t = u + blockAt(to, j);
+              t |= reinterpret_cast<byteBlock>(t < u);  // 255 for a sum of 255 or more
+              const byteBlock leastAll = blockAt(row.bytes[2].data(), j);
+              byteBlock hit = reinterpret_cast<byteBlock>(t <= leastAll);
+              if (inNormal) {
+                byteBlock leastIn = blockAt(row.bytes[0].data(), j);
+                leastIn |= reinterpret_cast<byteBlock>(leastIn == 0) & splat(1);
+                hit |= reinterpret_cast<byteBlock>(t <= leastIn);
+              }
+              hit &= reinterpret_cast<byteBlock>(t != full);
+              hit |= reinterpret_cast<byteBlock>(blockAt(row.bytes[1].data(), j) == star);
+              hit |= reinterpret_cast<byteBlock>(blockAt(row.bytes[3].data(), j) == star);
+              hit |= reinterpret_cast<byteBlock>(index + splat(static_cast<std::uint8_t>(16 * j)) ==
+                                                 star);
+              dropped[static_cast<std::size_t>(j)] |= hit;
+            }
           }
         }
-        if (drop) e = {255, 255, 255, 255};
+        std::memcpy(drop.data(), dropped.data(), kRow);
+        // The straight flight changed.
+        for (std::size_t w = 0; w < 2; ++w) {
+          for (std::uint64_t left = changedRow[w]; left != 0; left &= left - 1)
+            drop[w * 64 + static_cast<std::size_t>(std::countr_zero(left))] = 255;
+        }
+      }
+      for (std::size_t w = 0; w < 2; ++w) {
+        for (std::uint64_t left = columns[w]; left != 0; left &= left - 1) {
+          const int b = static_cast<int>(w * 64) + std::countr_zero(left);
+          const auto at = static_cast<std::size_t>(b);
+          if (row.bytes[1][at] == 255 || drop[at] != 0) continue;
+          const starBits& col = turns.byColumn[at];
+          const starBits extra{col[0] & ~along[0], col[1] & ~along[1]};
+          const int n = nAlong + std::popcount(extra[0]) + std::popcount(extra[1]);
+          const std::uint8_t first = row.bytes[1][at], firstAny = row.bytes[3][at];
+          bool gone = n > kMostTested || hasStar(extra, a) || hasStar(extra, b) ||
+                      (first < kMaxStars && hasStar(extra, first)) ||
+                      (firstAny < kMaxStars && hasStar(extra, firstAny));
+          const int leastIn = std::max<int>(row.bytes[0][at], 1);
+          const int leastAll = row.bytes[2][at];
+          for (std::size_t x = 0; !gone && x < 2; ++x) {
+            for (std::uint64_t rest = extra[x]; rest != 0 && !gone; rest &= rest - 1) {
+              const int i = static_cast<int>(x * 64) + std::countr_zero(rest);
+              // A sum of 255 or more is never picked.
+              const int t = from[i] + t6[static_cast<std::size_t>(i)][at];
+              gone = t < 255 && (t <= leastAll || ((normal[i] & bit) != 0 && t <= leastIn));
+            }
+          }
+          if (gone) drop[at] = 255;
+        }
+      }
+      for (int j = 0; j < kBlocks; ++j) {
+        const byteBlock d = blockAt(drop.data(), j);
+        for (auto& bytes : row.bytes) {
+          const byteBlock v = blockAt(bytes.data(), j) | d;
+          std::memcpy(bytes.data() + 16 * j, &v, 16);
+        }
       }
     }
   }
@@ -410,6 +517,7 @@ void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo
         if (diff[p] == 0) continue;
         if (!byPlayer[p]) byPlayer[p] = std::make_unique<changedTurns>();
         byPlayer[p]->add(a, b);
+        m.turns[p][static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = t6[k + p];
       }
     }
     for (int p = 0; p < kMaxPlayers; ++p) {
@@ -442,12 +550,19 @@ void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo
       static const changedTurns none{};
       const changedTurns& turns = byPlayer[p] ? *byPlayer[p] : none;
       if ((candidates[0] | candidates[1]) == 0 && !turns.any) continue;
-      dropChangedAnswers(t6, normal, p, candidates, turns, k.rows,
-                         m.answers.data() + static_cast<std::ptrdiff_t>(p) * kMaxStars * kMaxStars);
+      dropChangedAnswers(m, normal, p, candidates, turns, k.rows,
+                         m.answers.data() + static_cast<std::ptrdiff_t>(p) * kMaxStars);
     }
   } else {
     for (auto& k : m.players) k.valid = false;
     std::memcpy(m.starTurns.data(), t6, m.starTurns.size());
+    for (std::size_t p = 0; p < kMaxPlayers; ++p) {
+      for (std::size_t a = 0; a < kMaxStars; ++a) {
+        auto& row = m.turns[p][a];
+        for (std::size_t b = 0; b < kMaxStars; ++b) row[b] = t6[a * 576 + b * 8 + p];
+        std::fill(row.begin() + kMaxStars, row.end(), 255);
+      }
+    }
   }
   std::memcpy(m.normal.data(), normal, kMaxStars);
   std::memcpy(m.extended.data(), extended, kMaxStars);
@@ -476,8 +591,8 @@ void checkKeptAnswers(const State& s, aiArena& ai, int p) {
   const auto& stopOvers = ai.stopOverStars[static_cast<std::size_t>(p)];
   if (!k.valid || k.speed != pl.FTLSpeed || k.bypass99 != aiturnsKnows(pl, 99) ||
       k.bypass170 != aiturnsKnows(pl, 170) || k.stopOvers != stopOvers) {
-    std::fill_n(m.answers.begin() + static_cast<std::ptrdiff_t>(p) * kMaxStars * kMaxStars,
-                kMaxStars * kMaxStars, std::array<std::uint8_t, 4>{255, 255, 255, 255});
+    std::fill_n(m.answers.begin() + static_cast<std::ptrdiff_t>(p) * kMaxStars, kMaxStars,
+                keptRow{});
     k.rows = {};
     k.valid = true;
     k.speed = pl.FTLSpeed;
@@ -488,14 +603,13 @@ void checkKeptAnswers(const State& s, aiArena& ai, int p) {
   ai.stopOverAnswersChecked |= 1u << p;
 }
 
-// The kept answer of player p's search from a to b (byte 1 255 none yet,
-// to be filled in); null while no answer is to be kept.
-std::array<std::uint8_t, 4>* keptAnswer(const State& s, aiArena& ai, int p, int a, int b) {
+// The kept answers of player p's searches from a (byte 1 255 none yet, to
+// be filled in); null while no answer is to be kept.
+keptRow* keptAnswers(const State& s, aiArena& ai, int p, int a) {
   if (ai.stopOverAnswersOff) return nullptr;
   if ((ai.stopOverAnswersChecked >> p & 1) == 0) checkKeptAnswers(s, ai, p);
   addStar(ai.starTurnsKept->via->players[static_cast<std::size_t>(p)].rows, a);
-  return &ai.starTurnsKept->via
-              ->answers[static_cast<std::size_t>((p * kMaxStars + a) * kMaxStars + b)];
+  return &ai.starTurnsKept->via->answers[static_cast<std::size_t>(p * kMaxStars + a)];
 }
 
 // Player p's layout of table 6 for the stop-over search (see aiArena), its
@@ -627,17 +741,6 @@ std::uint32_t entryWord(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::
            static_cast<std::uint32_t>(b0) << 24;
 }
 
-// Sixteen bytes worked at once.
-using byteBlock = std::uint8_t __attribute__((vector_size(16)));
-constexpr int kBlocks = kRow / 16;
-static_assert(kRow % 16 == 0);
-
-byteBlock splat(std::uint8_t v) {
-  byteBlock b;
-  for (int k = 0; k < 16; ++k) b[k] = v;
-  return b;
-}
-
 // The searches from star a to every star at once, each as the search of a
 // fresh entry (all 255) visiting the stars highest first would leave its
 // entry: for the star b at k = stars - 1 - b of the search's order, its
@@ -729,7 +832,7 @@ class searchesFrom {
 // The answer is kept in `kept` too when given.
 template <bool Plain>
 void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e,
-                  std::array<std::uint8_t, 4>* kept) {
+                  keptRow* kept) {
   const State& s = *g.state;
   const arenaBytes<Plain> rd{ai};
   // Inside the block the entry is held here and written back at the end
@@ -828,7 +931,7 @@ void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e,
   if (get(3) == 255) set(3, 72);
   if (Plain) {
     for (int k = 0; k < 4; ++k) ai.setU8(e + k, held[static_cast<std::size_t>(k)]);
-    if (kept != nullptr) *kept = held;
+    if (kept != nullptr) kept->keep(b, held);
   }
 }
 
@@ -886,11 +989,11 @@ int playerNTurnsFromStarToStarWithIntermediate(Game& g, aiArena& ai, int p, int 
                                        b < 64 ? 0 : std::uint64_t{1} << (b - 64));
       // While the analysis keeps its stop-overs, an answer is the one kept
       // from an analysis before where nothing it rests on has changed since.
-      std::array<std::uint8_t, 4>* kept = nullptr;
+      keptRow* kept = nullptr;
       if (ai.stopOversKept && entry[0] == 255 && entry[2] == 255 && entry[3] == 255)
-        kept = keptAnswer(*g.state, ai, p, a, b);
-      if (kept != nullptr && (*kept)[1] != 255)
-        std::memcpy(entry, kept->data(), 4);
+        kept = keptAnswers(*g.state, ai, p, a);
+      if (kept != nullptr && kept->bytes[1][static_cast<std::size_t>(b)] != 255)
+        std::memcpy(entry, kept->entry(b).data(), 4);
       else
         findStopOver<true>(g, ai, p, a, b, e, kept);
     }
@@ -931,7 +1034,7 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
   const bool keptStopOvers = ai.stopOversKept;
   const int at = any ? 2 : 0;
   const int searchStars = nStars(*g.state);
-  std::array<std::uint8_t, 4>* kept = nullptr;
+  keptRow* kept = nullptr;
   // The fresh entries without a kept answer, searched together when there
   // are enough of them.
   std::array<std::uint8_t, kMaxStars> fresh;
@@ -944,38 +1047,47 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
   std::array<std::uint64_t, 2> marked{~std::uint64_t{0}, ~std::uint64_t{0}};
   if (ai.starTurnsKept && ai.starTurnsKept->viaEntriesKnown)
     marked = ai.starTurnsKept->viaEntriesWritten[static_cast<std::size_t>(a * 8 + p)];
-  for (int b = 0; b < stars; ++b) {
-    if (want[b] == 0) continue;
-    std::uint8_t* const entry = entries + b * 32;
-    const std::uint64_t bit = std::uint64_t{1} << (b % 64);
-    const bool unwritten = (marked[static_cast<std::size_t>(b / 64)] & bit) == 0;
-    if (unwritten || entry[1] == 255) {
-      written[static_cast<std::size_t>(b / 64)] |= bit;
+  // The entries asked, a bit per star (0..63, then 64..71).
+  std::array<std::uint64_t, 2> asked{};
+  for (int b = 0; b < stars; ++b)
+    asked[static_cast<std::size_t>(b / 64)] |= std::uint64_t{want[b] != 0} << (b % 64);
+  for (std::size_t w = 0; w < 2; ++w) {
+    for (std::uint64_t left = asked[w]; left != 0; left &= left - 1) {
+      const int b = static_cast<int>(w * 64) + std::countr_zero(left);
+      const std::uint64_t bit = left & (0 - left);
+      std::uint8_t* const entry = entries + b * 32;
       std::uint32_t was = 0xFFFFFFFFu;
-      if (!unwritten) std::memcpy(&was, entry, 4);
-      std::array<std::uint8_t, 4>* k = nullptr;
-      if (keptStopOvers && was == 0xFFFFFFFFu) {
-        if (kept == nullptr) kept = keptAnswer(*g.state, ai, p, a, 0);
-        k = kept != nullptr ? kept + b : nullptr;
+      if ((marked[w] & bit) != 0) {
+        if (entry[1] != 255) {
+          turns[b] = entry[at];
+          continue;
+        }
+        std::memcpy(&was, entry, 4);
       }
-      if (k != nullptr && (*k)[1] != 255) {
-        std::memcpy(entry, k->data(), 4);
-        turns[b] = (*k)[static_cast<std::size_t>(at)];
-        continue;
+      written[w] |= bit;
+      keptRow* k = nullptr;
+      if (keptStopOvers && was == 0xFFFFFFFFu) {
+        if (kept == nullptr) kept = keptAnswers(*g.state, ai, p, a);
+        k = kept;
+      }
+      if (k != nullptr && k->bytes[1][static_cast<std::size_t>(b)] != 255) {
+        const std::array<std::uint8_t, 4> e = k->entry(b);
+        const std::uint32_t word = entryWord(e[0], e[1], e[2], e[3]);
+        std::memcpy(entry, &word, 4);
+        turns[b] = e[static_cast<std::size_t>(at)];
       } else if (keptStopOvers && was == 0xFFFFFFFFu && b < searchStars) {
         fresh[static_cast<std::size_t>(nFresh++)] = static_cast<std::uint8_t>(b);
-        continue;
       } else {
         findStopOver<true>(g, ai, p, a, b, row + b * 32, k);
+        turns[b] = entry[at];
       }
     }
-    turns[b] = entry[at];
   }
   if (ai.starTurnsKept) ai.starTurnsKept->viaEntriesOf(a, p, written[0], written[1]);
   if (nFresh < kSearchesTogether) {
     for (int n = 0; n < nFresh; ++n) {
       const int b = fresh[static_cast<std::size_t>(n)];
-      findStopOver<true>(g, ai, p, a, b, row + b * 32, kept != nullptr ? kept + b : nullptr);
+      findStopOver<true>(g, ai, p, a, b, row + b * 32, kept);
       turns[b] = entries[b * 32 + at];
     }
     return;
@@ -998,7 +1110,7 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
     found.emplace(ai, stopOverRows(ai, p, searchStars), p, a, searchStars);
   for (int n = 0; n < nFresh; ++n) {
     const int b = fresh[static_cast<std::size_t>(n)];
-    std::array<std::uint8_t, 4>* const k = kept != nullptr ? kept + b : nullptr;
+    keptRow* const k = kept;
     std::array<std::uint8_t, 4>& h = held[static_cast<std::size_t>(n)];
     if (h[1] == 255 && !found) {
       findStopOver<true>(g, ai, p, a, b, row + b * 32, k);
@@ -1012,7 +1124,7 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
     const std::uint8_t firstAny = e[3] == 255 ? 72 : e[3];
     const std::uint32_t word = entryWord(e[0], first, e[2], firstAny);
     std::memcpy(entries + b * 32, &word, 4);
-    if (k != nullptr) std::memcpy(k->data(), &word, 4);
+    if (k != nullptr) k->keep(b, {e[0], first, e[2], firstAny});
     turns[b] = any ? e[2] : e[0];
   }
 }

@@ -123,9 +123,25 @@ struct aiArena {
       std::array<std::uint64_t, 2> rows{};
     };
     std::array<player, 8> players;
-    // [p][a * 72 + b]; byte 1 is 255 where none is kept.
-    std::vector<std::array<std::uint8_t, 4>> answers =
-        std::vector<std::array<std::uint8_t, 4>>(8 * 72 * 72, {255, 255, 255, 255});
+    // The answers from one star, by player and from star (p * 72 + a): byte
+    // k of the entry to star b at [k][b], all four 255 where none is kept
+    // (and at the padding from 72 on).
+    struct answerRow {
+      alignas(16) std::array<std::array<std::uint8_t, kStopOverRow>, 4> bytes;
+      answerRow() { for (auto& b : bytes) b.fill(255); }
+      std::array<std::uint8_t, 4> entry(int b) const {
+        const auto at = static_cast<std::size_t>(b);
+        return {bytes[0][at], bytes[1][at], bytes[2][at], bytes[3][at]};
+      }
+      void keep(int b, const std::array<std::uint8_t, 4>& e) {
+        for (std::size_t k = 0; k < 4; ++k) bytes[k][static_cast<std::size_t>(b)] = e[k];
+      }
+      bool operator==(const answerRow&) const = default;
+    };
+    std::vector<answerRow> answers = std::vector<answerRow>(8 * 72);
+    // Table 6 as the answers were last checked against, by player: [p][a][b]
+    // the turns from star a to b (255 from b = 72 on).
+    std::array<std::array<std::array<std::uint8_t, kStopOverRow>, 72>, 8> turns;
   };
   // The last table 6 made and what it was made from, handed on from one
   // analysis to the next: an entry whose stars and empire's speed are as
@@ -174,9 +190,12 @@ struct aiArena {
       row[0] |= low;
       row[1] |= high;
     }
+    // Whether the block's table 6 is this one (the last analysis made it
+    // in this block): then only the entries that change are written there.
+    bool tableInBlock = false;
     // For an analysis made in another block, or a block written anywhere.
     void forgetBlock() {
-      possibleKnown = shipRowsKnown = viaEntriesKnown = shipViaRowsKnown = false;
+      possibleKnown = shipRowsKnown = viaEntriesKnown = shipViaRowsKnown = tableInBlock = false;
     }
   };
   std::unique_ptr<starTurnsMemo> starTurnsKept;
