@@ -412,8 +412,7 @@ void attackTargets(const State& s, const aiArena& ai, int a, std::vector<std::in
 // The move check's answer: the turns the ships take to the star, -1 when
 // they cannot go.
 std::int8_t moveTurns(shipMoveCheck& check, int star) {
-  const shipMoveInfo info = check.to(star);
-  return info.canMove ? info.turns : -1;
+  return static_cast<std::int8_t>(check.turnsTo(star));
 }
 std::int8_t moveTurns(Game& g, std::span<const std::int16_t> ships, int star) {
   shipMoveCheck check(g, ships);
@@ -421,6 +420,30 @@ std::int8_t moveTurns(Game& g, std::span<const std::int16_t> ships, int star) {
 }
 
 }  // namespace
+
+// An empire's move checks of its attacking fleets, by group (owner, range,
+// navigator and place: groups alike answer every star alike) and star,
+// each with what its range test left in rangeResidue.
+struct attackMoveChecks {
+  struct check {
+    std::int8_t turns = -2;  // -2 not yet asked
+    rangeTrace trace;
+  };
+  struct byGroup {
+    shipMoveCheck::group group;
+    std::array<check, kMaxStars> checks;
+  };
+  std::vector<byGroup> groups;
+
+  std::array<check, kMaxStars>& checksOf(const shipMoveCheck::group& key) {
+    for (byGroup& b : groups) {
+      if (b.group == key) return b.checks;
+    }
+    byGroup& b = groups.emplace_back();
+    b.group = key;
+    return b.checks;
+  }
+};
 
 // An empire's move checks from star to star, each with what its range
 // tests left in rangeResidue.
@@ -507,6 +530,7 @@ void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int
   // The fleet's move checks, star after star: nothing moves until the
   // choice is made.
   std::optional<shipMoveCheck> check;
+  std::array<attackMoveChecks::check, kMaxStars>* kept = nullptr;
   fleetSums sums;
   opportunity copy = R != nullptr ? *R : opportunity{};
   std::uint32_t best = 0;
@@ -528,8 +552,22 @@ void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int
     if (turns == -2 && checks != nullptr) {
       turns = checks->turns(g, ships, source, st);
     } else if (turns == -2) {
-      if (!check) check.emplace(g, ships);
-      turns = moveTurns(*check, st);
+      if (!check) {
+        check.emplace(g, ships);
+        if (R == nullptr && ships.front() >= 0) {
+          if (!m.attackChecks) m.attackChecks = std::make_shared<attackMoveChecks>();
+          kept = &m.attackChecks->checksOf(check->of());
+        }
+      }
+      if (kept == nullptr) {
+        turns = moveTurns(*check, st);
+      } else {
+        attackMoveChecks::check& c = (*kept)[static_cast<std::size_t>(st)];
+        if (c.turns == -2)
+          c.turns = rangeTrace::record(s, c.trace, [&] { return moveTurns(*check, st); });
+        c.trace.replay(s);
+        turns = c.turns;
+      }
     }
     if (turns < 0 || turns >= 10) continue;
     const auto cu = static_cast<std::size_t>(c);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "game/ai/fleets_fixture_test.h"
+#include "game/galaxy/moveorders.h"
 
 namespace starmantle::game {
 namespace {
@@ -42,6 +45,65 @@ TEST_F(AttackTest, AnOverwhelmingConquestIsChosenOnlyInItsOwnPass) {
   }
   EXPECT_EQ(drawsSince(seed), 1) << "one draw for the star";
   EXPECT_EQ(ai().u16(firstShipAtPos(0, 0)), 0xFFFF) << "later passes leave the star alone";
+}
+
+// The passes of one empire's moves keep the fleets' move checks: a later
+// pass from a star answers as a first search would, and leaves the range
+// test's trace in the state, also where the fleet at the star is no longer
+// the one checked before (here it has lost the extra range that put the
+// colony, two parsecs away, within its one parsec of fuel).
+TEST_F(AttackTest, KeptMoveChecksAnswerAsAFirstSearch) {
+  const struct {
+    const char* name;
+    bool loseRange;
+    int kind;
+    int dest;
+  } cases[] = {
+      {"a raid pass sends nobody", false, 2, 0},
+      {"the conquest pass sends the fleet", false, 6, 1},
+      {"out of range without the extra range", true, 6, 0},
+  };
+  for (const auto& c : cases) {
+    for (int i = 0; i < 4; ++i) {
+      s.Ships[static_cast<std::size_t>(i)] = Ship{};
+      warship(i, 0, 0, 10, 4);
+    }
+    s.Players[0].FuelRange = 4;
+    analyseWithWorth();
+    s.Players[0].FuelRange = 1;
+    for (int i = 0; i < 4; ++i) s.Ships[static_cast<std::size_t>(i)].Design.Specials[1] |= 8;
+    const std::uint32_t first = ai().u16(firstShipAtPos(0, 0));
+    aiMoveState m = move(0);
+    launchAttacks(g, m, 1, 2);  // weighs the conquest, sends nobody
+    ASSERT_EQ(dest(0), 0) << c.name;
+    if (c.loseRange) {
+      for (int i = 0; i < 4; ++i) s.Ships[static_cast<std::size_t>(i)].Design.Specials[1] &= ~8;
+    }
+    const auto pass = [&](aiMoveState& moves) {
+      for (int i = 0; i < 4; ++i) {
+        Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+        sh.Location = 0, sh.Status = 0, sh.AIMission = 0;
+      }
+      ai().setU16(firstShipAtPos(0, 0), first);
+      s.rangeResidue = RangeResidue{7, 7, 7, 7};
+      s.Random.Set(5);
+      launchAttacks(g, moves, c.kind, 2);
+      const RangeResidue& r = s.rangeResidue;
+      return std::tuple{dest(0), r.player, r.rng, r.aux1Ret, r.aux1ECX, s.Random.Get()};
+    };
+    aiMoveState fresh = move(0);
+    const auto expected = pass(fresh);
+    EXPECT_EQ(std::get<0>(expected), c.dest) << c.name;
+    EXPECT_EQ(pass(m), expected) << c.name;
+    // The trace is the one the plain move check leaves.
+    s.rangeResidue = RangeResidue{7, 7, 7, 7};
+    shipsTryToMoveTo(g, shipList{0, 1, 2, 3, -1}, 1);
+    const RangeResidue& r = s.rangeResidue;
+    EXPECT_EQ(std::tuple(r.player, r.rng, r.aux1Ret, r.aux1ECX),
+              std::tuple(std::get<1>(expected), std::get<2>(expected), std::get<3>(expected),
+                         std::get<4>(expected)))
+        << c.name;
+  }
 }
 
 // The war the sneak attack declares opens the colony to the attack passes
