@@ -47,21 +47,23 @@ TEST_F(AttackTest, AnOverwhelmingConquestIsChosenOnlyInItsOwnPass) {
   EXPECT_EQ(ai().u16(firstShipAtPos(0, 0)), 0xFFFF) << "later passes leave the star alone";
 }
 
-// The passes of one empire's moves keep the fleets' move checks: a later
-// pass from a star answers as a first search would, and leaves the range
-// test's trace in the state, also where the fleet at the star is no longer
-// the one checked before (here it has lost the extra range that put the
-// colony, two parsecs away, within its one parsec of fuel).
-TEST_F(AttackTest, KeptMoveChecksAnswerAsAFirstSearch) {
+// The passes of one empire's moves keep the fleets' move checks and
+// weighings: a later pass from a star answers as a first search would,
+// and leaves the range test's trace in the state, also where the fleet at
+// the star has changed since. Here the colony, two parsecs away, lies
+// within the one parsec of fuel only of ships with the extra range; the
+// first ship of the fleet lacks it unless given it.
+TEST_F(AttackTest, KeptSearchesAnswerAsAFirstSearch) {
   const struct {
     const char* name;
-    bool loseRange;
+    bool firstHasRange, firstLeaves;
     int kind;
-    int dest;
+    int dest;  // of the fleet's last ship
   } cases[] = {
-      {"a raid pass sends nobody", false, 2, 0},
-      {"the conquest pass sends the fleet", false, 6, 1},
-      {"out of range without the extra range", true, 6, 0},
+      {"a raid pass sends nobody", true, false, 2, 0},
+      {"the conquest pass sends the fleet", true, false, 6, 1},
+      {"out of range for the first ship", false, false, 6, 0},
+      {"the first ship has left: the rest goes", false, true, 6, 1},
   };
   for (const auto& c : cases) {
     for (int i = 0; i < 4; ++i) {
@@ -71,25 +73,27 @@ TEST_F(AttackTest, KeptMoveChecksAnswerAsAFirstSearch) {
     s.Players[0].FuelRange = 4;
     analyseWithWorth();
     s.Players[0].FuelRange = 1;
-    for (int i = 0; i < 4; ++i) s.Ships[static_cast<std::size_t>(i)].Design.Specials[1] |= 8;
     const std::uint32_t first = ai().u16(firstShipAtPos(0, 0));
+    const int lead = ai().u16(aiArena::at(allShips) + static_cast<std::int64_t>(first) * 2);
+    const int last = ai().u16(aiArena::at(allShips) + static_cast<std::int64_t>(first + 3) * 2);
+    for (int i = 0; i < 4; ++i) {
+      if (i != lead || c.firstHasRange) s.Ships[static_cast<std::size_t>(i)].Design.Specials[1] |= 8;
+    }
     aiMoveState m = move(0);
     launchAttacks(g, m, 1, 2);  // weighs the conquest, sends nobody
-    ASSERT_EQ(dest(0), 0) << c.name;
-    if (c.loseRange) {
-      for (int i = 0; i < 4; ++i) s.Ships[static_cast<std::size_t>(i)].Design.Specials[1] &= ~8;
-    }
+    ASSERT_EQ(dest(last), 0) << c.name;
     const auto pass = [&](aiMoveState& moves) {
       for (int i = 0; i < 4; ++i) {
         Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-        sh.Location = 0, sh.Status = 0, sh.AIMission = 0;
+        sh.Location = static_cast<std::int16_t>(i == lead && c.firstLeaves ? 2 : 0);
+        sh.Status = 0, sh.AIMission = 0;
       }
-      ai().setU16(firstShipAtPos(0, 0), first);
+      ai().setU16(firstShipAtPos(0, 0), first + (c.firstLeaves ? 1 : 0));
       s.rangeResidue = RangeResidue{7, 7, 7, 7};
       s.Random.Set(5);
       launchAttacks(g, moves, c.kind, 2);
       const RangeResidue& r = s.rangeResidue;
-      return std::tuple{dest(0), r.player, r.rng, r.aux1Ret, r.aux1ECX, s.Random.Get()};
+      return std::tuple{dest(last), r.player, r.rng, r.aux1Ret, r.aux1ECX, s.Random.Get()};
     };
     aiMoveState fresh = move(0);
     const auto expected = pass(fresh);
@@ -97,13 +101,33 @@ TEST_F(AttackTest, KeptMoveChecksAnswerAsAFirstSearch) {
     EXPECT_EQ(pass(m), expected) << c.name;
     // The trace is the one the plain move check leaves.
     s.rangeResidue = RangeResidue{7, 7, 7, 7};
-    shipsTryToMoveTo(g, shipList{0, 1, 2, 3, -1}, 1);
+    shipList fleet;
+    for (std::uint32_t k = first + (c.firstLeaves ? 1 : 0); k < first + 4; ++k)
+      fleet.push_back(static_cast<std::int16_t>(
+          ai().u16(aiArena::at(allShips) + static_cast<std::int64_t>(k) * 2)));
+    fleet.push_back(-1);
+    shipsTryToMoveTo(g, fleet, 1);
     const RangeResidue& r = s.rangeResidue;
     EXPECT_EQ(std::tuple(r.player, r.rng, r.aux1Ret, r.aux1ECX),
               std::tuple(std::get<1>(expected), std::get<2>(expected), std::get<3>(expected),
                          std::get<4>(expected)))
         << c.name;
   }
+}
+
+// A pass over other targets weighs them: the conquest of colony 2 at star
+// 3 after a pass that weighed only colony 1.
+TEST_F(AttackTest, APassOverOtherTargetsWeighsThem) {
+  colonyAt(2, 1, 3, 0);
+  s.Colonies[2].PopCount = 3;
+  analyseWithWorth();
+  ai().basePlanetValues[1][15] = 100;
+  const std::vector<std::int16_t> one = {1}, two = {2};
+  aiMoveState m = move(0);
+  launchAttacks(g, m, 1, 2, one);
+  ASSERT_EQ(dest(0), 0);
+  launchAttacks(g, m, 6, 2, two);
+  EXPECT_EQ(dest(0), 3);
 }
 
 // The war the sneak attack declares opens the colony to the attack passes

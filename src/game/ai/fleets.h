@@ -50,10 +50,11 @@ struct aiMoveState {
     std::array<std::int16_t, 8 * kMaxStars> stars;  // [owner][star]: stars reachable
   };
   std::optional<colonyDefences> defences;
-  // The move checks of the fleets that look for an attack, made on the
-  // first search: the ranges, black holes, stars and speeds they rest on
-  // do not change while an empire moves its fleets (after a sneak attack
-  // has declared its war).
+  // The move checks and weighings of the fleets that look for an attack,
+  // made on the first search: the ranges, black holes, stars and speeds,
+  // the colonies, treasuries and the analysis's strengths they rest on do
+  // not change while an empire moves its fleets (after a sneak attack has
+  // declared its war).
   std::shared_ptr<attackMoveChecks> attackChecks;
   void markUnsafe(int star, int from) {
     if (star < 0 || star >= kMaxStars) return;
