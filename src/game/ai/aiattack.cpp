@@ -412,15 +412,74 @@ void attackTargets(const State& s, const aiArena& ai, int a, std::vector<std::in
 // The move check's answer: the turns the ships take to the star, -1 when
 // they cannot go.
 std::int8_t moveTurns(shipMoveCheck& check, int star) {
-  const shipMoveInfo info = check.to(star);
-  return info.canMove ? info.turns : -1;
+  return static_cast<std::int8_t>(check.turnsTo(star));
 }
 std::int8_t moveTurns(Game& g, std::span<const std::int16_t> ships, int star) {
   shipMoveCheck check(g, ships);
   return moveTurns(check, star);
 }
 
+// A colony the search found worth attacking: its worth, the kind of
+// attack and, for an opportunity, what the weighing left in it.
+struct weighed {
+  std::int16_t colony;
+  std::uint16_t worth;
+  std::uint8_t kind;
+  opportunity R;
+};
+
 }  // namespace
+
+// An empire's move checks of its attacking fleets, by group (owner, range,
+// navigator and place: groups alike answer every star alike) and star,
+// each with what its range test left in rangeResidue.
+struct attackMoveChecks {
+  struct check {
+    std::int8_t turns = -2;  // -2 not yet asked
+    rangeTrace trace;
+  };
+  struct byGroup {
+    shipMoveCheck::group group;
+    std::array<check, kMaxStars> checks;
+  };
+  std::vector<byGroup> groups;
+  // The weighings of the attack passes over the targets: by star,
+  // threshold and fleet, with what their move checks left in
+  // rangeResidue. The unsafe stars a weighing marks stay marked.
+  std::vector<std::int16_t> targets;
+  struct search {
+    int source = 0, P = 0;
+    shipList ships;
+    bool made = false;
+    std::vector<weighed> weighings;
+    rangeTrace trace;
+  };
+  std::vector<search> searches;
+
+  // The passes' searches over these targets from now on.
+  void over(std::span<const std::int16_t> colonies) {
+    if (std::equal(colonies.begin(), colonies.end(), targets.begin(), targets.end())) return;
+    targets.assign(colonies.begin(), colonies.end());
+    searches.clear();
+  }
+  search& searchOf(int source, int P, const shipList& ships) {
+    for (search& k : searches) {
+      if (k.source == source && k.P == P && k.ships == ships) return k;
+    }
+    search& k = searches.emplace_back();
+    k.source = source, k.P = P, k.ships = ships;
+    return k;
+  }
+
+  std::array<check, kMaxStars>& checksOf(const shipMoveCheck::group& key) {
+    for (byGroup& b : groups) {
+      if (b.group == key) return b.checks;
+    }
+    byGroup& b = groups.emplace_back();
+    b.group = key;
+    return b.checks;
+  }
+};
 
 // An empire's move checks from star to star, each with what its range
 // tests left in rangeResidue.
@@ -464,7 +523,8 @@ namespace {
 void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int K, int P,
                         std::span<const std::int16_t> colonies,
                         threatChecks::kept* checks = nullptr,
-                        std::span<const std::int16_t> starsOf = {});
+                        std::span<const std::int16_t> starsOf = {},
+                        attackMoveChecks* passes = nullptr);
 
 // findBestAttackFromStar, with checks as above.
 void bestAttackOn(Game& g, aiMoveState& m, int source, opportunity* R, int K, int P,
@@ -490,27 +550,29 @@ void findBestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R,
 
 namespace {
 
-// starsOf, when given, holds for each of the colonies its star, or -1 where
-// the star is outside the table or out of the player's range.
-void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int K, int P,
-                        std::span<const std::int16_t> colonies, threatChecks::kept* checks,
-                        std::span<const std::int16_t> starsOf) {
+// The search's weighing of the colonies (from the last to the first) by
+// the fleet at source, before the kind of attack is chosen: those worth
+// something, in the order weighed. starsOf, when given, holds for each of
+// the colonies its star, or -1 where the star is outside the table or out
+// of the player's range.
+std::vector<weighed> weighTargets(Game& g, aiMoveState& m, int source, const shipList& ships,
+                                  const opportunity* R, int P,
+                                  std::span<const std::int16_t> colonies,
+                                  threatChecks::kept* checks,
+                                  std::span<const std::int16_t> starsOf) {
   State& s = *g.state;
-  aiArena& ai = arena(g);
+  const aiArena& ai = arena(g);
   const int a = m.player;
-  const shipList ships = gatherPlayerShipsAtStar(g, a, source);
-  std::array<std::uint16_t, kMaxColonies> W{};
-  std::array<std::uint8_t, kMaxColonies> kind{};
+  std::vector<weighed> out;
   std::array<std::uint8_t, kMaxStars> done{};
   std::array<std::int8_t, kMaxStars> turnsTo;  // the move check's answer, -2 not yet asked
   turnsTo.fill(-2);
   // The fleet's move checks, star after star: nothing moves until the
   // choice is made.
   std::optional<shipMoveCheck> check;
+  std::array<attackMoveChecks::check, kMaxStars>* kept = nullptr;
   fleetSums sums;
   opportunity copy = R != nullptr ? *R : opportunity{};
-  std::uint32_t best = 0;
-  bool found = false;
   const bool starsGiven = starsOf.size() == colonies.size();
   for (std::size_t k = 0; k < colonies.size(); ++k) {
     const int c = colonies[k];
@@ -528,19 +590,71 @@ void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int
     if (turns == -2 && checks != nullptr) {
       turns = checks->turns(g, ships, source, st);
     } else if (turns == -2) {
-      if (!check) check.emplace(g, ships);
-      turns = moveTurns(*check, st);
+      if (!check) {
+        check.emplace(g, ships);
+        if (R == nullptr && ships.front() >= 0) {
+          if (!m.attackChecks) m.attackChecks = std::make_shared<attackMoveChecks>();
+          kept = &m.attackChecks->checksOf(check->of());
+        }
+      }
+      if (kept == nullptr) {
+        turns = moveTurns(*check, st);
+      } else {
+        attackMoveChecks::check& c = (*kept)[static_cast<std::size_t>(st)];
+        if (c.turns == -2)
+          c.turns = rangeTrace::record(s, c.trace, [&] { return moveTurns(*check, st); });
+        c.trace.replay(s);
+        turns = c.turns;
+      }
     }
     if (turns < 0 || turns >= 10) continue;
-    const auto cu = static_cast<std::size_t>(c);
-    W[cu] = static_cast<std::uint16_t>(attackWorthiness(g, m, c, ships, turns, kind[cu],
-                                                        done[static_cast<std::size_t>(st)],
-                                                        R != nullptr ? &copy : nullptr, P, &sums));
-    if (W[cu] == 0) continue;
+    std::uint8_t kind = 0;
+    const auto w = static_cast<std::uint16_t>(
+        attackWorthiness(g, m, c, ships, turns, kind, done[static_cast<std::size_t>(st)],
+                         R != nullptr ? &copy : nullptr, P, &sums));
+    if (w != 0) out.push_back({static_cast<std::int16_t>(c), w, kind, copy});
+  }
+  return out;
+}
+
+// findBestAttackFromStar over the given colonies, with checks and starsOf
+// as above; an attack pass over passes->targets gives passes.
+void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int K, int P,
+                        std::span<const std::int16_t> colonies, threatChecks::kept* checks,
+                        std::span<const std::int16_t> starsOf, attackMoveChecks* passes) {
+  State& s = *g.state;
+  aiArena& ai = arena(g);
+  const int a = m.player;
+  const shipList ships = gatherPlayerShipsAtStar(g, a, source);
+  std::vector<weighed> fresh;
+  const std::vector<weighed>* weighings = &fresh;
+  if (passes != nullptr) {
+    // An attack pass weighs as an earlier pass with the same threshold
+    // did from the star, when the fleet there is the same.
+    attackMoveChecks::search& kept = passes->searchOf(source, P, ships);
+    if (!kept.made) {
+      kept.weighings = rangeTrace::record(s, kept.trace, [&] {
+        return weighTargets(g, m, source, ships, R, P, colonies, checks, starsOf);
+      });
+      kept.made = true;
+    }
+    kept.trace.replay(s);
+    weighings = &kept.weighings;
+  } else {
+    fresh = weighTargets(g, m, source, ships, R, P, colonies, checks, starsOf);
+  }
+  std::array<std::uint16_t, kMaxColonies> W{};
+  std::array<std::uint8_t, kMaxColonies> kind{};
+  std::uint32_t best = 0;
+  bool found = false;
+  for (const weighed& x : *weighings) {
+    const auto cu = static_cast<std::size_t>(x.colony);
+    W[cu] = x.worth;
+    kind[cu] = x.kind;
     if (kind[cu] == 1 && K == 1) {
       if (W[cu] > best) {
         best = W[cu];
-        if (R != nullptr) R->planet = copy.planet, R->worth = copy.worth, R->ratio = copy.ratio;
+        if (R != nullptr) R->planet = x.R.planet, R->worth = x.R.worth, R->ratio = x.R.ratio;
       }
       found = true;
     } else if ((kind[cu] == 2 || kind[cu] == 6) && kind[cu] == K) {
@@ -593,8 +707,11 @@ void launchAttacks(Game& g, aiMoveState& m, int kind, int threshold,
         starsOf[k] =
             static_cast<std::int16_t>(starIndex(s, st) && ai.inRange(st, m.player) ? st : -1);
       }
+      if (!m.attackChecks) m.attackChecks = std::make_shared<attackMoveChecks>();
+      m.attackChecks->over(targets);
     }
-    bestAttackFromStar(g, m, source, nullptr, kind, threshold, targets, nullptr, starsOf);
+    bestAttackFromStar(g, m, source, nullptr, kind, threshold, targets, nullptr, starsOf,
+                       m.attackChecks.get());
   };
   const int last = nStars(s) - 1;
   const std::int64_t row = firstShipAtPos(m.player, 0);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "game/ai/fleets_fixture_test.h"
+#include "game/galaxy/moveorders.h"
 
 namespace starmantle::game {
 namespace {
@@ -42,6 +45,89 @@ TEST_F(AttackTest, AnOverwhelmingConquestIsChosenOnlyInItsOwnPass) {
   }
   EXPECT_EQ(drawsSince(seed), 1) << "one draw for the star";
   EXPECT_EQ(ai().u16(firstShipAtPos(0, 0)), 0xFFFF) << "later passes leave the star alone";
+}
+
+// The passes of one empire's moves keep the fleets' move checks and
+// weighings: a later pass from a star answers as a first search would,
+// and leaves the range test's trace in the state, also where the fleet at
+// the star has changed since. Here the colony, two parsecs away, lies
+// within the one parsec of fuel only of ships with the extra range; the
+// first ship of the fleet lacks it unless given it.
+TEST_F(AttackTest, KeptSearchesAnswerAsAFirstSearch) {
+  const struct {
+    const char* name;
+    bool firstHasRange, firstLeaves;
+    int kind;
+    int dest;  // of the fleet's last ship
+  } cases[] = {
+      {"a raid pass sends nobody", true, false, 2, 0},
+      {"the conquest pass sends the fleet", true, false, 6, 1},
+      {"out of range for the first ship", false, false, 6, 0},
+      {"the first ship has left: the rest goes", false, true, 6, 1},
+  };
+  for (const auto& c : cases) {
+    for (int i = 0; i < 4; ++i) {
+      s.Ships[static_cast<std::size_t>(i)] = Ship{};
+      warship(i, 0, 0, 10, 4);
+    }
+    s.Players[0].FuelRange = 4;
+    analyseWithWorth();
+    s.Players[0].FuelRange = 1;
+    const std::uint32_t first = ai().u16(firstShipAtPos(0, 0));
+    const int lead = ai().u16(aiArena::at(allShips) + static_cast<std::int64_t>(first) * 2);
+    const int last = ai().u16(aiArena::at(allShips) + static_cast<std::int64_t>(first + 3) * 2);
+    for (int i = 0; i < 4; ++i) {
+      if (i != lead || c.firstHasRange) s.Ships[static_cast<std::size_t>(i)].Design.Specials[1] |= 8;
+    }
+    aiMoveState m = move(0);
+    launchAttacks(g, m, 1, 2);  // weighs the conquest, sends nobody
+    ASSERT_EQ(dest(last), 0) << c.name;
+    const auto pass = [&](aiMoveState& moves) {
+      for (int i = 0; i < 4; ++i) {
+        Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+        sh.Location = static_cast<std::int16_t>(i == lead && c.firstLeaves ? 2 : 0);
+        sh.Status = 0, sh.AIMission = 0;
+      }
+      ai().setU16(firstShipAtPos(0, 0), first + (c.firstLeaves ? 1 : 0));
+      s.rangeResidue = RangeResidue{7, 7, 7, 7};
+      s.Random.Set(5);
+      launchAttacks(g, moves, c.kind, 2);
+      const RangeResidue& r = s.rangeResidue;
+      return std::tuple{dest(last), r.player, r.rng, r.aux1Ret, r.aux1ECX, s.Random.Get()};
+    };
+    aiMoveState fresh = move(0);
+    const auto expected = pass(fresh);
+    EXPECT_EQ(std::get<0>(expected), c.dest) << c.name;
+    EXPECT_EQ(pass(m), expected) << c.name;
+    // The trace is the one the plain move check leaves.
+    s.rangeResidue = RangeResidue{7, 7, 7, 7};
+    shipList fleet;
+    for (std::uint32_t k = first + (c.firstLeaves ? 1 : 0); k < first + 4; ++k)
+      fleet.push_back(static_cast<std::int16_t>(
+          ai().u16(aiArena::at(allShips) + static_cast<std::int64_t>(k) * 2)));
+    fleet.push_back(-1);
+    shipsTryToMoveTo(g, fleet, 1);
+    const RangeResidue& r = s.rangeResidue;
+    EXPECT_EQ(std::tuple(r.player, r.rng, r.aux1Ret, r.aux1ECX),
+              std::tuple(std::get<1>(expected), std::get<2>(expected), std::get<3>(expected),
+                         std::get<4>(expected)))
+        << c.name;
+  }
+}
+
+// A pass over other targets weighs them: the conquest of colony 2 at star
+// 3 after a pass that weighed only colony 1.
+TEST_F(AttackTest, APassOverOtherTargetsWeighsThem) {
+  colonyAt(2, 1, 3, 0);
+  s.Colonies[2].PopCount = 3;
+  analyseWithWorth();
+  ai().basePlanetValues[1][15] = 100;
+  const std::vector<std::int16_t> one = {1}, two = {2};
+  aiMoveState m = move(0);
+  launchAttacks(g, m, 1, 2, one);
+  ASSERT_EQ(dest(0), 0);
+  launchAttacks(g, m, 6, 2, two);
+  EXPECT_EQ(dest(0), 3);
 }
 
 // The war the sneak attack declares opens the colony to the attack passes

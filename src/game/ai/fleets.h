@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -20,6 +21,7 @@
 namespace starmantle::game {
 
 struct Game;
+struct attackMoveChecks;
 
 // One computer empire's moves of a turn.
 struct aiMoveState {
@@ -48,6 +50,12 @@ struct aiMoveState {
     std::array<std::int16_t, 8 * kMaxStars> stars;  // [owner][star]: stars reachable
   };
   std::optional<colonyDefences> defences;
+  // The move checks and weighings of the fleets that look for an attack,
+  // made on the first search: the ranges, black holes, stars and speeds,
+  // the colonies, treasuries and the analysis's strengths they rest on do
+  // not change while an empire moves its fleets (after a sneak attack has
+  // declared its war).
+  std::shared_ptr<attackMoveChecks> attackChecks;
   void markUnsafe(int star, int from) {
     if (star < 0 || star >= kMaxStars) return;
     for (int t = std::max(from, 0); t < 10; ++t)
