@@ -451,7 +451,10 @@ void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits) {
     c.PopFraction = {};
     return;
   }
-  if (colonyBlocked(s, colony)) {
+  // The colony's star, read once for the event that stops it and the
+  // leader posted there (colonyBlocked, colonyLeader).
+  const int star = s.planet(c.Planet).Star;
+  if (eventAtStar(s, 25, star)) {
     c.PopGrowth = {};
     return;
   }
@@ -524,7 +527,8 @@ void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits) {
   const bool optionGrowth = (s.Stars[0].Name[14] & 8) != 0;
   const int n = c.PopCount;
   int leaderTerm = 0;
-  if (const int l = colonyLeader(s, colony); l != -1) {
+  if (const int l = owner >= 0 && owner < 8 ? s.star(star).Officer[static_cast<std::size_t>(owner)] : -1;
+      l != -1 && s.leader(l).ETA == 0) {
     const int level = ownedOfficerLevel(s, l);
     const std::uint32_t skills = s.leader(l).SpecialSkills;
     if ((skills & 0x800) != 0)
