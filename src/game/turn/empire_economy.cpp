@@ -292,12 +292,15 @@ foodShare foodShareOf(const State& s, int player, int i) {
 // colony's share is kept there.
 void scanFood(State& s, int player, const settledList& settled, foodBalance& b,
               std::vector<foodShare>* shares) {
+  // The star event 25 stops, read once: the walk moves no event.
+  const int stopped =
+      eventStatusIn(s, 25, {2, 4, 6}) ? eventTarget(s, 25) : growthInputs::kNone;
   // The list runs from the last colony to the first.
   for (const std::int16_t* at = settled.end(); at != settled.begin();) {
     const int i = *--at;
     save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
     const int star = colonyStar(s, i);
-    if (eventAtStar(s, 25, star)) continue;  // blocked
+    if (star == stopped) continue;  // blocked
     const int diff = c.Output[0] - c.Upkeep[0];
     const bool blockaded = starBlockaded(s, star, player);
     if (shares != nullptr) (*shares)[static_cast<std::size_t>(i)] = {true, blockaded, diff};
