@@ -292,12 +292,15 @@ foodShare foodShareOf(const State& s, int player, int i) {
 // colony's share is kept there.
 void scanFood(State& s, int player, const settledList& settled, foodBalance& b,
               std::vector<foodShare>* shares) {
+  // The star event 25 stops, read once: the walk moves no event.
+  const int stopped =
+      eventStatusIn(s, 25, {2, 4, 6}) ? eventTarget(s, 25) : growthInputs::kNone;
   // The list runs from the last colony to the first.
   for (const std::int16_t* at = settled.end(); at != settled.begin();) {
     const int i = *--at;
     save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
     const int star = colonyStar(s, i);
-    if (eventAtStar(s, 25, star)) continue;  // blocked
+    if (star == stopped) continue;  // blocked
     const int diff = c.Output[0] - c.Upkeep[0];
     const bool blockaded = starBlockaded(s, star, player);
     if (shares != nullptr) (*shares)[static_cast<std::size_t>(i)] = {true, blockaded, diff};
@@ -335,8 +338,8 @@ void setOwnImport(save::Colony& c, const foodShare& f) {
   if (f.counted) c.FoodImport = static_cast<std::int16_t>(f.diff < 0 ? 0 : -f.diff);
 }
 
-void regrow(Game& g, int colony, const colonyPopLimits& limits) {
-  colonyPopGrows(g, colony, limits);
+void regrow(Game& g, int colony, const colonyPopLimits& limits, const growthInputs& in) {
+  colonyPopGrows(g, colony, limits, in);
   if (save::Colony* c = g.state->colonyAt(colony))
     c->Specialty = static_cast<std::int8_t>(colonySpecialty(*c));
 }
@@ -344,8 +347,9 @@ void regrow(Game& g, int colony, const colonyPopLimits& limits) {
 // Growth of the fed colonies and of the colony whose food changed.
 void regrowFed(Game& g, const std::vector<int>& fed, int colony) {
   const colonyPopLimits limits(g);
-  for (const int i : fed) regrow(g, i, limits);
-  if (std::ranges::find(fed, colony) == fed.end()) regrow(g, colony, limits);
+  const growthInputs in(g);
+  for (const int i : fed) regrow(g, i, limits, in);
+  if (std::ranges::find(fed, colony) == fed.end()) regrow(g, colony, limits, in);
 }
 
 }  // namespace
@@ -416,6 +420,7 @@ void foodShipments::finish() {
   }
   const std::vector<int>& fed = balance_->shortList;
   const colonyPopLimits limits(g_);
+  const growthInputs in(g_);
   if (!settled_.empty()) {
     // Every colony the post production would have regrown, and the fed
     // and changed ones, each once, as the changes leave them.
@@ -423,7 +428,7 @@ void foodShipments::finish() {
     const auto once = [&](int c) {
       if (c < 0 || c >= kMaxColonies || done.test(static_cast<std::size_t>(c))) return;
       done.set(static_cast<std::size_t>(c));
-      regrow(g_, c, limits);
+      regrow(g_, c, limits, in);
     };
     for (const int c : settled_) once(c);
     for (const int i : fed) once(i);
@@ -432,16 +437,29 @@ void foodShipments::finish() {
     changed_.clear();
     return;
   }
-  for (const int i : fed) regrow(g_, i, limits);
+  for (const int i : fed) regrow(g_, i, limits, in);
   for (const int c : changed_) {
-    if (std::ranges::find(fed, c) == fed.end()) regrow(g_, c, limits);
+    if (std::ranges::find(fed, c) == fed.end()) regrow(g_, c, limits, in);
   }
   changed_.clear();
 }
 
 void colonyPopGrows(Game& g, int colony) { colonyPopGrows(g, colony, colonyPopLimits(g)); }
 
+growthInputs::growthInputs(const Game& g) {
+  const State& s = *g.state;
+  if (eventStatusIn(s, 17, {2, 4, 6})) cloneColony = eventTarget(s, 17);
+  if (eventStatusIn(s, 16, {2, 4, 6})) plagueColony = eventTarget(s, 16);
+  if (eventStatusIn(s, 25, {2, 4, 6})) stoppedStar = eventTarget(s, 25);
+  players = numPlayers(s);
+  optionGrowth = (s.Stars[0].Name[14] & 8) != 0;
+}
+
 void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits) {
+  colonyPopGrows(g, colony, limits, growthInputs(g));
+}
+
+void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits, const growthInputs& in) {
   State& s = *g.state;
   save::Colony* cp = s.colonyAt(colony);
   if (cp == nullptr) return;
@@ -451,12 +469,15 @@ void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits) {
     c.PopFraction = {};
     return;
   }
-  if (colonyBlocked(s, colony)) {
+  // The colony's star, read once for the event that stops it and the
+  // leader posted there (colonyBlocked, colonyLeader).
+  const int star = s.planet(c.Planet).Star;
+  if (star == in.stoppedStar) {
     c.PopGrowth = {};
     return;
   }
-  const bool e17 = eventStatusIn(s, 17, {2, 4, 6}) && eventTarget(s, 17) == colony;
-  const bool e16 = eventStatusIn(s, 16, {2, 4, 6}) && eventTarget(s, 16) == colony;
+  const bool e17 = in.cloneColony == colony;
+  const bool e16 = in.plagueColony == colony;
 
   // What is left of each demand once the food or industry at hand is given.
   std::array<int, 4> r{};
@@ -485,7 +506,7 @@ void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits) {
   const int t = r[1] + r[2] + sh[2] + sh[3];
   const int D = c.FoodDemand[1] + c.FoodDemand[2] + c.IndustryDem[2] + c.IndustryDem[3];
   if (t > 0 && D > 0) {
-    for (int i = 0; i < numPlayers(s); ++i) {
+    for (int i = 0; i < in.players; ++i) {
       if (i == owner) continue;
       const auto k = static_cast<std::size_t>(i);
       c.PopGrowth[k] = static_cast<std::int16_t>(
@@ -521,10 +542,11 @@ void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits) {
     }
   }
   const save::Player& ownerRec = s.player(owner);
-  const bool optionGrowth = (s.Stars[0].Name[14] & 8) != 0;
+  const bool optionGrowth = in.optionGrowth;
   const int n = c.PopCount;
   int leaderTerm = 0;
-  if (const int l = colonyLeader(s, colony); l != -1) {
+  if (const int l = owner >= 0 && owner < 8 ? s.star(star).Officer[static_cast<std::size_t>(owner)] : -1;
+      l != -1 && s.leader(l).ETA == 0) {
     const int level = ownedOfficerLevel(s, l);
     const std::uint32_t skills = s.leader(l).SpecialSkills;
     if ((skills & 0x800) != 0)
@@ -533,7 +555,7 @@ void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits) {
       leaderTerm = 10 * level + 10;
   }
   // The empires' races present, from the last to the first.
-  for (std::uint32_t races = present & ((1u << numPlayers(s)) - 1); races != 0;) {
+  for (std::uint32_t races = present & ((1u << in.players) - 1); races != 0;) {
     const int i = std::bit_width(races) - 1;
     races &= ~(1u << i);
     const auto k = static_cast<std::size_t>(i);
@@ -660,8 +682,9 @@ empireTally tallyEmpire(const State& s, int player) {
   return tallyEmpire(s, player, settledColonies(s, player));
 }
 
-// tallyEmpire of every empire, from one pass over each table.
-std::array<empireTally, kMaxPlayers> tallyEmpires(const State& s) {
+// tallyEmpire of every empire, from one pass over each table; with sizes,
+// each empire's fleet size score from the same pass.
+std::array<empireTally, kMaxPlayers> tallyEmpires(const State& s, fleetSizes* sizes) {
   std::array<empireTally, kMaxPlayers> t;
   const researchTaken taken(s);
   for (int i = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; i >= 0; --i) {
@@ -671,8 +694,12 @@ std::array<empireTally, kMaxPlayers> tallyEmpires(const State& s) {
   }
   for (int i = 0; i < std::clamp<int>(s.NumShips, 0, kMaxShips); ++i) {
     const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Owner >= 0 && sh.Owner < kMaxPlayers)
-      countShip(t[static_cast<std::size_t>(sh.Owner)], sh, 1);
+    if (sh.Owner < 0 || sh.Owner >= kMaxPlayers) continue;
+    countShip(t[static_cast<std::size_t>(sh.Owner)], sh, 1);
+    if (sizes != nullptr && sh.Status < 5 && sh.Design.Type == 0) {
+      const int size = sh.Design.Size;
+      (*sizes)[static_cast<std::size_t>(sh.Owner)] += size < 32 ? 1u << size : 0u;
+    }
   }
   for (int p = 0; p < kMaxPlayers; ++p) t[static_cast<std::size_t>(p)].leaders = leadersOf(s, p);
   return t;
@@ -759,8 +786,9 @@ void postProduction(Game& g, int player, const settledList& settled) {
   scanFood(s, player, settled, b, nullptr);
   shipFood(s, s.Players[static_cast<std::size_t>(player)], b);
   const colonyPopLimits limits(g);
+  const growthInputs in(g);
   for (const int c : settled) {
-    colonyPopGrows(g, c, limits);
+    colonyPopGrows(g, c, limits, in);
     s.Colonies[static_cast<std::size_t>(c)].Specialty =
         static_cast<std::int8_t>(colonySpecialty(s.Colonies[static_cast<std::size_t>(c)]));
   }
@@ -785,8 +813,8 @@ void foodShipments::postProduction(runningStats* stats) {
   if (stats != nullptr) stats->tallied(player_, t);
 }
 
-void updatePlayersStats(Game& g, int players) {
-  const auto tallies = tallyEmpires(*g.state);
+void updatePlayersStats(Game& g, int players, fleetSizes* sizes) {
+  const auto tallies = tallyEmpires(*g.state, sizes);
   for (int p = 0; p < std::min(players, kMaxPlayers); ++p)
     applyPlayerStats(g, p, tallies[static_cast<std::size_t>(p)]);
 }

@@ -112,6 +112,18 @@ void colonyPopGrows(Game& g, int colony);
 // The same in a pass over many colonies, with the population limits'
 // tables read once for the pass.
 void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits);
+// The events and options every colony's growth reads, read once for a run
+// of growths, which change none of them.
+struct growthInputs {
+  explicit growthInputs(const Game& g);
+  static constexpr int kNone = -0x10000;  // no colony or star index
+  int cloneColony = kNone;   // the colony event 17 runs at
+  int plagueColony = kNone;  // the colony event 16 runs at
+  int stoppedStar = kNone;   // the star event 25 runs at
+  int players = 0;           // the empires, 0..8
+  bool optionGrowth = false;
+};
+void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits, const growthInputs& in);
 // 0 food, 1 industry, 2 research: the output above half of the three
 // together; 255 none.
 std::uint8_t colonySpecialty(const save::Colony& c);
@@ -125,8 +137,12 @@ playerOutputs sumPlayerOutputs(const State& s, int player);
 void updatePlayerStats(Game& g, int player);
 // updatePlayerStats of empires 0..players-1 in turn, where nothing the
 // tallies read changes between them: the colonies and ships are tallied
-// once for all.
-void updatePlayersStats(Game& g, int players);
+// once for all. With sizes, the same walk of the ships adds to each
+// empire's entry its fleet size score: 2 to the power of the size of each
+// of its warships (type 0) not destroyed (status below 5), 0 for a size of
+// 32 or more.
+using fleetSizes = std::array<std::uint32_t, kMaxPlayers>;
+void updatePlayersStats(Game& g, int players, fleetSizes* sizes = nullptr);
 struct empireTally;
 // updatePlayerStats over a run of changes to ships' statuses or to single
 // colonies' figures alone (a broke empire's sales, its colonies turned to

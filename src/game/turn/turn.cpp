@@ -338,13 +338,17 @@ void doColonyCalculations(Game& g) {
   }
   passOutAllImports(g, n);
   const colonyPopLimits limits(g);
+  const growthInputs in(g);
   for (int c = colonies - 1; c >= 0; --c) {
     if (!settled(c)) continue;
-    colonyPopGrows(g, c, limits);
+    colonyPopGrows(g, c, limits, in);
     Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     col.Specialty = static_cast<std::int8_t>(colonySpecialty(col));
   }
-  updatePlayersStats(g, n);
+  // The fleet sizes come from the stats' own walk of the ships: nothing
+  // here changes a ship.
+  fleetSizes fleets{};
+  updatePlayersStats(g, n, &fleets);
   for (int p = 0; p < n; ++p) {
     Player& pl = s.Players[static_cast<std::size_t>(p)];
     pl.FieldsResearched =
@@ -357,14 +361,13 @@ void doColonyCalculations(Game& g) {
     if (col.Owner >= 0 && col.Owner < kMaxPlayers && col.PopCount >= 5)
       ++s.Players[static_cast<std::size_t>(col.Owner)].ColoniesPop5;
   }
-  for (int i = std::clamp<int>(s.NumShips, 0, kMaxShips) - 1; i >= 0; --i) {
-    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Owner < 0 || sh.Owner >= kMaxPlayers || sh.Status >= 5 || sh.Design.Type != 0) continue;
-    Player& owner = s.Players[static_cast<std::size_t>(sh.Owner)];
-    const int size = sh.Design.Size;
-    const std::uint32_t weight = size < 32 ? 1u << size : 0u;
-    owner.FleetSizeScore = static_cast<std::int16_t>(
-        static_cast<std::uint32_t>(static_cast<std::uint16_t>(owner.FleetSizeScore)) + weight);
+  // The score keeps the low 16 bits of the sum, as adding each ship's
+  // weight in turn would.
+  for (int p = 0; p < kMaxPlayers; ++p) {
+    Player& pl = s.Players[static_cast<std::size_t>(p)];
+    pl.FleetSizeScore = static_cast<std::int16_t>(
+        static_cast<std::uint32_t>(static_cast<std::uint16_t>(pl.FleetSizeScore)) +
+        fleets[static_cast<std::size_t>(p)]);
   }
 }
 

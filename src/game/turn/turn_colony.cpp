@@ -135,6 +135,10 @@ void starvationMessage(Game& g, const Colony& c) {
   addMsg(g, c.Owner, m);
 }
 
+// applyColonyPopGrowth and applyAssimilation of a colony no event blocks.
+void growPopulation(Game& g, int colony, Colony& c);
+void assimilate(Game& g, Colony& c);
+
 bool ownerHasColonyAfter(const State& s, int colony, int owner) {
   for (int i = colony + 1; i < s.NumColonies; ++i) {
     const Colony& c = s.Colonies[u(i)];
@@ -163,16 +167,23 @@ void applyColonyChanges(Game& g, int colony) {
     ghostColonyStuff(g, colony);
     return;
   }
-  applyColonyPopGrowth(g, colony);
-  applyAssimilation(g, colony);
+  // Neither growth nor assimilation moves an event: the colony is not
+  // blocked for them either.
+  growPopulation(g, colony, c);
+  assimilate(g, c);
   produceGroundMilitary(g, c);
   applyProduction(g, colony);
 }
 
 void applyColonyPopGrowth(Game& g, int colony) {
+  if (colonyBlocked(*g.state, colony)) return;
+  growPopulation(g, colony, colonyRef(*g.state, colony));
+}
+
+namespace {
+
+void growPopulation(Game& g, int colony, Colony& c) {
   State& s = *g.state;
-  if (colonyBlocked(s, colony)) return;
-  Colony& c = colonyRef(s, colony);
   if (c.PopCount == 0 || !driveOut(g, colony, c)) return;
 
   // The colonists by race and the race that never starves out, counted
@@ -230,6 +241,8 @@ void applyColonyPopGrowth(Game& g, int colony) {
   }
 }
 
+}  // namespace
+
 int newPopJob(Game& g, int colony, int slot, int count, const save::Player& owner) {
   const State& s = *g.state;
   const Colony& c = s.colony(colony);
@@ -263,9 +276,14 @@ int newPopJob(Game& g, int colony, int slot, int count, const save::Player& owne
 }
 
 void applyAssimilation(Game& g, int colony) {
+  if (colonyBlocked(*g.state, colony)) return;
+  assimilate(g, colonyRef(*g.state, colony));
+}
+
+namespace {
+
+void assimilate(Game& g, Colony& c) {
   State& s = *g.state;
-  if (colonyBlocked(s, colony)) return;
-  Colony& c = colonyRef(s, colony);
   if (c.Occupation != kAssimilate) return;
   const save::Player& owner = s.player(c.Owner);
 
@@ -305,6 +323,8 @@ void applyAssimilation(Game& g, int colony) {
   }
   c.Assimilation = static_cast<std::uint8_t>(points);
 }
+
+}  // namespace
 
 std::int32_t colonyInfantryLimit(Game& g, const Colony& c) {
   const State& s = *g.state;

@@ -327,10 +327,12 @@ void killResearchBuildings(Game& g, int player) {
   Player* p = s.playerAt(player);
   if (p == nullptr) return;
   bool removed = false;
+  // The four building numbers, read once for all the colonies.
+  const std::uint8_t* research = g.exe->bytes(kResearchBuildings + 1, 4).data();
   for (int c = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; c >= 0; --c) {
     if (s.Colonies[u(c)].Owner != player) continue;
     for (int n = 4; n >= 1; --n) {
-      const int b = g.exe->u8(kResearchBuildings + static_cast<std::uint32_t>(n));
+      const int b = research[n - 1];
       if (b > 48) {
         logOnce(g, "Kill_Research_Buildings_: a research building outside the building table");
         continue;

@@ -238,6 +238,23 @@ TEST(TurnDriver, ColonyCalculationsCountFleetsFieldsAndLargeColonies) {
   EXPECT_GT(s.Colonies[1].Output[1], 0);
 }
 
+// The score keeps the low 16 bits of the weights' sum, and a hull of size
+// 32 or more weighs nothing.
+TEST(TurnDriver, FleetSizeScoreWrapsAtSixteenBits) {
+  testkit::RulesGame rg;
+  ASSERT_TRUE(rg.ok()) << rg.error();
+  Game& g = rg.game();
+  State& s = *g.state;
+  s.NumShips = 4;
+  for (int i = 0; i < 4; ++i) s.Ships[static_cast<std::size_t>(i)].Owner = 0;
+  s.Ships[0].Design.Size = 15;
+  s.Ships[1].Design.Size = 15;
+  s.Ships[2].Design.Size = 2;
+  s.Ships[3].Design.Size = 40;
+  doColonyCalculations(g);
+  EXPECT_EQ(s.Players[0].FleetSizeScore, 4);
+}
+
 TEST(TurnDriver, DroppedAnalysisKeepsItsPlanetValues) {
   Game g;
   deallocateAIData(g);
