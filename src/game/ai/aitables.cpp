@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 #include "clib/qsort.h"
@@ -111,7 +110,23 @@ void aiShipStrengthsAndEnroute(Game& g) {
     std::array<std::uint16_t, 4> bombs;
   };
   std::vector<alikeStrengths> worked;
-  std::unordered_map<std::uint64_t, int> workedByKey;
+  worked.reserve(static_cast<std::size_t>(std::max(nShips(s), 0)));
+  // The first ship worked out under each key, found by open addressing in a
+  // table at least twice as large as the ships.
+  constexpr std::size_t kSlots = std::bit_ceil(std::size_t{2} * kMaxShips);
+  std::array<std::uint64_t, kSlots> slotKey;
+  std::array<std::int16_t, kSlots> slotWorked;
+  slotWorked.fill(-1);
+  // The index in worked of the key's first ship, entering `next` under a
+  // key not seen before (added then true).
+  const auto workedByKey = [&](std::uint64_t key, int next) {
+    std::size_t at = static_cast<std::size_t>(key ^ key >> 29) & (kSlots - 1);
+    while (slotWorked[at] >= 0 && slotKey[at] != key) at = (at + 1) & (kSlots - 1);
+    if (slotWorked[at] >= 0) return std::pair{static_cast<int>(slotWorked[at]), false};
+    slotKey[at] = key;
+    slotWorked[at] = static_cast<std::int16_t>(next);
+    return std::pair{next, true};
+  };
   const bool strategic = g.settings.Data[216] != 0;
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
@@ -134,12 +149,11 @@ void aiShipStrengthsAndEnroute(Game& g) {
     const alikeStrengths* same = nullptr;
     alikeStrengths* fresh = nullptr;
     if (warship && !strategic) {
-      const auto [k, added] =
-          workedByKey.try_emplace(strengthsKey(sh), static_cast<int>(worked.size()));
+      const auto [k, added] = workedByKey(strengthsKey(sh), static_cast<int>(worked.size()));
       if (added) {
         fresh = &worked.emplace_back();
         fresh->ship = i;
-      } else if (const alikeStrengths& w = worked[static_cast<std::size_t>(k->second)];
+      } else if (const alikeStrengths& w = worked[static_cast<std::size_t>(k)];
                  strengthsAlike(s.Ships[static_cast<std::size_t>(w.ship)], sh)) {
         same = &w;
       }
