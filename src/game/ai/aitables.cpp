@@ -275,6 +275,8 @@ possibleAtOnce aiPossibleShipStrengths(Game& g) {
   std::array<std::array<std::uint8_t, kMaxPlayers>, kMaxStars> enteredFor{};
   const int stars = nStars(s);
   const int players = nPlayers(s);
+  // The analysis's arena holds every table whole.
+  const bool whole = ai.mem.size() == kArenaSize;
   // Ships of one owner at one place (and with the same drive special) meet
   // the others at the same stars after the same turns: each such row of
   // stars is worked out once.
@@ -322,10 +324,18 @@ possibleAtOnce aiPossibleShipStrengths(Game& g) {
       known = static_cast<std::int16_t>(rows.size());
       row& r = rows.emplace_back();
       const unsigned others = ((1u << players) - 1) & ~(1u << owner);
-      for (int t = 0; t < stars; ++t) {
-        const unsigned who =
-            (t == place ? 0xFFu : ai.u8(aiArena::at(extendedRangeMask) + t)) & others;
-        r.reach[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(who);
+      if (whole) {
+        const std::uint8_t* const mask = ai.mem.data() + aiArena::at(extendedRangeMask);
+        const auto o = static_cast<std::uint8_t>(others);
+        for (int t = 0; t < stars; ++t)
+          r.reach[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(mask[t] & o);
+        r.reach[static_cast<std::size_t>(place)] = o;
+      } else {
+        for (int t = 0; t < stars; ++t) {
+          const unsigned who =
+              (t == place ? 0xFFu : ai.u8(aiArena::at(extendedRangeMask) + t)) & others;
+          r.reach[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(who);
+        }
       }
       playerNTurnsRowWithIntermediate(g, ai, owner, place, any, stars, r.reach.data(),
                                       r.turns.data());
@@ -348,7 +358,6 @@ possibleAtOnce aiPossibleShipStrengths(Game& g) {
   // A position for stars 0..71, players 0..7 and turns 0..9 lies inside
   // table 10, which an analysis's arena always holds whole: such sums are
   // read and written straight.
-  const bool whole = ai.mem.size() == kArenaSize;
   const auto load = [](const std::uint8_t* b) {
     if constexpr (std::endian::native == std::endian::little) {
       std::uint32_t v;
@@ -374,13 +383,38 @@ possibleAtOnce aiPossibleShipStrengths(Game& g) {
   };
   possibleAtOnce atOnce;
   const unsigned playersMask = (1u << players) - 1;
+  // Per row used, the stars some group of it may reach in time (someone to
+  // meet there, and few enough turns for the earliest arrival), listed once
+  // in the stars' order.
+  struct reachAt {
+    std::uint8_t star, who, turns;
+  };
+  int earliest = 0;
+  for (const shipGroup& sg : groups) earliest = std::min(earliest, sg.eta);
+  const int fewest = 9 - earliest;
+  std::vector<reachAt> reachable;
+  reachable.reserve(rows.size() * static_cast<std::size_t>(std::max(stars, 0)));
+  std::vector<std::pair<int, int>> reachableOf(rows.size(), {-1, -1});
   for (const shipGroup& sg : groups) {
     const bool inside = whole && sg.eta >= 0;
-    const row& r = rows[static_cast<std::size_t>(sg.row)];
-    for (int t = 0; t < stars; ++t) {
-      const unsigned who = r.reach[static_cast<std::size_t>(t)];
-      const int n = sg.eta + r.turns[static_cast<std::size_t>(t)];
-      if (who == 0 || n > 9) continue;
+    auto& [from, to] = reachableOf[static_cast<std::size_t>(sg.row)];
+    if (from < 0) {
+      const row& r = rows[static_cast<std::size_t>(sg.row)];
+      from = static_cast<int>(reachable.size());
+      for (int t = 0; t < stars; ++t) {
+        const std::uint8_t who = r.reach[static_cast<std::size_t>(t)];
+        const std::uint8_t turns = r.turns[static_cast<std::size_t>(t)];
+        if (who != 0 && turns <= fewest)
+          reachable.push_back({static_cast<std::uint8_t>(t), who, turns});
+      }
+      to = static_cast<int>(reachable.size());
+    }
+    for (int k = from; k < to; ++k) {
+      const reachAt& e = reachable[static_cast<std::size_t>(k)];
+      const int t = e.star;
+      const unsigned who = e.who;
+      const int n = sg.eta + e.turns;
+      if (n > 9) continue;
       entered[static_cast<std::size_t>(t)] |= static_cast<std::uint8_t>(1u << sg.owner);
       enteredFor[static_cast<std::size_t>(t)][static_cast<std::size_t>(sg.owner)] |=
           static_cast<std::uint8_t>(who);
