@@ -128,6 +128,14 @@ void aiShipStrengthsAndEnroute(Game& g) {
     return std::pair{next, true};
   };
   const bool strategic = g.settings.Data[216] != 0;
+  // A ship's strengths (ships 0..499, players 0..7) lie inside tables 0, 1
+  // and 2, which an analysis's block holds whole: they are written straight.
+  const bool whole = ai.mem.size() == kArenaSize;
+  const auto put16 = [&](std::int64_t at, std::uint16_t v) {
+    if (!whole) return ai.setU16(at, v);
+    ai.mem[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(v);
+    ai.mem[static_cast<std::size_t>(at) + 1] = static_cast<std::uint8_t>(v >> 8);
+  };
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status >= 3) continue;
@@ -192,12 +200,12 @@ void aiShipStrengthsAndEnroute(Game& g) {
         if (same != nullptr) {
           v = same->v[at];
           vInNebula = same->inNebula[at];
-          ai.setU16(t0 + i * 16 + p * 2, v);
+          put16(t0 + i * 16 + p * 2, v);
         } else {
           if (!prepared || parts.strategic)
             parts = prepareShipStrength(g, i, &reads, &bombs), prepared = true;
           v = static_cast<std::uint16_t>(strength(p, false));
-          ai.setU16(t0 + i * 16 + p * 2, v);
+          put16(t0 + i * 16 + p * 2, v);
         }
         if (empire) {
           const std::int64_t sum = t12 + owner * 58 + 26 + p * 4;
@@ -205,19 +213,19 @@ void aiShipStrengthsAndEnroute(Game& g) {
         }
         const std::int64_t planetAt = aiArena::at(shipPlanetStrengths) + i * 8;
         if (same != nullptr) {
-          ai.setU16(t1 + i * 16 + p * 2, vInNebula);
+          put16(t1 + i * 16 + p * 2, vInNebula);
           if (!planetary) {
             for (int j = 0; j < 4; ++j)
-              ai.setU16(planetAt + j * 2, same->bombs[static_cast<std::size_t>(j)]);
+              put16(planetAt + j * 2, same->bombs[static_cast<std::size_t>(j)]);
           }
         } else {
           if (parts.strategic) parts = prepareShipStrength(g, i, &reads);
           vInNebula = static_cast<std::uint16_t>(strength(p, true));
-          ai.setU16(t1 + i * 16 + p * 2, vInNebula);
+          put16(t1 + i * 16 + p * 2, vInNebula);
           if (parts.strategic || (!planetary && !parts.valid)) {
             shipStrengthVsPlanetaryShield(g, i, planetAt);
           } else if (!planetary) {
-            for (int j = 0; j < 4; ++j) ai.setU16(planetAt + j * 2, bombs[static_cast<std::size_t>(j)]);
+            for (int j = 0; j < 4; ++j) put16(planetAt + j * 2, bombs[static_cast<std::size_t>(j)]);
           }
           if (fresh != nullptr) {
             fresh->v[at] = v;
@@ -244,6 +252,9 @@ void aiShipStrengthsAndEnroute(Game& g) {
             ai.u8(t19 + place * 8 + owner) == 0 && !shipHasStealthDevice(s, i))
           ai.setU8(t19 + place * 8 + owner, 1);
       }
+      // Past its marks, a ship other than a warship has nothing more to
+      // enter for the other targets.
+      if (!warship) break;
     }
   }
 }
