@@ -394,38 +394,13 @@ possibleAtOnce aiPossibleShipStrengths(Game& g) {
   };
   possibleAtOnce atOnce;
   const unsigned playersMask = (1u << players) - 1;
-  // Per row used, the stars some group of it may reach in time (someone to
-  // meet there, and few enough turns for the earliest arrival), listed once
-  // in the stars' order.
-  struct reachAt {
-    std::uint8_t star, who, turns;
-  };
-  int earliest = 0;
-  for (const shipGroup& sg : groups) earliest = std::min(earliest, sg.eta);
-  const int fewest = 9 - earliest;
-  std::vector<reachAt> reachable;
-  reachable.reserve(rows.size() * static_cast<std::size_t>(std::max(stars, 0)));
-  std::vector<std::pair<int, int>> reachableOf(rows.size(), {-1, -1});
   for (const shipGroup& sg : groups) {
     const bool inside = whole && sg.eta >= 0;
-    auto& [from, to] = reachableOf[static_cast<std::size_t>(sg.row)];
-    if (from < 0) {
-      const row& r = rows[static_cast<std::size_t>(sg.row)];
-      from = static_cast<int>(reachable.size());
-      for (int t = 0; t < stars; ++t) {
-        const std::uint8_t who = r.reach[static_cast<std::size_t>(t)];
-        const std::uint8_t turns = r.turns[static_cast<std::size_t>(t)];
-        if (who != 0 && turns <= fewest)
-          reachable.push_back({static_cast<std::uint8_t>(t), who, turns});
-      }
-      to = static_cast<int>(reachable.size());
-    }
-    for (int k = from; k < to; ++k) {
-      const reachAt& e = reachable[static_cast<std::size_t>(k)];
-      const int t = e.star;
-      const unsigned who = e.who;
-      const int n = sg.eta + e.turns;
-      if (n > 9) continue;
+    const row& r = rows[static_cast<std::size_t>(sg.row)];
+    for (int t = 0; t < stars; ++t) {
+      const unsigned who = r.reach[static_cast<std::size_t>(t)];
+      const int n = sg.eta + r.turns[static_cast<std::size_t>(t)];
+      if (who == 0 || n > 9) continue;
       entered[static_cast<std::size_t>(t)] |= static_cast<std::uint8_t>(1u << sg.owner);
       enteredFor[static_cast<std::size_t>(t)][static_cast<std::size_t>(sg.owner)] |=
           static_cast<std::uint8_t>(who);
