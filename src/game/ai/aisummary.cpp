@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <span>
 
 #include "game/ai/analysis.h"
@@ -313,11 +314,24 @@ void aiStageWeights(Game& g, const possibleAtOnce* atOnce) {
         turns.fill(255);
         playerNTurnsRowWithIntermediate(g, ai, l, st, false, kMaxStars, asked.data(),
                                         turns.data());
+        // The worths of the stars within 2 turns, eight stars at a time.
+        using words8 = std::uint32_t __attribute__((vector_size(32)));
+        using bytes8 = std::uint8_t __attribute__((vector_size(8)));
+        static_assert(kMaxStars % 8 == 0);
         const auto& worths = worthAt[static_cast<std::size_t>(l)];
-        for (int k = 0; k < kMaxStars; ++k) {
-          const std::uint32_t w = worths[static_cast<std::size_t>(k)] - (k == vStar ? vWorth : 0);
-          W += turns[static_cast<std::size_t>(k)] <= 2 ? w : 0;
+        words8 sums{};
+        for (std::size_t k = 0; k < kMaxStars; k += 8) {
+          bytes8 t;
+          words8 w;
+          std::memcpy(&t, turns.data() + k, sizeof t);
+          std::memcpy(&w, worths.data() + k, sizeof w);
+          sums += w & reinterpret_cast<words8>(__builtin_convertvector(t, words8) <= 2);
         }
+        for (int k = 0; k < 8; ++k) W += sums[k];
+        // Less the kept planet's, when its star counts (sums wrap at 32
+        // bits, so it is taken off the whole as well as off its star's).
+        if (vStar >= 0 && vStar < kMaxStars && turns[static_cast<std::size_t>(vStar)] <= 2)
+          W -= vWorth;
       }
       const auto A = static_cast<std::uint32_t>(static_cast<std::int32_t>(W / 16) +
                                                 keptValue[static_cast<std::size_t>(l)]);

@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 #include "clib/qsort.h"
@@ -111,8 +110,32 @@ void aiShipStrengthsAndEnroute(Game& g) {
     std::array<std::uint16_t, 4> bombs;
   };
   std::vector<alikeStrengths> worked;
-  std::unordered_map<std::uint64_t, int> workedByKey;
+  worked.reserve(static_cast<std::size_t>(std::max(nShips(s), 0)));
+  // The first ship worked out under each key, found by open addressing in a
+  // table at least twice as large as the ships.
+  constexpr std::size_t kSlots = std::bit_ceil(std::size_t{2} * kMaxShips);
+  std::array<std::uint64_t, kSlots> slotKey;
+  std::array<std::int16_t, kSlots> slotWorked;
+  slotWorked.fill(-1);
+  // The index in worked of the key's first ship, entering `next` under a
+  // key not seen before (added then true).
+  const auto workedByKey = [&](std::uint64_t key, int next) {
+    std::size_t at = static_cast<std::size_t>(key ^ key >> 29) & (kSlots - 1);
+    while (slotWorked[at] >= 0 && slotKey[at] != key) at = (at + 1) & (kSlots - 1);
+    if (slotWorked[at] >= 0) return std::pair{static_cast<int>(slotWorked[at]), false};
+    slotKey[at] = key;
+    slotWorked[at] = static_cast<std::int16_t>(next);
+    return std::pair{next, true};
+  };
   const bool strategic = g.settings.Data[216] != 0;
+  // A ship's strengths (ships 0..499, players 0..7) lie inside tables 0, 1
+  // and 2, which an analysis's block holds whole: they are written straight.
+  const bool whole = ai.mem.size() == kArenaSize;
+  const auto put16 = [&](std::int64_t at, std::uint16_t v) {
+    if (!whole) return ai.setU16(at, v);
+    ai.mem[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(v);
+    ai.mem[static_cast<std::size_t>(at) + 1] = static_cast<std::uint8_t>(v >> 8);
+  };
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status >= 3) continue;
@@ -134,12 +157,11 @@ void aiShipStrengthsAndEnroute(Game& g) {
     const alikeStrengths* same = nullptr;
     alikeStrengths* fresh = nullptr;
     if (warship && !strategic) {
-      const auto [k, added] =
-          workedByKey.try_emplace(strengthsKey(sh), static_cast<int>(worked.size()));
+      const auto [k, added] = workedByKey(strengthsKey(sh), static_cast<int>(worked.size()));
       if (added) {
         fresh = &worked.emplace_back();
         fresh->ship = i;
-      } else if (const alikeStrengths& w = worked[static_cast<std::size_t>(k->second)];
+      } else if (const alikeStrengths& w = worked[static_cast<std::size_t>(k)];
                  strengthsAlike(s.Ships[static_cast<std::size_t>(w.ship)], sh)) {
         same = &w;
       }
@@ -178,12 +200,12 @@ void aiShipStrengthsAndEnroute(Game& g) {
         if (same != nullptr) {
           v = same->v[at];
           vInNebula = same->inNebula[at];
-          ai.setU16(t0 + i * 16 + p * 2, v);
+          put16(t0 + i * 16 + p * 2, v);
         } else {
           if (!prepared || parts.strategic)
             parts = prepareShipStrength(g, i, &reads, &bombs), prepared = true;
           v = static_cast<std::uint16_t>(strength(p, false));
-          ai.setU16(t0 + i * 16 + p * 2, v);
+          put16(t0 + i * 16 + p * 2, v);
         }
         if (empire) {
           const std::int64_t sum = t12 + owner * 58 + 26 + p * 4;
@@ -191,19 +213,19 @@ void aiShipStrengthsAndEnroute(Game& g) {
         }
         const std::int64_t planetAt = aiArena::at(shipPlanetStrengths) + i * 8;
         if (same != nullptr) {
-          ai.setU16(t1 + i * 16 + p * 2, vInNebula);
+          put16(t1 + i * 16 + p * 2, vInNebula);
           if (!planetary) {
             for (int j = 0; j < 4; ++j)
-              ai.setU16(planetAt + j * 2, same->bombs[static_cast<std::size_t>(j)]);
+              put16(planetAt + j * 2, same->bombs[static_cast<std::size_t>(j)]);
           }
         } else {
           if (parts.strategic) parts = prepareShipStrength(g, i, &reads);
           vInNebula = static_cast<std::uint16_t>(strength(p, true));
-          ai.setU16(t1 + i * 16 + p * 2, vInNebula);
+          put16(t1 + i * 16 + p * 2, vInNebula);
           if (parts.strategic || (!planetary && !parts.valid)) {
             shipStrengthVsPlanetaryShield(g, i, planetAt);
           } else if (!planetary) {
-            for (int j = 0; j < 4; ++j) ai.setU16(planetAt + j * 2, bombs[static_cast<std::size_t>(j)]);
+            for (int j = 0; j < 4; ++j) put16(planetAt + j * 2, bombs[static_cast<std::size_t>(j)]);
           }
           if (fresh != nullptr) {
             fresh->v[at] = v;
@@ -230,6 +252,9 @@ void aiShipStrengthsAndEnroute(Game& g) {
             ai.u8(t19 + place * 8 + owner) == 0 && !shipHasStealthDevice(s, i))
           ai.setU8(t19 + place * 8 + owner, 1);
       }
+      // Past its marks, a ship other than a warship has nothing more to
+      // enter for the other targets.
+      if (!warship) break;
     }
   }
 }
@@ -261,6 +286,8 @@ possibleAtOnce aiPossibleShipStrengths(Game& g) {
   std::array<std::array<std::uint8_t, kMaxPlayers>, kMaxStars> enteredFor{};
   const int stars = nStars(s);
   const int players = nPlayers(s);
+  // The analysis's arena holds every table whole.
+  const bool whole = ai.mem.size() == kArenaSize;
   // Ships of one owner at one place (and with the same drive special) meet
   // the others at the same stars after the same turns: each such row of
   // stars is worked out once.
@@ -308,10 +335,18 @@ possibleAtOnce aiPossibleShipStrengths(Game& g) {
       known = static_cast<std::int16_t>(rows.size());
       row& r = rows.emplace_back();
       const unsigned others = ((1u << players) - 1) & ~(1u << owner);
-      for (int t = 0; t < stars; ++t) {
-        const unsigned who =
-            (t == place ? 0xFFu : ai.u8(aiArena::at(extendedRangeMask) + t)) & others;
-        r.reach[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(who);
+      if (whole) {
+        const std::uint8_t* const mask = ai.mem.data() + aiArena::at(extendedRangeMask);
+        const auto o = static_cast<std::uint8_t>(others);
+        for (int t = 0; t < stars; ++t)
+          r.reach[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(mask[t] & o);
+        r.reach[static_cast<std::size_t>(place)] = o;
+      } else {
+        for (int t = 0; t < stars; ++t) {
+          const unsigned who =
+              (t == place ? 0xFFu : ai.u8(aiArena::at(extendedRangeMask) + t)) & others;
+          r.reach[static_cast<std::size_t>(t)] = static_cast<std::uint8_t>(who);
+        }
       }
       playerNTurnsRowWithIntermediate(g, ai, owner, place, any, stars, r.reach.data(),
                                       r.turns.data());
@@ -334,7 +369,6 @@ possibleAtOnce aiPossibleShipStrengths(Game& g) {
   // A position for stars 0..71, players 0..7 and turns 0..9 lies inside
   // table 10, which an analysis's arena always holds whole: such sums are
   // read and written straight.
-  const bool whole = ai.mem.size() == kArenaSize;
   const auto load = [](const std::uint8_t* b) {
     if constexpr (std::endian::native == std::endian::little) {
       std::uint32_t v;
