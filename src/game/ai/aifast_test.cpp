@@ -669,6 +669,7 @@ TEST_P(FastAnalysis, ShipTurnsMatchAMoveCheckPerShip) {
   ASSERT_GT(grouped, 0);
   A().state->rangeResidue = B().state->rangeResidue = {7, 7, 7, 7};
   aiTurnTables(A());
+  makeShipStarTurnsRows(A());
   // The table asked ship by ship.
   State& s = *B().state;
   aiArena& ai = arena(B());
@@ -700,6 +701,55 @@ TEST_P(FastAnalysis, ShipTurnsMatchAMoveCheckPerShip) {
   const RangeResidue& y = B().state->rangeResidue;
   EXPECT_EQ(std::tie(x.player, x.rng, x.aux1Ret, x.aux1ECX),
             std::tie(y.player, y.rng, y.aux1Ret, y.aux1ECX));
+}
+
+// The rows of table 8 made when first read answer for the galaxy and the
+// ships as they were when the table was made, however they changed since
+// (the navigators, the treaties, the colonies, the drives), and leave the
+// state as it is.
+TEST_P(FastAnalysis, ShipTurnsMadeWhenReadAnswerForTheGalaxyOfTheTable) {
+  for (Game* g : {a, b}) {
+    for (Player& p : g->state->Players) p.AppStatus[91] = 3;
+    g->state->rangeResidue = {7, 7, 7, 7};
+    aiTurnTables(*g);
+  }
+  makeShipStarTurnsRows(B());
+  State& s = *A().state;
+  for (Player& p : s.Players) {
+    p.FTLSpeed = static_cast<std::uint8_t>(p.FTLSpeed + 2);
+    p.TreatyStatus.fill(2);
+    p.Picks[29] = 1;
+  }
+  for (Star& st : s.Stars) {
+    st.ColonyOwners = static_cast<std::uint8_t>(~st.ColonyOwners);
+    st.WarpInterdictor = 0xFF;
+    st.BlackHoleBlocked.fill(0);
+  }
+  for (Ship& sh : s.Ships) {
+    sh.X = static_cast<std::int16_t>(sh.X + 45);
+    sh.Officer = -1;
+    sh.Design.Specials[1] ^= 0x08;
+  }
+  s.NumNebulas = 0;
+  const State changed = s;
+  makeShipStarTurnsRows(A());
+  const auto t8 = aiArena::at(shipStarTurns);
+  int made = 0;
+  for (int i = 0; i < kMaxShips; ++i) {
+    for (int j = 0; j < kMaxStars; ++j) {
+      const auto at = t8 + i * 72 + j;
+      ASSERT_EQ(A().ai->u8(at), B().ai->u8(at)) << "ship " << i << " star " << j;
+      made += A().ai->u8(at) != 255 && j != s.Ships[static_cast<std::size_t>(i)].Location - 500;
+    }
+  }
+  EXPECT_GT(made, 0);
+  EXPECT_EQ(A().ai->mem, B().ai->mem);
+  EXPECT_TRUE(s.Stars == changed.Stars && s.Players == changed.Players &&
+              s.Nebulas == changed.Nebulas && s.NumNebulas == changed.NumNebulas);
+  const RangeResidue& r = s.rangeResidue;
+  const RangeResidue& was = changed.rangeResidue;
+  EXPECT_EQ(std::tie(r.player, r.rng, r.aux1Ret, r.aux1ECX),
+            std::tie(was.player, was.rng, was.aux1Ret, was.aux1ECX));
 }
 
 TEST_P(FastAnalysis, StarTurnsMatchFlightsAskedOneByOne) {

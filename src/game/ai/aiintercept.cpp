@@ -3,6 +3,9 @@
 // free warship assigned to the threat it reaches first, and the ships sent
 // once every remaining threat is covered. Also the exact comparison of two
 // ratios that the stage points share.
+#include <bit>
+
+#include "game/ai/analysis.h"
 #include "game/ai/fleets.h"
 #include "game/ai/services.h"
 #include "game/core/game.h"
@@ -277,18 +280,30 @@ int shipNTurnsToStarWithIntermediate(Game& g, int ship, int target, int* hop) {
     int best = 255, via = 72;
     if (sh.Location >= 72 && sh.Location <= 999) {
       const int dest = sh.Location - 500;
-      for (int i = nStars(s) - 1; i >= 0 && best >= 2; --i) {
+      // The stars that may serve, highest first: their entries of table 8
+      // are made before they are read.
+      std::array<std::uint64_t, 2> stars{};
+      for (int i = nStars(s) - 1; i >= 0; --i) {
         if (!(ai.inRange(i, o) || (ai.inExtendedRange(i, o) && hasExtraRange(sh)))) continue;
         const Star& st = s.Stars[static_cast<std::size_t>(i)];
         if (i != target && i != dest &&
             (st.SpectralClass == 6 || st.Special == 9 ||
              (st.ColonyOwners != 0 && (o < 0 || o > 7 || (st.ColonyOwners >> o & 1) == 0))))
           continue;
-        const int cost =
-            starTurnsFor(ai, i, target, o) + ai.u8(aiArena::at(shipStarTurns) + ship * 72 + i);
-        // The black-hole test last: a star that could not win needs none.
-        if (cost >= best || blackHoleBlocksPoints(s, sh.X, sh.Y, st.X, st.Y)) continue;
-        best = cost, via = i;
+        stars[static_cast<std::size_t>(i / 64)] |= std::uint64_t{1} << (i % 64);
+      }
+      makeShipStarTurns(g, ship, stars);
+      for (std::size_t w = 2; w-- > 0 && best >= 2;) {
+        for (std::uint64_t left = stars[w]; left != 0 && best >= 2;) {
+          const int i = static_cast<int>(w * 64) + 63 - std::countl_zero(left);
+          left &= ~(std::uint64_t{1} << (i % 64));
+          const Star& st = s.Stars[static_cast<std::size_t>(i)];
+          const int cost =
+              starTurnsFor(ai, i, target, o) + ai.u8(aiArena::at(shipStarTurns) + ship * 72 + i);
+          // The black-hole test last: a star that could not win needs none.
+          if (cost >= best || blackHoleBlocksPoints(s, sh.X, sh.Y, st.X, st.Y)) continue;
+          best = cost, via = i;
+        }
       }
     } else {
       int from = sh.Location;

@@ -548,6 +548,106 @@ void aiStarRanges(Game& g) {
   }
 }
 
+// The rows of table 8 still to be made, and what the move checks read of
+// the galaxy as it was when the table was made.
+struct aiArena::shipRowsToMake {
+  std::array<Star, kMaxStars> stars;
+  std::int16_t numStars = 0, numPlayers = 0;
+  std::uint8_t numNebulas = 0;
+  std::array<Nebula, kMaxNebulas> nebulas;
+  std::array<std::array<std::uint8_t, 9>, 36> events;
+  struct empire {
+    std::uint8_t ftl = 0;
+    std::array<std::uint8_t, 8> treaties;
+    std::array<std::int8_t, 31> picks;
+  };
+  std::array<empire, kMaxPlayers> empires;
+  // The range tests over that galaxy, and the answers of each group of
+  // ships under way together (one owner, one point, the same range and
+  // navigator): a star's turns once known (0..63 in the first word).
+  std::unique_ptr<rangeMemo> ranges;
+  struct answers {
+    std::array<std::uint8_t, kMaxStars> turns;
+    std::array<std::uint64_t, 2> known{};
+  };
+  std::vector<answers> groups;
+  // A ship's row: its move check's group and the stars whose entries are
+  // still to be made.
+  struct row {
+    shipMoveCheck::group key;
+    std::size_t group;
+    std::array<std::uint64_t, 2> stars;
+  };
+  std::vector<row> rows;  // highest ship first
+  std::array<std::int16_t, kMaxShips> slot;  // a ship's row, -1 none
+
+  // The turns of the group to star j, worked out over the galaxy in the
+  // state (the one the rows were made from) when not yet known.
+  std::uint8_t turns(answers& a, shipMoveCheck& check, int j) {
+    const auto w = static_cast<std::size_t>(j / 64);
+    const std::uint64_t bit = std::uint64_t{1} << (j % 64);
+    if ((a.known[w] & bit) == 0) {
+      a.turns[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(check.turnsTo(j));
+      a.known[w] |= bit;
+    }
+    return a.turns[static_cast<std::size_t>(j)];
+  }
+};
+
+void aiArena::dropShipRows::operator()(shipRowsToMake* rows) const { delete rows; }
+
+namespace {
+
+aiArena::shipRowsToMake& shipRowsLaterOf(aiArena& ai, const State& s) {
+  ai.shipRowsLater.reset(new aiArena::shipRowsToMake);
+  aiArena::shipRowsToMake& m = *ai.shipRowsLater;
+  m.stars = s.Stars;
+  m.numStars = s.NumStars;
+  m.numPlayers = s.NumPlayers;
+  m.numNebulas = s.NumNebulas;
+  m.nebulas = s.Nebulas;
+  m.events = s.EventData;
+  for (std::size_t p = 0; p < kMaxPlayers; ++p) {
+    const Player& pl = s.Players[p];
+    m.empires[p] = {pl.FTLSpeed, pl.TreatyStatus, pl.Picks};
+  }
+  m.ranges = std::make_unique<rangeMemo>();
+  m.rows.reserve(kMaxShips);
+  m.slot.fill(-1);
+  return m;
+}
+
+// While it stands, the state holds the galaxy as the rows' snapshot has it
+// (and the snapshot the galaxy as it is).
+class galaxyAsItWas {
+ public:
+  galaxyAsItWas(State& s, aiArena::shipRowsToMake& m) : s_(s), m_(m) { swap(); }
+  ~galaxyAsItWas() { swap(); }
+  galaxyAsItWas(const galaxyAsItWas&) = delete;
+  galaxyAsItWas& operator=(const galaxyAsItWas&) = delete;
+
+ private:
+  void swap() {
+    std::swap(s_.Stars, m_.stars);
+    std::swap(s_.NumStars, m_.numStars);
+    std::swap(s_.NumPlayers, m_.numPlayers);
+    std::swap(s_.NumNebulas, m_.numNebulas);
+    std::swap(s_.Nebulas, m_.nebulas);
+    std::swap(s_.EventData, m_.events);
+    for (std::size_t p = 0; p < kMaxPlayers; ++p) {
+      Player& pl = s_.Players[p];
+      auto& e = m_.empires[p];
+      std::swap(pl.FTLSpeed, e.ftl);
+      std::swap(pl.TreatyStatus, e.treaties);
+      std::swap(pl.Picks, e.picks);
+    }
+  }
+  State& s_;
+  aiArena::shipRowsToMake& m_;
+};
+
+}  // namespace
+
 void aiTurnTables(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
@@ -600,9 +700,73 @@ void aiTurnTables(Game& g) {
   }
   std::bitset<kMaxShips> written;
   bool inRows = whole;
-  // The galaxy stays as it is through the table: each empire's range test
-  // of a star is made once for all its ships.
-  const auto ranges = std::make_unique<rangeMemo>();
+  ai.shipRowsLater.reset();
+  // In the whole block, with every ship under way bound for a star of the
+  // table, each ship's row holds only its own entries: the rows of the
+  // ships that take orders are made when first read.
+  bool later = whole;
+  for (int i = nShips(s) - 1; i >= 0 && later; --i) {
+    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    later = sh.Status != 1 || (sh.Location - 500 >= 0 && sh.Location - 500 < kMaxStars);
+  }
+  if (later) {
+    aiArena::shipRowsToMake& rows = shipRowsLaterOf(ai, s);
+    // The stars in each empire's extended range, 0..63 in the first word.
+    std::array<std::array<std::uint64_t, 2>, kMaxPlayers> reach{};
+    for (int j = nStars(s) - 1; j >= 0; --j) {
+      const unsigned owners = ai.u8(aiArena::at(extendedRangeMask) + j);
+      for (int p = 0; p < kMaxPlayers; ++p) {
+        if ((owners >> p & 1) != 0)
+          reach[static_cast<std::size_t>(p)][static_cast<std::size_t>(j / 64)] |=
+              std::uint64_t{1} << (j % 64);
+      }
+    }
+    std::map<std::tuple<int, int, int, int, int>, std::size_t> groupOf;
+    for (int i = nShips(s) - 1; i >= 0; --i) {
+      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+      if (sh.Status != 1) continue;
+      const int d = sh.Location - 500;
+      ai.setU8(t8 + i * 72 + d, sh.ETA);
+      written.set(static_cast<std::size_t>(i));
+      if (sh.Owner >= kMaxPlayers || !canOrderShip(s, i)) continue;
+      auto stars = reach[static_cast<std::size_t>(sh.Owner)];
+      stars[static_cast<std::size_t>(d / 64)] &= ~(std::uint64_t{1} << (d % 64));
+      if ((stars[0] | stars[1]) == 0) continue;
+      const std::array<std::int16_t, 2> list{static_cast<std::int16_t>(i), -1};
+      const shipMoveCheck::group k = shipMoveCheck::groupOf(s, list);
+      const auto [at, added] =
+          groupOf.try_emplace({k.owner, k.range, k.navigator, k.x, k.y}, rows.groups.size());
+      if (added) rows.groups.emplace_back();
+      rows.slot[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(rows.rows.size());
+      rows.rows.push_back({k, at->second, stars});
+    }
+    // The range tests of the rows leave in the state what the last of them
+    // would: each field as the last test to write it left it.
+    RangeResidue& r = s.rangeResidue;
+    bool player = false, rest = false;
+    for (auto row = rows.rows.rbegin(); row != rows.rows.rend() && !(player && rest); ++row) {
+      shipMoveCheck check(g, row->key, rows.ranges.get());
+      for (std::size_t w = 0; w < 2 && !(player && rest); ++w) {
+        for (std::uint64_t left = row->stars[w]; left != 0 && !(player && rest);
+             left &= left - 1) {
+          const int j = static_cast<int>(w * 64) + std::countr_zero(left);
+          rangeTrace trace;
+          rows.groups[row->group].turns[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(
+              rangeTrace::record(s, trace, [&] { return check.turnsTo(j); }));
+          rows.groups[row->group].known[w] |= std::uint64_t{1} << (j % 64);
+          if (!player && trace.player) r.player = trace.residue.player, player = true;
+          if (!rest && trace.rest) {
+            r.rng = trace.residue.rng, r.aux1Ret = trace.residue.aux1Ret;
+            r.aux1ECX = trace.residue.aux1ECX, rest = true;
+          }
+        }
+      }
+    }
+    if (rows.rows.empty()) ai.shipRowsLater.reset();
+    kept->shipRowsKnown = true;
+    kept->shipRowsWritten = written;
+    return;
+  }
   // Ships under way together (one owner, one point, the same range and
   // navigator) get the same answers: each star's is worked out for the
   // first of them, and for the rest the trace that its range test leaves
@@ -613,6 +777,9 @@ void aiTurnTables(Game& g) {
     std::array<rangeTrace, kMaxStars> traces{};
   };
   std::map<std::tuple<int, int, int, int, int>, answers> groups;
+  // The galaxy stays as it is through the table: each empire's range test
+  // of a star is made once for all its ships.
+  const auto ranges = std::make_unique<rangeMemo>();
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status != 1) continue;
@@ -639,6 +806,49 @@ void aiTurnTables(Game& g) {
   }
   kept->shipRowsKnown = inRows;
   kept->shipRowsWritten = written;
+}
+
+void makeShipStarTurns(Game& g, int ship, std::array<std::uint64_t, 2> stars) {
+  aiArena& ai = arena(g);
+  aiArena::shipRowsToMake* const rows = ai.shipRowsLater.get();
+  if (rows == nullptr || ship < 0 || ship >= kMaxShips || ai.mem.size() != kArenaSize) return;
+  const int k = rows->slot[static_cast<std::size_t>(ship)];
+  if (k < 0) return;
+  aiArena::shipRowsToMake::row& row = rows->rows[static_cast<std::size_t>(k)];
+  for (std::size_t w = 0; w < 2; ++w) stars[w] &= row.stars[w];
+  if ((stars[0] | stars[1]) == 0) return;
+  for (std::size_t w = 0; w < 2; ++w) row.stars[w] &= ~stars[w];
+  if ((row.stars[0] | row.stars[1]) == 0) rows->slot[static_cast<std::size_t>(ship)] = -1;
+  aiArena::shipRowsToMake::answers& same = rows->groups[row.group];
+  const std::int64_t at = aiArena::at(shipStarTurns) + ship * 72;
+  const std::array<std::uint64_t, 2> unknown{stars[0] & ~same.known[0], stars[1] & ~same.known[1]};
+  if ((unknown[0] | unknown[1]) != 0) {
+    // Over the galaxy as it was when the table was made, leaving no trace.
+    State& s = *g.state;
+    const RangeResidue before = s.rangeResidue;
+    {
+      const galaxyAsItWas then(s, *rows);
+      shipMoveCheck check(g, row.key, rows->ranges.get());
+      for (std::size_t w = 2; w-- > 0;) {
+        for (std::uint64_t left = unknown[w]; left != 0;) {
+          const int j = static_cast<int>(w * 64) + 63 - std::countl_zero(left);
+          left &= ~(std::uint64_t{1} << (j % 64));
+          rows->turns(same, check, j);
+        }
+      }
+    }
+    s.rangeResidue = before;
+  }
+  for (std::size_t w = 0; w < 2; ++w) {
+    for (std::uint64_t left = stars[w]; left != 0; left &= left - 1) {
+      const int j = static_cast<int>(w * 64) + std::countr_zero(left);
+      ai.setU8(at + j, same.turns[static_cast<std::size_t>(j)]);
+    }
+  }
+}
+
+void makeShipStarTurnsRows(Game& g) {
+  for (int i = kMaxShips - 1; i >= 0; --i) makeShipStarTurns(g, i, {~0ull, ~0ull});
 }
 
 int sortShips(const State& s, int a, int b) {

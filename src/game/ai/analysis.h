@@ -137,6 +137,12 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
 void aiShipStrengthsAndEnroute(Game& g);
 void aiStarRanges(Game& g);
 void aiTurnTables(Game& g);
+// Table 8's entries of a ship under way that takes orders are made when
+// first read, as aiTurnTables would have made them: a reader makes those
+// of the stars it reads first (a bit per star, 0..63 in the first word).
+void makeShipStarTurns(Game& g, int ship, std::array<std::uint64_t, 2> stars);
+// Every entry still to be made.
+void makeShipStarTurnsRows(Game& g);
 void aiColonyInfo(Game& g);
 void aiStarInfo(Game& g);
 void computeStarPlayerRangeInfo(Game& g);

@@ -199,6 +199,13 @@ struct aiArena {
     }
   };
   std::unique_ptr<starTurnsMemo> starTurnsKept;
+  // The rows of table 8 that are made when first read, and what they are
+  // made from (see aiTurnTables); none when every row was made whole.
+  struct shipRowsToMake;
+  struct dropShipRows {
+    void operator()(shipRowsToMake* rows) const;
+  };
+  std::unique_ptr<shipRowsToMake, dropShipRows> shipRowsLater;
   // Per star, the turn by which the computer's interceptors match the
   // threat there (255 never); cleared by each Move_All_AI_.
   std::array<std::uint8_t, 72> interceptStack{};

@@ -720,13 +720,12 @@ int ownedOfficerLevel(const State& s, int leader) {
   return 4;
 }
 
-shipMoveCheck::shipMoveCheck(Game& g, std::span<const std::int16_t> ships, rangeMemo* kept)
-    : g_(g), kept_(kept) {
-  const State& s = *g.state;
-  if (ships.empty() || ships[0] == -1) return;
-  some_ = true;
-  o_ = s.ship(ships[0]).Owner;
-  F_ = o_ < 8 ? s.player(o_).FTLSpeed : 1;
+shipMoveCheck::group shipMoveCheck::groupOf(const State& s, std::span<const std::int16_t> ships) {
+  group k;
+  if (ships.empty() || ships[0] == -1) return k;
+  const save::Ship& first = s.ship(ships[0]);
+  k.owner = first.Owner;
+  k.range = 30000;
   for (const std::int16_t i : ships) {
     if (i == -1) break;
     const save::Ship& sh = s.ship(i);
@@ -735,7 +734,7 @@ shipMoveCheck::shipMoveCheck(Game& g, std::span<const std::int16_t> ships, range
       fuel = s.player(sh.Owner).FuelRange;
       if ((sh.Design.Specials[1] & 0x08) != 0) fuel = (3 * fuel + 1) / 2;
     }
-    range_ = std::min(range_, fuel);
+    k.range = std::min(k.range, fuel);
     int bonus = 0;
     if (sh.Officer != -1 && s.leader(sh.Officer).ETA == 0) {
       const save::Leader& l = s.leader(sh.Officer);
@@ -745,11 +744,42 @@ shipMoveCheck::shipMoveCheck(Game& g, std::span<const std::int16_t> ships, range
         bonus = ownedOfficerLevel(s, sh.Officer) / 4 + 1;
       }
     }
-    N_ = std::max(N_, bonus);
+    k.navigator = std::max(k.navigator, bonus);
   }
-  const save::Ship& first = s.ship(ships[0]);
-  x0_ = first.X;
-  y0_ = first.Y;
+  k.x = first.X;
+  k.y = first.Y;
+  return k;
+}
+
+shipMoveCheck::shipMoveCheck(Game& g, std::span<const std::int16_t> ships, rangeMemo* kept)
+    : g_(g), kept_(kept) {
+  if (ships.empty() || ships[0] == -1) return;
+  const group k = groupOf(*g.state, ships);
+  some_ = true;
+  o_ = k.owner;
+  F_ = o_ < 8 ? g.state->player(o_).FTLSpeed : 1;
+  range_ = k.range;
+  N_ = k.navigator;
+  x0_ = k.x;
+  y0_ = k.y;
+  place(kept);
+}
+
+shipMoveCheck::shipMoveCheck(Game& g, const group& k, rangeMemo* kept)
+    : g_(g),
+      kept_(kept),
+      some_(true),
+      o_(k.owner),
+      F_(o_ < 8 ? g.state->player(o_).FTLSpeed : 1),
+      range_(k.range),
+      N_(k.navigator),
+      x0_(k.x),
+      y0_(k.y) {
+  place(kept);
+}
+
+void shipMoveCheck::place(rangeMemo* kept) {
+  const State& s = *g_.state;
   if (kept != nullptr) {
     const rangeMemo::starPlaces& at = kept->places(s);
     for (int i = 0; i < at.stars; ++i) {

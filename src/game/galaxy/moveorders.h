@@ -171,6 +171,9 @@ shipMoveInfo shipsTryToMoveTo(Game& g, std::span<const std::int16_t> ships, int 
 class shipMoveCheck {
  public:
   shipMoveCheck(Game& g, std::span<const std::int16_t> ships, rangeMemo* kept = nullptr);
+  struct group;
+  // The check of a group as of() gave it, over the galaxy as it is now.
+  shipMoveCheck(Game& g, const group& k, rangeMemo* kept = nullptr);
   shipMoveInfo to(int d);
   // Only the turns of the check to star d (-1 when the ships cannot go):
   // the same range test is made, but no flight is flown for a move that
@@ -184,6 +187,8 @@ class shipMoveCheck {
     bool operator==(const group&) const = default;
   };
   group of() const { return {o_, range_, N_, x0_, y0_}; }
+  // The group of a list of ships (as a check of it would have it).
+  static group groupOf(const State& s, std::span<const std::int16_t> ships);
   // The check to star d made again by a check of an equal group that gave
   // the answer: only the range test's trace is left in the state again.
   void again(int d);
@@ -195,6 +200,8 @@ class shipMoveCheck {
   std::optional<shipMoveInfo> early(int d) const;
   bool inRange(int d);
   shipMoveInfo check(int d, bool whole);
+  // The owner's speed, the star at the starting point and the black holes.
+  void place(rangeMemo* kept);
 
   Game& g_;
   rangeMemo* kept_;
