@@ -439,14 +439,15 @@ struct tableSpan {
   std::uint32_t address;
   std::size_t size;
 };
+// As the rules read them.
 constexpr std::array<tableSpan, 8> kKnowledgeTables{{
     {kTechFieldTable, 23 * 83},
     {kTechAppTable - 2, 13 * kTechApps},
-    {kWeaponTable, 28 * 46},
-    {kSpecialTable, 47 * 40},
-    {kShieldTable, 59 * 6},
-    {kComputerTable, 22 * 6},
-    {kDriveTable, 46 * 7},
+    {kWeaponsTable.address, tableBytes(kWeaponsTable)},
+    {kSpecialsTable.address, tableBytes(kSpecialsTable)},
+    {kShieldsTable.address, tableBytes(kShieldsTable)},
+    {kComputersTable.address, tableBytes(kComputersTable)},
+    {kDrivesTable.address, tableBytes(kDrivesTable)},
     {kWeaponModTable, 15 * 15},
 }};
 
