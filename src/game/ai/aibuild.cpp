@@ -72,6 +72,21 @@ int pollutionRule(const scoreInputs& in, int pollution) {
 }  // namespace
 
 bool holdsWarColonist(const State& s, const save::Colony& c, int player) {
+  if (player >= 0 && player < kMaxPlayers) {
+    // The empires at war with the player first: most often none.
+    unsigned war = 0;
+    for (int r = 0; r < kMaxPlayers; ++r) {
+      const save::Player& o = s.Players[u(r)];
+      const int t = o.TreatyStatus[u(player)];
+      if (r != player && o.Eliminated == 0 && t >= 4 && t <= 6) war |= 1u << r;
+    }
+    if (war == 0) return false;
+    for (int i = 0; i < colonistCount(c); ++i) {
+      const int r = c.Colonists[u(i)].RaceSlot();
+      if (r < kMaxPlayers && (war >> r & 1) != 0) return true;
+    }
+    return false;
+  }
   for (int i = 0; i < colonistCount(c); ++i) {
     const int r = c.Colonists[u(i)].RaceSlot();
     if (r >= kMaxPlayers || r == player) continue;

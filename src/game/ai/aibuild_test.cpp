@@ -94,5 +94,26 @@ TEST_F(BuildingChoiceTest, DrawnBuildingMovesToTheFront) {
   EXPECT_EQ(c().Queue[2], -1);
 }
 
+// A colony holds a war colonist when a colonist's race is an empire, other
+// than the owner and not eliminated, whose treaty with the owner is war
+// (4 to 6); the owner's own treaty toward another empire counts for
+// nothing, nor do androids.
+TEST_F(BuildingChoiceTest, WarColonists) {
+  EXPECT_FALSE(holdsWarColonist(s, c(), 1)) << "the owner's race alone";
+  s.Players[1].TreatyStatus[2] = 5;
+  add(c(), 8, kFarmer);
+  EXPECT_FALSE(holdsWarColonist(s, c(), 1)) << "an android";
+  add(c(), 2, kFarmer);
+  for (auto [treaty, war] : {std::pair{0, false}, {3, false}, {4, true}, {6, true}, {7, false}}) {
+    s.Players[2].TreatyStatus[1] = static_cast<std::uint8_t>(treaty);
+    EXPECT_EQ(holdsWarColonist(s, c(), 1), war) << "treaty " << treaty;
+  }
+  s.Players[2].TreatyStatus[1] = 5;
+  s.Players[2].Eliminated = 1;
+  EXPECT_FALSE(holdsWarColonist(s, c(), 1)) << "an eliminated empire";
+  s.Players[1].TreatyStatus[3] = 4;
+  EXPECT_TRUE(holdsWarColonist(s, c(), 3)) << "asked for another empire, the owner's race counts";
+}
+
 }  // namespace
 }  // namespace starmantle::game

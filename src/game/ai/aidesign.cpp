@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -412,6 +414,145 @@ void copyDoomStarName(Game& g, save::Design& d) {
   copyName(d, *name);
 }
 
+namespace {
+
+// What designs made one by one, each its own run, work out of an empire's
+// technology, kept from one to the next while all it rests on is as it
+// was: the empire's applications, fields, hyper-advances, picks, objective
+// and special theme; the competition's (the first empire not eliminated)
+// applications and picks and empire 0's applications; the number of
+// empires and the difficulty; and the classic tables of applications,
+// fields and items (after the technology tables' set-up).
+struct knowledgeKey {
+  const Game* game = nullptr;
+  const exeImage* exe = nullptr;
+  int players = 0, difficulty = 0, comp = 0;
+  decltype(Player::AppStatus) apps{}, compApps{}, firstApps{};
+  decltype(Player::FieldStatus) fields{};
+  decltype(Player::HyperLevels) hyper{};
+  decltype(Player::Picks) picks{}, compPicks{};
+  std::uint8_t objective = 0, specialTheme = 0;
+  bool operator==(const knowledgeKey&) const = default;
+};
+
+struct tableSpan {
+  std::uint32_t address;
+  std::size_t size;
+};
+// As the rules read them.
+constexpr std::array<tableSpan, 8> kKnowledgeTables{{
+    {kTechFieldTable, 23 * 83},
+    {kTechAppTable - 2, 13 * kTechApps},
+    {kWeaponsTable.address, tableBytes(kWeaponsTable)},
+    {kSpecialsTable.address, tableBytes(kSpecialsTable)},
+    {kShieldsTable.address, tableBytes(kShieldsTable)},
+    {kComputersTable.address, tableBytes(kComputersTable)},
+    {kDrivesTable.address, tableBytes(kDrivesTable)},
+    {kWeaponModTable, 15 * 15},
+}};
+
+class designKnowledge {
+ public:
+  // Puts into the fresh run what was kept for the player under the same
+  // inputs; afterwards keep() takes what the run worked out.
+  void lend(Game& g, int player, DesignRun& run) {
+    player_ = -1;
+    const State& s = *g.state;
+    if (player < 0 || player >= kMaxPlayers || s.NumPlayers > kMaxPlayers) return;
+    initTechTables(g);
+    keyOf(g, player, key_);
+    if (!tablesHold(g)) {
+      for (entry& e : entries_) e.valid = false;
+      takeTables(g);
+    }
+    player_ = player;
+    entry& e = entries_[static_cast<std::size_t>(player)];
+    if (!e.valid || !(e.key == key_)) return;
+    const auto p = static_cast<std::size_t>(player);
+    run.known[p] = e.known;
+    run.level[p] = e.level;
+    run.beams[p] = e.beams;
+    run.row = e.row;
+    run.competition = e.competition;
+  }
+  void keep(const DesignRun& run) {
+    if (player_ < 0) return;
+    const auto p = static_cast<std::size_t>(player_);
+    entry& e = entries_[p];
+    e.valid = true;
+    e.key = key_;
+    e.known = run.known[p];
+    e.level = run.level[p];
+    e.beams = run.beams[p];
+    e.row = run.row;
+    e.competition = run.competition;
+    player_ = -1;
+  }
+
+ private:
+  struct entry {
+    bool valid = false;
+    knowledgeKey key;
+    std::array<std::optional<RankedWeapons>, 3> known;
+    std::array<std::int16_t, DesignRun::kApps> level{};
+    std::optional<DesignRun::BeamChoices> beams;
+    std::array<std::int8_t, DesignRun::kApps> row{};
+    std::array<std::int16_t, 256> competition{};
+  };
+
+  static void keyOf(Game& g, int player, knowledgeKey& k) {
+    const State& s = *g.state;
+    const Player& p = s.Players[static_cast<std::size_t>(player)];
+    const int comp = competitionPlayer(g);
+    const Player& c = s.Players[static_cast<std::size_t>(comp)];
+    k.game = &g;
+    k.exe = g.exe.get();
+    k.players = s.NumPlayers;
+    k.difficulty = g.settings.Data[212];
+    k.comp = comp;
+    k.apps = p.AppStatus;
+    k.compApps = c.AppStatus;
+    k.firstApps = s.Players[0].AppStatus;
+    k.fields = p.FieldStatus;
+    k.hyper = p.HyperLevels;
+    k.picks = p.Picks;
+    k.compPicks = c.Picks;
+    k.objective = p.Objective;
+    k.specialTheme = p.SpecialTheme;
+  }
+  bool tablesHold(Game& g) const {
+    if (tables_.empty()) return false;
+    std::size_t at = 0;
+    for (const tableSpan& t : kKnowledgeTables) {
+      if (std::memcmp(g.exe->bytes(t.address, t.size).data(), tables_.data() + at, t.size) != 0)
+        return false;
+      at += t.size;
+    }
+    return true;
+  }
+  void takeTables(Game& g) {
+    tables_.clear();
+    for (const tableSpan& t : kKnowledgeTables) {
+      const auto b = g.exe->bytes(t.address, t.size);
+      tables_.insert(tables_.end(), b.begin(), b.end());
+    }
+  }
+
+  std::array<entry, kMaxPlayers> entries_;
+  std::vector<std::uint8_t> tables_;
+  knowledgeKey key_;
+  int player_ = -1;
+};
+
+designKnowledge& keptKnowledge() {
+  // On the heap: a thread-local object takes its room from the stack of
+  // every thread.
+  thread_local const auto kept = std::make_unique<designKnowledge>();
+  return *kept;
+}
+
+}  // namespace
+
 void autoDesignShip(Game& g, int player, save::Design& d, int size, bool force) {
   Player* p = g.state->playerAt(player);
   if (!p || player >= kMaxPlayers || size < 0 || size > 5) {
@@ -432,7 +573,10 @@ void designShipOfClass(Game& g, int player, save::Design& d, int size, int c) {
   // A design changes no technology: its steps share what they work out of
   // it, or what the run of designs it is part of worked out.
   std::optional<DesignRun> run;
-  if (DesignRun::of(g) == nullptr) run.emplace(g);
+  if (DesignRun::of(g) == nullptr) {
+    run.emplace(g);
+    keptKnowledge().lend(g, player, *run);
+  }
   random::Source& rnd = g.state->Random;
   if (size == 5 && designerKnows(g, player, 174) && rnd.Random(4) <= 3) c = 6;
   if (designerKnows(g, player, 30) && size > 3 && rnd.Random(4) <= 3) c = 6;
@@ -488,6 +632,7 @@ void designShipOfClass(Game& g, int player, save::Design& d, int size, int c) {
   d.Builder = static_cast<std::uint8_t>(player);
   d.Cost = static_cast<std::int16_t>(ownerCostOfDesign(g, player, d));
   d.BuildDate = static_cast<std::uint16_t>(g.state->Stardate);
+  if (run) keptKnowledge().keep(*run);
 }
 
 void initShipDesigns(Game& g, int player) {

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -647,6 +648,56 @@ TEST(DesignerGolden, ARunOfDesignsKeepsOnlyWhileItLives) {
   };
   EXPECT_NE(of(rival), of(after));
   EXPECT_EQ(rival, designs(false));
+}
+
+// Designs made one by one keep what they work out of the technology from
+// one design to the next while all it rests on is as it was: after each
+// change below the designs are those made afresh, in a run of their own.
+TEST(DesignerGolden, KnowledgeKeptBetweenDesignsFollowsWhatItRestsOn) {
+  testkit::RulesGame rg(testkit::gameInProgress(), 1);
+  ASSERT_TRUE(rg.ok()) << rg.error();
+  Game& g = rg.game();
+  const int p = testkit::kResearchingEmpire;
+  g.settings.Data[212] = 2;
+  const auto designs = [&](bool fresh) {
+    g.state->Random.Seed = 4242;
+    std::optional<DesignRun> run;
+    if (fresh) run.emplace(g);
+    std::vector<std::string> out;
+    for (int c = 0; c < 8; ++c) {
+      for (int size : {1, 3, 5}) {
+        save::Design d;
+        designShipOfClass(g, p, d, size, c);
+        out.push_back(fmt::format("{} {}: {}", c, size, summary(d)));
+      }
+    }
+    return out;
+  };
+  const State start = *g.state;
+  const std::uint32_t beam = kWeaponTable + 28 * 7 + 12;  // the main beam's damage
+  const std::uint8_t damage = g.exe->u8(beam);
+  const auto base = designs(true);
+  save::Player& own = g.state->Players[p];
+  save::Player& first = g.state->Players[0];
+  const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+      {"an application", [&] { own.AppStatus[testkit::kBreakthroughApp] = 3; }},
+      {"fields", [&] { own.FieldStatus.fill(3); }},
+      {"the difficulty", [&] { g.settings.Data[212] = 1; }},
+      {"the competition's applications", [&] { first.AppStatus.fill(3); }},
+      {"a beam's damage", [&] { g.exe->bytes(beam, 1)[0] = 1; }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    *g.state = start;
+    g.settings.Data[212] = 2;
+    g.exe->bytes(beam, 1)[0] = damage;
+    EXPECT_EQ(designs(false), base);
+    change();
+    const auto kept = designs(false), fresh = designs(true);
+    EXPECT_NE(fresh, base) << "the change shows in the designs";
+    EXPECT_EQ(kept, fresh);
+  }
+  g.exe->bytes(beam, 1)[0] = damage;
 }
 
 }  // namespace
