@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -699,6 +700,16 @@ void aiTurnTables(Game& g) {
     ai.fill(shipStarTurns, 255);
   }
   std::bitset<kMaxShips> written;
+  // A ship under way gets the ETA entry at its destination in its row;
+  // gives that destination, and nothing for a ship not under way.
+  const auto underWay = [&](int i) -> std::optional<int> {
+    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Status != 1) return std::nullopt;
+    const int d = sh.Location - 500;
+    ai.setU8(t8 + i * 72 + d, sh.ETA);
+    written.set(static_cast<std::size_t>(i));
+    return d;
+  };
   bool inRows = whole;
   ai.shipRowsLater.reset();
   // In the whole block, with every ship under way bound for a star of the
@@ -723,11 +734,10 @@ void aiTurnTables(Game& g) {
     }
     std::map<std::tuple<int, int, int, int, int>, std::size_t> groupOf;
     for (int i = nShips(s) - 1; i >= 0; --i) {
+      const auto to = underWay(i);
+      if (!to) continue;
       const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-      if (sh.Status != 1) continue;
-      const int d = sh.Location - 500;
-      ai.setU8(t8 + i * 72 + d, sh.ETA);
-      written.set(static_cast<std::size_t>(i));
+      const int d = *to;
       if (sh.Owner >= kMaxPlayers || !canOrderShip(s, i)) continue;
       auto stars = reach[static_cast<std::size_t>(sh.Owner)];
       stars[static_cast<std::size_t>(d / 64)] &= ~(std::uint64_t{1} << (d % 64));
@@ -781,11 +791,10 @@ void aiTurnTables(Game& g) {
   // of a star is made once for all its ships.
   const auto ranges = std::make_unique<rangeMemo>();
   for (int i = nShips(s) - 1; i >= 0; --i) {
+    const auto to = underWay(i);
+    if (!to) continue;
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Status != 1) continue;
-    const int d = sh.Location - 500;
-    ai.setU8(t8 + i * 72 + d, sh.ETA);
-    written.set(static_cast<std::size_t>(i));
+    const int d = *to;
     inRows = inRows && d >= 0 && d < kMaxStars;
     if (!canOrderShip(s, i)) continue;
     const std::array<std::int16_t, 2> list{static_cast<std::int16_t>(i), -1};
