@@ -298,8 +298,12 @@ std::optional<std::int16_t> keptUnitYield(Game& g, const save::Colony& c, std::i
 
 int colonyLeader(const State& s, int colony) {
   const save::Colony& c = s.colony(colony);
-  if (c.Owner < 0 || c.Owner >= 8) return -1;
-  const int l = s.star(s.planet(c.Planet).Star).Officer[static_cast<std::size_t>(c.Owner)];
+  return starLeader(s, s.planet(c.Planet).Star, c.Owner);
+}
+
+int starLeader(const State& s, int star, int owner) {
+  if (owner < 0 || owner >= 8) return -1;
+  const int l = s.star(star).Officer[static_cast<std::size_t>(owner)];
   if (l == -1 || s.leader(l).ETA != 0) return -1;
   return l;
 }

@@ -128,6 +128,8 @@ struct moraleParts {
 
 // The leader posted at the colony's star for its owner and present, or -1.
 int colonyLeader(const State& s, int colony);
+// The same for an owner's colony at the star.
+int starLeader(const State& s, int star, int owner);
 // Event 25 runs at the colony's star: no production, upkeep or growth.
 bool colonyBlocked(const State& s, int colony);
 

@@ -293,8 +293,7 @@ foodShare foodShareOf(const State& s, int player, int i) {
 void scanFood(State& s, int player, const settledList& settled, foodBalance& b,
               std::vector<foodShare>* shares) {
   // The star event 25 stops, read once: the walk moves no event.
-  const int stopped =
-      eventStatusIn(s, 25, {2, 4, 6}) ? eventTarget(s, 25) : growthInputs::kNone;
+  const int stopped = runningEventTarget(s, 25, growthInputs::kNone);
   // The list runs from the last colony to the first.
   for (const std::int16_t* at = settled.end(); at != settled.begin();) {
     const int i = *--at;
@@ -448,9 +447,9 @@ void colonyPopGrows(Game& g, int colony) { colonyPopGrows(g, colony, colonyPopLi
 
 growthInputs::growthInputs(const Game& g) {
   const State& s = *g.state;
-  if (eventStatusIn(s, 17, {2, 4, 6})) cloneColony = eventTarget(s, 17);
-  if (eventStatusIn(s, 16, {2, 4, 6})) plagueColony = eventTarget(s, 16);
-  if (eventStatusIn(s, 25, {2, 4, 6})) stoppedStar = eventTarget(s, 25);
+  cloneColony = runningEventTarget(s, 17, kNone);
+  plagueColony = runningEventTarget(s, 16, kNone);
+  stoppedStar = runningEventTarget(s, 25, kNone);
   players = numPlayers(s);
   optionGrowth = (s.Stars[0].Name[14] & 8) != 0;
 }
@@ -545,8 +544,7 @@ void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits, const gr
   const bool optionGrowth = in.optionGrowth;
   const int n = c.PopCount;
   int leaderTerm = 0;
-  if (const int l = owner >= 0 && owner < 8 ? s.star(star).Officer[static_cast<std::size_t>(owner)] : -1;
-      l != -1 && s.leader(l).ETA == 0) {
+  if (const int l = starLeader(s, star, owner); l != -1) {
     const int level = ownedOfficerLevel(s, l);
     const std::uint32_t skills = s.leader(l).SpecialSkills;
     if ((skills & 0x800) != 0)

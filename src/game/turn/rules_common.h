@@ -64,7 +64,11 @@ inline bool eventStatusIn(const State& s, int kind, std::initializer_list<int> s
 inline int eventTarget(const State& s, int kind) {
   return static_cast<std::int16_t>(base::loadU16(&s.EventData[static_cast<std::size_t>(kind)][3]));
 }
-// Event kind runs (status 2, 4 or 6) aimed at the star.
+// The target of event kind while it runs (status 2, 4 or 6), else none.
+inline int runningEventTarget(const State& s, int kind, int none) {
+  return eventStatusIn(s, kind, {2, 4, 6}) ? eventTarget(s, kind) : none;
+}
+// Event kind runs aimed at the star.
 inline bool eventAtStar(const State& s, int kind, int star) {
   return eventStatusIn(s, kind, {2, 4, 6}) && eventTarget(s, kind) == star;
 }
