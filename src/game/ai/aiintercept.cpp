@@ -292,17 +292,47 @@ int shipNTurnsToStarWithIntermediate(Game& g, int ship, int target, int* hop) {
           continue;
         stars[static_cast<std::size_t>(i / 64)] |= std::uint64_t{1} << (i % 64);
       }
+      // The search below takes the first star (highest first) of cost 1 or
+      // less, else the first of the least cost. A star's cost is at least
+      // its turns to the target, so once the destination's cost c is known
+      // (its entry, the ETA, is there from the start), only the stars
+      // before it of turns up to max(c, 1), and those after it of turns
+      // below c when c is 2 or more, can decide: the others' entries are
+      // not made.
+      const auto cost = [&](int i) {
+        return starTurnsFor(ai, i, target, o) + ai.u8(aiArena::at(shipStarTurns) + ship * 72 + i);
+      };
+      const auto bit = [](int i) { return std::uint64_t{1} << (i % 64); };
+      int clear = -1;  // the destination, when it lies clear of black holes
+      if (dest >= 0 && dest < kMaxStars && (stars[static_cast<std::size_t>(dest / 64)] & bit(dest))) {
+        std::array<std::uint64_t, 2> one{};
+        one[static_cast<std::size_t>(dest / 64)] = bit(dest);
+        makeShipStarTurns(g, ship, one);
+        const Star& d = s.Stars[static_cast<std::size_t>(dest)];
+        const int c = cost(dest);
+        if (c < best && !blackHoleBlocksPoints(s, sh.X, sh.Y, d.X, d.Y)) {
+          clear = dest;
+          for (std::size_t w = 0; w < 2; ++w) {
+            for (std::uint64_t left = stars[w]; left != 0; left &= left - 1) {
+              const int i = static_cast<int>(w * 64) + std::countr_zero(left);
+              const int turns = starTurnsFor(ai, i, target, o);
+              if (i > dest ? turns > std::max(c, 1) : i < dest && (c < 2 || turns >= c))
+                stars[w] &= ~bit(i);
+            }
+          }
+        }
+      }
       makeShipStarTurns(g, ship, stars);
       for (std::size_t w = 2; w-- > 0 && best >= 2;) {
         for (std::uint64_t left = stars[w]; left != 0 && best >= 2;) {
           const int i = static_cast<int>(w * 64) + 63 - std::countl_zero(left);
           left &= ~(std::uint64_t{1} << (i % 64));
           const Star& st = s.Stars[static_cast<std::size_t>(i)];
-          const int cost =
-              starTurnsFor(ai, i, target, o) + ai.u8(aiArena::at(shipStarTurns) + ship * 72 + i);
+          const int c = cost(i);
           // The black-hole test last: a star that could not win needs none.
-          if (cost >= best || blackHoleBlocksPoints(s, sh.X, sh.Y, st.X, st.Y)) continue;
-          best = cost, via = i;
+          if (c >= best || (i != clear && blackHoleBlocksPoints(s, sh.X, sh.Y, st.X, st.Y)))
+            continue;
+          best = c, via = i;
         }
       }
     } else {

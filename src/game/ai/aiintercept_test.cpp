@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+
+#include "game/ai/analysis.h"
 #include "game/ai/fleets_fixture_test.h"
+#include "game/galaxy/moveorders.h"
+#include "testkit/game/busy_galaxy.h"
 
 namespace starmantle::game {
 namespace {
@@ -40,6 +45,66 @@ TEST(CompareRatios, AgreesWithCrossMultiplication) {
                                                        : 0)
               << a << "/" << b << " " << c << "/" << d;
         }
+}
+
+// The turns of a ship under way to the star through the best stop-over,
+// searched over the whole of its row of table 8, made first.
+int turnsViaAnyStar(Game& g, int ship, int target, int& hop) {
+  const State& s = *g.state;
+  const aiArena& ai = arena(g);
+  const Ship& sh = s.ship(ship);
+  const int o = sh.Owner, dest = sh.Location - 500;
+  int best = 255, via = 72;
+  for (int i = nStars(s) - 1; i >= 0 && best >= 2; --i) {
+    if (!(ai.inRange(i, o) || (ai.inExtendedRange(i, o) && hasExtraRange(sh)))) continue;
+    const Star& st = s.Stars[static_cast<std::size_t>(i)];
+    if (i != target && i != dest &&
+        (st.SpectralClass == 6 || st.Special == 9 ||
+         (st.ColonyOwners != 0 && (st.ColonyOwners >> o & 1) == 0)))
+      continue;
+    const int cost =
+        starTurnsFor(ai, i, target, o) + ai.u8(aiArena::at(shipStarTurns) + ship * 72 + i);
+    if (cost >= best || blackHoleBlocksPoints(s, sh.X, sh.Y, st.X, st.Y)) continue;
+    best = cost, via = i;
+  }
+  hop = via > 71 ? -1 : via;
+  return best;
+}
+
+// From under way, the search makes and reads the table's entries only for
+// the stars that could decide it; it answers as the search over them all,
+// in galaxies with black holes, gates and varied speeds and ranges.
+TEST(StopOverFromUnderWay, AnswersAsTheSearchOverEveryStar) {
+  int asked = 0, elsewhere = 0;
+  for (const std::uint32_t variant : {0u, 1u, 2u}) {
+    const auto a = testkit::busyGalaxy(variant), b = testkit::busyGalaxy(variant);
+    ASSERT_TRUE(a->ok() && b->ok()) << a->error();
+    for (Game* g : {&a->game(), &b->game()}) {
+      // Ships under way take orders with this device: their rows are made
+      // when first read.
+      for (Player& p : g->state->Players) p.AppStatus[91] = 3;
+      computeAIData(*g);
+    }
+    makeShipStarTurnsRows(b->game());
+    const State& s = *a->game().state;
+    for (int i = 0; i < nShips(s); ++i) {
+      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+      if (sh.Status != 1 || sh.Owner < 0 || sh.Owner >= s.NumPlayers || sh.Location < 500)
+        continue;
+      for (int target = i % 3; target < nStars(s); target += 3) {
+        int hop = -2, plainHop = -2;
+        const int turns = shipNTurnsToStarWithIntermediate(a->game(), i, target, &hop);
+        ASSERT_EQ(turns, turnsViaAnyStar(b->game(), i, target, plainHop))
+            << "variant " << variant << " ship " << i << " to " << target;
+        ASSERT_EQ(hop, plainHop) << "variant " << variant << " ship " << i << " to " << target;
+        ++asked;
+        if (hop >= 0 && hop != sh.Location - 500) ++elsewhere;
+      }
+    }
+  }
+  ASSERT_GT(asked, 0);
+  // Stop-overs other than the ship's destination are found too.
+  EXPECT_GT(elsewhere, 0);
 }
 
 class InterceptTest : public FleetTest {
