@@ -303,6 +303,25 @@ int shipNTurnsToStarWithIntermediate(Game& g, int ship, int target, int* hop) {
         return starTurnsFor(ai, i, target, o) + ai.u8(aiArena::at(shipStarTurns) + ship * 72 + i);
       };
       const auto bit = [](int i) { return std::uint64_t{1} << (i % 64); };
+      // blackHoleBlocksPoints from the ship, over the black holes listed on
+      // the first test.
+      std::array<std::int16_t, kMaxStars> holes;
+      int nHoles = -1;
+      const auto blocked = [&](const Star& to) {
+        if (sh.X == to.X && sh.Y == to.Y) return false;
+        if (nHoles < 0) {
+          nHoles = 0;
+          for (int i = 0; i < nStars(s); ++i) {
+            if (s.Stars[static_cast<std::size_t>(i)].SpectralClass == 6)
+              holes[static_cast<std::size_t>(nHoles++)] = static_cast<std::int16_t>(i);
+          }
+        }
+        for (int k = 0; k < nHoles; ++k) {
+          const Star& h = s.Stars[static_cast<std::size_t>(holes[static_cast<std::size_t>(k)])];
+          if (pointWithinDOfSeg(h.X, h.Y, 45, sh.X, sh.Y, to.X, to.Y)) return true;
+        }
+        return false;
+      };
       int clear = -1;  // the destination, when it lies clear of black holes
       if (dest >= 0 && dest < kMaxStars && (stars[static_cast<std::size_t>(dest / 64)] & bit(dest))) {
         std::array<std::uint64_t, 2> one{};
@@ -310,7 +329,7 @@ int shipNTurnsToStarWithIntermediate(Game& g, int ship, int target, int* hop) {
         makeShipStarTurns(g, ship, one);
         const Star& d = s.Stars[static_cast<std::size_t>(dest)];
         const int c = cost(dest);
-        if (c < best && !blackHoleBlocksPoints(s, sh.X, sh.Y, d.X, d.Y)) {
+        if (c < best && !blocked(d)) {
           clear = dest;
           for (std::size_t w = 0; w < 2; ++w) {
             for (std::uint64_t left = stars[w]; left != 0; left &= left - 1) {
@@ -330,8 +349,7 @@ int shipNTurnsToStarWithIntermediate(Game& g, int ship, int target, int* hop) {
           const Star& st = s.Stars[static_cast<std::size_t>(i)];
           const int c = cost(i);
           // The black-hole test last: a star that could not win needs none.
-          if (c >= best || (i != clear && blackHoleBlocksPoints(s, sh.X, sh.Y, st.X, st.Y)))
-            continue;
+          if (c >= best || (i != clear && blocked(st))) continue;
           best = c, via = i;
         }
       }
