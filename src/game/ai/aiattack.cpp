@@ -204,12 +204,7 @@ std::uint16_t colonyGroundStrengthVsPlayer(Game& g, int colony, int p) {
 namespace {
 
 aiMoveState::colonyDefences& defencesOf(aiMoveState& m) {
-  if (!m.defences) {
-    m.defences.emplace();
-    m.defences->space.fill(-1);
-    m.defences->ground.fill(-1);
-    m.defences->stars.fill(-1);
-  }
+  if (!m.defences) m.defences.emplace();
   return *m.defences;
 }
 
@@ -222,20 +217,59 @@ std::uint32_t spaceDefence(Game& g, aiMoveState& m, int colony) {
   return static_cast<std::uint32_t>(v);
 }
 
+// colonyGroundStrengthVsPlayer, with each kind of ground defence of an
+// owner weighed once.
+std::uint16_t groundStrength(Game& g, aiMoveState& m, int colony) {
+  const Colony& c = g.state->colony(colony);
+  const int q = c.Owner, p = m.player;
+  if (q < 0 || q >= kMaxPlayers) return colonyGroundStrengthVsPlayer(g, colony, p);
+  auto& kept = defencesOf(m).grounds;
+  const auto of = [&](std::size_t kind, auto&& weigh) {
+    std::int32_t& v = kept[kind][static_cast<std::size_t>(q)];
+    if (v < 0) v = weigh(g, q, p);
+    return static_cast<std::uint32_t>(v);
+  };
+  std::uint32_t sum = 0;
+  if (has(c, 26)) sum += of(0, missileBaseStrength);
+  if (has(c, 27)) sum += of(1, phasorBaseStrength);
+  if (has(c, 42)) sum += strategicOne(g) ? 200 : 500;
+  if (has(c, 47)) sum += of(2, fighterGarrisonStrength);
+  return static_cast<std::uint16_t>(std::min<std::uint32_t>(sum, 64000));
+}
+
 std::uint32_t groundDefence(Game& g, aiMoveState& m, int colony) {
   if (colony < 0 || colony >= kMaxColonies)
     return colonyGroundStrengthVsPlayer(g, colony, m.player);
   std::int32_t& v = defencesOf(m).ground[static_cast<std::size_t>(colony)];
-  if (v < 0) v = colonyGroundStrengthVsPlayer(g, colony, m.player);
+  if (v < 0) v = groundStrength(g, m, colony);
   return static_cast<std::uint32_t>(v);
 }
 
+// nEnemyStarsReachable over the owner's colony stars, listed once.
 int starsReachable(Game& g, aiMoveState& m, int owner, int star) {
-  if (owner < 0 || owner >= kMaxPlayers || star < 0 || star >= kMaxStars)
+  const State& s = *g.state;
+  if (owner < 0 || owner >= kMaxPlayers || !starIndex(s, star))
     return nEnemyStarsReachable(g, m.player, owner, star);
-  std::int16_t& v = defencesOf(m).stars[static_cast<std::size_t>(owner * kMaxStars + star)];
-  if (v < 0) v = static_cast<std::int16_t>(nEnemyStarsReachable(g, m.player, owner, star));
-  return v;
+  aiMoveState::colonyDefences& d = defencesOf(m);
+  std::int16_t& v = d.stars[static_cast<std::size_t>(owner * kMaxStars + star)];
+  if (v >= 0) return v;
+  const auto o = static_cast<std::size_t>(owner);
+  std::vector<std::int16_t>& stars = d.colonyStars[o];
+  if (!d.starsListed[o]) {
+    d.starsListed[o] = true;
+    for (int i = 0; i < nStars(s); ++i) {
+      if ((s.Stars[static_cast<std::size_t>(i)].ColonyOwners >> owner & 1) != 0)
+        stars.push_back(static_cast<std::int16_t>(i));
+    }
+  }
+  const int range = s.player(m.player).FuelRange;
+  const Star& from = s.Stars[static_cast<std::size_t>(star)];
+  int n = 0;
+  for (const std::int16_t i : stars) {
+    if (starParsecs(g, i, star) <= range && !blackHoleBit(from, i)) ++n;
+  }
+  v = static_cast<std::int16_t>(n);
+  return n;
 }
 
 

@@ -231,6 +231,50 @@ TEST_F(AttackTest, EachColonyIsWeighedByItsOwnDefences) {
   EXPECT_EQ(worth(both, 1), fortified) << "asked again";
 }
 
+// Each owner's kinds of ground defence are weighed once for an empire's
+// moves, with that owner's weapons: a fortified colony of an owner who
+// knows every weapon, weighed after another owner's or before it, is
+// weighed as if alone. The fleet bombards twice as hard as the stronger
+// garrison, so that both attacks are conquests weighed by the garrison.
+TEST_F(AttackTest, GroundDefencesAreWeighedWithTheirOwnersWeapons) {
+  s.NumPlayers = 3;
+  atWar(0, 2);
+  colonyAt(2, 2, 3, 0);
+  s.Colonies[2].PopCount = 3;
+  fortify(s.Colonies[1]);
+  fortify(s.Colonies[2]);
+  s.Players[2].AppStatus.fill(3);
+  analyse();
+  const std::uint32_t w1 = colonyGroundStrengthVsPlayer(g, 1, 0);
+  const std::uint32_t w2 = colonyGroundStrengthVsPlayer(g, 2, 0);
+  ASSERT_NE(w1, w2);
+  ai().basePlanetValues[1][5] = ai().basePlanetValues[2][15] = 100;
+  ai().basePlanetValues[0][5] = ai().basePlanetValues[0][15] = 0;
+  for (int i = 0; i < 4; ++i) {
+    for (int o : {1, 2}) ai().setU16(aiArena::at(shipStrengths) + i * 16 + o * 2, 100);
+    ai().setU16(aiArena::at(shipPlanetStrengths) + i * 8, (2 * std::max(w1, w2) + 3) / 4);
+  }
+  for (int turn = 0; turn < 10; ++turn) {
+    ai().setU32(strengthByTurnAt(possibleStrengths, 1, 1, 0, turn), 0);
+    ai().setU32(strengthByTurnAt(possibleStrengths, 3, 2, 0, turn), 0);
+  }
+  const shipList ships = {0, 1, 2, 3, -1};
+  const auto worth = [&](aiMoveState& m, int colony) {
+    std::uint8_t kind = 0, done = 0;
+    const std::uint32_t w = computeAttackWorthiness(g, m, colony, ships, 2, kind, done, nullptr, 2);
+    EXPECT_TRUE(kind == 1 || kind == 6) << "colony " << colony << ": a raid";
+    return w;
+  };
+  aiMoveState alone1 = move(0), alone2 = move(0), first1 = move(0), first2 = move(0);
+  const std::uint32_t want1 = worth(alone1, 1), want2 = worth(alone2, 2);
+  ASSERT_GT(want1, 0u);
+  ASSERT_GT(want2, 0u);
+  EXPECT_EQ(worth(first1, 1), want1);
+  EXPECT_EQ(worth(first1, 2), want2);
+  EXPECT_EQ(worth(first2, 2), want2);
+  EXPECT_EQ(worth(first2, 1), want1);
+}
+
 // The search from a star weighs colony after colony of different owners
 // with the one fleet: each with the fleet's strength against that colony's
 // owner. The fleet outmatches empire 1's defenders at star 1 but not empire

@@ -48,6 +48,17 @@ struct aiMoveState {
     std::array<std::int32_t, 4 * 8> space;          // [orbital base][owner]
     std::array<std::int32_t, kMaxColonies> ground;  // by colony
     std::array<std::int16_t, 8 * kMaxStars> stars;  // [owner][star]: stars reachable
+    // By owner: its missile bases', phasor bases' and fighter garrisons'
+    // strengths, and whether its colony stars are listed.
+    std::array<std::array<std::int32_t, 8>, 3> grounds;
+    std::array<bool, 8> starsListed{};
+    std::array<std::vector<std::int16_t>, 8> colonyStars;  // by owner, ascending
+    colonyDefences() {
+      space.fill(-1);
+      ground.fill(-1);
+      stars.fill(-1);
+      for (auto& g : grounds) g.fill(-1);
+    }
   };
   std::optional<colonyDefences> defences;
   // The move checks and weighings of the fleets that look for an attack,
