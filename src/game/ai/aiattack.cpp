@@ -430,13 +430,16 @@ namespace {
 void attackTargets(const State& s, const aiArena& ai, int a, std::vector<std::int16_t>& out) {
   out.clear();
   const Player& pa = s.player(a);
+  std::array<bool, kMaxPlayers> open{};
+  for (int o = 0; o < kMaxPlayers; ++o) {
+    const auto k = static_cast<std::size_t>(o);
+    open[k] = o != a && pa.Diplo80E[k] == 0 && pa.TradeTreaty[k] == 0 &&
+              pa.ResearchTreaty[k] == 0 && atWar(pa, o);
+  }
   for (int c = nColonies(s) - 1; c >= 0; --c) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     const int o = col.Owner;
-    if (o == a || o < 0 || o >= kMaxPlayers) continue;
-    const auto k = static_cast<std::size_t>(o);
-    if (pa.Diplo80E[k] != 0 || pa.TradeTreaty[k] != 0 || pa.ResearchTreaty[k] != 0 || !atWar(pa, o))
-      continue;
+    if (o < 0 || o >= kMaxPlayers || !open[static_cast<std::size_t>(o)]) continue;
     const int st = s.planet(col.Planet).Star;
     if (!starIndex(s, st) || !ai.inRange(st, a)) continue;
     out.push_back(static_cast<std::int16_t>(c));
@@ -747,19 +750,16 @@ void launchAttacks(Game& g, aiMoveState& m, int kind, int threshold,
     bestAttackFromStar(g, m, source, nullptr, kind, threshold, targets, nullptr, starsOf,
                        m.attackChecks.get());
   };
-  const int last = nStars(s) - 1;
-  const std::int64_t row = firstShipAtPos(m.player, 0);
-  // The player's row of first ships, read in place when it lies inside the
-  // block; an attack writes its star's entry, which the scan has passed.
-  if (last < 0 || !ai.inside(row, 2 * (last + 1))) {
-    for (int st = last; st >= 0; --st) {
-      if (ai.u16(firstShipAtPos(m.player, st)) != 0xFFFF) attackFrom(st);
+  // An attack writes its star's entry, which the scan has passed.
+  if (!m.fleetStarsListed) {
+    m.fleetStarsListed = true;
+    for (int st = nStars(s) - 1; st >= 0; --st) {
+      if (ai.u16(firstShipAtPos(m.player, st)) != 0xFFFF)
+        m.fleetStars.push_back(static_cast<std::int16_t>(st));
     }
-    return;
   }
-  for (int st = last; st >= 0; --st) {
-    const std::uint8_t* b = ai.mem.data() + row + 2 * st;
-    if (b[0] != 0xFF || b[1] != 0xFF) attackFrom(st);
+  for (const std::int16_t st : m.fleetStars) {
+    if (ai.u16(firstShipAtPos(m.player, st)) != 0xFFFF) attackFrom(st);
   }
 }
 

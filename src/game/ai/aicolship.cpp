@@ -87,6 +87,10 @@ enemyStrengthsByStar::enemyStrengthsByStar(Game& g, const aiMoveState& m) {
       t = sh.ETA;
     }
     const bool nebula = s.Stars[static_cast<std::size_t>(star)].InNebula != 0;
+    if (!touched(star)) {
+      arriving_[static_cast<std::size_t>(star)].fill(0);
+      touched_[static_cast<std::size_t>(star / 64)] |= std::uint64_t{1} << (star % 64);
+    }
     arriving_[static_cast<std::size_t>(star)][t] += tableStrength(ai, i, m.player, nebula);
   }
 }

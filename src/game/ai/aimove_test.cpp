@@ -3,9 +3,33 @@
 #include <functional>
 
 #include "game/ai/fleets_fixture_test.h"
+#include "testkit/game/busy_galaxy.h"
 
 namespace starmantle::game {
 namespace {
+
+// The attack passes search only the stars that had a fleet in the table of
+// first ships at the first pass: an empire's moves may clear an entry of
+// the table, or move it within the star's ships, but never fill one again.
+TEST(FleetMovesInABusyGalaxy, NoStarGetsAFirstShipAgain) {
+  const auto game = testkit::busyGalaxy(1);
+  ASSERT_TRUE(game->ok()) << game->error();
+  Game& g = game->game();
+  computeAIData(g);
+  const State& s = *g.state;
+  int cleared = 0;
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    std::array<std::uint16_t, kMaxStars> before{};
+    for (int st = 0; st < nStars(s); ++st) before[st] = arena(g).u16(firstShipAtPos(p, st));
+    moveAIFor(g, p);
+    for (int st = 0; st < nStars(s); ++st) {
+      const std::uint16_t after = arena(g).u16(firstShipAtPos(p, st));
+      if (before[st] == 0xFFFF) EXPECT_EQ(after, 0xFFFF) << "empire " << p << " star " << st;
+      cleared += before[st] != 0xFFFF && after == 0xFFFF ? 1 : 0;
+    }
+  }
+  EXPECT_GT(cleared, 0);
+}
 
 class FleetMoveTest : public FleetTest {
  protected:

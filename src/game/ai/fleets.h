@@ -67,6 +67,11 @@ struct aiMoveState {
   // not change while an empire moves its fleets (after a sneak attack has
   // declared its war).
   std::shared_ptr<attackMoveChecks> attackChecks;
+  // The stars (from the last) where the empire had a fleet in the
+  // analysis's table of first ships when its attacks were first searched:
+  // the moves only clear entries of that table, never fill one again.
+  std::vector<std::int16_t> fleetStars;
+  bool fleetStarsListed = false;
   void markUnsafe(int star, int from) {
     if (star < 0 || star >= kMaxStars) return;
     for (int t = std::max(from, 0); t < 10; ++t)
@@ -234,6 +239,7 @@ class enemyStrengthsByStar {
   enemyStrengthsByStar(Game& g, const aiMoveState& m);
   enemyStrength of(int star) const {
     enemyStrength e;
+    if (!touched(star)) return e;
     e.arriving = arriving_[static_cast<std::size_t>(star)];
     e.byTurn[0] = e.arriving[0];
     for (std::size_t t = 1; t < 10; ++t) e.byTurn[t] = e.byTurn[t - 1] + e.arriving[t];
@@ -241,7 +247,13 @@ class enemyStrengthsByStar {
   }
 
  private:
-  std::array<std::array<std::uint32_t, 10>, kMaxStars> arriving_{};
+  bool touched(int star) const {
+    return (touched_[static_cast<std::size_t>(star / 64)] >> (star % 64) & 1) != 0;
+  }
+  // A star's row is cleared when a ship first counts there; an untouched
+  // row reads as nothing arriving.
+  std::array<std::array<std::uint32_t, 10>, kMaxStars> arriving_;
+  std::array<std::uint64_t, 2> touched_{};
 };
 std::uint16_t shipRoughStrengthAtStar(Game& g, aiMoveState& m, int ship, int star);
 void assignNewColonyShipDestinations(Game& g, aiMoveState& m);
