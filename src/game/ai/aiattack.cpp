@@ -702,7 +702,9 @@ void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int
     }
   }
   if (R != nullptr || !found) return;
-  for (auto& w : W) {
+  // Only the colonies weighed hold a worth.
+  for (const weighed& x : *weighings) {
+    std::uint16_t& w = W[static_cast<std::size_t>(x.colony)];
     if (3u * w < 2u * best) w = 0;
   }
   const int c = getWeightedChoiceShort(s.Random, W);

@@ -141,8 +141,11 @@ void interceptions(Game& g, aiMoveState& m, threatList& t, bool few) {
   const int e = m.player;
   const std::vector<std::int16_t> ships = gatherInterceptingShips(g, m, t);
   std::vector<interceptor> c(ships.size());
-  std::array<std::array<std::uint32_t, 10>, kMaxStars> assigned{};
-  std::array<int, kMaxStars> ready{};
+  // By threat: the rounds below only drop the last threat of the list, so
+  // a threat keeps its place in it.
+  const std::size_t threats = t.list.size();
+  std::vector<std::array<std::uint32_t, 10>> assigned(threats);
+  std::vector<int> ready(threats);
   // An interceptor's least strength and way to a threat's star, which the
   // rounds of assignment ask again and again; a threat's sides never change.
   struct way {
@@ -150,19 +153,19 @@ void interceptions(Game& g, aiMoveState& m, threatList& t, bool few) {
     std::uint16_t least = 0;
     int turns = 0, hop = -1;
   };
-  std::vector<std::array<way, kMaxStars>> ways(ships.size());
+  std::vector<way> ways(ships.size() * threats);
   while (!t.list.empty()) {
     for (auto& x : c) x = {};
     for (auto& a : assigned) a.fill(0);
-    std::array<std::uint16_t, kMaxStars> least{};
     for (std::size_t i = ships.size(); i-- > 0;) {
       const int id = ships[i];
       const Ship& sh = s.ship(id);
       interceptor& x = c[i];
+      way* const mine = ways.data() + i * threats;
       for (std::size_t k = t.list.size(); k-- > 0;) {
         const aiThreat& th = t.list[k];
         const int st = th.star;
-        way& w = ways[i][static_cast<std::size_t>(st)];
+        way& w = mine[k];
         if (!w.known) {
           w.known = true;
           w.least = shipMinStrengthVersusPlayersAtStar(g, id, th.sides, st);
@@ -170,45 +173,40 @@ void interceptions(Game& g, aiMoveState& m, threatList& t, bool few) {
                                      : playerNTurnsFromStarToStarWithIntermediate(
                                            g, e, sh.Location, st, &w.hop, hasExtraRange(sh));
         }
-        least[static_cast<std::size_t>(st)] = w.least;
         const int hop = w.hop, turns = w.turns;
         if (turns >= 10) continue;
         bool wins = turns < x.turns || (turns == x.turns && x.target < 0);
         if (!wins && turns == x.turns) {
-          const aiThreat& best = t.list[static_cast<std::size_t>(x.target)];
+          const auto b = static_cast<std::size_t>(x.target);
+          const aiThreat& best = t.list[b];
           int h = turns;
           while (h <= 9 && th.strAt(h) == 0 && best.strAt(h) == 0) ++h;
           if (h <= 9 && th.strAt(h) != 0) {
             wins = best.strAt(h) == 0 ||
-                   compareRatios(
-                       assigned[static_cast<std::size_t>(st)][static_cast<std::size_t>(h)],
-                       th.strAt(h),
-                       assigned[static_cast<std::size_t>(best.star)][static_cast<std::size_t>(h)],
-                       best.strAt(h)) == -1;
+                   compareRatios(assigned[k][static_cast<std::size_t>(h)], th.strAt(h),
+                                 assigned[b][static_cast<std::size_t>(h)], best.strAt(h)) == -1;
           }
         }
         if (wins) x = {static_cast<int>(k), hop, turns};
       }
       if (x.target < 0) continue;
-      const int st = t.list[static_cast<std::size_t>(x.target)].star;
-      for (int u = x.turns; u < 10; ++u)
-        assigned[static_cast<std::size_t>(st)][static_cast<std::size_t>(u)] +=
-            least[static_cast<std::size_t>(st)];
+      const auto k = static_cast<std::size_t>(x.target);
+      for (int u = x.turns; u < 10; ++u) assigned[k][static_cast<std::size_t>(u)] += mine[k].least;
     }
     bool uncovered = false;
     for (std::size_t k = t.list.size(); k-- > 0;) {
       const aiThreat& th = t.list[k];
       const auto st = static_cast<std::size_t>(th.star);
-      ready[st] = 10;
+      ready[k] = 10;
       bool matched = false;
-      for (int u = 0; u < 10 && ready[st] == 10; ++u) {
+      for (int u = 0; u < 10 && ready[k] == 10; ++u) {
         if (th.strAt(u) == 0 && th.strAt(9) != 0) continue;
-        const std::uint32_t a = assigned[st][static_cast<std::size_t>(u)];
+        const std::uint32_t a = assigned[k][static_cast<std::size_t>(u)];
         if (a >= th.strAt(u) && !matched) {
           arena(g).interceptStack[st] = static_cast<std::uint8_t>(u);
           matched = true;
         }
-        if (a > 4 * (th.strAt(u) + 2)) ready[st] = u;
+        if (a > 4 * (th.strAt(u) + 2)) ready[k] = u;
       }
       if (!matched && !few) {
         arena(g).interceptStack[st] = 255;
@@ -224,10 +222,11 @@ void interceptions(Game& g, aiMoveState& m, threatList& t, bool few) {
       const int id = ships[i];
       const interceptor& x = c[i];
       if (x.target < 0 || x.hop < 0 || x.hop > 71 || !canOrderShip(s, id)) continue;
-      const auto st = static_cast<std::size_t>(t.list[static_cast<std::size_t>(x.target)].star);
+      const auto k = static_cast<std::size_t>(x.target);
+      const auto st = static_cast<std::size_t>(t.list[k].star);
       const oneShip one = listOf(id);
       const shipMoveInfo info = shipsTryToMoveTo(g, one, x.hop);
-      if (info.turns > ready[st]) continue;
+      if (info.turns > ready[k]) continue;
       Ship& sh = *s.shipAt(id);
       sh.AIMission = 5;
       bool ordered = true;
@@ -409,9 +408,9 @@ void interceptInvaders(Game& g, aiMoveState& m) {
         th.strength[static_cast<std::size_t>(u)] = 1;
     }
   }
-  std::array<std::array<std::uint32_t, kMaxStars>, 7> monster{};
-  std::array<std::array<std::uint8_t, kMaxStars>, 7> monsterFirst{};
-  for (auto& f : monsterFirst) f.fill(255);
+  // Made on the first monster that heads for one of the empire's stars.
+  std::array<std::array<std::uint32_t, kMaxStars>, 7> monster;
+  std::array<std::array<std::uint8_t, kMaxStars>, 7> monsterFirst;
   bool anyMonster = false;
   forEachMonsterShip(s, m, [&](int i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
@@ -419,6 +418,10 @@ void interceptInvaders(Game& g, aiMoveState& m) {
     const int st = shipDestination(sh);
     if (!starIndex(s, st) || (s.Stars[static_cast<std::size_t>(st)].ColonyOwners >> e & 1) == 0)
       return;
+    if (!anyMonster) {
+      for (auto& v : monster) v.fill(0);
+      for (auto& f : monsterFirst) f.fill(255);
+    }
     auto& sum = monster[static_cast<std::size_t>(sh.Owner - 8)][static_cast<std::size_t>(st)];
     sum += shipStrengthVsShips(g, i, e);
     if (sum == 0) sum = 1;

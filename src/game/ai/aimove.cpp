@@ -130,6 +130,7 @@ shipList gatherPlayerShipsAtStar(Game& g, int p, int star) {
   const int first = ai.u16(firstShipAtPos(p, star));
   const int n = std::clamp<int>(ai.nAllShips, 0, kMaxShips);
   if (first < n) {
+    list.reserve(static_cast<std::size_t>(std::min(n - first, 32)) + 1);
     list.push_back(static_cast<std::int16_t>(ai.u16(aiArena::at(allShips) + first * 2)));
     for (int i = first + 1; i < n; ++i) {
       const int id = ai.u16(aiArena::at(allShips) + i * 2);
