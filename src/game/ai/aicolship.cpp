@@ -74,16 +74,16 @@ firstHop moveShipsWithPossibleIntermediate(Game& g, aiMoveState& m,
 enemyStrengthsByStar::enemyStrengthsByStar(Game& g, const aiMoveState& m) {
   const State& s = *g.state;
   const aiArena& ai = arena(g);
-  for (int i = nShips(s) - 1; i >= 0; --i) {
+  const auto count = [&](int i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Owner == m.player || sh.Status > 2) continue;
+    if (sh.Owner == m.player || sh.Status > 2) return;
     // At a star, or bound for it within 9 turns.
     int star = sh.Location;
     std::size_t t = 0;
     if (star < 0 || star >= kMaxStars) {
-      if (sh.ETA > 9) continue;
+      if (sh.ETA > 9) return;
       star -= star >= 1000 ? 1000 : 500;
-      if (star < 0 || star >= kMaxStars) continue;
+      if (star < 0 || star >= kMaxStars) return;
       t = sh.ETA;
     }
     const bool nebula = s.Stars[static_cast<std::size_t>(star)].InNebula != 0;
@@ -92,6 +92,12 @@ enemyStrengthsByStar::enemyStrengthsByStar(Game& g, const aiMoveState& m) {
       touched_[static_cast<std::size_t>(star / 64)] |= std::uint64_t{1} << (star % 64);
     }
     arriving_[static_cast<std::size_t>(star)][t] += tableStrength(ai, i, m.player, nebula);
+  };
+  // The sums do not depend on the order of the ships.
+  if (m.live != nullptr) {
+    for (const std::int16_t i : *m.live) count(i);
+  } else {
+    for (int i = nShips(s) - 1; i >= 0; --i) count(i);
   }
 }
 
@@ -338,10 +344,15 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
   bool rivalsListed = false;
   const auto listRivals = [&] {
     rivalsListed = true;
-    for (int i = 0; i < nShips(s); ++i) {
+    const auto rival = [&](int i) {
       const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
       if (sh.Design.Type == 1 && sh.Status <= 2 && !listed.test(static_cast<std::size_t>(i)))
         rivals.push_back(static_cast<std::int16_t>(i));
+    };
+    if (m.live != nullptr) {
+      for (auto i = m.live->rbegin(); i != m.live->rend(); ++i) rival(*i);
+    } else {
+      for (int i = 0; i < nShips(s); ++i) rival(i);
     }
   };
   const int difficulty = g.settings.Difficulty();

@@ -40,6 +40,7 @@ struct fleetListing {
   std::vector<std::int16_t> monsters;                      // from the last ship
   std::array<std::uint8_t, kMaxStars> monsterAt{};
   std::vector<std::int16_t> unsettled;
+  std::vector<std::int16_t> live;  // status 2 or below, from the last ship
 
   explicit fleetListing(const State& s) : unsettled(unsettledPlanets(s)) {
     for (int i = nShips(s) - 1; i >= 0; --i) {
@@ -49,6 +50,7 @@ struct fleetListing {
       if (sh.Owner >= 8 && sh.Owner <= 14) monsters.push_back(static_cast<std::int16_t>(i));
       if (sh.Owner > 7 && sh.Status == 0 && starIndex(s, sh.Location))
         monsterAt[static_cast<std::size_t>(sh.Location)] = static_cast<std::uint8_t>(sh.Owner);
+      if (sh.Status <= 2) live.push_back(static_cast<std::int16_t>(i));
     }
   }
 };
@@ -91,6 +93,7 @@ void moveFleetsOf(Game& g, int p, fleetListing& listed) {
   m.monsters = listed.monsters;
   m.monsterAt = listed.monsterAt;
   m.ownShipsListed = true;
+  m.live = &listed.live;
   deleteAlreadyAssignedPlanets(g, p, m.candidates, &m.ownShips);
   launchSneakAttack(g, m);
   // After the sneak attack, which may declare a war.

@@ -8,15 +8,21 @@
 namespace starmantle::game {
 namespace {
 
-// The attack passes search only the stars that had a fleet in the table of
-// first ships at the first pass: an empire's moves may clear an entry of
-// the table, or move it within the star's ships, but never fill one again.
-TEST(FleetMovesInABusyGalaxy, NoStarGetsAFirstShipAgain) {
+// What the step lists once for every empire's moves stays true through
+// them: the attack passes search only the stars that had a fleet in the
+// table of first ships at the first pass, for the moves may clear an entry
+// of the table, or move it within the star's ships, but never fill one
+// again; and the ships of status 2 or below at the start are the only ones
+// that can be so later, for the moves make no ship and bring none back.
+TEST(FleetMovesInABusyGalaxy, WhatTheStepListsOnceStaysTrue) {
   const auto game = testkit::busyGalaxy(1);
   ASSERT_TRUE(game->ok()) << game->error();
   Game& g = game->game();
   computeAIData(g);
   const State& s = *g.state;
+  const int ships = nShips(s);
+  std::vector<bool> live(static_cast<std::size_t>(ships));
+  for (int i = 0; i < ships; ++i) live[i] = s.Ships[static_cast<std::size_t>(i)].Status <= 2;
   int cleared = 0;
   for (int p = nPlayers(s) - 1; p >= 0; --p) {
     std::array<std::uint16_t, kMaxStars> before{};
@@ -27,6 +33,11 @@ TEST(FleetMovesInABusyGalaxy, NoStarGetsAFirstShipAgain) {
       if (before[st] == 0xFFFF) EXPECT_EQ(after, 0xFFFF) << "empire " << p << " star " << st;
       cleared += before[st] != 0xFFFF && after == 0xFFFF ? 1 : 0;
     }
+  }
+  ASSERT_EQ(nShips(s), ships);
+  for (int i = 0; i < ships; ++i) {
+    const bool now = s.Ships[static_cast<std::size_t>(i)].Status <= 2;
+    EXPECT_TRUE(live[i] || !now) << "ship " << i;
   }
   EXPECT_GT(cleared, 0);
 }

@@ -40,6 +40,11 @@ struct aiMoveState {
   // listed with the empire's.
   std::vector<std::int16_t> monsters;
   bool ownShipsListed = false;
+  // Every ship not lost or in the works (status 2 or below) when the step
+  // began, from the last to the first, when listed: the moves make no ship
+  // and bring none back, so the ships of status 2 or below at any later
+  // point of the step are among them.
+  const std::vector<std::int16_t>* live = nullptr;
   // What the other empires' colonies hold against the empire's fleets,
   // each figure asked once: they rest on technologies, buildings, colony
   // owners and reach, which do not change while an empire moves its
