@@ -112,11 +112,14 @@ std::uint16_t shipRoughStrengthAtStar(Game& g, aiMoveState& m, int ship, int sta
   const int e = m.player;
   const bool nebula = s.star(star).InNebula != 0;
   std::uint32_t n = 0, nearSum = 0, nearLeast = 0xFFFF, knownSum = 0, knownLeast = 0xFFFF;
+  // The empires' reach of the star, read once.
+  const unsigned extended = ai.u8(aiArena::at(extendedRangeMask) + star);
+  const unsigned normal = ai.u8(aiArena::at(rangeMask) + star);
   for (int i = nPlayers(s) - 1; i >= 0; --i) {
     if (i == e) continue;
     const std::uint32_t l = tableStrength(ai, ship, i, nebula);
-    if (ai.inExtendedRange(star, i) &&
-        (ai.inRange(star, i) || isHuman(s.Players[static_cast<std::size_t>(i)]))) {
+    if ((extended >> i & 1) != 0 &&
+        ((normal >> i & 1) != 0 || isHuman(s.Players[static_cast<std::size_t>(i)]))) {
       ++n, nearSum += l, nearLeast = std::min(nearLeast, l);
     }
     if (ai.u8(playerInfoAt(e) + 14 + i) != 0) knownSum += l, knownLeast = std::min(knownLeast, l);
