@@ -148,6 +148,10 @@ std::int8_t keptTableI8(Game& g, std::uint32_t address, int count, int index,
   return static_cast<std::int8_t>(keptTableU8(g, address, count, index, routine));
 }
 
+// Whether a colony building `order` first trades its spare industry for
+// BC: all that a colony's calculation reads of its build orders.
+bool tradesIndustry(int order) { return order == -1 || order == -2 || order == -37; }
+
 void addBuilding(productionBreakdown* b, int building, int v) {
   if (b != nullptr) b->building[static_cast<std::size_t>(building)] += static_cast<std::int16_t>(v);
 }
@@ -1085,8 +1089,7 @@ bcTerms bcProduction(Game& g, int colony, colonyPlace& at, std::optional<int> ra
   }
   const int special = s.planet(c->Planet).Special;
   t.special = special == 4 ? 5 : special == 5 ? 10 : 0;
-  const int q = c->Queue[0];
-  if (q == -1 || q == -2 || q == -37) {
+  if (tradesIndustry(c->Queue[0])) {
     int w = c->Output[1] - c->Upkeep[1];
     if (w <= 0) w = 0;
     if (owner.Picks[24] == 0) w = (w + 1) / 2;
@@ -1209,7 +1212,7 @@ bool yieldsHeldFor(const colonyProdCaches& caches, int colony, int owner) {
 // Whether the colony's fields that its calculation reads are as in `kept`.
 bool sameCalculationInputs(const save::Colony& kept, const save::Colony& c) {
   if (kept.Owner != c.Owner || kept.Planet != c.Planet || kept.PopCount != c.PopCount ||
-      kept.Queue[0] != c.Queue[0])
+      tradesIndustry(kept.Queue[0]) != tradesIndustry(c.Queue[0]))
     return false;
   const auto n = static_cast<std::size_t>(colonistCount(c));
   return std::memcmp(kept.Colonists.data(), c.Colonists.data(), n * sizeof(save::Colonist)) == 0 &&

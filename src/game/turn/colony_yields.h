@@ -86,8 +86,9 @@ struct colonyFiguresReads {
 // A producing colony as its last calculation left it, with what that
 // calculation read besides and the unit yields it asked for. The
 // calculation rests on the colony's owner, planet, colonists, buildings and
-// first build order and on those reads alone, when the unit yields' cache
-// holds none of the colony's. Kept for the run, never saved.
+// whether it first trades its industry for BC, and on those reads alone,
+// when the unit yields' cache holds none of the colony's. Kept for the
+// run, never saved.
 struct colonyFiguresMemo {
   bool known = false;
   save::Colony colony{};

@@ -605,6 +605,18 @@ TEST(ColonyFigures, KeptFiguresFollowEverythingACalculationReads) {
          col.FoodImport = static_cast<std::int16_t>(col.FoodImport + 3);
        },
        false},
+      {"another build order, trading as the last did or not",
+       [&](Game& x, int k) {
+         std::int16_t& q = colonyOf(x, k).Queue[0];
+         const bool trades = q == -1 || q == -2 || q == -37;
+         q = static_cast<std::int16_t>(trades ? (q == -1 ? -2 : -1) : (q == 5 ? 6 : 5));
+       },
+       false},
+      {"a build order that trades or stops trading",
+       [&](Game& x, int k) {
+         std::int16_t& q = colonyOf(x, k).Queue[0];
+         q = static_cast<std::int16_t>(q == -1 || q == -2 || q == -37 ? 5 : -2);
+       }},
       {"a colonist's job",
        [&](Game& x, int k) {
          save::Colonist& w = colonyOf(x, k).Colonists[0];
