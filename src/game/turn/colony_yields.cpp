@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "base/bytes.h"
 #include "base/log.h"
@@ -146,6 +147,10 @@ std::int8_t keptTableI8(Game& g, std::uint32_t address, int count, int index,
                         std::string_view routine) {
   return static_cast<std::int8_t>(keptTableU8(g, address, count, index, routine));
 }
+
+// Whether a colony building `order` first trades its spare industry for
+// BC: all that a colony's calculation reads of its build orders.
+bool tradesIndustry(int order) { return order == -1 || order == -2 || order == -37; }
 
 void addBuilding(productionBreakdown* b, int building, int v) {
   if (b != nullptr) b->building[static_cast<std::size_t>(building)] += static_cast<std::int16_t>(v);
@@ -1084,8 +1089,7 @@ bcTerms bcProduction(Game& g, int colony, colonyPlace& at, std::optional<int> ra
   }
   const int special = s.planet(c->Planet).Special;
   t.special = special == 4 ? 5 : special == 5 ? 10 : 0;
-  const int q = c->Queue[0];
-  if (q == -1 || q == -2 || q == -37) {
+  if (tradesIndustry(c->Queue[0])) {
     int w = c->Output[1] - c->Upkeep[1];
     if (w <= 0) w = 0;
     if (owner.Picks[24] == 0) w = (w + 1) / 2;
@@ -1158,9 +1162,115 @@ void computeWhole(Game& g, int colony, const raceCensus& census, colonyPlace& at
 
 }  // namespace
 
+namespace {
+
+static_assert(std::has_unique_object_representations_v<colonyFiguresReads>);
+static_assert(std::is_trivially_copyable_v<save::Colony>);
+
+// What the calculation of colony c, numbered `colony`, with an owner of
+// the empires, reads besides the colony; each read only where the
+// calculation may make it.
+colonyFiguresReads figuresReadsOf(Game& g, const save::Colony& c, int colony) {
+  const State& s = *g.state;
+  colonyFiguresReads r;
+  const save::Planet& planet = s.planet(c.Planet);
+  r.planet = {planet.Star,     planet.Size,          planet.Gravity, planet.Climate,
+              planet.Minerals, planet.FoodPerFarmer, planet.Special};
+  for (std::size_t p = 0; p < r.picks.size(); ++p) r.picks[p] = s.Players[p].Picks;
+  const save::Player& owner = s.Players[static_cast<std::size_t>(c.Owner)];
+  static constexpr std::array<int, 7> apps = {29, 75, 84, 108, 113, 147, 195};
+  for (std::size_t i = 0; i < apps.size(); ++i)
+    r.apps[i] = owner.AppStatus[static_cast<std::size_t>(apps[i])];
+  r.objective = owner.Objective;
+  r.taxRate = owner.TaxRate;
+  r.difficulty = g.settings.Data[212];
+  const int gov = owner.Picks[0];
+  if (gov != 6 && gov != 7 && !has(c, kCapitol) && owner.HomePlanet != -1) {
+    const int home = s.planet(owner.HomePlanet).Colony;
+    r.homeCapitol = home >= 0 && has(s.colony(home), kCapitol) ? 1 : 0;
+  }
+  r.blocked = eventAtStar(s, 25, planet.Star) ? 1 : 0;
+  r.blockaded = (s.star(planet.Star).Blockaded >> c.Owner) & 1;
+  const int l = colonyLeader(s, colony);
+  r.leader = static_cast<std::int16_t>(l);
+  if (l != -1) {
+    r.level = static_cast<std::uint8_t>(ownedOfficerLevel(s, l));
+    r.skills = s.leader(l).SpecialSkills;
+  }
+  r.exe = g.exe.get();
+  return r;
+}
+
+// Whether the unit yields' cache of a kind holds the colony's for the
+// owner: a calculation would read them back rather than work them out.
+bool yieldsHeldFor(const colonyProdCaches& caches, int colony, int owner) {
+  for (const colonyProdCache& k : caches.kinds)
+    if (k.colony == colony && k.player == static_cast<std::uint8_t>(owner)) return true;
+  return false;
+}
+
+// Whether the colony's fields that its calculation reads are as in `kept`.
+bool sameCalculationInputs(const save::Colony& kept, const save::Colony& c) {
+  if (kept.Owner != c.Owner || kept.Planet != c.Planet || kept.PopCount != c.PopCount ||
+      tradesIndustry(kept.Queue[0]) != tradesIndustry(c.Queue[0]))
+    return false;
+  const auto n = static_cast<std::size_t>(colonistCount(c));
+  return std::memcmp(kept.Colonists.data(), c.Colonists.data(), n * sizeof(save::Colonist)) == 0 &&
+         std::memcmp(kept.Buildings.data(), c.Buildings.data(), c.Buildings.size()) == 0;
+}
+
+// Every field a producing colony's calculation writes, from `kept`.
+void copyFigures(save::Colony& c, const save::Colony& kept) {
+  c.Upkeep = kept.Upkeep;
+  c.FoodPerFarmer = kept.FoodPerFarmer;
+  c.Climate = kept.Climate;
+  c.CanFarm = kept.CanFarm;
+  c.IndustryPer = kept.IndustryPer;
+  c.ResearchPer = kept.ResearchPer;
+  c.Morale = kept.Morale;
+  c.IndustryDem = kept.IndustryDem;
+  c.IndustryByRace = kept.IndustryByRace;
+  c.Recyclotron = kept.Recyclotron;
+  c.Pollution = kept.Pollution;
+  c.Output = kept.Output;
+  c.FoodDemand = kept.FoodDemand;
+  c.FoodByRace = kept.FoodByRace;
+  c.ReplicatedFood = kept.ReplicatedFood;
+  c.IndustryPaid = kept.IndustryPaid;
+  c.IndustryTaxed = kept.IndustryTaxed;
+  c.BCDeficit = kept.BCDeficit;
+}
+
+}  // namespace
+
 void preImportComputing(Game& g, int colony) {
   save::Colony* c = g.state->colonyAt(colony);
   if (c == nullptr) return;
+  // A producing colony whose calculation would read what its last one read,
+  // with no unit yield kept from before, is left as that one left it, and
+  // the unit yields' cache as it left it.
+  colonyProdCaches& caches = prodCaches(g);
+  colonyFiguresMemo* memo = nullptr;
+  colonyFiguresReads reads;
+  if (c->Owner >= 0 && c->Owner < 8 && !yieldsHeldFor(caches, colony, c->Owner)) {
+    const std::size_t n = g.state->Colonies.size();
+    if (caches.figures.size() != n) caches.figures.assign(n, colonyFiguresMemo{});
+    memo = &caches.figures[static_cast<std::size_t>(colony)];
+    reads = figuresReadsOf(g, *c, colony);
+    if (memo->known && sameCalculationInputs(memo->colony, *c) &&
+        std::memcmp(&memo->reads, &reads, sizeof reads) == 0) {
+      copyFigures(*c, memo->colony);
+      for (std::size_t k = 0; k < 3; ++k) {
+        if (!memo->asked[k]) continue;
+        colonyProdCache& cache = caches.kinds[k];
+        cache.colony = colony;
+        cache.player = static_cast<std::uint8_t>(c->Owner);
+        cache.vals = memo->vals[k];
+        ++cache.clears;
+      }
+      return;
+    }
+  }
   // The colonists keep their races and jobs through the sequence: counted
   // once.
   const colonyCensus census = colonyCensusOf(*c);
@@ -1177,6 +1287,21 @@ void preImportComputing(Game& g, int colony) {
       },
       [&] { return basisOf(g, colony, census.races, at); },
       [&] { return buildingUpkeep(g, *c); });
+  if (memo == nullptr) return;
+  // Kept for a colony that produces, whose calculation writes all its
+  // figures, with its unit yields in the cache's race slots.
+  memo->known = false;
+  if (c->PopCount == 0 || reads.blocked != 0) return;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const colonyProdCache& cache = caches.kinds[k];
+    memo->asked[k] = cache.colony == colony && cache.player == static_cast<std::uint8_t>(c->Owner);
+    if (memo->asked[k]) memo->vals[k] = cache.vals;
+  }
+  for (std::size_t job = 0; job < 3; ++job)
+    if ((census.jobs.kinds[job] & 0xFFF00000u) != 0) return;  // race slots past the cache's
+  std::memcpy(&memo->colony, c, sizeof(save::Colony));
+  memo->reads = reads;
+  memo->known = true;
 }
 
 void askPreImportUnitYields(Game& g, int colony) {

@@ -64,12 +64,48 @@ struct buildingUpkeepMemo {
   bool known = false;
   std::int64_t upkeep = 0;
 };
+// What a colony's calculation reads besides the colony: the planet's
+// star, size, gravity, climate, minerals, food and special, every empire's
+// picks, the owner's applications that count (29, 75, 84, 108, 113, 147,
+// 195), its objective and tax rate, whether its home has the capitol, the
+// leader at the star with its level and skills, the event there and the
+// blockade, the difficulty and the classic tables. No padding: compared
+// as bytes.
+struct colonyFiguresReads {
+  const void* exe = nullptr;
+  std::uint32_t skills = 0;
+  std::int16_t leader = -1;
+  std::uint8_t level = 0, difficulty = 0;
+  std::array<decltype(save::Player::Picks), 8> picks{};
+  std::array<std::uint8_t, 7> planet{};
+  std::array<std::uint8_t, 7> apps{};
+  std::uint8_t objective = 0, taxRate = 0;
+  std::uint8_t homeCapitol = 0, blocked = 0, blockaded = 0;
+  std::array<std::uint8_t, 5> unused{};
+};
+// A producing colony as its last calculation left it, with what that
+// calculation read besides and the unit yields it asked for. The
+// calculation rests on the colony's owner, planet, colonists, buildings and
+// whether it first trades its industry for BC, and on those reads alone,
+// when the unit yields' cache holds none of the colony's. Kept for the
+// run, never saved.
+struct colonyFiguresMemo {
+  bool known = false;
+  save::Colony colony{};
+  colonyFiguresReads reads;
+  // By kind, whether the calculation asked for unit yields and the cache
+  // as it left it.
+  std::array<bool, 3> asked{};
+  std::array<std::array<std::uint8_t, 10>, 3> vals{};
+};
 // Food, industry and research.
 struct colonyProdCaches {
   std::array<colonyProdCache, 3> kinds;
   // By colony, for the classic tables of `upkeepExe`.
   const void* upkeepExe = nullptr;
   std::vector<buildingUpkeepMemo> upkeep;
+  // By colony.
+  std::vector<colonyFiguresMemo> figures;
 };
 colonyProdCaches& prodCaches(Game& g);
 // The unit yield of the race slot for the colony's owner in kind 0 (food),

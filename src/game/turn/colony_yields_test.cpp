@@ -567,5 +567,170 @@ TEST(BuildingUpkeep, KeptUpkeepFollowsTheBuildings) {
   }
 }
 
+// A calculation that reads what the colony's last one read leaves the
+// colony's figures as that one left them. Busy colonies whose jobs,
+// buildings, planet, empires, leader, blockade, event or difficulty change
+// between calculations, and whose figures are written over, come out as in
+// a game that keeps no figures, and so does the unit yields' cache.
+TEST(ColonyFigures, KeptFiguresFollowEverythingACalculationReads) {
+  auto kept = testkit::busyGalaxy(1);
+  auto plain = testkit::busyGalaxy(1);
+  ASSERT_TRUE(kept->ok() && plain->ok());
+  Game& g = kept->game();
+  Game& h = plain->game();
+  // Every empire a computer's, so that the difficulty counts.
+  for (Game* x : {&g, &h})
+    for (save::Player& p : x->state->Players) p.Objective = 1;
+  auto colonyOf = [](Game& x, int k) -> save::Colony& {
+    return x.state->Colonies[static_cast<std::size_t>(k)];
+  };
+  auto ownerOf = [&](Game& x, int k) -> save::Player& {
+    return x.state->Players[static_cast<std::size_t>(colonyOf(x, k).Owner)];
+  };
+  auto starOf = [&](Game& x, int k) {
+    return static_cast<int>(x.state->planet(colonyOf(x, k).Planet).Star);
+  };
+  struct change {
+    const char* what;
+    std::function<void(Game&, int)> apply;
+    bool read = true;  // a read of the calculation, which must show
+  };
+  const std::vector<change> changes = {
+      // Nothing the calculation reads: the figures come back as they were.
+      {"nothing but the figures", [](Game&, int) {}, false},
+      {"the colony's growth and imports",
+       [&](Game& x, int k) {
+         save::Colony& col = colonyOf(x, k);
+         col.PopFraction[0] = static_cast<std::int16_t>(col.PopFraction[0] + 7);
+         col.FoodImport = static_cast<std::int16_t>(col.FoodImport + 3);
+       },
+       false},
+      {"another build order, trading as the last did or not",
+       [&](Game& x, int k) {
+         std::int16_t& q = colonyOf(x, k).Queue[0];
+         const bool trades = q == -1 || q == -2 || q == -37;
+         q = static_cast<std::int16_t>(trades ? (q == -1 ? -2 : -1) : (q == 5 ? 6 : 5));
+       },
+       false},
+      {"a build order that trades or stops trading",
+       [&](Game& x, int k) {
+         std::int16_t& q = colonyOf(x, k).Queue[0];
+         q = static_cast<std::int16_t>(q == -1 || q == -2 || q == -37 ? 5 : -2);
+       }},
+      {"a colonist's job",
+       [&](Game& x, int k) {
+         save::Colonist& w = colonyOf(x, k).Colonists[0];
+         w.SetJob((w.Job() + 1) % 3);
+         w.SetInPlace(true);
+       }},
+      {"a building", [&](Game& x, int k) { colonyOf(x, k).Buildings[7] ^= 1; }},
+      {"the planet",
+       [&](Game& x, int k) {
+         save::Planet& p = x.state->Planets[static_cast<std::size_t>(colonyOf(x, k).Planet)];
+         p.Minerals = static_cast<std::uint8_t>((p.Minerals + 1) % 5);
+       }},
+      {"the picks of the first colonist's race",
+       [&](Game& x, int k) {
+         save::Player& p =
+             x.state->Players[static_cast<std::size_t>(colonyOf(x, k).Colonists[0].RaceSlot())];
+         for (const std::size_t pick : {2, 3, 4}) ++p.Picks[pick];
+       }},
+      {"the owner's government",
+       [&](Game& x, int k) {
+         save::Player& p = ownerOf(x, k);
+         p.Picks[0] = static_cast<std::int8_t>((p.Picks[0] + 1) % 6);
+       }},
+      {"an application the owner knows",
+       [&](Game& x, int k) { ownerOf(x, k).AppStatus[108] ^= 3; }},
+      {"the owner's tax rate",
+       [&](Game& x, int k) {
+         save::Player& p = ownerOf(x, k);
+         p.TaxRate = static_cast<std::uint8_t>((p.TaxRate + 10) % 50);
+       }},
+      {"the capitol at the owner's home",
+       [&](Game& x, int k) {
+         const save::Player& p = ownerOf(x, k);
+         if (p.HomePlanet < 0) return;
+         const int home = x.state->planet(p.HomePlanet).Colony;
+         if (home >= 0) colonyOf(x, home).Buildings[9] ^= 1;
+       }},
+      {"the difficulty",
+       [](Game& x, int) {
+         x.settings.Data[212] = static_cast<std::uint8_t>((x.settings.Data[212] + 1) % 5);
+       }},
+      {"the blockade",
+       [&](Game& x, int k) {
+         x.state->Stars[static_cast<std::size_t>(starOf(x, k))].Blockaded ^=
+             static_cast<std::uint8_t>(1u << colonyOf(x, k).Owner);
+       }},
+      {"a leader posted at the star",
+       [&](Game& x, int k) {
+         save::Leader& l = x.state->Leaders[0];
+         l.Owner = colonyOf(x, k).Owner;
+         l.ETA = 0;
+         l.Experience = 0;
+         l.SpecialSkills = 0x2 | 0x20 | 0x200 | 0x8000;
+         x.state->Stars[static_cast<std::size_t>(starOf(x, k))]
+             .Officer[static_cast<std::size_t>(l.Owner)] = 0;
+       }},
+      {"the leader's level", [](Game& x, int) { x.state->Leaders[0].Experience += 300; }},
+      {"the leader's skills", [](Game& x, int) { x.state->Leaders[0].SpecialSkills ^= 0x200; }},
+      {"the event at the star",
+       [&](Game& x, int k) {
+         auto& e = x.state->EventData[25];
+         e[1] = 2;
+         e[3] = static_cast<std::uint8_t>(starOf(x, k));
+         e[4] = 0;
+       }},
+  };
+  std::vector<bool> showed(changes.size());
+  for (const int colony : {0, 3, 17, 40}) {
+    SCOPED_TRACE(testing::Message() << "colony " << colony);
+    ASSERT_GE(colonyOf(g, colony).Owner, 0);
+    const int other = colony == 0 ? 1 : 0;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      SCOPED_TRACE(changes[i].what);
+      // Worked out twice, so that the kept game keeps its figures; then
+      // the unit yields' cache turns to another colony.
+      for (const int k : {colony, colony, other}) {
+        preImportComputing(g, k);
+        prodCaches(h).figures.clear();
+        preImportComputing(h, k);
+      }
+      const save::Colony before = colonyOf(h, colony);
+      for (Game* x : {&g, &h}) {
+        changes[i].apply(*x, colony);
+        // Every figure the calculation makes, written over.
+        save::Colony& k = colonyOf(*x, colony);
+        k.Upkeep = {1, 2, 3, 4};
+        k.FoodPerFarmer = k.IndustryPer = k.ResearchPer = k.Climate = k.CanFarm = 7;
+        k.Morale = 9;
+        k.IndustryDem = k.FoodDemand = {5, 6, 7, 8};
+        k.IndustryByRace.fill(3);
+        k.FoodByRace.fill(4);
+        k.Recyclotron = k.ReplicatedFood = 11;
+        k.Pollution = k.IndustryPaid = k.IndustryTaxed = k.BCDeficit = 13;
+        k.Output = {21, 22, 23, 24};
+      }
+      preImportComputing(g, colony);
+      prodCaches(h).figures.clear();
+      preImportComputing(h, colony);
+      ASSERT_TRUE(colonyOf(g, colony) == colonyOf(h, colony));
+      for (std::size_t k = 0; k < 3; ++k) {
+        const colonyProdCache& a = prodCaches(g).kinds[k];
+        const colonyProdCache& b = prodCaches(h).kinds[k];
+        ASSERT_TRUE(a.colony == b.colony && a.player == b.player && a.vals == b.vals &&
+                    a.clears == b.clears)
+            << "unit yields of kind " << k;
+      }
+      if (!(colonyOf(h, colony) == before)) showed[i] = true;
+    }
+    for (Game* x : {&g, &h}) x->state->EventData[25][1] = 0;
+  }
+  // Each change makes a difference somewhere, or it tests nothing.
+  for (std::size_t i = 0; i < changes.size(); ++i)
+    EXPECT_TRUE(showed[i] || !changes[i].read) << changes[i].what << " changed no colony's figures";
+}
+
 }  // namespace
 }  // namespace starmantle::game
