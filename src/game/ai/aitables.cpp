@@ -398,6 +398,37 @@ possibleAtOnce aiPossibleShipStrengths(Game& g) {
   for (const shipGroup& sg : groups) {
     const bool inside = whole && sg.eta >= 0;
     const row& r = rows[static_cast<std::size_t>(sg.row)];
+    if (inside) {
+      // Turn n of player p's row at star t lies n * 4 + p * 40 + t * 2560
+      // bytes on from the owner's first; the block's bytes are reached
+      // through a pointer taken once, the strengths read from a copy.
+      const std::array<std::uint32_t, kMaxPlayers> strength = sg.strength;
+      const int owner = sg.owner;
+      const int eta = sg.eta;
+      const auto ownerBit = static_cast<std::uint8_t>(1u << owner);
+      auto& once = atOnce.stars[static_cast<std::size_t>(owner)];
+      std::uint8_t* const first = ai.mem.data() + t10 + pos16(owner, 0, 0, eta);
+      for (int t = 0; t < stars; ++t) {
+        const unsigned who = r.reach[static_cast<std::size_t>(t)];
+        const int turns = r.turns[static_cast<std::size_t>(t)];
+        if (who == 0 || eta + turns > 9) continue;
+        entered[static_cast<std::size_t>(t)] |= ownerBit;
+        enteredFor[static_cast<std::size_t>(t)][static_cast<std::size_t>(owner)] |=
+            static_cast<std::uint8_t>(who);
+        if (eta + turns == 0) {
+          for (unsigned rest = who & playersMask; rest != 0; rest &= rest - 1)
+            once[static_cast<std::size_t>(std::countr_zero(rest))]
+                [static_cast<std::size_t>(t / 64)] |= std::uint64_t{1} << (t % 64);
+        }
+        std::uint8_t* const b = first + t * 2560 + turns * 4;
+        for (unsigned rest = who & playersMask; rest != 0; rest &= rest - 1) {
+          const int p = std::countr_zero(rest);
+          std::uint8_t* const at = b + p * 40;
+          store(at, load(at) + strength[static_cast<std::size_t>(p)]);
+        }
+      }
+      continue;
+    }
     for (int t = 0; t < stars; ++t) {
       const unsigned who = r.reach[static_cast<std::size_t>(t)];
       const int n = sg.eta + r.turns[static_cast<std::size_t>(t)];
