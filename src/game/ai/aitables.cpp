@@ -650,25 +650,50 @@ aiArena::shipRowsToMake& shipRowsLaterOf(aiArena& ai, const State& s) {
 }
 
 // While it stands, the state holds the galaxy as the rows' snapshot has it
-// (and the snapshot the galaxy as it is).
+// (and the snapshot the galaxy as it is). Only the parts that differ byte
+// for byte are exchanged: the others are the same either way.
 class galaxyAsItWas {
  public:
-  galaxyAsItWas(State& s, aiArena::shipRowsToMake& m) : s_(s), m_(m) { swap(); }
+  galaxyAsItWas(State& s, aiArena::shipRowsToMake& m) : s_(s), m_(m) {
+    for (std::size_t i = 0; i < kMaxStars; ++i)
+      if (!same(s_.Stars[i], m_.stars[i])) stars_[i / 64] |= std::uint64_t{1} << (i % 64);
+    head_ = s_.NumStars != m_.numStars || s_.NumPlayers != m_.numPlayers ||
+            s_.NumNebulas != m_.numNebulas || !same(s_.Nebulas, m_.nebulas) ||
+            !same(s_.EventData, m_.events);
+    for (std::size_t p = 0; p < kMaxPlayers; ++p) {
+      const Player& pl = s_.Players[p];
+      const auto& e = m_.empires[p];
+      if (pl.FTLSpeed != e.ftl || !same(pl.TreatyStatus, e.treaties) || !same(pl.Picks, e.picks))
+        players_ |= 1u << p;
+    }
+    swap();
+  }
   ~galaxyAsItWas() { swap(); }
   galaxyAsItWas(const galaxyAsItWas&) = delete;
   galaxyAsItWas& operator=(const galaxyAsItWas&) = delete;
 
  private:
+  template <class T>
+  static bool same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+  }
   void swap() {
-    std::swap(s_.Stars, m_.stars);
-    std::swap(s_.NumStars, m_.numStars);
-    std::swap(s_.NumPlayers, m_.numPlayers);
-    std::swap(s_.NumNebulas, m_.numNebulas);
-    std::swap(s_.Nebulas, m_.nebulas);
-    std::swap(s_.EventData, m_.events);
-    for (std::size_t p = 0; p < kMaxPlayers; ++p) {
-      Player& pl = s_.Players[p];
-      auto& e = m_.empires[p];
+    for (std::size_t w = 0; w < 2; ++w) {
+      for (std::uint64_t rest = stars_[w]; rest != 0; rest &= rest - 1) {
+        const std::size_t i = w * 64 + static_cast<std::size_t>(std::countr_zero(rest));
+        std::swap(s_.Stars[i], m_.stars[i]);
+      }
+    }
+    if (head_) {
+      std::swap(s_.NumStars, m_.numStars);
+      std::swap(s_.NumPlayers, m_.numPlayers);
+      std::swap(s_.NumNebulas, m_.numNebulas);
+      std::swap(s_.Nebulas, m_.nebulas);
+      std::swap(s_.EventData, m_.events);
+    }
+    for (unsigned rest = players_; rest != 0; rest &= rest - 1) {
+      Player& pl = s_.Players[static_cast<std::size_t>(std::countr_zero(rest))];
+      auto& e = m_.empires[static_cast<std::size_t>(std::countr_zero(rest))];
       std::swap(pl.FTLSpeed, e.ftl);
       std::swap(pl.TreatyStatus, e.treaties);
       std::swap(pl.Picks, e.picks);
@@ -676,6 +701,9 @@ class galaxyAsItWas {
   }
   State& s_;
   aiArena::shipRowsToMake& m_;
+  std::array<std::uint64_t, 2> stars_{};  // the stars exchanged, 0..63 in the first word
+  bool head_ = false;
+  unsigned players_ = 0;
 };
 
 }  // namespace
