@@ -46,24 +46,20 @@ bool strengthsAlike(const Ship& a, const Ship& b) {
          a.Design == b.Design;
 }
 
+// A key for the ships alike in strengths: the fields that tell designs
+// apart in practice (cost, build date, size and first weapon) and
+// the rest of the ship's own. Ships under one key are still checked whole.
 std::uint64_t strengthsKey(const Ship& sh) {
-  std::uint64_t h = 1469598103934665603ull;
-  const auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
   const save::Design& d = sh.Design;
-  mix(static_cast<std::uint8_t>(sh.Owner) | std::uint64_t{sh.CrewLevel} << 8 |
-      std::uint64_t{static_cast<std::uint16_t>(sh.Officer)} << 16 |
-      std::uint64_t{static_cast<std::uint16_t>(sh.StructureDamage)} << 32 |
-      std::uint64_t{static_cast<std::uint16_t>(sh.ArmorDamage)} << 48);
-  mix(d.Size | std::uint64_t{d.Shield} << 8 | std::uint64_t{d.Drive} << 16 |
-      std::uint64_t{d.Computer} << 24 | std::uint64_t{d.Armor} << 32 |
-      std::uint64_t{static_cast<std::uint16_t>(d.Cost)} << 40);
-  mix(d.Specials[0] | std::uint64_t{d.Specials[1]} << 8 | std::uint64_t{d.Specials[2]} << 16 |
-      std::uint64_t{d.Specials[3]} << 24 | std::uint64_t{d.Specials[4]} << 32 |
-      std::uint64_t{d.BuildDate} << 40);
-  for (const save::WeaponSlot& w : d.Weapons)
-    mix(static_cast<std::uint16_t>(w.Weapon) | std::uint64_t{w.Working} << 16 |
-        std::uint64_t{w.Mods} << 24 | std::uint64_t{w.Ammo} << 40);
-  return h;
+  const std::uint64_t a = static_cast<std::uint8_t>(sh.Owner) | std::uint64_t{sh.CrewLevel} << 8 |
+                          std::uint64_t{static_cast<std::uint16_t>(sh.Officer)} << 16 |
+                          std::uint64_t{static_cast<std::uint16_t>(sh.StructureDamage)} << 32 |
+                          std::uint64_t{static_cast<std::uint16_t>(sh.ArmorDamage)} << 48;
+  const std::uint64_t b = std::uint64_t{static_cast<std::uint16_t>(d.Cost)} |
+                          std::uint64_t{d.BuildDate} << 16 | std::uint64_t{d.Size} << 32 |
+                          std::uint64_t{static_cast<std::uint16_t>(d.Weapons[0].Weapon)} << 40;
+  const std::uint64_t h = (a ^ 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+  return (h ^ h >> 31 ^ b) * 0x94D049BB133111EBull;
 }
 
 }  // namespace
