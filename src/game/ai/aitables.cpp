@@ -787,7 +787,27 @@ void aiTurnTables(Game& g) {
               std::uint64_t{1} << (j % 64);
       }
     }
-    std::map<std::tuple<int, int, int, int, int>, std::size_t> groupOf;
+    // Each group's first row's key, found by open addressing in a table at
+    // least twice as large as the ships.
+    constexpr std::size_t kSlots = std::bit_ceil(std::size_t{2} * kMaxShips);
+    std::array<std::int16_t, kSlots> groupAt;
+    groupAt.fill(-1);
+    std::vector<shipMoveCheck::group> groupKeys;
+    groupKeys.reserve(kMaxShips);
+    rows.groups.reserve(kMaxShips);
+    // The group of key k, made (and added then true) when new.
+    const auto groupFor = [&](const shipMoveCheck::group& k) {
+      std::uint64_t h = static_cast<std::uint32_t>(k.owner) * 0x9E3779B97F4A7C15ull;
+      for (const int v : {k.range, k.navigator, k.x, k.y})
+        h = (h ^ static_cast<std::uint32_t>(v)) * 0xBF58476D1CE4E5B9ull;
+      std::size_t at = static_cast<std::size_t>(h >> 40) & (kSlots - 1);
+      while (groupAt[at] >= 0 && !(groupKeys[static_cast<std::size_t>(groupAt[at])] == k))
+        at = (at + 1) & (kSlots - 1);
+      if (groupAt[at] >= 0) return std::pair{static_cast<std::size_t>(groupAt[at]), false};
+      groupAt[at] = static_cast<std::int16_t>(groupKeys.size());
+      groupKeys.push_back(k);
+      return std::pair{groupKeys.size() - 1, true};
+    };
     for (int i = nShips(s) - 1; i >= 0; --i) {
       const auto to = underWay(i);
       if (!to) continue;
@@ -799,11 +819,10 @@ void aiTurnTables(Game& g) {
       if ((stars[0] | stars[1]) == 0) continue;
       const std::array<std::int16_t, 2> list{static_cast<std::int16_t>(i), -1};
       const shipMoveCheck::group k = shipMoveCheck::groupOf(s, list);
-      const auto [at, added] =
-          groupOf.try_emplace({k.owner, k.range, k.navigator, k.x, k.y}, rows.groups.size());
+      const auto [group, added] = groupFor(k);
       if (added) rows.groups.emplace_back();
       rows.slot[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(rows.rows.size());
-      rows.rows.push_back({k, at->second, stars});
+      rows.rows.push_back({k, group, stars});
     }
     // The range tests of the rows leave in the state what the last of them
     // would: each field as the last test to write it left it.
