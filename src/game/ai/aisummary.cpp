@@ -238,9 +238,12 @@ void aiStageWeights(Game& g, const possibleAtOnce* atOnce) {
     if (!atWar) threat[static_cast<std::size_t>(i)].fill(true);
     threat[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = false;
   }
-  const auto starCount = [&](int p) {
-    return static_cast<std::int16_t>(ai.u16(aiArena::at(playerInfo) + p * 58 + 6));
-  };
+  // Each player's count of stars with its colonies, read once.
+  std::array<std::int16_t, kMaxPlayers> starCounts{};
+  for (int p = 0; p < np; ++p)
+    starCounts[static_cast<std::size_t>(p)] =
+        static_cast<std::int16_t>(ai.u16(aiArena::at(playerInfo) + p * 58 + 6));
+  const auto starCount = [&](int p) { return starCounts[static_cast<std::size_t>(p)]; };
   // The planets by star.
   std::array<int, kMaxStars> planetsAt{};
   bool farPlanets = false;
