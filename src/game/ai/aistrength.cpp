@@ -3,6 +3,7 @@
 // attack against defence and by the hit points left.
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "game/ai/analysis.h"
 #include "game/ai/services.h"
@@ -95,11 +96,13 @@ std::int16_t modPercent(Game& g, std::uint16_t mods, shipStrengthReads* reads = 
     }
     reads->modsRead = true;
   }
-  for (int b : {1, 2, 5, 7, 8, 9, 10, 11, 12, 13, 14}) {
-    if (mods & (1u << b))
-      percent = static_cast<std::int16_t>(
-          percent + (reads != nullptr ? reads->modPercent[static_cast<std::size_t>(b)]
-                                      : modBitPercent(g, b)));
+  // The bits set, lowest first (as the sums wrap at 16 bits, the order
+  // would not matter anyway).
+  for (unsigned rest = mods & kPercentMods; rest != 0; rest &= rest - 1) {
+    const int b = std::countr_zero(rest);
+    percent = static_cast<std::int16_t>(
+        percent + (reads != nullptr ? reads->modPercent[static_cast<std::size_t>(b)]
+                                    : modBitPercent(g, b)));
   }
   return percent;
 }

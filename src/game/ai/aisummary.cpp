@@ -19,16 +19,29 @@ bool arrivesWithin9(const aiArena& ai, int star, int owner) {
   return ai.u8(aiArena::at(arrivingFlags) + star * 80 + owner * 10 + 9) != 0;
 }
 
-}  // namespace
+// Per star of the table, the players (bit per player) some ship of whom
+// arrives there within 9 turns.
+std::array<std::uint8_t, kMaxStars> arrivingWithin9(const State& s, const aiArena& ai) {
+  std::array<std::uint8_t, kMaxStars> arriving{};
+  for (int i = 0; i < nStars(s); ++i) {
+    for (int k = 0; k < nPlayers(s); ++k) {
+      if (arrivesWithin9(ai, i, k))
+        arriving[static_cast<std::size_t>(i)] |= static_cast<std::uint8_t>(1u << k);
+    }
+  }
+  return arriving;
+}
 
-int colonyDominantPlayer(const State& s, int colony) {
-  const Colony& col = s.colony(colony);
+// The colonists counted by race slot (of the empires) and in all, as the
+// dominant player is picked from them.
+struct raceCount {
   std::array<int, kMaxPlayers> count{};
   int n = 0;
-  for (int i = 0; i < std::min<int>(col.PopCount, 42); ++i) {
-    const int slot = col.Colonists[static_cast<std::size_t>(i)].RaceSlot();
-    if (slot < kMaxPlayers) ++count[static_cast<std::size_t>(slot)], ++n;
-  }
+};
+
+int dominantOf(const State& s, const Colony& col, const raceCount& races) {
+  const auto& count = races.count;
+  const int n = races.n;
   int best = nPlayers(s) - 1;
   if (best < 0) return col.Owner;
   for (int j = best - 1; j >= 0; --j) {
@@ -42,6 +55,18 @@ int colonyDominantPlayer(const State& s, int colony) {
   return best;
 }
 
+}  // namespace
+
+int colonyDominantPlayer(const State& s, int colony) {
+  const Colony& col = s.colony(colony);
+  raceCount races;
+  for (int i = 0; i < std::min<int>(col.PopCount, 42); ++i) {
+    const int slot = col.Colonists[static_cast<std::size_t>(i)].RaceSlot();
+    if (slot < kMaxPlayers) ++races.count[static_cast<std::size_t>(slot)], ++races.n;
+  }
+  return dominantOf(s, col, races);
+}
+
 void aiColonyInfo(Game& g) {
   const State& s = *g.state;
   aiArena& ai = arena(g);
@@ -51,21 +76,35 @@ void aiColonyInfo(Game& g) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     if (col.Owner == -1) continue;
     const auto at = t11 + c * 7;
+    const int pop = std::min<int>(col.PopCount, 42);
     int conquered = 0;
-    for (int i = 0; i < std::min<int>(col.PopCount, 42); ++i)
+    for (int i = 0; i < pop; ++i)
       conquered += col.Colonists[static_cast<std::size_t>(i)].Conquered() ? 1 : 0;
     ai.setU8(at + 6, static_cast<std::uint32_t>(conquered));
-    const int d = colonyDominantPlayer(s, c);
+    // The colonists by race slot, all sixteen counted without a branch; the
+    // empires' eight are the ones that count.
+    std::array<int, 16> bySlot{};
+    for (int i = 0; i < pop; ++i)
+      ++bySlot[static_cast<std::size_t>(col.Colonists[static_cast<std::size_t>(i)].RaceSlot())];
+    raceCount races;
+    for (std::size_t k = 0; k < kMaxPlayers; ++k) races.count[k] = bySlot[k], races.n += bySlot[k];
+    const int d = dominantOf(s, col, races);
     ai.setU8(at, static_cast<std::uint32_t>(d));
     ai.setU8(at + 1, static_cast<std::uint32_t>(colonyRacePopLimit(g, col, d)));
     const Player& dp = s.player(d);
     ai.setU8(at + 2, dp.Picks[18] != 0 && s.player(col.Owner).Picks[18] != 0 ? 0 : 1);
     ai.setU8(at + 4, dp.Picks[23] == 0 ? 1 : 0);
   }
+  const auto arriving = arrivingWithin9(s, ai);
   for (int c = nColonies(s) - 1; c >= 0; --c) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     if (col.Owner == -1) continue;
     const int star = s.planet(col.Planet).Star;
+    if (star >= 0 && star < nStars(s)) {
+      const unsigned owner = col.Owner >= 0 && col.Owner < kMaxPlayers ? 1u << col.Owner : 0u;
+      if ((arriving[static_cast<std::size_t>(star)] & ~owner) != 0) ai.setU8(t11 + c * 7 + 5, 1);
+      continue;
+    }
     for (int i = nPlayers(s) - 1; i >= 0; --i) {
       if (i != col.Owner && arrivesWithin9(ai, star, i)) {
         ai.setU8(t11 + c * 7 + 5, 1);
@@ -80,19 +119,24 @@ void aiStarInfo(Game& g) {
   aiArena& ai = arena(g);
   ai.clear(starInfo);
   const auto t13 = aiArena::at(starInfo);
+  const auto arriving = arrivingWithin9(s, ai);
+  unsigned computers = 0;
+  for (int j = 0; j < nPlayers(s); ++j) {
+    const Player& pj = s.Players[static_cast<std::size_t>(j)];
+    if (!isHuman(pj) && !pj.Eliminated) computers |= 1u << j;
+  }
   for (int i = nStars(s) - 1; i >= 0; --i) {
     const Star& st = s.Stars[static_cast<std::size_t>(i)];
     ai.setU8(t13 + i * 49, static_cast<std::uint32_t>(std::ranges::count_if(
                                st.Planets, [](std::int16_t p) { return p != -1; })));
-    for (int j = nPlayers(s) - 1; j >= 0; --j) {
-      const Player& pj = s.Players[static_cast<std::size_t>(j)];
-      if (isHuman(pj) || pj.Eliminated || !ai.inExtendedRange(i, j)) continue;
-      for (int k = nPlayers(s) - 1; k >= 0; --k) {
-        if (k != j && arrivesWithin9(ai, i, k)) {
-          ai.setU8(t13 + i * 49 + 1 + 6 * j + 5, 1);
-          break;
-        }
-      }
+    // The computer players in extended range of the star that some other
+    // player's ship arrives at within 9 turns.
+    const unsigned others = arriving[static_cast<std::size_t>(i)];
+    if (others == 0) continue;
+    const unsigned near = computers & ai.u8(aiArena::at(extendedRangeMask) + i);
+    for (unsigned rest = near; rest != 0; rest &= rest - 1) {
+      const int j = std::countr_zero(rest);
+      if ((others & ~(1u << j)) != 0) ai.setU8(t13 + i * 49 + 1 + 6 * j + 5, 1);
     }
   }
 }
@@ -112,13 +156,23 @@ void aiPlayerInfo(Game& g) {
     for (unsigned rest = reach; rest != 0; rest &= rest - 1)
       meets[static_cast<std::size_t>(std::countr_zero(rest))] |= reach;
   }
-  for (int i = np - 1; i >= 0; --i) {
-    for (int j = nStars(s) - 1; j >= 0; --j) {
-      const Star& st = s.Stars[static_cast<std::size_t>(j)];
-      if ((st.ColonyOwners >> i & 1) == 0) continue;
-      inc(rec(i) + 6);
-      if (st.Blockaded >> i & 1) inc(rec(i) + 8);
+  // Per player, the stars with its colonies and those of them blockaded
+  // against it (the counts wrap at 16 bits either way).
+  std::array<unsigned, kMaxPlayers> colonyStars{}, blockaded{};
+  for (int j = nStars(s) - 1; j >= 0; --j) {
+    const Star& st = s.Stars[static_cast<std::size_t>(j)];
+    for (unsigned rest = st.ColonyOwners; rest != 0; rest &= rest - 1) {
+      const auto i = static_cast<std::size_t>(std::countr_zero(rest));
+      ++colonyStars[i];
+      blockaded[i] += st.Blockaded >> i & 1;
     }
+  }
+  const auto add = [&](std::int64_t at, unsigned n) {
+    if (n != 0) ai.setU16(at, ai.u16(at) + n);
+  };
+  for (int i = np - 1; i >= 0; --i) {
+    add(rec(i) + 6, colonyStars[static_cast<std::size_t>(i)]);
+    add(rec(i) + 8, blockaded[static_cast<std::size_t>(i)]);
     for (int k = np - 1; k >= 0; --k) {
       if (k == i) continue;
       bool neighbour = false;
@@ -184,9 +238,12 @@ void aiStageWeights(Game& g, const possibleAtOnce* atOnce) {
     if (!atWar) threat[static_cast<std::size_t>(i)].fill(true);
     threat[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = false;
   }
-  const auto starCount = [&](int p) {
-    return static_cast<std::int16_t>(ai.u16(aiArena::at(playerInfo) + p * 58 + 6));
-  };
+  // Each player's count of stars with its colonies, read once.
+  std::array<std::int16_t, kMaxPlayers> starCounts{};
+  for (int p = 0; p < np; ++p)
+    starCounts[static_cast<std::size_t>(p)] =
+        static_cast<std::int16_t>(ai.u16(aiArena::at(playerInfo) + p * 58 + 6));
+  const auto starCount = [&](int p) { return starCounts[static_cast<std::size_t>(p)]; };
   // The planets by star.
   std::array<int, kMaxStars> planetsAt{};
   bool farPlanets = false;

@@ -46,24 +46,20 @@ bool strengthsAlike(const Ship& a, const Ship& b) {
          a.Design == b.Design;
 }
 
+// A key for the ships alike in strengths: the fields that tell designs
+// apart in practice (cost, build date, size and first weapon) and
+// the rest of the ship's own. Ships under one key are still checked whole.
 std::uint64_t strengthsKey(const Ship& sh) {
-  std::uint64_t h = 1469598103934665603ull;
-  const auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
   const save::Design& d = sh.Design;
-  mix(static_cast<std::uint8_t>(sh.Owner) | std::uint64_t{sh.CrewLevel} << 8 |
-      std::uint64_t{static_cast<std::uint16_t>(sh.Officer)} << 16 |
-      std::uint64_t{static_cast<std::uint16_t>(sh.StructureDamage)} << 32 |
-      std::uint64_t{static_cast<std::uint16_t>(sh.ArmorDamage)} << 48);
-  mix(d.Size | std::uint64_t{d.Shield} << 8 | std::uint64_t{d.Drive} << 16 |
-      std::uint64_t{d.Computer} << 24 | std::uint64_t{d.Armor} << 32 |
-      std::uint64_t{static_cast<std::uint16_t>(d.Cost)} << 40);
-  mix(d.Specials[0] | std::uint64_t{d.Specials[1]} << 8 | std::uint64_t{d.Specials[2]} << 16 |
-      std::uint64_t{d.Specials[3]} << 24 | std::uint64_t{d.Specials[4]} << 32 |
-      std::uint64_t{d.BuildDate} << 40);
-  for (const save::WeaponSlot& w : d.Weapons)
-    mix(static_cast<std::uint16_t>(w.Weapon) | std::uint64_t{w.Working} << 16 |
-        std::uint64_t{w.Mods} << 24 | std::uint64_t{w.Ammo} << 40);
-  return h;
+  const std::uint64_t a = static_cast<std::uint8_t>(sh.Owner) | std::uint64_t{sh.CrewLevel} << 8 |
+                          std::uint64_t{static_cast<std::uint16_t>(sh.Officer)} << 16 |
+                          std::uint64_t{static_cast<std::uint16_t>(sh.StructureDamage)} << 32 |
+                          std::uint64_t{static_cast<std::uint16_t>(sh.ArmorDamage)} << 48;
+  const std::uint64_t b = std::uint64_t{static_cast<std::uint16_t>(d.Cost)} |
+                          std::uint64_t{d.BuildDate} << 16 | std::uint64_t{d.Size} << 32 |
+                          std::uint64_t{static_cast<std::uint16_t>(d.Weapons[0].Weapon)} << 40;
+  const std::uint64_t h = (a ^ 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+  return (h ^ h >> 31 ^ b) * 0x94D049BB133111EBull;
 }
 
 }  // namespace
@@ -398,6 +394,37 @@ possibleAtOnce aiPossibleShipStrengths(Game& g) {
   for (const shipGroup& sg : groups) {
     const bool inside = whole && sg.eta >= 0;
     const row& r = rows[static_cast<std::size_t>(sg.row)];
+    if (inside) {
+      // Turn n of player p's row at star t lies n * 4 + p * 40 + t * 2560
+      // bytes on from the owner's first; the block's bytes are reached
+      // through a pointer taken once, the strengths read from a copy.
+      const std::array<std::uint32_t, kMaxPlayers> strength = sg.strength;
+      const int owner = sg.owner;
+      const int eta = sg.eta;
+      const auto ownerBit = static_cast<std::uint8_t>(1u << owner);
+      auto& once = atOnce.stars[static_cast<std::size_t>(owner)];
+      std::uint8_t* const first = ai.mem.data() + t10 + pos16(owner, 0, 0, eta);
+      for (int t = 0; t < stars; ++t) {
+        const unsigned who = r.reach[static_cast<std::size_t>(t)];
+        const int turns = r.turns[static_cast<std::size_t>(t)];
+        if (who == 0 || eta + turns > 9) continue;
+        entered[static_cast<std::size_t>(t)] |= ownerBit;
+        enteredFor[static_cast<std::size_t>(t)][static_cast<std::size_t>(owner)] |=
+            static_cast<std::uint8_t>(who);
+        if (eta + turns == 0) {
+          for (unsigned rest = who & playersMask; rest != 0; rest &= rest - 1)
+            once[static_cast<std::size_t>(std::countr_zero(rest))]
+                [static_cast<std::size_t>(t / 64)] |= std::uint64_t{1} << (t % 64);
+        }
+        std::uint8_t* const b = first + t * 2560 + turns * 4;
+        for (unsigned rest = who & playersMask; rest != 0; rest &= rest - 1) {
+          const int p = std::countr_zero(rest);
+          std::uint8_t* const at = b + p * 40;
+          store(at, load(at) + strength[static_cast<std::size_t>(p)]);
+        }
+      }
+      continue;
+    }
     for (int t = 0; t < stars; ++t) {
       const unsigned who = r.reach[static_cast<std::size_t>(t)];
       const int n = sg.eta + r.turns[static_cast<std::size_t>(t)];
@@ -619,25 +646,50 @@ aiArena::shipRowsToMake& shipRowsLaterOf(aiArena& ai, const State& s) {
 }
 
 // While it stands, the state holds the galaxy as the rows' snapshot has it
-// (and the snapshot the galaxy as it is).
+// (and the snapshot the galaxy as it is). Only the parts that differ byte
+// for byte are exchanged: the others are the same either way.
 class galaxyAsItWas {
  public:
-  galaxyAsItWas(State& s, aiArena::shipRowsToMake& m) : s_(s), m_(m) { swap(); }
+  galaxyAsItWas(State& s, aiArena::shipRowsToMake& m) : s_(s), m_(m) {
+    for (std::size_t i = 0; i < kMaxStars; ++i)
+      if (!same(s_.Stars[i], m_.stars[i])) stars_[i / 64] |= std::uint64_t{1} << (i % 64);
+    head_ = s_.NumStars != m_.numStars || s_.NumPlayers != m_.numPlayers ||
+            s_.NumNebulas != m_.numNebulas || !same(s_.Nebulas, m_.nebulas) ||
+            !same(s_.EventData, m_.events);
+    for (std::size_t p = 0; p < kMaxPlayers; ++p) {
+      const Player& pl = s_.Players[p];
+      const auto& e = m_.empires[p];
+      if (pl.FTLSpeed != e.ftl || !same(pl.TreatyStatus, e.treaties) || !same(pl.Picks, e.picks))
+        players_ |= 1u << p;
+    }
+    swap();
+  }
   ~galaxyAsItWas() { swap(); }
   galaxyAsItWas(const galaxyAsItWas&) = delete;
   galaxyAsItWas& operator=(const galaxyAsItWas&) = delete;
 
  private:
+  template <class T>
+  static bool same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+  }
   void swap() {
-    std::swap(s_.Stars, m_.stars);
-    std::swap(s_.NumStars, m_.numStars);
-    std::swap(s_.NumPlayers, m_.numPlayers);
-    std::swap(s_.NumNebulas, m_.numNebulas);
-    std::swap(s_.Nebulas, m_.nebulas);
-    std::swap(s_.EventData, m_.events);
-    for (std::size_t p = 0; p < kMaxPlayers; ++p) {
-      Player& pl = s_.Players[p];
-      auto& e = m_.empires[p];
+    for (std::size_t w = 0; w < 2; ++w) {
+      for (std::uint64_t rest = stars_[w]; rest != 0; rest &= rest - 1) {
+        const std::size_t i = w * 64 + static_cast<std::size_t>(std::countr_zero(rest));
+        std::swap(s_.Stars[i], m_.stars[i]);
+      }
+    }
+    if (head_) {
+      std::swap(s_.NumStars, m_.numStars);
+      std::swap(s_.NumPlayers, m_.numPlayers);
+      std::swap(s_.NumNebulas, m_.numNebulas);
+      std::swap(s_.Nebulas, m_.nebulas);
+      std::swap(s_.EventData, m_.events);
+    }
+    for (unsigned rest = players_; rest != 0; rest &= rest - 1) {
+      Player& pl = s_.Players[static_cast<std::size_t>(std::countr_zero(rest))];
+      auto& e = m_.empires[static_cast<std::size_t>(std::countr_zero(rest))];
       std::swap(pl.FTLSpeed, e.ftl);
       std::swap(pl.TreatyStatus, e.treaties);
       std::swap(pl.Picks, e.picks);
@@ -645,6 +697,9 @@ class galaxyAsItWas {
   }
   State& s_;
   aiArena::shipRowsToMake& m_;
+  std::array<std::uint64_t, 2> stars_{};  // the stars exchanged, 0..63 in the first word
+  bool head_ = false;
+  unsigned players_ = 0;
 };
 
 }  // namespace
@@ -732,7 +787,27 @@ void aiTurnTables(Game& g) {
               std::uint64_t{1} << (j % 64);
       }
     }
-    std::map<std::tuple<int, int, int, int, int>, std::size_t> groupOf;
+    // Each group's first row's key, found by open addressing in a table at
+    // least twice as large as the ships.
+    constexpr std::size_t kSlots = std::bit_ceil(std::size_t{2} * kMaxShips);
+    std::array<std::int16_t, kSlots> groupAt;
+    groupAt.fill(-1);
+    std::vector<shipMoveCheck::group> groupKeys;
+    groupKeys.reserve(kMaxShips);
+    rows.groups.reserve(kMaxShips);
+    // The group of key k, made (and added then true) when new.
+    const auto groupFor = [&](const shipMoveCheck::group& k) {
+      std::uint64_t h = static_cast<std::uint32_t>(k.owner) * 0x9E3779B97F4A7C15ull;
+      for (const int v : {k.range, k.navigator, k.x, k.y})
+        h = (h ^ static_cast<std::uint32_t>(v)) * 0xBF58476D1CE4E5B9ull;
+      std::size_t at = static_cast<std::size_t>(h >> 40) & (kSlots - 1);
+      while (groupAt[at] >= 0 && !(groupKeys[static_cast<std::size_t>(groupAt[at])] == k))
+        at = (at + 1) & (kSlots - 1);
+      if (groupAt[at] >= 0) return std::pair{static_cast<std::size_t>(groupAt[at]), false};
+      groupAt[at] = static_cast<std::int16_t>(groupKeys.size());
+      groupKeys.push_back(k);
+      return std::pair{groupKeys.size() - 1, true};
+    };
     for (int i = nShips(s) - 1; i >= 0; --i) {
       const auto to = underWay(i);
       if (!to) continue;
@@ -744,11 +819,10 @@ void aiTurnTables(Game& g) {
       if ((stars[0] | stars[1]) == 0) continue;
       const std::array<std::int16_t, 2> list{static_cast<std::int16_t>(i), -1};
       const shipMoveCheck::group k = shipMoveCheck::groupOf(s, list);
-      const auto [at, added] =
-          groupOf.try_emplace({k.owner, k.range, k.navigator, k.x, k.y}, rows.groups.size());
+      const auto [group, added] = groupFor(k);
       if (added) rows.groups.emplace_back();
       rows.slot[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(rows.rows.size());
-      rows.rows.push_back({k, at->second, stars});
+      rows.rows.push_back({k, group, stars});
     }
     // The range tests of the rows leave in the state what the last of them
     // would: each field as the last test to write it left it.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "game/ai/ai_fixture_test.h"
 #include "game/ai/services.h"
+#include "testkit/game/busy_galaxy.h"
 
 namespace starmantle::game {
 namespace {
@@ -60,6 +63,51 @@ TEST_F(ShipTablesTest, ShipListsAndRefits) {
   EXPECT_EQ(ai().u16(aiArena::at(refitCandidates)), 2) << "empire 0: all but the captured ship";
   EXPECT_EQ(ai().u8(aiArena::at(shipStarTurns) + 1 * 72 + 0), 4) << "in flight: its ETA";
   EXPECT_EQ(ai().u8(aiArena::at(shipStarTurns) + 2 * 72 + 0), 255) << "at a star: no row";
+}
+
+// The rows of table 8 made when first read answer for the galaxy of the
+// table when only part of it changed since: some stars on either side of
+// star 64, one empire, the events. The state is left as it is.
+TEST(ShipTurnsMadeLater, AnswerForTheGalaxyOfTheTableWhenPartOfItChanged) {
+  const auto a = testkit::busyGalaxy(1);
+  const auto b = testkit::busyGalaxy(1);
+  ASSERT_TRUE(a->ok() && b->ok()) << a->error();
+  for (Game* g : {&a->game(), &b->game()}) {
+    for (Player& p : g->state->Players) p.AppStatus[91] = 3;
+    computeAIData(*g);
+    aiTurnTables(*g);
+  }
+  makeShipStarTurnsRows(b->game());
+  State& s = *a->game().state;
+  ASSERT_GT(nStars(s), 64);
+  for (int i : {3, 20, 41, 64, nStars(s) - 1}) {
+    Star& st = s.Stars[static_cast<std::size_t>(i)];
+    st.ColonyOwners = static_cast<std::uint8_t>(~st.ColonyOwners);
+    st.BlackHoleBlocked.fill(0xFF);
+    st.WarpInterdictor = 0xFF;
+  }
+  Player& p = s.Players[2];
+  p.FTLSpeed = static_cast<std::uint8_t>(p.FTLSpeed + 3);
+  p.TreatyStatus.fill(5);
+  s.EventData[0][0] ^= 1;
+  const State changed = s;
+  makeShipStarTurnsRows(a->game());
+  const auto t8 = aiArena::at(shipStarTurns);
+  int made = 0;
+  for (int i = 0; i < kMaxShips; ++i) {
+    for (int j = 0; j < kMaxStars; ++j) {
+      const auto at = t8 + i * 72 + j;
+      ASSERT_EQ(a->game().ai->u8(at), b->game().ai->u8(at)) << "ship " << i << " star " << j;
+      made += a->game().ai->u8(at) != 255 && j != s.Ships[static_cast<std::size_t>(i)].Location - 500;
+    }
+  }
+  EXPECT_GT(made, 0);
+  EXPECT_TRUE(s.Stars == changed.Stars && s.Players == changed.Players &&
+              s.EventData == changed.EventData);
+  const RangeResidue& r = s.rangeResidue;
+  const RangeResidue& was = changed.rangeResidue;
+  EXPECT_EQ(std::tie(r.player, r.rng, r.aux1Ret, r.aux1ECX),
+            std::tie(was.player, was.rng, was.aux1Ret, was.aux1ECX));
 }
 
 }  // namespace
