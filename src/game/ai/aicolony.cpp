@@ -564,14 +564,18 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   // those figures were already the ones worked out now, and the cache held
   // nothing of the colony before, is the colony left as its calculation
   // would work it out afresh.
+  // Nothing but the colony asks the cache until the last sort, so a yield
+  // asked again would be read back as it was first asked: the yields are
+  // kept from the first sort to the last.
   const unitYieldInputs inputs = unitYieldInputsOf(c);
   const bool cacheHeld = cacheHolds(g, k);
   assignRequiredColonists(g, ai, r);
+  keptYields kept(g, k);
   if (c.FoodPerFarmer != 0)
-    sortByYields(g, k, r.fixed, colonistCount(c), kKindBits,
+    sortByYields(g, k, r.fixed, colonistCount(c), kKindBits, kept,
                  [](auto& y, std::uint32_t a, std::uint32_t b) { return popsFRI(y, a, b); });
   else
-    sortByYields(g, k, r.fixed, colonistCount(c), kKindBits,
+    sortByYields(g, k, r.fixed, colonistCount(c), kKindBits, kept,
                  [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
   // Worked out whole once, then by the one colonist each step moves.
   // Until the minimum is reached the colony's figures are not read: it is
@@ -601,7 +605,6 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   if (!fresh) ai.freeJobs.forget(k);
   r.end = r.end2;
   r.poll = static_cast<std::uint8_t>(c.Pollution);
-  keptYields kept(g, k);
   sortByYields(g, k, r.first, r.end, kKindBits, kept,
                [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
   maxMinRIWorthiness(g, r, kept);
