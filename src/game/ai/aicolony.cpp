@@ -205,7 +205,7 @@ class placementYields {
       factor *= 4;
     }
     return static_cast<std::int16_t>(static_cast<std::int16_t>(r > 0 ? r * factor : r) -
-                                      static_cast<std::int16_t>(i > 0 ? i * factor : i));
+                                     static_cast<std::int16_t>(i > 0 ? i * factor : i));
   }
 
   Game& g_;
@@ -801,7 +801,8 @@ class riPicks {
   void changed(const aiColonyRec* r, bool best, bool worst) {
     const std::size_t leaf = size_ + static_cast<std::size_t>(r - recs_.data());
     if (best)
-      for (std::size_t n = leaf / 2; n >= 1; n /= 2) best_[n] = bestOf(best_[2 * n], best_[2 * n + 1]);
+      for (std::size_t n = leaf / 2; n >= 1; n /= 2)
+        best_[n] = bestOf(best_[2 * n], best_[2 * n + 1]);
     if (worst)
       for (std::size_t n = leaf / 2; n >= 1; n /= 2)
         worst_[n] = worstOf(worst_[2 * n], worst_[2 * n + 1]);
@@ -897,8 +898,8 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
       const save::Colony& c = g.state->colony(k);
       const std::uint32_t first = c.Colonists[u(pick->first)].Word;
       const std::uint32_t last = c.Colonists[u(pick->end - 1)].Word;
-      const bool stands = workedOut.test(u(k)) && slotOf(first) == slotOf(last) && k != heldR &&
-                          k != heldI;
+      const bool stands =
+          workedOut.test(u(k)) && slotOf(first) == slotOf(last) && k != heldR && k != heldI;
       if (research || !stands) pick->bestR = yields->rMinusI(k, first);
       if (!research || !stands) pick->worstR = yields->rMinusI(k, last);
       workedOut.set(u(k));
@@ -1026,25 +1027,36 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   // the cache to has fresh yields there.)
   heldYields held(caches);
   held.hold(cachesBefore);
-  while ((pl.FoodSurplus < 0 || pl.FreightersFree < 0) && !list.empty()) {
+  // What the picks read of each listed colony: its record's worth and
+  // whether it feeds itself. A placement changes only its own colony's
+  // food, demand and worth.
+  struct openColony {
+    aiColonyRec* r;
+    std::int16_t worth;
+    bool fed;
+  };
+  const auto feeds = [](const save::Colony& c) { return 2 * c.Output[0] >= foodDemand(c); };
+  std::vector<openColony> open;
+  open.reserve(list.size());
+  for (aiColonyRec* r : list) open.push_back({r, r->bestR, feeds(s.colony(r->colony))});
+  while ((pl.FoodSurplus < 0 || pl.FreightersFree < 0) && !open.empty()) {
     int pick = -1;
     if (pl.FreightersFree <= 0) {
       short_ = true;
-      for (std::size_t i = 0; i < list.size(); ++i) {
-        const save::Colony& c = s.colony(list[i]->colony);
-        if (2 * c.Output[0] >= foodDemand(c)) continue;
-        if (pick == -1 || list[i]->bestR >= list[u(pick)]->bestR) pick = static_cast<int>(i);
+      for (std::size_t i = 0; i < open.size(); ++i) {
+        if (open[i].fed) continue;
+        if (pick == -1 || open[i].worth >= open[u(pick)].worth) pick = static_cast<int>(i);
       }
       if (pick == -1) break;
     } else {
       pick = 0;
-      for (std::size_t i = 1; i < list.size(); ++i) {
-        if (list[i]->bestR > list[u(pick)]->bestR ||
-            (pick != 0 && list[i]->bestR == list[u(pick)]->bestR))
+      for (std::size_t i = 1; i < open.size(); ++i) {
+        if (open[i].worth > open[u(pick)].worth ||
+            (pick != 0 && open[i].worth == open[u(pick)].worth))
           pick = static_cast<int>(i);
       }
     }
-    aiColonyRec& r = *list[u(pick)];
+    aiColonyRec& r = *open[u(pick)].r;
     const save::Colony& placed = s.colony(r.colony);
     const int owner = placed.Owner;
     const bool counted = owner == ai.p && placed.IsOutpost == 0 && !blockadedFor(s, placed);
@@ -1072,8 +1084,14 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
       anyPlaced = true;
     }
     held.noteTurns();
-    if (!(r.first < r.end && r.farmers < s.colony(r.colony).CanFarm))
-      list.erase(list.begin() + pick);
+    if (owner != ai.p)
+      for (openColony& o : open) o.fed = feeds(s.colony(o.r->colony));
+    if (!(r.first < r.end && r.farmers < s.colony(r.colony).CanFarm)) {
+      open.erase(open.begin() + pick);
+    } else {
+      open[u(pick)].worth = r.bestR;
+      open[u(pick)].fed = feeds(placed);
+    }
   }
   recalcs.settle(g);
   shipments.finish();

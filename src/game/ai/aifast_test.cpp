@@ -329,7 +329,8 @@ void plainStarRanges(Game& g) {
       if ((from.BlackHoleBlocked[static_cast<std::size_t>(j / 8)] >> (j % 8) & 1) != 0) continue;
       const std::uint32_t bit = 1u << col.Owner;
       if (half * half >= d)
-        ai.setU8(aiArena::at(extendedRangeMask) + j, ai.u8(aiArena::at(extendedRangeMask) + j) | bit);
+        ai.setU8(aiArena::at(extendedRangeMask) + j,
+                 ai.u8(aiArena::at(extendedRangeMask) + j) | bit);
       if (fr * fr * 900 >= d)
         ai.setU8(aiArena::at(rangeMask) + j, ai.u8(aiArena::at(rangeMask) + j) | bit);
     }
@@ -1201,9 +1202,8 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
         researchInPlace |= w.InPlace() && w.Job() == kScientist;
       }
     }
-    const auto open = std::ranges::find_if(ai.recs, [&](const aiColonyRec& r) {
-      return r.colony == first && r.first < r.end;
-    });
+    const auto open = std::ranges::find_if(
+        ai.recs, [&](const aiColonyRec& r) { return r.colony == first && r.first < r.end; });
     if (!researchInPlace && open != ai.recs.end()) {
       open->bestR = 30000;
       open->worstR = -30000;
@@ -1621,6 +1621,47 @@ TEST_P(FastColonyJobs, FarmersMatchACalculationAfterEveryFarmer) {
   }
   EXPECT_GT(placed, 0) << "colonies given farmers";
   EXPECT_GT(madeUp, 0) << "colonies whose industry yields were made up";
+}
+
+// Without freighters, the extra farmers go only to colonies that do not
+// feed themselves: a colony that a farmer feeds is passed over from then
+// on, while the others still take farmers.
+TEST_P(FastColonyJobs, FarmersWithoutFreightersPassOverAColonyOnceFed) {
+  auto rg = testkit::busyGalaxy(GetParam());
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  mixRacesAndWorkOut(g);
+  int fed = 0;
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    SCOPED_TRACE(testing::Message() << "empire " << p);
+    s.Players[static_cast<std::size_t>(p)].FreightersTotal = 0;
+    colonyAI ai = placedBeforeFarmers(g, p);
+    for (int i = ai.nBlockaded; i < ai.nBlockaded + ai.nFree; ++i) {
+      const aiColonyRec& r = ai.recs[static_cast<std::size_t>(i)];
+      Colony& c = s.Colonies[r.colony];
+      s.Planets[static_cast<std::size_t>(c.Planet)].FoodPerFarmer =
+          static_cast<std::uint8_t>(1 + i % 3);
+      for (int k = r.fixed; k < std::min<int>(r.end2, colonistCount(c)); ++k)
+        c.Colonists[static_cast<std::size_t>(k)].SetJob(kScientist);
+    }
+    doPlayerColonyCalculations(g, p);
+    const auto [before, fast] =
+        fastThenPlain(g, ai, assignAdditionalUnblockadedFarmers, plainFarmers);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(fast->Random.Random(1000), s.Random.Random(1000));
+    for (int c = 0; c < kMaxColonies; ++c) {
+      const auto k = static_cast<std::size_t>(c);
+      ASSERT_TRUE(fast->Colonies[k] == s.Colonies[k]) << "colony " << c;
+      const Colony &was = before->Colonies[k], &is = s.Colonies[k];
+      const auto feeds = [](const Colony& x) {
+        return 2 * x.Output[0] >=
+               x.FoodDemand[0] + x.FoodDemand[1] + x.FoodDemand[2] + x.FoodDemand[3];
+      };
+      fed += is.Colonists != was.Colonists && !feeds(was) && feeds(is) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(fed, 0) << "colonies fed by their farmers";
 }
 
 }  // namespace
