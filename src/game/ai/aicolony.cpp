@@ -627,11 +627,15 @@ class heldYields {
       const colonyProdCache &was = before[k], &is = caches_.kinds[k];
       held_[k] = was.colony == is.colony && was.player == is.player ? is.colony : -1;
       any_ |= held_[k] >= 0;
+      seen_[k] = is.clears;
     }
   }
-  // After a placement.
+  // After a placement. A cache turns to another colony only as it counts
+  // a clear.
   void noteTurns() {
-    if (any_) turned();
+    if (any_ && ((caches_.kinds[0].clears ^ seen_[0]) | (caches_.kinds[1].clears ^ seen_[1]) |
+                 (caches_.kinds[2].clears ^ seen_[2])) != 0)
+      turned();
   }
   // Whether the colony's recalculation is to begin afresh; asked once.
   bool restart(int colony) {
@@ -646,6 +650,7 @@ class heldYields {
   [[gnu::noinline]] void turned() {
     any_ = false;
     for (std::size_t k = 0; k < 3; ++k) {
+      seen_[k] = caches_.kinds[k].clears;
       if (held_[k] < 0) continue;
       if (caches_.kinds[k].colony == held_[k]) {
         any_ = true;
@@ -658,6 +663,8 @@ class heldYields {
 
   const colonyProdCaches& caches_;
   std::array<std::int64_t, 3> held_{};  // -1 once the cache turned
+  // Each cache's count of clears when last looked at.
+  std::array<std::uint32_t, 3> seen_{};
   bool any_ = false;
   std::bitset<kMaxColonies> restart_;
 };
