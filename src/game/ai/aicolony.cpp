@@ -875,12 +875,17 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   const std::int64_t heldR = caches.kinds[kScientist].colony;
   const std::int64_t heldI = caches.kinds[kWorker].colony;
   std::bitset<kMaxColonies> workedOut;
+  // An empire whose research is finished places no research: every open
+  // colonist goes to industry, the lowest worth first. A run's best worth
+  // is then never read, and is not asked: the same colonist's yields are
+  // asked at the same colony once it is the last of its run.
+  const bool industryOnly = b == 0;
   for (;;) {
     aiColonyRec* pick = nullptr;
     int at = 0;
     save::Colonist before{};
-    const bool research = static_cast<std::uint32_t>(a * totals.research()) <
-                          static_cast<std::uint32_t>(b * totals.industry());
+    const bool research = !industryOnly && static_cast<std::uint32_t>(a * totals.research()) <
+                                               static_cast<std::uint32_t>(b * totals.industry());
     if (research) {
       pick = picks.best();
       if (pick == nullptr) break;
@@ -900,6 +905,9 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
     const std::int16_t bestWas = pick->bestR, worstWas = pick->worstR;
     if (pick->first >= pick->end) {
       pick->bestR = kNoBestR, pick->worstR = kNoWorstR;
+    } else if (industryOnly) {
+      const int k = pick->colony;
+      pick->worstR = yields->rMinusI(k, g.state->colony(k).Colonists[u(pick->end - 1)].Word);
     } else {
       const int k = pick->colony;
       const save::Colony& c = g.state->colony(k);

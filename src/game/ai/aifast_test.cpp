@@ -1251,6 +1251,53 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
   EXPECT_GT(madeUp, 0) << "empires whose first colony's research yields were made up";
 }
 
+// Every empire's research finished: every open colonist goes to industry,
+// the lowest worth first, on a busy galaxy of mixed races, with the rules'
+// cache holding made-up industry yields of each empire's first colony as
+// the placements begin. The records, the cache and the colonies come out
+// as with a calculation after every placement.
+TEST_P(FastColonyJobs, FinishedResearchPlacesIndustryAsACalculationAfterEveryPlacement) {
+  auto rg = testkit::busyGalaxy(GetParam());
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  mixRacesAndWorkOut(g);
+  int placed = 0;
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    SCOPED_TRACE(testing::Message() << "empire " << p);
+    s.Players[static_cast<std::size_t>(p)].Unknown59D = 1;
+    colonyAI ai;
+    ai.p = p;
+    collectAIColonies(g, ai);
+    for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i)
+      doUnblockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
+    if (ai.nFree > 0) {
+      colonyProdCache& cache = prodCaches(g).kinds[kWorker];
+      cache.colony = ai.recs[static_cast<std::size_t>(ai.nBlockaded)].colony;
+      cache.player = static_cast<std::uint8_t>(p);
+      cache.vals.fill(2);
+    }
+    const auto [start, fast] =
+        fastThenPlain(g, ai, assignAdditionalResearchIndustry, plainResearchIndustry);
+    ASSERT_FALSE(HasFailure());
+    for (const aiColonyRec& r : ai.recs) {
+      const Colony& c = s.Colonies[r.colony];
+      for (int i = r.fixed; i < std::min<int>(r.end2, colonistCount(c)); ++i)
+        ASSERT_EQ(c.Colonists[static_cast<std::size_t>(i)].Job(), kWorker)
+            << "colony " << int{r.colony};
+    }
+    for (int c = 0; c < kMaxColonies; ++c) {
+      const auto k = static_cast<std::size_t>(c);
+      Colony a = fast->Colonies[k], b = s.Colonies[k];
+      for (Colony* x : {&a, &b})
+        x->PopGrowth = {}, x->PopFraction = {}, x->Specialty = 0, x->FoodImport = 0;
+      ASSERT_TRUE(a == b) << "colony " << c;
+      placed += s.Colonies[k].Colonists != start->Colonies[k].Colonists ? 1 : 0;
+    }
+  }
+  EXPECT_GT(placed, 0) << "colonies with colonists placed";
+}
+
 // A free colony's minimum workers with a whole calculation after every
 // worker, and its sorts asking every colonist's yields at every comparison.
 void plainUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
