@@ -692,12 +692,14 @@ class researchIndustryTotals {
  public:
   // The empire's colonies are worked out, those in `current` already;
   // their recalculations in `kept`, if any, go on from where they are.
+  // Without `read` the totals are not read and not kept.
   researchIndustryTotals(Game& g, int player, const std::bitset<kMaxColonies>& current,
-                         colonyJobRecalcs&& kept)
+                         colonyJobRecalcs&& kept, bool read)
       : g_(g),
         s_(*g.state),
         p_(player),
         whole_(s_.player(player).Tribute[u(player)] != 0),
+        read_(read),
         recalcs_(std::move(kept)),
         held_(prodCaches(g)) {
     const std::array<colonyProdCache, 3> before = prodCaches(g).kinds;
@@ -715,9 +717,11 @@ class researchIndustryTotals {
         }
       }
     }
-    const playerOutputs o = sumPlayerOutputs(s_, p_);
-    research_ = o.research;
-    industry_ = o.industry;
+    if (read_) {
+      const playerOutputs o = sumPlayerOutputs(s_, p_);
+      research_ = o.research;
+      industry_ = o.industry;
+    }
     // Yields the cache turned to while the colonies were worked out rest
     // on their figures as they are now.
     held_.hold(before);
@@ -737,13 +741,13 @@ class researchIndustryTotals {
       return;
     }
     const save::Colony& c = s_.colony(colony);
-    const bool counted = !researching(colony);
+    const bool counted = read_ && !researching(colony);
     if (counted) research_ -= c.Output[2];
-    industry_ -= c.Output[1];
+    if (read_) industry_ -= c.Output[1];
     if (held_.restart(colony)) recalcs_.forget(colony);
     if (c.IsOutpost == 0) recalcs_.placed(g_, colony, i, before);
     if (counted) research_ += c.Output[2];
-    industry_ += c.Output[1];
+    if (read_) industry_ += c.Output[1];
     last_ = colony;
     // Held since before the colonies were worked out.
     held_.noteTurns();
@@ -780,6 +784,7 @@ class researchIndustryTotals {
   State& s_;
   int p_;
   bool whole_;
+  bool read_;
   int research_ = 0, industry_ = 0;
   std::bitset<kMaxColonies> researchingKnown_, researching_;
   int last_ = -1;
@@ -860,7 +865,13 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   const int from = ai.nBlockaded, to = ai.nBlockaded + ai.nFree;
   // The free colonies whose jobs were just given from fresh yields are
   // worked out already.
-  researchIndustryTotals totals(g, ai.p, ai.current, std::move(ai.freeJobs));
+  // An empire whose research is finished places no research: every open
+  // colonist goes to industry, the lowest worth first, whatever the totals.
+  // A run's best worth is then never read, and is not asked: the same
+  // colonist's yields are asked at the same colony once it is the last of
+  // its run.
+  const bool industryOnly = b == 0;
+  researchIndustryTotals totals(g, ai.p, ai.current, std::move(ai.freeJobs), !industryOnly);
   ai.freeJobs = colonyJobRecalcs{true};
   riPicks picks(std::span(ai.recs).subspan(u(from), u(to - from)));
   auto yields = std::make_unique<placementYields>(g);
@@ -875,11 +886,6 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   const std::int64_t heldR = caches.kinds[kScientist].colony;
   const std::int64_t heldI = caches.kinds[kWorker].colony;
   std::bitset<kMaxColonies> workedOut;
-  // An empire whose research is finished places no research: every open
-  // colonist goes to industry, the lowest worth first. A run's best worth
-  // is then never read, and is not asked: the same colonist's yields are
-  // asked at the same colony once it is the last of its run.
-  const bool industryOnly = b == 0;
   for (;;) {
     aiColonyRec* pick = nullptr;
     int at = 0;
