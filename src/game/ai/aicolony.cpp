@@ -869,8 +869,10 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   // colonist goes to industry, the lowest worth first, whatever the totals.
   // A run's best worth is then never read, and is not asked: the same
   // colonist's yields are asked at the same colony once it is the last of
-  // its run.
-  const bool industryOnly = b == 0;
+  // its run, and nothing asks another colony's before. (An empire paying
+  // itself tribute works out the whole empire after every placement, and
+  // keeps the full course.)
+  const bool industryOnly = b == 0 && pl.Tribute[u(ai.p)] == 0;
   researchIndustryTotals totals(g, ai.p, ai.current, std::move(ai.freeJobs), !industryOnly);
   ai.freeJobs = colonyJobRecalcs{true};
   riPicks picks(std::span(ai.recs).subspan(u(from), u(to - from)));

@@ -1254,8 +1254,9 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
 // Every empire's research finished: every open colonist goes to industry,
 // the lowest worth first, on a busy galaxy of mixed races, with the rules'
 // cache holding made-up industry yields of each empire's first colony as
-// the placements begin. The records, the cache and the colonies come out
-// as with a calculation after every placement.
+// the placements begin; an odd empire pays itself a tribute (which keeps
+// the calculation after every placement). The records, the cache and the
+// colonies come out as with a calculation after every placement.
 TEST_P(FastColonyJobs, FinishedResearchPlacesIndustryAsACalculationAfterEveryPlacement) {
   auto rg = testkit::busyGalaxy(GetParam());
   ASSERT_TRUE(rg->ok()) << rg->error();
@@ -1266,6 +1267,8 @@ TEST_P(FastColonyJobs, FinishedResearchPlacesIndustryAsACalculationAfterEveryPla
   for (int p = nPlayers(s) - 1; p >= 0; --p) {
     SCOPED_TRACE(testing::Message() << "empire " << p);
     s.Players[static_cast<std::size_t>(p)].Unknown59D = 1;
+    s.Players[static_cast<std::size_t>(p)].Tribute[static_cast<std::size_t>(p)] =
+        static_cast<std::int8_t>(p % 2 != 0 ? 2 : 0);
     colonyAI ai;
     ai.p = p;
     collectAIColonies(g, ai);
