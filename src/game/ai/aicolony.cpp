@@ -205,7 +205,7 @@ class placementYields {
       factor *= 4;
     }
     return static_cast<std::int16_t>(static_cast<std::int16_t>(r > 0 ? r * factor : r) -
-                                      static_cast<std::int16_t>(i > 0 ? i * factor : i));
+                                     static_cast<std::int16_t>(i > 0 ? i * factor : i));
   }
 
   Game& g_;
@@ -564,14 +564,18 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   // those figures were already the ones worked out now, and the cache held
   // nothing of the colony before, is the colony left as its calculation
   // would work it out afresh.
+  // Nothing but the colony asks the cache until the last sort, so a yield
+  // asked again would be read back as it was first asked: the yields are
+  // kept from the first sort to the last.
   const unitYieldInputs inputs = unitYieldInputsOf(c);
   const bool cacheHeld = cacheHolds(g, k);
   assignRequiredColonists(g, ai, r);
+  keptYields kept(g, k);
   if (c.FoodPerFarmer != 0)
-    sortByYields(g, k, r.fixed, colonistCount(c), kKindBits,
+    sortByYields(g, k, r.fixed, colonistCount(c), kKindBits, kept,
                  [](auto& y, std::uint32_t a, std::uint32_t b) { return popsFRI(y, a, b); });
   else
-    sortByYields(g, k, r.fixed, colonistCount(c), kKindBits,
+    sortByYields(g, k, r.fixed, colonistCount(c), kKindBits, kept,
                  [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
   // Worked out whole once, then by the one colonist each step moves.
   // Until the minimum is reached the colony's figures are not read: it is
@@ -601,7 +605,6 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   if (!fresh) ai.freeJobs.forget(k);
   r.end = r.end2;
   r.poll = static_cast<std::uint8_t>(c.Pollution);
-  keptYields kept(g, k);
   sortByYields(g, k, r.first, r.end, kKindBits, kept,
                [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
   maxMinRIWorthiness(g, r, kept);
@@ -624,11 +627,15 @@ class heldYields {
       const colonyProdCache &was = before[k], &is = caches_.kinds[k];
       held_[k] = was.colony == is.colony && was.player == is.player ? is.colony : -1;
       any_ |= held_[k] >= 0;
+      seen_[k] = is.clears;
     }
   }
-  // After a placement.
+  // After a placement. A cache turns to another colony only as it counts
+  // a clear.
   void noteTurns() {
-    if (any_) turned();
+    if (any_ && ((caches_.kinds[0].clears ^ seen_[0]) | (caches_.kinds[1].clears ^ seen_[1]) |
+                 (caches_.kinds[2].clears ^ seen_[2])) != 0)
+      turned();
   }
   // Whether the colony's recalculation is to begin afresh; asked once.
   bool restart(int colony) {
@@ -643,6 +650,7 @@ class heldYields {
   [[gnu::noinline]] void turned() {
     any_ = false;
     for (std::size_t k = 0; k < 3; ++k) {
+      seen_[k] = caches_.kinds[k].clears;
       if (held_[k] < 0) continue;
       if (caches_.kinds[k].colony == held_[k]) {
         any_ = true;
@@ -655,6 +663,8 @@ class heldYields {
 
   const colonyProdCaches& caches_;
   std::array<std::int64_t, 3> held_{};  // -1 once the cache turned
+  // Each cache's count of clears when last looked at.
+  std::array<std::uint32_t, 3> seen_{};
   bool any_ = false;
   std::bitset<kMaxColonies> restart_;
 };
@@ -682,12 +692,14 @@ class researchIndustryTotals {
  public:
   // The empire's colonies are worked out, those in `current` already;
   // their recalculations in `kept`, if any, go on from where they are.
+  // Without `read` the totals are not read and not kept.
   researchIndustryTotals(Game& g, int player, const std::bitset<kMaxColonies>& current,
-                         colonyJobRecalcs&& kept)
+                         colonyJobRecalcs&& kept, bool read)
       : g_(g),
         s_(*g.state),
         p_(player),
         whole_(s_.player(player).Tribute[u(player)] != 0),
+        read_(read),
         recalcs_(std::move(kept)),
         held_(prodCaches(g)) {
     const std::array<colonyProdCache, 3> before = prodCaches(g).kinds;
@@ -705,9 +717,11 @@ class researchIndustryTotals {
         }
       }
     }
-    const playerOutputs o = sumPlayerOutputs(s_, p_);
-    research_ = o.research;
-    industry_ = o.industry;
+    if (read_) {
+      const playerOutputs o = sumPlayerOutputs(s_, p_);
+      research_ = o.research;
+      industry_ = o.industry;
+    }
     // Yields the cache turned to while the colonies were worked out rest
     // on their figures as they are now.
     held_.hold(before);
@@ -727,13 +741,13 @@ class researchIndustryTotals {
       return;
     }
     const save::Colony& c = s_.colony(colony);
-    const bool counted = !researching(colony);
+    const bool counted = read_ && !researching(colony);
     if (counted) research_ -= c.Output[2];
-    industry_ -= c.Output[1];
+    if (read_) industry_ -= c.Output[1];
     if (held_.restart(colony)) recalcs_.forget(colony);
     if (c.IsOutpost == 0) recalcs_.placed(g_, colony, i, before);
     if (counted) research_ += c.Output[2];
-    industry_ += c.Output[1];
+    if (read_) industry_ += c.Output[1];
     last_ = colony;
     // Held since before the colonies were worked out.
     held_.noteTurns();
@@ -770,6 +784,7 @@ class researchIndustryTotals {
   State& s_;
   int p_;
   bool whole_;
+  bool read_;
   int research_ = 0, industry_ = 0;
   std::bitset<kMaxColonies> researchingKnown_, researching_;
   int last_ = -1;
@@ -798,7 +813,8 @@ class riPicks {
   void changed(const aiColonyRec* r, bool best, bool worst) {
     const std::size_t leaf = size_ + static_cast<std::size_t>(r - recs_.data());
     if (best)
-      for (std::size_t n = leaf / 2; n >= 1; n /= 2) best_[n] = bestOf(best_[2 * n], best_[2 * n + 1]);
+      for (std::size_t n = leaf / 2; n >= 1; n /= 2)
+        best_[n] = bestOf(best_[2 * n], best_[2 * n + 1]);
     if (worst)
       for (std::size_t n = leaf / 2; n >= 1; n /= 2)
         worst_[n] = worstOf(worst_[2 * n], worst_[2 * n + 1]);
@@ -849,7 +865,15 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   const int from = ai.nBlockaded, to = ai.nBlockaded + ai.nFree;
   // The free colonies whose jobs were just given from fresh yields are
   // worked out already.
-  researchIndustryTotals totals(g, ai.p, ai.current, std::move(ai.freeJobs));
+  // An empire whose research is finished places no research: every open
+  // colonist goes to industry, the lowest worth first, whatever the totals.
+  // A run's best worth is then never read, and is not asked: the same
+  // colonist's yields are asked at the same colony once it is the last of
+  // its run, and nothing asks another colony's before. (An empire paying
+  // itself tribute works out the whole empire after every placement, and
+  // keeps the full course.)
+  const bool industryOnly = b == 0 && pl.Tribute[u(ai.p)] == 0;
+  researchIndustryTotals totals(g, ai.p, ai.current, std::move(ai.freeJobs), !industryOnly);
   ai.freeJobs = colonyJobRecalcs{true};
   riPicks picks(std::span(ai.recs).subspan(u(from), u(to - from)));
   auto yields = std::make_unique<placementYields>(g);
@@ -868,8 +892,8 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
     aiColonyRec* pick = nullptr;
     int at = 0;
     save::Colonist before{};
-    const bool research = static_cast<std::uint32_t>(a * totals.research()) <
-                          static_cast<std::uint32_t>(b * totals.industry());
+    const bool research = !industryOnly && static_cast<std::uint32_t>(a * totals.research()) <
+                                               static_cast<std::uint32_t>(b * totals.industry());
     if (research) {
       pick = picks.best();
       if (pick == nullptr) break;
@@ -889,13 +913,16 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
     const std::int16_t bestWas = pick->bestR, worstWas = pick->worstR;
     if (pick->first >= pick->end) {
       pick->bestR = kNoBestR, pick->worstR = kNoWorstR;
+    } else if (industryOnly) {
+      const int k = pick->colony;
+      pick->worstR = yields->rMinusI(k, g.state->colony(k).Colonists[u(pick->end - 1)].Word);
     } else {
       const int k = pick->colony;
       const save::Colony& c = g.state->colony(k);
       const std::uint32_t first = c.Colonists[u(pick->first)].Word;
       const std::uint32_t last = c.Colonists[u(pick->end - 1)].Word;
-      const bool stands = workedOut.test(u(k)) && slotOf(first) == slotOf(last) && k != heldR &&
-                          k != heldI;
+      const bool stands =
+          workedOut.test(u(k)) && slotOf(first) == slotOf(last) && k != heldR && k != heldI;
       if (research || !stands) pick->bestR = yields->rMinusI(k, first);
       if (!research || !stands) pick->worstR = yields->rMinusI(k, last);
       workedOut.set(u(k));
@@ -1023,25 +1050,36 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   // the cache to has fresh yields there.)
   heldYields held(caches);
   held.hold(cachesBefore);
-  while ((pl.FoodSurplus < 0 || pl.FreightersFree < 0) && !list.empty()) {
+  // What the picks read of each listed colony: its record's worth and
+  // whether it feeds itself. A placement changes only its own colony's
+  // food, demand and worth.
+  struct openColony {
+    aiColonyRec* r;
+    std::int16_t worth;
+    bool fed;
+  };
+  const auto feeds = [](const save::Colony& c) { return 2 * c.Output[0] >= foodDemand(c); };
+  std::vector<openColony> open;
+  open.reserve(list.size());
+  for (aiColonyRec* r : list) open.push_back({r, r->bestR, feeds(s.colony(r->colony))});
+  while ((pl.FoodSurplus < 0 || pl.FreightersFree < 0) && !open.empty()) {
     int pick = -1;
     if (pl.FreightersFree <= 0) {
       short_ = true;
-      for (std::size_t i = 0; i < list.size(); ++i) {
-        const save::Colony& c = s.colony(list[i]->colony);
-        if (2 * c.Output[0] >= foodDemand(c)) continue;
-        if (pick == -1 || list[i]->bestR >= list[u(pick)]->bestR) pick = static_cast<int>(i);
+      for (std::size_t i = 0; i < open.size(); ++i) {
+        if (open[i].fed) continue;
+        if (pick == -1 || open[i].worth >= open[u(pick)].worth) pick = static_cast<int>(i);
       }
       if (pick == -1) break;
     } else {
       pick = 0;
-      for (std::size_t i = 1; i < list.size(); ++i) {
-        if (list[i]->bestR > list[u(pick)]->bestR ||
-            (pick != 0 && list[i]->bestR == list[u(pick)]->bestR))
+      for (std::size_t i = 1; i < open.size(); ++i) {
+        if (open[i].worth > open[u(pick)].worth ||
+            (pick != 0 && open[i].worth == open[u(pick)].worth))
           pick = static_cast<int>(i);
       }
     }
-    aiColonyRec& r = *list[u(pick)];
+    aiColonyRec& r = *open[u(pick)].r;
     const save::Colony& placed = s.colony(r.colony);
     const int owner = placed.Owner;
     const bool counted = owner == ai.p && placed.IsOutpost == 0 && !blockadedFor(s, placed);
@@ -1069,8 +1107,14 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
       anyPlaced = true;
     }
     held.noteTurns();
-    if (!(r.first < r.end && r.farmers < s.colony(r.colony).CanFarm))
-      list.erase(list.begin() + pick);
+    if (owner != ai.p)
+      for (openColony& o : open) o.fed = feeds(s.colony(o.r->colony));
+    if (!(r.first < r.end && r.farmers < s.colony(r.colony).CanFarm)) {
+      open.erase(open.begin() + pick);
+    } else {
+      open[u(pick)].worth = r.bestR;
+      open[u(pick)].fed = feeds(placed);
+    }
   }
   recalcs.settle(g);
   shipments.finish();

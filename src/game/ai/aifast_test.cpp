@@ -329,7 +329,8 @@ void plainStarRanges(Game& g) {
       if ((from.BlackHoleBlocked[static_cast<std::size_t>(j / 8)] >> (j % 8) & 1) != 0) continue;
       const std::uint32_t bit = 1u << col.Owner;
       if (half * half >= d)
-        ai.setU8(aiArena::at(extendedRangeMask) + j, ai.u8(aiArena::at(extendedRangeMask) + j) | bit);
+        ai.setU8(aiArena::at(extendedRangeMask) + j,
+                 ai.u8(aiArena::at(extendedRangeMask) + j) | bit);
       if (fr * fr * 900 >= d)
         ai.setU8(aiArena::at(rangeMask) + j, ai.u8(aiArena::at(rangeMask) + j) | bit);
     }
@@ -1201,9 +1202,8 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
         researchInPlace |= w.InPlace() && w.Job() == kScientist;
       }
     }
-    const auto open = std::ranges::find_if(ai.recs, [&](const aiColonyRec& r) {
-      return r.colony == first && r.first < r.end;
-    });
+    const auto open = std::ranges::find_if(
+        ai.recs, [&](const aiColonyRec& r) { return r.colony == first && r.first < r.end; });
     if (!researchInPlace && open != ai.recs.end()) {
       open->bestR = 30000;
       open->worstR = -30000;
@@ -1251,6 +1251,56 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
   EXPECT_GT(madeUp, 0) << "empires whose first colony's research yields were made up";
 }
 
+// Every empire's research finished: every open colonist goes to industry,
+// the lowest worth first, on a busy galaxy of mixed races, with the rules'
+// cache holding made-up industry yields of each empire's first colony as
+// the placements begin; an odd empire pays itself a tribute (which keeps
+// the calculation after every placement). The records, the cache and the
+// colonies come out as with a calculation after every placement.
+TEST_P(FastColonyJobs, FinishedResearchPlacesIndustryAsACalculationAfterEveryPlacement) {
+  auto rg = testkit::busyGalaxy(GetParam());
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  mixRacesAndWorkOut(g);
+  int placed = 0;
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    SCOPED_TRACE(testing::Message() << "empire " << p);
+    s.Players[static_cast<std::size_t>(p)].Unknown59D = 1;
+    s.Players[static_cast<std::size_t>(p)].Tribute[static_cast<std::size_t>(p)] =
+        static_cast<std::int8_t>(p % 2 != 0 ? 2 : 0);
+    colonyAI ai;
+    ai.p = p;
+    collectAIColonies(g, ai);
+    for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i)
+      doUnblockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
+    if (ai.nFree > 0) {
+      colonyProdCache& cache = prodCaches(g).kinds[kWorker];
+      cache.colony = ai.recs[static_cast<std::size_t>(ai.nBlockaded)].colony;
+      cache.player = static_cast<std::uint8_t>(p);
+      cache.vals.fill(2);
+    }
+    const auto [start, fast] =
+        fastThenPlain(g, ai, assignAdditionalResearchIndustry, plainResearchIndustry);
+    ASSERT_FALSE(HasFailure());
+    for (const aiColonyRec& r : ai.recs) {
+      const Colony& c = s.Colonies[r.colony];
+      for (int i = r.fixed; i < std::min<int>(r.end2, colonistCount(c)); ++i)
+        ASSERT_EQ(c.Colonists[static_cast<std::size_t>(i)].Job(), kWorker)
+            << "colony " << int{r.colony};
+    }
+    for (int c = 0; c < kMaxColonies; ++c) {
+      const auto k = static_cast<std::size_t>(c);
+      Colony a = fast->Colonies[k], b = s.Colonies[k];
+      for (Colony* x : {&a, &b})
+        x->PopGrowth = {}, x->PopFraction = {}, x->Specialty = 0, x->FoodImport = 0;
+      ASSERT_TRUE(a == b) << "colony " << c;
+      placed += s.Colonies[k].Colonists != start->Colonies[k].Colonists ? 1 : 0;
+    }
+  }
+  EXPECT_GT(placed, 0) << "colonies with colonists placed";
+}
+
 // A free colony's minimum workers with a whole calculation after every
 // worker, and its sorts asking every colonist's yields at every comparison.
 void plainUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
@@ -1291,8 +1341,11 @@ bool sameRecord(const aiColonyRec& a, const aiColonyRec& b) {
                                         b.end2, b.poll, b.bestR, b.worstR);
 }
 
-// Colonies of mixed races, some conquered, a third of them farming: the
-// colony, its record and the rules' cache of unit yields come out the same.
+// Colonies of mixed races, some conquered, a third of them farming, the
+// others' industry or research per colonist out of date (the yields the
+// sorts ask before the colony is worked out are not those a fresh
+// calculation gives): the colony, its record and the rules' cache of unit
+// yields come out the same.
 TEST_P(FastColonyJobs, MinimumWorkersMatchACalculationAfterEveryWorker) {
   auto rg = testkit::busyGalaxy(GetParam());
   ASSERT_TRUE(rg->ok()) << rg->error();
@@ -1306,6 +1359,8 @@ TEST_P(FastColonyJobs, MinimumWorkersMatchACalculationAfterEveryWorker) {
       s.Planets[static_cast<std::size_t>(col.Planet)].FoodPerFarmer = 3;
       col.FoodPerFarmer = 6;
     }
+    if (c % 3 == 1) col.IndustryPer = static_cast<std::uint8_t>(col.IndustryPer + 4);
+    if (c % 3 == 2) col.ResearchPer = static_cast<std::uint8_t>(col.ResearchPer + 3);
     for (int i = 0; i < colonistCount(col); ++i) {
       save::Colonist& w = col.Colonists[static_cast<std::size_t>(i)];
       if (i % 3 == 1) w.SetRaceSlot((col.Owner + 1 + c % 2) % nPlayers(s));
@@ -1621,6 +1676,47 @@ TEST_P(FastColonyJobs, FarmersMatchACalculationAfterEveryFarmer) {
   }
   EXPECT_GT(placed, 0) << "colonies given farmers";
   EXPECT_GT(madeUp, 0) << "colonies whose industry yields were made up";
+}
+
+// Without freighters, the extra farmers go only to colonies that do not
+// feed themselves: a colony that a farmer feeds is passed over from then
+// on, while the others still take farmers.
+TEST_P(FastColonyJobs, FarmersWithoutFreightersPassOverAColonyOnceFed) {
+  auto rg = testkit::busyGalaxy(GetParam());
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  mixRacesAndWorkOut(g);
+  int fed = 0;
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    SCOPED_TRACE(testing::Message() << "empire " << p);
+    s.Players[static_cast<std::size_t>(p)].FreightersTotal = 0;
+    colonyAI ai = placedBeforeFarmers(g, p);
+    for (int i = ai.nBlockaded; i < ai.nBlockaded + ai.nFree; ++i) {
+      const aiColonyRec& r = ai.recs[static_cast<std::size_t>(i)];
+      Colony& c = s.Colonies[r.colony];
+      s.Planets[static_cast<std::size_t>(c.Planet)].FoodPerFarmer =
+          static_cast<std::uint8_t>(1 + i % 3);
+      for (int k = r.fixed; k < std::min<int>(r.end2, colonistCount(c)); ++k)
+        c.Colonists[static_cast<std::size_t>(k)].SetJob(kScientist);
+    }
+    doPlayerColonyCalculations(g, p);
+    const auto [before, fast] =
+        fastThenPlain(g, ai, assignAdditionalUnblockadedFarmers, plainFarmers);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(fast->Random.Random(1000), s.Random.Random(1000));
+    for (int c = 0; c < kMaxColonies; ++c) {
+      const auto k = static_cast<std::size_t>(c);
+      ASSERT_TRUE(fast->Colonies[k] == s.Colonies[k]) << "colony " << c;
+      const Colony &was = before->Colonies[k], &is = s.Colonies[k];
+      const auto feeds = [](const Colony& x) {
+        return 2 * x.Output[0] >=
+               x.FoodDemand[0] + x.FoodDemand[1] + x.FoodDemand[2] + x.FoodDemand[3];
+      };
+      fed += is.Colonists != was.Colonists && !feeds(was) && feeds(is) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(fed, 0) << "colonies fed by their farmers";
 }
 
 }  // namespace
