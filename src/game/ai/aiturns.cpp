@@ -349,6 +349,38 @@ bool hasStar(const starBits& set, int i) {
   return (set[static_cast<std::size_t>(i / 64)] >> (i % 64) & 1) != 0;
 }
 
+// The stars below n (at most 72).
+starBits starsBelow(int n) {
+  if (n <= 0) return {};
+  if (n < 64) return {(std::uint64_t{1} << n) - 1, 0};
+  return {~std::uint64_t{0}, (std::uint64_t{1} << (n - 64)) - 1};
+}
+
+// Bit k set where byte k of the eight in memory is not 0.
+unsigned nonZeroBytes(std::uint64_t x) {
+  if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+  const std::uint64_t high = (((x & low7) + low7) | x) & ~low7;
+  // Bit 8k moves to bit 56 + k, and no two products meet.
+  return static_cast<unsigned>((high >> 7) * 0x0102040810204080u >> 56);
+}
+
+// The stars k below n (at most 72) whose byte bytes[k] is not v.
+starBits bytesNotEqual(const std::uint8_t* bytes, int n, std::uint8_t v) {
+  starBits set{};
+  const std::uint64_t vs = 0x0101010101010101u * v;
+  int k = 0;
+  for (; k + 8 <= n; k += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, bytes + k, 8);
+    set[static_cast<std::size_t>(k / 64)] |= std::uint64_t{nonZeroBytes(x ^ vs)} << (k % 64);
+  }
+  for (; k < n; ++k) {
+    if (bytes[k] != v) addStar(set, k);
+  }
+  return set;
+}
+
 // Where table 6 changed for one player since the answers were made: by
 // from star, the to stars of the changed entries, and by to star the from
 // stars; and whether it changed at all.
@@ -741,6 +773,35 @@ std::uint32_t entryWord(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::
            static_cast<std::uint32_t>(b0) << 24;
 }
 
+// A row of kept answers laid out as the entries of table 7 hold them: the
+// four bytes of the answer to star b at out[4 * b].
+void entriesOf(const keptRow& kept, std::uint8_t* out) {
+  for (int j = 0; j < kBlocks; ++j) {
+    const byteBlock b0 = blockAt(kept.bytes[0].data(), j);
+    const byteBlock b1 = blockAt(kept.bytes[1].data(), j);
+    const byteBlock b2 = blockAt(kept.bytes[2].data(), j);
+    const byteBlock b3 = blockAt(kept.bytes[3].data(), j);
+    const byteBlock lo01 = __builtin_shufflevector(b0, b1, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5,
+                                                   21, 6, 22, 7, 23);
+    const byteBlock hi01 = __builtin_shufflevector(b0, b1, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
+                                                   13, 29, 14, 30, 15, 31);
+    const byteBlock lo23 = __builtin_shufflevector(b2, b3, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5,
+                                                   21, 6, 22, 7, 23);
+    const byteBlock hi23 = __builtin_shufflevector(b2, b3, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
+                                                   13, 29, 14, 30, 15, 31);
+    const std::array<byteBlock, 4> four{
+        __builtin_shufflevector(lo01, lo23, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22,
+                                23),
+        __builtin_shufflevector(lo01, lo23, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15,
+                                30, 31),
+        __builtin_shufflevector(hi01, hi23, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22,
+                                23),
+        __builtin_shufflevector(hi01, hi23, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15,
+                                30, 31)};
+    std::memcpy(out + 64 * j, four.data(), 64);
+  }
+}
+
 // The searches from star a to every star at once, each as the search of a
 // fresh entry (all 255) visiting the stars highest first would leave its
 // entry: for the star b at k = stars - 1 - b of the search's order, its
@@ -1034,54 +1095,70 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
   const bool keptStopOvers = ai.stopOversKept;
   const int at = any ? 2 : 0;
   const int searchStars = nStars(*g.state);
-  keptRow* kept = nullptr;
-  // The fresh entries without a kept answer, searched together when there
-  // are enough of them.
-  std::array<std::uint8_t, kMaxStars> fresh;
-  int nFresh = 0;
-  // The entries written, a bit per star (0..63, then 64..71).
-  std::array<std::uint64_t, 2> written{};
   // An entry that no search wrote since table 7 was last filled holds 255
   // throughout, and is not read; while the marks are not known, every
   // entry is read.
   std::array<std::uint64_t, 2> marked{~std::uint64_t{0}, ~std::uint64_t{0}};
   if (ai.starTurnsKept && ai.starTurnsKept->viaEntriesKnown)
     marked = ai.starTurnsKept->viaEntriesWritten[static_cast<std::size_t>(a * 8 + p)];
-  // The entries asked, a bit per star (0..63, then 64..71).
-  std::array<std::uint64_t, 2> asked{};
-  for (int b = 0; b < stars; ++b)
-    asked[static_cast<std::size_t>(b / 64)] |= std::uint64_t{want[b] != 0} << (b % 64);
+  // The entries asked (a bit per star, 0..63 then 64..71), less those
+  // already answered; then those written, of which `odd` are the entries a
+  // search outside the block left partly written.
+  starBits asked = bytesNotEqual(want, stars, 0);
+  starBits odd{};
   for (std::size_t w = 0; w < 2; ++w) {
-    for (std::uint64_t left = asked[w]; left != 0; left &= left - 1) {
+    for (std::uint64_t left = asked[w] & marked[w]; left != 0; left &= left - 1) {
+      const int b = static_cast<int>(w * 64) + std::countr_zero(left);
+      const std::uint8_t* const entry = entries + b * 32;
+      if (entry[1] != 255) {
+        turns[b] = entry[at];
+        asked[w] &= ~(left & (0 - left));
+        continue;
+      }
+      std::uint32_t was;
+      std::memcpy(&was, entry, 4);
+      if (was != 0xFFFFFFFFu) odd[w] |= left & (0 - left);
+    }
+  }
+  const starBits& written = asked;
+  // The fresh entries (all 255): those with a kept answer take it, the
+  // others are searched, one by one as they come past the stars searched
+  // or without kept stop-overs, else together below.
+  const starBits blank{asked[0] & ~odd[0], asked[1] & ~odd[1]};
+  keptRow* kept = nullptr;
+  if (keptStopOvers && (blank[0] | blank[1]) != 0) kept = keptAnswers(*g.state, ai, p, a);
+  starBits answered{};
+  if (kept != nullptr) {
+    const starBits known = bytesNotEqual(kept->bytes[1].data(), kMaxStars, 255);
+    answered = {blank[0] & known[0], blank[1] & known[1]};
+  }
+  starBits searched{};
+  if (keptStopOvers) {
+    const starBits below = starsBelow(searchStars);
+    searched = {blank[0] & ~answered[0] & below[0], blank[1] & ~answered[1] & below[1]};
+  }
+  // The kept answers as entries, four bytes each.
+  alignas(16) std::array<std::uint8_t, 4 * kRow> keptEntries;
+  if ((answered[0] | answered[1]) != 0) entriesOf(*kept, keptEntries.data());
+  for (std::size_t w = 0; w < 2; ++w) {
+    for (std::uint64_t left = asked[w] & ~searched[w]; left != 0; left &= left - 1) {
       const int b = static_cast<int>(w * 64) + std::countr_zero(left);
       const std::uint64_t bit = left & (0 - left);
-      std::uint8_t* const entry = entries + b * 32;
-      std::uint32_t was = 0xFFFFFFFFu;
-      if ((marked[w] & bit) != 0) {
-        if (entry[1] != 255) {
-          turns[b] = entry[at];
-          continue;
-        }
-        std::memcpy(&was, entry, 4);
-      }
-      written[w] |= bit;
-      keptRow* k = nullptr;
-      if (keptStopOvers && was == 0xFFFFFFFFu) {
-        if (kept == nullptr) kept = keptAnswers(*g.state, ai, p, a);
-        k = kept;
-      }
-      if (k != nullptr && k->bytes[1][static_cast<std::size_t>(b)] != 255) {
-        const std::array<std::uint8_t, 4> e = k->entry(b);
-        const std::uint32_t word = entryWord(e[0], e[1], e[2], e[3]);
-        std::memcpy(entry, &word, 4);
-        turns[b] = e[static_cast<std::size_t>(at)];
-      } else if (keptStopOvers && was == 0xFFFFFFFFu && b < searchStars) {
-        fresh[static_cast<std::size_t>(nFresh++)] = static_cast<std::uint8_t>(b);
+      if ((answered[w] & bit) != 0) {
+        std::memcpy(entries + b * 32, keptEntries.data() + 4 * b, 4);
+        turns[b] = kept->bytes[static_cast<std::size_t>(at)][static_cast<std::size_t>(b)];
       } else {
-        findStopOver<true>(g, ai, p, a, b, row + b * 32, k);
-        turns[b] = entry[at];
+        findStopOver<true>(g, ai, p, a, b, row + b * 32, (odd[w] & bit) != 0 ? nullptr : kept);
+        turns[b] = entries[b * 32 + at];
       }
     }
+  }
+  std::array<std::uint8_t, kMaxStars> fresh;
+  int nFresh = 0;
+  for (std::size_t w = 0; w < 2; ++w) {
+    for (std::uint64_t left = searched[w]; left != 0; left &= left - 1)
+      fresh[static_cast<std::size_t>(nFresh++)] =
+          static_cast<std::uint8_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(left)));
   }
   if (ai.starTurnsKept) ai.starTurnsKept->viaEntriesOf(a, p, written[0], written[1]);
   if (nFresh < kSearchesTogether) {
