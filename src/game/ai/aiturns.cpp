@@ -245,9 +245,11 @@ void fillStarTurns(Game& g) {
       const bool blackHole = blackHoleBit(from, b);
       const unsigned interdictors = to.WarpInterdictor & 0xFFu;
       std::size_t nFlown = 0;
-      for (int p = kMaxPlayers - 1; p >= 0; --p) {
+      // The empires highest first.
+      for (unsigned rest = both; rest != 0;) {
+        const int p = std::bit_width(rest) - 1;
         const unsigned bit = 1u << p;
-        if ((both & bit) == 0) continue;
+        rest ^= bit;
         int turns;
         if ((gated & bit) != 0) {
           turns = 1;
