@@ -5,6 +5,9 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <optional>
 #include <span>
@@ -358,8 +361,29 @@ starBits starsBelow(int n) {
   return {~std::uint64_t{0}, (std::uint64_t{1} << (n - 64)) - 1};
 }
 
-// Bit k set where byte k of the eight in memory is not 0.
-unsigned nonZeroBytes(std::uint64_t x) {
+// The stars k below n (at most 72) whose byte bytes[k] is not v.
+starBits bytesNotEqual(const std::uint8_t* bytes, int n, std::uint8_t v) {
+  starBits set{};
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128i vs = _mm_set1_epi8(static_cast<char>(v));
+  for (; k + 16 <= n; k += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+    const auto equal = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, vs)));
+    set[static_cast<std::size_t>(k / 64)] |= std::uint64_t{static_cast<std::uint16_t>(~equal)}
+                                             << (k % 64);
+  }
+#endif
+  for (; k < n; ++k) {
+    if (bytes[k] != v) addStar(set, k);
+  }
+  return set;
+}
+
+// Bit k set where byte k of the eight is not 0.
+unsigned nonZeroBytes(const std::array<std::uint8_t, 8>& bytes) {
+  std::uint64_t x;
+  std::memcpy(&x, bytes.data(), 8);
   if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
   constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
   const std::uint64_t high = (((x & low7) + low7) | x) & ~low7;
@@ -367,19 +391,22 @@ unsigned nonZeroBytes(std::uint64_t x) {
   return static_cast<unsigned>((high >> 7) * 0x0102040810204080u >> 56);
 }
 
-// The stars k below n (at most 72) whose byte bytes[k] is not v.
-starBits bytesNotEqual(const std::uint8_t* bytes, int n, std::uint8_t v) {
+// The stars k whose byte bytes[k] (of a row padded with 0) has bit p set.
+starBits bitOfBytes(const std::uint8_t* bytes, int p) {
   starBits set{};
-  const std::uint64_t vs = 0x0101010101010101u * v;
-  int k = 0;
-  for (; k + 8 <= n; k += 8) {
-    std::uint64_t x;
-    std::memcpy(&x, bytes + k, 8);
-    set[static_cast<std::size_t>(k / 64)] |= std::uint64_t{nonZeroBytes(x ^ vs)} << (k % 64);
+#if defined(__SSE2__)
+  // Bit p of each byte shifted to its top bit.
+  const __m128i up = _mm_cvtsi32_si128(7 - p);
+  for (int k = 0; k < kRow; k += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+    const auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_sll_epi16(x, up)));
+    set[static_cast<std::size_t>(k / 64)] |= std::uint64_t{bits} << (k % 64);
   }
-  for (; k < n; ++k) {
-    if (bytes[k] != v) addStar(set, k);
+#else
+  for (int k = 0; k < kMaxStars; ++k) {
+    if ((bytes[k] >> p & 1) != 0) addStar(set, k);
   }
+#endif
   return set;
 }
 
@@ -435,6 +462,10 @@ void dropChangedAnswers(const aiArena::viaTurnsMemo& m, const std::uint8_t* norm
       const starBits along{candidates[0] | changedRow[0], candidates[1] | changedRow[1]};
       const int nAlong = std::popcount(along[0]) + std::popcount(along[1]);
       if (nAlong == 0 && (columns[0] | columns[1]) == 0) continue;
+      // The entries that hold an answer; the others are 255 throughout and
+      // stay so.
+      const starBits held = bytesNotEqual(row.bytes[1].data(), kMaxStars, 255);
+      if ((held[0] | held[1]) == 0) continue;
       if (nAlong > kMostTested || hasStar(along, a)) {
         // Every answer of the row has them all among its candidates.
         row = keptRow{};
@@ -479,10 +510,10 @@ void dropChangedAnswers(const aiArena::viaTurnsMemo& m, const std::uint8_t* norm
         }
       }
       for (std::size_t w = 0; w < 2; ++w) {
-        for (std::uint64_t left = columns[w]; left != 0; left &= left - 1) {
+        for (std::uint64_t left = columns[w] & held[w]; left != 0; left &= left - 1) {
           const int b = static_cast<int>(w * 64) + std::countr_zero(left);
           const auto at = static_cast<std::size_t>(b);
-          if (row.bytes[1][at] == 255 || drop[at] != 0) continue;
+          if (drop[at] != 0) continue;
           const starBits& col = turns.byColumn[at];
           const starBits extra{col[0] & ~along[0], col[1] & ~along[1]};
           const int n = nAlong + std::popcount(extra[0]) + std::popcount(extra[1]);
@@ -531,29 +562,34 @@ void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo
   if (stars) {
     // Byte p of each eight of table 6 is player p's.
     std::unique_ptr<changedTurns> byPlayer[kMaxPlayers];
-    for (std::size_t k = 0; k < m.starTurns.size(); k += 8) {
+    static_assert(std::tuple_size_v<decltype(m.starTurns)> == kMaxStars * 576);
+    for (int a = 0; a < kMaxStars; ++a) {
       // A row of table 6 as it was is passed whole.
-      if (k % 576 == 0 && std::memcmp(t6 + k, m.starTurns.data() + k, 576) == 0) {
-        k += 576 - 8;
-        continue;
-      }
-      std::uint64_t now, was;
-      std::memcpy(&now, t6 + k, 8);
-      std::memcpy(&was, m.starTurns.data() + k, 8);
-      if (now == was) continue;
-      std::memcpy(m.starTurns.data() + k, &now, 8);
-      std::array<std::uint8_t, 8> diff;
-      const std::uint64_t x = now ^ was;
-      std::memcpy(diff.data(), &x, 8);
-      const int a = static_cast<int>(k / 576);
-      const int b = static_cast<int>(k % 576 / 8);
-      for (std::size_t p = 0; p < kMaxPlayers; ++p) {
-        if (diff[p] == 0) continue;
-        if (!byPlayer[p]) byPlayer[p] = std::make_unique<changedTurns>();
-        byPlayer[p]->add(a, b);
-        m.turns[p][static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = t6[k + p];
+      const std::size_t r = static_cast<std::size_t>(a) * 576;
+      if (std::memcmp(t6 + r, m.starTurns.data() + r, 576) == 0) continue;
+      for (int b = 0; b < kMaxStars; ++b) {
+        const std::size_t k = r + static_cast<std::size_t>(b) * 8;
+        std::uint64_t now, was;
+        std::memcpy(&now, t6 + k, 8);
+        std::memcpy(&was, m.starTurns.data() + k, 8);
+        if (now == was) continue;
+        std::memcpy(m.starTurns.data() + k, &now, 8);
+        // The players whose bytes differ, a bit each.
+        const std::array<std::uint8_t, 8> diff =
+            std::bit_cast<std::array<std::uint8_t, 8>>(now ^ was);
+        for (unsigned left = nonZeroBytes(diff); left != 0; left &= left - 1) {
+          const auto p = static_cast<std::size_t>(std::countr_zero(left));
+          if (!byPlayer[p]) byPlayer[p] = std::make_unique<changedTurns>();
+          byPlayer[p]->add(a, b);
+          m.turns[p][static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = t6[k + p];
+        }
       }
     }
+    // Per star, the players whose place in either range changed.
+    alignas(16) std::array<std::uint8_t, kRow> rangesChanged{};
+    for (std::size_t i = 0; i < kMaxStars; ++i)
+      rangesChanged[i] =
+          static_cast<std::uint8_t>((normal[i] ^ m.normal[i]) | (extended[i] ^ m.extended[i]));
     for (int p = 0; p < kMaxPlayers; ++p) {
       aiArena::viaTurnsMemo::player& k = m.players[static_cast<std::size_t>(p)];
       if (!k.valid) continue;
@@ -565,13 +601,7 @@ void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo
       }
       // The stars whose place in either range or among the stop-overs
       // changed.
-      starBits candidates{};
-      const unsigned bit = 1u << p;
-      for (int i = 0; i < kMaxStars; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        if (((normal[at] ^ m.normal[at]) | (extended[at] ^ m.extended[at])) & bit)
-          addStar(candidates, i);
-      }
+      starBits candidates = bitOfBytes(rangesChanged.data(), p);
       const auto& stopOvers = ai.stopOverStars[static_cast<std::size_t>(p)];
       if (k.stopOvers != stopOvers) {
         starBits was{}, now{};
@@ -1143,16 +1173,19 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
   alignas(16) std::array<std::uint8_t, 4 * kRow> keptEntries;
   if ((answered[0] | answered[1]) != 0) entriesOf(*kept, keptEntries.data());
   for (std::size_t w = 0; w < 2; ++w) {
-    for (std::uint64_t left = asked[w] & ~searched[w]; left != 0; left &= left - 1) {
+    for (std::uint64_t left = answered[w]; left != 0; left &= left - 1) {
+      const int b = static_cast<int>(w * 64) + std::countr_zero(left);
+      std::memcpy(entries + b * 32, keptEntries.data() + 4 * b, 4);
+      turns[b] = kept->bytes[static_cast<std::size_t>(at)][static_cast<std::size_t>(b)];
+    }
+  }
+  // A search writes only its own entry and kept answer.
+  for (std::size_t w = 0; w < 2; ++w) {
+    for (std::uint64_t left = asked[w] & ~searched[w] & ~answered[w]; left != 0; left &= left - 1) {
       const int b = static_cast<int>(w * 64) + std::countr_zero(left);
       const std::uint64_t bit = left & (0 - left);
-      if ((answered[w] & bit) != 0) {
-        std::memcpy(entries + b * 32, keptEntries.data() + 4 * b, 4);
-        turns[b] = kept->bytes[static_cast<std::size_t>(at)][static_cast<std::size_t>(b)];
-      } else {
-        findStopOver<true>(g, ai, p, a, b, row + b * 32, (odd[w] & bit) != 0 ? nullptr : kept);
-        turns[b] = entries[b * 32 + at];
-      }
+      findStopOver<true>(g, ai, p, a, b, row + b * 32, (odd[w] & bit) != 0 ? nullptr : kept);
+      turns[b] = entries[b * 32 + at];
     }
   }
   std::array<std::uint8_t, kMaxStars> fresh;
