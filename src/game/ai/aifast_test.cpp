@@ -593,6 +593,39 @@ TEST_P(FastAnalysis, ARowOfStopOversAnswersAsItsRequestsOneByOne) {
   }
 }
 
+TEST_P(FastAnalysis, ARowOfStopOversInASmallerGalaxyAnswersAsItsRequestsOneByOne) {
+  // Rows asked over the galaxy's stars and over all 72, with the stars
+  // counted in neither a whole word of 64 nor a block of 16.
+  for (Game* g : {&A(), &B()}) {
+    g->state->NumStars = 45;
+    g->ai->fill(viaTurns, 255);
+    fillStarTurns(*g);
+    keepStopOvers(*g);
+  }
+  for (int p = 0; p < kMaxPlayers; ++p) {
+    for (int x = 0; x < 45; x += 4) {
+      for (const int stars : {45, kMaxStars}) {
+        const bool any = (x + p) % 2 == 0;
+        std::array<std::uint8_t, kMaxStars> want, row, one;
+        for (int y = 0; y < kMaxStars; ++y)
+          want[static_cast<std::size_t>(y)] = (x + y + p) % 4 != 0 ? 1 : 0;
+        row.fill(200);
+        one.fill(200);
+        playerNTurnsRowWithIntermediate(A(), *A().ai, p, x, any, stars, want.data(), row.data());
+        for (int y = 0; y < stars; ++y) {
+          if (want[static_cast<std::size_t>(y)] != 0)
+            one[static_cast<std::size_t>(y)] = static_cast<std::uint8_t>(
+                playerNTurnsFromStarToStarWithIntermediate(B(), *B().ai, p, x, y, nullptr, any));
+        }
+        ASSERT_EQ(row, one) << p << " from " << x << " over " << stars;
+      }
+    }
+  }
+  dropStopOvers(A());
+  dropStopOvers(B());
+  EXPECT_EQ(A().ai->mem, B().ai->mem) << "table 7";
+}
+
 TEST_P(FastAnalysis, PossibleStrengthsMatchTurnByTurnSums) {
   for (Game* g : {&A(), &B()}) g->ai->fill(viaTurns, 255);
   keepStopOvers(A());

@@ -5,6 +5,9 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <optional>
 #include <span>
@@ -245,9 +248,11 @@ void fillStarTurns(Game& g) {
       const bool blackHole = blackHoleBit(from, b);
       const unsigned interdictors = to.WarpInterdictor & 0xFFu;
       std::size_t nFlown = 0;
-      for (int p = kMaxPlayers - 1; p >= 0; --p) {
+      // The empires highest first.
+      for (unsigned rest = both; rest != 0;) {
+        const int p = std::bit_width(rest) - 1;
         const unsigned bit = 1u << p;
-        if ((both & bit) == 0) continue;
+        rest ^= bit;
         int turns;
         if ((gated & bit) != 0) {
           turns = 1;
@@ -349,6 +354,62 @@ bool hasStar(const starBits& set, int i) {
   return (set[static_cast<std::size_t>(i / 64)] >> (i % 64) & 1) != 0;
 }
 
+// The stars below n (at most 72).
+starBits starsBelow(int n) {
+  if (n <= 0) return {};
+  if (n < 64) return {(std::uint64_t{1} << n) - 1, 0};
+  return {~std::uint64_t{0}, (std::uint64_t{1} << (n - 64)) - 1};
+}
+
+// The stars k below n (at most 72) whose byte bytes[k] is not v.
+starBits bytesNotEqual(const std::uint8_t* bytes, int n, std::uint8_t v) {
+  starBits set{};
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128i vs = _mm_set1_epi8(static_cast<char>(v));
+  for (; k + 16 <= n; k += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+    const auto equal = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, vs)));
+    set[static_cast<std::size_t>(k / 64)] |= std::uint64_t{static_cast<std::uint16_t>(~equal)}
+                                             << (k % 64);
+  }
+#endif
+  for (; k < n; ++k) {
+    if (bytes[k] != v) addStar(set, k);
+  }
+  return set;
+}
+
+// Bit k set where byte k of the eight is not 0.
+unsigned nonZeroBytes(const std::array<std::uint8_t, 8>& bytes) {
+  std::uint64_t x;
+  std::memcpy(&x, bytes.data(), 8);
+  if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+  const std::uint64_t high = (((x & low7) + low7) | x) & ~low7;
+  // Bit 8k moves to bit 56 + k, and no two products meet.
+  return static_cast<unsigned>((high >> 7) * 0x0102040810204080u >> 56);
+}
+
+// The stars k whose byte bytes[k] (of a row padded with 0) has bit p set.
+starBits bitOfBytes(const std::uint8_t* bytes, int p) {
+  starBits set{};
+#if defined(__SSE2__)
+  // Bit p of each byte shifted to its top bit.
+  const __m128i up = _mm_cvtsi32_si128(7 - p);
+  for (int k = 0; k < kRow; k += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+    const auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_sll_epi16(x, up)));
+    set[static_cast<std::size_t>(k / 64)] |= std::uint64_t{bits} << (k % 64);
+  }
+#else
+  for (int k = 0; k < kMaxStars; ++k) {
+    if ((bytes[k] >> p & 1) != 0) addStar(set, k);
+  }
+#endif
+  return set;
+}
+
 // Where table 6 changed for one player since the answers were made: by
 // from star, the to stars of the changed entries, and by to star the from
 // stars; and whether it changed at all.
@@ -401,6 +462,10 @@ void dropChangedAnswers(const aiArena::viaTurnsMemo& m, const std::uint8_t* norm
       const starBits along{candidates[0] | changedRow[0], candidates[1] | changedRow[1]};
       const int nAlong = std::popcount(along[0]) + std::popcount(along[1]);
       if (nAlong == 0 && (columns[0] | columns[1]) == 0) continue;
+      // The entries that hold an answer; the others are 255 throughout and
+      // stay so.
+      const starBits held = bytesNotEqual(row.bytes[1].data(), kMaxStars, 255);
+      if ((held[0] | held[1]) == 0) continue;
       if (nAlong > kMostTested || hasStar(along, a)) {
         // Every answer of the row has them all among its candidates.
         row = keptRow{};
@@ -445,10 +510,10 @@ void dropChangedAnswers(const aiArena::viaTurnsMemo& m, const std::uint8_t* norm
         }
       }
       for (std::size_t w = 0; w < 2; ++w) {
-        for (std::uint64_t left = columns[w]; left != 0; left &= left - 1) {
+        for (std::uint64_t left = columns[w] & held[w]; left != 0; left &= left - 1) {
           const int b = static_cast<int>(w * 64) + std::countr_zero(left);
           const auto at = static_cast<std::size_t>(b);
-          if (row.bytes[1][at] == 255 || drop[at] != 0) continue;
+          if (drop[at] != 0) continue;
           const starBits& col = turns.byColumn[at];
           const starBits extra{col[0] & ~along[0], col[1] & ~along[1]};
           const int n = nAlong + std::popcount(extra[0]) + std::popcount(extra[1]);
@@ -497,29 +562,34 @@ void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo
   if (stars) {
     // Byte p of each eight of table 6 is player p's.
     std::unique_ptr<changedTurns> byPlayer[kMaxPlayers];
-    for (std::size_t k = 0; k < m.starTurns.size(); k += 8) {
+    static_assert(std::tuple_size_v<decltype(m.starTurns)> == kMaxStars * 576);
+    for (int a = 0; a < kMaxStars; ++a) {
       // A row of table 6 as it was is passed whole.
-      if (k % 576 == 0 && std::memcmp(t6 + k, m.starTurns.data() + k, 576) == 0) {
-        k += 576 - 8;
-        continue;
-      }
-      std::uint64_t now, was;
-      std::memcpy(&now, t6 + k, 8);
-      std::memcpy(&was, m.starTurns.data() + k, 8);
-      if (now == was) continue;
-      std::memcpy(m.starTurns.data() + k, &now, 8);
-      std::array<std::uint8_t, 8> diff;
-      const std::uint64_t x = now ^ was;
-      std::memcpy(diff.data(), &x, 8);
-      const int a = static_cast<int>(k / 576);
-      const int b = static_cast<int>(k % 576 / 8);
-      for (std::size_t p = 0; p < kMaxPlayers; ++p) {
-        if (diff[p] == 0) continue;
-        if (!byPlayer[p]) byPlayer[p] = std::make_unique<changedTurns>();
-        byPlayer[p]->add(a, b);
-        m.turns[p][static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = t6[k + p];
+      const std::size_t r = static_cast<std::size_t>(a) * 576;
+      if (std::memcmp(t6 + r, m.starTurns.data() + r, 576) == 0) continue;
+      for (int b = 0; b < kMaxStars; ++b) {
+        const std::size_t k = r + static_cast<std::size_t>(b) * 8;
+        std::uint64_t now, was;
+        std::memcpy(&now, t6 + k, 8);
+        std::memcpy(&was, m.starTurns.data() + k, 8);
+        if (now == was) continue;
+        std::memcpy(m.starTurns.data() + k, &now, 8);
+        // The players whose bytes differ, a bit each.
+        const std::array<std::uint8_t, 8> diff =
+            std::bit_cast<std::array<std::uint8_t, 8>>(now ^ was);
+        for (unsigned left = nonZeroBytes(diff); left != 0; left &= left - 1) {
+          const auto p = static_cast<std::size_t>(std::countr_zero(left));
+          if (!byPlayer[p]) byPlayer[p] = std::make_unique<changedTurns>();
+          byPlayer[p]->add(a, b);
+          m.turns[p][static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = t6[k + p];
+        }
       }
     }
+    // Per star, the players whose place in either range changed.
+    alignas(16) std::array<std::uint8_t, kRow> rangesChanged{};
+    for (std::size_t i = 0; i < kMaxStars; ++i)
+      rangesChanged[i] =
+          static_cast<std::uint8_t>((normal[i] ^ m.normal[i]) | (extended[i] ^ m.extended[i]));
     for (int p = 0; p < kMaxPlayers; ++p) {
       aiArena::viaTurnsMemo::player& k = m.players[static_cast<std::size_t>(p)];
       if (!k.valid) continue;
@@ -531,13 +601,7 @@ void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo
       }
       // The stars whose place in either range or among the stop-overs
       // changed.
-      starBits candidates{};
-      const unsigned bit = 1u << p;
-      for (int i = 0; i < kMaxStars; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        if (((normal[at] ^ m.normal[at]) | (extended[at] ^ m.extended[at])) & bit)
-          addStar(candidates, i);
-      }
+      starBits candidates = bitOfBytes(rangesChanged.data(), p);
       const auto& stopOvers = ai.stopOverStars[static_cast<std::size_t>(p)];
       if (k.stopOvers != stopOvers) {
         starBits was{}, now{};
@@ -739,6 +803,35 @@ std::uint32_t entryWord(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::
   else
     return b3 | static_cast<std::uint32_t>(b2) << 8 | static_cast<std::uint32_t>(b1) << 16 |
            static_cast<std::uint32_t>(b0) << 24;
+}
+
+// A row of kept answers laid out as the entries of table 7 hold them: the
+// four bytes of the answer to star b at out[4 * b].
+void entriesOf(const keptRow& kept, std::uint8_t* out) {
+  for (int j = 0; j < kBlocks; ++j) {
+    const byteBlock b0 = blockAt(kept.bytes[0].data(), j);
+    const byteBlock b1 = blockAt(kept.bytes[1].data(), j);
+    const byteBlock b2 = blockAt(kept.bytes[2].data(), j);
+    const byteBlock b3 = blockAt(kept.bytes[3].data(), j);
+    const byteBlock lo01 = __builtin_shufflevector(b0, b1, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5,
+                                                   21, 6, 22, 7, 23);
+    const byteBlock hi01 = __builtin_shufflevector(b0, b1, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
+                                                   13, 29, 14, 30, 15, 31);
+    const byteBlock lo23 = __builtin_shufflevector(b2, b3, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5,
+                                                   21, 6, 22, 7, 23);
+    const byteBlock hi23 = __builtin_shufflevector(b2, b3, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
+                                                   13, 29, 14, 30, 15, 31);
+    const std::array<byteBlock, 4> four{
+        __builtin_shufflevector(lo01, lo23, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22,
+                                23),
+        __builtin_shufflevector(lo01, lo23, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15,
+                                30, 31),
+        __builtin_shufflevector(hi01, hi23, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22,
+                                23),
+        __builtin_shufflevector(hi01, hi23, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15,
+                                30, 31)};
+    std::memcpy(out + 64 * j, four.data(), 64);
+  }
 }
 
 // The searches from star a to every star at once, each as the search of a
@@ -1034,54 +1127,73 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
   const bool keptStopOvers = ai.stopOversKept;
   const int at = any ? 2 : 0;
   const int searchStars = nStars(*g.state);
-  keptRow* kept = nullptr;
-  // The fresh entries without a kept answer, searched together when there
-  // are enough of them.
-  std::array<std::uint8_t, kMaxStars> fresh;
-  int nFresh = 0;
-  // The entries written, a bit per star (0..63, then 64..71).
-  std::array<std::uint64_t, 2> written{};
   // An entry that no search wrote since table 7 was last filled holds 255
   // throughout, and is not read; while the marks are not known, every
   // entry is read.
   std::array<std::uint64_t, 2> marked{~std::uint64_t{0}, ~std::uint64_t{0}};
   if (ai.starTurnsKept && ai.starTurnsKept->viaEntriesKnown)
     marked = ai.starTurnsKept->viaEntriesWritten[static_cast<std::size_t>(a * 8 + p)];
-  // The entries asked, a bit per star (0..63, then 64..71).
-  std::array<std::uint64_t, 2> asked{};
-  for (int b = 0; b < stars; ++b)
-    asked[static_cast<std::size_t>(b / 64)] |= std::uint64_t{want[b] != 0} << (b % 64);
+  // The entries asked (a bit per star, 0..63 then 64..71), less those
+  // already answered; then those written, of which `odd` are the entries a
+  // search outside the block left partly written.
+  starBits asked = bytesNotEqual(want, stars, 0);
+  starBits odd{};
   for (std::size_t w = 0; w < 2; ++w) {
-    for (std::uint64_t left = asked[w]; left != 0; left &= left - 1) {
+    for (std::uint64_t left = asked[w] & marked[w]; left != 0; left &= left - 1) {
+      const int b = static_cast<int>(w * 64) + std::countr_zero(left);
+      const std::uint8_t* const entry = entries + b * 32;
+      if (entry[1] != 255) {
+        turns[b] = entry[at];
+        asked[w] &= ~(left & (0 - left));
+        continue;
+      }
+      std::uint32_t was;
+      std::memcpy(&was, entry, 4);
+      if (was != 0xFFFFFFFFu) odd[w] |= left & (0 - left);
+    }
+  }
+  const starBits& written = asked;
+  // The fresh entries (all 255): those with a kept answer take it, the
+  // others are searched, one by one as they come past the stars searched
+  // or without kept stop-overs, else together below.
+  const starBits blank{asked[0] & ~odd[0], asked[1] & ~odd[1]};
+  keptRow* kept = nullptr;
+  if (keptStopOvers && (blank[0] | blank[1]) != 0) kept = keptAnswers(*g.state, ai, p, a);
+  starBits answered{};
+  if (kept != nullptr) {
+    const starBits known = bytesNotEqual(kept->bytes[1].data(), kMaxStars, 255);
+    answered = {blank[0] & known[0], blank[1] & known[1]};
+  }
+  starBits searched{};
+  if (keptStopOvers) {
+    const starBits below = starsBelow(searchStars);
+    searched = {blank[0] & ~answered[0] & below[0], blank[1] & ~answered[1] & below[1]};
+  }
+  // The kept answers as entries, four bytes each.
+  alignas(16) std::array<std::uint8_t, 4 * kRow> keptEntries;
+  if ((answered[0] | answered[1]) != 0) entriesOf(*kept, keptEntries.data());
+  for (std::size_t w = 0; w < 2; ++w) {
+    for (std::uint64_t left = answered[w]; left != 0; left &= left - 1) {
+      const int b = static_cast<int>(w * 64) + std::countr_zero(left);
+      std::memcpy(entries + b * 32, keptEntries.data() + 4 * b, 4);
+      turns[b] = kept->bytes[static_cast<std::size_t>(at)][static_cast<std::size_t>(b)];
+    }
+  }
+  // A search writes only its own entry and kept answer.
+  for (std::size_t w = 0; w < 2; ++w) {
+    for (std::uint64_t left = asked[w] & ~searched[w] & ~answered[w]; left != 0; left &= left - 1) {
       const int b = static_cast<int>(w * 64) + std::countr_zero(left);
       const std::uint64_t bit = left & (0 - left);
-      std::uint8_t* const entry = entries + b * 32;
-      std::uint32_t was = 0xFFFFFFFFu;
-      if ((marked[w] & bit) != 0) {
-        if (entry[1] != 255) {
-          turns[b] = entry[at];
-          continue;
-        }
-        std::memcpy(&was, entry, 4);
-      }
-      written[w] |= bit;
-      keptRow* k = nullptr;
-      if (keptStopOvers && was == 0xFFFFFFFFu) {
-        if (kept == nullptr) kept = keptAnswers(*g.state, ai, p, a);
-        k = kept;
-      }
-      if (k != nullptr && k->bytes[1][static_cast<std::size_t>(b)] != 255) {
-        const std::array<std::uint8_t, 4> e = k->entry(b);
-        const std::uint32_t word = entryWord(e[0], e[1], e[2], e[3]);
-        std::memcpy(entry, &word, 4);
-        turns[b] = e[static_cast<std::size_t>(at)];
-      } else if (keptStopOvers && was == 0xFFFFFFFFu && b < searchStars) {
-        fresh[static_cast<std::size_t>(nFresh++)] = static_cast<std::uint8_t>(b);
-      } else {
-        findStopOver<true>(g, ai, p, a, b, row + b * 32, k);
-        turns[b] = entry[at];
-      }
+      findStopOver<true>(g, ai, p, a, b, row + b * 32, (odd[w] & bit) != 0 ? nullptr : kept);
+      turns[b] = entries[b * 32 + at];
     }
+  }
+  std::array<std::uint8_t, kMaxStars> fresh;
+  int nFresh = 0;
+  for (std::size_t w = 0; w < 2; ++w) {
+    for (std::uint64_t left = searched[w]; left != 0; left &= left - 1)
+      fresh[static_cast<std::size_t>(nFresh++)] =
+          static_cast<std::uint8_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(left)));
   }
   if (ai.starTurnsKept) ai.starTurnsKept->viaEntriesOf(a, p, written[0], written[1]);
   if (nFresh < kSearchesTogether) {

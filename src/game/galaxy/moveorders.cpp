@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -156,11 +157,10 @@ bool pointWithinDOfSeg(int px, int py, int D, int x1, int y1, int x2, int y2) {
 
 bool blackHoleBlocksPoints(const State& s, int x1, int y1, int x2, int y2) {
   if (x1 == x2 && y1 == y2) return false;
-  for (int i = 0; i < numStars(s); ++i) {
-    const save::Star& st = s.Stars[static_cast<std::size_t>(i)];
-    if (st.SpectralClass == 6 && pointWithinDOfSeg(st.X, st.Y, 45, x1, y1, x2, y2)) return true;
-  }
-  return false;
+  const auto stars = std::span(s.Stars).first(static_cast<std::size_t>(numStars(s)));
+  return std::ranges::any_of(stars, [&](const save::Star& st) {
+    return st.SpectralClass == 6 && pointWithinDOfSeg(st.X, st.Y, 45, x1, y1, x2, y2);
+  });
 }
 
 std::optional<ByteSpan> nebulaBitmap(Game& g, int n) {
@@ -802,10 +802,13 @@ void shipMoveCheck::place(rangeMemo* kept) {
   }
   // Away from a star the path is tested against each black hole in turn.
   if (j_ == -1) {
-    for (int i = 0; i < numStars(s); ++i) {
+    // Counted apart from the member, which the stars might alias.
+    int holes = 0;
+    for (int i = 0, n = numStars(s); i < n; ++i) {
       if (s.Stars[static_cast<std::size_t>(i)].SpectralClass == 6)
-        blackHoles_[nBlackHoles_++] = static_cast<std::uint8_t>(i);
+        blackHoles_[static_cast<std::size_t>(holes++)] = static_cast<std::uint8_t>(i);
     }
+    nBlackHoles_ = holes;
   }
 }
 
