@@ -676,8 +676,23 @@ empireTally tallyEmpire(const State& s, int player, const settledList& settled) 
   return t;
 }
 
+// The same over the player's settled colonies as a walk of the colonies
+// finds them: the sums do not depend on the order.
 empireTally tallyEmpire(const State& s, int player) {
-  return tallyEmpire(s, player, settledColonies(s, player));
+  empireTally t;
+  const researchTaken taken(s);
+  for (int i = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; i >= 0; --i) {
+    const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
+    if (c.Owner == player && c.IsOutpost == 0) countColony(t, s, taken, i, player);
+  }
+  const int ships = std::clamp<int>(s.NumShips, 0, kMaxShips);
+#pragma clang loop unroll_count(4)
+  for (int i = 0; i < ships; ++i) {
+    const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Owner == player) countShip(t, sh, 1);
+  }
+  t.leaders = leadersOf(s, player);
+  return t;
 }
 
 // tallyEmpire of every empire, from one pass over each table; with sizes,
@@ -699,7 +714,13 @@ std::array<empireTally, kMaxPlayers> tallyEmpires(const State& s, fleetSizes* si
       (*sizes)[static_cast<std::size_t>(sh.Owner)] += size < 32 ? 1u << size : 0u;
     }
   }
-  for (int p = 0; p < kMaxPlayers; ++p) t[static_cast<std::size_t>(p)].leaders = leadersOf(s, p);
+  // Each empire's leaders from one walk, from the last to the first.
+  for (int i = kMaxLeaders - 1; i >= 0; --i) {
+    const int owner = s.Leaders[static_cast<std::size_t>(i)].Owner;
+    if (owner < 0 || owner >= kMaxPlayers) continue;
+    ownedLeaders& l = t[static_cast<std::size_t>(owner)].leaders;
+    l.at[static_cast<std::size_t>(l.count++)] = static_cast<std::int8_t>(i);
+  }
   return t;
 }
 

@@ -175,11 +175,25 @@ class colonistRaces {
   bool conquered_ = false;
 };
 
+// The buildings with no test of their own: a colony may build each one its
+// owner knows and it does not have yet.
+constexpr std::uint64_t kPlainBuildings = [] {
+  std::uint64_t plain = (std::uint64_t{1} << 49) - 2;  // 1..48
+  for (const int b :
+       {bld::kAlienControlCenter, bld::kArtemisSystemNet, bld::kAtmosphereRenewer,
+        bld::kPollutionProcessor, bld::kBattlestation, bld::kStarBase, bld::kCapitol,
+        bld::kColonyBase, bld::kGaiaTransformation, bld::kCurrencyExchange, bld::kHoloSimulator,
+        bld::kPleasureDome, bld::kFluxShield, bld::kRadiationShield, bld::kGravityGenerator,
+        bld::kSoilEnrichment, bld::kTerraforming, bld::kWeatherController,
+        bld::kArtificialPlanet})
+    plain &= ~(std::uint64_t{1} << b);
+  return plain;
+}();
+
 // Whether the colony may build the building its owner o knows and it does
 // not have yet.
 int canBuildKnownBuilding(State& s, const Player& o, const Colony& c, int b,
                           colonistRaces& people) {
-  const Planet& planet = s.planet(c.Planet);
   const auto starOf = [&] { return colonyStar(s, c); };
   switch (b) {
     case bld::kAlienControlCenter:
@@ -236,8 +250,9 @@ int canBuildKnownBuilding(State& s, const Player& o, const Colony& c, int b,
       return has(c, bld::kBarrierShield) ? 0 : 1;
     case bld::kRadiationShield:
       return has(c, bld::kFluxShield) || has(c, bld::kBarrierShield) ? 0 : 1;
-    case bld::kGravityGenerator:
+    case bld::kGravityGenerator: {
       // A race present that the planet's gravity does not suit.
+      const Planet& planet = s.planet(c.Planet);
       for (std::uint32_t races = people.races(); races != 0; races &= races - 1) {
         const Player& race = s.Players[static_cast<std::size_t>(std::countr_zero(races))];
         const bool low = race.Picks[10] != 0;
@@ -247,8 +262,9 @@ int canBuildKnownBuilding(State& s, const Player& o, const Colony& c, int b,
           return 1;
       }
       return 2;
+    }
     case bld::kSoilEnrichment:
-      if ((planet.Flags & 4) != 0) return 0;
+      if ((s.planet(c.Planet).Flags & 4) != 0) return 0;
       return c.Climate >= 3 && c.Climate <= 9 ? 1 : 0;
     case bld::kTerraforming:
       return c.Climate >= 2 && c.Climate <= 7 ? 1 : 0;
@@ -743,10 +759,13 @@ void colonyCanBuildBuildings(Game& g, int colony, std::array<std::uint8_t, 49>& 
   can[0] = 0;
   for (int b = 1; b < kBuildings; ++b) {
     const auto app = static_cast<std::int16_t>(base::loadU16(records.data() + kBuildingRecord * b));
-    can[static_cast<std::size_t>(b)] =
-        knowsAndLacks(o, c, app, b)
-            ? static_cast<std::uint8_t>(canBuildKnownBuilding(s, o, c, b, people))
-            : 0;
+    std::uint8_t v = 0;
+    if (knowsAndLacks(o, c, app, b)) {
+      v = ((kPlainBuildings >> b) & 1) != 0
+              ? 1
+              : static_cast<std::uint8_t>(canBuildKnownBuilding(s, o, c, b, people));
+    }
+    can[static_cast<std::size_t>(b)] = v;
   }
 }
 
