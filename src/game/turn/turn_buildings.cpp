@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "game/core/exe_image.h"
@@ -757,16 +758,27 @@ void colonyCanBuildBuildings(Game& g, int colony, std::array<std::uint8_t, 49>& 
   const Player& o = s.player(c.Owner);
   const auto records = g.exe->table(kBuildingTable, kBuildingRecord * kBuildings);
   colonistRaces people(c);
-  can[0] = 0;
-  for (int b = 1; b < kBuildings; ++b) {
+  can.fill(0);
+  // The buildings 1..48 the colony lacks, eight at a time: a byte's high
+  // bit marks it not 0, and the multiply gathers the eight high bits.
+  static_assert(std::endian::native == std::endian::little);
+  std::uint64_t lacking = 0;
+  for (std::size_t at = 0; at < c.Buildings.size(); at += 8) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, c.Buildings.data() + at, std::min<std::size_t>(8, c.Buildings.size() - at));
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t built = (((x & kLow7) + kLow7) | x) & ~kLow7;
+    lacking |= (~(built * 0x0002040810204081ull >> 56) & 0xFF) << at;
+  }
+  lacking &= ((std::uint64_t{1} << kBuildings) - 1) & ~std::uint64_t{1};
+  for (; lacking != 0; lacking &= lacking - 1) {
+    const int b = std::countr_zero(lacking);
     const auto app = static_cast<std::int16_t>(base::loadU16(records.data() + kBuildingRecord * b));
-    std::uint8_t v = 0;
-    if (knowsAndLacks(o, c, app, b)) {
-      v = ((kPlainBuildings >> b) & 1) != 0
-              ? 1
-              : static_cast<std::uint8_t>(canBuildKnownBuilding(s, o, c, b, people));
-    }
-    can[static_cast<std::size_t>(b)] = v;
+    if (app < 0 || app >= kTechApps || !knows(o, app)) continue;
+    can[static_cast<std::size_t>(b)] =
+        ((kPlainBuildings >> b) & 1) != 0
+            ? 1
+            : static_cast<std::uint8_t>(canBuildKnownBuilding(s, o, c, b, people));
   }
 }
 
