@@ -663,7 +663,7 @@ struct researchTaken {
 // The player's ships' part of its tally, added to t (whose ship figures
 // are still 0). Most ships are others': the walk that only tests their
 // owners is unrolled.
-void walkShips(empireTally& t, const State& s, int player) {
+[[gnu::always_inline]] inline void walkShips(empireTally& t, const State& s, int player) {
   const int ships = std::clamp<int>(s.NumShips, 0, kMaxShips);
 #pragma clang loop unroll_count(4)
   for (int i = 0; i < ships; ++i) {
@@ -689,12 +689,11 @@ namespace {
 // The innermost hold of this thread.
 thread_local shipTallyHold::kept* innermostHold = nullptr;
 
-void addShips(empireTally& t, const State& s, int player) {
+// The ships' part from the innermost hold, when it holds the player's in
+// this state: false when it does not.
+[[gnu::noinline]] bool addHeldShips(empireTally& t, const State& s, int player) {
   shipTallyHold::kept* h = innermostHold;
-  if (h == nullptr || h->state != &s || h->player != player) {
-    walkShips(t, s, player);
-    return;
-  }
+  if (h->state != &s || h->player != player) return false;
   if (!h->walked) {
     empireTally ships;
     walkShips(ships, s, player);
@@ -706,6 +705,11 @@ void addShips(empireTally& t, const State& s, int player) {
   t.out.research += h->research;
   t.commandUsed = h->commandUsed;
   t.use = h->use;
+  return true;
+}
+
+[[gnu::always_inline]] inline void addShips(empireTally& t, const State& s, int player) {
+  if (innermostHold == nullptr || !addHeldShips(t, s, player)) walkShips(t, s, player);
 }
 
 empireTally tallyEmpire(const State& s, int player, const settledList& settled) {
