@@ -287,14 +287,9 @@ void assimilate(Game& g, Colony& c) {
   if (c.Occupation != kAssimilate) return;
   const save::Player& owner = s.player(c.Owner);
 
-  // The empires whose colonists' allegiance goes to the owner (government
-  // pick 0), read once for the colonists.
-  unsigned yielding = 0;
-  for (int r = 0; r < kMaxPlayers; ++r)
-    if (s.Players[u(r)].Picks[0] == 0) yielding |= 1u << r;
   for (int i = 0; i < colonistCount(c); ++i) {
     save::Colonist& w = c.Colonists[u(i)];
-    if ((yielding >> w.Allegiance() & 1) != 0) w.SetAllegiance(c.Owner);
+    if (s.Players[u(w.Allegiance())].Picks[0] == 0) w.SetAllegiance(c.Owner);
   }
 
   int points = has(c, bld::kAlienControlCenter)
