@@ -28,7 +28,9 @@ struct scoreInputs {
   int shortage = 0;
 };
 
-scoreInputs inputsOf(Game& g, int colony) {
+// With war false the colony's war colonists are not looked for: only the
+// barracks' scores read them.
+scoreInputs inputsOf(Game& g, int colony, bool war = true) {
   const State& s = *g.state;
   const aiArena& ai = arena(g);
   const save::Colony& col = s.colony(colony);
@@ -55,7 +57,7 @@ scoreInputs inputsOf(Game& g, int colony) {
   in.urgent = needFactory || needBarracks;
   in.blocked = in.urgent && in.thr == 0;
   in.shortage = p.CommandUsed >= p.CommandTotal ? p.CommandUsed - p.CommandTotal + 1 : 0;
-  in.warColonist = holdsWarColonist(s, col, a);
+  in.warColonist = war && holdsWarColonist(s, col, a);
   in.finished = p.Unknown59D != 0;
   return in;
 }
@@ -309,7 +311,7 @@ void assignColonyNewBuilding(Game& g, int colony) {
   std::array<std::uint8_t, 49> scored{};
   std::size_t n = 0;
   int best = 0;
-  const scoreInputs in = inputsOf(g, colony);
+  const scoreInputs in = inputsOf(g, colony, can[2] == 1 || can[22] == 1);
   for (int id = 48; id >= 1; --id) {
     if (can[u(id)] != 1) continue;
     const int score = buildingScore(g, colony, in, id);

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "game/core/exe_image.h"
@@ -175,11 +176,25 @@ class colonistRaces {
   bool conquered_ = false;
 };
 
+// The buildings with no test of their own: a colony may build each one its
+// owner knows and it does not have yet.
+constexpr std::uint64_t kPlainBuildings = [] {
+  std::uint64_t plain = (std::uint64_t{1} << 49) - 2;  // 1..48
+  for (const int b :
+       {bld::kAlienControlCenter, bld::kArtemisSystemNet, bld::kAtmosphereRenewer,
+        bld::kPollutionProcessor, bld::kBattlestation, bld::kStarBase, bld::kCapitol,
+        bld::kColonyBase, bld::kGaiaTransformation, bld::kCurrencyExchange, bld::kHoloSimulator,
+        bld::kPleasureDome, bld::kFluxShield, bld::kRadiationShield, bld::kGravityGenerator,
+        bld::kSoilEnrichment, bld::kTerraforming, bld::kWeatherController,
+        bld::kArtificialPlanet})
+    plain &= ~(std::uint64_t{1} << b);
+  return plain;
+}();
+
 // Whether the colony may build the building its owner o knows and it does
 // not have yet.
 int canBuildKnownBuilding(State& s, const Player& o, const Colony& c, int b,
                           colonistRaces& people) {
-  const Planet& planet = s.planet(c.Planet);
   const auto starOf = [&] { return colonyStar(s, c); };
   switch (b) {
     case bld::kAlienControlCenter:
@@ -236,8 +251,9 @@ int canBuildKnownBuilding(State& s, const Player& o, const Colony& c, int b,
       return has(c, bld::kBarrierShield) ? 0 : 1;
     case bld::kRadiationShield:
       return has(c, bld::kFluxShield) || has(c, bld::kBarrierShield) ? 0 : 1;
-    case bld::kGravityGenerator:
+    case bld::kGravityGenerator: {
       // A race present that the planet's gravity does not suit.
+      const Planet& planet = s.planet(c.Planet);
       for (std::uint32_t races = people.races(); races != 0; races &= races - 1) {
         const Player& race = s.Players[static_cast<std::size_t>(std::countr_zero(races))];
         const bool low = race.Picks[10] != 0;
@@ -247,8 +263,9 @@ int canBuildKnownBuilding(State& s, const Player& o, const Colony& c, int b,
           return 1;
       }
       return 2;
+    }
     case bld::kSoilEnrichment:
-      if ((planet.Flags & 4) != 0) return 0;
+      if ((s.planet(c.Planet).Flags & 4) != 0) return 0;
       return c.Climate >= 3 && c.Climate <= 9 ? 1 : 0;
     case bld::kTerraforming:
       return c.Climate >= 2 && c.Climate <= 7 ? 1 : 0;
@@ -544,6 +561,7 @@ void deleteFromColonyQueue(Game& g, int colony, int position) {
     if (Ship* ship = queuedShip(g, code)) {
       ship->Status = 5;
       ship->Location = -1;
+      shipsChanged();
     }
   }
   do {
@@ -740,13 +758,27 @@ void colonyCanBuildBuildings(Game& g, int colony, std::array<std::uint8_t, 49>& 
   const Player& o = s.player(c.Owner);
   const auto records = g.exe->table(kBuildingTable, kBuildingRecord * kBuildings);
   colonistRaces people(c);
-  can[0] = 0;
-  for (int b = 1; b < kBuildings; ++b) {
+  can.fill(0);
+  // The buildings 1..48 the colony lacks, eight at a time: a byte's high
+  // bit marks it not 0, and the multiply gathers the eight high bits.
+  static_assert(std::endian::native == std::endian::little);
+  std::uint64_t lacking = 0;
+  for (std::size_t at = 0; at < c.Buildings.size(); at += 8) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, c.Buildings.data() + at, std::min<std::size_t>(8, c.Buildings.size() - at));
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t built = (((x & kLow7) + kLow7) | x) & ~kLow7;
+    lacking |= (~(built * 0x0002040810204081ull >> 56) & 0xFF) << at;
+  }
+  lacking &= ((std::uint64_t{1} << kBuildings) - 1) & ~std::uint64_t{1};
+  for (; lacking != 0; lacking &= lacking - 1) {
+    const int b = std::countr_zero(lacking);
     const auto app = static_cast<std::int16_t>(base::loadU16(records.data() + kBuildingRecord * b));
+    if (app < 0 || app >= kTechApps || !knows(o, app)) continue;
     can[static_cast<std::size_t>(b)] =
-        knowsAndLacks(o, c, app, b)
-            ? static_cast<std::uint8_t>(canBuildKnownBuilding(s, o, c, b, people))
-            : 0;
+        ((kPlainBuildings >> b) & 1) != 0
+            ? 1
+            : static_cast<std::uint8_t>(canBuildKnownBuilding(s, o, c, b, people));
   }
 }
 

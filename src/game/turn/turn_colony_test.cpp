@@ -212,10 +212,18 @@ TEST_F(ColonyPhase, Assimilation) {
     s.Players[1].Picks[0] = 2;
     people(c(), 0, 1);
     people(c(), 1, t.conquered, 1, t.conquered, 1);
+    // A colonist serving empire 2, whose government (pick 0 of 0) lets its
+    // people go over to the owner; empire 1's (pick 2) keeps its own.
+    s.Players[2].Picks[0] = 0;
+    people(c(), 2, 1, 1, 0, 2);
     applyAssimilation(g, 0);
     int conquered = 0;
-    for (int i = 0; i < c().PopCount; ++i)
-      conquered += c().Colonists[static_cast<std::size_t>(i)].Conquered();
+    for (int i = 0; i < c().PopCount; ++i) {
+      const save::Colonist w = c().Colonists[static_cast<std::size_t>(i)];
+      conquered += w.Conquered();
+      if (w.RaceSlot() == 2) EXPECT_EQ(w.Allegiance(), 0) << t.name;
+      if (w.Conquered()) EXPECT_EQ(w.Allegiance(), 1) << t.name;
+    }
     EXPECT_EQ(c().Assimilation, t.wantStored) << t.name;
     EXPECT_EQ(conquered, t.wantConquered) << t.name;
     EXPECT_EQ(static_cast<int>(msgs(0).size()), t.wantMsgs) << t.name;
