@@ -82,7 +82,6 @@ int queueNewShip(Game& g, int player, int slot, int colony) {
   const int ship = createShip(g, player, slot, colony);
   if (ship < 0) return -1;
   s.Ships[u(ship)].Status = 6;
-  shipsChanged();
   s.Colonies[u(colony)].Queue[0] = static_cast<std::int16_t>(kProdShip0 - ship);
   return ship;
 }
@@ -289,7 +288,6 @@ bool aiRefitAtColony(Game& g, colonyAI& ai, std::vector<std::uint8_t>& list, int
     next.Cost = static_cast<std::int16_t>(cost);
     sh.Design = next;
     sh.Status = 4;
-    shipsChanged();
     L.Queue[0] = static_cast<std::int16_t>(kProdShip0 - ship);
     list[pos] = list.back(), list.pop_back();
     dropRefitCandidate(g, ai.p, k);

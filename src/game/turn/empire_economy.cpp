@@ -660,63 +660,18 @@ struct researchTaken {
     t.fortresses += sign;
 }
 
-// The player's ships' part of its tally, added to t (whose ship figures
-// are still 0). Most ships are others': the walk that only tests their
-// owners is unrolled.
-[[gnu::always_inline]] inline void walkShips(empireTally& t, const State& s, int player) {
+empireTally tallyEmpire(const State& s, int player, const settledList& settled) {
+  empireTally t;
+  const researchTaken taken(s);
+  for (const int i : settled) countColony(t, s, taken, i, player);
+  // Most ships are others': the walk that only tests their owners is
+  // unrolled.
   const int ships = std::clamp<int>(s.NumShips, 0, kMaxShips);
 #pragma clang loop unroll_count(4)
   for (int i = 0; i < ships; ++i) {
     const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Owner == player) countShip(t, sh, 1);
   }
-}
-
-}  // namespace
-
-struct shipTallyHold::kept {
-  const State* state = nullptr;
-  int player = -1;
-  kept* outer = nullptr;
-  bool walked = false;
-  int research = 0;  // of the research ships
-  int commandUsed = 0;
-  commandPointsUse use;
-};
-
-namespace {
-
-// The innermost hold of this thread.
-thread_local shipTallyHold::kept* innermostHold = nullptr;
-
-// The ships' part from the innermost hold, when it holds the player's in
-// this state: false when it does not.
-[[gnu::noinline]] bool addHeldShips(empireTally& t, const State& s, int player) {
-  shipTallyHold::kept* h = innermostHold;
-  if (h->state != &s || h->player != player) return false;
-  if (!h->walked) {
-    empireTally ships;
-    walkShips(ships, s, player);
-    h->research = ships.out.research;
-    h->commandUsed = ships.commandUsed;
-    h->use = ships.use;
-    h->walked = true;
-  }
-  t.out.research += h->research;
-  t.commandUsed = h->commandUsed;
-  t.use = h->use;
-  return true;
-}
-
-[[gnu::always_inline]] inline void addShips(empireTally& t, const State& s, int player) {
-  if (innermostHold == nullptr || !addHeldShips(t, s, player)) walkShips(t, s, player);
-}
-
-empireTally tallyEmpire(const State& s, int player, const settledList& settled) {
-  empireTally t;
-  const researchTaken taken(s);
-  for (const int i : settled) countColony(t, s, taken, i, player);
-  addShips(t, s, player);
   t.leaders = leadersOf(s, player);
   return t;
 }
@@ -730,7 +685,12 @@ empireTally tallyEmpire(const State& s, int player) {
     const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
     if (c.Owner == player && c.IsOutpost == 0) countColony(t, s, taken, i, player);
   }
-  addShips(t, s, player);
+  const int ships = std::clamp<int>(s.NumShips, 0, kMaxShips);
+#pragma clang loop unroll_count(4)
+  for (int i = 0; i < ships; ++i) {
+    const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Owner == player) countShip(t, sh, 1);
+  }
   t.leaders = leadersOf(s, player);
   return t;
 }
@@ -890,25 +850,7 @@ void runningStats::update(Game& g, int player) {
   applyPlayerStats(g, player, *tally_);
 }
 
-shipTallyHold::shipTallyHold(const State& s, int player)
-    : kept_(std::make_unique<kept>()) {
-  kept_->state = &s;
-  kept_->player = player;
-  kept_->outer = innermostHold;
-  innermostHold = kept_.get();
-}
-
-shipTallyHold::~shipTallyHold() {
-  // Holds end in the reverse order of their start.
-  innermostHold = kept_->outer;
-}
-
-void shipsChanged() {
-  if (innermostHold != nullptr) innermostHold->walked = false;
-}
-
 void runningStats::statusChanging(const State& s, int ship, int status) {
-  shipsChanged();
   if (!tally_ || ship < 0 || ship >= kMaxShips) return;
   save::Ship sh = s.Ships[static_cast<std::size_t>(ship)];
   if (sh.Owner != player_ || ship >= std::clamp<int>(s.NumShips, 0, kMaxShips)) return;

@@ -169,28 +169,6 @@ class runningStats {
   std::unique_ptr<empireTally> tally_;
   int player_ = -1;
 };
-// While a hold lives, the tallies of its empire in its state
-// (updatePlayerStats, sumPlayerOutputs, the post production's record and
-// runningStats' first update) walk the ships once, at the first of them,
-// and take the ships' part from that walk after: for a run of rules that
-// change no ship. A rule within it that changes a ship's owner, status,
-// design or new-built mark, or the ship count, calls shipsChanged() after
-// the change (a status changed through runningStats drops it already).
-// Holds nest: the innermost one counts.
-class shipTallyHold {
- public:
-  shipTallyHold(const State& s, int player);
-  ~shipTallyHold();
-  shipTallyHold(const shipTallyHold&) = delete;
-  shipTallyHold& operator=(const shipTallyHold&) = delete;
-  struct kept;
-
- private:
-  std::unique_ptr<kept> kept_;
-};
-// The ships changed: the innermost hold, if any, walks them again at its
-// next tally.
-void shipsChanged();
 void computePlayerMaintenanceText(Game& g, int player, maintenanceText* text);
 
 bool leaderHasSkill(Game& g, int leader, int skill);

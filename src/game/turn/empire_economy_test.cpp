@@ -470,58 +470,6 @@ TEST_F(EconomyTest, SaleStatsMatchAFullUpdateAfterEachStatusChange) {
   }
 }
 
-// Within a hold the empire's tallies take the ships' part from the walk of
-// the first one; each change to its ships, reported, is seen by the next
-// tally as a fresh walk of the ships sees it; a change to another empire's
-// ships needs no report.
-TEST_F(EconomyTest, HeldShipTalliesMatchAFreshWalkAfterEachChange) {
-  s.NumPlayers = 2;
-  colony(0, 5, 1).PopCount = 2;
-  for (int i = 0; i < 5; ++i) {
-    save::Ship& sh = ship(i, i == 4 ? 1 : 0, 0, 0);
-    sh.Design.Size = static_cast<std::uint8_t>(i + 1);
-    sh.Design.Specials[3] = i % 2 == 0 ? 0x10 : 0;
-  }
-  const struct {
-    const char* what;
-    int player;
-    bool reported;
-    void (*change)(State&);
-  } changes[] = {
-      {"a research ship scrapped", 0, true, [](State& st) { st.Ships[0].Status = 7; }},
-      {"a warship refitted to a bigger hull", 0, true,
-       [](State& st) { st.Ships[1].Design.Size = 6; }},
-      {"a ship just built", 0, true, [](State& st) { st.Ships[3].JustBuilt = 1; }},
-      {"another empire's ship taken over", 0, true, [](State& st) { st.Ships[4].Owner = 0; }},
-      {"a new ship at the end", 0, true,
-       [](State& st) {
-         st.Ships[5].Owner = 0;
-         st.Ships[5].Design.Specials[3] = 0x10;
-         st.NumShips = 6;
-       }},
-      {"a ship of empire 1 under empire 0's hold", 1, false,
-       [](State& st) { st.Ships[6].Owner = 1, st.NumShips = 7; }},
-  };
-  const shipTallyHold hold(s, 0);
-  updatePlayerStats(g, 0);
-  for (const auto& k : changes) {
-    SCOPED_TRACE(k.what);
-    k.change(s);
-    if (k.reported) shipsChanged();
-    // The same update over a copy of the state, which no hold covers.
-    auto fresh = std::make_unique<State>(s);
-    std::swap(g.state, fresh);
-    updatePlayerStats(g, k.player);
-    std::swap(g.state, fresh);
-    updatePlayerStats(g, k.player);
-    const save::Player& got = s.Players[static_cast<std::size_t>(k.player)];
-    const save::Player& want = fresh->Players[static_cast<std::size_t>(k.player)];
-    EXPECT_EQ(got.ResearchProduced, want.ResearchProduced);
-    EXPECT_EQ(got.CommandUsed, want.CommandUsed);
-    EXPECT_TRUE(got == want);
-  }
-}
-
 // Every empire's stats from one tally: each empire's colonies, ships and
 // officers counted for it alone, and an empire's tribute read from the
 // payer's income as its own update left it.

@@ -561,7 +561,6 @@ void deleteFromColonyQueue(Game& g, int colony, int position) {
     if (Ship* ship = queuedShip(g, code)) {
       ship->Status = 5;
       ship->Location = -1;
-      shipsChanged();
     }
   }
   do {
