@@ -23,34 +23,39 @@ aiArena newArena(std::vector<std::uint8_t> memory) {
 namespace {
 
 // The tables whose builders fill them whole on entry, before the analysis
-// reads them.
-constexpr aiTable kFilledByBuilders[] = {starTurns,       viaTurns,          shipStarTurns,
-                                         shipViaTurns,    possibleStrengths, firstShipAt,
-                                         refitCandidates, refitValues};
+// reads them, and those that aiStageWeights clears whole before it fills
+// them (none is read before).
+constexpr aiTable kFilledByBuilders[] = {
+    starTurns,       viaTurns,    shipStarTurns,      shipViaTurns, possibleStrengths, firstShipAt,
+    refitCandidates, refitValues, colonyPlanetValues, stageValues,  stageWeights};
 
 // The analysis's block made in the last one's memory. It reads as a new
 // block wherever a builder reads before it writes: the tables filled whole
-// on entry are left as they are, and of the arrival strengths only the
-// star and owner rows that the last analysis marked as arrivals (the only
-// rows it adds to) are cleared. Other memory is made a new block.
+// on entry are left as they are, and of the arrival flags and strengths
+// only the star and owner rows that the last analysis marked as arrivals
+// (the only rows it sets or adds to; the mark in turn 9 follows any
+// arrival) are cleared. Other memory is made a new block.
 void reuseBlock(std::vector<std::uint8_t>& mem) {
   if (mem.size() != kArenaSize) {
     mem = newArena(std::move(mem)).mem;
     return;
   }
   std::uint8_t* const m = mem.data();
-  const std::uint8_t* const flags = m + aiArena::at(arrivingFlags);
+  std::uint8_t* const flags = m + aiArena::at(arrivingFlags);
   std::uint8_t* const strengths = m + aiArena::at(arrivingStrengths);
   for (int st = 0; st < kMaxStars; ++st) {
     for (int o = 0; o < kMaxPlayers; ++o) {
-      if (flags[st * 80 + o * 10 + 9] != 0) std::fill_n(strengths + st * 2560 + o * 320, 320, 0);
+      std::uint8_t* const row = flags + st * 80 + o * 10;
+      if (row[9] == 0) continue;
+      std::fill_n(strengths + st * 2560 + o * 320, 320, 0);
+      std::fill_n(row, 10, 0);
     }
   }
   std::uint32_t from = 0;
   const auto clearTo = [&](std::uint32_t to) { std::fill(m + from, m + to, 0); };
   for (int t = 0; t < kAnalysisTableCount; ++t) {
     const AnalysisTable& d = kAnalysisTables[static_cast<std::size_t>(t)];
-    const bool kept = t == arrivingStrengths ||
+    const bool kept = t == arrivingStrengths || t == arrivingFlags ||
                       std::ranges::find(kFilledByBuilders, t) != std::end(kFilledByBuilders);
     if (!kept) continue;
     clearTo(d.Offset);
