@@ -470,25 +470,30 @@ void computeStarPlayerRangeInfo(Game& g) {
 void computeBasePlanetValues(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
-  for (auto& row : ai.basePlanetValues) row.fill(0);
   auto memo = std::make_unique<worthMemo>(g);
+  const int players = nPlayers(s);
+  const int planets = nPlanets(s);
   // Each planet's star's extended-range byte, read once for all players.
   std::array<std::uint8_t, kMaxPlanets> reach{};
-  const int planets = std::min<int>(nPlanets(s), kMaxPlanets);
   for (int j = 0; j < planets; ++j) {
     reach[static_cast<std::size_t>(j)] =
         ai.u8(aiArena::at(extendedRangeMask) + s.Planets[static_cast<std::size_t>(j)].Star);
   }
-  for (int i = nPlayers(s) - 1; i >= 0; --i) {
-    for (int j = nPlanets(s) - 1; j >= 0; --j) {
+  // Every worth is written, 0 where none is worked out.
+  for (int i = players; i < kMaxPlayers; ++i)
+    ai.basePlanetValues[static_cast<std::size_t>(i)].fill(0);
+  for (int i = players - 1; i >= 0; --i) {
+    auto& row = ai.basePlanetValues[static_cast<std::size_t>(i)];
+    std::fill(row.begin() + planets, row.end(), 0);
+    for (int j = planets - 1; j >= 0; --j) {
       const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
-      const bool inReach = j < kMaxPlanets && i < kMaxPlayers
-                               ? (reach[static_cast<std::size_t>(j)] >> i & 1) != 0
-                               : ai.inExtendedRange(pl.Star, i) != 0;
-      if (!inReach || (pl.Colony == -1 && pl.Type != 3)) continue;  // only type 3 is settled
-      ai.basePlanetValues[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
-          pl.Colony == -1 ? uncolonizedWorth(g, j, i, memo.get())
-                          : colonyWorth(g, pl.Colony, i, memo.get());
+      const bool inReach = (reach[static_cast<std::size_t>(j)] >> i & 1) != 0;
+      std::uint16_t v = 0;
+      if (inReach && (pl.Colony != -1 || pl.Type == 3)) {  // only type 3 is settled
+        v = pl.Colony == -1 ? uncolonizedWorth(g, j, i, memo.get())
+                            : colonyWorth(g, pl.Colony, i, memo.get());
+      }
+      row[static_cast<std::size_t>(j)] = v;
     }
   }
 }
@@ -496,12 +501,21 @@ void computeBasePlanetValues(Game& g) {
 void computeContextualPlanetValues(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
-  for (auto& row : ai.contextualPlanetValues) row.fill(0);
-  for (int i = nPlayers(s) - 1; i >= 0; --i) {
+  const int players = nPlayers(s);
+  const int planets = nPlanets(s);
+  // Every value is written, 0 where the base worth is 0.
+  for (int i = players; i < kMaxPlayers; ++i)
+    ai.contextualPlanetValues[static_cast<std::size_t>(i)].fill(0);
+  for (int i = players - 1; i >= 0; --i) {
     const auto& base = ai.basePlanetValues[static_cast<std::size_t>(i)];
-    for (int j = nPlanets(s) - 1; j >= 0; --j) {
+    auto& values = ai.contextualPlanetValues[static_cast<std::size_t>(i)];
+    std::fill(values.begin() + planets, values.end(), 0);
+    for (int j = planets - 1; j >= 0; --j) {
       const std::int64_t a = base[static_cast<std::size_t>(j)];
-      if (a == 0) continue;
+      if (a == 0) {
+        values[static_cast<std::size_t>(j)] = 0;
+        continue;
+      }
       const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
       std::int64_t S = 0;
       std::int64_t T = 0;
@@ -525,8 +539,7 @@ void computeContextualPlanetValues(Game& g) {
         v = M > 0 ? a * (pl.Size + 1) / 10 : a + S / 8;
         if (L > 0) v /= L + 2;
       }
-      ai.contextualPlanetValues[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
-          static_cast<std::uint16_t>(v);
+      values[static_cast<std::size_t>(j)] = static_cast<std::uint16_t>(v);
     }
   }
 }
