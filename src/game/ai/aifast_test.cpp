@@ -329,7 +329,8 @@ void plainStarRanges(Game& g) {
       if ((from.BlackHoleBlocked[static_cast<std::size_t>(j / 8)] >> (j % 8) & 1) != 0) continue;
       const std::uint32_t bit = 1u << col.Owner;
       if (half * half >= d)
-        ai.setU8(aiArena::at(extendedRangeMask) + j, ai.u8(aiArena::at(extendedRangeMask) + j) | bit);
+        ai.setU8(aiArena::at(extendedRangeMask) + j,
+                 ai.u8(aiArena::at(extendedRangeMask) + j) | bit);
       if (fr * fr * 900 >= d)
         ai.setU8(aiArena::at(rangeMask) + j, ai.u8(aiArena::at(rangeMask) + j) | bit);
     }
@@ -939,10 +940,39 @@ TEST_P(FastAnalysis, RangeMasksMatchColonyByColony) {
   EXPECT_GT(reached, 0);
 }
 
+// As the galaxy is (the reaches of its groups kept from the analysis
+// made in SetUp), with an empire's range changed, a wormhole opened from a
+// colony's star, and a colony's star moved (its parsecs again with it).
 TEST_P(FastAnalysis, RangeCountsMatchColonyByColony) {
-  computeStarPlayerRangeInfo(A());
-  plainStarPlayerRangeInfo(B());
-  EXPECT_EQ(A().ai->mem, B().ai->mem);
+  State& s = *A().state;
+  const int star = s.planet(s.Colonies[0].Planet).Star;
+  const int owner = s.Colonies[0].Owner;
+  ASSERT_TRUE(star >= 0 && star < nStars(s) && owner >= 0 && owner < kMaxPlayers);
+  for (int round = 0; round < 4; ++round) {
+    for (Game* g : {&A(), &B()}) {
+      State& t = *g->state;
+      if (round == 1) t.Players[static_cast<std::size_t>(owner)].FuelRange += 2;
+      if (round == 2) {
+        const int w = star == 0 ? nStars(t) - 1 : 0;
+        t.Stars[static_cast<std::size_t>(star)].WormholeTo = static_cast<std::int8_t>(w);
+        t.Stars[static_cast<std::size_t>(w)].WormholeTo = static_cast<std::int8_t>(star);
+      }
+      if (round == 3) {
+        t.Stars[static_cast<std::size_t>(star)].X += 120;
+        auto& parsecs = g->ai->parsecs;
+        for (int i = 0; i < nStars(t); ++i) {
+          const Star& a = t.Stars[static_cast<std::size_t>(star)];
+          const Star& b = t.Stars[static_cast<std::size_t>(i)];
+          const int n = i == star ? 0 : parsecsBetweenPoints(a.X, a.Y, b.X, b.Y);
+          parsecs[static_cast<std::size_t>(star * kMaxStars + i)] = n;
+          parsecs[static_cast<std::size_t>(i * kMaxStars + star)] = n;
+        }
+      }
+    }
+    computeStarPlayerRangeInfo(A());
+    plainStarPlayerRangeInfo(B());
+    ASSERT_EQ(A().ai->mem, B().ai->mem) << "round " << round;
+  }
 }
 
 // Every empire's nearness worth of every colony at once, against each
@@ -1201,9 +1231,8 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
         researchInPlace |= w.InPlace() && w.Job() == kScientist;
       }
     }
-    const auto open = std::ranges::find_if(ai.recs, [&](const aiColonyRec& r) {
-      return r.colony == first && r.first < r.end;
-    });
+    const auto open = std::ranges::find_if(
+        ai.recs, [&](const aiColonyRec& r) { return r.colony == first && r.first < r.end; });
     if (!researchInPlace && open != ai.recs.end()) {
       open->bestR = 30000;
       open->worstR = -30000;

@@ -366,7 +366,11 @@ playersInRange findPlayersInRange(Game& g, int star) {
   return r;
 }
 
-void computeStarPlayerRangeInfo(Game& g) {
+namespace {
+
+// The counts worked out group by group and star by star, whatever the
+// galaxy holds.
+void rangeInfoByGroups(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   const auto t13 = aiArena::at(starInfo);
@@ -446,6 +450,164 @@ void computeStarPlayerRangeInfo(Game& g) {
         }
         if (d2 <= r.extended) in.extended |= bit;
       }
+    }
+    for (int j = nPlayers(s) - 1; j >= 0; --j) {
+      if ((st.ColonyOwners >> j & 1) == 0) continue;
+      for (int k = nPlayers(s) - 1; k >= 0; --k) {
+        if (k == j || s.Players[static_cast<std::size_t>(k)].Eliminated) continue;
+        int slot = -1;
+        if (in.normal >> k & 1) {
+          const int t =
+              s.Players[static_cast<std::size_t>(j)].TreatyStatus[static_cast<std::size_t>(k)];
+          slot = t >= 1 && t <= 3 ? 0 : t == 0 ? 1 : t >= 4 && t <= 6 ? 2 : -1;
+        } else if (in.extended >> k & 1) {
+          slot = 3;
+        }
+        if (slot < 0) continue;
+        const auto at = t13 + i * 49 + 1 + 6 * j + slot;
+        ai.setU8(at, ai.u8(at) + 1u);
+      }
+    }
+  }
+}
+
+// A set of stars 0..71, a bit each.
+using reachBits = std::array<std::uint64_t, 2>;
+bool holdsStar(const reachBits& b, int i) {
+  return (b[static_cast<std::size_t>(i >> 6)] >> (i & 63) & 1) != 0;
+}
+
+// What a colony group at a star reaches, for its owner's fuel range: the
+// stars within the range in parsecs of the star or of its wormhole's other
+// end (starsInReach), and those within its normal and extended range by
+// the distance squared (findPlayersInRange).
+struct groupReach {
+  std::int16_t range = 0;
+  std::int8_t wormhole = -1;
+  reachBits parsecs{}, normal{}, extended{};
+};
+
+// The reaches worked out before, by star, while every star stays where it
+// was and the parsecs between them are the same; kept per thread, across
+// analyses.
+struct reachMemo {
+  int stars = -1;
+  std::array<std::array<std::int16_t, 2>, kMaxStars> at{};
+  std::vector<std::int32_t> parsecs;
+  std::array<std::vector<groupReach>, kMaxStars> byStar;
+};
+
+reachMemo& keptReaches(const State& s, int stars, const std::vector<std::int32_t>& parsecs) {
+  thread_local const auto memo = std::make_unique<reachMemo>();
+  reachMemo& m = *memo;
+  bool same = m.stars == stars && m.parsecs == parsecs;
+  for (int i = 0; i < stars; ++i) {
+    const Star& st = s.Stars[static_cast<std::size_t>(i)];
+    auto& at = m.at[static_cast<std::size_t>(i)];
+    if (at[0] == st.X && at[1] == st.Y) continue;
+    at = {st.X, st.Y};
+    same = false;
+  }
+  if (!same) {
+    m.stars = stars;
+    m.parsecs = parsecs;
+    for (auto& list : m.byStar) list.clear();
+  }
+  return m;
+}
+
+// The reach of a group at `star` (0..stars-1, its wormhole -1 or a star)
+// for fuel range r, from the analysis's parsecs.
+const groupReach& reachOf(reachMemo& m, const State& s, int star, int r) {
+  const std::vector<std::int32_t>& parsecs = m.parsecs;
+  const int stars = m.stars;
+  const Star& from = s.Stars[static_cast<std::size_t>(star)];
+  const int w = from.WormholeTo;
+  auto& list = m.byStar[static_cast<std::size_t>(star)];
+  for (const groupReach& k : list) {
+    if (k.range == r && k.wormhole == w) return k;
+  }
+  groupReach k;
+  k.range = static_cast<std::int16_t>(r);
+  k.wormhole = static_cast<std::int8_t>(w);
+  const std::int32_t* near = parsecs.data() + static_cast<std::ptrdiff_t>(star) * kMaxStars;
+  const std::int32_t* far =
+      w != -1 ? parsecs.data() + static_cast<std::ptrdiff_t>(w) * kMaxStars : nullptr;
+  const std::int64_t fr = r;
+  const std::int64_t normal = fr * fr * 900;
+  const std::int64_t extended = fr * fr * 8100 / 4;
+  for (int i = 0; i < stars; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << (i & 63);
+    const auto word = static_cast<std::size_t>(i >> 6);
+    if (near[i] <= r || (far != nullptr && far[i] <= r)) k.parsecs[word] |= bit;
+    const Star& to = s.Stars[static_cast<std::size_t>(i)];
+    const std::int64_t dx = from.X - to.X;
+    const std::int64_t dy = from.Y - to.Y;
+    const std::int64_t d2 = dx * dx + dy * dy;
+    if (d2 <= normal) k.normal[word] |= bit;
+    if (d2 <= extended) k.extended[word] |= bit;
+  }
+  list.push_back(k);
+  return list.back();
+}
+
+}  // namespace
+
+void computeStarPlayerRangeInfo(Game& g) {
+  State& s = *g.state;
+  aiArena& ai = arena(g);
+  const int stars = nStars(s);
+  const int colonies = nColonies(s);
+  // The colonies by star and owner, each group counted at once (the byte
+  // counts wrap in any order). Where a colony's star or a group's wormhole
+  // lies outside the galaxy, or the analysis holds no parsecs, the counts
+  // are worked out group by group instead.
+  std::array<std::array<std::uint8_t, kMaxPlayers>, kMaxStars> count{};
+  std::array<std::uint8_t, kMaxStars> owners{};
+  bool plain = ai.parsecs.size() != std::size_t{kMaxStars} * kMaxStars;
+  for (int c = colonies - 1; c >= 0 && !plain; --c) {
+    const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    const int b = col.Owner;
+    if (b < 0 || b >= kMaxPlayers || col.Planet < 0) continue;
+    const int from = s.planet(col.Planet).Star;
+    if (from < 0 || from >= stars) {
+      plain = true;
+      break;
+    }
+    const int w = s.Stars[static_cast<std::size_t>(from)].WormholeTo;
+    if (w < -1 || w >= stars) plain = true;
+    ++count[static_cast<std::size_t>(from)][static_cast<std::size_t>(b)];
+    owners[static_cast<std::size_t>(from)] |= static_cast<std::uint8_t>(1u << b);
+  }
+  if (plain) return rangeInfoByGroups(g);
+  reachMemo& memo = keptReaches(s, stars, ai.parsecs);
+  const auto t13 = aiArena::at(starInfo);
+  // Each owner's stars in normal and extended range of any of its groups.
+  std::array<reachBits, kMaxPlayers> normal{}, extended{};
+  for (int from = 0; from < stars; ++from) {
+    for (unsigned rest = owners[static_cast<std::size_t>(from)]; rest != 0; rest &= rest - 1) {
+      const auto b = static_cast<std::size_t>(std::countr_zero(rest));
+      const groupReach& r = reachOf(memo, s, from, s.Players[b].FuelRange);
+      const std::uint32_t n = count[static_cast<std::size_t>(from)][b];
+      for (std::size_t word = 0; word < 2; ++word) {
+        for (std::uint64_t bits = r.parsecs[word]; bits != 0; bits &= bits - 1) {
+          const auto i = static_cast<std::int64_t>(word * 64) + std::countr_zero(bits);
+          const auto at = t13 + i * 49 + 1 + 6 * static_cast<std::int64_t>(b) + 4;
+          ai.setU8(at, ai.u8(at) + n);
+        }
+        normal[b][word] |= r.normal[word];
+        extended[b][word] |= r.extended[word];
+      }
+    }
+  }
+  for (int i = stars - 1; i >= 0; --i) {
+    const Star& st = s.Stars[static_cast<std::size_t>(i)];
+    if ((st.ColonyOwners & ((1u << nPlayers(s)) - 1)) == 0) continue;
+    playersInRange in;
+    for (std::size_t b = 0; b < kMaxPlayers; ++b) {
+      const auto bit = static_cast<std::uint8_t>(1u << b);
+      if (holdsStar(normal[b], i)) in.normal |= bit;
+      if (holdsStar(extended[b], i)) in.extended |= bit;
     }
     for (int j = nPlayers(s) - 1; j >= 0; --j) {
       if ((st.ColonyOwners >> j & 1) == 0) continue;
