@@ -996,6 +996,71 @@ TEST_P(FastAnalysis, NearnessWorthsMatchStarByStarSums) {
   EXPECT_GT(worths, 0) << "no worth to another empire";
 }
 
+// The contextual values planet by planet, the star's other planets read
+// for each.
+void plainContextualPlanetValues(Game& g) {
+  State& s = *g.state;
+  aiArena& ai = arena(g);
+  for (auto& row : ai.contextualPlanetValues) row.fill(0);
+  for (int i = nPlayers(s) - 1; i >= 0; --i) {
+    const auto& base = ai.basePlanetValues[static_cast<std::size_t>(i)];
+    for (int j = nPlanets(s) - 1; j >= 0; --j) {
+      const std::int64_t a = base[static_cast<std::size_t>(j)];
+      if (a == 0) continue;
+      const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
+      std::int64_t S = 0, T = 0;
+      int M = 0, L = 0;
+      for (const std::int16_t q : s.star(pl.Star).Planets) {
+        if (q < 0 || q >= kMaxPlanets || q == j) continue;
+        const Planet& other = s.Planets[static_cast<std::size_t>(q)];
+        if (other.Colony == -1) {
+          S += base[static_cast<std::size_t>(q)];
+        } else if (s.colony(other.Colony).Owner == i) {
+          ++M, T += base[static_cast<std::size_t>(q)];
+        } else {
+          ++L;
+        }
+      }
+      std::int64_t v;
+      if (pl.Colony != -1) {
+        v = a + S / 8 + T / 4;
+      } else {
+        v = M > 0 ? a * (pl.Size + 1) / 10 : a + S / 8;
+        if (L > 0) v /= L + 2;
+      }
+      ai.contextualPlanetValues[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+          static_cast<std::uint16_t>(v);
+    }
+  }
+}
+
+// Star by star sums less the planet's own share, against the planet by
+// planet reading: as the galaxy is, and with a star that lists a colony's
+// planet twice (a damaged save) so that its share counts twice.
+TEST_P(FastAnalysis, ContextualValuesMatchPlanetByPlanetSums) {
+  State& s = *A().state;
+  const int planet = s.Colonies[0].Planet;
+  const int star = s.planet(planet).Star;
+  for (int round = 0; round < 2; ++round) {
+    for (Game* g : {&A(), &B()}) {
+      if (round == 1) {
+        auto& list = g->state->Stars[static_cast<std::size_t>(star)].Planets;
+        const auto free = std::ranges::find_if(list, [&](std::int16_t q) { return q != planet; });
+        ASSERT_NE(free, list.end());
+        *free = static_cast<std::int16_t>(planet);
+      }
+      computeBasePlanetValues(*g);
+    }
+    computeContextualPlanetValues(A());
+    plainContextualPlanetValues(B());
+    ASSERT_EQ(A().ai->contextualPlanetValues, B().ai->contextualPlanetValues) << "round " << round;
+  }
+  int valued = 0;
+  for (const auto& row : A().ai->contextualPlanetValues)
+    valued += static_cast<int>(std::ranges::count_if(row, [](std::uint16_t v) { return v != 0; }));
+  EXPECT_GT(valued, 0);
+}
+
 // The base worths, kept per star and per planet while they are built,
 // against each worth asked on its own through the plain parsecs, at each
 // difficulty (the nearness

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -635,30 +636,53 @@ void computeBasePlanetValues(Game& g) {
   auto memo = std::make_unique<worthMemo>(g);
   const int players = nPlayers(s);
   const int planets = nPlanets(s);
-  // Each planet's star's extended-range byte, read once for all players.
-  std::array<std::uint8_t, kMaxPlanets> reach{};
+  // The planets each player values, a bit each: those at stars in its
+  // extended range that are settled or of the one type settled.
+  constexpr std::size_t kWords = (kMaxPlanets + 63) / 64;
+  std::array<std::array<std::uint64_t, kWords>, kMaxPlayers> valued{};
+  const unsigned inGame = (1u << players) - 1;
   for (int j = 0; j < planets; ++j) {
-    reach[static_cast<std::size_t>(j)] =
-        ai.u8(aiArena::at(extendedRangeMask) + s.Planets[static_cast<std::size_t>(j)].Star);
+    const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
+    if (pl.Colony == -1 && pl.Type != 3) continue;
+    const unsigned reach = ai.u8(aiArena::at(extendedRangeMask) + pl.Star) & inGame;
+    for (unsigned rest = reach; rest != 0; rest &= rest - 1) {
+      valued[static_cast<std::size_t>(std::countr_zero(rest))][static_cast<std::size_t>(j >> 6)] |=
+          std::uint64_t{1} << (j & 63);
+    }
   }
-  // Every worth is written, 0 where none is worked out.
+  // Every worth is written, 0 where none is worked out; the worths are
+  // worked out player by player and planet by planet from the last.
   for (int i = players; i < kMaxPlayers; ++i)
     ai.basePlanetValues[static_cast<std::size_t>(i)].fill(0);
   for (int i = players - 1; i >= 0; --i) {
     auto& row = ai.basePlanetValues[static_cast<std::size_t>(i)];
-    std::fill(row.begin() + planets, row.end(), 0);
-    for (int j = planets - 1; j >= 0; --j) {
-      const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
-      const bool inReach = (reach[static_cast<std::size_t>(j)] >> i & 1) != 0;
-      std::uint16_t v = 0;
-      if (inReach && (pl.Colony != -1 || pl.Type == 3)) {  // only type 3 is settled
-        v = pl.Colony == -1 ? uncolonizedWorth(g, j, i, memo.get())
-                            : colonyWorth(g, pl.Colony, i, memo.get());
+    row.fill(0);
+    for (int w = static_cast<int>(kWords) - 1; w >= 0; --w) {
+      for (std::uint64_t bits = valued[static_cast<std::size_t>(i)][static_cast<std::size_t>(w)];
+           bits != 0;) {
+        const int top = 63 - std::countl_zero(bits);
+        bits &= ~(std::uint64_t{1} << top);
+        const int j = w * 64 + top;
+        const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
+        row[static_cast<std::size_t>(j)] = pl.Colony == -1
+                                               ? uncolonizedWorth(g, j, i, memo.get())
+                                               : colonyWorth(g, pl.Colony, i, memo.get());
       }
-      row[static_cast<std::size_t>(j)] = v;
     }
   }
 }
+
+namespace {
+
+// A player's sums over the planets of one star that the contextual values
+// read: the base worths of the uncolonised planets, of the player's own
+// colonies and their count, and the count of the other colonies.
+struct starSums {
+  std::int64_t free = 0, own = 0;
+  int owned = 0, others = 0;
+};
+
+}  // namespace
 
 void computeContextualPlanetValues(Game& g) {
   State& s = *g.state;
@@ -668,40 +692,68 @@ void computeContextualPlanetValues(Game& g) {
   // Every value is written, 0 where the base worth is 0.
   for (int i = players; i < kMaxPlayers; ++i)
     ai.contextualPlanetValues[static_cast<std::size_t>(i)].fill(0);
+  // The sums of a star, made for player madeFor[star] (-1 none).
+  std::array<starSums, kMaxStars> sums;
+  std::array<std::int8_t, kMaxStars> madeFor;
+  madeFor.fill(-1);
   for (int i = players - 1; i >= 0; --i) {
     const auto& base = ai.basePlanetValues[static_cast<std::size_t>(i)];
     auto& values = ai.contextualPlanetValues[static_cast<std::size_t>(i)];
-    std::fill(values.begin() + planets, values.end(), 0);
-    for (int j = planets - 1; j >= 0; --j) {
-      const std::int64_t a = base[static_cast<std::size_t>(j)];
-      if (a == 0) {
-        values[static_cast<std::size_t>(j)] = 0;
-        continue;
-      }
-      const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
-      std::int64_t S = 0;
-      std::int64_t T = 0;
-      int M = 0;
-      int L = 0;
-      for (const std::int16_t q : s.star(pl.Star).Planets) {
-        if (q < 0 || q >= kMaxPlanets || q == j) continue;
-        const Planet& other = s.Planets[static_cast<std::size_t>(q)];
-        if (other.Colony == -1) {
-          S += base[static_cast<std::size_t>(q)];
-        } else if (s.colony(other.Colony).Owner == i) {
-          ++M, T += base[static_cast<std::size_t>(q)];
-        } else {
-          ++L;
-        }
-      }
-      std::int64_t v;
-      if (pl.Colony != -1) {
-        v = a + S / 8 + T / 4;
+    values.fill(0);
+    // Where each of the star's planets (other than j) falls for player i.
+    const auto add = [&](starSums& to, int q, int times) {
+      const Planet& other = s.Planets[static_cast<std::size_t>(q)];
+      if (other.Colony == -1) {
+        to.free += times * base[static_cast<std::size_t>(q)];
+      } else if (s.colony(other.Colony).Owner == i) {
+        to.owned += times, to.own += times * base[static_cast<std::size_t>(q)];
       } else {
-        v = M > 0 ? a * (pl.Size + 1) / 10 : a + S / 8;
-        if (L > 0) v /= L + 2;
+        to.others += times;
       }
-      values[static_cast<std::size_t>(j)] = static_cast<std::uint16_t>(v);
+    };
+    // The planets from the last, eight at a time where all eight are
+    // worth 0.
+    for (int hi = planets; hi > 0; hi -= 8) {
+      const int lo = std::max(hi - 8, 0);
+      if (hi - lo == 8) {
+        std::array<std::uint64_t, 2> eight;
+        std::memcpy(eight.data(), base.data() + lo, sizeof eight);
+        if ((eight[0] | eight[1]) == 0) continue;
+      }
+      for (int j = hi - 1; j >= lo; --j) {
+        const std::int64_t a = base[static_cast<std::size_t>(j)];
+        if (a == 0) continue;
+        const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
+        const auto& list = s.star(pl.Star).Planets;
+        starSums here;
+        if (pl.Star >= 0 && pl.Star < kMaxStars) {
+          // The star's sums over all its planets, less planet j's share.
+          starSums& all = sums[static_cast<std::size_t>(pl.Star)];
+          if (madeFor[static_cast<std::size_t>(pl.Star)] != i) {
+            madeFor[static_cast<std::size_t>(pl.Star)] = static_cast<std::int8_t>(i);
+            all = {};
+            for (const std::int16_t q : list) {
+              if (q >= 0 && q < kMaxPlanets) add(all, q, 1);
+            }
+          }
+          here = all;
+          int times = 0;
+          for (const std::int16_t q : list) times += q == j ? 1 : 0;
+          if (times != 0) add(here, j, -times);
+        } else {
+          for (const std::int16_t q : list) {
+            if (q >= 0 && q < kMaxPlanets && q != j) add(here, q, 1);
+          }
+        }
+        std::int64_t v;
+        if (pl.Colony != -1) {
+          v = a + here.free / 8 + here.own / 4;
+        } else {
+          v = here.owned > 0 ? a * (pl.Size + 1) / 10 : a + here.free / 8;
+          if (here.others > 0) v /= here.others + 2;
+        }
+        values[static_cast<std::size_t>(j)] = static_cast<std::uint16_t>(v);
+      }
     }
   }
 }
