@@ -1034,31 +1034,31 @@ void plainContextualPlanetValues(Game& g) {
   }
 }
 
-// Star by star sums less the planet's own share, against the planet by
-// planet reading: as the galaxy is, and with a star that lists a colony's
-// planet twice (a damaged save) so that its share counts twice.
-TEST_P(FastAnalysis, ContextualValuesMatchPlanetByPlanetSums) {
-  State& s = *A().state;
-  const int planet = s.Colonies[0].Planet;
-  const int star = s.planet(planet).Star;
-  for (int round = 0; round < 2; ++round) {
+// Passing over eight planets worth 0 at once, against the planet by planet
+// pass: as the galaxy is, and with its worths thinned to the first planet
+// of each block of eight, then to the last.
+TEST_P(FastAnalysis, ContextualValuesMatchPlanetByPlanetPass) {
+  const int planets = nPlanets(*A().state);
+  for (int round = 0; round < 3; ++round) {
     for (Game* g : {&A(), &B()}) {
-      if (round == 1) {
-        auto& list = g->state->Stars[static_cast<std::size_t>(star)].Planets;
-        const auto free = std::ranges::find_if(list, [&](std::int16_t q) { return q != planet; });
-        ASSERT_NE(free, list.end());
-        *free = static_cast<std::int16_t>(planet);
-      }
       computeBasePlanetValues(*g);
+      for (auto& row : g->ai->basePlanetValues) {
+        for (int j = 0; j < planets; ++j) {
+          const int fromTop = (planets - j) % 8;  // 1 the block's last, 0 its first
+          if ((round == 1 && fromTop != 0) || (round == 2 && fromTop != 1))
+            row[static_cast<std::size_t>(j)] = 0;
+        }
+      }
     }
     computeContextualPlanetValues(A());
     plainContextualPlanetValues(B());
     ASSERT_EQ(A().ai->contextualPlanetValues, B().ai->contextualPlanetValues) << "round " << round;
+    int valued = 0;
+    for (const auto& row : A().ai->contextualPlanetValues)
+      valued +=
+          static_cast<int>(std::ranges::count_if(row, [](std::uint16_t v) { return v != 0; }));
+    EXPECT_GT(valued, 0) << "round " << round;
   }
-  int valued = 0;
-  for (const auto& row : A().ai->contextualPlanetValues)
-    valued += static_cast<int>(std::ranges::count_if(row, [](std::uint16_t v) { return v != 0; }));
-  EXPECT_GT(valued, 0);
 }
 
 // The base worths, kept per star and per planet while they are built,

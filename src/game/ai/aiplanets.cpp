@@ -672,18 +672,6 @@ void computeBasePlanetValues(Game& g) {
   }
 }
 
-namespace {
-
-// A player's sums over the planets of one star that the contextual values
-// read: the base worths of the uncolonised planets, of the player's own
-// colonies and their count, and the count of the other colonies.
-struct starSums {
-  std::int64_t free = 0, own = 0;
-  int owned = 0, others = 0;
-};
-
-}  // namespace
-
 void computeContextualPlanetValues(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
@@ -692,25 +680,10 @@ void computeContextualPlanetValues(Game& g) {
   // Every value is written, 0 where the base worth is 0.
   for (int i = players; i < kMaxPlayers; ++i)
     ai.contextualPlanetValues[static_cast<std::size_t>(i)].fill(0);
-  // The sums of a star, made for player madeFor[star] (-1 none).
-  std::array<starSums, kMaxStars> sums;
-  std::array<std::int8_t, kMaxStars> madeFor;
-  madeFor.fill(-1);
   for (int i = players - 1; i >= 0; --i) {
     const auto& base = ai.basePlanetValues[static_cast<std::size_t>(i)];
     auto& values = ai.contextualPlanetValues[static_cast<std::size_t>(i)];
     values.fill(0);
-    // Where each of the star's planets (other than j) falls for player i.
-    const auto add = [&](starSums& to, int q, int times) {
-      const Planet& other = s.Planets[static_cast<std::size_t>(q)];
-      if (other.Colony == -1) {
-        to.free += times * base[static_cast<std::size_t>(q)];
-      } else if (s.colony(other.Colony).Owner == i) {
-        to.owned += times, to.own += times * base[static_cast<std::size_t>(q)];
-      } else {
-        to.others += times;
-      }
-    };
     // The planets from the last, eight at a time where all eight are
     // worth 0.
     for (int hi = planets; hi > 0; hi -= 8) {
@@ -724,33 +697,27 @@ void computeContextualPlanetValues(Game& g) {
         const std::int64_t a = base[static_cast<std::size_t>(j)];
         if (a == 0) continue;
         const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
-        const auto& list = s.star(pl.Star).Planets;
-        starSums here;
-        if (pl.Star >= 0 && pl.Star < kMaxStars) {
-          // The star's sums over all its planets, less planet j's share.
-          starSums& all = sums[static_cast<std::size_t>(pl.Star)];
-          if (madeFor[static_cast<std::size_t>(pl.Star)] != i) {
-            madeFor[static_cast<std::size_t>(pl.Star)] = static_cast<std::int8_t>(i);
-            all = {};
-            for (const std::int16_t q : list) {
-              if (q >= 0 && q < kMaxPlanets) add(all, q, 1);
-            }
-          }
-          here = all;
-          int times = 0;
-          for (const std::int16_t q : list) times += q == j ? 1 : 0;
-          if (times != 0) add(here, j, -times);
-        } else {
-          for (const std::int16_t q : list) {
-            if (q >= 0 && q < kMaxPlanets && q != j) add(here, q, 1);
+        std::int64_t S = 0;
+        std::int64_t T = 0;
+        int M = 0;
+        int L = 0;
+        for (const std::int16_t q : s.star(pl.Star).Planets) {
+          if (q < 0 || q >= kMaxPlanets || q == j) continue;
+          const Planet& other = s.Planets[static_cast<std::size_t>(q)];
+          if (other.Colony == -1) {
+            S += base[static_cast<std::size_t>(q)];
+          } else if (s.colony(other.Colony).Owner == i) {
+            ++M, T += base[static_cast<std::size_t>(q)];
+          } else {
+            ++L;
           }
         }
         std::int64_t v;
         if (pl.Colony != -1) {
-          v = a + here.free / 8 + here.own / 4;
+          v = a + S / 8 + T / 4;
         } else {
-          v = here.owned > 0 ? a * (pl.Size + 1) / 10 : a + here.free / 8;
-          if (here.others > 0) v /= here.others + 2;
+          v = M > 0 ? a * (pl.Size + 1) / 10 : a + S / 8;
+          if (L > 0) v /= L + 2;
         }
         values[static_cast<std::size_t>(j)] = static_cast<std::uint16_t>(v);
       }
