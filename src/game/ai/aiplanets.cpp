@@ -565,7 +565,8 @@ void computeStarPlayerRangeInfo(Game& g) {
   // are worked out group by group instead.
   std::array<std::array<std::uint8_t, kMaxPlayers>, kMaxStars> count{};
   std::array<std::uint8_t, kMaxStars> owners{};
-  bool plain = ai.parsecs.size() != std::size_t{kMaxStars} * kMaxStars;
+  bool plain =
+      ai.parsecs.size() != std::size_t{kMaxStars} * kMaxStars || ai.mem.size() != kArenaSize;
   for (int c = colonies - 1; c >= 0 && !plain; --c) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     const int b = col.Owner;
@@ -582,49 +583,66 @@ void computeStarPlayerRangeInfo(Game& g) {
   }
   if (plain) return rangeInfoByGroups(g);
   reachMemo& memo = keptReaches(s, stars, ai.parsecs);
-  const auto t13 = aiArena::at(starInfo);
+  // The block holds table 13 whole for stars 0..71 and players 0..7.
+  std::uint8_t* const t13 = ai.mem.data() + aiArena::at(starInfo);
   // Each owner's stars in normal and extended range of any of its groups.
   std::array<reachBits, kMaxPlayers> normal{}, extended{};
   for (int from = 0; from < stars; ++from) {
     for (unsigned rest = owners[static_cast<std::size_t>(from)]; rest != 0; rest &= rest - 1) {
       const auto b = static_cast<std::size_t>(std::countr_zero(rest));
       const groupReach& r = reachOf(memo, s, from, s.Players[b].FuelRange);
-      const std::uint32_t n = count[static_cast<std::size_t>(from)][b];
+      const std::uint8_t n = count[static_cast<std::size_t>(from)][b];
       for (std::size_t word = 0; word < 2; ++word) {
         for (std::uint64_t bits = r.parsecs[word]; bits != 0; bits &= bits - 1) {
-          const auto i = static_cast<std::int64_t>(word * 64) + std::countr_zero(bits);
-          const auto at = t13 + i * 49 + 1 + 6 * static_cast<std::int64_t>(b) + 4;
-          ai.setU8(at, ai.u8(at) + n);
+          const std::size_t i = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+          t13[i * 49 + 1 + 6 * b + 4] += n;
         }
         normal[b][word] |= r.normal[word];
         extended[b][word] |= r.extended[word];
       }
     }
   }
+  // The count that a colony owner j's entry at a star takes for empire k in
+  // its normal range (by their treaty) and beyond it in its extended range
+  // (slot 3); -1 none, as for k itself or an eliminated empire.
+  const int np = nPlayers(s);
+  std::array<std::array<std::int8_t, kMaxPlayers>, kMaxPlayers> nearSlot{}, farSlot{};
+  for (int j = 0; j < np; ++j) {
+    for (int k = 0; k < np; ++k) {
+      auto& nearJK = nearSlot[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
+      auto& farJK = farSlot[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
+      if (k == j || s.Players[static_cast<std::size_t>(k)].Eliminated) {
+        nearJK = farJK = -1;
+        continue;
+      }
+      const int t =
+          s.Players[static_cast<std::size_t>(j)].TreatyStatus[static_cast<std::size_t>(k)];
+      nearJK = static_cast<std::int8_t>(t >= 1 && t <= 3   ? 0
+                                        : t == 0           ? 1
+                                        : t >= 4 && t <= 6 ? 2
+                                                           : -1);
+      farJK = 3;
+    }
+  }
   for (int i = stars - 1; i >= 0; --i) {
     const Star& st = s.Stars[static_cast<std::size_t>(i)];
-    if ((st.ColonyOwners & ((1u << nPlayers(s)) - 1)) == 0) continue;
+    if ((st.ColonyOwners & ((1u << np) - 1)) == 0) continue;
     playersInRange in;
     for (std::size_t b = 0; b < kMaxPlayers; ++b) {
       const auto bit = static_cast<std::uint8_t>(1u << b);
       if (holdsStar(normal[b], i)) in.normal |= bit;
       if (holdsStar(extended[b], i)) in.extended |= bit;
     }
-    for (int j = nPlayers(s) - 1; j >= 0; --j) {
+    std::uint8_t* const row = t13 + static_cast<std::ptrdiff_t>(i) * 49 + 1;
+    for (int j = np - 1; j >= 0; --j) {
       if ((st.ColonyOwners >> j & 1) == 0) continue;
-      for (int k = nPlayers(s) - 1; k >= 0; --k) {
-        if (k == j || s.Players[static_cast<std::size_t>(k)].Eliminated) continue;
-        int slot = -1;
-        if (in.normal >> k & 1) {
-          const int t =
-              s.Players[static_cast<std::size_t>(j)].TreatyStatus[static_cast<std::size_t>(k)];
-          slot = t >= 1 && t <= 3 ? 0 : t == 0 ? 1 : t >= 4 && t <= 6 ? 2 : -1;
-        } else if (in.extended >> k & 1) {
-          slot = 3;
-        }
-        if (slot < 0) continue;
-        const auto at = t13 + i * 49 + 1 + 6 * j + slot;
-        ai.setU8(at, ai.u8(at) + 1u);
+      const auto& nearJ = nearSlot[static_cast<std::size_t>(j)];
+      const auto& farJ = farSlot[static_cast<std::size_t>(j)];
+      for (int k = np - 1; k >= 0; --k) {
+        const int slot = (in.normal >> k & 1) != 0     ? nearJ[static_cast<std::size_t>(k)]
+                         : (in.extended >> k & 1) != 0 ? farJ[static_cast<std::size_t>(k)]
+                                                       : -1;
+        if (slot >= 0) ++row[6 * j + slot];
       }
     }
   }
