@@ -126,6 +126,27 @@ nearness nearnessFrom(Game& g, int o, const starList& near) {
   return n;
 }
 
+// What a colony's worth reads of the colony alone, whichever empire asks:
+// the dominant race's empire d (table 11) and its population limit there,
+// whether that limit is every empire's (a peopled colony), how d's picks
+// weigh the yields (0 for pick 18, 1 for pick 17, 2 otherwise), the
+// climate's term (kept whole where d's pick 12 ignores a harsh climate),
+// the gravity's class for d (1 the first penalty, 2 the second, 0 none),
+// the owner's government pair where the colony has building 9 (-1
+// without), and the planet's special's bonus.
+struct colonyFacts {
+  int d;
+  std::int64_t dLimit;
+  bool sameForAll;
+  int yields;
+  bool keepClimate;
+  int climatePenalty;
+  bool harsh;
+  int gravity;
+  int government;
+  int special;
+};
+
 // While the base worths are built nothing they read changes: the nearness
 // worths from a star for its owner, and each planet's population limit
 // per empire, are worked out once. A peopled colony's limit is that of the
@@ -144,6 +165,9 @@ struct worthMemo {
   std::array<std::array<nearness, kMaxPlayers>, kMaxStars> near;
   starList reach;  // room for a star's list
   worthTables tables;
+  // Each colony's facts, worked out where known[colony].
+  std::array<bool, kMaxColonies> known{};
+  std::array<colonyFacts, kMaxColonies> colonies;
 };
 
 std::int64_t maxPopulation(Game& g, int planet, int player, worthMemo* memo) {
@@ -186,60 +210,99 @@ std::uint16_t proximityWorth(Game& g, int colony, int q, worthMemo* memo) {
   return n->worth[static_cast<std::size_t>(q)];
 }
 
-std::uint16_t colonyWorth(Game& g, int colony, int b, worthMemo* memo) {
+colonyFacts colonyFactsOf(Game& g, int colony, worthMemo* memo) {
   const State& s = *g.state;
   const Colony& col = s.colony(colony);
   const Planet& pl = s.planet(col.Planet);
-  const int d = std::min<int>(arena(g).u8(aiArena::at(colonyInfo) + colony * 7), kMaxPlayers - 1);
-  const Player& dp = s.player(d);
-  const Player& bp = s.player(b);
+  colonyFacts f;
+  f.d = std::min<int>(arena(g).u8(aiArena::at(colonyInfo) + colony * 7), kMaxPlayers - 1);
+  const Player& dp = s.player(f.d);
+  f.dLimit = maxPopulation(g, col.Planet, f.d, memo);
+  f.sameForAll = pl.Colony == colony && col.PopCount != 0;
+  f.yields = dp.Picks[18] != 0 ? 0 : dp.Picks[17] != 0 ? 1 : 2;
+  f.harsh = pl.Climate == 5 || pl.Climate == 6;
+  f.keepClimate = f.harsh && dp.Picks[12] != 0;
+  f.climatePenalty = 0;
+  if (!f.keepClimate) {
+    if (pl.Climate >= 0 && pl.Climate < 10) {
+      f.climatePenalty = memo != nullptr
+                             ? memo->tables.climatePenalty[static_cast<std::size_t>(pl.Climate)]
+                             : g.exe->u8(kClimatePenalty + static_cast<std::uint32_t>(pl.Climate));
+    } else {
+      logOnce(g, "computer players: a climate outside the table has no penalty");
+    }
+  }
+  f.gravity = (pl.Gravity == 0 && dp.Picks[10] == 0) || (pl.Gravity == 1 && dp.Picks[10] != 0) ? 1
+              : pl.Gravity == 2 && dp.Picks[11] == 0                                           ? 2
+                                                                                               : 0;
+  f.government = col.Buildings[9] != 0 ? s.player(col.Owner).Picks[0] / 2 : -1;
+  f.special = (pl.Special == 4 ? 1000 : 0) + (pl.Special == 5 ? 2000 : 0);
+  return f;
+}
+
+std::uint16_t colonyWorth(Game& g, int colony, int b, worthMemo* memo) {
+  const State& s = *g.state;
+  const Colony& col = s.colony(colony);
   if (col.IsOutpost) return proximityWorth(g, colony, b, memo);
+  colonyFacts made;
+  const colonyFacts* f = &made;
+  if (memo != nullptr && colony >= 0 && colony < kMaxColonies) {
+    colonyFacts& kept = memo->colonies[static_cast<std::size_t>(colony)];
+    if (!memo->known[static_cast<std::size_t>(colony)]) {
+      memo->known[static_cast<std::size_t>(colony)] = true;
+      kept = colonyFactsOf(g, colony, memo);
+    }
+    f = &kept;
+  } else {
+    made = colonyFactsOf(g, colony, memo);
+  }
+  const int d = f->d;
+  const Player& bp = s.player(b);
   // A peopled colony's limit is the same whichever empire asks.
-  const std::int64_t dLimit = maxPopulation(g, col.Planet, d, memo);
-  const bool sameLimit = b == d || (pl.Colony == colony && col.PopCount != 0);
+  const std::int64_t dLimit = f->dLimit;
+  const bool sameLimit = b == d || f->sameForAll;
   const std::int64_t t =
       (dLimit + (sameLimit ? dLimit : maxPopulation(g, col.Planet, b, memo)) + 1) / 2;
   const std::int64_t h = colonyEmpireBaseFood2B(g, colony, b, d, nullptr);
   const std::int64_t l = colonyEmpireBaseIndustryB(g, colony, b, d, nullptr);
   const std::int64_t r = colonyEmpireBaseResearchB(g, colony, b, d, nullptr);
   std::int64_t o;
-  if (dp.Picks[18] != 0) {
+  if (f->yields == 0) {
     o = 6 * (l + r);
-  } else if (dp.Picks[17] != 0) {
+  } else if (f->yields == 1) {
     o = 4 * (l + r + h / 2);
   } else {
     o = 3 * (l + r) + 6 * (h / 2);
   }
   const growthWeight w = growthWeights(bp.Picks[1], true);
   if (w.found) o = o * (w.n * col.PopCount + w.k * t);
-  std::int64_t u = climateTerm(g, o * (t - col.PopCount + 100) / 100, pl.Climate,
-                               pl.Climate == 5 || pl.Climate == 6, dp,
-                               memo != nullptr ? &memo->tables : nullptr);
+  std::int64_t u = o * (t - col.PopCount + 100) / 100;
+  if (!f->keepClimate) {
+    u = (100 - f->climatePenalty / 4) * u / 100;
+    if (f->harsh) u = u * 3 / 4;
+  }
   if (!(col.Owner == b && col.Buildings[25] != 0)) {
     const bool tech = appKnown(bp, 131);
-    if ((pl.Gravity == 0 && dp.Picks[10] == 0) || (pl.Gravity == 1 && dp.Picks[10] != 0)) {
+    if (f->gravity == 1) {
       u = u * (tech ? 13 : 12) / 16;
-    } else if (pl.Gravity == 2 && dp.Picks[11] == 0) {
+    } else if (f->gravity == 2) {
       u = u * (tech ? 7 : 6) / 12;
     }
   }
-  if (col.Buildings[9] != 0) {
-    switch (s.player(col.Owner).Picks[0] / 2) {
-      case 0:
-        u = u * 3 / 2;
-        break;
-      case 1:
-        u = u * 4 / 3;
-        break;
-      case 2:
-        u = u * 6 / 5;
-        break;
-      default:
-        break;
-    }
+  switch (f->government) {
+    case 0:
+      u = u * 3 / 2;
+      break;
+    case 1:
+      u = u * 4 / 3;
+      break;
+    case 2:
+      u = u * 6 / 5;
+      break;
+    default:
+      break;
   }
-  if (pl.Special == 4) u += 1000;
-  if (pl.Special == 5) u += 2000;
+  u += f->special;
   u /= 64;
   if (aiplanetsDifficulty(g) >= 2) {
     const std::int64_t p = proximityWorth(g, colony, b, memo);
