@@ -2,6 +2,7 @@
 // end of turn (turn step Compute_AI_Data_): the arena's tables built in the
 // order in which each reads what the earlier ones left.
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <memory>
 
@@ -124,6 +125,13 @@ void keepParsecs(aiArena& ai, const State& s, int stars) {
   if (ai.parsecs.empty()) ai.parsecs = kept.parsecs;
 }
 
+// Whether any of a row's marks for turns 0..8 is set (most rows hold none).
+bool anyOfNine(const std::uint8_t* row) {
+  std::uint64_t first;
+  std::memcpy(&first, row, sizeof first);
+  return first != 0 || row[8] != 0;
+}
+
 }  // namespace
 
 aiArena& arena(Game& g) {
@@ -181,8 +189,10 @@ void computeAIData(Game& g) {
   for (std::size_t st = 0; st < kMaxStars; ++st) {
     for (std::size_t o = 0; o < kMaxPlayers; ++o) {
       std::uint8_t* const f = m + t17 + st * 80 + o * 10;
-      for (int t = 0; t < 9; ++t) {
-        if (f[t] != 0) f[t + 1] = 1;
+      if (anyOfNine(f)) {
+        for (int t = 0; t < 9; ++t) {
+          if (f[t] != 0) f[t + 1] = 1;
+        }
       }
       // Strengths were added only where an arrival is marked.
       if (f[9] == 0) continue;
@@ -193,8 +203,10 @@ void computeAIData(Game& g) {
       }
     }
     std::uint8_t* const h = m + t18 + st * 10;
-    for (int t = 0; t < 9; ++t) {
-      if (h[t] != 0) h[t + 1] = 1;
+    if (anyOfNine(h)) {
+      for (int t = 0; t < 9; ++t) {
+        if (h[t] != 0) h[t + 1] = 1;
+      }
     }
   }
 
