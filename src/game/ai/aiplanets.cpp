@@ -690,21 +690,27 @@ void computeStarPlayerRangeInfo(Game& g) {
   for (int i = stars - 1; i >= 0; --i) {
     const Star& st = s.Stars[static_cast<std::size_t>(i)];
     if ((st.ColonyOwners & ((1u << np) - 1)) == 0) continue;
+    // The empires with a group in normal range, and in extended range.
     playersInRange in;
-    for (std::size_t b = 0; b < kMaxPlayers; ++b) {
+    for (int b = 0; b < np; ++b) {
       const auto bit = static_cast<std::uint8_t>(1u << b);
-      if (holdsStar(normal[b], i)) in.normal |= bit;
-      if (holdsStar(extended[b], i)) in.extended |= bit;
+      if (holdsStar(normal[static_cast<std::size_t>(b)], i)) in.normal |= bit;
+      if (holdsStar(extended[static_cast<std::size_t>(b)], i)) in.extended |= bit;
     }
     std::uint8_t* const row = t13 + static_cast<std::ptrdiff_t>(i) * 49 + 1;
-    for (int j = np - 1; j >= 0; --j) {
-      if ((st.ColonyOwners >> j & 1) == 0) continue;
+    const unsigned inGame = (1u << np) - 1;
+    const unsigned near = in.normal & inGame;
+    const unsigned far = in.extended & ~in.normal & inGame;
+    for (unsigned owners = st.ColonyOwners & inGame; owners != 0; owners &= owners - 1) {
+      const int j = std::countr_zero(owners);
       const auto& nearJ = nearSlot[static_cast<std::size_t>(j)];
       const auto& farJ = farSlot[static_cast<std::size_t>(j)];
-      for (int k = np - 1; k >= 0; --k) {
-        const int slot = (in.normal >> k & 1) != 0     ? nearJ[static_cast<std::size_t>(k)]
-                         : (in.extended >> k & 1) != 0 ? farJ[static_cast<std::size_t>(k)]
-                                                       : -1;
+      for (unsigned rest = near; rest != 0; rest &= rest - 1) {
+        const int slot = nearJ[static_cast<std::size_t>(std::countr_zero(rest))];
+        if (slot >= 0) ++row[6 * j + slot];
+      }
+      for (unsigned rest = far; rest != 0; rest &= rest - 1) {
+        const int slot = farJ[static_cast<std::size_t>(std::countr_zero(rest))];
         if (slot >= 0) ++row[6 * j + slot];
       }
     }
