@@ -1044,8 +1044,7 @@ TEST_P(FastAnalysis, ContextualValuesMatchPlanetByPlanetPass) {
       computeBasePlanetValues(*g);
       for (auto& row : g->ai->basePlanetValues) {
         for (int j = 0; j < planets; ++j) {
-          const int fromTop = (planets - j) % 8;  // 1 the block's last, 0 its first
-          if ((round == 1 && fromTop != 0) || (round == 2 && fromTop != 1))
+          if ((round == 1 && j % 8 != 0) || (round == 2 && j % 8 != 7))
             row[static_cast<std::size_t>(j)] = 0;
         }
       }

@@ -771,43 +771,43 @@ void computeContextualPlanetValues(Game& g) {
     const auto& base = ai.basePlanetValues[static_cast<std::size_t>(i)];
     auto& values = ai.contextualPlanetValues[static_cast<std::size_t>(i)];
     values.fill(0);
-    // The planets from the last, eight at a time where all eight are
-    // worth 0.
-    for (int hi = planets; hi > 0; hi -= 8) {
-      const int lo = std::max(hi - 8, 0);
-      if (hi - lo == 8) {
-        std::array<std::uint64_t, 2> eight;
-        std::memcpy(eight.data(), base.data() + lo, sizeof eight);
-        if ((eight[0] | eight[1]) == 0) continue;
-      }
-      for (int j = hi - 1; j >= lo; --j) {
-        const std::int64_t a = base[static_cast<std::size_t>(j)];
-        if (a == 0) continue;
-        const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
-        std::int64_t S = 0;
-        std::int64_t T = 0;
-        int M = 0;
-        int L = 0;
-        for (const std::int16_t q : s.star(pl.Star).Planets) {
-          if (q < 0 || q >= kMaxPlanets || q == j) continue;
-          const Planet& other = s.Planets[static_cast<std::size_t>(q)];
-          if (other.Colony == -1) {
-            S += base[static_cast<std::size_t>(q)];
-          } else if (s.colony(other.Colony).Owner == i) {
-            ++M, T += base[static_cast<std::size_t>(q)];
-          } else {
-            ++L;
-          }
-        }
-        std::int64_t v;
-        if (pl.Colony != -1) {
-          v = a + S / 8 + T / 4;
+    const auto value = [&](int j) {
+      const std::int64_t a = base[static_cast<std::size_t>(j)];
+      if (a == 0) return;
+      const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
+      std::int64_t S = 0;
+      std::int64_t T = 0;
+      int M = 0;
+      int L = 0;
+      for (const std::int16_t q : s.star(pl.Star).Planets) {
+        if (q < 0 || q >= kMaxPlanets || q == j) continue;
+        const Planet& other = s.Planets[static_cast<std::size_t>(q)];
+        if (other.Colony == -1) {
+          S += base[static_cast<std::size_t>(q)];
+        } else if (s.colony(other.Colony).Owner == i) {
+          ++M, T += base[static_cast<std::size_t>(q)];
         } else {
-          v = M > 0 ? a * (pl.Size + 1) / 10 : a + S / 8;
-          if (L > 0) v /= L + 2;
+          ++L;
         }
-        values[static_cast<std::size_t>(j)] = static_cast<std::uint16_t>(v);
       }
+      std::int64_t v;
+      if (pl.Colony != -1) {
+        v = a + S / 8 + T / 4;
+      } else {
+        v = M > 0 ? a * (pl.Size + 1) / 10 : a + S / 8;
+        if (L > 0) v /= L + 2;
+      }
+      values[static_cast<std::size_t>(j)] = static_cast<std::uint16_t>(v);
+    };
+    // The planets from the last: those above the last multiple of 8 one by
+    // one, then eight at a time, passing over eight worth 0 at once.
+    const int whole = planets & ~7;
+    for (int j = planets - 1; j >= whole; --j) value(j);
+    for (int lo = whole - 8; lo >= 0; lo -= 8) {
+      std::uint64_t eight[2];
+      std::memcpy(eight, base.data() + lo, sizeof eight);
+      if ((eight[0] | eight[1]) == 0) continue;
+      for (int j = lo + 7; j >= lo; --j) value(j);
     }
   }
 }
