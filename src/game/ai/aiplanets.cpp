@@ -771,9 +771,19 @@ void computeContextualPlanetValues(Game& g) {
     const auto& base = ai.basePlanetValues[static_cast<std::size_t>(i)];
     auto& values = ai.contextualPlanetValues[static_cast<std::size_t>(i)];
     values.fill(0);
-    const auto value = [&](int j) {
+    // The planets from the last; at the top of each block of eight (j..j-7
+    // with j % 8 == 7) the block is passed over where all are worth 0.
+    for (int j = planets - 1; j >= 0; --j) {
+      if ((j & 7) == 7) {
+        std::uint64_t eight[2];
+        std::memcpy(eight, base.data() + (j - 7), sizeof eight);
+        if ((eight[0] | eight[1]) == 0) {
+          j -= 7;
+          continue;
+        }
+      }
       const std::int64_t a = base[static_cast<std::size_t>(j)];
-      if (a == 0) return;
+      if (a == 0) continue;
       const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
       std::int64_t S = 0;
       std::int64_t T = 0;
@@ -798,16 +808,6 @@ void computeContextualPlanetValues(Game& g) {
         if (L > 0) v /= L + 2;
       }
       values[static_cast<std::size_t>(j)] = static_cast<std::uint16_t>(v);
-    };
-    // The planets from the last: those above the last multiple of 8 one by
-    // one, then eight at a time, passing over eight worth 0 at once.
-    const int whole = planets & ~7;
-    for (int j = planets - 1; j >= whole; --j) value(j);
-    for (int lo = whole - 8; lo >= 0; lo -= 8) {
-      std::uint64_t eight[2];
-      std::memcpy(eight, base.data() + lo, sizeof eight);
-      if ((eight[0] | eight[1]) == 0) continue;
-      for (int j = lo + 7; j >= lo; --j) value(j);
     }
   }
 }
