@@ -2,6 +2,7 @@
 // end of turn (turn step Compute_AI_Data_): the arena's tables built in the
 // order in which each reads what the earlier ones left.
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <memory>
 
@@ -23,43 +24,72 @@ aiArena newArena(std::vector<std::uint8_t> memory) {
 namespace {
 
 // The tables whose builders fill them whole on entry, before the analysis
-// reads them.
-constexpr aiTable kFilledByBuilders[] = {starTurns,         viaTurns,    shipStarTurns,
-                                         shipViaTurns,      possibleStrengths, firstShipAt,
-                                         refitCandidates,   refitValues};
+// reads them, and those that aiStageWeights clears whole before it fills
+// them (none is read before).
+constexpr aiTable kFilledByBuilders[] = {
+    starTurns,       viaTurns,    shipStarTurns,      shipViaTurns, possibleStrengths, firstShipAt,
+    refitCandidates, refitValues, colonyPlanetValues, stageValues,  stageWeights};
 
 // The analysis's block made in the last one's memory. It reads as a new
 // block wherever a builder reads before it writes: the tables filled whole
-// on entry are left as they are, and of the arrival strengths only the
-// star and owner rows that the last analysis marked as arrivals (the only
-// rows it adds to) are cleared.
-aiArena reusedArena(std::vector<std::uint8_t> memory) {
-  if (memory.size() != kArenaSize) return newArena(std::move(memory));
-  aiArena a;
-  a.mem = std::move(memory);
-  std::uint8_t* const m = a.mem.data();
-  const std::uint8_t* const flags = m + aiArena::at(arrivingFlags);
+// on entry are left as they are, and of the arrival flags and strengths
+// only the star and owner rows that the last analysis marked as arrivals
+// (the only rows it sets or adds to; the mark in turn 9 follows any
+// arrival) are cleared. Other memory is made a new block.
+void reuseBlock(std::vector<std::uint8_t>& mem) {
+  if (mem.size() != kArenaSize) {
+    mem = newArena(std::move(mem)).mem;
+    return;
+  }
+  std::uint8_t* const m = mem.data();
+  std::uint8_t* const flags = m + aiArena::at(arrivingFlags);
   std::uint8_t* const strengths = m + aiArena::at(arrivingStrengths);
   for (int st = 0; st < kMaxStars; ++st) {
     for (int o = 0; o < kMaxPlayers; ++o) {
-      if (flags[st * 80 + o * 10 + 9] != 0) std::fill_n(strengths + st * 2560 + o * 320, 320, 0);
+      std::uint8_t* const row = flags + st * 80 + o * 10;
+      if (row[9] == 0) continue;
+      std::fill_n(strengths + st * 2560 + o * 320, 320, 0);
+      std::fill_n(row, 10, 0);
     }
   }
   std::uint32_t from = 0;
-  const auto clearTo = [&](std::uint32_t to) {
-    std::fill(m + from, m + to, 0);
-  };
+  const auto clearTo = [&](std::uint32_t to) { std::fill(m + from, m + to, 0); };
   for (int t = 0; t < kAnalysisTableCount; ++t) {
     const AnalysisTable& d = kAnalysisTables[static_cast<std::size_t>(t)];
-    const bool kept = t == arrivingStrengths ||
+    const bool kept = t == arrivingStrengths || t == arrivingFlags ||
                       std::ranges::find(kFilledByBuilders, t) != std::end(kFilledByBuilders);
     if (!kept) continue;
     clearTo(d.Offset);
     from = d.Offset + d.Size;
   }
   clearTo(kArenaSize);
-  for (const AnalysisTable& t : kAnalysisTables) a.setU32(t.Offset - 12 + 4, t.Size);
-  return a;
+  for (const AnalysisTable& t : kAnalysisTables) {
+    const std::uint32_t v = t.Size;
+    for (std::uint32_t k = 0; k < 4; ++k)
+      m[t.Offset - 12 + 4 + k] = static_cast<std::uint8_t>(v >> (8 * k));
+  }
+}
+
+// The last analysis's record made ready for the next, as a new record
+// reads wherever the analysis reads before it writes: its block taken from
+// the spare one, the planet worths left to their builders (which write
+// them whole before any reads them), the rest as a new record holds it.
+// The stop-over layouts keep their rows' memory: a layout not made is
+// made whole before it is read.
+void startOver(aiArena& a) {
+  static_assert(sizeof(aiArena) == 14520,
+                "a field was added to aiArena: start it over here as a new record holds it");
+  a.mem = std::move(a.spare);
+  a.spare = {};
+  a.nAllShips = 0;
+  for (auto& list : a.stopOverStars) list.clear();
+  a.stopOversKept = false;
+  for (auto& rows : a.stopOverRows) rows.made = false;
+  a.stopOverAnswersChecked = 0;
+  a.stopOverAnswersOff = false;
+  a.shipRowsLater.reset();
+  a.interceptStack.fill(0);
+  reuseBlock(a.mem);
 }
 
 // The parsecs between the stars, those of the last analysis again while
@@ -76,6 +106,7 @@ void keepParsecs(aiArena& ai, const State& s, int stars) {
     same = false;
   }
   if (!same) {
+    ai.parsecs.clear();
     kept.parsecsStars = stars;
     kept.parsecs.assign(std::size_t{kMaxStars} * kMaxStars, 0);
     // The distance either way is the same, and 0 from a star to itself.
@@ -89,7 +120,16 @@ void keepParsecs(aiArena& ai, const State& s, int stars) {
       }
     }
   }
-  ai.parsecs = kept.parsecs;
+  // A record made ready again holds the last analysis's copy, the same
+  // while the stars stayed where they were.
+  if (ai.parsecs.empty()) ai.parsecs = kept.parsecs;
+}
+
+// Whether any of a row's marks for turns 0..8 is set (most rows hold none).
+bool anyOfNine(const std::uint8_t* row) {
+  std::uint64_t first;
+  std::memcpy(&first, row, sizeof first);
+  return first != 0 || row[8] != 0;
 }
 
 }  // namespace
@@ -104,11 +144,12 @@ aiArena& arena(Game& g) {
 
 void computeAIData(Game& g) {
   State& s = *g.state;
-  g.ai = newRecord<aiArena>();
-  const bool reused = g.aiKept && g.aiKept->spare.size() == kArenaSize;
-  *g.ai = reusedArena(g.aiKept ? std::move(g.aiKept->spare) : std::vector<std::uint8_t>{});
+  // The last analysis's record, kept by the driver, is made ready again.
+  recordPtr<aiArena> record = g.aiKept ? std::move(g.aiKept) : newRecord<aiArena>();
+  const bool reused = record->spare.size() == kArenaSize;
+  startOver(*record);
+  g.ai = std::move(record);
   aiArena& ai = *g.ai;
-  if (g.aiKept) ai.starTurnsKept = std::move(g.aiKept->starTurnsKept);
   // What the last analysis left in its block is known only of that block.
   if (!reused && ai.starTurnsKept) ai.starTurnsKept->forgetBlock();
   const int stars = nStars(s);
@@ -125,7 +166,8 @@ void computeAIData(Game& g) {
   };
   const auto get32 = [&](std::size_t at) {
     return static_cast<std::uint32_t>(m[at]) | static_cast<std::uint32_t>(m[at + 1]) << 8 |
-           static_cast<std::uint32_t>(m[at + 2]) << 16 | static_cast<std::uint32_t>(m[at + 3]) << 24;
+           static_cast<std::uint32_t>(m[at + 2]) << 16 |
+           static_cast<std::uint32_t>(m[at + 3]) << 24;
   };
   const auto set32 = [&](std::size_t at, std::uint32_t v) {
     for (std::size_t k = 0; k < 4; ++k) m[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
@@ -147,8 +189,10 @@ void computeAIData(Game& g) {
   for (std::size_t st = 0; st < kMaxStars; ++st) {
     for (std::size_t o = 0; o < kMaxPlayers; ++o) {
       std::uint8_t* const f = m + t17 + st * 80 + o * 10;
-      for (int t = 0; t < 9; ++t) {
-        if (f[t] != 0) f[t + 1] = 1;
+      if (anyOfNine(f)) {
+        for (int t = 0; t < 9; ++t) {
+          if (f[t] != 0) f[t + 1] = 1;
+        }
       }
       // Strengths were added only where an arrival is marked.
       if (f[9] == 0) continue;
@@ -159,8 +203,10 @@ void computeAIData(Game& g) {
       }
     }
     std::uint8_t* const h = m + t18 + st * 10;
-    for (int t = 0; t < 9; ++t) {
-      if (h[t] != 0) h[t + 1] = 1;
+    if (anyOfNine(h)) {
+      for (int t = 0; t < 9; ++t) {
+        if (h[t] != 0) h[t + 1] = 1;
+      }
     }
   }
 

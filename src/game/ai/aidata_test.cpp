@@ -370,14 +370,30 @@ TEST(AnalysisOnASave, LastTurnsBlockReadsAsAFreshOne) {
     deallocateAIData(*g);
     s = *now;
   }
+  // a makes its analysis in last turn's record and block; b in a new
+  // record and block, with the memos the last analysis handed on.
   ASSERT_FALSE(a.game().aiKept->spare.empty());
-  b.game().aiKept->spare.clear();
+  a.game().aiKept->interceptStack.fill(3);  // as the turn's interceptions leave it
+  auto fresh = newRecord<aiArena>();
+  fresh->starTurnsKept = std::move(b.game().aiKept->starTurnsKept);
+  b.game().aiKept = std::move(fresh);
   for (Game* g : {&a.game(), &b.game()}) computeAIData(*g);
-  const auto& got = a.game().ai->mem;
-  const auto& want = b.game().ai->mem;
+  const aiArena& ra = *a.game().ai;
+  const aiArena& rb = *b.game().ai;
+  const auto& got = ra.mem;
+  const auto& want = rb.mem;
   ASSERT_EQ(got.size(), want.size());
   const auto differ = std::ranges::mismatch(got, want);
   EXPECT_TRUE(differ.in1 == got.end()) << "first difference at " << (differ.in1 - got.begin());
+  EXPECT_EQ(ra.basePlanetValues, rb.basePlanetValues);
+  EXPECT_EQ(ra.contextualPlanetValues, rb.contextualPlanetValues);
+  EXPECT_EQ(ra.nAllShips, rb.nAllShips);
+  EXPECT_EQ(ra.parsecs, rb.parsecs);
+  EXPECT_EQ(ra.stopOverStars, rb.stopOverStars);
+  EXPECT_EQ(ra.stopOversKept, rb.stopOversKept);
+  EXPECT_EQ(ra.interceptStack, rb.interceptStack);
+  EXPECT_EQ(ra.shipRowsLater == nullptr, rb.shipRowsLater == nullptr);
+  EXPECT_TRUE(ra.spare.empty());
   EXPECT_EQ(encodeSave(*a.game().state, 1, 0, a.game().settings),
             encodeSave(*b.game().state, 1, 0, b.game().settings));
 }

@@ -973,10 +973,39 @@ TEST_P(FastAnalysis, RangeMasksMatchColonyByColony) {
   EXPECT_GT(reached, 0);
 }
 
+// As the galaxy is (the reaches of its groups kept from the analysis
+// made in SetUp), with an empire's range changed, a wormhole opened from a
+// colony's star, and a colony's star moved (its parsecs again with it).
 TEST_P(FastAnalysis, RangeCountsMatchColonyByColony) {
-  computeStarPlayerRangeInfo(A());
-  plainStarPlayerRangeInfo(B());
-  EXPECT_EQ(A().ai->mem, B().ai->mem);
+  State& s = *A().state;
+  const int star = s.planet(s.Colonies[0].Planet).Star;
+  const int owner = s.Colonies[0].Owner;
+  ASSERT_TRUE(star >= 0 && star < nStars(s) && owner >= 0 && owner < kMaxPlayers);
+  for (int round = 0; round < 4; ++round) {
+    for (Game* g : {&A(), &B()}) {
+      State& t = *g->state;
+      if (round == 1) t.Players[static_cast<std::size_t>(owner)].FuelRange += 2;
+      if (round == 2) {
+        const int w = star == 0 ? nStars(t) - 1 : 0;
+        t.Stars[static_cast<std::size_t>(star)].WormholeTo = static_cast<std::int8_t>(w);
+        t.Stars[static_cast<std::size_t>(w)].WormholeTo = static_cast<std::int8_t>(star);
+      }
+      if (round == 3) {
+        t.Stars[static_cast<std::size_t>(star)].X += 120;
+        auto& parsecs = g->ai->parsecs;
+        for (int i = 0; i < nStars(t); ++i) {
+          const Star& a = t.Stars[static_cast<std::size_t>(star)];
+          const Star& b = t.Stars[static_cast<std::size_t>(i)];
+          const int n = i == star ? 0 : parsecsBetweenPoints(a.X, a.Y, b.X, b.Y);
+          parsecs[static_cast<std::size_t>(star * kMaxStars + i)] = n;
+          parsecs[static_cast<std::size_t>(i * kMaxStars + star)] = n;
+        }
+      }
+    }
+    computeStarPlayerRangeInfo(A());
+    plainStarPlayerRangeInfo(B());
+    ASSERT_EQ(A().ai->mem, B().ai->mem) << "round " << round;
+  }
 }
 
 // Every empire's nearness worth of every colony at once, against each
@@ -998,6 +1027,70 @@ TEST_P(FastAnalysis, NearnessWorthsMatchStarByStarSums) {
     }
   }
   EXPECT_GT(worths, 0) << "no worth to another empire";
+}
+
+// The contextual values planet by planet, the star's other planets read
+// for each.
+void plainContextualPlanetValues(Game& g) {
+  State& s = *g.state;
+  aiArena& ai = arena(g);
+  for (auto& row : ai.contextualPlanetValues) row.fill(0);
+  for (int i = nPlayers(s) - 1; i >= 0; --i) {
+    const auto& base = ai.basePlanetValues[static_cast<std::size_t>(i)];
+    for (int j = nPlanets(s) - 1; j >= 0; --j) {
+      const std::int64_t a = base[static_cast<std::size_t>(j)];
+      if (a == 0) continue;
+      const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
+      std::int64_t S = 0, T = 0;
+      int M = 0, L = 0;
+      for (const std::int16_t q : s.star(pl.Star).Planets) {
+        if (q < 0 || q >= kMaxPlanets || q == j) continue;
+        const Planet& other = s.Planets[static_cast<std::size_t>(q)];
+        if (other.Colony == -1) {
+          S += base[static_cast<std::size_t>(q)];
+        } else if (s.colony(other.Colony).Owner == i) {
+          ++M, T += base[static_cast<std::size_t>(q)];
+        } else {
+          ++L;
+        }
+      }
+      std::int64_t v;
+      if (pl.Colony != -1) {
+        v = a + S / 8 + T / 4;
+      } else {
+        v = M > 0 ? a * (pl.Size + 1) / 10 : a + S / 8;
+        if (L > 0) v /= L + 2;
+      }
+      ai.contextualPlanetValues[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+          static_cast<std::uint16_t>(v);
+    }
+  }
+}
+
+// Passing over eight planets worth 0 at once, against the planet by planet
+// pass: as the galaxy is, and with its worths thinned to the first planet
+// of each block of eight, then to the last.
+TEST_P(FastAnalysis, ContextualValuesMatchPlanetByPlanetPass) {
+  const int planets = nPlanets(*A().state);
+  for (int round = 0; round < 3; ++round) {
+    for (Game* g : {&A(), &B()}) {
+      computeBasePlanetValues(*g);
+      for (auto& row : g->ai->basePlanetValues) {
+        for (int j = 0; j < planets; ++j) {
+          if ((round == 1 && j % 8 != 0) || (round == 2 && j % 8 != 7))
+            row[static_cast<std::size_t>(j)] = 0;
+        }
+      }
+    }
+    computeContextualPlanetValues(A());
+    plainContextualPlanetValues(B());
+    ASSERT_EQ(A().ai->contextualPlanetValues, B().ai->contextualPlanetValues) << "round " << round;
+    int valued = 0;
+    for (const auto& row : A().ai->contextualPlanetValues)
+      valued +=
+          static_cast<int>(std::ranges::count_if(row, [](std::uint16_t v) { return v != 0; }));
+    EXPECT_GT(valued, 0) << "round " << round;
+  }
 }
 
 // The base worths, kept per star and per planet while they are built,

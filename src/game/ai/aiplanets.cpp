@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -125,6 +126,27 @@ nearness nearnessFrom(Game& g, int o, const starList& near) {
   return n;
 }
 
+// What a colony's worth reads of the colony alone, whichever empire asks:
+// the dominant race's empire d (table 11) and its population limit there,
+// whether that limit is every empire's (a peopled colony), how d's picks
+// weigh the yields (0 for pick 18, 1 for pick 17, 2 otherwise), the
+// climate's term (kept whole where d's pick 12 ignores a harsh climate),
+// the gravity's class for d (1 the first penalty, 2 the second, 0 none),
+// the owner's government pair where the colony has building 9 (-1
+// without), and the planet's special's bonus.
+struct colonyFacts {
+  int d;
+  std::int64_t dLimit;
+  bool sameForAll;
+  int yields;
+  bool keepClimate;
+  int climatePenalty;
+  bool harsh;
+  int gravity;
+  int government;
+  int special;
+};
+
 // While the base worths are built nothing they read changes: the nearness
 // worths from a star for its owner, and each planet's population limit
 // per empire, are worked out once. A peopled colony's limit is that of the
@@ -143,6 +165,9 @@ struct worthMemo {
   std::array<std::array<nearness, kMaxPlayers>, kMaxStars> near;
   starList reach;  // room for a star's list
   worthTables tables;
+  // Each colony's facts, worked out where known[colony].
+  std::array<bool, kMaxColonies> known{};
+  std::array<colonyFacts, kMaxColonies> colonies;
 };
 
 std::int64_t maxPopulation(Game& g, int planet, int player, worthMemo* memo) {
@@ -185,60 +210,99 @@ std::uint16_t proximityWorth(Game& g, int colony, int q, worthMemo* memo) {
   return n->worth[static_cast<std::size_t>(q)];
 }
 
-std::uint16_t colonyWorth(Game& g, int colony, int b, worthMemo* memo) {
+colonyFacts colonyFactsOf(Game& g, int colony, worthMemo* memo) {
   const State& s = *g.state;
   const Colony& col = s.colony(colony);
   const Planet& pl = s.planet(col.Planet);
-  const int d = std::min<int>(arena(g).u8(aiArena::at(colonyInfo) + colony * 7), kMaxPlayers - 1);
-  const Player& dp = s.player(d);
-  const Player& bp = s.player(b);
+  colonyFacts f;
+  f.d = std::min<int>(arena(g).u8(aiArena::at(colonyInfo) + colony * 7), kMaxPlayers - 1);
+  const Player& dp = s.player(f.d);
+  f.dLimit = maxPopulation(g, col.Planet, f.d, memo);
+  f.sameForAll = pl.Colony == colony && col.PopCount != 0;
+  f.yields = dp.Picks[18] != 0 ? 0 : dp.Picks[17] != 0 ? 1 : 2;
+  f.harsh = pl.Climate == 5 || pl.Climate == 6;
+  f.keepClimate = f.harsh && dp.Picks[12] != 0;
+  f.climatePenalty = 0;
+  if (!f.keepClimate) {
+    if (pl.Climate >= 0 && pl.Climate < 10) {
+      f.climatePenalty = memo != nullptr
+                             ? memo->tables.climatePenalty[static_cast<std::size_t>(pl.Climate)]
+                             : g.exe->u8(kClimatePenalty + static_cast<std::uint32_t>(pl.Climate));
+    } else {
+      logOnce(g, "computer players: a climate outside the table has no penalty");
+    }
+  }
+  f.gravity = (pl.Gravity == 0 && dp.Picks[10] == 0) || (pl.Gravity == 1 && dp.Picks[10] != 0) ? 1
+              : pl.Gravity == 2 && dp.Picks[11] == 0                                           ? 2
+                                                                                               : 0;
+  f.government = col.Buildings[9] != 0 ? s.player(col.Owner).Picks[0] / 2 : -1;
+  f.special = (pl.Special == 4 ? 1000 : 0) + (pl.Special == 5 ? 2000 : 0);
+  return f;
+}
+
+std::uint16_t colonyWorth(Game& g, int colony, int b, worthMemo* memo) {
+  const State& s = *g.state;
+  const Colony& col = s.colony(colony);
   if (col.IsOutpost) return proximityWorth(g, colony, b, memo);
+  colonyFacts made;
+  const colonyFacts* f = &made;
+  if (memo != nullptr && colony >= 0 && colony < kMaxColonies) {
+    colonyFacts& kept = memo->colonies[static_cast<std::size_t>(colony)];
+    if (!memo->known[static_cast<std::size_t>(colony)]) {
+      memo->known[static_cast<std::size_t>(colony)] = true;
+      kept = colonyFactsOf(g, colony, memo);
+    }
+    f = &kept;
+  } else {
+    made = colonyFactsOf(g, colony, memo);
+  }
+  const int d = f->d;
+  const Player& bp = s.player(b);
   // A peopled colony's limit is the same whichever empire asks.
-  const std::int64_t dLimit = maxPopulation(g, col.Planet, d, memo);
-  const bool sameLimit = b == d || (pl.Colony == colony && col.PopCount != 0);
+  const std::int64_t dLimit = f->dLimit;
+  const bool sameLimit = b == d || f->sameForAll;
   const std::int64_t t =
       (dLimit + (sameLimit ? dLimit : maxPopulation(g, col.Planet, b, memo)) + 1) / 2;
   const std::int64_t h = colonyEmpireBaseFood2B(g, colony, b, d, nullptr);
   const std::int64_t l = colonyEmpireBaseIndustryB(g, colony, b, d, nullptr);
   const std::int64_t r = colonyEmpireBaseResearchB(g, colony, b, d, nullptr);
   std::int64_t o;
-  if (dp.Picks[18] != 0) {
+  if (f->yields == 0) {
     o = 6 * (l + r);
-  } else if (dp.Picks[17] != 0) {
+  } else if (f->yields == 1) {
     o = 4 * (l + r + h / 2);
   } else {
     o = 3 * (l + r) + 6 * (h / 2);
   }
   const growthWeight w = growthWeights(bp.Picks[1], true);
   if (w.found) o = o * (w.n * col.PopCount + w.k * t);
-  std::int64_t u = climateTerm(g, o * (t - col.PopCount + 100) / 100, pl.Climate,
-                               pl.Climate == 5 || pl.Climate == 6, dp,
-                               memo != nullptr ? &memo->tables : nullptr);
+  std::int64_t u = o * (t - col.PopCount + 100) / 100;
+  if (!f->keepClimate) {
+    u = (100 - f->climatePenalty / 4) * u / 100;
+    if (f->harsh) u = u * 3 / 4;
+  }
   if (!(col.Owner == b && col.Buildings[25] != 0)) {
     const bool tech = appKnown(bp, 131);
-    if ((pl.Gravity == 0 && dp.Picks[10] == 0) || (pl.Gravity == 1 && dp.Picks[10] != 0)) {
+    if (f->gravity == 1) {
       u = u * (tech ? 13 : 12) / 16;
-    } else if (pl.Gravity == 2 && dp.Picks[11] == 0) {
+    } else if (f->gravity == 2) {
       u = u * (tech ? 7 : 6) / 12;
     }
   }
-  if (col.Buildings[9] != 0) {
-    switch (s.player(col.Owner).Picks[0] / 2) {
-      case 0:
-        u = u * 3 / 2;
-        break;
-      case 1:
-        u = u * 4 / 3;
-        break;
-      case 2:
-        u = u * 6 / 5;
-        break;
-      default:
-        break;
-    }
+  switch (f->government) {
+    case 0:
+      u = u * 3 / 2;
+      break;
+    case 1:
+      u = u * 4 / 3;
+      break;
+    case 2:
+      u = u * 6 / 5;
+      break;
+    default:
+      break;
   }
-  if (pl.Special == 4) u += 1000;
-  if (pl.Special == 5) u += 2000;
+  u += f->special;
   u /= 64;
   if (aiplanetsDifficulty(g) >= 2) {
     const std::int64_t p = proximityWorth(g, colony, b, memo);
@@ -366,7 +430,11 @@ playersInRange findPlayersInRange(Game& g, int star) {
   return r;
 }
 
-void computeStarPlayerRangeInfo(Game& g) {
+namespace {
+
+// The counts worked out group by group and star by star, whatever the
+// galaxy holds.
+void rangeInfoByGroups(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   const auto t13 = aiArena::at(starInfo);
@@ -467,28 +535,226 @@ void computeStarPlayerRangeInfo(Game& g) {
   }
 }
 
+// A set of stars 0..71, a bit each.
+using reachBits = std::array<std::uint64_t, 2>;
+bool holdsStar(const reachBits& b, int i) {
+  return (b[static_cast<std::size_t>(i >> 6)] >> (i & 63) & 1) != 0;
+}
+
+// What a colony group at a star reaches, for its owner's fuel range: the
+// stars within the range in parsecs of the star or of its wormhole's other
+// end (starsInReach), and those within its normal and extended range by
+// the distance squared (findPlayersInRange).
+struct groupReach {
+  std::int16_t range = 0;
+  std::int8_t wormhole = -1;
+  reachBits parsecs{}, normal{}, extended{};
+};
+
+// The reaches worked out before, by star, while every star stays where it
+// was and the parsecs between them are the same; kept per thread, across
+// analyses.
+struct reachMemo {
+  int stars = -1;
+  std::array<std::array<std::int16_t, 2>, kMaxStars> at{};
+  std::vector<std::int32_t> parsecs;
+  std::array<std::vector<groupReach>, kMaxStars> byStar;
+};
+
+reachMemo& keptReaches(const State& s, int stars, const std::vector<std::int32_t>& parsecs) {
+  thread_local const auto memo = std::make_unique<reachMemo>();
+  reachMemo& m = *memo;
+  bool same = m.stars == stars && m.parsecs == parsecs;
+  for (int i = 0; i < stars; ++i) {
+    const Star& st = s.Stars[static_cast<std::size_t>(i)];
+    auto& at = m.at[static_cast<std::size_t>(i)];
+    if (at[0] == st.X && at[1] == st.Y) continue;
+    at = {st.X, st.Y};
+    same = false;
+  }
+  if (!same) {
+    m.stars = stars;
+    m.parsecs = parsecs;
+    for (auto& list : m.byStar) list.clear();
+  }
+  return m;
+}
+
+// The reach of a group at `star` (0..stars-1, its wormhole -1 or a star)
+// for fuel range r, from the analysis's parsecs.
+const groupReach& reachOf(reachMemo& m, const State& s, int star, int r) {
+  const std::vector<std::int32_t>& parsecs = m.parsecs;
+  const int stars = m.stars;
+  const Star& from = s.Stars[static_cast<std::size_t>(star)];
+  const int w = from.WormholeTo;
+  auto& list = m.byStar[static_cast<std::size_t>(star)];
+  for (const groupReach& k : list) {
+    if (k.range == r && k.wormhole == w) return k;
+  }
+  groupReach k;
+  k.range = static_cast<std::int16_t>(r);
+  k.wormhole = static_cast<std::int8_t>(w);
+  const std::int32_t* near = parsecs.data() + static_cast<std::ptrdiff_t>(star) * kMaxStars;
+  const std::int32_t* far =
+      w != -1 ? parsecs.data() + static_cast<std::ptrdiff_t>(w) * kMaxStars : nullptr;
+  const std::int64_t fr = r;
+  const std::int64_t normal = fr * fr * 900;
+  const std::int64_t extended = fr * fr * 8100 / 4;
+  for (int i = 0; i < stars; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << (i & 63);
+    const auto word = static_cast<std::size_t>(i >> 6);
+    if (near[i] <= r || (far != nullptr && far[i] <= r)) k.parsecs[word] |= bit;
+    const Star& to = s.Stars[static_cast<std::size_t>(i)];
+    const std::int64_t dx = from.X - to.X;
+    const std::int64_t dy = from.Y - to.Y;
+    const std::int64_t d2 = dx * dx + dy * dy;
+    if (d2 <= normal) k.normal[word] |= bit;
+    if (d2 <= extended) k.extended[word] |= bit;
+  }
+  list.push_back(k);
+  return list.back();
+}
+
+}  // namespace
+
+void computeStarPlayerRangeInfo(Game& g) {
+  State& s = *g.state;
+  aiArena& ai = arena(g);
+  const int stars = nStars(s);
+  const int colonies = nColonies(s);
+  // The colonies by star and owner, each group counted at once (the byte
+  // counts wrap in any order). Where a colony's star or a group's wormhole
+  // lies outside the galaxy, or the analysis holds no parsecs, the counts
+  // are worked out group by group instead.
+  std::array<std::array<std::uint8_t, kMaxPlayers>, kMaxStars> count{};
+  std::array<std::uint8_t, kMaxStars> owners{};
+  bool plain =
+      ai.parsecs.size() != std::size_t{kMaxStars} * kMaxStars || ai.mem.size() != kArenaSize;
+  for (int c = colonies - 1; c >= 0 && !plain; --c) {
+    const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    const int b = col.Owner;
+    if (b < 0 || b >= kMaxPlayers || col.Planet < 0) continue;
+    const int from = s.planet(col.Planet).Star;
+    if (from < 0 || from >= stars) {
+      plain = true;
+      break;
+    }
+    const int w = s.Stars[static_cast<std::size_t>(from)].WormholeTo;
+    if (w < -1 || w >= stars) plain = true;
+    ++count[static_cast<std::size_t>(from)][static_cast<std::size_t>(b)];
+    owners[static_cast<std::size_t>(from)] |= static_cast<std::uint8_t>(1u << b);
+  }
+  if (plain) return rangeInfoByGroups(g);
+  reachMemo& memo = keptReaches(s, stars, ai.parsecs);
+  // The block holds table 13 whole for stars 0..71 and players 0..7.
+  std::uint8_t* const t13 = ai.mem.data() + aiArena::at(starInfo);
+  // Each owner's stars in normal and extended range of any of its groups.
+  std::array<reachBits, kMaxPlayers> normal{}, extended{};
+  for (int from = 0; from < stars; ++from) {
+    for (unsigned rest = owners[static_cast<std::size_t>(from)]; rest != 0; rest &= rest - 1) {
+      const auto b = static_cast<std::size_t>(std::countr_zero(rest));
+      const groupReach& r = reachOf(memo, s, from, s.Players[b].FuelRange);
+      const std::uint8_t n = count[static_cast<std::size_t>(from)][b];
+      for (std::size_t word = 0; word < 2; ++word) {
+        for (std::uint64_t bits = r.parsecs[word]; bits != 0; bits &= bits - 1) {
+          const std::size_t i = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+          t13[i * 49 + 1 + 6 * b + 4] += n;
+        }
+        normal[b][word] |= r.normal[word];
+        extended[b][word] |= r.extended[word];
+      }
+    }
+  }
+  // The count that a colony owner j's entry at a star takes for empire k in
+  // its normal range (by their treaty) and beyond it in its extended range
+  // (slot 3); -1 none, as for k itself or an eliminated empire.
+  const int np = nPlayers(s);
+  std::array<std::array<std::int8_t, kMaxPlayers>, kMaxPlayers> nearSlot{}, farSlot{};
+  for (int j = 0; j < np; ++j) {
+    for (int k = 0; k < np; ++k) {
+      auto& nearJK = nearSlot[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
+      auto& farJK = farSlot[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
+      if (k == j || s.Players[static_cast<std::size_t>(k)].Eliminated) {
+        nearJK = farJK = -1;
+        continue;
+      }
+      const int t =
+          s.Players[static_cast<std::size_t>(j)].TreatyStatus[static_cast<std::size_t>(k)];
+      nearJK = static_cast<std::int8_t>(t >= 1 && t <= 3   ? 0
+                                        : t == 0           ? 1
+                                        : t >= 4 && t <= 6 ? 2
+                                                           : -1);
+      farJK = 3;
+    }
+  }
+  for (int i = stars - 1; i >= 0; --i) {
+    const Star& st = s.Stars[static_cast<std::size_t>(i)];
+    if ((st.ColonyOwners & ((1u << np) - 1)) == 0) continue;
+    // The empires with a group in normal range, and in extended range.
+    playersInRange in;
+    for (int b = 0; b < np; ++b) {
+      const auto bit = static_cast<std::uint8_t>(1u << b);
+      if (holdsStar(normal[static_cast<std::size_t>(b)], i)) in.normal |= bit;
+      if (holdsStar(extended[static_cast<std::size_t>(b)], i)) in.extended |= bit;
+    }
+    std::uint8_t* const row = t13 + static_cast<std::ptrdiff_t>(i) * 49 + 1;
+    const unsigned inGame = (1u << np) - 1;
+    const unsigned near = in.normal & inGame;
+    const unsigned far = in.extended & ~in.normal & inGame;
+    for (unsigned owners = st.ColonyOwners & inGame; owners != 0; owners &= owners - 1) {
+      const int j = std::countr_zero(owners);
+      const auto& nearJ = nearSlot[static_cast<std::size_t>(j)];
+      const auto& farJ = farSlot[static_cast<std::size_t>(j)];
+      for (unsigned rest = near; rest != 0; rest &= rest - 1) {
+        const int slot = nearJ[static_cast<std::size_t>(std::countr_zero(rest))];
+        if (slot >= 0) ++row[6 * j + slot];
+      }
+      for (unsigned rest = far; rest != 0; rest &= rest - 1) {
+        const int slot = farJ[static_cast<std::size_t>(std::countr_zero(rest))];
+        if (slot >= 0) ++row[6 * j + slot];
+      }
+    }
+  }
+}
+
 void computeBasePlanetValues(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
-  for (auto& row : ai.basePlanetValues) row.fill(0);
   auto memo = std::make_unique<worthMemo>(g);
-  // Each planet's star's extended-range byte, read once for all players.
-  std::array<std::uint8_t, kMaxPlanets> reach{};
-  const int planets = std::min<int>(nPlanets(s), kMaxPlanets);
+  const int players = nPlayers(s);
+  const int planets = nPlanets(s);
+  // The planets each player values, a bit each: those at stars in its
+  // extended range that are settled or of the one type settled.
+  constexpr std::size_t kWords = (kMaxPlanets + 63) / 64;
+  std::array<std::array<std::uint64_t, kWords>, kMaxPlayers> valued{};
+  const unsigned inGame = (1u << players) - 1;
   for (int j = 0; j < planets; ++j) {
-    reach[static_cast<std::size_t>(j)] =
-        ai.u8(aiArena::at(extendedRangeMask) + s.Planets[static_cast<std::size_t>(j)].Star);
+    const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
+    if (pl.Colony == -1 && pl.Type != 3) continue;
+    const unsigned reach = ai.u8(aiArena::at(extendedRangeMask) + pl.Star) & inGame;
+    for (unsigned rest = reach; rest != 0; rest &= rest - 1) {
+      valued[static_cast<std::size_t>(std::countr_zero(rest))][static_cast<std::size_t>(j >> 6)] |=
+          std::uint64_t{1} << (j & 63);
+    }
   }
-  for (int i = nPlayers(s) - 1; i >= 0; --i) {
-    for (int j = nPlanets(s) - 1; j >= 0; --j) {
-      const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
-      const bool inReach = j < kMaxPlanets && i < kMaxPlayers
-                               ? (reach[static_cast<std::size_t>(j)] >> i & 1) != 0
-                               : ai.inExtendedRange(pl.Star, i) != 0;
-      if (!inReach || (pl.Colony == -1 && pl.Type != 3)) continue;  // only type 3 is settled
-      ai.basePlanetValues[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
-          pl.Colony == -1 ? uncolonizedWorth(g, j, i, memo.get())
-                          : colonyWorth(g, pl.Colony, i, memo.get());
+  // Every worth is written, 0 where none is worked out; the worths are
+  // worked out player by player and planet by planet from the last.
+  for (int i = players; i < kMaxPlayers; ++i)
+    ai.basePlanetValues[static_cast<std::size_t>(i)].fill(0);
+  for (int i = players - 1; i >= 0; --i) {
+    auto& row = ai.basePlanetValues[static_cast<std::size_t>(i)];
+    row.fill(0);
+    for (int w = static_cast<int>(kWords) - 1; w >= 0; --w) {
+      for (std::uint64_t bits = valued[static_cast<std::size_t>(i)][static_cast<std::size_t>(w)];
+           bits != 0;) {
+        const int top = 63 - std::countl_zero(bits);
+        bits &= ~(std::uint64_t{1} << top);
+        const int j = w * 64 + top;
+        const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
+        row[static_cast<std::size_t>(j)] = pl.Colony == -1
+                                               ? uncolonizedWorth(g, j, i, memo.get())
+                                               : colonyWorth(g, pl.Colony, i, memo.get());
+      }
     }
   }
 }
@@ -496,10 +762,26 @@ void computeBasePlanetValues(Game& g) {
 void computeContextualPlanetValues(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
-  for (auto& row : ai.contextualPlanetValues) row.fill(0);
-  for (int i = nPlayers(s) - 1; i >= 0; --i) {
+  const int players = nPlayers(s);
+  const int planets = nPlanets(s);
+  // Every value is written, 0 where the base worth is 0.
+  for (int i = players; i < kMaxPlayers; ++i)
+    ai.contextualPlanetValues[static_cast<std::size_t>(i)].fill(0);
+  for (int i = players - 1; i >= 0; --i) {
     const auto& base = ai.basePlanetValues[static_cast<std::size_t>(i)];
-    for (int j = nPlanets(s) - 1; j >= 0; --j) {
+    auto& values = ai.contextualPlanetValues[static_cast<std::size_t>(i)];
+    values.fill(0);
+    // The planets from the last; at the top of each block of eight (j..j-7
+    // with j % 8 == 7) the block is passed over where all are worth 0.
+    for (int j = planets - 1; j >= 0; --j) {
+      if ((j & 7) == 7) {
+        std::uint64_t eight[2];
+        std::memcpy(eight, base.data() + (j - 7), sizeof eight);
+        if ((eight[0] | eight[1]) == 0) {
+          j -= 7;
+          continue;
+        }
+      }
       const std::int64_t a = base[static_cast<std::size_t>(j)];
       if (a == 0) continue;
       const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
@@ -525,8 +807,7 @@ void computeContextualPlanetValues(Game& g) {
         v = M > 0 ? a * (pl.Size + 1) / 10 : a + S / 8;
         if (L > 0) v /= L + 2;
       }
-      ai.contextualPlanetValues[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
-          static_cast<std::uint16_t>(v);
+      values[static_cast<std::size_t>(j)] = static_cast<std::uint16_t>(v);
     }
   }
 }

@@ -373,14 +373,13 @@ void doColonyCalculations(Game& g) {
 
 void deallocateAIData(Game& g) {
   if (!g.ai) return;
-  auto kept = newRecord<aiArena>();
-  kept->basePlanetValues = g.ai->basePlanetValues;
-  kept->contextualPlanetValues = g.ai->contextualPlanetValues;
-  kept->nAllShips = g.ai->nAllShips;
-  kept->spare = std::move(g.ai->mem);
-  kept->starTurnsKept = std::move(g.ai->starTurnsKept);
-  g.aiKept = std::move(kept);
-  g.ai.reset();
+  // The record is kept whole for the next analysis, which makes it ready
+  // again (computeAIData); until then only its planet worths, its count of
+  // usable ships, its block (as the spare one) and the memos it hands on
+  // are read.
+  g.aiKept = std::move(g.ai);
+  g.aiKept->spare = std::move(g.aiKept->mem);
+  g.aiKept->mem = {};
 }
 
 void incrementMouseClockImage(Game& g) {
