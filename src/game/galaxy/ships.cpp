@@ -439,14 +439,51 @@ Result<std::pair<int, int>> shipIconDimensions(Game& g, int index) {
   return std::pair<int, int>{w, h};
 }
 
-Result<std::pair<int, int>> shipIconCoords(Game& g, int icon) {
+namespace {
+
+// What an icon's place reads of the icon pictures, looked up once for a
+// whole table of icons: each owner's icon width and the flight icon's
+// size at a zoom level. A lookup that fails is asked again, icon by icon.
+class iconLooks {
+ public:
+  Result<int> width(Game& g, int owner) {
+    const bool kept = owner >= 0 && owner < kOwners;
+    if (kept && widthKnown_[static_cast<std::size_t>(owner)])
+      return width_[static_cast<std::size_t>(owner)];
+    auto pic = shipIconPicture(g, owner);
+    if (!pic) return fail(pic.error());
+    const int w = *pic ? (*pic)->Width : 0;
+    if (kept) {
+      widthKnown_[static_cast<std::size_t>(owner)] = true;
+      width_[static_cast<std::size_t>(owner)] = w;
+    }
+    return w;
+  }
+  Result<std::pair<int, int>> flight(Game& g, int z) {
+    if (flightZoom_ == z) return flight_;
+    auto dim = shipIconDimensions(g, z);
+    if (!dim) return fail(dim.error());
+    flightZoom_ = z;
+    flight_ = *dim;
+    return flight_;
+  }
+
+ private:
+  static constexpr int kOwners = 16;
+  std::array<bool, kOwners> widthKnown_{};
+  std::array<int, kOwners> width_{};
+  int flightZoom_ = -1000;
+  std::pair<int, int> flight_{};
+};
+
+Result<std::pair<int, int>> iconCoordsWith(Game& g, int icon, iconLooks& looks) {
   const State& s = *g.state;
   const shipIcon& ic = g.stacks->icon[static_cast<std::size_t>(icon)];
   const Ship& sh = shipsNodeShip(g, ic.node);
   const int z = zoomLevel(s);
   const int scale = s.CurMapScale > 0 ? s.CurMapScale : 10;
   if (sh.Status == 1) {
-    auto dim = shipIconDimensions(g, z);
+    auto dim = looks.flight(g, z);
     if (!dim) return fail(dim.error());
     return std::pair<int, int>{
         static_cast<std::int16_t>(sh.X - s.CurMapX) * 10 / scale - dim->first / 2 + 21,
@@ -460,9 +497,9 @@ Result<std::pair<int, int>> shipIconCoords(Game& g, int icon) {
     sy = mapScreenY(s, st.Y);
     d = starDiameter(z + st.Size);
   }
-  auto pic = shipIconPicture(g, sh.Owner);
-  if (!pic) return fail(pic.error());
-  const int w = *pic ? (*pic)->Width : 0;
+  auto width = looks.width(g, sh.Owner);
+  if (!width) return fail(width.error());
+  const int w = *width;
   const int left = sx - d / 2 - w / 2, top = sy - d / 2;
   switch (ic.slot) {
     case kSlotMain:
@@ -482,10 +519,18 @@ Result<std::pair<int, int>> shipIconCoords(Game& g, int icon) {
   }
 }
 
+}  // namespace
+
+Result<std::pair<int, int>> shipIconCoords(Game& g, int icon) {
+  iconLooks looks;
+  return iconCoordsWith(g, icon, looks);
+}
+
 void setShipIconXYs(Game& g) {
   shipStacks& k = *g.stacks;
+  iconLooks looks;
   for (int i = k.iconCount - 1; i >= 0; --i) {
-    auto at = shipIconCoords(g, i);
+    auto at = iconCoordsWith(g, i, looks);
     if (!at) {
       Logf(g, "ship icon {}: {}", i, at.error().text());
       continue;
