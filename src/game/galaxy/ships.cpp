@@ -363,7 +363,6 @@ void buildShipIcons(Game& g) {
     const int node = k.start[static_cast<std::size_t>(st)];
     const int owner = shipStackOwner(g, node);
     const Ship& sh = shipsNodeShip(g, node);
-    const int star = starAtPoint(s, sh.X, sh.Y);
     const int loc = sh.Location;
     if (sh.Status == 1) {
       add(node, loc, kSlotFlight);
@@ -389,15 +388,19 @@ void buildShipIcons(Game& g) {
         const int counter = at.counter;
         at = {owner, node, add(node, loc, kSlotMain), counter};
       }
-    } else if (star >= 0 && loc == star + 1000) {
-      Logf(g, "Build_Ship_Icons_: invisible departing stack {}", st);
-    } else if (loc >= 1000 && star >= 0) {
-      add(node, loc, kSlotDeparting);
-    } else if (loc == -1 && star < 0) {
-      add(node, loc, kSlotNowhere);
     } else {
-      add(node, loc, kSlotFlight);
-      sort = true;
+      // The star at the stack's point: only a stack outside a star asks.
+      const int star = starAtPoint(s, sh.X, sh.Y);
+      if (star >= 0 && loc == star + 1000) {
+        Logf(g, "Build_Ship_Icons_: invisible departing stack {}", st);
+      } else if (loc >= 1000 && star >= 0) {
+        add(node, loc, kSlotDeparting);
+      } else if (loc == -1 && star < 0) {
+        add(node, loc, kSlotNowhere);
+      } else {
+        add(node, loc, kSlotFlight);
+        sort = true;
+      }
     }
   }
   // The rest of the table is cleared; it mostly is already.
