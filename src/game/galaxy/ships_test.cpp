@@ -7,6 +7,7 @@
 
 #include "game/galaxy/map_fixture_test.h"
 #include "game/galaxy/services.h"
+#include "gfx/picture.h"
 
 namespace starmantle::game {
 namespace {
@@ -308,6 +309,41 @@ TEST_F(StackTest, IconPlacesBySlotAndZoom) {
   s.CurMapScale = 20;
   setShipIconXYs(g);
   EXPECT_EQ(at(3), (std::pair{79, 57}));
+}
+
+// A table's places read each owner's picture once: every icon still lands
+// where its own lookup puts it, whatever the owners before it.
+TEST_F(StackTest, ATablesPlacesMatchEachIconsOwnLookup) {
+  s.Players[1].Color = 5;
+  s.Players[0].Picks[27] = 1;  // every stack shows
+  star(0, 100, 100);
+  star(1, 300, 200);
+  star(2, 500, 100);
+  const std::array owners{0, 1, 8, 10, 1, 0};
+  for (std::size_t i = 0; i < owners.size(); ++i)
+    ship(static_cast<int>(i), owners[i], i < 3 ? 100 : 300, i < 3 ? 100 : 200).Location =
+        i < 3 ? 0 : 1;
+  ship(6, 10, 500, 100).Location = 1001;  // a monster departing
+  save::Ship& flying = ship(7, 1, 250, 60);
+  flying.Status = 1;
+  flying.Location = 502;
+  for (const int scale : {10, 20}) {
+    s.MaxMapScale = static_cast<std::int16_t>(scale);
+    s.CurMapScale = static_cast<std::int16_t>(scale);
+    // The monsters' icon made wider than the empires' ones.
+    auto monster = shipIconPicture(g, 10);
+    ASSERT_TRUE(monster && *monster);
+    (*monster)->Width = 20;
+    buildShipIcons(g);
+    setShipIconXYs(g);
+    ASSERT_EQ(g.stacks->iconCount, 8);
+    for (int i = 0; i < g.stacks->iconCount; ++i) {
+      const shipIcon& ic = g.stacks->icon[static_cast<std::size_t>(i)];
+      auto own = shipIconCoords(g, i);
+      ASSERT_TRUE(own) << own.error().text();
+      EXPECT_EQ((std::pair<int, int>{ic.x, ic.y}), *own) << "scale " << scale << " icon " << i;
+    }
+  }
 }
 
 TEST_F(StackTest, ACorruptOwnerEndsTheRun) {
