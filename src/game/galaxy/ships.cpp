@@ -48,7 +48,9 @@ constexpr std::uint32_t kCloakingSpecials = 1u << 6 | 1u << 23 | 1u << 31;
 
 // The points a player sees from, with their reach, eight to a row: a row
 // is worked out at once. The rows are filled out with lookouts that reach
-// nowhere.
+// nowhere. Lookouts on one point are kept as one, with the furthest reach
+// among them: every margin is the best of its lookouts, and at one point
+// the furthest reach is the best.
 class lookoutTable {
  public:
   using row = std::uint16_t __attribute__((vector_size(16)));
@@ -57,7 +59,27 @@ class lookoutTable {
 
   std::size_t count = 0;
 
+  void clear() {
+    count = 0;
+    if (++stamp_ == 0) {
+      stamps_.fill(0);
+      stamp_ = 1;
+    }
+  }
   void add(int x, int y, int reach) {
+    const std::uint32_t key = std::uint32_t{static_cast<std::uint16_t>(x)} |
+                              std::uint32_t{static_cast<std::uint16_t>(y)} << 16;
+    std::size_t slot = (key * 0x9E3779B1u) >> (32 - kSlotBits);
+    for (; stamps_[slot] == stamp_; slot = (slot + 1) % kSlots) {
+      if (keys_[slot] != key) continue;
+      const std::size_t at = indices_[slot];
+      const auto further = static_cast<std::int16_t>(reach);
+      if (further > reach_[at / 8][at % 8]) reach_[at / 8][at % 8] = further;
+      return;
+    }
+    stamps_[slot] = stamp_;
+    keys_[slot] = key;
+    indices_[slot] = static_cast<std::uint16_t>(count);
     const std::size_t r = count / 8, i = count % 8;
     x_[r][i] = static_cast<std::uint16_t>(x);
     y_[r][i] = static_cast<std::uint16_t>(y);
@@ -101,8 +123,15 @@ class lookoutTable {
 
  private:
   static constexpr std::int16_t kOn = 1000, kFloor = -300, kNowhere = -30000;
+  static constexpr int kSlotBits = 11;
+  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;  // above 8 x kRows
   std::array<row, kRows> x_, y_;
   std::array<signedRow, kRows> reach_, on_;
+  // The points taken, by hashing: a slot is in use when its stamp is this
+  // gathering's.
+  std::array<std::uint32_t, kSlots> keys_{};
+  std::array<std::uint16_t, kSlots> indices_{}, stamps_{};
+  std::uint16_t stamp_ = 0;
 };
 
 lookoutTable& lookouts() {
@@ -190,7 +219,7 @@ void removeNonDetectedShips(Game& g) {
   // reach; gathered once for all the stacks. The player's ships in a stack
   // are those of its own stacks.
   lookoutTable& look = lookouts();
-  look.count = 0;
+  look.clear();
   const int colonies = std::min<int>(s.NumColonies, kMaxColonies);
   for (int c = 0; c < colonies; ++c) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];

@@ -170,6 +170,26 @@ TEST_F(StackTest, ThePlayersShipsLookOut) {
   }
 }
 
+// Lookouts on one point see as the one that reaches furthest, whichever of
+// them comes first.
+TEST_F(StackTest, LookoutsOnOnePointSeeAsTheFurthest) {
+  save::Ship& enemy = ship(2, 1, 300, 0);
+  enemy.Status = 1;
+  enemy.Location = 500;
+  enemy.Design.Size = 1;  // seen with a margin of -1
+  for (const int scanning : {0, 1}) {
+    SCOPED_TRACE(scanning);
+    for (int i = 0; i < 2; ++i) {
+      save::Ship& own = ship(i, 0, 150, 0);  // 5 parsecs off: only a scanner sees
+      own.Status = 1;
+      own.Location = 500;
+      own.Design.Specials[0] = i == scanning ? 0x20 : 0;
+    }
+    buildShipIcons(g);
+    EXPECT_EQ(g.stacks->iconCount, 2);
+  }
+}
+
 // Each cloaking special, fitted or damaged, hides a ship by 500 more: a
 // lookout on the point (1000) sees through two of them, not three.
 TEST_F(StackTest, CloakingSpecialsAddUp) {
