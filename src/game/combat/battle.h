@@ -27,14 +27,13 @@ void checkForEliminatedPlayers(Game& g);
 
 // The strength of an empire's fleet at a star: the other sides' ships
 // against its ships, its ships against each side's, and its ships against
-// a planet of each shield class (left 0 unless bombard is asked for: only
-// a colony target reads it).
+// a planet of each shield class.
 struct strengthSummary {
   std::array<std::uint32_t, 15> theirs{};
   std::array<std::uint32_t, 15> mine{};
   std::array<std::uint32_t, 4> bombard{};
 };
-strengthSummary shipStrengthInfo(Game& g, int star, int empire, bool bombard = true);
+strengthSummary shipStrengthInfo(Game& g, int star, int empire);
 // The best colony to attack and its value, or (0, -1); a colony of
 // warEmpire (-1 none) that can be taken comes first.
 struct colonyChoice {

@@ -81,7 +81,7 @@ std::uint32_t fleetScore(std::uint32_t mine, std::uint32_t theirs, bool warTarge
   return mine == 0 ? 0 : 16u * mine / theirs;
 }
 
-strengthSummary shipStrengthInfo(Game& g, int star, int e, bool bombard) {
+strengthSummary shipStrengthInfo(Game& g, int star, int e) {
   State& s = *g.state;
   strengthSummary sum;
   const starCells& cells = cellsAt(g, star);
@@ -110,10 +110,8 @@ strengthSummary shipStrengthInfo(Game& g, int star, int e, bool bombard) {
       for (int j = kVeydranSide; j < kCombatSides; ++j) {
         if (((np >> (j - 8)) & 1) && ((needs >> j) & 1) == 0) sum.mine[u(j)] += against(j);
       }
-      if (bombard) {
-        const auto bomb = planetaryShieldStrengths(g, i);
-        for (std::size_t k = 0; k < 4; ++k) sum.bombard[k] += bomb[k];
-      }
+      const auto bomb = planetaryShieldStrengths(g, i);
+      for (std::size_t k = 0; k < 4; ++k) sum.bombard[k] += bomb[k];
       w += 1u << std::min<int>(sh.Design.Size, 31);
     } else if (sh.Owner >= 0 && sh.Owner < kCombatSides) {
       sum.theirs[u(sh.Owner)] += shipStrengthVsShips(g, i, e);
@@ -166,8 +164,7 @@ combatTarget getAITarget(Game& g, int star, int e) {
     p.Diplo816 = 0;
     p.Diplo7C9[1] = 255;
   }
-  // The fleet against planets counts only when there is a colony to attack.
-  const strengthSummary sum = shipStrengthInfo(g, star, e, t.nColT > 0);
+  const strengthSummary sum = shipStrengthInfo(g, star, e);
   const colonyChoice col = bestColonyTarget(g, sum, star, e, warEmpire);
   std::uint32_t bestScore = 0;
   int bestSide = -1;
