@@ -48,7 +48,9 @@ constexpr std::uint32_t kCloakingSpecials = 1u << 6 | 1u << 23 | 1u << 31;
 
 // The points a player sees from, with their reach, eight to a row: a row
 // is worked out at once. The rows are filled out with lookouts that reach
-// nowhere.
+// nowhere. Lookouts on one point are kept as one, with the furthest reach
+// among them: every margin is the best of its lookouts, and at one point
+// the furthest reach is the best.
 class lookoutTable {
  public:
   using row = std::uint16_t __attribute__((vector_size(16)));
@@ -57,7 +59,27 @@ class lookoutTable {
 
   std::size_t count = 0;
 
+  void clear() {
+    count = 0;
+    if (++stamp_ == 0) {
+      stamps_.fill(0);
+      stamp_ = 1;
+    }
+  }
   void add(int x, int y, int reach) {
+    const std::uint32_t key = std::uint32_t{static_cast<std::uint16_t>(x)} |
+                              std::uint32_t{static_cast<std::uint16_t>(y)} << 16;
+    std::size_t slot = (key * 0x9E3779B1u) >> (32 - kSlotBits);
+    for (; stamps_[slot] == stamp_; slot = (slot + 1) % kSlots) {
+      if (keys_[slot] != key) continue;
+      const std::size_t at = indices_[slot];
+      const auto further = static_cast<std::int16_t>(reach);
+      if (further > reach_[at / 8][at % 8]) reach_[at / 8][at % 8] = further;
+      return;
+    }
+    stamps_[slot] = stamp_;
+    keys_[slot] = key;
+    indices_[slot] = static_cast<std::uint16_t>(count);
     const std::size_t r = count / 8, i = count % 8;
     x_[r][i] = static_cast<std::uint16_t>(x);
     y_[r][i] = static_cast<std::uint16_t>(y);
@@ -101,8 +123,15 @@ class lookoutTable {
 
  private:
   static constexpr std::int16_t kOn = 1000, kFloor = -300, kNowhere = -30000;
+  static constexpr int kSlotBits = 11;
+  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;  // above 8 x kRows
   std::array<row, kRows> x_, y_;
   std::array<signedRow, kRows> reach_, on_;
+  // The points taken, by hashing: a slot is in use when its stamp is this
+  // gathering's.
+  std::array<std::uint32_t, kSlots> keys_{};
+  std::array<std::uint16_t, kSlots> indices_{}, stamps_{};
+  std::uint16_t stamp_ = 0;
 };
 
 lookoutTable& lookouts() {
@@ -190,7 +219,7 @@ void removeNonDetectedShips(Game& g) {
   // reach; gathered once for all the stacks. The player's ships in a stack
   // are those of its own stacks.
   lookoutTable& look = lookouts();
-  look.count = 0;
+  look.clear();
   const int colonies = std::min<int>(s.NumColonies, kMaxColonies);
   for (int c = 0; c < colonies; ++c) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
@@ -363,7 +392,6 @@ void buildShipIcons(Game& g) {
     const int node = k.start[static_cast<std::size_t>(st)];
     const int owner = shipStackOwner(g, node);
     const Ship& sh = shipsNodeShip(g, node);
-    const int star = starAtPoint(s, sh.X, sh.Y);
     const int loc = sh.Location;
     if (sh.Status == 1) {
       add(node, loc, kSlotFlight);
@@ -389,15 +417,19 @@ void buildShipIcons(Game& g) {
         const int counter = at.counter;
         at = {owner, node, add(node, loc, kSlotMain), counter};
       }
-    } else if (star >= 0 && loc == star + 1000) {
-      Logf(g, "Build_Ship_Icons_: invisible departing stack {}", st);
-    } else if (loc >= 1000 && star >= 0) {
-      add(node, loc, kSlotDeparting);
-    } else if (loc == -1 && star < 0) {
-      add(node, loc, kSlotNowhere);
     } else {
-      add(node, loc, kSlotFlight);
-      sort = true;
+      // The star at the stack's point: only a stack outside a star asks.
+      const int star = starAtPoint(s, sh.X, sh.Y);
+      if (star >= 0 && loc == star + 1000) {
+        Logf(g, "Build_Ship_Icons_: invisible departing stack {}", st);
+      } else if (loc >= 1000 && star >= 0) {
+        add(node, loc, kSlotDeparting);
+      } else if (loc == -1 && star < 0) {
+        add(node, loc, kSlotNowhere);
+      } else {
+        add(node, loc, kSlotFlight);
+        sort = true;
+      }
     }
   }
   // The rest of the table is cleared; it mostly is already.
@@ -439,14 +471,51 @@ Result<std::pair<int, int>> shipIconDimensions(Game& g, int index) {
   return std::pair<int, int>{w, h};
 }
 
-Result<std::pair<int, int>> shipIconCoords(Game& g, int icon) {
+namespace {
+
+// What an icon's place reads of the icon pictures, looked up once for a
+// whole table of icons: each owner's icon width and the flight icon's
+// size at a zoom level. A lookup that fails is asked again, icon by icon.
+class iconLooks {
+ public:
+  Result<int> width(Game& g, int owner) {
+    const bool kept = owner >= 0 && owner < kOwners;
+    if (kept && widthKnown_[static_cast<std::size_t>(owner)])
+      return width_[static_cast<std::size_t>(owner)];
+    auto pic = shipIconPicture(g, owner);
+    if (!pic) return fail(pic.error());
+    const int w = *pic ? (*pic)->Width : 0;
+    if (kept) {
+      widthKnown_[static_cast<std::size_t>(owner)] = true;
+      width_[static_cast<std::size_t>(owner)] = w;
+    }
+    return w;
+  }
+  Result<std::pair<int, int>> flight(Game& g, int z) {
+    if (flightZoom_ == z) return flight_;
+    auto dim = shipIconDimensions(g, z);
+    if (!dim) return fail(dim.error());
+    flightZoom_ = z;
+    flight_ = *dim;
+    return flight_;
+  }
+
+ private:
+  static constexpr int kOwners = 16;
+  std::array<bool, kOwners> widthKnown_{};
+  std::array<int, kOwners> width_{};
+  int flightZoom_ = -1000;
+  std::pair<int, int> flight_{};
+};
+
+Result<std::pair<int, int>> iconCoordsWith(Game& g, int icon, iconLooks& looks) {
   const State& s = *g.state;
   const shipIcon& ic = g.stacks->icon[static_cast<std::size_t>(icon)];
   const Ship& sh = shipsNodeShip(g, ic.node);
   const int z = zoomLevel(s);
   const int scale = s.CurMapScale > 0 ? s.CurMapScale : 10;
   if (sh.Status == 1) {
-    auto dim = shipIconDimensions(g, z);
+    auto dim = looks.flight(g, z);
     if (!dim) return fail(dim.error());
     return std::pair<int, int>{
         static_cast<std::int16_t>(sh.X - s.CurMapX) * 10 / scale - dim->first / 2 + 21,
@@ -460,9 +529,9 @@ Result<std::pair<int, int>> shipIconCoords(Game& g, int icon) {
     sy = mapScreenY(s, st.Y);
     d = starDiameter(z + st.Size);
   }
-  auto pic = shipIconPicture(g, sh.Owner);
-  if (!pic) return fail(pic.error());
-  const int w = *pic ? (*pic)->Width : 0;
+  auto width = looks.width(g, sh.Owner);
+  if (!width) return fail(width.error());
+  const int w = *width;
   const int left = sx - d / 2 - w / 2, top = sy - d / 2;
   switch (ic.slot) {
     case kSlotMain:
@@ -482,10 +551,18 @@ Result<std::pair<int, int>> shipIconCoords(Game& g, int icon) {
   }
 }
 
+}  // namespace
+
+Result<std::pair<int, int>> shipIconCoords(Game& g, int icon) {
+  iconLooks looks;
+  return iconCoordsWith(g, icon, looks);
+}
+
 void setShipIconXYs(Game& g) {
   shipStacks& k = *g.stacks;
+  iconLooks looks;
   for (int i = k.iconCount - 1; i >= 0; --i) {
-    auto at = shipIconCoords(g, i);
+    auto at = iconCoordsWith(g, i, looks);
     if (!at) {
       Logf(g, "ship icon {}: {}", i, at.error().text());
       continue;

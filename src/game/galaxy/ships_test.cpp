@@ -7,6 +7,7 @@
 
 #include "game/galaxy/map_fixture_test.h"
 #include "game/galaxy/services.h"
+#include "gfx/picture.h"
 
 namespace starmantle::game {
 namespace {
@@ -169,6 +170,26 @@ TEST_F(StackTest, ThePlayersShipsLookOut) {
   }
 }
 
+// Lookouts on one point see as the one that reaches furthest, whichever of
+// them comes first.
+TEST_F(StackTest, LookoutsOnOnePointSeeAsTheFurthest) {
+  save::Ship& enemy = ship(2, 1, 300, 0);
+  enemy.Status = 1;
+  enemy.Location = 500;
+  enemy.Design.Size = 1;  // seen with a margin of -1
+  for (const int scanning : {0, 1}) {
+    SCOPED_TRACE(scanning);
+    for (int i = 0; i < 2; ++i) {
+      save::Ship& own = ship(i, 0, 150, 0);  // 5 parsecs off: only a scanner sees
+      own.Status = 1;
+      own.Location = 500;
+      own.Design.Specials[0] = i == scanning ? 0x20 : 0;
+    }
+    buildShipIcons(g);
+    EXPECT_EQ(g.stacks->iconCount, 2);
+  }
+}
+
 // Each cloaking special, fitted or damaged, hides a ship by 500 more: a
 // lookout on the point (1000) sees through two of them, not three.
 TEST_F(StackTest, CloakingSpecialsAddUp) {
@@ -308,6 +329,41 @@ TEST_F(StackTest, IconPlacesBySlotAndZoom) {
   s.CurMapScale = 20;
   setShipIconXYs(g);
   EXPECT_EQ(at(3), (std::pair{79, 57}));
+}
+
+// A table's places read each owner's picture once: every icon still lands
+// where its own lookup puts it, whatever the owners before it.
+TEST_F(StackTest, ATablesPlacesMatchEachIconsOwnLookup) {
+  s.Players[1].Color = 5;
+  s.Players[0].Picks[27] = 1;  // every stack shows
+  star(0, 100, 100);
+  star(1, 300, 200);
+  star(2, 500, 100);
+  const std::array owners{0, 1, 8, 10, 1, 0};
+  for (std::size_t i = 0; i < owners.size(); ++i)
+    ship(static_cast<int>(i), owners[i], i < 3 ? 100 : 300, i < 3 ? 100 : 200).Location =
+        i < 3 ? 0 : 1;
+  ship(6, 10, 500, 100).Location = 1001;  // a monster departing
+  save::Ship& flying = ship(7, 1, 250, 60);
+  flying.Status = 1;
+  flying.Location = 502;
+  for (const int scale : {10, 20}) {
+    s.MaxMapScale = static_cast<std::int16_t>(scale);
+    s.CurMapScale = static_cast<std::int16_t>(scale);
+    // The monsters' icon made wider than the empires' ones.
+    auto monster = shipIconPicture(g, 10);
+    ASSERT_TRUE(monster && *monster);
+    (*monster)->Width = 20;
+    buildShipIcons(g);
+    setShipIconXYs(g);
+    ASSERT_EQ(g.stacks->iconCount, 8);
+    for (int i = 0; i < g.stacks->iconCount; ++i) {
+      const shipIcon& ic = g.stacks->icon[static_cast<std::size_t>(i)];
+      auto own = shipIconCoords(g, i);
+      ASSERT_TRUE(own) << own.error().text();
+      EXPECT_EQ((std::pair<int, int>{ic.x, ic.y}), *own) << "scale " << scale << " icon " << i;
+    }
+  }
 }
 
 TEST_F(StackTest, ACorruptOwnerEndsTheRun) {
