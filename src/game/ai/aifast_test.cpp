@@ -1038,31 +1038,9 @@ void plainContextualPlanetValues(Game& g) {
   for (int i = nPlayers(s) - 1; i >= 0; --i) {
     const auto& base = ai.basePlanetValues[static_cast<std::size_t>(i)];
     for (int j = nPlanets(s) - 1; j >= 0; --j) {
-      const std::int64_t a = base[static_cast<std::size_t>(j)];
-      if (a == 0) continue;
-      const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
-      std::int64_t S = 0, T = 0;
-      int M = 0, L = 0;
-      for (const std::int16_t q : s.star(pl.Star).Planets) {
-        if (q < 0 || q >= kMaxPlanets || q == j) continue;
-        const Planet& other = s.Planets[static_cast<std::size_t>(q)];
-        if (other.Colony == -1) {
-          S += base[static_cast<std::size_t>(q)];
-        } else if (s.colony(other.Colony).Owner == i) {
-          ++M, T += base[static_cast<std::size_t>(q)];
-        } else {
-          ++L;
-        }
-      }
-      std::int64_t v;
-      if (pl.Colony != -1) {
-        v = a + S / 8 + T / 4;
-      } else {
-        v = M > 0 ? a * (pl.Size + 1) / 10 : a + S / 8;
-        if (L > 0) v /= L + 2;
-      }
+      if (base[static_cast<std::size_t>(j)] == 0) continue;
       ai.contextualPlanetValues[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
-          static_cast<std::uint16_t>(v);
+          contextualPlanetValue(s, base, i, j);
     }
   }
 }

@@ -759,6 +759,46 @@ void computeBasePlanetValues(Game& g) {
   }
 }
 
+namespace {
+
+// Planet j's worth to empire i beside its star's other planets: more with
+// free or own worthy neighbours, less where other empires hold some.
+[[gnu::always_inline]] inline std::uint16_t contextualValue(
+    const State& s, const std::array<std::uint16_t, 360>& base, int i, int j) {
+  const std::int64_t a = base[static_cast<std::size_t>(j)];
+  const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
+  std::int64_t S = 0;
+  std::int64_t T = 0;
+  int M = 0;
+  int L = 0;
+  for (const std::int16_t q : s.star(pl.Star).Planets) {
+    if (q < 0 || q >= kMaxPlanets || q == j) continue;
+    const Planet& other = s.Planets[static_cast<std::size_t>(q)];
+    if (other.Colony == -1) {
+      S += base[static_cast<std::size_t>(q)];
+    } else if (s.colony(other.Colony).Owner == i) {
+      ++M, T += base[static_cast<std::size_t>(q)];
+    } else {
+      ++L;
+    }
+  }
+  std::int64_t v;
+  if (pl.Colony != -1) {
+    v = a + S / 8 + T / 4;
+  } else {
+    v = M > 0 ? a * (pl.Size + 1) / 10 : a + S / 8;
+    if (L > 0) v /= L + 2;
+  }
+  return static_cast<std::uint16_t>(v);
+}
+
+}  // namespace
+
+std::uint16_t contextualPlanetValue(const State& s, const std::array<std::uint16_t, 360>& base,
+                                    int i, int j) {
+  return contextualValue(s, base, i, j);
+}
+
 void computeContextualPlanetValues(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
@@ -782,32 +822,8 @@ void computeContextualPlanetValues(Game& g) {
           continue;
         }
       }
-      const std::int64_t a = base[static_cast<std::size_t>(j)];
-      if (a == 0) continue;
-      const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
-      std::int64_t S = 0;
-      std::int64_t T = 0;
-      int M = 0;
-      int L = 0;
-      for (const std::int16_t q : s.star(pl.Star).Planets) {
-        if (q < 0 || q >= kMaxPlanets || q == j) continue;
-        const Planet& other = s.Planets[static_cast<std::size_t>(q)];
-        if (other.Colony == -1) {
-          S += base[static_cast<std::size_t>(q)];
-        } else if (s.colony(other.Colony).Owner == i) {
-          ++M, T += base[static_cast<std::size_t>(q)];
-        } else {
-          ++L;
-        }
-      }
-      std::int64_t v;
-      if (pl.Colony != -1) {
-        v = a + S / 8 + T / 4;
-      } else {
-        v = M > 0 ? a * (pl.Size + 1) / 10 : a + S / 8;
-        if (L > 0) v /= L + 2;
-      }
-      values[static_cast<std::size_t>(j)] = static_cast<std::uint16_t>(v);
+      if (base[static_cast<std::size_t>(j)] == 0) continue;
+      values[static_cast<std::size_t>(j)] = contextualValue(s, base, i, j);
     }
   }
 }

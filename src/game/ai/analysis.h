@@ -149,6 +149,9 @@ void computeStarPlayerRangeInfo(Game& g);
 void aiPlayerInfo(Game& g);
 void computeBasePlanetValues(Game& g);
 void computeContextualPlanetValues(Game& g);
+// One planet's contextual value to empire i, from the empire's base worths.
+std::uint16_t contextualPlanetValue(const State& s, const std::array<std::uint16_t, 360>& base,
+                                    int i, int j);
 void computeAITechInfo(Game& g);
 void aiRefitTables(Game& g);
 // Where the possible strengths (table 10) hold strengths arriving at once,

@@ -660,12 +660,9 @@ struct researchTaken {
     t.fortresses += sign;
 }
 
-empireTally tallyEmpire(const State& s, int player, const settledList& settled) {
-  empireTally t;
-  const researchTaken taken(s);
-  for (const int i : settled) countColony(t, s, taken, i, player);
-  // Most ships are others': the walk that only tests their owners is
-  // unrolled.
+// The player's ships and leaders added to its tally. Most ships are
+// others': the walk that only tests their owners is unrolled.
+[[gnu::always_inline]] inline void addShipsAndLeaders(empireTally& t, const State& s, int player) {
   const int ships = std::clamp<int>(s.NumShips, 0, kMaxShips);
 #pragma clang loop unroll_count(4)
   for (int i = 0; i < ships; ++i) {
@@ -673,6 +670,13 @@ empireTally tallyEmpire(const State& s, int player, const settledList& settled) 
     if (sh.Owner == player) countShip(t, sh, 1);
   }
   t.leaders = leadersOf(s, player);
+}
+
+empireTally tallyEmpire(const State& s, int player, const settledList& settled) {
+  empireTally t;
+  const researchTaken taken(s);
+  for (const int i : settled) countColony(t, s, taken, i, player);
+  addShipsAndLeaders(t, s, player);
   return t;
 }
 
@@ -685,13 +689,7 @@ empireTally tallyEmpire(const State& s, int player) {
     const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
     if (c.Owner == player && c.IsOutpost == 0) countColony(t, s, taken, i, player);
   }
-  const int ships = std::clamp<int>(s.NumShips, 0, kMaxShips);
-#pragma clang loop unroll_count(4)
-  for (int i = 0; i < ships; ++i) {
-    const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Owner == player) countShip(t, sh, 1);
-  }
-  t.leaders = leadersOf(s, player);
+  addShipsAndLeaders(t, s, player);
   return t;
 }
 
