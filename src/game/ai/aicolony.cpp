@@ -753,9 +753,13 @@ class researchIndustryTotals {
     held_.noteTurns();
   }
   // For an empire whose totals are not read: the colonist at position i
-  // of the colony of the last placement, `before` until then, took its new
-  // job. The colony's figures wait for the run's end.
+  // of the colony, `before` until then, took its new job. The colony's
+  // figures wait for the end of the run of placements there, where the
+  // unit yields' cache is asked what the placements would have asked of it
+  // for the colony.
   void placedInRun(int colony, int i, save::Colonist before) {
+    if (colony != last_ && held_.restart(colony)) recalcs_.forget(colony);
+    last_ = colony;
     if (s_.colony(colony).IsOutpost != 0) return;
     recalcs_.placed(g_, colony, i + kFiguresLater, before);
     owed_ = true;
@@ -907,9 +911,11 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   const std::int64_t heldI = caches.kinds[kWorker].colony;
   std::bitset<kMaxColonies> workedOut;
   // An empire placing only industry reads no colony's figures between its
-  // placements, nor does a colonist's worth read what a placement asks of
-  // the unit yields' cache at its own colony: a run of placements at one
-  // colony works the colony out once, at its end.
+  // placements, and a colonist's worth reads the same unit yields whether
+  // or not the placements at its colony have asked the cache for them
+  // (what they ask is for that colony alone): a run of placements at one
+  // colony works the colony out once, at its end, before any other colony
+  // asks the cache.
   int run = -1;
   for (;;) {
     aiColonyRec* pick = nullptr;
@@ -952,12 +958,12 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
       workedOut.set(u(k));
     }
     picks.changed(pick, pick->bestR != bestWas, pick->worstR != worstWas);
-    if (industryOnly && pick->colony == run) {
+    if (industryOnly) {
       totals.placedInRun(pick->colony, at, before);
     } else {
       totals.placed(pick->colony, at, before);
-      run = pick->colony;
     }
+    run = pick->colony;
   }
   totals.finish();
   // Every colony of the empire is now as its calculation leaves it.
