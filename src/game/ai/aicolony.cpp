@@ -752,9 +752,30 @@ class researchIndustryTotals {
     // Held since before the colonies were worked out.
     held_.noteTurns();
   }
+  // For an empire whose totals are not read: the colonist at position i
+  // of the colony, `before` until then, took its new job. The colony's
+  // figures wait for the end of the run of placements there, where the
+  // unit yields' cache is asked what the placements would have asked of it
+  // for the colony.
+  void placedInRun(int colony, int i, save::Colonist before) {
+    if (colony != last_ && held_.restart(colony)) recalcs_.forget(colony);
+    last_ = colony;
+    if (s_.colony(colony).IsOutpost != 0) return;
+    recalcs_.placed(g_, colony, i + kFiguresLater, before);
+    owed_ = true;
+  }
+  // The run of placements at one colony ends: its figures are worked out
+  // as its last placement would have left them.
+  void endRun() {
+    if (!owed_) return;
+    owed_ = false;
+    recalcs_.placed(g_, last_, -1, {});
+    held_.noteTurns();
+  }
   // The empire as the last placement's calculation would have left it,
   // but for growth, the specialties and the short colonies' imports.
   void finish() {
+    endRun();
     if (whole_) return;
     if (last_ < 0) {
       doPlayerColonyPostProduction(g_, p_);
@@ -788,6 +809,7 @@ class researchIndustryTotals {
   int research_ = 0, industry_ = 0;
   std::bitset<kMaxColonies> researchingKnown_, researching_;
   int last_ = -1;
+  bool owed_ = false;
   colonyJobRecalcs recalcs_;
   heldYields held_;
 };
@@ -888,6 +910,13 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   const std::int64_t heldR = caches.kinds[kScientist].colony;
   const std::int64_t heldI = caches.kinds[kWorker].colony;
   std::bitset<kMaxColonies> workedOut;
+  // An empire placing only industry reads no colony's figures between its
+  // placements, and a colonist's worth reads the same unit yields whether
+  // or not the placements at its colony have asked the cache for them
+  // (what they ask is for that colony alone): a run of placements at one
+  // colony works the colony out once, at its end, before any other colony
+  // asks the cache.
+  int run = -1;
   for (;;) {
     aiColonyRec* pick = nullptr;
     int at = 0;
@@ -904,6 +933,7 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
     } else {
       pick = picks.worst();
       if (pick == nullptr) break;
+      if (pick->colony != run) totals.endRun();
       --pick->end;
       at = pick->end;
       before = colonistAt(col(g, pick->colony), at);
@@ -928,7 +958,12 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
       workedOut.set(u(k));
     }
     picks.changed(pick, pick->bestR != bestWas, pick->worstR != worstWas);
-    totals.placed(pick->colony, at, before);
+    if (industryOnly) {
+      totals.placedInRun(pick->colony, at, before);
+    } else {
+      totals.placed(pick->colony, at, before);
+    }
+    run = pick->colony;
   }
   totals.finish();
   // Every colony of the empire is now as its calculation leaves it.

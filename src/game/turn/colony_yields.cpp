@@ -1342,6 +1342,8 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
   State& s = *g.state;
   save::Colony* c = s.colonyAt(colony);
   if (c == nullptr) return;
+  const bool later = i >= kFiguresLater;
+  if (later) i -= kFiguresLater;
   if (!begun_ || colony != colony_) {
     settle(g);
     begun_ = true;
@@ -1402,6 +1404,21 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
       countInPlace(w, sign);
       pending_[static_cast<std::size_t>(nPending_++)] = {w, sign};
     }
+  }
+  if (later && steady_) {
+    // The moves go into their jobs' sums as the figures below would put
+    // them; a job not added up, or food without a yield, is added up
+    // afresh when next asked for.
+    for (int k = 0; k < nPending_; ++k) {
+      const move& m = pending_[static_cast<std::size_t>(k)];
+      const auto job = static_cast<std::size_t>(m.w.Job());
+      if (known_[job] && !(job == kFarmer && foodless_))
+        sum_[job] += m.sign * share(g, m.w.Job(), m.w);
+      else
+        known_[job] = false;
+    }
+    nPending_ = 0;
+    return;
   }
   // Upkeep, unit yields, climate, morale, the demands and what the
   // industry rests on besides its workers stay as the first calculation

@@ -227,6 +227,13 @@ void askPreImportUnitYields(Game& g, int colony);
 // morale, climate, the demands and the upkeep of food and industry and the
 // buildings' upkeep as the first call left them. Nothing else may change
 // the colony between calls.
+// Added to a colonist's position given to colonyJobRecalc::placed: the
+// move is counted, and a producing colony that has had a placement leaves
+// its figures for its next placement (a position of none works them out
+// alone), which must come before anything reads them or the unit yields'
+// cache asks for another colony. Any other colony is worked out at once.
+inline constexpr int kFiguresLater = 1 << 24;
+
 class colonyJobRecalc {
  public:
   // With `moneyLater` a placement after the first leaves the colony's BC

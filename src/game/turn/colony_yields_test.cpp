@@ -534,6 +534,67 @@ TEST(JobRecalc, EveryPlacementMatchesAWholeCalculation) {
   }
 }
 
+// Runs of placements at busy colonies, each after the first leaving the
+// colony's figures for later, the run ended by a placement of none: at
+// every run's end the colony and the unit yields' cache are as a whole
+// calculation after every placement leaves them. Between runs the cache is
+// now and then turned to another colony.
+TEST(JobRecalc, ARunOfPlacementsEndsAsOneAtATime) {
+  auto fast = testkit::busyGalaxy(1);
+  auto whole = testkit::busyGalaxy(1);
+  ASSERT_TRUE(fast->ok() && whole->ok());
+  Game& g = fast->game();
+  Game& h = whole->game();
+  State& s = *g.state;
+  // Colony 3's planet gives no food: its farmers' yield is never asked for.
+  s.Planets[static_cast<std::size_t>(s.Colonies[3].Planet)].FoodPerFarmer = 0;
+  *h.state = s;
+  random::Source pick{11};
+  for (const int colony : {0, 3, 17, 40}) {
+    SCOPED_TRACE(testing::Message() << "colony " << colony);
+    const auto at = static_cast<std::size_t>(colony);
+    const int n = colonistCount(s.Colonies[at]);
+    ASSERT_GT(n, 10);
+    for (Game* x : {&g, &h}) {
+      for (int i = 0; i < n; i += 3)
+        x->state->Colonies[at].Colonists[static_cast<std::size_t>(i)].SetInPlace(false);
+      preImportComputing(*x, colony);
+    }
+    colonyJobRecalc recalc;
+    int moved = 0;
+    for (int run = 0; run < 16; ++run) {
+      const int length = static_cast<int>(pick.Random(5));
+      for (int k = 0; k < length; ++k) {
+        const int i = static_cast<int>(pick.Random(static_cast<std::uint16_t>(n))) - 1;
+        const int job = static_cast<int>(pick.Random(3)) - 1;
+        const save::Colonist before = s.Colonies[at].Colonists[static_cast<std::size_t>(i)];
+        for (Game* x : {&g, &h}) {
+          save::Colonist& v = x->state->Colonies[at].Colonists[static_cast<std::size_t>(i)];
+          v.SetJob(job);
+          v.SetInPlace(true);
+        }
+        recalc.placed(g, colony, k == 0 ? i : i + kFiguresLater, before);
+        preImportComputing(h, colony);
+        ++moved;
+      }
+      recalc.placed(g, colony, -1, {});
+      ASSERT_TRUE(s.Colonies[at] == h.state->Colonies[at])
+          << "run " << run << ", " << moved << " placements";
+      for (std::size_t k = 0; k < 3; ++k) {
+        const colonyProdCache& a = prodCaches(g).kinds[k];
+        const colonyProdCache& b = prodCaches(h).kinds[k];
+        ASSERT_TRUE(a.colony == b.colony && a.player == b.player && a.vals == b.vals)
+            << "run " << run << ": unit yields of kind " << k;
+      }
+      if (run % 3 == 2) {
+        for (Game* x : {&g, &h})
+          colonyJobUnitYieldB(*x, colony == 0 ? 1 : 0, s.Colonies[at].Owner, 0, run / 3 % 3,
+                              nullptr);
+      }
+    }
+  }
+}
+
 // The upkeep of a colony's buildings is kept with the buildings it was
 // worked out for: busy colonies whose buildings are built, torn down or
 // reflagged between calculations come out as in a game that keeps none.
