@@ -464,6 +464,45 @@ TEST_F(YieldsTest, ARecalculationMovedOnReadsTheNextColonysStar) {
   }
 }
 
+// The kind of unit yields that two games' caches hold differently, or -1
+// where all three agree; with counts, their clear counts must agree too.
+int differingUnitYields(Game& g, Game& h, bool counts = false) {
+  for (std::size_t k = 0; k < 3; ++k) {
+    const colonyProdCache& a = prodCaches(g).kinds[k];
+    const colonyProdCache& b = prodCaches(h).kinds[k];
+    if (a.colony != b.colony || a.player != b.player || a.vals != b.vals ||
+        (counts && a.clears != b.clears))
+      return static_cast<int>(k);
+  }
+  return -1;
+}
+
+// Two copies of busy galaxy 1: one places colonists the fast way, the
+// other works its colony out whole after each. Colony 3's planet gives no
+// food, so its farmers' yield is never asked for.
+struct twinGalaxies {
+  std::unique_ptr<testkit::RulesGame> fast = testkit::busyGalaxy(1);
+  std::unique_ptr<testkit::RulesGame> whole = testkit::busyGalaxy(1);
+  bool ready() {
+    if (!fast->ok() || !whole->ok()) return false;
+    State& s = *fast->game().state;
+    s.Planets[static_cast<std::size_t>(s.Colonies[3].Planet)].FoodPerFarmer = 0;
+    *whole->game().state = s;
+    return true;
+  }
+};
+
+// A third of the colony's colonists out of place, as the computer's jobs
+// begin, and the colony worked out in both games.
+void beginJobs(Game& g, Game& h, int colony) {
+  for (Game* x : {&g, &h}) {
+    save::Colony& k = x->state->Colonies[static_cast<std::size_t>(colony)];
+    for (int i = 0; i < colonistCount(k); i += 3)
+      k.Colonists[static_cast<std::size_t>(i)].SetInPlace(false);
+    preImportComputing(*x, colony);
+  }
+}
+
 // Colonists of busy colonies take new jobs one at a time, in place or from
 // out of place, at colonies that farm and at one that cannot: after every
 // placement the colony, and the unit yields' cache, are as a whole
@@ -471,28 +510,17 @@ TEST_F(YieldsTest, ARecalculationMovedOnReadsTheNextColonysStar) {
 // turned to another colony or cleared by a breakdown of the same one, so
 // that a recalculation must ask its yields again.
 TEST(JobRecalc, EveryPlacementMatchesAWholeCalculation) {
-  auto fast = testkit::busyGalaxy(1);
-  auto whole = testkit::busyGalaxy(1);
-  ASSERT_TRUE(fast->ok() && whole->ok());
-  Game& g = fast->game();
-  Game& h = whole->game();
+  twinGalaxies twin;
+  ASSERT_TRUE(twin.ready());
+  Game& g = twin.fast->game();
+  Game& h = twin.whole->game();
   State& s = *g.state;
-  // Colony 3's planet gives no food: its farmers' yield is never asked for.
-  s.Planets[static_cast<std::size_t>(s.Colonies[3].Planet)].FoodPerFarmer = 0;
-  *h.state = s;
   random::Source pick{7};
   for (const int colony : {0, 3, 17, 40}) {
     SCOPED_TRACE(testing::Message() << "colony " << colony);
     const int n = colonistCount(s.Colonies[static_cast<std::size_t>(colony)]);
     ASSERT_GT(n, 10);
-    // A third of the colonists out of place, as the computer's jobs begin.
-    for (Game* x : {&g, &h}) {
-      for (int i = 0; i < n; i += 3)
-        x->state->Colonies[static_cast<std::size_t>(colony)]
-            .Colonists[static_cast<std::size_t>(i)]
-            .SetInPlace(false);
-      preImportComputing(*x, colony);
-    }
+    beginJobs(g, h, colony);
     colonyJobRecalc recalc;
     for (int step = 0; step < 60; ++step) {
       const int i = static_cast<int>(pick.Random(static_cast<std::uint16_t>(n))) - 1;
@@ -524,12 +552,7 @@ TEST(JobRecalc, EveryPlacementMatchesAWholeCalculation) {
       ASSERT_TRUE(s.Colonies[static_cast<std::size_t>(colony)] ==
                   h.state->Colonies[static_cast<std::size_t>(colony)])
           << "step " << step << ": colonist " << i << " to job " << job;
-      for (std::size_t k = 0; k < 3; ++k) {
-        const colonyProdCache& a = prodCaches(g).kinds[k];
-        const colonyProdCache& b = prodCaches(h).kinds[k];
-        ASSERT_TRUE(a.colony == b.colony && a.player == b.player && a.vals == b.vals)
-            << "step " << step << ": unit yields of kind " << k;
-      }
+      ASSERT_EQ(differingUnitYields(g, h), -1) << "step " << step;
     }
   }
 }
@@ -540,26 +563,18 @@ TEST(JobRecalc, EveryPlacementMatchesAWholeCalculation) {
 // calculation after every placement leaves them. Between runs the cache is
 // now and then turned to another colony.
 TEST(JobRecalc, ARunOfPlacementsEndsAsOneAtATime) {
-  auto fast = testkit::busyGalaxy(1);
-  auto whole = testkit::busyGalaxy(1);
-  ASSERT_TRUE(fast->ok() && whole->ok());
-  Game& g = fast->game();
-  Game& h = whole->game();
+  twinGalaxies twin;
+  ASSERT_TRUE(twin.ready());
+  Game& g = twin.fast->game();
+  Game& h = twin.whole->game();
   State& s = *g.state;
-  // Colony 3's planet gives no food: its farmers' yield is never asked for.
-  s.Planets[static_cast<std::size_t>(s.Colonies[3].Planet)].FoodPerFarmer = 0;
-  *h.state = s;
   random::Source pick{11};
   for (const int colony : {0, 3, 17, 40}) {
     SCOPED_TRACE(testing::Message() << "colony " << colony);
     const auto at = static_cast<std::size_t>(colony);
     const int n = colonistCount(s.Colonies[at]);
     ASSERT_GT(n, 10);
-    for (Game* x : {&g, &h}) {
-      for (int i = 0; i < n; i += 3)
-        x->state->Colonies[at].Colonists[static_cast<std::size_t>(i)].SetInPlace(false);
-      preImportComputing(*x, colony);
-    }
+    beginJobs(g, h, colony);
     colonyJobRecalc recalc;
     int moved = 0;
     for (int run = 0; run < 16; ++run) {
@@ -580,12 +595,7 @@ TEST(JobRecalc, ARunOfPlacementsEndsAsOneAtATime) {
       recalc.placed(g, colony, -1, {});
       ASSERT_TRUE(s.Colonies[at] == h.state->Colonies[at])
           << "run " << run << ", " << moved << " placements";
-      for (std::size_t k = 0; k < 3; ++k) {
-        const colonyProdCache& a = prodCaches(g).kinds[k];
-        const colonyProdCache& b = prodCaches(h).kinds[k];
-        ASSERT_TRUE(a.colony == b.colony && a.player == b.player && a.vals == b.vals)
-            << "run " << run << ": unit yields of kind " << k;
-      }
+      ASSERT_EQ(differingUnitYields(g, h), -1) << "run " << run;
       if (run % 3 == 2) {
         for (Game* x : {&g, &h})
           colonyJobUnitYieldB(*x, colony == 0 ? 1 : 0, s.Colonies[at].Owner, 0, run / 3 % 3,
@@ -777,13 +787,7 @@ TEST(ColonyFigures, KeptFiguresFollowEverythingACalculationReads) {
       prodCaches(h).figures.clear();
       preImportComputing(h, colony);
       ASSERT_TRUE(colonyOf(g, colony) == colonyOf(h, colony));
-      for (std::size_t k = 0; k < 3; ++k) {
-        const colonyProdCache& a = prodCaches(g).kinds[k];
-        const colonyProdCache& b = prodCaches(h).kinds[k];
-        ASSERT_TRUE(a.colony == b.colony && a.player == b.player && a.vals == b.vals &&
-                    a.clears == b.clears)
-            << "unit yields of kind " << k;
-      }
+      ASSERT_EQ(differingUnitYields(g, h, true), -1);
       if (!(colonyOf(h, colony) == before)) showed[i] = true;
     }
     for (Game* x : {&g, &h}) x->state->EventData[25][1] = 0;
