@@ -92,19 +92,28 @@ void startOver(aiArena& a) {
   reuseBlock(a.mem);
 }
 
+}  // namespace
+
+bool starsStayed(const State& s, int stars, std::array<std::array<std::int16_t, 2>, kMaxStars>& at) {
+  bool stayed = true;
+  for (int a = 0; a < stars; ++a) {
+    const Star& st = s.Stars[static_cast<std::size_t>(a)];
+    auto& was = at[static_cast<std::size_t>(a)];
+    if (was[0] == st.X && was[1] == st.Y) continue;
+    was = {st.X, st.Y};
+    stayed = false;
+  }
+  return stayed;
+}
+
+namespace {
+
 // The parsecs between the stars, those of the last analysis again while
 // every star is where it was.
 void keepParsecs(aiArena& ai, const State& s, int stars) {
   if (!ai.starTurnsKept) ai.starTurnsKept = std::make_unique<aiArena::starTurnsMemo>();
   aiArena::starTurnsMemo& kept = *ai.starTurnsKept;
-  bool same = kept.parsecsStars == stars;
-  for (int a = 0; a < stars; ++a) {
-    const Star& st = s.Stars[static_cast<std::size_t>(a)];
-    auto& at = kept.parsecsFrom[static_cast<std::size_t>(a)];
-    if (at[0] == st.X && at[1] == st.Y) continue;
-    at = {st.X, st.Y};
-    same = false;
-  }
+  const bool same = starsStayed(s, stars, kept.parsecsFrom) && kept.parsecsStars == stars;
   if (!same) {
     ai.parsecs.clear();
     kept.parsecsStars = stars;

@@ -564,14 +564,7 @@ struct reachMemo {
 reachMemo& keptReaches(const State& s, int stars, const std::vector<std::int32_t>& parsecs) {
   thread_local const auto memo = std::make_unique<reachMemo>();
   reachMemo& m = *memo;
-  bool same = m.stars == stars && m.parsecs == parsecs;
-  for (int i = 0; i < stars; ++i) {
-    const Star& st = s.Stars[static_cast<std::size_t>(i)];
-    auto& at = m.at[static_cast<std::size_t>(i)];
-    if (at[0] == st.X && at[1] == st.Y) continue;
-    at = {st.X, st.Y};
-    same = false;
-  }
+  const bool same = starsStayed(s, stars, m.at) && m.stars == stars && m.parsecs == parsecs;
   if (!same) {
     m.stars = stars;
     m.parsecs = parsecs;

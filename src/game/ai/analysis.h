@@ -149,6 +149,9 @@ void computeStarPlayerRangeInfo(Game& g);
 void aiPlayerInfo(Game& g);
 void computeBasePlanetValues(Game& g);
 void computeContextualPlanetValues(Game& g);
+// Records where each of the first `stars` stars stands in `at`: whether
+// every one stood where `at` had it.
+bool starsStayed(const State& s, int stars, std::array<std::array<std::int16_t, 2>, kMaxStars>& at);
 // One planet's contextual value to empire i, from the empire's base worths.
 std::uint16_t contextualPlanetValue(const State& s, const std::array<std::uint16_t, 360>& base,
                                     int i, int j);
