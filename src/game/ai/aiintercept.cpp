@@ -304,17 +304,11 @@ int shipNTurnsToStarWithIntermediate(Game& g, int ship, int target, int* hop) {
       const auto bit = [](int i) { return std::uint64_t{1} << (i % 64); };
       // blackHoleBlocksPoints from the ship, over the black holes listed on
       // the first test.
-      std::array<std::int16_t, kMaxStars> holes;
+      std::array<std::uint8_t, kMaxStars> holes;
       int nHoles = -1;
       const auto blocked = [&](const Star& to) {
         if (sh.X == to.X && sh.Y == to.Y) return false;
-        if (nHoles < 0) {
-          nHoles = 0;
-          for (int i = 0; i < nStars(s); ++i) {
-            if (s.Stars[static_cast<std::size_t>(i)].SpectralClass == 6)
-              holes[static_cast<std::size_t>(nHoles++)] = static_cast<std::int16_t>(i);
-          }
-        }
+        if (nHoles < 0) nHoles = listBlackHoles(s, holes);
         for (int k = 0; k < nHoles; ++k) {
           const Star& h = s.Stars[static_cast<std::size_t>(holes[static_cast<std::size_t>(k)])];
           if (pointWithinDOfSeg(h.X, h.Y, 45, sh.X, sh.Y, to.X, to.Y)) return true;

@@ -163,6 +163,15 @@ bool blackHoleBlocksPoints(const State& s, int x1, int y1, int x2, int y2) {
   });
 }
 
+int listBlackHoles(const State& s, std::array<std::uint8_t, 72>& out) {
+  int n = 0;
+  for (int i = 0, stars = numStars(s); i < stars; ++i) {
+    if (s.Stars[static_cast<std::size_t>(i)].SpectralClass == 6)
+      out[static_cast<std::size_t>(n++)] = static_cast<std::uint8_t>(i);
+  }
+  return n;
+}
+
 std::optional<ByteSpan> nebulaBitmap(Game& g, int n) {
   if (n < 0 || n >= kMaxNebulas) return std::nullopt;
   const int picture = g.state->Nebulas[static_cast<std::size_t>(n)].Picture;
@@ -683,9 +692,8 @@ const rangeMemo::starPlaces& rangeMemo::places(const State& s) {
     const auto k = static_cast<std::size_t>(i);
     p.x[k] = st.X;
     p.y[k] = st.Y;
-    if (st.SpectralClass == 6)
-      p.blackHoles[static_cast<std::size_t>(p.nBlackHoles++)] = static_cast<std::uint8_t>(i);
   }
+  p.nBlackHoles = listBlackHoles(s, p.blackHoles);
   return p;
 }
 
@@ -802,13 +810,7 @@ void shipMoveCheck::place(rangeMemo* kept) {
   }
   // Away from a star the path is tested against each black hole in turn.
   if (j_ == -1) {
-    // Counted apart from the member, which the stars might alias.
-    int holes = 0;
-    for (int i = 0, n = numStars(s); i < n; ++i) {
-      if (s.Stars[static_cast<std::size_t>(i)].SpectralClass == 6)
-        blackHoles_[static_cast<std::size_t>(holes++)] = static_cast<std::uint8_t>(i);
-    }
-    nBlackHoles_ = holes;
+    nBlackHoles_ = listBlackHoles(s, blackHoles_);
   }
 }
 

@@ -56,6 +56,8 @@ bool blackHoleBit(const save::Star& star, int j);
 bool pointWithinDOfSeg(int px, int py, int D, int x1, int y1, int x2, int y2);
 // A black hole lies within 45 map units of the path.
 bool blackHoleBlocksPoints(const State& s, int x1, int y1, int x2, int y2);
+// The black holes among the stars into `out`, lowest first: how many.
+int listBlackHoles(const State& s, std::array<std::uint8_t, 72>& out);
 
 // The bytes of nebula n's shape (an entry of STARBG.LBX), or none.
 std::optional<ByteSpan> nebulaBitmap(Game& g, int n);
