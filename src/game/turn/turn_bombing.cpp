@@ -1,6 +1,6 @@
 #include "game/turn/turn_bombing.h"
 
-#include <vector>
+#include <array>
 
 #include "game/core/game.h"
 #include "game/core/log.h"
@@ -102,11 +102,12 @@ int resolveBombHit(Game& g, int colony, bombHits& h, int n) {
   if (cp == nullptr) return 0;
   Colony& c = *cp;
 
-  std::vector<int> targets;
+  std::array<std::uint8_t, 48> targets;
+  int buildings = 0;
   for (int b = 48; b >= 1; --b) {
-    if (has(c, b) && destructible(b)) targets.push_back(b);
+    if (has(c, b) && destructible(b))
+      targets[static_cast<std::size_t>(buildings++)] = static_cast<std::uint8_t>(b);
   }
-  const int buildings = static_cast<int>(targets.size());
   const int stored = c.Production != 0 ? 1 : 0;
   const int people = c.PopCount == 1 ? 0 : colonistCount(c);
   const int total =
