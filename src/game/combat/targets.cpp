@@ -87,6 +87,12 @@ strengthSummary shipStrengthInfo(Game& g, int star, int e) {
   const starCells& cells = cellsAt(g, star);
   const std::uint8_t np = nonplayerAt(g, star);
   const std::uint16_t needs = needsAt(g, star);
+  // No technology changes while the ships are weighed: the look-ups of the
+  // estimates are read once for all of them. Without strategic combat a
+  // ship's strength against the planetary shields comes from the same
+  // preparation as its strength against ships.
+  shipStrengthReads reads;
+  const bool strategic = g.settings.StrategicCombat();
   std::uint32_t w = 0;
   for (int i = s.NumShips - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[u(i)];
@@ -96,9 +102,11 @@ strengthSummary shipStrengthInfo(Game& g, int star, int e) {
       // sides it is weighed against; with strategic combat, where working
       // it out refits the ship, once for each side as every estimate does.
       std::optional<shipStrengthParts> parts;
+      std::array<std::uint16_t, 4> bomb{};
+      if (!strategic) parts = prepareShipStrength(g, i, &reads, &bomb);
       const auto against = [&](int j) -> std::uint32_t {
         const std::uint16_t shield = bestShipShieldValue(g, j);
-        if (!parts || parts->strategic) parts = prepareShipStrength(g, i);
+        if (!parts || parts->strategic) parts = prepareShipStrength(g, i, &reads);
         if (!parts->valid) return 0;
         return finishShipStrength(*parts, baseGenericDcv(g, j), shield);
       };
@@ -110,11 +118,14 @@ strengthSummary shipStrengthInfo(Game& g, int star, int e) {
       for (int j = kVeydranSide; j < kCombatSides; ++j) {
         if (((np >> (j - 8)) & 1) && ((needs >> j) & 1) == 0) sum.mine[u(j)] += against(j);
       }
-      const auto bomb = planetaryShieldStrengths(g, i);
+      if (strategic) bomb = planetaryShieldStrengths(g, i);
       for (std::size_t k = 0; k < 4; ++k) sum.bombard[k] += bomb[k];
       w += 1u << std::min<int>(sh.Design.Size, 31);
     } else if (sh.Owner >= 0 && sh.Owner < kCombatSides) {
-      sum.theirs[u(sh.Owner)] += shipStrengthVsShips(g, i, e);
+      const shipStrengthParts parts = prepareShipStrength(g, i, &reads);
+      if (parts.valid)
+        sum.theirs[u(sh.Owner)] +=
+            finishShipStrength(parts, baseGenericDcv(g, e), bestShipShieldValue(g, e));
     }
   }
   if (w > 150) {
@@ -135,9 +146,10 @@ colonyChoice bestColonyTarget(Game& g, const strengthSummary& sum, int star, int
     if (o < 0 || o >= kCombatSides) continue;
     const std::uint32_t theirs = sum.theirs[u(o)] + colonySpaceStrengthVsPlayer(g, colony, e);
     const std::uint32_t m = sum.mine[u(o)];
+    if (!(m > theirs)) continue;
     const std::uint32_t b = sum.bombard[u(shieldClass(c))];
     const std::uint32_t ground = colonyGroundStrengthVsPlayer(g, colony, e);
-    if (!(m > theirs && b > ground)) continue;
+    if (!(b > ground)) continue;
     if (c.PopCount == 1 && (c.Colonists[0].Word & 0xF) == static_cast<std::uint32_t>(e) &&
         own[kCellTransport] == 0 && s.player(e).Personality != 1)
       continue;

@@ -83,7 +83,8 @@ TEST_F(Targets, AStrongerFleetIsLeftAloneAndAWeakerOneScoredByRatio) {
 }
 
 // Each ship of the fleet is weighed against every side at the star with
-// that side's own defence.
+// that side's own defence, and against the planetary shields, with and
+// without strategic combat.
 TEST_F(Targets, AFleetIsWeighedAgainstEachSideWithItsDefence) {
   s.NumPlayers = 4;
   warship(0, 1, 1);
@@ -92,14 +93,21 @@ TEST_F(Targets, AFleetIsWeighedAgainstEachSideWithItsDefence) {
   warship(3, 3, 1);
   s.Players[3].Picks[6] = 30;  // harder to hit
   newBattleSearch(g);
-  const strengthSummary sum = shipStrengthInfo(g, 1, 1);
-  for (const int side : {2, 3}) {
-    SCOPED_TRACE(side);
-    EXPECT_EQ(sum.mine[static_cast<std::size_t>(side)],
-              shipStrengthVsShips(g, 0, side) + shipStrengthVsShips(g, 1, side));
-    EXPECT_EQ(sum.theirs[static_cast<std::size_t>(side)], shipStrengthVsShips(g, side, 1));
+  for (const std::uint8_t strategic : {0, 1}) {
+    SCOPED_TRACE(strategic);
+    g.settings.Data[216] = strategic;
+    const strengthSummary sum = shipStrengthInfo(g, 1, 1);
+    for (const int side : {2, 3}) {
+      SCOPED_TRACE(side);
+      EXPECT_EQ(sum.mine[static_cast<std::size_t>(side)],
+                shipStrengthVsShips(g, 0, side) + shipStrengthVsShips(g, 1, side));
+      EXPECT_EQ(sum.theirs[static_cast<std::size_t>(side)], shipStrengthVsShips(g, side, 1));
+    }
+    EXPECT_GT(sum.mine[2], sum.mine[3]);
+    const auto first = planetaryShieldStrengths(g, 0), second = planetaryShieldStrengths(g, 1);
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(sum.bombard[k], first[k] + second[k]) << k;
+    EXPECT_GT(sum.bombard[0], 0u);
   }
-  EXPECT_GT(sum.mine[2], sum.mine[3]);
 }
 
 TEST_F(Targets, AnEnemyColonyNeedsMoreStrengthInSpaceAndOnTheGround) {
