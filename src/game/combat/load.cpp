@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <string_view>
 
@@ -63,6 +64,27 @@ int ammoSpace(int ammo) {
     default:
       return 0;
   }
+}
+
+// A weapon's own part of its space: the weapon record's space with its
+// ammunition's, and whether it is a beam (arcs add to a beam's space).
+struct weaponSpaceParts {
+  bool valid = false;
+  int base = 0;
+  bool beam = false;
+};
+weaponSpaceParts weaponSpacePartsOf(Game& g, int weapon, int ammo) {
+  if (weapon < 0 || weapon >= kWeapons) return {};
+  return {true, combatWeaponI16(g, weapon, 14) + ammoSpace(ammo),
+          combatWeaponU8(g, weapon, 12) == 0};
+}
+// The space with the mount's arcs and modifications.
+std::int16_t weaponSpaceWithMods(Game& g, const weaponSpaceParts& p, int arc, std::uint16_t mods) {
+  if (!p.valid) return 0;
+  const int special = bonusForSpecialMods(g, mods).space;
+  const int extra = !p.beam ? 0 : (arc & 6) ? 25 : (arc & 0x10) ? 50 : 0;
+  const int regular = bonusForRegularMods(g, mods).space;
+  return static_cast<std::int16_t>(p.base * special / 100 * (extra + regular + 100) / 100);
 }
 
 }  // namespace
@@ -161,12 +183,23 @@ void initInternalSpaceRec(Game& g, tship t) {
   if (fittedAndWorking(t, 27)) drive *= 3;
   t.set16(systemMax(sysDrive), drive);
   t.set16(systemMax(sysComputer), hullWord(g, size, kHullComputerPoints));
+  // The mounts' weapon fields first, then their modifications: the weapon
+  // records and the modification records share a slot of the image's
+  // table cache, so reading them mount by mount would fetch both tables
+  // again for every mount.
+  std::array<weaponSpaceParts, 8> parts;
+  for (int k = 0; k < 8; ++k) {
+    const int m = tw(k);
+    if (t.i16(m + mountWeapon) > 0)
+      parts[static_cast<std::size_t>(k)] =
+          weaponSpacePartsOf(g, t.i16(m + mountWeapon), t.i16(m + mountAmmo));
+  }
   for (int k = 0; k < 8; ++k) {
     const int m = tw(k);
     int each = 0, total = 0;
     if (t.i16(m + mountWeapon) > 0) {
-      const int w = oneWeaponSpaceWithoutMLevel(g, t.i16(m + mountWeapon), t.u8(m + mountArc),
-                                                t.i16(m + mountAmmo), t.u16(m + mountMods));
+      const int w = weaponSpaceWithMods(g, parts[static_cast<std::size_t>(k)], t.u8(m + mountArc),
+                                        t.u16(m + mountMods));
       each = std::max(w / 10, 1);
       total = each * t.u8(m + mountCount);
     }
@@ -198,13 +231,7 @@ void initInternalSpaceRec(Game& g, tship t) {
 
 std::int16_t oneWeaponSpaceWithoutMLevel(Game& g, int weapon, int arc, int ammo,
                                          std::uint16_t mods) {
-  if (weapon < 0 || weapon >= kWeapons) return 0;
-  const int base = combatWeaponI16(g, weapon, 14) + ammoSpace(ammo);
-  const int special = bonusForSpecialMods(g, mods).space;
-  int extra = 0;
-  if (combatWeaponU8(g, weapon, 12) == 0) extra = (arc & 6) ? 25 : (arc & 0x10) ? 50 : 0;
-  const int regular = bonusForRegularMods(g, mods).space;
-  return static_cast<std::int16_t>(base * special / 100 * (extra + regular + 100) / 100);
+  return weaponSpaceWithMods(g, weaponSpacePartsOf(g, weapon, ammo), arc, mods);
 }
 
 std::int16_t calcCombatShieldMax(Game& g, int i) {
