@@ -132,12 +132,17 @@ bool aiPlayerInvades(Game& g, std::span<const std::int16_t> ships, int colony) {
 }
 
 bool aiInvasionWillSucceed(Game& g, int player, std::span<const std::int16_t> ships, int colony) {
-  groundForce att, def;
-  getInvasionInfo(g, ships, colony, att, def);
   const presenceCell& cell = curHas(g)[u(std::clamp(player, 0, kMaxPlayers - 1))];
   const int t = player >= 0 && player < kMaxPlayers
                     ? cell[kCellArrivingLo] | cell[kCellArrivingLo + 1] << 8
                     : 0;
+  // Without a transport in orbit or arriving there are no marines to land:
+  // the two forces need not be worked out.
+  if (t <= 0 && std::none_of(ships.begin(), ships.end(),
+                             [&](std::int16_t i) { return isTransport(*g.state, i); }))
+    return false;
+  groundForce att, def;
+  getInvasionInfo(g, ships, colony, att, def);
   if (t > 0) {
     att.cls = kMarines;
     att.count[kMarines] = static_cast<std::int16_t>(att.count[kMarines] + 4 * t - 2);
