@@ -93,6 +93,18 @@ strengthSummary shipStrengthInfo(Game& g, int star, int e) {
   // preparation as its strength against ships.
   shipStrengthReads reads;
   const bool strategic = g.settings.StrategicCombat();
+  // Each side's defence and best shield, looked up once.
+  struct defence {
+    bool known = false;
+    std::int16_t dcv = 0;
+    std::uint16_t shield = 0;
+  };
+  std::array<defence, kCombatSides> defences;
+  const auto defenceOf = [&](int j) -> const defence& {
+    defence& d = defences[u(j)];
+    if (!d.known) d = {true, baseGenericDcv(g, j), bestShipShieldValue(g, j)};
+    return d;
+  };
   std::uint32_t w = 0;
   for (int i = s.NumShips - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[u(i)];
@@ -105,10 +117,10 @@ strengthSummary shipStrengthInfo(Game& g, int star, int e) {
       std::array<std::uint16_t, 4> bomb{};
       if (!strategic) parts = prepareShipStrength(g, i, &reads, &bomb);
       const auto against = [&](int j) -> std::uint32_t {
-        const std::uint16_t shield = bestShipShieldValue(g, j);
+        const defence& d = defenceOf(j);
         if (!parts || parts->strategic) parts = prepareShipStrength(g, i, &reads);
         if (!parts->valid) return 0;
-        return finishShipStrength(*parts, baseGenericDcv(g, j), shield);
+        return finishShipStrength(*parts, d.dcv, d.shield);
       };
       for (int j = targetsPlayers(s) - 1; j >= 0; --j) {
         if (j == e) continue;
@@ -123,9 +135,10 @@ strengthSummary shipStrengthInfo(Game& g, int star, int e) {
       w += 1u << std::min<int>(sh.Design.Size, 31);
     } else if (sh.Owner >= 0 && sh.Owner < kCombatSides) {
       const shipStrengthParts parts = prepareShipStrength(g, i, &reads);
-      if (parts.valid)
-        sum.theirs[u(sh.Owner)] +=
-            finishShipStrength(parts, baseGenericDcv(g, e), bestShipShieldValue(g, e));
+      if (parts.valid) {
+        const defence& d = defenceOf(e);
+        sum.theirs[u(sh.Owner)] += finishShipStrength(parts, d.dcv, d.shield);
+      }
     }
   }
   if (w > 150) {
