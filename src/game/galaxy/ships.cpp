@@ -161,9 +161,21 @@ const Ship& shipsNodeShip(Game& g, int node) {
 
 bool shipsFleetBoxOpen(Game& g) { return g.state->MoveableBoxes[2].Content > g.ms->boxOffFlag[2]; }
 
+void placeShipIcons(Game& g);
+
 }  // namespace
 
 void findShipStacks(Game& g) {
+  const State& s = *g.state;
+  std::array<std::int16_t, kMaxShips> list;
+  std::size_t n = 0;
+  for (int i = 0; i < std::min<int>(s.NumShips, kMaxShips); ++i) {
+    if (s.Ships[static_cast<std::size_t>(i)].Status <= 2) list[n++] = static_cast<std::int16_t>(i);
+  }
+  findShipStacks(g, std::span<const std::int16_t>(list.data(), n));
+}
+
+void findShipStacks(Game& g, std::span<const std::int16_t> inStacks) {
   State& s = *g.state;
   shipStacks& k = *g.stacks;
   k.count = 0;
@@ -178,11 +190,10 @@ void findShipStacks(Game& g) {
   const auto sameStack = [](const Ship& a, const Ship& b) {
     return a.Location == b.Location && a.X == b.X && a.Y == b.Y && a.Owner == b.Owner;
   };
-  for (int i = 0; i < s.NumShips; ++i) {
+  for (const std::int16_t i : inStacks) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Status > 2) continue;
     const auto n = k.nextFree++;
-    k.node[static_cast<std::size_t>(n)] = {static_cast<std::int16_t>(i), -1, 0};
+    k.node[static_cast<std::size_t>(n)] = {i, -1, 0};
     const std::uint64_t key = static_cast<std::uint16_t>(sh.Location) |
                               std::uint64_t{static_cast<std::uint16_t>(sh.X)} << 16 |
                               std::uint64_t{static_cast<std::uint16_t>(sh.Y)} << 32 |
@@ -370,6 +381,18 @@ int shipStackOwner(Game& g, int node) {
 
 void buildShipIcons(Game& g) {
   findShipStacks(g);
+  placeShipIcons(g);
+}
+
+void buildShipIcons(Game& g, std::span<const std::int16_t> inStacks) {
+  findShipStacks(g, inStacks);
+  placeShipIcons(g);
+}
+
+namespace {
+
+// The icons of the stacks found.
+void placeShipIcons(Game& g) {
   const State& s = *g.state;
   shipStacks& k = *g.stacks;
   k.iconCount = 0;
@@ -442,6 +465,8 @@ void buildShipIcons(Game& g) {
                 [](const shipIcon& a, const shipIcon& b) { return b.slot - a.slot; });
   }
 }
+
+}  // namespace
 
 Result<std::shared_ptr<gfx::Picture>> shipIconPicture(Game& g, int owner) {
   const State& s = *g.state;
