@@ -172,13 +172,14 @@ class iconInputs {
     // follow, in planet order, when there are any.
     const int colonies = std::clamp<int>(s.NumColonies, 0, kMaxColonies);
     // (Gathering eight planets' colonies into a vector costs more than
-    // the plain loop.)
-    int highest = -1;
+    // the plain loop; their highest is found from the copies, side by side.)
+    const std::uint8_t* const planetColonies = own.at();
 #pragma clang loop vectorize(disable) unroll_count(4)
-    for (const Planet& pl : s.Planets) {
-      own.put(pl.Colony);
-      highest = std::max<int>(highest, pl.Colony);
-    }
+    for (const Planet& pl : s.Planets) own.put(pl.Colony);
+    std::array<std::int16_t, kMaxPlanets> copies;
+    std::memcpy(copies.data(), planetColonies, sizeof(copies));
+    std::int16_t highest = -1;
+    for (const std::int16_t c : copies) highest = std::max(highest, c);
     if (highest >= colonies) {
       for (const Planet& pl : s.Planets) {
         if (pl.Colony >= colonies && pl.Colony < kMaxColonies)
