@@ -87,6 +87,8 @@ class lookoutTable {
     on_[r][i] = kOn;
     ++count;
   }
+  // Ends a gathering. The margins worked out are kept for as long as the
+  // lookouts stay the same from gathering to gathering.
   void pad() {
     for (std::size_t at = count; at % 8 != 0; ++at) {
       x_[at / 8][at % 8] = 0;
@@ -94,11 +96,48 @@ class lookoutTable {
       reach_[at / 8][at % 8] = kNowhere;
       on_[at / 8][at % 8] = kNowhere;
     }
+    const std::size_t rows = (count + 7) / 8;
+    const auto same = [rows](const auto& a, const auto& b) {
+      return std::memcmp(a.data(), b.data(), rows * sizeof(a[0])) == 0;
+    };
+    if (count == keptCount_ && same(x_, keptX_) && same(y_, keptY_) &&
+        same(reach_, keptReach_) && same(on_, keptOn_))
+      return;
+    keptCount_ = count;
+    std::copy_n(x_.begin(), rows, keptX_.begin());
+    std::copy_n(y_.begin(), rows, keptY_.begin());
+    std::copy_n(reach_.begin(), rows, keptReach_.begin());
+    std::copy_n(on_.begin(), rows, keptOn_.begin());
+    margins_ = 0;
+    if (++marginStamp_ == 0) {
+      marginStamps_.fill(0);
+      marginStamp_ = 1;
+    }
   }
+  // How well the player sees a point (see marginOf), kept.
+  int marginAt(int x, int y) {
+    const std::uint32_t key = std::uint32_t{static_cast<std::uint16_t>(x)} |
+                              std::uint32_t{static_cast<std::uint16_t>(y)} << 16;
+    std::size_t slot = (key * 0x9E3779B1u) >> (32 - kMarginBits);
+    for (; marginStamps_[slot] == marginStamp_; slot = (slot + 1) % kMarginSlots) {
+      if (marginKeys_[slot] == key) return marginValues_[slot];
+    }
+    const int margin = marginOf(x, y);
+    // Half full at most, so that a search ends soon.
+    if (margins_ < kMarginSlots / 2) {
+      ++margins_;
+      marginStamps_[slot] = marginStamp_;
+      marginKeys_[slot] = key;
+      marginValues_[slot] = static_cast<std::int16_t>(margin);
+    }
+    return margin;
+  }
+
+ private:
   // How well the player sees a point: the best of its lookouts' reach less
   // their approximate distance in parsecs, at least -300, and 1000 from a
   // lookout on the point itself (no reach comes near).
-  int marginAt(int x, int y) const {
+  int marginOf(int x, int y) const {
     const row px = static_cast<std::uint16_t>(x) - row{}, py = static_cast<std::uint16_t>(y) - row{};
     signedRow best = kFloor - signedRow{};
     for (std::size_t r = 0; r < (count + 7) / 8; ++r) {
@@ -121,7 +160,6 @@ class lookoutTable {
     return best[0];
   }
 
- private:
   static constexpr std::int16_t kOn = 1000, kFloor = -300, kNowhere = -30000;
   static constexpr int kSlotBits = 11;
   static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;  // above 8 x kRows
@@ -132,6 +170,18 @@ class lookoutTable {
   std::array<std::uint32_t, kSlots> keys_{};
   std::array<std::uint16_t, kSlots> indices_{}, stamps_{};
   std::uint16_t stamp_ = 0;
+  // The lookouts the kept margins were worked out from, and the margins
+  // by point, by hashing as above.
+  std::size_t keptCount_ = ~std::size_t{0};
+  std::array<row, kRows> keptX_, keptY_;
+  std::array<signedRow, kRows> keptReach_, keptOn_;
+  static constexpr int kMarginBits = 10;
+  static constexpr std::size_t kMarginSlots = std::size_t{1} << kMarginBits;
+  std::array<std::uint32_t, kMarginSlots> marginKeys_{};
+  std::array<std::int16_t, kMarginSlots> marginValues_{};
+  std::array<std::uint16_t, kMarginSlots> marginStamps_{};
+  std::uint16_t marginStamp_ = 0;
+  std::size_t margins_ = 0;
 };
 
 lookoutTable& lookouts() {
