@@ -4,6 +4,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "game/ai/arena.h"
@@ -68,6 +73,23 @@ int governmentSecurity(Game& g, int government) {
     return 0;
   }
   return g.exe->i8(kGovernmentSecurity + static_cast<std::uint32_t>(government));
+}
+
+// The applications 8w to 8w + 7 an empire knows (status 3), the high bit
+// of byte i set for application 8w + i; of the last word only those below
+// kStealableApps.
+constexpr int kAppWords = (kStealableApps + 7) / 8;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+static_assert(kAppWords * 8 <= std::tuple_size_v<decltype(save::Player::AppStatus)>);
+static_assert(std::endian::native == std::endian::little);
+
+std::uint64_t appsKnownIn(const save::Player& p, int w) {
+  std::uint64_t bytes;
+  std::memcpy(&bytes, p.AppStatus.data() + 8 * w, 8);
+  const std::uint64_t x = bytes ^ 0x0303030303030303ull;  // 0 where the status is 3
+  const std::uint64_t zero = ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
+  const int past = 8 * (w + 1) - kStealableApps;
+  return past > 0 ? zero & (kHighBits >> (8 * past)) : zero;
 }
 
 // The two reports of a success: kind 1 for the acting empire, kind 2 for
@@ -292,14 +314,23 @@ void allocateAISpies(Game& g, int A) {
   // knows already brings nothing.
   std::array<std::int64_t, kStealableApps> worthToA;
   worthToA.fill(-1);
+  // The applications are looked at eight at a time: those j knows and A
+  // does not, in order.
+  std::array<std::uint64_t, kAppWords> newToA;
+  for (int w = 0; w < kAppWords; ++w)
+    newToA[static_cast<std::size_t>(w)] = ~appsKnownIn(pa, w) & kHighBits;
   for (int j = players - 1; j >= 0; --j) {
     if (j == A || !hasContact(s, A, j) || pa.Diplo806[ux(j)] != 0) continue;
     std::uint32_t worth = 0;
-    for (int k = 0; k < kStealableApps; ++k) {
-      if (!knowsApp(s, j, k) || knowsApp(s, A, k)) continue;
-      std::int64_t& w = worthToA[static_cast<std::size_t>(k)];
-      if (w < 0) w = playerMayGetTechApp(g, A, k) ? static_cast<std::uint32_t>(appWorth(g, k)) : 0;
-      worth += static_cast<std::uint32_t>(w);
+    const save::Player& pj = s.Players[ux(j)];
+    for (int word = 0; word < kAppWords; ++word) {
+      for (std::uint64_t m = appsKnownIn(pj, word) & newToA[static_cast<std::size_t>(word)];
+           m != 0; m &= m - 1) {
+        const int k = 8 * word + std::countr_zero(m) / 8;
+        std::int64_t& w = worthToA[static_cast<std::size_t>(k)];
+        if (w < 0) w = playerMayGetTechApp(g, A, k) ? static_cast<std::uint32_t>(appWorth(g, k)) : 0;
+        worth += static_cast<std::uint32_t>(w);
+      }
     }
     if (worth == 0) continue;
     const std::uint32_t guards = static_cast<std::uint32_t>(theirSpyNumber(s, j, j));

@@ -213,10 +213,15 @@ TEST_F(SpiesTest, MoreThan63SpiesPlacedInTurns) {
 }
 
 // An empire is worth spying on for what it knows and the spy's empire may
-// still get: one knowing nothing new draws no spies, whatever it knows.
+// still get: one knowing nothing new draws no spies, whatever it knows,
+// researches or knows past the applications that can be stolen.
 TEST_F(SpiesTest, SpiesGoWhereThereIsSomethingNewToSteal) {
   P(1).Contact[0] = 0;
   P(2).AppStatus = P(1).AppStatus;
+  for (int a = 1; a < 204; ++a) {
+    if (P(2).AppStatus[u(a)] != 3) P(2).AppStatus[u(a)] = 2;
+  }
+  for (int a = 204; a < 212; ++a) P(2).AppStatus[u(a)] = 3;
   for (int a = 1; a < 204; ++a) P(3).AppStatus[u(a)] = 3;
   bonus(1, 0, 0);
   // Over several draws, so that an even chance for empire 2 would show.

@@ -87,6 +87,8 @@ class lookoutTable {
     on_[r][i] = kOn;
     ++count;
   }
+  // Ends a gathering. The margins worked out are kept for as long as the
+  // lookouts stay the same from gathering to gathering.
   void pad() {
     for (std::size_t at = count; at % 8 != 0; ++at) {
       x_[at / 8][at % 8] = 0;
@@ -94,11 +96,48 @@ class lookoutTable {
       reach_[at / 8][at % 8] = kNowhere;
       on_[at / 8][at % 8] = kNowhere;
     }
+    const std::size_t rows = (count + 7) / 8;
+    const auto same = [rows](const auto& a, const auto& b) {
+      return std::memcmp(a.data(), b.data(), rows * sizeof(a[0])) == 0;
+    };
+    if (count == keptCount_ && same(x_, keptX_) && same(y_, keptY_) &&
+        same(reach_, keptReach_) && same(on_, keptOn_))
+      return;
+    keptCount_ = count;
+    std::copy_n(x_.begin(), rows, keptX_.begin());
+    std::copy_n(y_.begin(), rows, keptY_.begin());
+    std::copy_n(reach_.begin(), rows, keptReach_.begin());
+    std::copy_n(on_.begin(), rows, keptOn_.begin());
+    margins_ = 0;
+    if (++marginStamp_ == 0) {
+      marginStamps_.fill(0);
+      marginStamp_ = 1;
+    }
   }
+  // How well the player sees a point (see marginOf), kept.
+  int marginAt(int x, int y) {
+    const std::uint32_t key = std::uint32_t{static_cast<std::uint16_t>(x)} |
+                              std::uint32_t{static_cast<std::uint16_t>(y)} << 16;
+    std::size_t slot = (key * 0x9E3779B1u) >> (32 - kMarginBits);
+    for (; marginStamps_[slot] == marginStamp_; slot = (slot + 1) % kMarginSlots) {
+      if (marginKeys_[slot] == key) return marginValues_[slot];
+    }
+    const int margin = marginOf(x, y);
+    // Half full at most, so that a search ends soon.
+    if (margins_ < kMarginSlots / 2) {
+      ++margins_;
+      marginStamps_[slot] = marginStamp_;
+      marginKeys_[slot] = key;
+      marginValues_[slot] = static_cast<std::int16_t>(margin);
+    }
+    return margin;
+  }
+
+ private:
   // How well the player sees a point: the best of its lookouts' reach less
   // their approximate distance in parsecs, at least -300, and 1000 from a
   // lookout on the point itself (no reach comes near).
-  int marginAt(int x, int y) const {
+  int marginOf(int x, int y) const {
     const row px = static_cast<std::uint16_t>(x) - row{}, py = static_cast<std::uint16_t>(y) - row{};
     signedRow best = kFloor - signedRow{};
     for (std::size_t r = 0; r < (count + 7) / 8; ++r) {
@@ -121,7 +160,6 @@ class lookoutTable {
     return best[0];
   }
 
- private:
   static constexpr std::int16_t kOn = 1000, kFloor = -300, kNowhere = -30000;
   static constexpr int kSlotBits = 11;
   static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;  // above 8 x kRows
@@ -132,6 +170,18 @@ class lookoutTable {
   std::array<std::uint32_t, kSlots> keys_{};
   std::array<std::uint16_t, kSlots> indices_{}, stamps_{};
   std::uint16_t stamp_ = 0;
+  // The lookouts the kept margins were worked out from, and the margins
+  // by point, by hashing as above.
+  std::size_t keptCount_ = ~std::size_t{0};
+  std::array<row, kRows> keptX_, keptY_;
+  std::array<signedRow, kRows> keptReach_, keptOn_;
+  static constexpr int kMarginBits = 10;
+  static constexpr std::size_t kMarginSlots = std::size_t{1} << kMarginBits;
+  std::array<std::uint32_t, kMarginSlots> marginKeys_{};
+  std::array<std::int16_t, kMarginSlots> marginValues_{};
+  std::array<std::uint16_t, kMarginSlots> marginStamps_{};
+  std::uint16_t marginStamp_ = 0;
+  std::size_t margins_ = 0;
 };
 
 lookoutTable& lookouts() {
@@ -161,9 +211,21 @@ const Ship& shipsNodeShip(Game& g, int node) {
 
 bool shipsFleetBoxOpen(Game& g) { return g.state->MoveableBoxes[2].Content > g.ms->boxOffFlag[2]; }
 
+void placeShipIcons(Game& g);
+
 }  // namespace
 
 void findShipStacks(Game& g) {
+  const State& s = *g.state;
+  std::array<std::int16_t, kMaxShips> list;
+  std::size_t n = 0;
+  for (int i = 0; i < std::min<int>(s.NumShips, kMaxShips); ++i) {
+    if (s.Ships[static_cast<std::size_t>(i)].Status <= 2) list[n++] = static_cast<std::int16_t>(i);
+  }
+  findShipStacks(g, std::span<const std::int16_t>(list.data(), n));
+}
+
+void findShipStacks(Game& g, std::span<const std::int16_t> inStacks) {
   State& s = *g.state;
   shipStacks& k = *g.stacks;
   k.count = 0;
@@ -178,11 +240,10 @@ void findShipStacks(Game& g) {
   const auto sameStack = [](const Ship& a, const Ship& b) {
     return a.Location == b.Location && a.X == b.X && a.Y == b.Y && a.Owner == b.Owner;
   };
-  for (int i = 0; i < s.NumShips; ++i) {
+  for (const std::int16_t i : inStacks) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Status > 2) continue;
     const auto n = k.nextFree++;
-    k.node[static_cast<std::size_t>(n)] = {static_cast<std::int16_t>(i), -1, 0};
+    k.node[static_cast<std::size_t>(n)] = {i, -1, 0};
     const std::uint64_t key = static_cast<std::uint16_t>(sh.Location) |
                               std::uint64_t{static_cast<std::uint16_t>(sh.X)} << 16 |
                               std::uint64_t{static_cast<std::uint16_t>(sh.Y)} << 32 |
@@ -370,6 +431,18 @@ int shipStackOwner(Game& g, int node) {
 
 void buildShipIcons(Game& g) {
   findShipStacks(g);
+  placeShipIcons(g);
+}
+
+void buildShipIcons(Game& g, std::span<const std::int16_t> inStacks) {
+  findShipStacks(g, inStacks);
+  placeShipIcons(g);
+}
+
+namespace {
+
+// The icons of the stacks found.
+void placeShipIcons(Game& g) {
   const State& s = *g.state;
   shipStacks& k = *g.stacks;
   k.iconCount = 0;
@@ -442,6 +515,8 @@ void buildShipIcons(Game& g) {
                 [](const shipIcon& a, const shipIcon& b) { return b.slot - a.slot; });
   }
 }
+
+}  // namespace
 
 Result<std::shared_ptr<gfx::Picture>> shipIconPicture(Game& g, int owner) {
   const State& s = *g.state;

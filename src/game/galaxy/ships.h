@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include "base/error.h"
@@ -57,6 +58,10 @@ struct shipStacks {
 };
 
 void findShipStacks(Game& g);
+// The same from the list of the ships of status 0 to 2, in table order.
+void findShipStacks(Game& g, std::span<const std::int16_t> inStacks);
+// buildShipIcons (services.h) from that list.
+void buildShipIcons(Game& g, std::span<const std::int16_t> inStacks);
 void removeNonDetectedShips(Game& g);
 void sortShipsInStack(Game& g, int first);
 // The owner of a node's ship; a node or ship out of range is a corrupt

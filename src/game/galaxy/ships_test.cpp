@@ -144,7 +144,8 @@ TEST_F(StackTest, TheWidestLookoutSeesFromEitherSide) {
 }
 
 // The player's ships look out from where they stand, a working scanner two
-// parsecs further; a ship in no stack looks out for no one.
+// parsecs further; a ship in no stack looks out for no one. (A scanner
+// damaged where it stands sees less at once.)
 TEST_F(StackTest, ThePlayersShipsLookOut) {
   save::Ship& enemy = ship(1, 1, 300, 0);
   enemy.Status = 1;
@@ -157,7 +158,8 @@ TEST_F(StackTest, ThePlayersShipsLookOut) {
     bool seen;
   };
   for (const lookout l : {lookout{210, false, false, 1, true}, lookout{180, false, false, 1, false},
-                          lookout{150, true, false, 0, true}, lookout{120, true, false, 1, false},
+                          lookout{150, true, false, 0, true}, lookout{150, true, true, 0, false},
+                          lookout{120, true, false, 1, false},
                           lookout{150, true, true, 1, false}, lookout{210, false, false, 3, false}}) {
     SCOPED_TRACE(::testing::Message() << l.x << " " << l.scanner << l.damaged << " " << l.status);
     save::Ship& own = ship(0, 0, l.x, 0);

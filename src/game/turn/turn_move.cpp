@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "base/bytes.h"
@@ -151,85 +152,123 @@ class iconInputs {
  public:
   void gather(const Game& g) {
     const State& s = *g.state;
-    byteSink out(bytes_.data());
-    out.put(&g, s.PlayerNum, s.NumPlayers, s.NumShips, s.NumColonies, s.NumStars, s.CurMapScale,
-            s.CurMapX, s.CurMapY, s.MaxZoomCount, s.MaxMapScale);
+    // Two gatherings side by side: what the stars' owners read, and the
+    // rest. Ships come and go, stacks are looked at from new places, lookouts
+    // are built, stars are visited, and the owners stay as they are.
+    byteSink own(owners_.data()), out(rest_.data());
+    own.put(&g, s.PlayerNum, s.NumPlayers, s.NumColonies, s.NumStars);
     const Player& me = s.player(s.PlayerNum);
-    out.put(me.GalacticLore, me.Picks[27], me.AppStatus[116], me.AppStatus[160], me.AppStatus[181],
-            me.Contact);
+    own.put(me.GalacticLore, me.Picks[27], me.Contact);
+    out.put(s.NumShips, s.CurMapScale, s.CurMapX, s.CurMapY, s.MaxZoomCount, s.MaxMapScale,
+            me.AppStatus[116], me.AppStatus[160], me.AppStatus[181]);
     for (const Player& p : s.Players) out.put(p.Picks[28], p.Color);
-    for (const Star& st : s.Stars) out.put(st.X, st.Y, st.Size, st.Visited, st.Planets);
+    for (const Star& st : s.Stars) {
+      own.put(st.Planets);
+      out.put(st.X, st.Y, st.Size, st.Visited);
+    }
     // The colonies in the count, and those past it that a planet still
     // lists: the stars' owners read them through the planets. Every
     // planet's colony comes first; the owners of those past the count
     // follow, in planet order, when there are any.
     const int colonies = std::clamp<int>(s.NumColonies, 0, kMaxColonies);
     // (Gathering eight planets' colonies into a vector costs more than
-    // the plain loop.)
-    int highest = -1;
+    // the plain loop; their highest is found from the copies, side by side.)
+    const std::uint8_t* const planetColonies = own.at();
 #pragma clang loop vectorize(disable) unroll_count(4)
-    for (const Planet& pl : s.Planets) {
-      out.put(pl.Colony);
-      highest = std::max<int>(highest, pl.Colony);
-    }
+    for (const Planet& pl : s.Planets) own.put(pl.Colony);
+    std::array<std::int16_t, kMaxPlanets> copies;
+    std::memcpy(copies.data(), planetColonies, sizeof(copies));
+    std::int16_t highest = -1;
+    for (const std::int16_t c : copies) highest = std::max(highest, c);
     if (highest >= colonies) {
       for (const Planet& pl : s.Planets) {
         if (pl.Colony >= colonies && pl.Colony < kMaxColonies)
-          out.put(s.Colonies[static_cast<std::size_t>(pl.Colony)].Owner);
+          own.put(s.Colonies[static_cast<std::size_t>(pl.Colony)].Owner);
       }
     }
+    // The player's colonies' lookouts, in colony order: the owners above
+    // tell which colonies they are.
     const int viewer = s.PlayerNum;
     for (int c = 0; c < colonies; ++c) {
       const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
-      out.put(col.Owner);
+      own.put(col.Owner);
       if (col.Owner != viewer) continue;
       const std::uint8_t star = col.Planet >= 0 && col.Planet < kMaxPlanets
                                     ? s.Planets[static_cast<std::size_t>(col.Planet)].Star
                                     : 0;
       out.put(col.Planet, star, col.Buildings[8], col.Buildings[40], col.Buildings[41]);
     }
-    ownersSize_ = static_cast<std::size_t>(out.at() - bytes_.data());
+    ownersSize_ = static_cast<std::size_t>(own.at() - owners_.data());
     // The counts are read once: the bytes written could be any field.
+    // Ships of status 3 and up are in no stack and look out for no one:
+    // those in a stack are listed with their place in the table. Most
+    // ships of a long game are gone: four are passed over at once.
     const int ships = std::clamp<int>(s.NumShips, 0, kMaxShips);
+    const Ship* const table = s.Ships.data();
     bool unkeyed = false;
-    for (int i = 0; i < ships; ++i) {
-      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-      // Ships of status 3 and up are in no stack and look out for no one.
+    int listed = 0;
+    const auto take = [&](int i) {
+      const Ship& sh = table[i];
       const std::uint8_t status = sh.Status;
-      out.put(status);
-      if (status > 2) continue;
+      if (status > 2) return;
+      inStacks_[static_cast<std::size_t>(listed++)] = static_cast<std::int16_t>(i);
+      out.put(static_cast<std::int16_t>(i), status);
       out.run<kPlaceBytes>(sh, kPlaceFrom);
       out.run<kHullBytes>(sh.Design, kHullFrom);
       out.put(sh.Design.Picture, sh.DamagedSpecials);
-      const int type = sh.Design.Type;
-      unkeyed = unkeyed || (type != 0 && type != 1 && type != 2 && type != 4);
+      unkeyed |= kUnkeyed[sh.Design.Type];
+    };
+    int i = 0;
+    for (; i + 4 <= ships; i += 4) {
+      const Ship* const four = table + i;
+      if ((four[0].Status > 2) & (four[1].Status > 2) & (four[2].Status > 2) &
+          (four[3].Status > 2))
+        continue;
+      for (int j = i; j < i + 4; ++j) take(j);
     }
+    for (; i < ships; ++i) take(i);
+    inStacksCount_ = static_cast<std::size_t>(listed);
     unkeyed_ = unkeyed;
-    size_ = static_cast<std::size_t>(out.at() - bytes_.data());
+    restSize_ = static_cast<std::size_t>(out.at() - rest_.data());
   }
 
   bool operator==(const iconInputs& o) const {
-    return size_ == o.size_ && std::memcmp(bytes_.data(), o.bytes_.data(), size_) == 0;
+    return sameForOwners(o) && restSize_ == o.restSize_ &&
+           std::memcmp(rest_.data(), o.rest_.data(), restSize_) == 0;
   }
-  // The same inputs up to the ships: those of the stars' owners and more.
-  bool sameBeforeShips(const iconInputs& o) const {
+  // The same inputs of the stars' owners.
+  bool sameForOwners(const iconInputs& o) const {
     return ownersSize_ == o.ownersSize_ &&
-           std::memcmp(bytes_.data(), o.bytes_.data(), ownersSize_) == 0;
+           std::memcmp(owners_.data(), o.owners_.data(), ownersSize_) == 0;
   }
   // A ship whose sort key is the one the last sort left.
   bool unkeyed() const { return unkeyed_; }
+  // The ships in a stack, in table order.
+  std::span<const std::int16_t> inStacks() const { return {inStacks_.data(), inStacksCount_}; }
 
  private:
-  // The widest gathering: the counts and the view, every star and planet
-  // (with a colony past the count it lists), every colony in the count, the
-  // player's colonies' lookouts and every ship in a stack.
-  static constexpr std::size_t kBytes = 64 + kMaxPlayers * 2 + kMaxStars * 16 + kMaxPlanets * 3 +
-                                        kMaxColonies * (1 + 6) +
-                                        kMaxShips * (1 + kPlaceBytes + kHullBytes + 6);
-  std::array<std::uint8_t, kBytes> bytes_{};
-  std::size_t size_ = 0;
-  std::size_t ownersSize_ = 0;  // the bytes before the ships
+  // The design types without a sort key of their own.
+  static constexpr auto kUnkeyed = [] {
+    std::array<bool, 256> t{};
+    t.fill(true);
+    t[0] = t[1] = t[2] = t[4] = false;
+    return t;
+  }();
+  // The widest gatherings. The owners': the view, every star's planets,
+  // every planet (with a colony past the count it lists) and every colony
+  // in the count. The rest: the counts and the view, every star's place,
+  // the player's colonies' lookouts and every ship in a stack.
+  static constexpr std::size_t kOwnersBytes =
+      64 + kMaxStars * 10 + kMaxPlanets * 3 + kMaxColonies;
+  static constexpr std::size_t kRestBytes = 64 + kMaxPlayers * 2 + kMaxStars * 6 +
+                                            kMaxColonies * 6 +
+                                            kMaxShips * (3 + kPlaceBytes + kHullBytes + 6);
+  std::array<std::uint8_t, kOwnersBytes> owners_{};
+  std::array<std::uint8_t, kRestBytes> rest_{};
+  std::size_t ownersSize_ = 0, restSize_ = 0;
   bool unkeyed_ = false;
+  std::array<std::int16_t, kMaxShips> inStacks_{};
+  std::size_t inStacksCount_ = 0;
 };
 
 // What a rebuild leaves in the stacks record: the nodes and stacks it
@@ -292,7 +331,7 @@ struct iconMemo {
   // The stars' owners over the same inputs, still as the last rebuild
   // left them: working them out again writes the same values.
   bool ownersHold(const Game& g, const iconInputs& now) const {
-    return last >= 0 && now.sameBeforeShips(inputs[static_cast<std::size_t>(last)]) &&
+    return last >= 0 && now.sameForOwners(inputs[static_cast<std::size_t>(last)]) &&
            ownersKept(g);
   }
   bool ownersKept(const Game& g) const {
@@ -308,17 +347,12 @@ struct iconMemo {
   }
 };
 
-// The stacks and their icons.
-void rebuildStacks(Game& g) {
-  buildShipIcons(g);
-  setShipIconXYs(g);
-}
-
 // The stars' owners as the human player sees them, then the stacks and
 // their icons.
 void rebuildShipIcons(Game& g) {
   g.state->updateStarOwners();
-  rebuildStacks(g);
+  buildShipIcons(g);
+  setShipIconXYs(g);
 }
 
 }  // namespace
@@ -333,13 +367,14 @@ void updateShipIconsInBetweenTurns(Game& g) {
   iconInputs& now = memo.inputs[static_cast<std::size_t>(next)];
   now.gather(g);
   if (memo.holds(g, now)) return;
-  // Ships that moved or changed leave the stars' owners as they are.
+  // Ships that moved, came or went, a new view or new techs leave the
+  // stars' owners as they are.
   const bool ownersHold = memo.ownersHold(g, now);
   memo.last = -1;
-  if (ownersHold)
-    rebuildStacks(g);
-  else
-    rebuildShipIcons(g);
+  if (!ownersHold) g.state->updateStarOwners();
+  // The stacks from the ships just listed.
+  buildShipIcons(g, now.inStacks());
+  setShipIconXYs(g);
   memo.keep(g, next);
 }
 

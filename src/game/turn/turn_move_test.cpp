@@ -279,10 +279,12 @@ TEST_F(IconRefreshTest, EveryInputChangeRebuilds) {
   star(4, 190, 100);  // 3 parsecs from star 0
   colonyAt(0, 0, 0, 0);
   colonyAt(1, 1, 1, 0);
+  colonyAt(2, 1, 2, 0);  // not seen as empire 1's until the player meets it
   at(0, 0, 0).Design.Size = 2;
   at(1, 0, 0).Design.Size = 4;  // sorts first in the stack
   at(2, 1, 3);                  // within sight of the colony at star 0
   at(3, 1, 4);                  // out of its sight
+  at(4, 10, 2).Design.FTLSpeed = 0;  // a stationary monster, seen once its star is visited
   // A planet of star 4 still lists a colony past the count.
   s.Stars[4].Planets[0] = 20;
   s.Planets[20].Star = 4;
@@ -297,6 +299,9 @@ TEST_F(IconRefreshTest, EveryInputChangeRebuilds) {
        [&] { s.Colonies[5].Owner = 0; }},
       {"a lookout is built", [&] { s.Colonies[0].Buildings[41] = 1; }},
       {"a damaged special hides a ship", [&] { s.Ships[2].DamagedSpecials[0] = 0x40; }},
+      {"the player meets an empire", [&] { s.Players[0].Contact[1] = 1; }},
+      {"the player visits a monster's star", [&] { s.Stars[2].Visited |= 1; }},
+      {"a ship is built", [&] { at(5, 1, 0); }},
       {"another player's view", [&] { s.PlayerNum = 1; }},
       {"the stacks were rebuilt elsewhere", [&] { g.stacks->count = 0; }},
       {"a stack was selected", [&] { g.stacks->node[0].selected = 1; }},
