@@ -25,8 +25,15 @@ firstHop moveShipsWithPossibleIntermediate(Game& g, aiMoveState& m,
   // The group's check from where it stands, for the direct move and every
   // first leg; the second legs' groups stand at the stop-over for them.
   shipMoveCheck here(g, ships);
-  const shipMoveInfo direct = here.to(target);
+  rangeTrace toTarget;
+  const shipMoveInfo direct = rangeTrace::record(s, toTarget, [&] { return here.to(target); });
+  toTarget.replay(s);
   if (direct.canMove) return {target, direct.turns};
+  // Out of range from where it stands, the target is so from every
+  // stop-over (the range rests on the group and the colonies alone): no
+  // second leg can be made, and each first and second leg leaves only its
+  // range test's trace, the second the direct move's.
+  const bool outOfReach = direct.outOfRange != 0 && target != s.NumStars;
   const int from = s.ship(ships[0]).Location;
   int best = 32767;
   std::array<bool, kMaxStars> tried{};
@@ -45,6 +52,10 @@ firstHop moveShipsWithPossibleIntermediate(Game& g, aiMoveState& m,
     if (best <= 1) continue;
     const shipMoveInfo first = here.to(cs);
     if (!first.canMove) continue;
+    if (outOfReach) {
+      toTarget.replay(s);
+      continue;
+    }
     kept.clear();
     const Star& at = s.Stars[static_cast<std::size_t>(cs)];
     for (std::int16_t id : ships) {

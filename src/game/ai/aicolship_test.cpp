@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/ai/fleets_fixture_test.h"
+#include "game/galaxy/moveorders.h"
 
 namespace starmantle::game {
 namespace {
@@ -279,6 +280,67 @@ TEST_F(ColonyShipTest, TheDetourThroughAColonyStarPutsTheShipsBack) {
   EXPECT_EQ(h.turns, 4);
   EXPECT_EQ(s.Ships[0], before0);
   EXPECT_EQ(s.Ships[1], before1);
+}
+
+// A group that cannot reach its target for range finds no detour either;
+// the search leaves in rangeResidue what the plain one, every leg checked
+// in full, leaves: empire 1 is an ally, so a test of a star beyond reach
+// ends on its colonies, one of the empire's own colony stars on its own.
+TEST_F(ColonyShipTest, AHopelessDetourLeavesThePlainSearchsRangeTrace) {
+  s.Players[0].TreatyStatus[1] = 2;
+  star(4, 90, 0);
+  star(5, -60, 0);
+  colonyAt(2, 0, 3, 0);
+  colonyAt(3, 0, 4, 0);
+  colonyAt(4, 0, 5, 0);
+  s.Stars[0].BlackHoleBlocked[0] = 1 << 4;  // no first leg to star 4 from star 0
+  warship(0, 0, 0, 10, 1);
+  warship(1, 0, 0, 10, 1);
+  ship(2, 0, 30, 30).Location = 501;
+  s.Ships[2].Status = 1;
+  aiMoveState m = move(0);
+  // The search as written out: both legs checked in full at every stop-over.
+  const auto plain = [&](std::span<const std::int16_t> ships, int target) {
+    firstHop out;
+    const shipMoveInfo direct = shipsTryToMoveTo(g, ships, target);
+    if (direct.canMove) return firstHop{target, direct.turns};
+    const int from = s.ship(ships[0]).Location;
+    std::array<bool, kMaxStars> tried{};
+    for (int c = s.NumColonies - 1; c >= 0; --c) {
+      const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+      const int cs = s.planet(col.Planet).Star;
+      if (col.Owner != 0 || cs == from || cs == target || tried[static_cast<std::size_t>(cs)])
+        continue;
+      tried[static_cast<std::size_t>(cs)] = true;
+      if (!shipsTryToMoveTo(g, ships, cs).canMove) continue;
+      const std::array<Ship, 3> before{s.Ships[0], s.Ships[1], s.Ships[2]};
+      for (const std::int16_t id : ships) {
+        if (id < 0) break;
+        Ship& sh = s.Ships[static_cast<std::size_t>(id)];
+        sh.Location = static_cast<std::int16_t>(cs);
+        sh.X = s.Stars[static_cast<std::size_t>(cs)].X;
+        sh.Y = s.Stars[static_cast<std::size_t>(cs)].Y;
+      }
+      EXPECT_FALSE(shipsTryToMoveTo(g, ships, target).canMove) << "a second leg beyond reach";
+      std::copy(before.begin(), before.end(), s.Ships.begin());
+    }
+    return out;
+  };
+  const shipList atStar{0, 1, -1}, underWay{2, -1};
+  for (const shipList* ships : {&atStar, &underWay}) {
+    s.rangeResidue = RangeResidue{7, 7, 7, 7};
+    const firstHop want = plain(*ships, 2);
+    const RangeResidue wantLeft = s.rangeResidue;
+    ASSERT_EQ(wantLeft.player, 1);  // the target's test, not star 3's
+    s.rangeResidue = RangeResidue{7, 7, 7, 7};
+    const firstHop h = moveShipsWithPossibleIntermediate(g, m, *ships, 2);
+    EXPECT_EQ(h.hop, want.hop);
+    EXPECT_EQ(h.turns, want.turns);
+    EXPECT_EQ(s.rangeResidue.player, wantLeft.player);
+    EXPECT_EQ(s.rangeResidue.rng, wantLeft.rng);
+    EXPECT_EQ(s.rangeResidue.aux1Ret, wantLeft.aux1Ret);
+    EXPECT_EQ(s.rangeResidue.aux1ECX, wantLeft.aux1ECX);
+  }
 }
 
 TEST_F(ColonyShipTest, RoughStrengthWithoutNeighboursIsTheHullSizePlusOne) {

@@ -129,6 +129,8 @@ std::vector<std::int16_t> gatherInterceptingShips(Game& g, aiMoveState& m, const
   return out;
 }
 
+int shipTurnsVia(Game& g, int ship, int target, int* hop, stopOverSearch* kept);
+
 struct interceptor {
   int target = -1;  // threat index
   int hop = 255;
@@ -154,6 +156,7 @@ void interceptions(Game& g, aiMoveState& m, threatList& t, bool few) {
     int turns = 0, hop = -1;
   };
   std::vector<way> ways(ships.size() * threats);
+  stopOverSearch stopOvers;
   while (!t.list.empty()) {
     for (auto& x : c) x = {};
     for (auto& a : assigned) a.fill(0);
@@ -169,7 +172,7 @@ void interceptions(Game& g, aiMoveState& m, threatList& t, bool few) {
         if (!w.known) {
           w.known = true;
           w.least = shipMinStrengthVersusPlayersAtStar(g, id, th.sides, st);
-          w.turns = sh.Location > 71 ? shipNTurnsToStarWithIntermediate(g, id, st, &w.hop)
+          w.turns = sh.Location > 71 ? stopOvers.turns(g, id, st, &w.hop)
                                      : playerNTurnsFromStarToStarWithIntermediate(
                                            g, e, sh.Location, st, &w.hop, hasExtraRange(sh));
         }
@@ -270,6 +273,16 @@ std::uint16_t shipMinStrengthVersusPlayersAtStar(Game& g, int ship, int sides, i
 }
 
 int shipNTurnsToStarWithIntermediate(Game& g, int ship, int target, int* hop) {
+  return shipTurnsVia(g, ship, target, hop, nullptr);
+}
+
+int stopOverSearch::turns(Game& g, int ship, int star, int* hop) {
+  return shipTurnsVia(g, ship, star, hop, this);
+}
+
+namespace {
+
+int shipTurnsVia(Game& g, int ship, int target, int* hop, stopOverSearch* kept) {
   const State& s = *g.state;
   aiArena& ai = arena(g);
   const Ship& sh = s.ship(ship);
@@ -281,15 +294,29 @@ int shipNTurnsToStarWithIntermediate(Game& g, int ship, int target, int* hop) {
       const int dest = sh.Location - 500;
       // The stars that may serve, highest first: their entries of table 8
       // are made before they are read.
-      std::array<std::uint64_t, 2> stars{};
-      for (int i = nStars(s) - 1; i >= 0; --i) {
-        if (!(ai.inRange(i, o) || (ai.inExtendedRange(i, o) && hasExtraRange(sh)))) continue;
-        const Star& st = s.Stars[static_cast<std::size_t>(i)];
-        if (i != target && i != dest &&
-            (st.SpectralClass == 6 || st.Special == 9 ||
-             (st.ColonyOwners != 0 && (o < 0 || o > 7 || (st.ColonyOwners >> o & 1) == 0))))
-          continue;
-        stars[static_cast<std::size_t>(i / 64)] |= std::uint64_t{1} << (i % 64);
+      const auto bit = [](int i) { return std::uint64_t{1} << (i % 64); };
+      stopOverSearch fresh;
+      stopOverSearch& w = kept != nullptr ? *kept : fresh;
+      if (w.owner != o) w = {}, w.owner = o;
+      const std::size_t extra = hasExtraRange(sh) ? 1 : 0;
+      auto& reach = w.reach[extra];
+      auto& open = w.open[extra];
+      if (!w.made[extra]) {
+        w.made[extra] = true;
+        for (int i = nStars(s) - 1; i >= 0; --i) {
+          if (!(ai.inRange(i, o) || (ai.inExtendedRange(i, o) && extra != 0))) continue;
+          reach[static_cast<std::size_t>(i / 64)] |= bit(i);
+          const Star& st = s.Stars[static_cast<std::size_t>(i)];
+          if (st.SpectralClass == 6 || st.Special == 9 ||
+              (st.ColonyOwners != 0 && (o < 0 || o > 7 || (st.ColonyOwners >> o & 1) == 0)))
+            continue;
+          open[static_cast<std::size_t>(i / 64)] |= bit(i);
+        }
+      }
+      std::array<std::uint64_t, 2> stars = open;
+      for (const int i : {target, dest}) {
+        if (i >= 0 && i < kMaxStars)
+          stars[static_cast<std::size_t>(i / 64)] |= reach[static_cast<std::size_t>(i / 64)] & bit(i);
       }
       // The search below takes the first star (highest first) of cost 1 or
       // less, else the first of the least cost. A star's cost is at least
@@ -301,7 +328,6 @@ int shipNTurnsToStarWithIntermediate(Game& g, int ship, int target, int* hop) {
       const auto cost = [&](int i) {
         return starTurnsFor(ai, i, target, o) + ai.u8(aiArena::at(shipStarTurns) + ship * 72 + i);
       };
-      const auto bit = [](int i) { return std::uint64_t{1} << (i % 64); };
       // blackHoleBlocksPoints from the ship, over the black holes listed on
       // the first test.
       std::array<std::uint8_t, kMaxStars> holes;
@@ -372,6 +398,8 @@ int shipNTurnsToStarWithIntermediate(Game& g, int ship, int target, int* hop) {
   }
   return ai.u8(at);
 }
+
+}  // namespace
 
 void interceptInvaders(Game& g, aiMoveState& m) {
   const State& s = *g.state;

@@ -73,18 +73,22 @@ int turnsViaAnyStar(Game& g, int ship, int target, int& hop) {
 
 // From under way, the search makes and reads the table's entries only for
 // the stars that could decide it; it answers as the search over them all,
-// in galaxies with black holes, gates and varied speeds and ranges.
+// in galaxies with black holes, gates and varied speeds and ranges. So does
+// one search kept for every ship of every owner, half with the extra range.
 TEST(StopOverFromUnderWay, AnswersAsTheSearchOverEveryStar) {
   int asked = 0, elsewhere = 0;
   for (const std::uint32_t variant : {0u, 1u, 2u}) {
-    const auto a = testkit::busyGalaxy(variant), b = testkit::busyGalaxy(variant);
-    ASSERT_TRUE(a->ok() && b->ok()) << a->error();
-    for (Game* g : {&a->game(), &b->game()}) {
+    const auto a = testkit::busyGalaxy(variant), b = testkit::busyGalaxy(variant),
+               c = testkit::busyGalaxy(variant);
+    ASSERT_TRUE(a->ok() && b->ok() && c->ok()) << a->error();
+    for (Game* g : {&a->game(), &b->game(), &c->game()}) {
       // Ships under way take orders with this device: their rows are made
       // when first read.
       for (Player& p : g->state->Players) p.AppStatus[91] = 3;
+      for (int i = 1; i < nShips(*g->state); i += 2) g->state->Ships[i].Design.Specials[1] |= 8;
       computeAIData(*g);
     }
+    stopOverSearch kept;
     makeShipStarTurnsRows(b->game());
     const State& s = *a->game().state;
     for (int i = 0; i < nShips(s); ++i) {
@@ -97,6 +101,10 @@ TEST(StopOverFromUnderWay, AnswersAsTheSearchOverEveryStar) {
         ASSERT_EQ(turns, turnsViaAnyStar(b->game(), i, target, plainHop))
             << "variant " << variant << " ship " << i << " to " << target;
         ASSERT_EQ(hop, plainHop) << "variant " << variant << " ship " << i << " to " << target;
+        int keptHop = -2;
+        ASSERT_EQ(kept.turns(c->game(), i, target, &keptHop), turns)
+            << "variant " << variant << " ship " << i << " to " << target;
+        ASSERT_EQ(keptHop, hop) << "variant " << variant << " ship " << i << " to " << target;
         ++asked;
         if (hop >= 0 && hop != sh.Location - 500) ++elsewhere;
       }

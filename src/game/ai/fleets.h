@@ -277,6 +277,17 @@ std::uint16_t shipMinStrengthVersusPlayersAtStar(Game& g, int ship, int sides, i
 // Turns of a ship to the star through a stop-over, and the first hop (-1
 // none), cached in the analysis.
 int shipNTurnsToStarWithIntermediate(Game& g, int ship, int star, int* hop);
+// The same for a run of asks while the stars and the analysis's range
+// tables stay as they are (an empire's moves): the stars that may serve a
+// ship under way as a stop-over are listed once per owner and extra range.
+struct stopOverSearch {
+  int turns(Game& g, int ship, int star, int* hop);
+  // By the extra range (without, with): the stars in the owner's reach, and
+  // those of them not barred (a black hole, a special 9, another's colony).
+  int owner = -1;
+  std::array<bool, 2> made{};
+  std::array<std::array<std::uint64_t, 2>, 2> reach{}, open{};
+};
 
 // Attack planning.
 void launchAttacks(Game& g, aiMoveState& m, int kind, int threshold);
