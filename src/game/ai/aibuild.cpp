@@ -5,6 +5,7 @@
 // its queue runs dry.
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "base/index.h"
 #include "game/ai/analysis.h"
@@ -306,14 +307,15 @@ void assignColonyNewBuilding(Game& g, int colony) {
   if (c == nullptr) return;
   std::array<std::uint16_t, 51> w{};
   std::array<std::uint8_t, 49> can;
-  colonyCanBuildBuildings(g, colony, can);
+  const std::uint64_t may = colonyCanBuildBuildings(g, colony, can);
   // The buildings it can build, from the last, each with its score.
   std::array<std::uint8_t, 49> scored{};
   std::size_t n = 0;
   int best = 0;
   const scoreInputs in = inputsOf(g, colony, can[2] == 1 || can[22] == 1);
-  for (int id = 48; id >= 1; --id) {
-    if (can[u(id)] != 1) continue;
+  for (std::uint64_t left = may; left != 0;) {
+    const int id = std::bit_width(left) - 1;
+    left &= ~(std::uint64_t{1} << id);
     const int score = buildingScore(g, colony, in, id);
     w[u(id)] = static_cast<std::uint16_t>(score);
     best = std::max(best, score);
