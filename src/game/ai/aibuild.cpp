@@ -84,7 +84,18 @@ bool holdsWarColonist(const State& s, const save::Colony& c, int player) {
       if (r != player && o.Eliminated == 0 && t >= 4 && t <= 6) war |= 1u << r;
     }
     if (war == 0) return false;
-    for (int i = 0; i < colonistCount(c); ++i) {
+    const int n = colonistCount(c);
+    if (n == 0) return false;
+    // Most colonies hold one race: the race bits in which any colonist
+    // differs from the first tell them at once.
+    const std::uint32_t first = c.Colonists[0].Word;
+    std::uint32_t differ = 0;
+    for (int i = 1; i < n; ++i) differ |= c.Colonists[u(i)].Word ^ first;
+    if (save::Colonist{differ}.RaceSlot() == 0) {
+      const int r = save::Colonist{first}.RaceSlot();
+      return r < kMaxPlayers && (war >> r & 1) != 0;
+    }
+    for (int i = 0; i < n; ++i) {
       const int r = c.Colonists[u(i)].RaceSlot();
       if (r < kMaxPlayers && (war >> r & 1) != 0) return true;
     }
