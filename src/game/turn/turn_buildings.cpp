@@ -160,12 +160,18 @@ class colonistRaces {
   void count() {
     if (counted_) return;
     counted_ = true;
-    std::uint32_t slots = 0;
-    std::uint32_t words = 0;
-    for (int i = 0; i < colonistCount(c_); ++i) {
-      const std::uint32_t w = c_.Colonists[static_cast<std::size_t>(i)].Word;
-      slots |= 1u << save::Colonist{w}.RaceSlot();
-      words |= w;
+    const int n = colonistCount(c_);
+    if (n == 0) return;
+    // Most colonies hold one race: the bits in which any colonist differs
+    // from the first tell them at once.
+    const std::uint32_t first = c_.Colonists[0].Word;
+    std::uint32_t differ = 0;
+    for (int i = 1; i < n; ++i) differ |= c_.Colonists[static_cast<std::size_t>(i)].Word ^ first;
+    const std::uint32_t words = first | differ;
+    std::uint32_t slots = 1u << save::Colonist{first}.RaceSlot();
+    if (save::Colonist{differ}.RaceSlot() != 0) {
+      for (int i = 1; i < n; ++i)
+        slots |= 1u << c_.Colonists[static_cast<std::size_t>(i)].RaceSlot();
     }
     races_ = slots & ((1u << kMaxPlayers) - 1);
     conquered_ = save::Colonist{words}.Conquered();
