@@ -115,7 +115,8 @@ namespace {
 
 // The score of one building from the colony's inputs, which hold for all
 // the buildings of one choice.
-int buildingScore(Game& g, int colony, const scoreInputs& in, int building) {
+[[gnu::always_inline]] inline int buildingScore(Game& g, int colony, const scoreInputs& in,
+                                               int building) {
   const State& s = *g.state;
   const save::Colony& col = s.colony(colony);
   const save::Player& p = s.player(col.Owner);
