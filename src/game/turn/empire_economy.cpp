@@ -830,6 +830,25 @@ void foodShipments::postProduction(runningStats* stats) {
   if (stats != nullptr) stats->tallied(player_, t);
 }
 
+void doPlayerColonyCalculationsUngrown(Game& g, int player,
+                                       const std::bitset<kMaxColonies>& current) {
+  State& s = *g.state;
+  if (!validPlayer(s, player, "Pass_Out_Imports_")) return;
+  // A colony's calculation changes neither its owner nor its kind, nor do
+  // the shipments.
+  const settledList settled = settledColonies(s, player);
+  for (const int c : settled) {
+    if (current.test(static_cast<std::size_t>(c)))
+      askPreImportUnitYields(g, c);
+    else
+      preImportComputing(g, c);
+  }
+  foodBalance b;
+  scanFood(s, player, settled, b, nullptr);
+  shipFood(s, s.Players[static_cast<std::size_t>(player)], b);
+  applyPlayerStats(g, player, tallyEmpire(s, player, settled));
+}
+
 void updatePlayersStats(Game& g, int players, fleetSizes* sizes) {
   const auto tallies = tallyEmpires(*g.state, sizes);
   for (int p = 0; p < std::min(players, kMaxPlayers); ++p)
