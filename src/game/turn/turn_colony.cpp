@@ -292,9 +292,21 @@ void assimilate(Game& g, Colony& c) {
   if (c.Occupation != kAssimilate) return;
   const save::Player& owner = s.player(c.Owner);
 
-  for (int i = 0; i < colonistCount(c); ++i) {
-    save::Colonist& w = c.Colonists[u(i)];
-    if (s.Players[u(w.Allegiance())].Picks[0] == 0) w.SetAllegiance(c.Owner);
+  // Most colonies hold one allegiance and no conquered colonist: the bits
+  // in which the colonists differ from the first tell them at once.
+  const int n = colonistCount(c);
+  const std::uint32_t first = n > 0 ? c.Colonists[0].Word : 0;
+  std::uint32_t differ = 0;
+  for (int i = 1; i < n; ++i) differ |= c.Colonists[u(i)].Word ^ first;
+  const bool anyConquered = save::Colonist{first | differ}.Conquered();
+  if (n > 0 && save::Colonist{differ}.Allegiance() == 0) {
+    if (s.Players[u(save::Colonist{first}.Allegiance())].Picks[0] == 0)
+      for (int i = 0; i < n; ++i) c.Colonists[u(i)].SetAllegiance(c.Owner);
+  } else {
+    for (int i = 0; i < n; ++i) {
+      save::Colonist& w = c.Colonists[u(i)];
+      if (s.Players[u(w.Allegiance())].Picks[0] == 0) w.SetAllegiance(c.Owner);
+    }
   }
 
   int points = has(c, bld::kAlienControlCenter)
@@ -309,7 +321,7 @@ void assimilate(Game& g, Colony& c) {
 
   for (; points >= kPointsPerColonist; points -= kPointsPerColonist) {
     int chosen = -1, candidates = 0;
-    for (int i = 0; i < colonistCount(c); ++i) {
+    for (int i = 0; i < n && anyConquered; ++i) {
       const save::Colonist& w = c.Colonists[u(i)];
       if (!w.Conquered() || w.RaceSlot() >= kMaxPlayers) continue;
       if (draw1(s, ++candidates)) chosen = i;
