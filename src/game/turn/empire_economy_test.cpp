@@ -5,6 +5,7 @@
 #include <bitset>
 #include <memory>
 #include <random>
+#include <tuple>
 #include <utility>
 
 #include "game/core/saved_game.h"
@@ -245,6 +246,17 @@ TEST_F(EconomyTest, GrowthCountsEachRaceApart) {
   // 8 of 12: J = 4 × 4 × 2000 / 12 = 2666, R = 51 for each race.
   EXPECT_EQ(c.PopGrowth[0], 51);
   EXPECT_EQ(c.PopGrowth[1], 51);
+  // A leader at the star adds to every race's G: 15 at level 0 for skill
+  // 0x800, 10 for 0x400; none once it is under way.
+  s.Stars[0].Officer[0] = 5;
+  for (auto [skills, eta, want] : {std::tuple{0x800u, 0, 115 * 51 / 100}, {0x400u, 0, 110 * 51 / 100},
+                                   {0x800u, 2, 51}}) {
+    s.Leaders[5].SpecialSkills = skills;
+    s.Leaders[5].ETA = static_cast<decltype(s.Leaders[5].ETA)>(eta);
+    colonyPopGrows(g, 0);
+    EXPECT_EQ(c.PopGrowth[0], want) << skills << " " << eta;
+    EXPECT_EQ(c.PopGrowth[1], want) << skills << " " << eta;
+  }
 }
 
 // The farmer placement's shipments, kept by each colony's change, against
