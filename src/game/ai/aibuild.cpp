@@ -5,6 +5,7 @@
 // its queue runs dry.
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "base/index.h"
 #include "game/ai/analysis.h"
@@ -83,7 +84,18 @@ bool holdsWarColonist(const State& s, const save::Colony& c, int player) {
       if (r != player && o.Eliminated == 0 && t >= 4 && t <= 6) war |= 1u << r;
     }
     if (war == 0) return false;
-    for (int i = 0; i < colonistCount(c); ++i) {
+    const int n = colonistCount(c);
+    if (n == 0) return false;
+    // Most colonies hold one race: the race bits in which any colonist
+    // differs from the first tell them at once.
+    const std::uint32_t first = c.Colonists[0].Word;
+    std::uint32_t differ = 0;
+    for (int i = 1; i < n; ++i) differ |= c.Colonists[u(i)].Word ^ first;
+    if (save::Colonist{differ}.RaceSlot() == 0) {
+      const int r = save::Colonist{first}.RaceSlot();
+      return r < kMaxPlayers && (war >> r & 1) != 0;
+    }
+    for (int i = 0; i < n; ++i) {
       const int r = c.Colonists[u(i)].RaceSlot();
       if (r < kMaxPlayers && (war >> r & 1) != 0) return true;
     }
@@ -103,7 +115,8 @@ namespace {
 
 // The score of one building from the colony's inputs, which hold for all
 // the buildings of one choice.
-int buildingScore(Game& g, int colony, const scoreInputs& in, int building) {
+[[gnu::always_inline]] inline int buildingScore(Game& g, int colony, const scoreInputs& in,
+                                               int building) {
   const State& s = *g.state;
   const save::Colony& col = s.colony(colony);
   const save::Player& p = s.player(col.Owner);
@@ -306,14 +319,15 @@ void assignColonyNewBuilding(Game& g, int colony) {
   if (c == nullptr) return;
   std::array<std::uint16_t, 51> w{};
   std::array<std::uint8_t, 49> can;
-  colonyCanBuildBuildings(g, colony, can);
+  const std::uint64_t may = colonyCanBuildBuildings(g, colony, can);
   // The buildings it can build, from the last, each with its score.
   std::array<std::uint8_t, 49> scored{};
   std::size_t n = 0;
   int best = 0;
   const scoreInputs in = inputsOf(g, colony, can[2] == 1 || can[22] == 1);
-  for (int id = 48; id >= 1; --id) {
-    if (can[u(id)] != 1) continue;
+  for (std::uint64_t left = may; left != 0;) {
+    const int id = std::bit_width(left) - 1;
+    left &= ~(std::uint64_t{1} << id);
     const int score = buildingScore(g, colony, in, id);
     w[u(id)] = static_cast<std::uint16_t>(score);
     best = std::max(best, score);

@@ -101,6 +101,9 @@ TEST_F(BuildingChoiceTest, DrawnBuildingMovesToTheFront) {
 TEST_F(BuildingChoiceTest, WarColonists) {
   EXPECT_FALSE(holdsWarColonist(s, c(), 1)) << "the owner's race alone";
   s.Players[1].TreatyStatus[2] = 5;
+  EXPECT_TRUE(holdsWarColonist(s, c(), 2)) << "all of one race, at war with the asking empire";
+  s.Players[2].TreatyStatus[1] = 5;
+  EXPECT_FALSE(holdsWarColonist(s, c(), 1)) << "the owner's race alone, the owner at war";
   add(c(), 8, kFarmer);
   EXPECT_FALSE(holdsWarColonist(s, c(), 1)) << "an android";
   add(c(), 2, kFarmer);

@@ -346,16 +346,7 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
     // The empire's colony calculations: its post production's growth and
     // specialties, which nothing reads before the post production that
     // follows the orders makes them again, are left to it.
-    for (int k = nColonies(s) - 1; k >= 0; --k) {
-      const save::Colony& c = s.Colonies[u(k)];
-      if (c.Owner != F || c.IsOutpost != 0) continue;
-      if (ai.current.test(u(k)))
-        askPreImportUnitYields(g, k);
-      else
-        preImportComputing(g, k);
-    }
-    passOutImports(g, F, -1);
-    updatePlayerStats(g, F);
+    doPlayerColonyCalculationsUngrown(g, F, ai.current);
   }
   // The orders below change what the colonies build, unmarked.
   ai.current.reset();

@@ -516,9 +516,10 @@ void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits, const gr
   // The colonists of each race slot, and the conquered among them. Most
   // colonies hold one race, all conquered or none: the bits in which any
   // colonist differs from the first tell them at once.
-  // present: a bit for each race slot with colonists.
-  std::array<int, 16> count{};
-  std::array<int, 16> conquered{};
+  // present: a bit for each race slot with colonists, the only slots of
+  // count and conquered that are set.
+  std::array<int, 16> count;
+  std::array<int, 16> conquered;
   std::uint32_t present = 0;
   const int colonists = colonistCount(c);
   if (colonists > 0) {
@@ -529,9 +530,11 @@ void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits, const gr
     if (d.RaceSlot() == 0 && !d.Conquered()) {
       const save::Colonist w{first};
       count[static_cast<std::size_t>(w.RaceSlot())] = colonists;
-      if (w.Conquered()) conquered[static_cast<std::size_t>(w.RaceSlot())] = colonists;
+      conquered[static_cast<std::size_t>(w.RaceSlot())] = w.Conquered() ? colonists : 0;
       present = 1u << w.RaceSlot();
     } else {
+      count.fill(0);
+      conquered.fill(0);
       for (int i = 0; i < colonists; ++i) {
         const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
         ++count[static_cast<std::size_t>(w.RaceSlot())];
@@ -543,15 +546,20 @@ void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits, const gr
   const save::Player& ownerRec = s.player(owner);
   const bool optionGrowth = in.optionGrowth;
   const int n = c.PopCount;
-  int leaderTerm = 0;
-  if (const int l = starLeader(s, star, owner); l != -1) {
-    const int level = ownedOfficerLevel(s, l);
-    const std::uint32_t skills = s.leader(l).SpecialSkills;
-    if ((skills & 0x800) != 0)
-      leaderTerm = 15 * level + 15;
-    else if ((skills & 0x400) != 0)
-      leaderTerm = 10 * level + 10;
-  }
+  // The leader's term, read at the first race below its limit: -1 until then.
+  int leaderTerm = -1;
+  const auto leaderTermOf = [&] {
+    int term = 0;
+    if (const int l = starLeader(s, star, owner); l != -1) {
+      const int level = ownedOfficerLevel(s, l);
+      const std::uint32_t skills = s.leader(l).SpecialSkills;
+      if ((skills & 0x800) != 0)
+        term = 15 * level + 15;
+      else if ((skills & 0x400) != 0)
+        term = 10 * level + 10;
+    }
+    return term;
+  };
   // The empires' races present, from the last to the first.
   for (std::uint32_t races = present & ((1u << in.players) - 1); races != 0;) {
     const int i = std::bit_width(races) - 1;
@@ -559,6 +567,7 @@ void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits, const gr
     const auto k = static_cast<std::size_t>(i);
     const int limit = limits.of(c, i);
     if (n >= limit) continue;
+    if (leaderTerm < 0) leaderTerm = leaderTermOf();
     int F = s.Players[k].Picks[1] + (optionGrowth ? 250 : 100);
     if (knows(ownerRec, 193))
       F += 50;
@@ -828,6 +837,25 @@ void foodShipments::postProduction(runningStats* stats) {
   const empireTally t = tallyEmpire(s, player_, settled);
   applyPlayerStats(g_, player_, t);
   if (stats != nullptr) stats->tallied(player_, t);
+}
+
+void doPlayerColonyCalculationsUngrown(Game& g, int player,
+                                       const std::bitset<kMaxColonies>& current) {
+  State& s = *g.state;
+  if (!validPlayer(s, player, "Pass_Out_Imports_")) return;
+  // A colony's calculation changes neither its owner nor its kind, nor do
+  // the shipments.
+  const settledList settled = settledColonies(s, player);
+  for (const int c : settled) {
+    if (current.test(static_cast<std::size_t>(c)))
+      askPreImportUnitYields(g, c);
+    else
+      preImportComputing(g, c);
+  }
+  foodBalance b;
+  scanFood(s, player, settled, b, nullptr);
+  shipFood(s, s.Players[static_cast<std::size_t>(player)], b);
+  applyPlayerStats(g, player, tallyEmpire(s, player, settled));
 }
 
 void updatePlayersStats(Game& g, int players, fleetSizes* sizes) {

@@ -62,6 +62,12 @@ void doPlayerColonyPostProduction(Game& g, int player);
 // their turn, so that the rules' caches end as the whole pass leaves them.
 void doPlayerColonyCalculations(Game& g, int player,
                                 const std::bitset<kMaxColonies>& current);
+// The same calculations of a valid player's colonies, then only the food
+// shipments and the empire's record, as passOutImports(g, player, -1) and
+// updatePlayerStats leave them: no growth or specialties. The colonies are
+// walked once for all three.
+void doPlayerColonyCalculationsUngrown(Game& g, int player,
+                                       const std::bitset<kMaxColonies>& current);
 // Food shipments; with a colony of 0 or more also regrows the fed colonies
 // and that colony.
 void passOutImports(Game& g, int player, int colony);

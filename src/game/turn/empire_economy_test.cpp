@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bitset>
 #include <memory>
 #include <random>
+#include <tuple>
 #include <utility>
 
 #include "game/core/saved_game.h"
@@ -244,6 +246,17 @@ TEST_F(EconomyTest, GrowthCountsEachRaceApart) {
   // 8 of 12: J = 4 × 4 × 2000 / 12 = 2666, R = 51 for each race.
   EXPECT_EQ(c.PopGrowth[0], 51);
   EXPECT_EQ(c.PopGrowth[1], 51);
+  // A leader at the star adds to every race's G: 15 at level 0 for skill
+  // 0x800, 10 for 0x400; none once it is under way.
+  s.Stars[0].Officer[0] = 5;
+  for (auto [skills, eta, want] : {std::tuple{0x800u, 0, 115 * 51 / 100}, {0x400u, 0, 110 * 51 / 100},
+                                   {0x800u, 2, 51}}) {
+    s.Leaders[5].SpecialSkills = skills;
+    s.Leaders[5].ETA = static_cast<decltype(s.Leaders[5].ETA)>(eta);
+    colonyPopGrows(g, 0);
+    EXPECT_EQ(c.PopGrowth[0], want) << skills << " " << eta;
+    EXPECT_EQ(c.PopGrowth[1], want) << skills << " " << eta;
+  }
 }
 
 // The farmer placement's shipments, kept by each colony's change, against
@@ -556,6 +569,43 @@ TEST_F(EconomyTest, AllEmpiresShipmentsMatchOneByOne) {
         << i;
   EXPECT_GT(s.Players[1].FoodShipped, 0);
   EXPECT_TRUE(s.Colonies == oneByOne->Colonies);
+}
+
+// An empire's colony calculations without growth, its colonies walked
+// once, leave what the calculations, the shipments and the record one
+// after another leave.
+TEST_F(EconomyTest, UngrownCalculationsMatchTheStepsInTurn) {
+  s.NumPlayers = 3;
+  const struct {
+    int owner, food, upkeep, outpost, pop;
+  } colonies[] = {{1, 2, 6, 0, 3}, {0, 9, 3, 0, 4}, {1, 8, 1, 0, 5}, {1, 1, 5, 1, 0},
+                  {2, 0, 4, 0, 2}, {1, 0, 7, 0, 2}, {-1, 4, 9, 0, 1}};
+  for (int i = 0; i < 7; ++i) {
+    save::Colony& c = colony(i, colonies[i].food, colonies[i].upkeep, 4, 2);
+    c.Owner = static_cast<std::int8_t>(colonies[i].owner);
+    c.IsOutpost = static_cast<std::uint8_t>(colonies[i].outpost);
+    if (colonies[i].owner >= 0) people(c, colonies[i].owner, colonies[i].pop);
+  }
+  s.Players[1].FreightersTotal = 4;
+  s.Stars[5].Blockaded = 0b10;
+  std::bitset<kMaxColonies> current;
+  current.set(2);
+  const auto steps = eachInTurn(1, [&](int) {
+    for (int k = 6; k >= 0; --k) {
+      const save::Colony& c = g.state->Colonies[static_cast<std::size_t>(k)];
+      if (c.Owner != 1 || c.IsOutpost != 0) continue;
+      if (current.test(static_cast<std::size_t>(k)))
+        askPreImportUnitYields(g, k);
+      else
+        preImportComputing(g, k);
+    }
+    passOutImports(g, 1, -1);
+    updatePlayerStats(g, 1);
+  });
+  doPlayerColonyCalculationsUngrown(g, 1, current);
+  expectSamePlayers(*steps, 3);
+  EXPECT_GT(s.Players[1].Population, 0);
+  EXPECT_TRUE(s.Colonies == steps->Colonies);
 }
 
 TEST_F(EconomyTest, TotalsSaturate) {

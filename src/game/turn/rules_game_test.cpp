@@ -94,8 +94,12 @@ TEST(RulesOnASave, AllTechnologyAndEveryDesignPriced) {
     std::vector<int>& can = answers.emplace_back();
     for (int code = -55; code <= 48; ++code) can.push_back(colonyCanBuildProduct(g, c, code));
     std::array<std::uint8_t, 49> all;
-    colonyCanBuildBuildings(g, c, all);
-    for (int b = 1; b <= 48; ++b) EXPECT_EQ(all[static_cast<std::size_t>(b)], can[55 + b]) << c << " " << b;
+    const std::uint64_t may = colonyCanBuildBuildings(g, c, all);
+    EXPECT_EQ(may & 1, 0u) << c;
+    for (int b = 1; b <= 48; ++b) {
+      EXPECT_EQ(all[static_cast<std::size_t>(b)], can[55 + b]) << c << " " << b;
+      EXPECT_EQ((may >> b & 1) != 0, can[55 + b] == 1) << c << " " << b;
+    }
   }
   // The human knows everything: a plain building, a small design; the
   // computer empire knows none of the buildings.

@@ -160,12 +160,18 @@ class colonistRaces {
   void count() {
     if (counted_) return;
     counted_ = true;
-    std::uint32_t slots = 0;
-    std::uint32_t words = 0;
-    for (int i = 0; i < colonistCount(c_); ++i) {
-      const std::uint32_t w = c_.Colonists[static_cast<std::size_t>(i)].Word;
-      slots |= 1u << save::Colonist{w}.RaceSlot();
-      words |= w;
+    const int n = colonistCount(c_);
+    if (n == 0) return;
+    // Most colonies hold one race: the bits in which any colonist differs
+    // from the first tell them at once.
+    const std::uint32_t first = c_.Colonists[0].Word;
+    std::uint32_t differ = 0;
+    for (int i = 1; i < n; ++i) differ |= c_.Colonists[static_cast<std::size_t>(i)].Word ^ first;
+    const std::uint32_t words = first | differ;
+    std::uint32_t slots = 1u << save::Colonist{first}.RaceSlot();
+    if (save::Colonist{differ}.RaceSlot() != 0) {
+      for (int i = 1; i < n; ++i)
+        slots |= 1u << c_.Colonists[static_cast<std::size_t>(i)].RaceSlot();
     }
     races_ = slots & ((1u << kMaxPlayers) - 1);
     conquered_ = save::Colonist{words}.Conquered();
@@ -193,8 +199,8 @@ constexpr std::uint64_t kPlainBuildings = [] {
 
 // Whether the colony may build the building its owner o knows and it does
 // not have yet.
-int canBuildKnownBuilding(State& s, const Player& o, const Colony& c, int b,
-                          colonistRaces& people) {
+[[gnu::always_inline]] inline int canBuildKnownBuilding(State& s, const Player& o, const Colony& c,
+                                                        int b, colonistRaces& people) {
   const auto starOf = [&] { return colonyStar(s, c); };
   switch (b) {
     case bld::kAlienControlCenter:
@@ -750,7 +756,7 @@ int colonyCanBuildProduct(Game& g, int colony, int code) {
   return canBuildShip(g, c, code);
 }
 
-void colonyCanBuildBuildings(Game& g, int colony, std::array<std::uint8_t, 49>& can) {
+std::uint64_t colonyCanBuildBuildings(Game& g, int colony, std::array<std::uint8_t, 49>& can) {
   static_assert(kBuildings == 49);
   State& s = *g.state;
   const Colony& c = s.colony(colony);
@@ -770,15 +776,16 @@ void colonyCanBuildBuildings(Game& g, int colony, std::array<std::uint8_t, 49>& 
     lacking |= (~(built * 0x0002040810204081ull >> 56) & 0xFF) << at;
   }
   lacking &= ((std::uint64_t{1} << kBuildings) - 1) & ~std::uint64_t{1};
+  std::uint64_t may = 0;
   for (; lacking != 0; lacking &= lacking - 1) {
     const int b = std::countr_zero(lacking);
     const auto app = static_cast<std::int16_t>(base::loadU16(records.data() + kBuildingRecord * b));
     if (app < 0 || app >= kTechApps || !knows(o, app)) continue;
-    can[static_cast<std::size_t>(b)] =
-        ((kPlainBuildings >> b) & 1) != 0
-            ? 1
-            : static_cast<std::uint8_t>(canBuildKnownBuilding(s, o, c, b, people));
+    const int answer = ((kPlainBuildings >> b) & 1) != 0 ? 1 : canBuildKnownBuilding(s, o, c, b, people);
+    can[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(answer);
+    may |= static_cast<std::uint64_t>(answer == 1) << b;
   }
+  return may;
 }
 
 bool roomForAnotherDude(Game& g, const Colony& colony, int slot) {

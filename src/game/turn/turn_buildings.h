@@ -135,8 +135,9 @@ void artificialPlanet(Game& g, int star);
 // be of no use.
 int colonyCanBuildProduct(Game& g, int colony, int code);
 // colonyCanBuildProduct's answers for the buildings 1..48 of the colony
-// (can[0] is 0), the building table read once.
-void colonyCanBuildBuildings(Game& g, int colony, std::array<std::uint8_t, 49>& can);
+// (can[0] is 0), the building table read once; returns a bit for each
+// building whose answer is 1.
+std::uint64_t colonyCanBuildBuildings(Game& g, int colony, std::array<std::uint8_t, 49>& can);
 
 // Whether one more colonist of race slot (0..9) fits on the colony.
 bool roomForAnotherDude(Game& g, const save::Colony& colony, int slot);

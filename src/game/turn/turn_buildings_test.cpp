@@ -505,8 +505,9 @@ TEST_F(Buildings, CanBuildProduct) {
     EXPECT_EQ(colonyCanBuildProduct(g, 0, code), k.want) << k.what;
     if (code >= 1 && code <= 48) {
       std::array<std::uint8_t, 49> all;
-      colonyCanBuildBuildings(g, 0, all);
+      const std::uint64_t may = colonyCanBuildBuildings(g, 0, all);
       EXPECT_EQ(all[static_cast<std::size_t>(code)], k.want) << k.what << " (all buildings)";
+      EXPECT_EQ((may >> code & 1) != 0, k.want == 1) << k.what << " (bits)";
     }
   }
 }

@@ -191,34 +191,39 @@ void growPopulation(Game& g, int colony, Colony& c) {
   std::array<int, kSlots> n{};
   int keep = -1;
   bool shrinking = false;
-  for (const int r : deathOrder(s)) {
-    std::int16_t& fraction = c.PopFraction[u(r)];
-    const std::int16_t growth = c.PopGrowth[u(r)];
-    if (growth >= 0) continue;
-    if (!shrinking) {
-      n = slotCounts(c);
-      keep = protectedSlot(s, c, n);
-    }
-    shrinking = true;
-    fraction = static_cast<std::int16_t>(fraction + growth);
-    const int floor = r == keep ? 1 : 0;
-    while (fraction < 0) {
-      if (n[u(r)] <= floor) {
-        fraction = 0;
-        break;
+  // Most colonies shrink in no race: the death order is walked only when
+  // some growth is below 0.
+  bool anyBelow = false;
+  for (const std::int16_t v : c.PopGrowth) anyBelow |= v < 0;
+  if (anyBelow) {
+    for (const int r : deathOrder(s)) {
+      std::int16_t& fraction = c.PopFraction[u(r)];
+      const std::int16_t growth = c.PopGrowth[u(r)];
+      if (growth >= 0) continue;
+      if (!shrinking) {
+        n = slotCounts(c);
+        keep = protectedSlot(s, c, n);
       }
-      starveOne(s, c, r);
-      fraction = static_cast<std::int16_t>(fraction + 1000);
-      --n[u(r)];
+      shrinking = true;
+      fraction = static_cast<std::int16_t>(fraction + growth);
+      const int floor = r == keep ? 1 : 0;
+      while (fraction < 0) {
+        if (n[u(r)] <= floor) {
+          fraction = 0;
+          break;
+        }
+        starveOne(s, c, r);
+        fraction = static_cast<std::int16_t>(fraction + 1000);
+        --n[u(r)];
+      }
     }
   }
   if (shrinking) starvationMessage(g, c);
 
   // Births: the owner's race first, the other empire races in random order.
-  std::array<std::int16_t, kMaxPlayers> slots{};
+  std::array<std::int16_t, kMaxPlayers> slots = {0, 1, 2, 3, 4, 5, 6, 7};  // the first `races`
   const int races = turnColonyNumPlayers(s);
   if (races == 0) return;
-  for (int r = 0; r < races; ++r) slots[u(r)] = static_cast<std::int16_t>(r);
   const std::span<std::int16_t> order(slots.data(), u(races));
   if (c.Owner >= 0 && c.Owner < races) std::swap(order[0], order[u(c.Owner)]);
   shuffleSint(s.Random, order.subspan(1));
@@ -287,9 +292,21 @@ void assimilate(Game& g, Colony& c) {
   if (c.Occupation != kAssimilate) return;
   const save::Player& owner = s.player(c.Owner);
 
-  for (int i = 0; i < colonistCount(c); ++i) {
-    save::Colonist& w = c.Colonists[u(i)];
-    if (s.Players[u(w.Allegiance())].Picks[0] == 0) w.SetAllegiance(c.Owner);
+  // Most colonies hold one allegiance and no conquered colonist: the bits
+  // in which the colonists differ from the first tell them at once.
+  const int n = colonistCount(c);
+  const std::uint32_t first = n > 0 ? c.Colonists[0].Word : 0;
+  std::uint32_t differ = 0;
+  for (int i = 1; i < n; ++i) differ |= c.Colonists[u(i)].Word ^ first;
+  const bool anyConquered = save::Colonist{first | differ}.Conquered();
+  if (n > 0 && save::Colonist{differ}.Allegiance() == 0) {
+    if (s.Players[u(save::Colonist{first}.Allegiance())].Picks[0] == 0)
+      for (int i = 0; i < n; ++i) c.Colonists[u(i)].SetAllegiance(c.Owner);
+  } else {
+    for (int i = 0; i < n; ++i) {
+      save::Colonist& w = c.Colonists[u(i)];
+      if (s.Players[u(w.Allegiance())].Picks[0] == 0) w.SetAllegiance(c.Owner);
+    }
   }
 
   int points = has(c, bld::kAlienControlCenter)
@@ -304,7 +321,7 @@ void assimilate(Game& g, Colony& c) {
 
   for (; points >= kPointsPerColonist; points -= kPointsPerColonist) {
     int chosen = -1, candidates = 0;
-    for (int i = 0; i < colonistCount(c); ++i) {
+    for (int i = 0; i < n && anyConquered; ++i) {
       const save::Colonist& w = c.Colonists[u(i)];
       if (!w.Conquered() || w.RaceSlot() >= kMaxPlayers) continue;
       if (draw1(s, ++candidates)) chosen = i;

@@ -235,6 +235,25 @@ TEST_F(ColonyPhase, Assimilation) {
     EXPECT_EQ(c().Occupation, t.wantOccupation) << t.name;
   }
   EXPECT_EQ(msgs(0).size(), 0u);
+  // One allegiance throughout and no one conquered: all the colonists of
+  // an empire whose government lets them go go over to the owner, the
+  // others stay, and the points pass with no one to assimilate.
+  for (const int government : {0, 2}) {
+    SetUp();
+    auto table = g.exe->bytes(0xDD4F5, 8);
+    std::copy(points.begin(), points.end(), table.begin());
+    c().Occupation = 3;
+    c().Assimilation = 100;
+    s.Players[0].Picks[0] = 1;  // 240 points
+    s.Players[2].Picks[0] = static_cast<std::int8_t>(government);
+    people(c(), 2, 3, 1, 0, 2);
+    applyAssimilation(g, 0);
+    for (int i = 0; i < c().PopCount; ++i)
+      EXPECT_EQ(c().Colonists[static_cast<std::size_t>(i)].Allegiance(), government == 0 ? 0 : 2)
+          << government << " " << i;
+    EXPECT_EQ(c().Assimilation, 100) << government;
+    EXPECT_EQ(c().Occupation, 3) << government;
+  }
 }
 
 TEST_F(ColonyPhase, GroundTroops) {
