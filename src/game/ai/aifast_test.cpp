@@ -828,6 +828,17 @@ TEST_P(FastAnalysis, KeptStarTurnsFollowWhatTheyRestOn) {
        }},
       {"a star moved", [](Game& g) { g.state->Stars[17].X += 40; }},
       {"a nebula moved", [](Game& g) { g.state->Nebulas[0].X += 60; }},
+      // Flights flown before are kept while the stars and nebulas stay.
+      {"nebulas laid over stars",
+       [](Game& g) {
+         State& s = *g.state;
+         s.NumNebulas = kMaxNebulas;
+         for (int n = 0; n < kMaxNebulas; ++n) {
+           const Star& st = s.Stars[static_cast<std::size_t>(10 + 9 * n)];
+           s.Nebulas[static_cast<std::size_t>(n)].X = static_cast<std::int16_t>(st.X - 45);
+           s.Nebulas[static_cast<std::size_t>(n)].Y = static_cast<std::int16_t>(st.Y - 30);
+         }
+       }},
       // From star -1 the entry lies in table 6's last rows: made fresh
       // there, it is searched and written over the table.
       {"a search from outside the stars",

@@ -12,6 +12,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/core/analysis_tables.h"
@@ -156,6 +157,11 @@ struct aiArena {
     std::uint8_t numNebulas = 0;
     std::array<std::array<int, 3>, 4> nebulas{};  // x, y, picture
     std::array<std::uint8_t, 72 * 576> table{};
+    // The flights flown for the table, by kind of flight (speed and guard):
+    // the turns from star a to b at a * 72 + b, 0 where not flown (a flight
+    // takes a turn or more) and where none arrives. They stay while the
+    // stars' places and the nebulas do.
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> flights;
     std::unique_ptr<viaTurnsMemo> via;
     // The last analysis's parsecs between stars (laid out as parsecs) and
     // the places of the stars they were worked out from; -1 stars before
