@@ -828,6 +828,17 @@ TEST_P(FastAnalysis, KeptStarTurnsFollowWhatTheyRestOn) {
        }},
       {"a star moved", [](Game& g) { g.state->Stars[17].X += 40; }},
       {"a nebula moved", [](Game& g) { g.state->Nebulas[0].X += 60; }},
+      // Flights flown before are kept while the stars and nebulas stay.
+      {"nebulas laid over stars",
+       [](Game& g) {
+         State& s = *g.state;
+         s.NumNebulas = kMaxNebulas;
+         for (int n = 0; n < kMaxNebulas; ++n) {
+           const Star& st = s.Stars[static_cast<std::size_t>(10 + 9 * n)];
+           s.Nebulas[static_cast<std::size_t>(n)].X = static_cast<std::int16_t>(st.X - 45);
+           s.Nebulas[static_cast<std::size_t>(n)].Y = static_cast<std::int16_t>(st.Y - 30);
+         }
+       }},
       // From star -1 the entry lies in table 6's last rows: made fresh
       // there, it is searched and written over the table.
       {"a search from outside the stars",
@@ -954,18 +965,47 @@ TEST_P(FastAnalysis, KeptStopOversFollowWhatTheyRestOn) {
   }
 }
 
-// As the galaxy is, with two empires of one range, and with the last
-// stars out of the galaxy.
+// As the galaxy is (the colony stars' shares kept from the analysis made
+// in SetUp), then with each change of what a share rests on, made where
+// one colony's owner holds no other star, and with the last stars out of
+// the galaxy.
 TEST_P(FastAnalysis, RangeMasksMatchColonyByColony) {
-  for (int round = 0; round < 3; ++round) {
-    for (Game* g : {&A(), &B()}) {
-      State& s = *g->state;
-      if (round == 1) s.Players[3].FuelRange = s.Players[1].FuelRange;
-      if (round == 2) s.NumStars = static_cast<std::int16_t>(s.NumStars - 5);
-    }
+  const State& at = *A().state;
+  const int star = at.planet(at.Colonies[0].Planet).Star;
+  const int owner = at.Colonies[0].Owner;
+  const int other = (owner + 1) % nPlayers(at);
+  ASSERT_TRUE(star >= 0 && star < nStars(at) && owner >= 0 && owner < kMaxPlayers);
+  const auto range = [](State& s, int p) -> std::int16_t& {
+    return s.Players[static_cast<std::size_t>(p)].FuelRange;
+  };
+  const std::pair<const char*, std::function<void(State&)>> changes[] = {
+      {"as it is", [](State&) {}},
+      {"the owner's other colonies taken over",
+       [&](State& s) {
+         for (int c = 1; c < nColonies(s); ++c) {
+           auto& o = s.Colonies[static_cast<std::size_t>(c)].Owner;
+           if (o == owner) o = static_cast<std::int8_t>(other);
+         }
+       }},
+      {"the owner's range grown", [&](State& s) { range(s, owner) += 3; }},
+      {"two empires of one range",
+       [](State& s) { s.Players[3].FuelRange = s.Players[1].FuelRange; }},
+      {"the colony's star moved",
+       [&](State& s) { s.Stars[static_cast<std::size_t>(star)].X += 150; }},
+      {"the owner and another of no range",
+       [&](State& s) { range(s, owner) = range(s, other) = 0; }},
+      {"the colony taken over",
+       [&](State& s) { s.Colonies[0].Owner = static_cast<std::int8_t>(other); }},
+      {"a black hole at the colony's star",
+       [&](State& s) { s.Stars[static_cast<std::size_t>(star)].BlackHoleBlocked.fill(0xFF); }},
+      {"the last stars out of the galaxy",
+       [](State& s) { s.NumStars = static_cast<std::int16_t>(s.NumStars - 5); }},
+  };
+  for (const auto& [what, change] : changes) {
+    for (Game* g : {&A(), &B()}) change(*g->state);
     aiStarRanges(A());
     plainStarRanges(B());
-    EXPECT_EQ(A().ai->mem, B().ai->mem) << "round " << round;
+    EXPECT_EQ(A().ai->mem, B().ai->mem) << what;
   }
   int reached = 0;
   for (int j = 0; j < kMaxStars; ++j)

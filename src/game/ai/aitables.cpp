@@ -517,7 +517,9 @@ void aiStarRanges(Game& g) {
     xs[static_cast<std::size_t>(j)] = s.Stars[static_cast<std::size_t>(j)].X;
     ys[static_cast<std::size_t>(j)] = s.Stars[static_cast<std::size_t>(j)].Y;
   }
-  const auto reach = [&](const Star& from, unsigned owners) {
+  const auto reach = [&](const Star& from, unsigned owners,
+                         std::array<std::uint8_t, kMaxStars>& inExtended,
+                         std::array<std::uint8_t, kMaxStars>& inNormal) {
     // The squared distance to each star (wrapping at 32 bits), and 0xFF
     // for the stars that no black hole blocks (those beyond the galaxy's
     // count are left out as the masks are written).
@@ -545,8 +547,8 @@ void aiStarRanges(Game& g) {
       rest &= ~unsigned{bit};
       for (std::size_t j = 0; j < kMaxStars; ++j) {
         const auto b = static_cast<std::uint8_t>(open[j] & bit);
-        extended[j] |= e >= d[j] ? b : 0;
-        normal[j] |= n >= d[j] ? b : 0;
+        inExtended[j] |= e >= d[j] ? b : 0;
+        inNormal[j] |= n >= d[j] ? b : 0;
       }
     }
   };
@@ -559,12 +561,44 @@ void aiStarRanges(Game& g) {
     if (cs >= 0 && cs < kMaxStars) {
       owners[static_cast<std::size_t>(cs)] |= static_cast<std::uint8_t>(1u << col.Owner);
     } else {
-      reach(from, 1u << col.Owner);
+      reach(from, 1u << col.Owner, extended, normal);
     }
   }
+  // A colony star's share is worked out again only where its owners, their
+  // ranges, its black holes or the places of the stars (all 72: a colony's
+  // star may lie beyond the galaxy's count) changed since the last analysis.
+  auto& kept = ai.starTurnsKept;
+  if (!kept) kept = std::make_unique<aiArena::starTurnsMemo>();
+  auto& shares = kept->rangeShares;
+  if (!starsStayed(s, kMaxStars, kept->rangeFrom) || kept->rangeStars != stars || shares.empty()) {
+    shares.assign(kMaxStars, {});
+    kept->rangeStars = stars;
+  }
   for (int cs = 0; cs < kMaxStars; ++cs) {
-    if (owners[static_cast<std::size_t>(cs)] != 0)
-      reach(s.Stars[static_cast<std::size_t>(cs)], owners[static_cast<std::size_t>(cs)]);
+    const unsigned here = owners[static_cast<std::size_t>(cs)];
+    if (here == 0) continue;
+    const Star& from = s.Stars[static_cast<std::size_t>(cs)];
+    aiArena::starTurnsMemo::rangeShare& share = shares[static_cast<std::size_t>(cs)];
+    std::array<std::int32_t, kMaxPlayers> n{}, e{};
+    for (unsigned rest = here; rest != 0; rest &= rest - 1) {
+      const auto o = static_cast<std::size_t>(std::countr_zero(rest));
+      n[o] = rn[o];
+      e[o] = re[o];
+    }
+    if (share.owners != here || share.normal != n || share.extended != e ||
+        share.blackHoles != from.BlackHoleBlocked) {
+      share.owners = static_cast<std::uint8_t>(here);
+      share.normal = n;
+      share.extended = e;
+      share.blackHoles = from.BlackHoleBlocked;
+      share.inExtended.fill(0);
+      share.inNormal.fill(0);
+      reach(from, here, share.inExtended, share.inNormal);
+    }
+    for (std::size_t j = 0; j < kMaxStars; ++j) {
+      extended[j] |= share.inExtended[j];
+      normal[j] |= share.inNormal[j];
+    }
   }
   for (int j = 0; j < stars; ++j) {
     const auto e = aiArena::at(extendedRangeMask) + j;

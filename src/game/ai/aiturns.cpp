@@ -155,6 +155,7 @@ void fillStarTurns(Game& g) {
   std::array<bool, kMaxStars> changed{};
   std::array<std::uint8_t, kMaxStars> reachedBefore{};
   bool rangesChanged = false;
+  bool placesMoved = whole;
   for (int a = 0; a < stars; ++a) {
     const save::Star& st = s.Stars[static_cast<std::size_t>(a)];
     const aiArena::starTurnsInputs now{st.X,        st.Y,
@@ -165,6 +166,7 @@ void fillStarTurns(Game& g) {
     reachedBefore[static_cast<std::size_t>(a)] = was.extended;
     rangesChanged = rangesChanged || was.extended != now.extended;
     was.extended = now.extended;
+    placesMoved = placesMoved || was.x != now.x || was.y != now.y;
     changed[static_cast<std::size_t>(a)] = whole || was != now;
     was = now;
   }
@@ -205,8 +207,19 @@ void fillStarTurns(Game& g) {
   // Each pair of stars flown once per kind of flight, for the empires that
   // reach both: between two stars whose flights are as they were, for the
   // empires that reach both now but did not before or whose speed changed,
-  // and the entries of those that no longer reach both go.
-  std::array<std::pair<std::uint32_t, int>, kMaxPlayers> flown{};
+  // and the entries of those that no longer reach both go. A flight flown
+  // for an earlier table is the same again while the stars' places and the
+  // nebulas are; one that arrives nowhere is flown again (it is logged).
+  if (placesMoved) kept.flights.clear();
+  const auto flownBefore = [&](std::uint32_t kind) -> std::uint8_t* {
+    auto it = std::ranges::find(kept.flights, kind, &decltype(kept.flights)::value_type::first);
+    if (it == kept.flights.end()) {
+      kept.flights.emplace_back(kind,
+                                std::vector<std::uint8_t>(std::size_t{kMaxStars} * kMaxStars));
+      it = kept.flights.end() - 1;
+    }
+    return it->second.data();
+  };
   const bool anyChanged =
       faster != 0 || rangesChanged || std::ranges::any_of(changed, std::identity{});
   // The stars whose flights changed or whose empires in extended range
@@ -247,7 +260,6 @@ void fillStarTurns(Game& g) {
       const unsigned jump = from.Jumpgate & to.Jumpgate & 0xFFu;
       const bool blackHole = blackHoleBit(from, b);
       const unsigned interdictors = to.WarpInterdictor & 0xFFu;
-      std::size_t nFlown = 0;
       // The empires highest first.
       for (unsigned rest = both; rest != 0;) {
         const int p = std::bit_width(rest) - 1;
@@ -264,14 +276,12 @@ void fillStarTurns(Game& g) {
             turns = 255;
           } else {
             const flightPlan plan{-1, v, (interdictors & ~bit) != 0};
-            const auto end = flown.begin() + static_cast<std::ptrdiff_t>(nFlown);
-            const auto it = std::ranges::find(flown.begin(), end, plan.kind(),
-                                              &std::pair<std::uint32_t, int>::first);
-            if (it != end) {
-              turns = it->second;
-            } else {
+            std::uint8_t& known = flownBefore(plan.kind())[a * kMaxStars + b];
+            if (known == 0) {
               turns = fly(g, p, a, b, v);
-              flown[nFlown++] = {plan.kind(), turns};
+              if (turns != 255) known = static_cast<std::uint8_t>(turns);
+            } else {
+              turns = known;
             }
           }
         }

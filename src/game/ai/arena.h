@@ -12,6 +12,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/core/analysis_tables.h"
@@ -156,6 +157,11 @@ struct aiArena {
     std::uint8_t numNebulas = 0;
     std::array<std::array<int, 3>, 4> nebulas{};  // x, y, picture
     std::array<std::uint8_t, 72 * 576> table{};
+    // The flights flown for the table, by kind of flight (speed and guard):
+    // the turns from star a to b at a * 72 + b, 0 where not flown (a flight
+    // takes a turn or more) and where none arrives. They stay while the
+    // stars' places and the nebulas do.
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> flights;
     std::unique_ptr<viaTurnsMemo> via;
     // The last analysis's parsecs between stars (laid out as parsecs) and
     // the places of the stars they were worked out from; -1 stars before
@@ -163,6 +169,20 @@ struct aiArena {
     int parsecsStars = -1;
     std::array<std::array<std::int16_t, 2>, 72> parsecsFrom{};
     std::vector<std::int32_t> parsecs;
+    // Each colony star's share of the range masks as the last analysis
+    // worked it out (the stars in its owners' normal and extended ranges)
+    // and what from: its owners, their squared ranges (0 for the others),
+    // its black holes, and the places of all the stars over a galaxy of
+    // rangeStars stars.
+    struct rangeShare {
+      std::uint8_t owners = 0;
+      std::array<std::int32_t, 8> normal{}, extended{};
+      std::array<std::uint8_t, 9> blackHoles{};
+      std::array<std::uint8_t, 72> inNormal{}, inExtended{};
+    };
+    std::vector<rangeShare> rangeShares;
+    int rangeStars = -1;
+    std::array<std::array<std::int16_t, 2>, 72> rangeFrom{};
     // What the last analysis left in its block, which the next one is made
     // in: per star, the owners whose rows of table 10 (possible strengths)
     // were written since the table was last cleared whole; the rest of
