@@ -168,6 +168,9 @@ struct worthMemo {
   // Each colony's facts, worked out where known[colony].
   std::array<bool, kMaxColonies> known{};
   std::array<colonyFacts, kMaxColonies> colonies;
+  // By planet: whether its colony's worths can be kept across analyses
+  // (1), cannot (-1), or is not yet known (0).
+  std::array<std::int8_t, kMaxPlanets> keepable{};
 };
 
 std::int64_t maxPopulation(Game& g, int planet, int player, worthMemo* memo) {
@@ -240,7 +243,24 @@ colonyFacts colonyFactsOf(Game& g, int colony, worthMemo* memo) {
   return f;
 }
 
-std::uint16_t colonyWorth(Game& g, int colony, int b, worthMemo* memo) {
+// A colony's worth to an empire before its nearness counts, and the unit
+// yields of food, industry and research it asked for.
+struct worthParts {
+  std::int64_t u = 0;
+  std::int16_t h = 0, l = 0, r = 0;
+};
+
+// The worth from its parts, by the difficulty.
+std::uint16_t worthWithNearness(Game& g, std::int64_t u, int colony, int b, worthMemo* memo) {
+  if (aiplanetsDifficulty(g) >= 2) {
+    const std::int64_t p = proximityWorth(g, colony, b, memo);
+    u = std::max(u + p / 8, p);
+  }
+  return static_cast<std::uint16_t>(std::clamp<std::int64_t>(u, 0, 65535));
+}
+
+std::uint16_t colonyWorth(Game& g, int colony, int b, worthMemo* memo,
+                          worthParts* parts = nullptr) {
   const State& s = *g.state;
   const Colony& col = s.colony(colony);
   if (col.IsOutpost) return proximityWorth(g, colony, b, memo);
@@ -304,11 +324,11 @@ std::uint16_t colonyWorth(Game& g, int colony, int b, worthMemo* memo) {
   }
   u += f->special;
   u /= 64;
-  if (aiplanetsDifficulty(g) >= 2) {
-    const std::int64_t p = proximityWorth(g, colony, b, memo);
-    u = std::max(u + p / 8, p);
+  if (parts != nullptr) {
+    *parts = {u, static_cast<std::int16_t>(h), static_cast<std::int16_t>(l),
+              static_cast<std::int16_t>(r)};
   }
-  return static_cast<std::uint16_t>(std::clamp<std::int64_t>(u, 0, 65535));
+  return worthWithNearness(g, u, colony, b, memo);
 }
 
 }  // namespace
@@ -710,10 +730,154 @@ void computeStarPlayerRangeInfo(Game& g) {
   }
 }
 
+namespace {
+
+// The applications a colony's worth reads of an empire, a bit each.
+constexpr std::array<int, 5> kWorthApps = {3, 29, 84, 108, 131};
+
+// What every colony's worth reads of the empires and the program: each
+// empire's picks and applications above, and the program's tables.
+struct worthEmpires {
+  const void* exe = nullptr;
+  std::array<decltype(Player::Picks), kMaxPlayers> picks{};
+  std::array<std::uint8_t, kMaxPlayers> apps{};
+  bool operator==(const worthEmpires&) const = default;
+};
+
+// What a peopled colony's worth reads of the colony and its planet,
+// whichever empire asks, with its dominant race (table 11); colony -1 for
+// none.
+struct worthColony {
+  std::int16_t colony = -1;
+  std::int8_t owner = 0;
+  std::uint8_t d = 0, popCount = 0, climate = 0;
+  std::uint8_t foodPer = 0, industryPer = 0, researchPer = 0;
+  std::uint8_t size = 0, gravity = 0, planetClimate = 0, minerals = 0, planetFood = 0;
+  std::uint8_t special = 0;
+  std::uint16_t races = 0;  // the race slots of its colonists, a bit each
+  std::array<std::uint8_t, 49> buildings{};
+  bool operator==(const worthColony&) const = default;
+};
+
+// A colony's worth kept for an empire: its parts, and whether asking for
+// the food yield filled the unit yields' cache (the planet farms).
+struct keptWorth {
+  bool known = false;
+  bool food = false;
+  worthParts parts;
+};
+
+// The colonies' worths by planet and empire, kept across analyses (and
+// games) while what they read stays the same; kept per thread.
+struct worthKeep {
+  worthEmpires empires;
+  std::array<worthColony, kMaxPlanets> colonies;
+  std::array<std::array<keptWorth, kMaxPlayers>, kMaxPlanets> worths;
+};
+
+worthKeep& keptWorths(const Game& g) {
+  thread_local const auto keep = std::make_unique<worthKeep>();
+  const State& s = *g.state;
+  worthEmpires e;
+  e.exe = g.exe.get();
+  for (std::size_t p = 0; p < kMaxPlayers; ++p) {
+    e.picks[p] = s.Players[p].Picks;
+    for (std::size_t a = 0; a < kWorthApps.size(); ++a) {
+      if (appKnown(s.Players[p], kWorthApps[a])) e.apps[p] |= static_cast<std::uint8_t>(1u << a);
+    }
+  }
+  if (!(e == keep->empires)) {
+    keep->empires = e;
+    keep->colonies.fill({});
+    for (auto& row : keep->worths) row.fill({});
+  }
+  return *keep;
+}
+
+// What the worth of colony c on planet j reads of them, where it can be
+// kept: a peopled colony of an empire whose planet and climate lie within
+// the program's tables.
+bool worthColonyOf(Game& g, int j, int c, worthColony& k) {
+  const State& s = *g.state;
+  if (c < 0 || c >= kMaxColonies) return false;
+  const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+  const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
+  if (col.Planet != j || col.IsOutpost != 0 || col.Owner < 0 || col.Owner >= kMaxPlayers ||
+      pl.Size >= 5 || pl.Climate >= 10 || pl.Minerals >= 5 || col.Climate >= 10)
+    return false;
+  k.colony = static_cast<std::int16_t>(c);
+  k.owner = col.Owner;
+  k.d = static_cast<std::uint8_t>(
+      std::min<int>(arena(g).u8(aiArena::at(colonyInfo) + c * 7), kMaxPlayers - 1));
+  k.popCount = col.PopCount;
+  k.climate = col.Climate;
+  k.foodPer = col.FoodPerFarmer;
+  k.industryPer = col.IndustryPer;
+  k.researchPer = col.ResearchPer;
+  k.size = pl.Size;
+  k.gravity = pl.Gravity;
+  k.planetClimate = pl.Climate;
+  k.minerals = pl.Minerals;
+  k.planetFood = pl.FoodPerFarmer;
+  k.special = pl.Special;
+  unsigned races = 0;
+  const int n = std::min<int>(col.PopCount, static_cast<int>(col.Colonists.size()));
+  for (int i = 0; i < n; ++i) races |= 1u << col.Colonists[static_cast<std::size_t>(i)].RaceSlot();
+  k.races = static_cast<std::uint16_t>(races);
+  k.buildings = col.Buildings;
+  return true;
+}
+
+// Colony c's worth to empire b, from the kept worths where they hold it.
+// Asking for a unit yield leaves it alone in the yields' cache, which a
+// kept worth fills as asking would; where the cache already holds c's
+// yields for b (they may be from before), the worth is worked out.
+std::uint16_t keptColonyWorth(Game& g, int j, int c, int b, worthMemo& memo, worthKeep& keep) {
+  std::int8_t& usable = memo.keepable[static_cast<std::size_t>(j)];
+  if (usable == 0) {
+    worthColony k;
+    usable = worthColonyOf(g, j, c, k) ? 1 : -1;
+    if (usable > 0 && !(k == keep.colonies[static_cast<std::size_t>(j)])) {
+      keep.colonies[static_cast<std::size_t>(j)] = k;
+      keep.worths[static_cast<std::size_t>(j)].fill({});
+    }
+  }
+  if (usable < 0) return colonyWorth(g, c, b, &memo);
+  std::array<colonyProdCache, 3>& caches = prodCaches(g).kinds;
+  const auto held = [&](std::size_t kind) {
+    return caches[kind].colony == c && caches[kind].player == static_cast<std::uint8_t>(b);
+  };
+  keptWorth& w = keep.worths[static_cast<std::size_t>(j)][static_cast<std::size_t>(b)];
+  const bool before = (w.food || !w.known) && held(0);
+  if (before || held(1) || held(2)) return colonyWorth(g, c, b, &memo);
+  if (!w.known) {
+    worthParts parts;
+    const std::uint16_t v = colonyWorth(g, c, b, &memo, &parts);
+    w = {true, held(0), parts};
+    return v;
+  }
+  const auto d = static_cast<std::size_t>(keep.colonies[static_cast<std::size_t>(j)].d);
+  const auto ask = [&](std::size_t kind, std::int16_t v) {
+    colonyProdCache& k = caches[kind];
+    k.colony = c;
+    k.player = static_cast<std::uint8_t>(b);
+    k.vals.fill(kUnitYieldNotComputed);
+    ++k.clears;
+    k.vals[d] = static_cast<std::uint8_t>(v);
+  };
+  if (w.food) ask(0, w.parts.h);
+  ask(1, w.parts.l);
+  ask(2, w.parts.r);
+  return worthWithNearness(g, w.parts.u, c, b, &memo);
+}
+
+}  // namespace
+
 void computeBasePlanetValues(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   auto memo = std::make_unique<worthMemo>(g);
+  worthKeep& keep = keptWorths(g);
   const int players = nPlayers(s);
   const int planets = nPlanets(s);
   // The planets each player values, a bit each: those at stars in its
@@ -746,7 +910,7 @@ void computeBasePlanetValues(Game& g) {
         const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
         row[static_cast<std::size_t>(j)] = pl.Colony == -1
                                                ? uncolonizedWorth(g, j, i, memo.get())
-                                               : colonyWorth(g, pl.Colony, i, memo.get());
+                                               : keptColonyWorth(g, j, pl.Colony, i, *memo, keep);
       }
     }
   }
