@@ -734,6 +734,8 @@ namespace {
 
 // The applications a colony's worth reads of an empire, a bit each.
 constexpr std::array<int, 5> kWorthApps = {3, 29, 84, 108, 131};
+// The buildings whose presence a colony's worth reads, a bit each.
+constexpr std::array<int, 11> kWorthBuildings = {4, 7, 9, 12, 15, 19, 25, 30, 35, 36, 46};
 
 // What every colony's worth reads of the empires and the program: each
 // empire's picks and applications above, and the program's tables.
@@ -754,8 +756,8 @@ struct worthColony {
   std::uint8_t foodPer = 0, industryPer = 0, researchPer = 0;
   std::uint8_t size = 0, gravity = 0, planetClimate = 0, minerals = 0, planetFood = 0;
   std::uint8_t special = 0;
-  std::uint16_t races = 0;  // the race slots of its colonists, a bit each
-  std::array<std::uint8_t, 49> buildings{};
+  std::uint16_t races = 0;      // the race slots of its colonists, a bit each
+  std::uint16_t buildings = 0;  // those of kWorthBuildings present, a bit each
   bool operator==(const worthColony&) const = default;
 };
 
@@ -824,7 +826,11 @@ bool worthColonyOf(Game& g, int j, int c, worthColony& k) {
   const int n = std::min<int>(col.PopCount, static_cast<int>(col.Colonists.size()));
   for (int i = 0; i < n; ++i) races |= 1u << col.Colonists[static_cast<std::size_t>(i)].RaceSlot();
   k.races = static_cast<std::uint16_t>(races);
-  k.buildings = col.Buildings;
+  unsigned buildings = 0;
+  for (std::size_t i = 0; i < kWorthBuildings.size(); ++i) {
+    if (col.Buildings[static_cast<std::size_t>(kWorthBuildings[i])] != 0) buildings |= 1u << i;
+  }
+  k.buildings = static_cast<std::uint16_t>(buildings);
   return true;
 }
 

@@ -162,8 +162,9 @@ TEST(KeptColonyWorths, FollowEveryInputTheyRead) {
     auto& st = t.Players[static_cast<std::size_t>(p)].AppStatus[static_cast<std::size_t>(app)];
     st = st == 3 ? 0 : 3;
   };
-  const std::vector<std::pair<std::string, change>> changes = {
+  std::vector<std::pair<std::string, change>> changes = {
       {"population", [&](State& t, aiArena&) { --colony(t).PopCount; }},
+      {"the planet's food", [&](State& t, aiArena&) { at(t).FoodPerFarmer += 2; }},
       {"a colonist of the bonus race",
        [&](State& t, aiArena&) {
          colony(t).Colonists[0].Word = (colony(t).Colonists[0].Word & ~0xFu) | 8u;
@@ -172,7 +173,6 @@ TEST(KeptColonyWorths, FollowEveryInputTheyRead) {
       {"the owner's research per scientist",
        [&](State& t, aiArena&) { colony(t).ResearchPer += 2; }},
       {"the owner's food per farmer", [&](State& t, aiArena&) { colony(t).FoodPerFarmer += 2; }},
-      {"a university", [&](State& t, aiArena&) { colony(t).Buildings[4] ^= 1; }},
       {"the colony's climate",
        [&](State& t, aiArena&) { colony(t).Climate = colony(t).Climate == 4 ? 3 : 4; }},
       {"the planet's size", [&](State& t, aiArena&) { at(t).Size = at(t).Size == 2 ? 3 : 2; }},
@@ -188,7 +188,6 @@ TEST(KeptColonyWorths, FollowEveryInputTheyRead) {
       {"the owner's population application", [&](State& t, aiArena&) { toggle(t, owner, 3); }},
       {"another's industry application", [&](State& t, aiArena&) { toggle(t, other, 108); }},
       {"another's gravity application", [&](State& t, aiArena&) { toggle(t, other, 131); }},
-      {"the planet's food", [&](State& t, aiArena&) { at(t).FoodPerFarmer += 2; }},
       {"no food on the planet", [&](State& t, aiArena&) { at(t).FoodPerFarmer = 0; }},
       {"another's food application", [&](State& t, aiArena&) { toggle(t, other, 29); }},
       {"another's growth pick",
@@ -202,6 +201,13 @@ TEST(KeptColonyWorths, FollowEveryInputTheyRead) {
        }},
       {"the owner", [&](State& t, aiArena&) { colony(t).Owner = static_cast<std::int8_t>(other); }},
   };
+  // Each building a worth reads, built or pulled down.
+  for (const int k : {4, 7, 9, 12, 15, 19, 25, 30, 35, 36, 46}) {
+    changes.insert(changes.begin() + 6,
+                   {"building " + std::to_string(k), [&, k](State& t, aiArena&) {
+                      colony(t).Buildings[static_cast<std::size_t>(k)] ^= 1;
+                    }});
+  }
   computeBasePlanetValues(a);
   auto before = a.ai->basePlanetValues;
   for (const auto& [name, make] : changes) {
