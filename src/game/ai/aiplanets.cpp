@@ -168,8 +168,8 @@ struct worthMemo {
   // Each colony's facts, worked out where known[colony].
   std::array<bool, kMaxColonies> known{};
   std::array<colonyFacts, kMaxColonies> colonies;
-  // By planet: whether its colony's worths can be kept across analyses
-  // (1), cannot (-1), or is not yet known (0).
+  // By planet: whether its worths (as a colony or as a free planet) can be
+  // kept across analyses (1), cannot (-1), or is not yet known (0).
   std::array<std::int8_t, kMaxPlanets> keepable{};
 };
 
@@ -769,12 +769,25 @@ struct keptWorth {
   worthParts parts;
 };
 
-// The colonies' worths by planet and empire, kept across analyses (and
-// games) while what they read stays the same; kept per thread.
+// What an uncolonised planet's worth reads of it; type 255 for none.
+struct worthPlanet {
+  std::uint8_t type = 255, size = 0, climate = 0, minerals = 0, food = 0, special = 0, gravity = 0;
+  bool operator==(const worthPlanet&) const = default;
+};
+
+// The worths by planet and empire, kept across analyses (and games) while
+// what they read stays the same; kept per thread. A planet's worth as a
+// colony and as a free planet are kept apart.
 struct worthKeep {
+  worthKeep() {
+    for (auto& row : freeWorths) row.fill(-1);
+  }
   worthEmpires empires;
   std::array<worthColony, kMaxPlanets> colonies;
   std::array<std::array<keptWorth, kMaxPlayers>, kMaxPlanets> worths;
+  std::array<worthPlanet, kMaxPlanets> planets;
+  // -1 where not known.
+  std::array<std::array<std::int32_t, kMaxPlayers>, kMaxPlanets> freeWorths;
 };
 
 worthKeep& keptWorths(const Game& g) {
@@ -792,6 +805,8 @@ worthKeep& keptWorths(const Game& g) {
     keep->empires = e;
     keep->colonies.fill({});
     for (auto& row : keep->worths) row.fill({});
+    keep->planets.fill({});
+    for (auto& row : keep->freeWorths) row.fill(-1);
   }
   return *keep;
 }
@@ -877,6 +892,26 @@ std::uint16_t keptColonyWorth(Game& g, int j, int c, int b, worthMemo& memo, wor
   return worthWithNearness(g, w.parts.u, c, b, &memo);
 }
 
+// Uncolonised planet j's worth to empire b, from the kept worths where
+// they hold it.
+std::uint16_t keptFreeWorth(Game& g, int j, int b, worthMemo& memo, worthKeep& keep) {
+  std::int8_t& usable = memo.keepable[static_cast<std::size_t>(j)];
+  if (usable == 0) {
+    const Planet& pl = g.state->Planets[static_cast<std::size_t>(j)];
+    usable = pl.Size < 5 && pl.Climate < 10 && pl.Minerals < 5 ? 1 : -1;
+    const worthPlanet k{pl.Type,          pl.Size,    pl.Climate, pl.Minerals,
+                        pl.FoodPerFarmer, pl.Special, pl.Gravity};
+    if (usable > 0 && !(k == keep.planets[static_cast<std::size_t>(j)])) {
+      keep.planets[static_cast<std::size_t>(j)] = k;
+      keep.freeWorths[static_cast<std::size_t>(j)].fill(-1);
+    }
+  }
+  if (usable < 0) return uncolonizedWorth(g, j, b, &memo);
+  std::int32_t& v = keep.freeWorths[static_cast<std::size_t>(j)][static_cast<std::size_t>(b)];
+  if (v < 0) v = uncolonizedWorth(g, j, b, &memo);
+  return static_cast<std::uint16_t>(v);
+}
+
 }  // namespace
 
 void computeBasePlanetValues(Game& g) {
@@ -915,7 +950,7 @@ void computeBasePlanetValues(Game& g) {
         const int j = w * 64 + top;
         const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
         row[static_cast<std::size_t>(j)] = pl.Colony == -1
-                                               ? uncolonizedWorth(g, j, i, memo.get())
+                                               ? keptFreeWorth(g, j, i, *memo, keep)
                                                : keptColonyWorth(g, j, pl.Colony, i, *memo, keep);
       }
     }

@@ -107,12 +107,12 @@ TEST_F(PlanetWorthTest, ContextAndRange) {
   EXPECT_EQ(ai().contextualPlanetValues[0][11], 0);
 }
 
-// The colonies' worths are kept across analyses. Two copies of a busy
+// The planets' worths are kept across analyses. Two copies of a busy
 // galaxy: one builds its base worths, the other asks each worth alone in
 // the same order (empires and planets from the last). After each change
 // to something a colony's worth reads, the worths and what the unit
 // yields' cache holds after the pass must agree.
-TEST(KeptColonyWorths, FollowEveryInputTheyRead) {
+TEST(KeptPlanetWorths, FollowEveryInputTheyRead) {
   const auto made = {testkit::busyGalaxy(1), testkit::busyGalaxy(1)};
   const std::vector<Game*> games = {&made.begin()[0]->game(), &made.begin()[1]->game()};
   Game& a = *games[0];
@@ -137,6 +137,14 @@ TEST(KeptColonyWorths, FollowEveryInputTheyRead) {
     }
   }
   ASSERT_GE(c, 0);
+  // And a free planet that some empire values.
+  int freePlanet = -1;
+  for (int j = 0; j < nPlanets(s) && freePlanet < 0; ++j) {
+    const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
+    if (pl.Colony == -1 && pl.Type == 3 && ai.u8(aiArena::at(extendedRangeMask) + pl.Star) != 0)
+      freePlanet = j;
+  }
+  ASSERT_GE(freePlanet, 0);
   const int owner = s.colony(c).Owner;
   const int planet = s.colony(c).Planet;
   const auto plain = [&] {
@@ -201,6 +209,21 @@ TEST(KeptColonyWorths, FollowEveryInputTheyRead) {
        }},
       {"the owner", [&](State& t, aiArena&) { colony(t).Owner = static_cast<std::int8_t>(other); }},
   };
+  // Each field of the free planet that its worth reads.
+  const auto freeAt = [freePlanet](State& t) -> Planet& {
+    return t.Planets[static_cast<std::size_t>(freePlanet)];
+  };
+  const std::vector<std::pair<std::string, std::function<void(Planet&)>>> fields = {
+      {"size", [](Planet& p) { p.Size = p.Size == 2 ? 3 : 2; }},
+      {"climate", [](Planet& p) { p.Climate = p.Climate == 5 ? 4 : 5; }},
+      {"minerals", [](Planet& p) { p.Minerals = p.Minerals == 4 ? 1 : 4; }},
+      {"food", [](Planet& p) { p.FoodPerFarmer += 2; }},
+      {"special", [](Planet& p) { p.Special = p.Special == 11 ? 5 : 11; }},
+      {"gravity", [](Planet& p) { p.Gravity = p.Gravity == 0 ? 2 : 0; }}};
+  for (const auto& field : fields) {
+    changes.push_back({"the free planet's " + field.first,
+                       [&, make = field.second](State& t, aiArena&) { make(freeAt(t)); }});
+  }
   // Each building a worth reads, built or pulled down.
   for (const int k : {4, 7, 9, 12, 15, 19, 25, 30, 35, 36, 46}) {
     changes.insert(changes.begin() + 6,
