@@ -243,12 +243,52 @@ colonyFacts colonyFactsOf(Game& g, int colony, worthMemo* memo) {
   return f;
 }
 
-// A colony's worth to an empire before its nearness counts, and the unit
-// yields of food, industry and research it asked for.
+// A colony's worth to an empire before its nearness counts (u, for the
+// population pop), the sum o of its yields that it grows from and its
+// limit t, and the unit yields of food, industry and research it asked
+// for.
 struct worthParts {
-  std::int64_t u = 0;
+  std::int64_t u = 0, o = 0, t = 0;
+  int pop = 0;
   std::int16_t h = 0, l = 0, r = 0;
 };
+
+// A colony's worth to empire bp before its nearness counts, from the sum o
+// of its yields, its limit t and its population, where its owner has a
+// gravity generator or not.
+std::int64_t worthOfYields(const colonyFacts& f, const Player& bp, bool generator, std::int64_t o,
+                           std::int64_t t, int pop) {
+  const growthWeight w = growthWeights(bp.Picks[1], true);
+  if (w.found) o = o * (w.n * pop + w.k * t);
+  std::int64_t u = o * (t - pop + 100) / 100;
+  if (!f.keepClimate) {
+    u = (100 - f.climatePenalty / 4) * u / 100;
+    if (f.harsh) u = u * 3 / 4;
+  }
+  if (!generator) {
+    const bool tech = appKnown(bp, 131);
+    if (f.gravity == 1) {
+      u = u * (tech ? 13 : 12) / 16;
+    } else if (f.gravity == 2) {
+      u = u * (tech ? 7 : 6) / 12;
+    }
+  }
+  switch (f.government) {
+    case 0:
+      u = u * 3 / 2;
+      break;
+    case 1:
+      u = u * 4 / 3;
+      break;
+    case 2:
+      u = u * 6 / 5;
+      break;
+    default:
+      break;
+  }
+  u += f.special;
+  return u / 64;
+}
 
 // The worth from its parts, by the difficulty.
 std::uint16_t worthWithNearness(Game& g, std::int64_t u, int colony, int b, worthMemo* memo) {
@@ -294,38 +334,15 @@ std::uint16_t colonyWorth(Game& g, int colony, int b, worthMemo* memo,
   } else {
     o = 3 * (l + r) + 6 * (h / 2);
   }
-  const growthWeight w = growthWeights(bp.Picks[1], true);
-  if (w.found) o = o * (w.n * col.PopCount + w.k * t);
-  std::int64_t u = o * (t - col.PopCount + 100) / 100;
-  if (!f->keepClimate) {
-    u = (100 - f->climatePenalty / 4) * u / 100;
-    if (f->harsh) u = u * 3 / 4;
-  }
-  if (!(col.Owner == b && col.Buildings[25] != 0)) {
-    const bool tech = appKnown(bp, 131);
-    if (f->gravity == 1) {
-      u = u * (tech ? 13 : 12) / 16;
-    } else if (f->gravity == 2) {
-      u = u * (tech ? 7 : 6) / 12;
-    }
-  }
-  switch (f->government) {
-    case 0:
-      u = u * 3 / 2;
-      break;
-    case 1:
-      u = u * 4 / 3;
-      break;
-    case 2:
-      u = u * 6 / 5;
-      break;
-    default:
-      break;
-  }
-  u += f->special;
-  u /= 64;
+  const std::int64_t u =
+      worthOfYields(*f, bp, col.Owner == b && col.Buildings[25] != 0, o, t, col.PopCount);
   if (parts != nullptr) {
-    *parts = {u, static_cast<std::int16_t>(h), static_cast<std::int16_t>(l),
+    *parts = {u,
+              o,
+              t,
+              col.PopCount,
+              static_cast<std::int16_t>(h),
+              static_cast<std::int16_t>(l),
               static_cast<std::int16_t>(r)};
   }
   return worthWithNearness(g, u, colony, b, memo);
@@ -747,12 +764,13 @@ struct worthEmpires {
 };
 
 // What a peopled colony's worth reads of the colony and its planet,
-// whichever empire asks, with its dominant race (table 11); colony -1 for
-// none.
+// whichever empire asks, with its dominant race (table 11), but for the
+// count of its colonists (whether it has any shows in their races);
+// colony -1 for none.
 struct worthColony {
   std::int16_t colony = -1;
   std::int8_t owner = 0;
-  std::uint8_t d = 0, popCount = 0, climate = 0;
+  std::uint8_t d = 0, climate = 0;
   std::uint8_t foodPer = 0, industryPer = 0, researchPer = 0;
   std::uint8_t size = 0, gravity = 0, planetClimate = 0, minerals = 0, planetFood = 0;
   std::uint8_t special = 0;
@@ -784,6 +802,8 @@ struct worthKeep {
   }
   worthEmpires empires;
   std::array<worthColony, kMaxPlanets> colonies;
+  // What the worths read of each colony alone (the first worked out's).
+  std::array<colonyFacts, kMaxPlanets> facts;
   std::array<std::array<keptWorth, kMaxPlayers>, kMaxPlanets> worths;
   std::array<worthPlanet, kMaxPlanets> planets;
   // -1 where not known.
@@ -826,7 +846,6 @@ bool worthColonyOf(Game& g, int j, int c, worthColony& k) {
   k.owner = col.Owner;
   k.d = static_cast<std::uint8_t>(
       std::min<int>(arena(g).u8(aiArena::at(colonyInfo) + c * 7), kMaxPlayers - 1));
-  k.popCount = col.PopCount;
   k.climate = col.Climate;
   k.foodPer = col.FoodPerFarmer;
   k.industryPer = col.IndustryPer;
@@ -875,6 +894,7 @@ std::uint16_t keptColonyWorth(Game& g, int j, int c, int b, worthMemo& memo, wor
     worthParts parts;
     const std::uint16_t v = colonyWorth(g, c, b, &memo, &parts);
     w = {true, held(0), parts};
+    keep.facts[static_cast<std::size_t>(j)] = memo.colonies[static_cast<std::size_t>(c)];
     return v;
   }
   const auto d = static_cast<std::size_t>(keep.colonies[static_cast<std::size_t>(j)].d);
@@ -889,6 +909,14 @@ std::uint16_t keptColonyWorth(Game& g, int j, int c, int b, worthMemo& memo, wor
   if (w.food) ask(0, w.parts.h);
   ask(1, w.parts.l);
   ask(2, w.parts.r);
+  // A colony whose population changed grows from the same yields.
+  const Colony& col = g.state->Colonies[static_cast<std::size_t>(c)];
+  if (col.PopCount != w.parts.pop) {
+    w.parts.pop = col.PopCount;
+    w.parts.u = worthOfYields(
+        keep.facts[static_cast<std::size_t>(j)], g.state->Players[static_cast<std::size_t>(b)],
+        col.Owner == b && col.Buildings[25] != 0, w.parts.o, w.parts.t, col.PopCount);
+  }
   return worthWithNearness(g, w.parts.u, c, b, &memo);
 }
 

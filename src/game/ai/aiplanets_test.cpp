@@ -110,7 +110,7 @@ TEST_F(PlanetWorthTest, ContextAndRange) {
 // The planets' worths are kept across analyses. Two copies of a busy
 // galaxy: one builds its base worths, the other asks each worth alone in
 // the same order (empires and planets from the last). After each change
-// to something a colony's worth reads, the worths and what the unit
+// to something a planet's worth reads, the worths and what the unit
 // yields' cache holds after the pass must agree.
 TEST(KeptPlanetWorths, FollowEveryInputTheyRead) {
   const auto made = {testkit::busyGalaxy(1), testkit::busyGalaxy(1)};
