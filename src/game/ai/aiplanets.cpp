@@ -168,6 +168,9 @@ struct worthMemo {
   // Each colony's facts, worked out where known[colony].
   std::array<bool, kMaxColonies> known{};
   std::array<colonyFacts, kMaxColonies> colonies;
+  // By planet: whether its worths (as a colony or as a free planet) can be
+  // kept across analyses (1), cannot (-1), or is not yet known (0).
+  std::array<std::int8_t, kMaxPlanets> keepable{};
 };
 
 std::int64_t maxPopulation(Game& g, int planet, int player, worthMemo* memo) {
@@ -240,7 +243,64 @@ colonyFacts colonyFactsOf(Game& g, int colony, worthMemo* memo) {
   return f;
 }
 
-std::uint16_t colonyWorth(Game& g, int colony, int b, worthMemo* memo) {
+// A colony's worth to an empire before its nearness counts (u, for the
+// population pop), the sum o of its yields that it grows from and its
+// limit t, and the unit yields of food, industry and research it asked
+// for.
+struct worthParts {
+  std::int64_t u = 0, o = 0, t = 0;
+  int pop = 0;
+  std::int16_t h = 0, l = 0, r = 0;
+};
+
+// A colony's worth to empire bp before its nearness counts, from the sum o
+// of its yields, its limit t and its population, where its owner has a
+// gravity generator or not.
+std::int64_t worthOfYields(const colonyFacts& f, const Player& bp, bool generator, std::int64_t o,
+                           std::int64_t t, int pop) {
+  const growthWeight w = growthWeights(bp.Picks[1], true);
+  if (w.found) o = o * (w.n * pop + w.k * t);
+  std::int64_t u = o * (t - pop + 100) / 100;
+  if (!f.keepClimate) {
+    u = (100 - f.climatePenalty / 4) * u / 100;
+    if (f.harsh) u = u * 3 / 4;
+  }
+  if (!generator) {
+    const bool tech = appKnown(bp, 131);
+    if (f.gravity == 1) {
+      u = u * (tech ? 13 : 12) / 16;
+    } else if (f.gravity == 2) {
+      u = u * (tech ? 7 : 6) / 12;
+    }
+  }
+  switch (f.government) {
+    case 0:
+      u = u * 3 / 2;
+      break;
+    case 1:
+      u = u * 4 / 3;
+      break;
+    case 2:
+      u = u * 6 / 5;
+      break;
+    default:
+      break;
+  }
+  u += f.special;
+  return u / 64;
+}
+
+// The worth from its parts, by the difficulty.
+std::uint16_t worthWithNearness(Game& g, std::int64_t u, int colony, int b, worthMemo* memo) {
+  if (aiplanetsDifficulty(g) >= 2) {
+    const std::int64_t p = proximityWorth(g, colony, b, memo);
+    u = std::max(u + p / 8, p);
+  }
+  return static_cast<std::uint16_t>(std::clamp<std::int64_t>(u, 0, 65535));
+}
+
+std::uint16_t colonyWorth(Game& g, int colony, int b, worthMemo* memo,
+                          worthParts* parts = nullptr) {
   const State& s = *g.state;
   const Colony& col = s.colony(colony);
   if (col.IsOutpost) return proximityWorth(g, colony, b, memo);
@@ -274,41 +334,18 @@ std::uint16_t colonyWorth(Game& g, int colony, int b, worthMemo* memo) {
   } else {
     o = 3 * (l + r) + 6 * (h / 2);
   }
-  const growthWeight w = growthWeights(bp.Picks[1], true);
-  if (w.found) o = o * (w.n * col.PopCount + w.k * t);
-  std::int64_t u = o * (t - col.PopCount + 100) / 100;
-  if (!f->keepClimate) {
-    u = (100 - f->climatePenalty / 4) * u / 100;
-    if (f->harsh) u = u * 3 / 4;
+  const std::int64_t u =
+      worthOfYields(*f, bp, col.Owner == b && col.Buildings[25] != 0, o, t, col.PopCount);
+  if (parts != nullptr) {
+    *parts = {u,
+              o,
+              t,
+              col.PopCount,
+              static_cast<std::int16_t>(h),
+              static_cast<std::int16_t>(l),
+              static_cast<std::int16_t>(r)};
   }
-  if (!(col.Owner == b && col.Buildings[25] != 0)) {
-    const bool tech = appKnown(bp, 131);
-    if (f->gravity == 1) {
-      u = u * (tech ? 13 : 12) / 16;
-    } else if (f->gravity == 2) {
-      u = u * (tech ? 7 : 6) / 12;
-    }
-  }
-  switch (f->government) {
-    case 0:
-      u = u * 3 / 2;
-      break;
-    case 1:
-      u = u * 4 / 3;
-      break;
-    case 2:
-      u = u * 6 / 5;
-      break;
-    default:
-      break;
-  }
-  u += f->special;
-  u /= 64;
-  if (aiplanetsDifficulty(g) >= 2) {
-    const std::int64_t p = proximityWorth(g, colony, b, memo);
-    u = std::max(u + p / 8, p);
-  }
-  return static_cast<std::uint16_t>(std::clamp<std::int64_t>(u, 0, 65535));
+  return worthWithNearness(g, u, colony, b, memo);
 }
 
 }  // namespace
@@ -710,10 +747,206 @@ void computeStarPlayerRangeInfo(Game& g) {
   }
 }
 
+namespace {
+
+// The applications a colony's worth reads of an empire, a bit each.
+constexpr std::array<int, 5> kWorthApps = {3, 29, 84, 108, 131};
+// The buildings whose presence a colony's worth reads, a bit each.
+constexpr std::array<int, 11> kWorthBuildings = {4, 7, 9, 12, 15, 19, 25, 30, 35, 36, 46};
+
+// What every colony's worth reads of the empires and the program: each
+// empire's picks and applications above, and the program's tables.
+struct worthEmpires {
+  const void* exe = nullptr;
+  std::array<decltype(Player::Picks), kMaxPlayers> picks{};
+  std::array<std::uint8_t, kMaxPlayers> apps{};
+  bool operator==(const worthEmpires&) const = default;
+};
+
+// What a peopled colony's worth reads of the colony and its planet,
+// whichever empire asks, with its dominant race (table 11), but for the
+// count of its colonists (whether it has any shows in their races);
+// colony -1 for none.
+struct worthColony {
+  std::int16_t colony = -1;
+  std::int8_t owner = 0;
+  std::uint8_t d = 0, climate = 0;
+  std::uint8_t foodPer = 0, industryPer = 0, researchPer = 0;
+  std::uint8_t size = 0, gravity = 0, planetClimate = 0, minerals = 0, planetFood = 0;
+  std::uint8_t special = 0;
+  std::uint16_t races = 0;      // the race slots of its colonists, a bit each
+  std::uint16_t buildings = 0;  // those of kWorthBuildings present, a bit each
+  bool operator==(const worthColony&) const = default;
+};
+
+// A colony's worth kept for an empire: its parts, and whether asking for
+// the food yield filled the unit yields' cache (the planet farms).
+struct keptWorth {
+  bool known = false;
+  bool food = false;
+  worthParts parts;
+};
+
+// What an uncolonised planet's worth reads of it; type 255 for none.
+struct worthPlanet {
+  std::uint8_t type = 255, size = 0, climate = 0, minerals = 0, food = 0, special = 0, gravity = 0;
+  bool operator==(const worthPlanet&) const = default;
+};
+
+// The worths by planet and empire, kept across analyses (and games) while
+// what they read stays the same; kept per thread. A planet's worth as a
+// colony and as a free planet are kept apart.
+struct worthKeep {
+  worthKeep() {
+    for (auto& row : freeWorths) row.fill(-1);
+  }
+  worthEmpires empires;
+  std::array<worthColony, kMaxPlanets> colonies;
+  // What the worths read of each colony alone (the first worked out's).
+  std::array<colonyFacts, kMaxPlanets> facts;
+  std::array<std::array<keptWorth, kMaxPlayers>, kMaxPlanets> worths;
+  std::array<worthPlanet, kMaxPlanets> planets;
+  // -1 where not known.
+  std::array<std::array<std::int32_t, kMaxPlayers>, kMaxPlanets> freeWorths;
+};
+
+worthKeep& keptWorths(const Game& g) {
+  thread_local const auto keep = std::make_unique<worthKeep>();
+  const State& s = *g.state;
+  worthEmpires e;
+  e.exe = g.exe.get();
+  for (std::size_t p = 0; p < kMaxPlayers; ++p) {
+    e.picks[p] = s.Players[p].Picks;
+    for (std::size_t a = 0; a < kWorthApps.size(); ++a) {
+      if (appKnown(s.Players[p], kWorthApps[a])) e.apps[p] |= static_cast<std::uint8_t>(1u << a);
+    }
+  }
+  if (!(e == keep->empires)) {
+    keep->empires = e;
+    keep->colonies.fill({});
+    for (auto& row : keep->worths) row.fill({});
+    keep->planets.fill({});
+    for (auto& row : keep->freeWorths) row.fill(-1);
+  }
+  return *keep;
+}
+
+// What the worth of colony c on planet j reads of them, where it can be
+// kept: a peopled colony of an empire whose planet and climate lie within
+// the program's tables.
+bool worthColonyOf(Game& g, int j, int c, worthColony& k) {
+  const State& s = *g.state;
+  if (c < 0 || c >= kMaxColonies) return false;
+  const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+  const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
+  if (col.Planet != j || col.IsOutpost != 0 || col.Owner < 0 || col.Owner >= kMaxPlayers ||
+      pl.Size >= 5 || pl.Climate >= 10 || pl.Minerals >= 5 || col.Climate >= 10)
+    return false;
+  k.colony = static_cast<std::int16_t>(c);
+  k.owner = col.Owner;
+  k.d = static_cast<std::uint8_t>(
+      std::min<int>(arena(g).u8(aiArena::at(colonyInfo) + c * 7), kMaxPlayers - 1));
+  k.climate = col.Climate;
+  k.foodPer = col.FoodPerFarmer;
+  k.industryPer = col.IndustryPer;
+  k.researchPer = col.ResearchPer;
+  k.size = pl.Size;
+  k.gravity = pl.Gravity;
+  k.planetClimate = pl.Climate;
+  k.minerals = pl.Minerals;
+  k.planetFood = pl.FoodPerFarmer;
+  k.special = pl.Special;
+  unsigned races = 0;
+  const int n = std::min<int>(col.PopCount, static_cast<int>(col.Colonists.size()));
+  for (int i = 0; i < n; ++i) races |= 1u << col.Colonists[static_cast<std::size_t>(i)].RaceSlot();
+  k.races = static_cast<std::uint16_t>(races);
+  unsigned buildings = 0;
+  for (std::size_t i = 0; i < kWorthBuildings.size(); ++i) {
+    if (col.Buildings[static_cast<std::size_t>(kWorthBuildings[i])] != 0) buildings |= 1u << i;
+  }
+  k.buildings = static_cast<std::uint16_t>(buildings);
+  return true;
+}
+
+// Colony c's worth to empire b, from the kept worths where they hold it.
+// Asking for a unit yield leaves it alone in the yields' cache, which a
+// kept worth fills as asking would; where the cache already holds c's
+// yields for b (they may be from before), the worth is worked out.
+std::uint16_t keptColonyWorth(Game& g, int j, int c, int b, worthMemo& memo, worthKeep& keep) {
+  std::int8_t& usable = memo.keepable[static_cast<std::size_t>(j)];
+  if (usable == 0) {
+    worthColony k;
+    usable = worthColonyOf(g, j, c, k) ? 1 : -1;
+    if (usable > 0 && !(k == keep.colonies[static_cast<std::size_t>(j)])) {
+      keep.colonies[static_cast<std::size_t>(j)] = k;
+      keep.worths[static_cast<std::size_t>(j)].fill({});
+    }
+  }
+  if (usable < 0) return colonyWorth(g, c, b, &memo);
+  std::array<colonyProdCache, 3>& caches = prodCaches(g).kinds;
+  const auto held = [&](std::size_t kind) {
+    return caches[kind].colony == c && caches[kind].player == static_cast<std::uint8_t>(b);
+  };
+  keptWorth& w = keep.worths[static_cast<std::size_t>(j)][static_cast<std::size_t>(b)];
+  const bool before = (w.food || !w.known) && held(0);
+  if (before || held(1) || held(2)) return colonyWorth(g, c, b, &memo);
+  if (!w.known) {
+    worthParts parts;
+    const std::uint16_t v = colonyWorth(g, c, b, &memo, &parts);
+    w = {true, held(0), parts};
+    keep.facts[static_cast<std::size_t>(j)] = memo.colonies[static_cast<std::size_t>(c)];
+    return v;
+  }
+  const auto d = static_cast<std::size_t>(keep.colonies[static_cast<std::size_t>(j)].d);
+  const auto ask = [&](std::size_t kind, std::int16_t v) {
+    colonyProdCache& k = caches[kind];
+    k.colony = c;
+    k.player = static_cast<std::uint8_t>(b);
+    k.vals.fill(kUnitYieldNotComputed);
+    ++k.clears;
+    k.vals[d] = static_cast<std::uint8_t>(v);
+  };
+  if (w.food) ask(0, w.parts.h);
+  ask(1, w.parts.l);
+  ask(2, w.parts.r);
+  // A colony whose population changed grows from the same yields.
+  const Colony& col = g.state->Colonies[static_cast<std::size_t>(c)];
+  if (col.PopCount != w.parts.pop) {
+    w.parts.pop = col.PopCount;
+    w.parts.u = worthOfYields(
+        keep.facts[static_cast<std::size_t>(j)], g.state->Players[static_cast<std::size_t>(b)],
+        col.Owner == b && col.Buildings[25] != 0, w.parts.o, w.parts.t, col.PopCount);
+  }
+  return worthWithNearness(g, w.parts.u, c, b, &memo);
+}
+
+// Uncolonised planet j's worth to empire b, from the kept worths where
+// they hold it.
+std::uint16_t keptFreeWorth(Game& g, int j, int b, worthMemo& memo, worthKeep& keep) {
+  std::int8_t& usable = memo.keepable[static_cast<std::size_t>(j)];
+  if (usable == 0) {
+    const Planet& pl = g.state->Planets[static_cast<std::size_t>(j)];
+    usable = pl.Size < 5 && pl.Climate < 10 && pl.Minerals < 5 ? 1 : -1;
+    const worthPlanet k{pl.Type,          pl.Size,    pl.Climate, pl.Minerals,
+                        pl.FoodPerFarmer, pl.Special, pl.Gravity};
+    if (usable > 0 && !(k == keep.planets[static_cast<std::size_t>(j)])) {
+      keep.planets[static_cast<std::size_t>(j)] = k;
+      keep.freeWorths[static_cast<std::size_t>(j)].fill(-1);
+    }
+  }
+  if (usable < 0) return uncolonizedWorth(g, j, b, &memo);
+  std::int32_t& v = keep.freeWorths[static_cast<std::size_t>(j)][static_cast<std::size_t>(b)];
+  if (v < 0) v = uncolonizedWorth(g, j, b, &memo);
+  return static_cast<std::uint16_t>(v);
+}
+
+}  // namespace
+
 void computeBasePlanetValues(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   auto memo = std::make_unique<worthMemo>(g);
+  worthKeep& keep = keptWorths(g);
   const int players = nPlayers(s);
   const int planets = nPlanets(s);
   // The planets each player values, a bit each: those at stars in its
@@ -745,8 +978,8 @@ void computeBasePlanetValues(Game& g) {
         const int j = w * 64 + top;
         const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
         row[static_cast<std::size_t>(j)] = pl.Colony == -1
-                                               ? uncolonizedWorth(g, j, i, memo.get())
-                                               : colonyWorth(g, pl.Colony, i, memo.get());
+                                               ? keptFreeWorth(g, j, i, *memo, keep)
+                                               : keptColonyWorth(g, j, pl.Colony, i, *memo, keep);
       }
     }
   }

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "game/ai/ai_fixture_test.h"
+#include "game/ai/analysis.h"
 #include "game/ai/services.h"
+#include "game/turn/colony_yields.h"
+#include "testkit/game/busy_galaxy.h"
 
 namespace starmantle::game {
 namespace {
@@ -98,6 +105,172 @@ TEST_F(PlanetWorthTest, ContextAndRange) {
       << "a colony gains from the free planet beside it";
   EXPECT_EQ(ai().basePlanetValues[0][11], 0) << "outside the extended range";
   EXPECT_EQ(ai().contextualPlanetValues[0][11], 0);
+}
+
+// The planets' worths are kept across analyses. Two copies of a busy
+// galaxy: one builds its base worths, the other asks each worth alone in
+// the same order (empires and planets from the last). After each change
+// to something a planet's worth reads, the worths and what the unit
+// yields' cache holds after the pass must agree.
+TEST(KeptPlanetWorths, FollowEveryInputTheyRead) {
+  const auto made = {testkit::busyGalaxy(1), testkit::busyGalaxy(1)};
+  const std::vector<Game*> games = {&made.begin()[0]->game(), &made.begin()[1]->game()};
+  Game& a = *games[0];
+  Game& b = *games[1];
+  for (Game* x : games) {
+    x->settings.Data[212] = 2;  // the nearness counts too
+    computeAIData(*x);
+  }
+  State& s = *a.state;
+  const aiArena& ai = *a.ai;
+  // A peopled colony that its owner and another empire value.
+  int c = -1, other = -1;
+  for (int k = 0; k < nColonies(s) && c < 0; ++k) {
+    const Colony& col = s.Colonies[static_cast<std::size_t>(k)];
+    if (col.IsOutpost != 0 || col.PopCount < 2 || col.Owner < 0) continue;
+    const int star = s.planet(col.Planet).Star;
+    for (int q = 0; q < nPlayers(s); ++q) {
+      if (q != col.Owner && ai.inExtendedRange(star, q) && ai.inExtendedRange(star, col.Owner)) {
+        c = k, other = q;
+        break;
+      }
+    }
+  }
+  ASSERT_GE(c, 0);
+  // And a free planet that some empire values.
+  int freePlanet = -1;
+  for (int j = 0; j < nPlanets(s) && freePlanet < 0; ++j) {
+    const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
+    if (pl.Colony == -1 && pl.Type == 3 && ai.u8(aiArena::at(extendedRangeMask) + pl.Star) != 0)
+      freePlanet = j;
+  }
+  ASSERT_GE(freePlanet, 0);
+  const int owner = s.colony(c).Owner;
+  const int planet = s.colony(c).Planet;
+  const auto plain = [&] {
+    std::array<std::array<std::uint16_t, 360>, kMaxPlayers> v{};
+    const State& t = *b.state;
+    for (int i = nPlayers(t) - 1; i >= 0; --i) {
+      for (int j = nPlanets(t) - 1; j >= 0; --j) {
+        const Planet& pl = t.Planets[static_cast<std::size_t>(j)];
+        if ((pl.Colony == -1 && pl.Type != 3) || !b.ai->inExtendedRange(pl.Star, i)) continue;
+        v[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+            pl.Colony == -1 ? uncolonizedPlanetWorthToPlayer(b, j, i)
+                            : colonyWorthToPlayer(b, pl.Colony, i);
+      }
+    }
+    return v;
+  };
+  using change = std::function<void(State&, aiArena&)>;
+  const auto colony = [c](State& t) -> Colony& { return t.Colonies[static_cast<std::size_t>(c)]; };
+  const auto at = [planet](State& t) -> Planet& {
+    return t.Planets[static_cast<std::size_t>(planet)];
+  };
+  const auto toggle = [](State& t, int p, int app) {
+    auto& st = t.Players[static_cast<std::size_t>(p)].AppStatus[static_cast<std::size_t>(app)];
+    st = st == 3 ? 0 : 3;
+  };
+  std::vector<std::pair<std::string, change>> changes = {
+      {"population", [&](State& t, aiArena&) { --colony(t).PopCount; }},
+      {"the planet's food", [&](State& t, aiArena&) { at(t).FoodPerFarmer += 2; }},
+      {"a colonist of the bonus race",
+       [&](State& t, aiArena&) {
+         colony(t).Colonists[0].Word = (colony(t).Colonists[0].Word & ~0xFu) | 8u;
+       }},
+      {"the owner's industry per worker", [&](State& t, aiArena&) { colony(t).IndustryPer += 2; }},
+      {"the owner's research per scientist",
+       [&](State& t, aiArena&) { colony(t).ResearchPer += 2; }},
+      {"the owner's food per farmer", [&](State& t, aiArena&) { colony(t).FoodPerFarmer += 2; }},
+      {"the colony's climate",
+       [&](State& t, aiArena&) { colony(t).Climate = colony(t).Climate == 4 ? 3 : 4; }},
+      {"the planet's size", [&](State& t, aiArena&) { at(t).Size = at(t).Size == 2 ? 3 : 2; }},
+      {"the planet's climate",
+       [&](State& t, aiArena&) { at(t).Climate = at(t).Climate == 5 ? 4 : 5; }},
+      {"the planet's minerals",
+       [&](State& t, aiArena&) { at(t).Minerals = at(t).Minerals == 4 ? 1 : 4; }},
+      {"the planet's special",
+       [&](State& t, aiArena&) { at(t).Special = at(t).Special == 11 ? 5 : 11; }},
+      {"the planet's gravity",
+       [&](State& t, aiArena&) { at(t).Gravity = at(t).Gravity == 0 ? 2 : 0; }},
+      {"the owner's research application", [&](State& t, aiArena&) { toggle(t, owner, 84); }},
+      {"the owner's population application", [&](State& t, aiArena&) { toggle(t, owner, 3); }},
+      {"another's industry application", [&](State& t, aiArena&) { toggle(t, other, 108); }},
+      {"another's gravity application", [&](State& t, aiArena&) { toggle(t, other, 131); }},
+      {"no food on the planet", [&](State& t, aiArena&) { at(t).FoodPerFarmer = 0; }},
+      {"another's food application", [&](State& t, aiArena&) { toggle(t, other, 29); }},
+      {"another's growth pick",
+       [&](State& t, aiArena&) {
+         auto& pick = t.Players[static_cast<std::size_t>(other)].Picks[1];
+         pick = pick == 100 ? -50 : 100;
+       }},
+      {"the dominant race",
+       [&](State&, aiArena& x) {
+         x.setU8(aiArena::at(colonyInfo) + c * 7, static_cast<std::uint32_t>(other));
+       }},
+      {"the owner", [&](State& t, aiArena&) { colony(t).Owner = static_cast<std::int8_t>(other); }},
+  };
+  // Each field of the free planet that its worth reads.
+  const auto freeAt = [freePlanet](State& t) -> Planet& {
+    return t.Planets[static_cast<std::size_t>(freePlanet)];
+  };
+  const std::vector<std::pair<std::string, std::function<void(Planet&)>>> fields = {
+      {"size", [](Planet& p) { p.Size = p.Size == 2 ? 3 : 2; }},
+      {"climate", [](Planet& p) { p.Climate = p.Climate == 5 ? 4 : 5; }},
+      {"minerals", [](Planet& p) { p.Minerals = p.Minerals == 4 ? 1 : 4; }},
+      {"food", [](Planet& p) { p.FoodPerFarmer += 2; }},
+      {"special", [](Planet& p) { p.Special = p.Special == 11 ? 5 : 11; }},
+      {"gravity", [](Planet& p) { p.Gravity = p.Gravity == 0 ? 2 : 0; }}};
+  for (const auto& field : fields) {
+    changes.push_back({"the free planet's " + field.first,
+                       [&, make = field.second](State& t, aiArena&) { make(freeAt(t)); }});
+  }
+  // Each building a worth reads, built or pulled down.
+  for (const int k : {4, 7, 9, 12, 15, 19, 25, 30, 35, 36, 46}) {
+    changes.insert(changes.begin() + 6,
+                   {"building " + std::to_string(k), [&, k](State& t, aiArena&) {
+                      colony(t).Buildings[static_cast<std::size_t>(k)] ^= 1;
+                    }});
+  }
+  computeBasePlanetValues(a);
+  auto before = a.ai->basePlanetValues;
+  for (const auto& [name, make] : changes) {
+    SCOPED_TRACE(name);
+    for (Game* x : games) make(*x->state, *x->ai);
+    prodCaches(b).kinds = prodCaches(a).kinds;
+    computeBasePlanetValues(a);
+    const auto one = plain();
+    ASSERT_EQ(a.ai->basePlanetValues, one);
+    EXPECT_TRUE(one != before) << "the change shows in a worth";
+    before = one;
+    for (int k = 0; k < 3; ++k) {
+      const colonyProdCache& x = prodCaches(a).kinds[static_cast<std::size_t>(k)];
+      const colonyProdCache& y = prodCaches(b).kinds[static_cast<std::size_t>(k)];
+      ASSERT_EQ(std::tie(x.colony, x.player, x.vals, x.clears),
+                std::tie(y.colony, y.player, y.vals, y.clears))
+          << "kind " << k;
+    }
+  }
+  // A cache that holds the yields of the pass's first colony for its
+  // empire from before answers for them, as it would asked alone.
+  int first = -1, by = -1;
+  for (int i = nPlayers(s) - 1; i >= 0 && first < 0; --i) {
+    for (int j = nPlanets(s) - 1; j >= 0; --j) {
+      const Planet& pl = s.Planets[static_cast<std::size_t>(j)];
+      if (pl.Colony != -1 && ai.inExtendedRange(pl.Star, i)) {
+        first = pl.Colony, by = i;
+        break;
+      }
+    }
+  }
+  ASSERT_EQ(s.colony(first).IsOutpost, 0);
+  for (Game* x : games) {
+    colonyProdCache& k = prodCaches(*x).kinds[1];
+    k.colony = first;
+    k.player = static_cast<std::uint8_t>(by);
+    k.vals.fill(40);
+  }
+  computeBasePlanetValues(a);
+  EXPECT_EQ(a.ai->basePlanetValues, plain());
 }
 
 }  // namespace
