@@ -175,6 +175,12 @@ class placementYields {
     const save::Colonist x{w};
     const unsigned k = static_cast<unsigned>(x.RaceSlot() * 2 + (x.Conquered() ? 1 : 0));
     if (colony == run_ && ((runKinds_ >> k) & 1) != 0) return runWorth_[k];
+    return firstRMinusI(colony, w, k);
+  }
+
+ private:
+  // rMinusI of a kind not yet asked in the run.
+  [[gnu::noinline]] std::int16_t firstRMinusI(int colony, std::uint32_t w, unsigned k) {
     const std::int16_t v = askRMinusI(colony, w);
     if (colony == run_) {
       runKinds_ |= 1u << k;
@@ -183,7 +189,6 @@ class placementYields {
     return v;
   }
 
- private:
   // popProduced of the two jobs, the research asked first, with the
   // factors they share worked out once.
   std::int16_t askRMinusI(int colony, std::uint32_t w) {
@@ -752,17 +757,19 @@ class researchIndustryTotals {
     // Held since before the colonies were worked out.
     held_.noteTurns();
   }
-  // For an empire whose totals are not read: the colonist at position i
-  // of the colony, `before` until then, took its new job. The colony's
-  // figures wait for the end of the run of placements there, where the
-  // unit yields' cache is asked what the placements would have asked of it
-  // for the colony.
-  void placedInRun(int colony, int i, save::Colonist before) {
-    if (colony != last_ && held_.restart(colony)) recalcs_.forget(colony);
+  // For an empire whose totals are not read: a run of placements at the
+  // colony begins, the last run's figures worked out. Each placement goes
+  // to the recalculation given (none for an outpost) with kFiguresLater:
+  // the colony's figures wait for the end of the run, where the unit
+  // yields' cache is asked what the placements would have asked of it for
+  // the colony.
+  colonyJobRecalc* beginRun(int colony) {
+    endRun();
+    if (held_.restart(colony)) recalcs_.forget(colony);
     last_ = colony;
-    if (s_.colony(colony).IsOutpost != 0) return;
-    recalcs_.placed(g_, colony, i + kFiguresLater, before);
+    if (s_.colony(colony).IsOutpost != 0) return nullptr;
     owed_ = true;
+    return &recalcs_.of(colony);
   }
   // The run of placements at one colony ends: its figures are worked out
   // as its last placement would have left them.
@@ -830,6 +837,26 @@ class riPicks {
   }
   aiColonyRec* best() { return at(best_[1]); }
   aiColonyRec* worst() { return at(worst_[1]); }
+  // What worst() would pick were the record gone: the winners of the
+  // subtrees beside its path, which its own values do not enter.
+  aiColonyRec* worstBesides(const aiColonyRec* r) {
+    int w = -1;
+    for (std::size_t n = size_ + static_cast<std::size_t>(r - recs_.data()); n > 1; n /= 2) {
+      const int o = worst_[n ^ 1];
+      if (o < 0 || recs_[u(o)].worstR >= kNoWorstR) continue;
+      if (w < 0 || recs_[u(o)].worstR < recs_[u(w)].worstR ||
+          (recs_[u(o)].worstR == recs_[u(w)].worstR && o > w))
+        w = o;
+    }
+    return at(w);
+  }
+  // Whether worst() would still pick the record over `rival`, what
+  // worstBesides() gave for it, with the record's worstR as it is now.
+  static bool stillWorst(const aiColonyRec* r, const aiColonyRec* rival) {
+    if (r->worstR >= kNoWorstR) return false;
+    return rival == nullptr || r->worstR < rival->worstR ||
+           (r->worstR == rival->worstR && r > rival);
+  }
   // The record's bestR, worstR or both changed: a tree whose values all
   // stand keeps its winners.
   void changed(const aiColonyRec* r, bool best, bool worst) {
@@ -869,6 +896,44 @@ class riPicks {
   std::vector<int> best_, worst_;
 };
 
+// An empire whose research is finished places every open colonist in
+// industry, the lowest worth first. It reads no colony's figures between
+// its placements, and a colonist's worth reads the same unit yields whether
+// or not the placements at its colony have asked the cache for them (what
+// they ask is for that colony alone): a run of placements at one colony
+// works the colony out once, at its end, before any other colony asks the
+// cache. Nothing but the picked record changes through a run, so the
+// record stays the pick as long as its next worth beats the best of the
+// others, and the picks look again only when the run ends.
+void placeAllInIndustry(Game& g, riPicks& picks, placementYields& yields,
+                        researchIndustryTotals& totals) {
+  for (aiColonyRec* pick = picks.worst(); pick != nullptr; pick = picks.worst()) {
+    const int k = pick->colony;
+    save::Colony& c = col(g, k);
+    colonyJobRecalc* const recalc = totals.beginRun(k);
+    yields.placing(k);
+    const std::int16_t worstWas = pick->worstR;
+    const aiColonyRec* rival = nullptr;
+    bool rivalKnown = false;
+    for (;;) {
+      const int at = --pick->end;
+      const save::Colonist before = colonistAt(c, at);
+      placeAs(c, at, kWorker);
+      const bool open = pick->first < pick->end;
+      if (open)
+        pick->worstR = yields.rMinusI(k, c.Colonists[u(pick->end - 1)].Word);
+      else
+        pick->bestR = kNoBestR, pick->worstR = kNoWorstR;
+      if (recalc != nullptr) recalc->placed(g, k, at + kFiguresLater, before);
+      if (!open) break;
+      if (!rivalKnown) rival = picks.worstBesides(pick), rivalKnown = true;
+      if (!riPicks::stillWorst(pick, rival)) break;
+    }
+    // Only worst() is read here.
+    picks.changed(pick, false, pick->worstR != worstWas);
+  }
+}
+
 }  // namespace
 
 void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
@@ -899,71 +964,59 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   ai.freeJobs = colonyJobRecalcs{true};
   riPicks picks(std::span(ai.recs).subspan(u(from), u(to - from)));
   auto yields = std::make_unique<placementYields>(g);
-  // A placement moves one end of a colony's open run. The other end's
-  // worth, once worked out here, stands: the unit yields it rests on are
-  // those the cache gives the colony throughout, save those of a colony
-  // the cache holds as the placements begin, which may date from before
-  // its last figures. Asked again, it would only ask the cache for its
-  // race slot, which the moved end's worth has just asked when the slots
-  // are the same.
-  const colonyProdCaches& caches = prodCaches(g);
-  const std::int64_t heldR = caches.kinds[kScientist].colony;
-  const std::int64_t heldI = caches.kinds[kWorker].colony;
-  std::bitset<kMaxColonies> workedOut;
-  // An empire placing only industry reads no colony's figures between its
-  // placements, and a colonist's worth reads the same unit yields whether
-  // or not the placements at its colony have asked the cache for them
-  // (what they ask is for that colony alone): a run of placements at one
-  // colony works the colony out once, at its end, before any other colony
-  // asks the cache.
-  int run = -1;
-  for (;;) {
-    aiColonyRec* pick = nullptr;
-    int at = 0;
-    save::Colonist before{};
-    const bool research = !industryOnly && static_cast<std::uint32_t>(a * totals.research()) <
-                                               static_cast<std::uint32_t>(b * totals.industry());
-    if (research) {
-      pick = picks.best();
-      if (pick == nullptr) break;
-      at = pick->first;
-      before = colonistAt(col(g, pick->colony), at);
-      placeAs(col(g, pick->colony), pick->first, kScientist);
-      ++pick->first;
-    } else {
-      pick = picks.worst();
-      if (pick == nullptr) break;
-      if (pick->colony != run) totals.endRun();
-      --pick->end;
-      at = pick->end;
-      before = colonistAt(col(g, pick->colony), at);
-      placeAs(col(g, pick->colony), pick->end, kWorker);
-    }
-    yields->placing(pick->colony);
-    const std::int16_t bestWas = pick->bestR, worstWas = pick->worstR;
-    if (pick->first >= pick->end) {
-      pick->bestR = kNoBestR, pick->worstR = kNoWorstR;
-    } else if (industryOnly) {
-      const int k = pick->colony;
-      pick->worstR = yields->rMinusI(k, g.state->colony(k).Colonists[u(pick->end - 1)].Word);
-    } else {
-      const int k = pick->colony;
-      const save::Colony& c = g.state->colony(k);
-      const std::uint32_t first = c.Colonists[u(pick->first)].Word;
-      const std::uint32_t last = c.Colonists[u(pick->end - 1)].Word;
-      const bool stands =
-          workedOut.test(u(k)) && slotOf(first) == slotOf(last) && k != heldR && k != heldI;
-      if (research || !stands) pick->bestR = yields->rMinusI(k, first);
-      if (!research || !stands) pick->worstR = yields->rMinusI(k, last);
-      workedOut.set(u(k));
-    }
-    picks.changed(pick, pick->bestR != bestWas, pick->worstR != worstWas);
-    if (industryOnly) {
-      totals.placedInRun(pick->colony, at, before);
-    } else {
+  if (industryOnly) {
+    placeAllInIndustry(g, picks, *yields, totals);
+  } else {
+    // A placement moves one end of a colony's open run. The other end's
+    // worth, once worked out here, stands: the unit yields it rests on are
+    // those the cache gives the colony throughout, save those of a colony
+    // the cache holds as the placements begin, which may date from before
+    // its last figures. Asked again, it would only ask the cache for its
+    // race slot, which the moved end's worth has just asked when the slots
+    // are the same.
+    const colonyProdCaches& caches = prodCaches(g);
+    const std::int64_t heldR = caches.kinds[kScientist].colony;
+    const std::int64_t heldI = caches.kinds[kWorker].colony;
+    std::bitset<kMaxColonies> workedOut;
+    for (;;) {
+      aiColonyRec* pick = nullptr;
+      int at = 0;
+      save::Colonist before{};
+      const bool research = static_cast<std::uint32_t>(a * totals.research()) <
+                            static_cast<std::uint32_t>(b * totals.industry());
+      if (research) {
+        pick = picks.best();
+        if (pick == nullptr) break;
+        at = pick->first;
+        before = colonistAt(col(g, pick->colony), at);
+        placeAs(col(g, pick->colony), pick->first, kScientist);
+        ++pick->first;
+      } else {
+        pick = picks.worst();
+        if (pick == nullptr) break;
+        --pick->end;
+        at = pick->end;
+        before = colonistAt(col(g, pick->colony), at);
+        placeAs(col(g, pick->colony), pick->end, kWorker);
+      }
+      yields->placing(pick->colony);
+      const std::int16_t bestWas = pick->bestR, worstWas = pick->worstR;
+      if (pick->first >= pick->end) {
+        pick->bestR = kNoBestR, pick->worstR = kNoWorstR;
+      } else {
+        const int k = pick->colony;
+        const save::Colony& c = g.state->colony(k);
+        const std::uint32_t first = c.Colonists[u(pick->first)].Word;
+        const std::uint32_t last = c.Colonists[u(pick->end - 1)].Word;
+        const bool stands =
+            workedOut.test(u(k)) && slotOf(first) == slotOf(last) && k != heldR && k != heldI;
+        if (research || !stands) pick->bestR = yields->rMinusI(k, first);
+        if (!research || !stands) pick->worstR = yields->rMinusI(k, last);
+        workedOut.set(u(k));
+      }
+      picks.changed(pick, pick->bestR != bestWas, pick->worstR != worstWas);
       totals.placed(pick->colony, at, before);
     }
-    run = pick->colony;
   }
   totals.finish();
   // Every colony of the empire is now as its calculation leaves it.

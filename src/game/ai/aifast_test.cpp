@@ -1405,6 +1405,79 @@ TEST_P(FastColonyJobs, FinishedResearchPlacesIndustryAsACalculationAfterEveryPla
   EXPECT_GT(placed, 0) << "colonies with colonists placed";
 }
 
+// Research finished, and two free colonies left open where one colony's
+// worths (conquered colonists and others) lie on both sides of the
+// other's: the placements go from the first colony to the second and back,
+// so the last placement, and the colony the rules' cache ends on, is at the
+// first. A run that went on at a colony past the other's worth would end at
+// the second.
+TEST_P(FastColonyJobs, FinishedResearchLeavesAColonyWhenAnotherIsWorthLess) {
+  auto rg = testkit::busyGalaxy(GetParam());
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  // Richer and poorer planets, some with a research special; every other
+  // colony all conquered, the rest every other colonist.
+  for (int c = 0; c < nColonies(s); ++c) {
+    Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    save::Planet& planet = s.Planets[static_cast<std::size_t>(col.Planet)];
+    planet.Minerals = static_cast<std::uint8_t>(c % 5);
+    if (c % 3 == 0) planet.Special = 10;
+    for (int k = 0; k < colonistCount(col); k += c / 8 % 2 != 0 ? 1 : 2)
+      col.Colonists[static_cast<std::size_t>(k)].SetConquered(true);
+  }
+  for (int p = 0; p < nPlayers(s); ++p) doPlayerColonyCalculations(g, p);
+  int pairs = 0;
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    SCOPED_TRACE(testing::Message() << "empire " << p);
+    s.Players[static_cast<std::size_t>(p)].Unknown59D = 1;
+    s.Players[static_cast<std::size_t>(p)].Tribute[static_cast<std::size_t>(p)] = 0;
+    colonyAI ai;
+    ai.p = p;
+    collectAIColonies(g, ai);
+    for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i)
+      doUnblockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
+    // The lowest and highest worth of each record's open colonists.
+    const auto span = [&](const aiColonyRec& r) {
+      int lo = 32767, hi = -32768;
+      for (int k = r.first; k < r.end; ++k) {
+        const std::uint32_t w = s.Colonies[r.colony].Colonists[static_cast<std::size_t>(k)].Word;
+        const int v = colonyPopProdProduced(g, r.colony, w, kScientist) -
+                      colonyPopProdProduced(g, r.colony, w, kWorker);
+        lo = std::min(lo, v), hi = std::max(hi, v);
+      }
+      return std::pair{lo, hi};
+    };
+    const std::size_t from = static_cast<std::size_t>(ai.nBlockaded);
+    const std::size_t to = from + static_cast<std::size_t>(ai.nFree);
+    std::size_t a = to, b = to;
+    for (std::size_t i = from; i < to && a == to; ++i) {
+      for (std::size_t j = from; j < to && a == to; ++j) {
+        if (i == j || ai.recs[i].first >= ai.recs[i].end || ai.recs[j].first >= ai.recs[j].end)
+          continue;
+        const auto [loA, hiA] = span(ai.recs[i]);
+        const auto [loB, hiB] = span(ai.recs[j]);
+        // The first pick is at i and the last one too, a later record
+        // winning a tie.
+        if ((loA < loB || (loA == loB && i > j)) && (hiA > hiB || (hiA == hiB && i < j)))
+          a = i, b = j;
+      }
+    }
+    if (a == to) continue;
+    for (std::size_t i = from; i < to; ++i) {
+      if (i == a || i == b) continue;
+      aiColonyRec& r = ai.recs[i];
+      r.first = r.end;
+      r.bestR = kNoBestR, r.worstR = kNoWorstR;
+    }
+    fastThenPlain(g, ai, assignAdditionalResearchIndustry, plainResearchIndustry);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(prodCaches(g).kinds[kWorker].colony, ai.recs[a].colony);
+    ++pairs;
+  }
+  EXPECT_GT(pairs, 0) << "empires with a colony's worths on both sides of another's";
+}
+
 // A free colony's minimum workers with a whole calculation after every
 // worker, and its sorts asking every colonist's yields at every comparison.
 void plainUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {

@@ -44,9 +44,11 @@ class colonyJobRecalcs {
   colonyJobRecalc& restart(int colony);
   // The colony's recalculation, if any, begins afresh at its next placement.
   void forget(int colony);
+  // The colony's recalculation, begun or not; it stays where it is while
+  // no other colony gets one.
+  colonyJobRecalc& of(int colony);
 
  private:
-  colonyJobRecalc& of(int colony);
   [[gnu::noinline]] colonyJobRecalc& add(int colony);
 
   std::array<std::int16_t, kMaxColonies> at_ = [] {
