@@ -730,6 +730,7 @@ class researchIndustryTotals {
     // Yields the cache turned to while the colonies were worked out rest
     // on their figures as they are now.
     held_.hold(before);
+    for (std::size_t k = 0; k < 3; ++k) heldBefore_[k] = before[k].colony;
   }
   std::int16_t research() const {
     return whole_ ? s_.player(p_).ResearchProduced
@@ -781,6 +782,19 @@ class researchIndustryTotals {
   }
   // The empire as the last placement's calculation would have left it,
   // but for growth, the specialties and the short colonies' imports.
+  // After finish(): the colonies' recalculations, for the extra farmers
+  // to go on from, as long as nothing else changes the colonies' jobs. A
+  // colony whose unit yields a cache held as the placements began may have
+  // been worked out with yields from before its last figures, which the
+  // cache no longer gives once it turns away: it is left out. So is every
+  // colony of an empire that works out the whole empire after each
+  // placement, whose recalculations stood still.
+  colonyJobRecalcs release() {
+    if (whole_) return colonyJobRecalcs{true};
+    for (const std::int64_t c : heldBefore_)
+      if (c >= 0 && c < kMaxColonies) recalcs_.forget(static_cast<int>(c));
+    return std::move(recalcs_);
+  }
   void finish() {
     endRun();
     if (whole_) return;
@@ -819,6 +833,8 @@ class researchIndustryTotals {
   bool owed_ = false;
   colonyJobRecalcs recalcs_;
   heldYields held_;
+  // The colonies the caches held as the placements began.
+  std::array<std::int64_t, 3> heldBefore_{};
 };
 
 // Of a run of records, the one with the highest bestR and the one with the
@@ -961,7 +977,6 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   // keeps the full course.)
   const bool industryOnly = b == 0 && pl.Tribute[u(ai.p)] == 0;
   researchIndustryTotals totals(g, ai.p, ai.current, std::move(ai.freeJobs), !industryOnly);
-  ai.freeJobs = colonyJobRecalcs{true};
   riPicks picks(std::span(ai.recs).subspan(u(from), u(to - from)));
   auto yields = std::make_unique<placementYields>(g);
   if (industryOnly) {
@@ -1019,6 +1034,7 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
     }
   }
   totals.finish();
+  ai.freeJobs = totals.release();
   // Every colony of the empire is now as its calculation leaves it.
   for (int c = nColonies(s) - 1; c >= 0; --c) {
     const save::Colony& k = s.Colonies[u(c)];
@@ -1058,6 +1074,7 @@ void industrySanityCheck(Game& g, colonyAI& ai) {
       colonyCalculation(g, r.colony);
     else
       preImportComputing(g, r.colony);
+    ai.freeJobs.forget(r.colony);
   }
 }
 
@@ -1124,7 +1141,13 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   // empire that pays itself tribute reads its last income back, so it keeps
   // the update after every placement. Nothing else reads a colony's money
   // until the record is made: it is worked out when it is read.
-  colonyJobRecalcs recalcs{!wholeStats};
+  // The colonies' recalculations go on from where the research and
+  // industry placements left them: nothing since has changed a colony's
+  // jobs but the industry check, which leaves out those it changes, nor
+  // anything else a recalculation holds fixed (the build orders change
+  // what the colonies build, which goes only into their BC and upkeep).
+  colonyJobRecalcs recalcs = wholeStats ? colonyJobRecalcs{false} : std::move(ai.freeJobs);
+  ai.freeJobs = colonyJobRecalcs{true};
   // The record just made holds the food surplus, in the 16 bits that are
   // all the placements read back of it.
   int openFood = pl.FoodSurplus;

@@ -1210,13 +1210,16 @@ fastRun fastThenPlain(Game& g, colonyAI& ai, Fast&& fast, Plain&& plain) {
 
 // An empire's colony AI as the extra farmers find it: its colonies
 // collected, the free ones' jobs worked out, research and industry placed.
-colonyAI placedBeforeFarmers(Game& g, int p) {
+// With `changedAfter` the colonies are to be changed before the farmers,
+// as no rule changes them: the placements' recalculations are dropped.
+colonyAI placedBeforeFarmers(Game& g, int p, bool changedAfter = true) {
   colonyAI ai;
   ai.p = p;
   collectAIColonies(g, ai);
   for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i)
     doUnblockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
   assignAdditionalResearchIndustry(g, ai);
+  if (changedAfter) ai.freeJobs = colonyJobRecalcs{true};
   return ai;
 }
 
@@ -1894,6 +1897,68 @@ TEST_P(FastColonyJobs, FarmersWithoutFreightersPassOverAColonyOnceFed) {
     }
   }
   EXPECT_GT(fed, 0) << "colonies fed by their farmers";
+}
+
+// The industry check and the extra farmers go on from the recalculations
+// the research and industry placements leave. Research finished, so that
+// every open colonist goes to industry, and in turn one free colony of
+// each empire whose research goes to an event, which the industry check
+// turns to research; food short at every third colony and freighters
+// short in every other empire. The same colonies, records and draws as
+// with a whole calculation after every change.
+TEST_P(FastColonyJobs, FarmersGoOnFromThePlacementsRecalculations) {
+  auto rg = testkit::busyGalaxy(GetParam());
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  for (int c = 0; c < nColonies(s); c += 3)
+    s.Planets[static_cast<std::size_t>(s.Colonies[static_cast<std::size_t>(c)].Planet)]
+        .FoodPerFarmer = 1;
+  mixRacesAndWorkOut(g);
+  int farmed = 0;
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    SCOPED_TRACE(testing::Message() << "empire " << p);
+    Player& pl = s.Players[static_cast<std::size_t>(p)];
+    pl.FreightersTotal = static_cast<std::int16_t>(p % 2 != 0 ? 400 : 0);
+    pl.Unknown59D = 1;
+    colonyAI ai;
+    ai.p = p;
+    collectAIColonies(g, ai);
+    if (ai.nFree == 0) continue;
+    // An event takes the research of a free colony short of food.
+    int researching = ai.recs[static_cast<std::size_t>(ai.nBlockaded)].colony;
+    for (int i = ai.nBlockaded; i < ai.nBlockaded + ai.nFree; ++i) {
+      const int c = ai.recs[static_cast<std::size_t>(i)].colony;
+      if (c % 3 == 0) researching = c;
+    }
+    s.EventData[16][1] = 2;
+    store16(&s.EventData[16][3], researching);
+    for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i)
+      doUnblockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
+    assignAdditionalResearchIndustry(g, ai);
+    const auto [start, fast] = fastThenPlain(
+        g, ai,
+        [](Game& g, colonyAI& ai) {
+          industrySanityCheck(g, ai);
+          assignAdditionalUnblockadedFarmers(g, ai);
+        },
+        [](Game& g, colonyAI& ai) {
+          plainIndustrySanityCheck(g, ai);
+          plainFarmers(g, ai);
+        });
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(fast->Random.Random(1000), s.Random.Random(1000));
+    for (int c = 0; c < kMaxColonies; ++c) {
+      const auto k = static_cast<std::size_t>(c);
+      ASSERT_TRUE(fast->Colonies[k] == s.Colonies[k]) << "colony " << c;
+    }
+    const Colony &before = start->Colonies[static_cast<std::size_t>(researching)],
+                 &after = s.Colonies[static_cast<std::size_t>(researching)];
+    for (int i = 0; i < colonistCount(after); ++i)
+      farmed += after.Colonists[static_cast<std::size_t>(i)].Job() == kFarmer &&
+                before.Colonists[static_cast<std::size_t>(i)].Job() != kFarmer;
+  }
+  EXPECT_GT(farmed, 0) << "farmers placed at a researching colony";
 }
 
 }  // namespace

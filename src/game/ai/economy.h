@@ -77,7 +77,8 @@ struct colonyAI {
   std::bitset<kMaxColonies> current;
   // The free colonies' job recalculations as their minimum workers left
   // them, kept for those marked current: the research and industry
-  // placements go on from them.
+  // placements go on from them. Then those the placements leave, which the
+  // extra farmers go on from.
   colonyJobRecalcs freeJobs{true};
 };
 
