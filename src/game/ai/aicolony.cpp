@@ -1173,22 +1173,52 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   std::vector<openColony> open;
   open.reserve(list.size());
   for (aiColonyRec* r : list) open.push_back({r, r->bestR, feeds(s.colony(r->colony))});
+  // The picks scan the list from the front. Without freighters the last
+  // colony of the highest worth that does not feed itself is picked;
+  // otherwise the first colony if its worth is the highest, else the last
+  // of the highest. A placement at a colony of the empire changes only
+  // its own entry, so what the scan finds among the other entries stands
+  // until the pick moves to another entry or the list changes.
+  struct othersBest {
+    int besides = -1;  // the entry left out, or -1
+    int last = -1;     // the last entry of the highest worth, or -1
+    std::int16_t worth = 0;
+    bool first = false;  // the first entry, not left out, has that worth
+    int lastUnfed = -1;  // the same among those that do not feed themselves
+    std::int16_t unfedWorth = 0;
+  } others;
+  bool othersKnown = false;
+  int kept = -1;  // the entry the last placement left in the list, or -1
+  const auto scanOthers = [&](int besides) {
+    others = othersBest{besides};
+    for (std::size_t i = 0; i < open.size(); ++i) {
+      if (static_cast<int>(i) == besides) continue;
+      const openColony& o = open[i];
+      if (others.last < 0 || o.worth >= others.worth)
+        others.last = static_cast<int>(i), others.worth = o.worth;
+      if (!o.fed && (others.lastUnfed < 0 || o.worth >= others.unfedWorth))
+        others.lastUnfed = static_cast<int>(i), others.unfedWorth = o.worth;
+    }
+    others.first = besides != 0 && others.last >= 0 && open[0].worth == others.worth;
+    othersKnown = true;
+  };
   while ((pl.FoodSurplus < 0 || pl.FreightersFree < 0) && !open.empty()) {
+    if (!othersKnown || others.besides != kept) scanOthers(kept);
     int pick = -1;
     if (pl.FreightersFree <= 0) {
       short_ = true;
-      for (std::size_t i = 0; i < open.size(); ++i) {
-        if (open[i].fed) continue;
-        if (pick == -1 || open[i].worth >= open[u(pick)].worth) pick = static_cast<int>(i);
-      }
+      pick = others.lastUnfed;
+      if (kept >= 0 && !open[u(kept)].fed &&
+          (pick < 0 || open[u(kept)].worth > others.unfedWorth ||
+           (open[u(kept)].worth == others.unfedWorth && kept > pick)))
+        pick = kept;
       if (pick == -1) break;
+    } else if (kept < 0 || (others.last >= 0 && open[u(kept)].worth < others.worth)) {
+      pick = others.first ? 0 : others.last;
+    } else if (others.last < 0 || open[u(kept)].worth > others.worth) {
+      pick = kept;
     } else {
-      pick = 0;
-      for (std::size_t i = 1; i < open.size(); ++i) {
-        if (open[i].worth > open[u(pick)].worth ||
-            (pick != 0 && open[i].worth == open[u(pick)].worth))
-          pick = static_cast<int>(i);
-      }
+      pick = kept == 0 || others.first ? 0 : std::max(kept, others.last);
     }
     aiColonyRec& r = *open[u(pick)].r;
     const save::Colony& placed = s.colony(r.colony);
@@ -1218,13 +1248,18 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
       anyPlaced = true;
     }
     held.noteTurns();
-    if (owner != ai.p)
+    if (owner != ai.p) {
       for (openColony& o : open) o.fed = feeds(s.colony(o.r->colony));
+      othersKnown = false;
+    }
     if (!(r.first < r.end && r.farmers < s.colony(r.colony).CanFarm)) {
       open.erase(open.begin() + pick);
+      kept = -1;
+      othersKnown = false;
     } else {
       open[u(pick)].worth = r.bestR;
       open[u(pick)].fed = feeds(placed);
+      kept = pick;
     }
   }
   recalcs.settle(g);
