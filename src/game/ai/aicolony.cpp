@@ -497,18 +497,24 @@ void doBlockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
     preImportComputing(g, k);
     return;
   }
+  // The colony is worked out whole once, then by the one colonist each
+  // step moves, as its calculation after every step would leave it; a
+  // calculation again with nothing moved leaves it as it is.
+  colonyJobRecalc figures;
+  figures.placed(g, k, -1, {});
   for (;;) {
-    preImportComputing(g, k);
-    if (r.first >= r.end) {
-      preImportComputing(g, k);
-      return;
-    }
+    if (r.first >= r.end) return;
     if (2 * c.Output[0] >= foodDemand(c)) {
-      --r.end;
-      placeAs(c, r.end, kWorker);
+      const int at = --r.end;
+      const save::Colonist before = colonistAt(c, at);
+      placeAs(c, at, kWorker);
+      figures.placed(g, k, at, before);
     } else if (r.farmers < c.CanFarm) {
-      placeAs(c, r.first, kFarmer);
+      const int at = r.first;
+      const save::Colonist before = colonistAt(c, at);
+      placeAs(c, at, kFarmer);
       ++r.farmers, ++r.first;
+      figures.placed(g, k, at, before);
     } else {
       blockadedRestWork(g, r);
       preImportComputing(g, k);

@@ -1581,6 +1581,91 @@ TEST_P(FastColonyJobs, MinimumWorkersMatchACalculationAfterEveryWorker) {
   EXPECT_GT(workers, 0);
 }
 
+// A blockaded colony's farmers and workers with a whole calculation after
+// every step, and its sort asking every colonist's yields at every
+// comparison.
+void plainBlockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
+  const int k = r.colony;
+  Colony& c = g.state->Colonies[r.colony];
+  assignRequiredColonists(g, ai, r);
+  std::span<save::Colonist> list(c.Colonists.data() + r.fixed,
+                                 static_cast<std::size_t>(colonistCount(c) - r.fixed));
+  clib::Qsort(list, 4, [&](const save::Colonist& a, const save::Colonist& b) {
+    return sortPopsFI(g, k, a.Word, b.Word);
+  });
+  const auto foodDemand = [&] {
+    return c.FoodDemand[0] + c.FoodDemand[1] + c.FoodDemand[2] + c.FoodDemand[3];
+  };
+  if (c.FoodPerFarmer == 0) {
+    blockadedRestWork(g, r);
+    preImportComputing(g, k);
+    return;
+  }
+  for (;;) {
+    preImportComputing(g, k);
+    if (r.first >= r.end) break;
+    if (2 * c.Output[0] >= foodDemand()) {
+      --r.end;
+      c.Colonists[r.end].SetJob(kWorker);
+      c.Colonists[r.end].SetInPlace(true);
+    } else if (r.farmers < c.CanFarm) {
+      c.Colonists[r.first].SetJob(kFarmer);
+      c.Colonists[r.first].SetInPlace(true);
+      ++r.farmers, ++r.first;
+    } else {
+      blockadedRestWork(g, r);
+      break;
+    }
+  }
+  preImportComputing(g, k);
+}
+
+// Every other star blockaded for every empire, its colonies of mixed
+// races, some conquered, on planets of different food or none: the
+// colonies, their records and the rules' cache of unit yields come out the
+// same.
+TEST_P(FastColonyJobs, BlockadedColoniesMatchACalculationAfterEveryStep) {
+  auto rg = testkit::busyGalaxy(GetParam());
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  for (int c = 0; c < nColonies(s); ++c) {
+    const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    s.Planets[static_cast<std::size_t>(col.Planet)].FoodPerFarmer =
+        static_cast<std::uint8_t>(c % 4 * 2);
+  }
+  for (std::size_t star = 0; star < s.Stars.size(); star += 2) s.Stars[star].Blockaded = 0xFF;
+  // A government that makes up for the blockade.
+  for (int p = 0; p < nPlayers(s); ++p) s.Players[static_cast<std::size_t>(p)].Picks[0] = 7;
+  mixRacesAndWorkOut(g);
+  int farmers = 0, workers = 0;
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    SCOPED_TRACE(testing::Message() << "empire " << p);
+    colonyAI ai;
+    ai.p = p;
+    collectAIColonies(g, ai);
+    const auto blockaded = [](auto&& one) {
+      return [one](Game& g, colonyAI& ai) {
+        for (int i = ai.nBlockaded - 1; i >= 0; --i) one(g, ai, ai.recs[static_cast<std::size_t>(i)]);
+      };
+    };
+    const auto [start, fast] =
+        fastThenPlain(g, ai, blockaded(doBlockadedColony), blockaded(plainBlockadedColony));
+    ASSERT_FALSE(HasFailure());
+    for (int c = 0; c < kMaxColonies; ++c) {
+      const auto k = static_cast<std::size_t>(c);
+      ASSERT_TRUE(fast->Colonies[k] == s.Colonies[k]) << "colony " << c;
+    }
+    for (int i = 0; i < ai.nBlockaded; ++i) {
+      const aiColonyRec& r = ai.recs[static_cast<std::size_t>(i)];
+      farmers += r.first - r.fixed;
+      workers += colonistCount(s.Colonies[r.colony]) - r.end;
+    }
+  }
+  EXPECT_GT(farmers, 0) << "farmers placed at blockaded colonies";
+  EXPECT_GT(workers, 0) << "workers placed at fed blockaded colonies";
+}
+
 // The industry check with a whole colony calculation after every colony it
 // changes.
 void plainIndustrySanityCheck(Game& g, colonyAI& ai) {
