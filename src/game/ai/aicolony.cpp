@@ -175,6 +175,12 @@ class placementYields {
     const save::Colonist x{w};
     const unsigned k = static_cast<unsigned>(x.RaceSlot() * 2 + (x.Conquered() ? 1 : 0));
     if (colony == run_ && ((runKinds_ >> k) & 1) != 0) return runWorth_[k];
+    return firstRMinusI(colony, w, k);
+  }
+
+ private:
+  // rMinusI of a kind not yet asked in the run.
+  [[gnu::noinline]] std::int16_t firstRMinusI(int colony, std::uint32_t w, unsigned k) {
     const std::int16_t v = askRMinusI(colony, w);
     if (colony == run_) {
       runKinds_ |= 1u << k;
@@ -183,7 +189,6 @@ class placementYields {
     return v;
   }
 
- private:
   // popProduced of the two jobs, the research asked first, with the
   // factors they share worked out once.
   std::int16_t askRMinusI(int colony, std::uint32_t w) {
@@ -492,18 +497,24 @@ void doBlockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
     preImportComputing(g, k);
     return;
   }
+  // The colony is worked out whole once, then by the one colonist each
+  // step moves, as its calculation after every step would leave it; a
+  // calculation again with nothing moved leaves it as it is.
+  colonyJobRecalc figures;
+  figures.placed(g, k, -1, {});
   for (;;) {
-    preImportComputing(g, k);
-    if (r.first >= r.end) {
-      preImportComputing(g, k);
-      return;
-    }
+    if (r.first >= r.end) return;
     if (2 * c.Output[0] >= foodDemand(c)) {
-      --r.end;
-      placeAs(c, r.end, kWorker);
+      const int at = --r.end;
+      const save::Colonist before = colonistAt(c, at);
+      placeAs(c, at, kWorker);
+      figures.placed(g, k, at, before);
     } else if (r.farmers < c.CanFarm) {
-      placeAs(c, r.first, kFarmer);
+      const int at = r.first;
+      const save::Colonist before = colonistAt(c, at);
+      placeAs(c, at, kFarmer);
       ++r.farmers, ++r.first;
+      figures.placed(g, k, at, before);
     } else {
       blockadedRestWork(g, r);
       preImportComputing(g, k);
@@ -725,6 +736,7 @@ class researchIndustryTotals {
     // Yields the cache turned to while the colonies were worked out rest
     // on their figures as they are now.
     held_.hold(before);
+    for (std::size_t k = 0; k < 3; ++k) heldBefore_[k] = before[k].colony;
   }
   std::int16_t research() const {
     return whole_ ? s_.player(p_).ResearchProduced
@@ -752,17 +764,19 @@ class researchIndustryTotals {
     // Held since before the colonies were worked out.
     held_.noteTurns();
   }
-  // For an empire whose totals are not read: the colonist at position i
-  // of the colony, `before` until then, took its new job. The colony's
-  // figures wait for the end of the run of placements there, where the
-  // unit yields' cache is asked what the placements would have asked of it
-  // for the colony.
-  void placedInRun(int colony, int i, save::Colonist before) {
-    if (colony != last_ && held_.restart(colony)) recalcs_.forget(colony);
+  // For an empire whose totals are not read: a run of placements at the
+  // colony begins, the last run's figures worked out. Each placement goes
+  // to the recalculation given (none for an outpost) with kFiguresLater:
+  // the colony's figures wait for the end of the run, where the unit
+  // yields' cache is asked what the placements would have asked of it for
+  // the colony.
+  colonyJobRecalc* beginRun(int colony) {
+    endRun();
+    if (held_.restart(colony)) recalcs_.forget(colony);
     last_ = colony;
-    if (s_.colony(colony).IsOutpost != 0) return;
-    recalcs_.placed(g_, colony, i + kFiguresLater, before);
+    if (s_.colony(colony).IsOutpost != 0) return nullptr;
     owed_ = true;
+    return &recalcs_.of(colony);
   }
   // The run of placements at one colony ends: its figures are worked out
   // as its last placement would have left them.
@@ -774,6 +788,19 @@ class researchIndustryTotals {
   }
   // The empire as the last placement's calculation would have left it,
   // but for growth, the specialties and the short colonies' imports.
+  // After finish(): the colonies' recalculations, for the extra farmers
+  // to go on from, as long as nothing else changes the colonies' jobs. A
+  // colony whose unit yields a cache held as the placements began may have
+  // been worked out with yields from before its last figures, which the
+  // cache no longer gives once it turns away: it is left out. So is every
+  // colony of an empire that works out the whole empire after each
+  // placement, whose recalculations stood still.
+  colonyJobRecalcs release() {
+    if (whole_) return colonyJobRecalcs{true};
+    for (const std::int64_t c : heldBefore_)
+      if (c >= 0 && c < kMaxColonies) recalcs_.forget(static_cast<int>(c));
+    return std::move(recalcs_);
+  }
   void finish() {
     endRun();
     if (whole_) return;
@@ -812,6 +839,8 @@ class researchIndustryTotals {
   bool owed_ = false;
   colonyJobRecalcs recalcs_;
   heldYields held_;
+  // The colonies the caches held as the placements began.
+  std::array<std::int64_t, 3> heldBefore_{};
 };
 
 // Of a run of records, the one with the highest bestR and the one with the
@@ -830,6 +859,26 @@ class riPicks {
   }
   aiColonyRec* best() { return at(best_[1]); }
   aiColonyRec* worst() { return at(worst_[1]); }
+  // What worst() would pick were the record gone: the winners of the
+  // subtrees beside its path, which its own values do not enter.
+  aiColonyRec* worstBesides(const aiColonyRec* r) {
+    int w = -1;
+    for (std::size_t n = size_ + static_cast<std::size_t>(r - recs_.data()); n > 1; n /= 2) {
+      const int o = worst_[n ^ 1];
+      if (o < 0 || recs_[u(o)].worstR >= kNoWorstR) continue;
+      if (w < 0 || recs_[u(o)].worstR < recs_[u(w)].worstR ||
+          (recs_[u(o)].worstR == recs_[u(w)].worstR && o > w))
+        w = o;
+    }
+    return at(w);
+  }
+  // Whether worst() would still pick the record over `rival`, what
+  // worstBesides() gave for it, with the record's worstR as it is now.
+  static bool stillWorst(const aiColonyRec* r, const aiColonyRec* rival) {
+    if (r->worstR >= kNoWorstR) return false;
+    return rival == nullptr || r->worstR < rival->worstR ||
+           (r->worstR == rival->worstR && r > rival);
+  }
   // The record's bestR, worstR or both changed: a tree whose values all
   // stand keeps its winners.
   void changed(const aiColonyRec* r, bool best, bool worst) {
@@ -869,6 +918,44 @@ class riPicks {
   std::vector<int> best_, worst_;
 };
 
+// An empire whose research is finished places every open colonist in
+// industry, the lowest worth first. It reads no colony's figures between
+// its placements, and a colonist's worth reads the same unit yields whether
+// or not the placements at its colony have asked the cache for them (what
+// they ask is for that colony alone): a run of placements at one colony
+// works the colony out once, at its end, before any other colony asks the
+// cache. Nothing but the picked record changes through a run, so the
+// record stays the pick as long as its next worth beats the best of the
+// others, and the picks look again only when the run ends.
+void placeAllInIndustry(Game& g, riPicks& picks, placementYields& yields,
+                        researchIndustryTotals& totals) {
+  for (aiColonyRec* pick = picks.worst(); pick != nullptr; pick = picks.worst()) {
+    const int k = pick->colony;
+    save::Colony& c = col(g, k);
+    colonyJobRecalc* const recalc = totals.beginRun(k);
+    yields.placing(k);
+    const std::int16_t worstWas = pick->worstR;
+    const aiColonyRec* rival = nullptr;
+    bool rivalKnown = false;
+    for (;;) {
+      const int at = --pick->end;
+      const save::Colonist before = colonistAt(c, at);
+      placeAs(c, at, kWorker);
+      const bool open = pick->first < pick->end;
+      if (open)
+        pick->worstR = yields.rMinusI(k, c.Colonists[u(pick->end - 1)].Word);
+      else
+        pick->bestR = kNoBestR, pick->worstR = kNoWorstR;
+      if (recalc != nullptr) recalc->placed(g, k, at + kFiguresLater, before);
+      if (!open) break;
+      if (!rivalKnown) rival = picks.worstBesides(pick), rivalKnown = true;
+      if (!riPicks::stillWorst(pick, rival)) break;
+    }
+    // Only worst() is read here.
+    picks.changed(pick, false, pick->worstR != worstWas);
+  }
+}
+
 }  // namespace
 
 void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
@@ -896,76 +983,64 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   // keeps the full course.)
   const bool industryOnly = b == 0 && pl.Tribute[u(ai.p)] == 0;
   researchIndustryTotals totals(g, ai.p, ai.current, std::move(ai.freeJobs), !industryOnly);
-  ai.freeJobs = colonyJobRecalcs{true};
   riPicks picks(std::span(ai.recs).subspan(u(from), u(to - from)));
   auto yields = std::make_unique<placementYields>(g);
-  // A placement moves one end of a colony's open run. The other end's
-  // worth, once worked out here, stands: the unit yields it rests on are
-  // those the cache gives the colony throughout, save those of a colony
-  // the cache holds as the placements begin, which may date from before
-  // its last figures. Asked again, it would only ask the cache for its
-  // race slot, which the moved end's worth has just asked when the slots
-  // are the same.
-  const colonyProdCaches& caches = prodCaches(g);
-  const std::int64_t heldR = caches.kinds[kScientist].colony;
-  const std::int64_t heldI = caches.kinds[kWorker].colony;
-  std::bitset<kMaxColonies> workedOut;
-  // An empire placing only industry reads no colony's figures between its
-  // placements, and a colonist's worth reads the same unit yields whether
-  // or not the placements at its colony have asked the cache for them
-  // (what they ask is for that colony alone): a run of placements at one
-  // colony works the colony out once, at its end, before any other colony
-  // asks the cache.
-  int run = -1;
-  for (;;) {
-    aiColonyRec* pick = nullptr;
-    int at = 0;
-    save::Colonist before{};
-    const bool research = !industryOnly && static_cast<std::uint32_t>(a * totals.research()) <
-                                               static_cast<std::uint32_t>(b * totals.industry());
-    if (research) {
-      pick = picks.best();
-      if (pick == nullptr) break;
-      at = pick->first;
-      before = colonistAt(col(g, pick->colony), at);
-      placeAs(col(g, pick->colony), pick->first, kScientist);
-      ++pick->first;
-    } else {
-      pick = picks.worst();
-      if (pick == nullptr) break;
-      if (pick->colony != run) totals.endRun();
-      --pick->end;
-      at = pick->end;
-      before = colonistAt(col(g, pick->colony), at);
-      placeAs(col(g, pick->colony), pick->end, kWorker);
-    }
-    yields->placing(pick->colony);
-    const std::int16_t bestWas = pick->bestR, worstWas = pick->worstR;
-    if (pick->first >= pick->end) {
-      pick->bestR = kNoBestR, pick->worstR = kNoWorstR;
-    } else if (industryOnly) {
-      const int k = pick->colony;
-      pick->worstR = yields->rMinusI(k, g.state->colony(k).Colonists[u(pick->end - 1)].Word);
-    } else {
-      const int k = pick->colony;
-      const save::Colony& c = g.state->colony(k);
-      const std::uint32_t first = c.Colonists[u(pick->first)].Word;
-      const std::uint32_t last = c.Colonists[u(pick->end - 1)].Word;
-      const bool stands =
-          workedOut.test(u(k)) && slotOf(first) == slotOf(last) && k != heldR && k != heldI;
-      if (research || !stands) pick->bestR = yields->rMinusI(k, first);
-      if (!research || !stands) pick->worstR = yields->rMinusI(k, last);
-      workedOut.set(u(k));
-    }
-    picks.changed(pick, pick->bestR != bestWas, pick->worstR != worstWas);
-    if (industryOnly) {
-      totals.placedInRun(pick->colony, at, before);
-    } else {
+  if (industryOnly) {
+    placeAllInIndustry(g, picks, *yields, totals);
+  } else {
+    // A placement moves one end of a colony's open run. The other end's
+    // worth, once worked out here, stands: the unit yields it rests on are
+    // those the cache gives the colony throughout, save those of a colony
+    // the cache holds as the placements begin, which may date from before
+    // its last figures. Asked again, it would only ask the cache for its
+    // race slot, which the moved end's worth has just asked when the slots
+    // are the same.
+    const colonyProdCaches& caches = prodCaches(g);
+    const std::int64_t heldR = caches.kinds[kScientist].colony;
+    const std::int64_t heldI = caches.kinds[kWorker].colony;
+    std::bitset<kMaxColonies> workedOut;
+    for (;;) {
+      aiColonyRec* pick = nullptr;
+      int at = 0;
+      save::Colonist before{};
+      const bool research = static_cast<std::uint32_t>(a * totals.research()) <
+                            static_cast<std::uint32_t>(b * totals.industry());
+      if (research) {
+        pick = picks.best();
+        if (pick == nullptr) break;
+        at = pick->first;
+        before = colonistAt(col(g, pick->colony), at);
+        placeAs(col(g, pick->colony), pick->first, kScientist);
+        ++pick->first;
+      } else {
+        pick = picks.worst();
+        if (pick == nullptr) break;
+        --pick->end;
+        at = pick->end;
+        before = colonistAt(col(g, pick->colony), at);
+        placeAs(col(g, pick->colony), pick->end, kWorker);
+      }
+      yields->placing(pick->colony);
+      const std::int16_t bestWas = pick->bestR, worstWas = pick->worstR;
+      if (pick->first >= pick->end) {
+        pick->bestR = kNoBestR, pick->worstR = kNoWorstR;
+      } else {
+        const int k = pick->colony;
+        const save::Colony& c = g.state->colony(k);
+        const std::uint32_t first = c.Colonists[u(pick->first)].Word;
+        const std::uint32_t last = c.Colonists[u(pick->end - 1)].Word;
+        const bool stands =
+            workedOut.test(u(k)) && slotOf(first) == slotOf(last) && k != heldR && k != heldI;
+        if (research || !stands) pick->bestR = yields->rMinusI(k, first);
+        if (!research || !stands) pick->worstR = yields->rMinusI(k, last);
+        workedOut.set(u(k));
+      }
+      picks.changed(pick, pick->bestR != bestWas, pick->worstR != worstWas);
       totals.placed(pick->colony, at, before);
     }
-    run = pick->colony;
   }
   totals.finish();
+  ai.freeJobs = totals.release();
   // Every colony of the empire is now as its calculation leaves it.
   for (int c = nColonies(s) - 1; c >= 0; --c) {
     const save::Colony& k = s.Colonies[u(c)];
@@ -1005,6 +1080,7 @@ void industrySanityCheck(Game& g, colonyAI& ai) {
       colonyCalculation(g, r.colony);
     else
       preImportComputing(g, r.colony);
+    ai.freeJobs.forget(r.colony);
   }
 }
 
@@ -1071,7 +1147,13 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   // empire that pays itself tribute reads its last income back, so it keeps
   // the update after every placement. Nothing else reads a colony's money
   // until the record is made: it is worked out when it is read.
-  colonyJobRecalcs recalcs{!wholeStats};
+  // The colonies' recalculations go on from where the research and
+  // industry placements left them: nothing since has changed a colony's
+  // jobs but the industry check, which leaves out those it changes, nor
+  // anything else a recalculation holds fixed (the build orders change
+  // what the colonies build, which goes only into their BC and upkeep).
+  colonyJobRecalcs recalcs = wholeStats ? colonyJobRecalcs{false} : std::move(ai.freeJobs);
+  ai.freeJobs = colonyJobRecalcs{true};
   // The record just made holds the food surplus, in the 16 bits that are
   // all the placements read back of it.
   int openFood = pl.FoodSurplus;
@@ -1097,22 +1179,52 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   std::vector<openColony> open;
   open.reserve(list.size());
   for (aiColonyRec* r : list) open.push_back({r, r->bestR, feeds(s.colony(r->colony))});
+  // The picks scan the list from the front. Without freighters the last
+  // colony of the highest worth that does not feed itself is picked;
+  // otherwise the first colony if its worth is the highest, else the last
+  // of the highest. A placement at a colony of the empire changes only
+  // its own entry, so what the scan finds among the other entries stands
+  // until the pick moves to another entry or the list changes.
+  struct othersBest {
+    int besides = -1;  // the entry left out, or -1
+    int last = -1;     // the last entry of the highest worth, or -1
+    std::int16_t worth = 0;
+    bool first = false;  // the first entry, not left out, has that worth
+    int lastUnfed = -1;  // the same among those that do not feed themselves
+    std::int16_t unfedWorth = 0;
+  } others;
+  bool othersKnown = false;
+  int kept = -1;  // the entry the last placement left in the list, or -1
+  const auto scanOthers = [&](int besides) {
+    others = othersBest{besides};
+    for (std::size_t i = 0; i < open.size(); ++i) {
+      if (static_cast<int>(i) == besides) continue;
+      const openColony& o = open[i];
+      if (others.last < 0 || o.worth >= others.worth)
+        others.last = static_cast<int>(i), others.worth = o.worth;
+      if (!o.fed && (others.lastUnfed < 0 || o.worth >= others.unfedWorth))
+        others.lastUnfed = static_cast<int>(i), others.unfedWorth = o.worth;
+    }
+    others.first = besides != 0 && others.last >= 0 && open[0].worth == others.worth;
+    othersKnown = true;
+  };
   while ((pl.FoodSurplus < 0 || pl.FreightersFree < 0) && !open.empty()) {
+    if (!othersKnown || others.besides != kept) scanOthers(kept);
     int pick = -1;
     if (pl.FreightersFree <= 0) {
       short_ = true;
-      for (std::size_t i = 0; i < open.size(); ++i) {
-        if (open[i].fed) continue;
-        if (pick == -1 || open[i].worth >= open[u(pick)].worth) pick = static_cast<int>(i);
-      }
+      pick = others.lastUnfed;
+      if (kept >= 0 && !open[u(kept)].fed &&
+          (pick < 0 || open[u(kept)].worth > others.unfedWorth ||
+           (open[u(kept)].worth == others.unfedWorth && kept > pick)))
+        pick = kept;
       if (pick == -1) break;
+    } else if (kept < 0 || (others.last >= 0 && open[u(kept)].worth < others.worth)) {
+      pick = others.first ? 0 : others.last;
+    } else if (others.last < 0 || open[u(kept)].worth > others.worth) {
+      pick = kept;
     } else {
-      pick = 0;
-      for (std::size_t i = 1; i < open.size(); ++i) {
-        if (open[i].worth > open[u(pick)].worth ||
-            (pick != 0 && open[i].worth == open[u(pick)].worth))
-          pick = static_cast<int>(i);
-      }
+      pick = kept == 0 || others.first ? 0 : std::max(kept, others.last);
     }
     aiColonyRec& r = *open[u(pick)].r;
     const save::Colony& placed = s.colony(r.colony);
@@ -1142,13 +1254,18 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
       anyPlaced = true;
     }
     held.noteTurns();
-    if (owner != ai.p)
+    if (owner != ai.p) {
       for (openColony& o : open) o.fed = feeds(s.colony(o.r->colony));
+      othersKnown = false;
+    }
     if (!(r.first < r.end && r.farmers < s.colony(r.colony).CanFarm)) {
       open.erase(open.begin() + pick);
+      kept = -1;
+      othersKnown = false;
     } else {
       open[u(pick)].worth = r.bestR;
       open[u(pick)].fed = feeds(placed);
+      kept = pick;
     }
   }
   recalcs.settle(g);

@@ -1250,13 +1250,16 @@ fastRun fastThenPlain(Game& g, colonyAI& ai, Fast&& fast, Plain&& plain) {
 
 // An empire's colony AI as the extra farmers find it: its colonies
 // collected, the free ones' jobs worked out, research and industry placed.
-colonyAI placedBeforeFarmers(Game& g, int p) {
+// With `changedAfter` the colonies are to be changed before the farmers,
+// as no rule changes them: the placements' recalculations are dropped.
+colonyAI placedBeforeFarmers(Game& g, int p, bool changedAfter = true) {
   colonyAI ai;
   ai.p = p;
   collectAIColonies(g, ai);
   for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i)
     doUnblockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
   assignAdditionalResearchIndustry(g, ai);
+  if (changedAfter) ai.freeJobs = colonyJobRecalcs{true};
   return ai;
 }
 
@@ -1445,6 +1448,79 @@ TEST_P(FastColonyJobs, FinishedResearchPlacesIndustryAsACalculationAfterEveryPla
   EXPECT_GT(placed, 0) << "colonies with colonists placed";
 }
 
+// Research finished, and two free colonies left open where one colony's
+// worths (conquered colonists and others) lie on both sides of the
+// other's: the placements go from the first colony to the second and back,
+// so the last placement, and the colony the rules' cache ends on, is at the
+// first. A run that went on at a colony past the other's worth would end at
+// the second.
+TEST_P(FastColonyJobs, FinishedResearchLeavesAColonyWhenAnotherIsWorthLess) {
+  auto rg = testkit::busyGalaxy(GetParam());
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  // Richer and poorer planets, some with a research special; every other
+  // colony all conquered, the rest every other colonist.
+  for (int c = 0; c < nColonies(s); ++c) {
+    Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    save::Planet& planet = s.Planets[static_cast<std::size_t>(col.Planet)];
+    planet.Minerals = static_cast<std::uint8_t>(c % 5);
+    if (c % 3 == 0) planet.Special = 10;
+    for (int k = 0; k < colonistCount(col); k += c / 8 % 2 != 0 ? 1 : 2)
+      col.Colonists[static_cast<std::size_t>(k)].SetConquered(true);
+  }
+  for (int p = 0; p < nPlayers(s); ++p) doPlayerColonyCalculations(g, p);
+  int pairs = 0;
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    SCOPED_TRACE(testing::Message() << "empire " << p);
+    s.Players[static_cast<std::size_t>(p)].Unknown59D = 1;
+    s.Players[static_cast<std::size_t>(p)].Tribute[static_cast<std::size_t>(p)] = 0;
+    colonyAI ai;
+    ai.p = p;
+    collectAIColonies(g, ai);
+    for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i)
+      doUnblockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
+    // The lowest and highest worth of each record's open colonists.
+    const auto span = [&](const aiColonyRec& r) {
+      int lo = 32767, hi = -32768;
+      for (int k = r.first; k < r.end; ++k) {
+        const std::uint32_t w = s.Colonies[r.colony].Colonists[static_cast<std::size_t>(k)].Word;
+        const int v = colonyPopProdProduced(g, r.colony, w, kScientist) -
+                      colonyPopProdProduced(g, r.colony, w, kWorker);
+        lo = std::min(lo, v), hi = std::max(hi, v);
+      }
+      return std::pair{lo, hi};
+    };
+    const std::size_t from = static_cast<std::size_t>(ai.nBlockaded);
+    const std::size_t to = from + static_cast<std::size_t>(ai.nFree);
+    std::size_t a = to, b = to;
+    for (std::size_t i = from; i < to && a == to; ++i) {
+      for (std::size_t j = from; j < to && a == to; ++j) {
+        if (i == j || ai.recs[i].first >= ai.recs[i].end || ai.recs[j].first >= ai.recs[j].end)
+          continue;
+        const auto [loA, hiA] = span(ai.recs[i]);
+        const auto [loB, hiB] = span(ai.recs[j]);
+        // The first pick is at i and the last one too, a later record
+        // winning a tie.
+        if ((loA < loB || (loA == loB && i > j)) && (hiA > hiB || (hiA == hiB && i < j)))
+          a = i, b = j;
+      }
+    }
+    if (a == to) continue;
+    for (std::size_t i = from; i < to; ++i) {
+      if (i == a || i == b) continue;
+      aiColonyRec& r = ai.recs[i];
+      r.first = r.end;
+      r.bestR = kNoBestR, r.worstR = kNoWorstR;
+    }
+    fastThenPlain(g, ai, assignAdditionalResearchIndustry, plainResearchIndustry);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(prodCaches(g).kinds[kWorker].colony, ai.recs[a].colony);
+    ++pairs;
+  }
+  EXPECT_GT(pairs, 0) << "empires with a colony's worths on both sides of another's";
+}
+
 // A free colony's minimum workers with a whole calculation after every
 // worker, and its sorts asking every colonist's yields at every comparison.
 void plainUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
@@ -1543,6 +1619,91 @@ TEST_P(FastColonyJobs, MinimumWorkersMatchACalculationAfterEveryWorker) {
     }
   }
   EXPECT_GT(workers, 0);
+}
+
+// A blockaded colony's farmers and workers with a whole calculation after
+// every step, and its sort asking every colonist's yields at every
+// comparison.
+void plainBlockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
+  const int k = r.colony;
+  Colony& c = g.state->Colonies[r.colony];
+  assignRequiredColonists(g, ai, r);
+  std::span<save::Colonist> list(c.Colonists.data() + r.fixed,
+                                 static_cast<std::size_t>(colonistCount(c) - r.fixed));
+  clib::Qsort(list, 4, [&](const save::Colonist& a, const save::Colonist& b) {
+    return sortPopsFI(g, k, a.Word, b.Word);
+  });
+  const auto foodDemand = [&] {
+    return c.FoodDemand[0] + c.FoodDemand[1] + c.FoodDemand[2] + c.FoodDemand[3];
+  };
+  if (c.FoodPerFarmer == 0) {
+    blockadedRestWork(g, r);
+    preImportComputing(g, k);
+    return;
+  }
+  for (;;) {
+    preImportComputing(g, k);
+    if (r.first >= r.end) break;
+    if (2 * c.Output[0] >= foodDemand()) {
+      --r.end;
+      c.Colonists[r.end].SetJob(kWorker);
+      c.Colonists[r.end].SetInPlace(true);
+    } else if (r.farmers < c.CanFarm) {
+      c.Colonists[r.first].SetJob(kFarmer);
+      c.Colonists[r.first].SetInPlace(true);
+      ++r.farmers, ++r.first;
+    } else {
+      blockadedRestWork(g, r);
+      break;
+    }
+  }
+  preImportComputing(g, k);
+}
+
+// Every other star blockaded for every empire, its colonies of mixed
+// races, some conquered, on planets of different food or none: the
+// colonies, their records and the rules' cache of unit yields come out the
+// same.
+TEST_P(FastColonyJobs, BlockadedColoniesMatchACalculationAfterEveryStep) {
+  auto rg = testkit::busyGalaxy(GetParam());
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  for (int c = 0; c < nColonies(s); ++c) {
+    const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    s.Planets[static_cast<std::size_t>(col.Planet)].FoodPerFarmer =
+        static_cast<std::uint8_t>(c % 4 * 2);
+  }
+  for (std::size_t star = 0; star < s.Stars.size(); star += 2) s.Stars[star].Blockaded = 0xFF;
+  // A government that makes up for the blockade.
+  for (int p = 0; p < nPlayers(s); ++p) s.Players[static_cast<std::size_t>(p)].Picks[0] = 7;
+  mixRacesAndWorkOut(g);
+  int farmers = 0, workers = 0;
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    SCOPED_TRACE(testing::Message() << "empire " << p);
+    colonyAI ai;
+    ai.p = p;
+    collectAIColonies(g, ai);
+    const auto blockaded = [](auto&& one) {
+      return [one](Game& g, colonyAI& ai) {
+        for (int i = ai.nBlockaded - 1; i >= 0; --i) one(g, ai, ai.recs[static_cast<std::size_t>(i)]);
+      };
+    };
+    const auto [start, fast] =
+        fastThenPlain(g, ai, blockaded(doBlockadedColony), blockaded(plainBlockadedColony));
+    ASSERT_FALSE(HasFailure());
+    for (int c = 0; c < kMaxColonies; ++c) {
+      const auto k = static_cast<std::size_t>(c);
+      ASSERT_TRUE(fast->Colonies[k] == s.Colonies[k]) << "colony " << c;
+    }
+    for (int i = 0; i < ai.nBlockaded; ++i) {
+      const aiColonyRec& r = ai.recs[static_cast<std::size_t>(i)];
+      farmers += r.first - r.fixed;
+      workers += colonistCount(s.Colonies[r.colony]) - r.end;
+    }
+  }
+  EXPECT_GT(farmers, 0) << "farmers placed at blockaded colonies";
+  EXPECT_GT(workers, 0) << "workers placed at fed blockaded colonies";
 }
 
 // The industry check with a whole colony calculation after every colony it
@@ -1861,6 +2022,68 @@ TEST_P(FastColonyJobs, FarmersWithoutFreightersPassOverAColonyOnceFed) {
     }
   }
   EXPECT_GT(fed, 0) << "colonies fed by their farmers";
+}
+
+// The industry check and the extra farmers go on from the recalculations
+// the research and industry placements leave. Research finished, so that
+// every open colonist goes to industry, and in turn one free colony of
+// each empire whose research goes to an event, which the industry check
+// turns to research; food short at every third colony and freighters
+// short in every other empire. The same colonies, records and draws as
+// with a whole calculation after every change.
+TEST_P(FastColonyJobs, FarmersGoOnFromThePlacementsRecalculations) {
+  auto rg = testkit::busyGalaxy(GetParam());
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  for (int c = 0; c < nColonies(s); c += 3)
+    s.Planets[static_cast<std::size_t>(s.Colonies[static_cast<std::size_t>(c)].Planet)]
+        .FoodPerFarmer = 1;
+  mixRacesAndWorkOut(g);
+  int farmed = 0;
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    SCOPED_TRACE(testing::Message() << "empire " << p);
+    Player& pl = s.Players[static_cast<std::size_t>(p)];
+    pl.FreightersTotal = static_cast<std::int16_t>(p % 2 != 0 ? 400 : 0);
+    pl.Unknown59D = 1;
+    colonyAI ai;
+    ai.p = p;
+    collectAIColonies(g, ai);
+    if (ai.nFree == 0) continue;
+    // An event takes the research of a free colony short of food.
+    int researching = ai.recs[static_cast<std::size_t>(ai.nBlockaded)].colony;
+    for (int i = ai.nBlockaded; i < ai.nBlockaded + ai.nFree; ++i) {
+      const int c = ai.recs[static_cast<std::size_t>(i)].colony;
+      if (c % 3 == 0) researching = c;
+    }
+    s.EventData[16][1] = 2;
+    store16(&s.EventData[16][3], researching);
+    for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i)
+      doUnblockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
+    assignAdditionalResearchIndustry(g, ai);
+    const auto [start, fast] = fastThenPlain(
+        g, ai,
+        [](Game& g, colonyAI& ai) {
+          industrySanityCheck(g, ai);
+          assignAdditionalUnblockadedFarmers(g, ai);
+        },
+        [](Game& g, colonyAI& ai) {
+          plainIndustrySanityCheck(g, ai);
+          plainFarmers(g, ai);
+        });
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(fast->Random.Random(1000), s.Random.Random(1000));
+    for (int c = 0; c < kMaxColonies; ++c) {
+      const auto k = static_cast<std::size_t>(c);
+      ASSERT_TRUE(fast->Colonies[k] == s.Colonies[k]) << "colony " << c;
+    }
+    const Colony &before = start->Colonies[static_cast<std::size_t>(researching)],
+                 &after = s.Colonies[static_cast<std::size_t>(researching)];
+    for (int i = 0; i < colonistCount(after); ++i)
+      farmed += after.Colonists[static_cast<std::size_t>(i)].Job() == kFarmer &&
+                before.Colonists[static_cast<std::size_t>(i)].Job() != kFarmer;
+  }
+  EXPECT_GT(farmed, 0) << "farmers placed at a researching colony";
 }
 
 }  // namespace

@@ -44,9 +44,11 @@ class colonyJobRecalcs {
   colonyJobRecalc& restart(int colony);
   // The colony's recalculation, if any, begins afresh at its next placement.
   void forget(int colony);
+  // The colony's recalculation, begun or not; it stays where it is while
+  // no other colony gets one.
+  colonyJobRecalc& of(int colony);
 
  private:
-  colonyJobRecalc& of(int colony);
   [[gnu::noinline]] colonyJobRecalc& add(int colony);
 
   std::array<std::int16_t, kMaxColonies> at_ = [] {
@@ -75,7 +77,8 @@ struct colonyAI {
   std::bitset<kMaxColonies> current;
   // The free colonies' job recalculations as their minimum workers left
   // them, kept for those marked current: the research and industry
-  // placements go on from them.
+  // placements go on from them. Then those the placements leave, which the
+  // extra farmers go on from.
   colonyJobRecalcs freeJobs{true};
 };
 
