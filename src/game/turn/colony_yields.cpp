@@ -1338,12 +1338,34 @@ bool counted(save::Colonist w) {
 
 }  // namespace
 
-void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) {
+void colonyJobRecalc::movedLater(Game& g, int i, save::Colonist before) {
+  const save::Colony& c = g.state->Colonies[static_cast<std::size_t>(colony_)];
+  if (i < 0 || i >= colonistCount(c)) return;
+  // The colonist leaves the job it was in place at and joins the one it
+  // is in place at now.
+  moveLater(g, before, -1);
+  moveLater(g, c.Colonists[static_cast<std::size_t>(i)], 1);
+}
+
+void colonyJobRecalc::moveLater(Game& g, save::Colonist w, int sign) {
+  if (!counted(w)) return;
+  countInPlace(w, sign);
+  // The move goes into its job's sum as the figures would put it; a job
+  // not added up, or food without a yield, is added up afresh when next
+  // asked for.
+  const int job = w.Job();
+  const auto k = static_cast<std::size_t>(job);
+  if (known_[k] && !(job == kFarmer && foodless_))
+    sum_[k] += sign * share(g, job, w);
+  else
+    known_[k] = false;
+}
+
+void colonyJobRecalc::placedAt(Game& g, int colony, int i, save::Colonist before) {
   State& s = *g.state;
   save::Colony* c = s.colonyAt(colony);
   if (c == nullptr) return;
-  const bool later = i >= kFiguresLater;
-  if (later) i -= kFiguresLater;
+  if (i >= kFiguresLater) i -= kFiguresLater;
   if (!begun_ || colony != colony_) {
     settle(g);
     begun_ = true;
@@ -1404,21 +1426,6 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
       countInPlace(w, sign);
       pending_[static_cast<std::size_t>(nPending_++)] = {w, sign};
     }
-  }
-  if (later && steady_) {
-    // The moves go into their jobs' sums as the figures below would put
-    // them; a job not added up, or food without a yield, is added up
-    // afresh when next asked for.
-    for (int k = 0; k < nPending_; ++k) {
-      const move& m = pending_[static_cast<std::size_t>(k)];
-      const auto job = static_cast<std::size_t>(m.w.Job());
-      if (known_[job] && !(job == kFarmer && foodless_))
-        sum_[job] += m.sign * share(g, m.w.Job(), m.w);
-      else
-        known_[job] = false;
-    }
-    nPending_ = 0;
-    return;
   }
   // Upkeep, unit yields, climate, morale, the demands and what the
   // industry rests on besides its workers stay as the first calculation

@@ -242,7 +242,14 @@ class colonyJobRecalc {
   // The colonist at position i (none when outside the colony) was
   // `before` and now has its new job and place; the colony's figures as
   // preImportComputing would leave them.
-  void placed(Game& g, int colony, int i, save::Colonist before);
+  void placed(Game& g, int colony, int i, save::Colonist before) {
+    // A move left for later at a producing colony only goes into the jobs'
+    // sums: the most frequent placement by far, kept out of line of the rest.
+    if (i >= kFiguresLater && steady_ && begun_ && colony == colony_)
+      movedLater(g, i - kFiguresLater, before);
+    else
+      placedAt(g, colony, i, before);
+  }
   // The BC and upkeep the last placement left for later, worked out.
   void settle(Game& g);
 
@@ -252,6 +259,10 @@ class colonyJobRecalc {
     int sign = 0;
     bool done = false;
   };
+  void placedAt(Game& g, int colony, int i, save::Colonist before);
+  // A placement left for later at the producing colony under way.
+  void movedLater(Game& g, int i, save::Colonist before);
+  [[gnu::always_inline]] void moveLater(Game& g, save::Colonist w, int sign);
   [[gnu::always_inline]] std::int16_t production(Game& g, int job);
   // The same for a producing colony whose moves are in their jobs' sums.
   [[gnu::always_inline]] std::int16_t steadyProduction(Game& g, int job);
