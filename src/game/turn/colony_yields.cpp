@@ -161,6 +161,49 @@ void addApp(productionBreakdown* b, int app, int v) {
 
 enum Kind : int { kFood = 0, kIndustry = 1, kResearch = 2 };
 
+// What a race slot adds to the colony's yield of one unit of a kind: its
+// pick, the food it farms on a climate it keeps, and the owner's own
+// race's research.
+struct raceUnitTerms {
+  int term = 0, climate = 0, ownRace = 0;
+};
+[[gnu::always_inline]] inline raceUnitTerms raceUnitTermsOf(Game& g, const save::Colony& c,
+                                                            int slot, Kind kind) {
+  raceUnitTerms t;
+  const save::Player& race = raceSlotPicks(*g.state, slot);
+  switch (kind) {
+    case kFood:
+      if (slot < 8) {
+        t.term = race.Picks[2];
+        if (race.Picks[12] != 0) {
+          const int cl = c.Climate;
+          auto entry = [&](int i) {
+            return tableU8(g, kFoodByClimate, 10, i, "Colony_Empire_Base_Food2_");
+          };
+          if (cl == 4 || cl == 6)
+            t.climate = 2 * (entry(8) - entry(cl));
+          else if (cl == 5 || cl == 8)
+            t.climate = 2 * (entry(9) - entry(cl));
+        }
+      } else {
+        t.term = slot == 8 ? 6 : 4;
+      }
+      break;
+    case kIndustry:
+      t.term = slot < 8 ? race.Picks[3] : slot == 8 ? 3 : 0;
+      break;
+    case kResearch:
+      if (slot < 8) {
+        t.term = race.Picks[4];
+        if (slot == c.Owner && knows(race, 84)) t.ownRace = 1;
+      } else {
+        t.term = slot == 8 ? 3 : 0;
+      }
+      break;
+  }
+  return t;
+}
+
 // The unit yield of race slot for player at the colony, through the cache.
 std::int16_t empireBase(Game& g, int colony, int player, int slot, productionBreakdown* b,
                         Kind kind) {
@@ -201,49 +244,48 @@ std::int16_t empireBase(Game& g, int colony, int player, int slot, productionBre
   std::uint8_t& kept = cache.vals[static_cast<std::size_t>(slot)];
   if (kept != kNotComputed) return static_cast<std::int8_t>(kept);
   const int base = known ? *known : colonyBase();
-
-  int term = 0;
-  int climate = 0;
-  int ownRace = 0;
-  const save::Player& race = raceSlotPicks(s, slot);
-  switch (kind) {
-    case kFood:
-      if (slot < 8) {
-        term = race.Picks[2];
-        if (race.Picks[12] != 0) {
-          const int cl = c.Climate;
-          auto entry = [&](int i) {
-            return tableU8(g, kFoodByClimate, 10, i, "Colony_Empire_Base_Food2_");
-          };
-          if (cl == 4 || cl == 6)
-            climate = 2 * (entry(8) - entry(cl));
-          else if (cl == 5 || cl == 8)
-            climate = 2 * (entry(9) - entry(cl));
-        }
-      } else {
-        term = slot == 8 ? 6 : 4;
-      }
-      break;
-    case kIndustry:
-      term = slot < 8 ? race.Picks[3] : slot == 8 ? 3 : 0;
-      break;
-    case kResearch:
-      if (slot < 8) {
-        term = race.Picks[4];
-        if (slot == c.Owner && knows(race, 84)) ownRace = 1;
-      } else {
-        term = slot == 8 ? 3 : 0;
-      }
-      break;
-  }
+  const raceUnitTerms t = raceUnitTermsOf(g, c, slot, kind);
   if (b != nullptr) {
-    b->race[static_cast<std::size_t>(slot)] += static_cast<std::int16_t>(term);
-    b->climatePick += climate;
-    b->ownRaceApp += ownRace;
+    b->race[static_cast<std::size_t>(slot)] += static_cast<std::int16_t>(t.term);
+    b->climatePick += t.climate;
+    b->ownRaceApp += t.ownRace;
   }
   // Kept as a byte; read back as a signed one, so that a first answer and
   // a cached one agree for every yield a colony can have.
-  kept = static_cast<std::uint8_t>(base + term + climate + ownRace);
+  kept = static_cast<std::uint8_t>(base + t.term + t.climate + t.ownRace);
+  return static_cast<std::int8_t>(kept);
+}
+
+// The same without a breakdown, the kind known: what every placement and
+// valuation asks.
+template <Kind kind>
+std::int16_t unitYield(Game& g, int colony, int player, int slot) {
+  const State& s = *g.state;
+  const save::Colony& c = s.colony(colony);
+  const bool stored = player == c.Owner;
+  int food = 0;
+  if constexpr (kind == kFood) {
+    food = stored ? c.FoodPerFarmer : colonyFood2PerFarmerB(s, colony, player, nullptr);
+    if (food <= 0) return static_cast<std::int16_t>(food);
+  }
+  if (static_cast<unsigned>(slot) > 9) [[unlikely]]
+    return empireBase(g, colony, player, slot, nullptr, kind);
+  colonyProdCache& cache = prodCaches(g).kinds[kind];
+  if (cache.colony != colony || cache.player != static_cast<std::uint8_t>(player)) {
+    cache.colony = colony;
+    cache.player = static_cast<std::uint8_t>(player);
+    cache.vals.fill(kNotComputed);
+    ++cache.clears;
+  }
+  std::uint8_t& kept = cache.vals[static_cast<std::size_t>(slot)];
+  if (kept != kNotComputed) return static_cast<std::int8_t>(kept);
+  int base = food;
+  if constexpr (kind == kIndustry)
+    base = stored ? c.IndustryPer : colonyIndustryPerWorkerB(g, colony, player, nullptr);
+  if constexpr (kind == kResearch)
+    base = stored ? c.ResearchPer : colonyResearchPerScientistB(s, colony, nullptr);
+  const raceUnitTerms t = raceUnitTermsOf(g, c, slot, kind);
+  kept = static_cast<std::uint8_t>(base + t.term + t.climate + t.ownRace);
   return static_cast<std::int8_t>(kept);
 }
 
@@ -390,7 +432,14 @@ std::int16_t colonyIndustryPerWorkerB(Game& g, int colony, int player, productio
   const save::Colony& c = s.colony(colony);
   int v = keptTableU8(g, kIndustryByMinerals, 5, s.planet(c.Planet).Minerals,
                   "Colony_Industry_Per_Worker_");
-  if (b != nullptr) b->base += v;
+  if (b == nullptr) {
+    return static_cast<std::int16_t>(v + (has(c, kAstroUniversity) ? 1 : 0) +
+                                     (has(c, kAutomatedFactory) ? 1 : 0) +
+                                     (has(c, kRoboMinerPlant) ? 2 : 0) +
+                                     (has(c, kDeepCoreMine) ? 3 : 0) +
+                                     (knows(s.player(player), 108) ? 1 : 0));
+  }
+  b->base += v;
   for (auto [building, add] : {std::pair{kAstroUniversity, 1}, std::pair{kAutomatedFactory, 1},
                                std::pair{kRoboMinerPlant, 2}, std::pair{kDeepCoreMine, 3}}) {
     if (has(c, building)) v += add, addBuilding(b, building, add);
@@ -402,7 +451,15 @@ std::int16_t colonyIndustryPerWorkerB(Game& g, int colony, int player, productio
 std::int16_t colonyResearchPerScientistB(const State& s, int colony, productionBreakdown* b) {
   const save::Colony& c = s.colony(colony);
   int v = 3;
-  if (b != nullptr) b->base += v;
+  if (b == nullptr) {
+    const int special = s.planet(c.Planet).Special;
+    return static_cast<std::int16_t>(v + (has(c, kAstroUniversity) ? 1 : 0) +
+                                     (has(c, kSupercomputer) ? 2 : 0) +
+                                     (has(c, kGalacticCybernet) ? 3 : 0) +
+                                     (has(c, kResearchLab) ? 1 : 0) +
+                                     (special == 10 ? 2 : special == 11 ? 5 : 0));
+  }
+  b->base += v;
   for (auto [building, add] : {std::pair{kAstroUniversity, 1}, std::pair{kSupercomputer, 2},
                                std::pair{kGalacticCybernet, 3}, std::pair{kResearchLab, 1}}) {
     if (has(c, building)) v += add, addBuilding(b, building, add);
@@ -410,7 +467,7 @@ std::int16_t colonyResearchPerScientistB(const State& s, int colony, productionB
   const int special = s.planet(c.Planet).Special;
   const int extra = special == 10 ? 2 : special == 11 ? 5 : 0;
   v += extra;
-  if (b != nullptr) b->planetSpecial += extra;
+  b->planetSpecial += extra;
   return static_cast<std::int16_t>(v);
 }
 
@@ -525,21 +582,32 @@ void colonyFoodMaintenance(State& s, int colony) {
 
 std::int16_t colonyEmpireBaseFood2B(Game& g, int colony, int player, int slot,
                                     productionBreakdown* b) {
+  if (b == nullptr) return unitYield<kFood>(g, colony, player, slot);
   return empireBase(g, colony, player, slot, b, kFood);
 }
 std::int16_t colonyEmpireBaseIndustryB(Game& g, int colony, int player, int slot,
                                        productionBreakdown* b) {
+  if (b == nullptr) return unitYield<kIndustry>(g, colony, player, slot);
   return empireBase(g, colony, player, slot, b, kIndustry);
 }
 std::int16_t colonyEmpireBaseResearchB(Game& g, int colony, int player, int slot,
                                        productionBreakdown* b) {
+  if (b == nullptr) return unitYield<kResearch>(g, colony, player, slot);
   return empireBase(g, colony, player, slot, b, kResearch);
 }
 
 std::int16_t colonyJobUnitYieldB(Game& g, int colony, int player, int slot, int job,
                                  productionBreakdown* b) {
   if (job < kFarmer || job > kScientist) return 0;
-  return empireBase(g, colony, player, slot, b, static_cast<Kind>(job));
+  if (b != nullptr) return empireBase(g, colony, player, slot, b, static_cast<Kind>(job));
+  switch (job) {
+    case kFarmer:
+      return unitYield<kFood>(g, colony, player, slot);
+    case kWorker:
+      return unitYield<kIndustry>(g, colony, player, slot);
+    default:
+      return unitYield<kResearch>(g, colony, player, slot);
+  }
 }
 
 std::int16_t colonyPopBaseProd(Game& g, int colony, std::uint32_t colonist, int job,

@@ -188,6 +188,50 @@ TEST_F(YieldsTest, UnitYieldsAreCached) {
   EXPECT_EQ(b.race[0], 1);
 }
 
+// Asked without a breakdown, as every placement and valuation asks, a unit
+// yield is the one a breakdown explains, for the owner and for another
+// empire, whatever the buildings, the planet and the empires' picks and
+// applications: the yields' own sum and the one through the cache alike.
+TEST_F(YieldsTest, UnitYieldsWithoutABreakdownAreTheExplainedOnes) {
+  random::Source r{20261218};
+  auto draw = [&](int n) { return static_cast<int>(r.Random(static_cast<std::uint32_t>(n))) - 1; };
+  using ask = std::int16_t (*)(Game&, int, int, int, productionBreakdown*);
+  const std::array<ask, 3> byKind = {colonyEmpireBaseFood2B, colonyEmpireBaseIndustryB,
+                                     colonyEmpireBaseResearchB};
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    prodCaches(g) = {};
+    save::Colony& col = c();
+    for (auto& b : col.Buildings) b = draw(2) == 0 ? 1 : 0;
+    for (std::size_t p = 0; p < 2; ++p) {
+      for (int k : {2, 3, 4, 12})
+        s.Players[p].Picks[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(draw(5) - 2);
+      for (int app : {29, 84, 108})
+        s.Players[p].AppStatus[static_cast<std::size_t>(app)] = draw(2) ? 3 : 0;
+    }
+    s.Planets[0].Minerals = static_cast<std::uint8_t>(draw(5));
+    s.Planets[0].FoodPerFarmer = static_cast<std::uint8_t>(draw(3));
+    s.Planets[0].Climate = static_cast<std::uint8_t>(draw(10));
+    s.Planets[0].Special = static_cast<std::uint8_t>(draw(12));
+    col.PopCount = 0;
+    add(draw(10), draw(3));
+    preImportComputing(g, 0);
+    for (int player = 0; player < 2; ++player) {
+      for (int kind = 0; kind < 3; ++kind) {
+        for (int slot = 0; slot < 10; ++slot) {
+          productionBreakdown b;
+          const int explained = byKind[static_cast<std::size_t>(kind)](g, 0, player, slot, &b);
+          prodCaches(g) = {};
+          EXPECT_EQ(byKind[static_cast<std::size_t>(kind)](g, 0, player, slot, nullptr), explained)
+              << "player " << player << " kind " << kind << " slot " << slot;
+          EXPECT_EQ(colonyJobUnitYieldB(g, 0, player, slot, kind, nullptr), explained)
+              << "player " << player << " kind " << kind << " slot " << slot << ", kept";
+        }
+      }
+    }
+  }
+}
+
 // Each colonist demands its race's halves of food and industry, counted
 // as the owner's, another race's free or conquered, and the androids' or
 // the special class's; races beside one another make morale fall.
