@@ -381,6 +381,12 @@ class colonyPlace {
     }
     return leader_;
   }
+  // Both as a calculation's reads found them.
+  void readAs(bool blocked, int leader) {
+    blocked_ = blocked;
+    leader_ = leader;
+    blockedRead_ = leaderRead_ = true;
+  }
 
  private:
   const State* s_;
@@ -1228,6 +1234,33 @@ void computeWhole(Game& g, int colony, const raceCensus& census, colonyPlace& at
   colonyMoney(g, colony, at, census.races(), buildings);
 }
 
+// The same for a producing colony whose setting is kept: its figures as
+// the sequence's first steps would write them, then the steps that rest on
+// the jobs, with the industry's basis and the buildings' upkeep kept.
+template <class JobProduction>
+void computeFromSetting(Game& g, int colony, const colonySettingMemo& m, int races,
+                        colonyPlace& at, JobProduction&& job) {
+  save::Colony* c = g.state->colonyAt(colony);
+  if (c == nullptr) return;
+  c->Upkeep = {m.upkeep[0], m.upkeep[1], 0, 0};
+  c->FoodPerFarmer = m.foodPerFarmer;
+  c->Climate = m.climate;
+  c->CanFarm = m.canFarm;
+  c->IndustryPer = m.industryPer;
+  c->ResearchPer = m.researchPer;
+  c->Morale = m.morale;
+  c->IndustryDem = m.industryDem;
+  c->IndustryByRace = m.industryByRace;
+  // Nothing reads the food's demands before the replicators.
+  c->FoodDemand = m.foodDemand;
+  c->FoodByRace = m.foodByRace;
+  industryProduction(g, colony, at, nullptr, job,
+                     [&]() -> const industryBasis& { return m.basis; });
+  foodProduction(g, colony, at, nullptr, job);
+  fromReplicators(g, c, colony, at, job);
+  colonyMoney(g, colony, at, races, [&] { return m.buildingUpkeep; });
+}
+
 }  // namespace
 
 namespace {
@@ -1309,6 +1342,51 @@ void copyFigures(save::Colony& c, const save::Colony& kept) {
   c.BCDeficit = kept.BCDeficit;
 }
 
+// The kept setting of a colony of the state.
+colonySettingMemo& settingOf(Game& g, int colony) {
+  colonyProdCaches& caches = prodCaches(g);
+  const std::size_t n = g.state->Colonies.size();
+  if (caches.settings.size() != n) caches.settings.assign(n, colonySettingMemo{});
+  return caches.settings[static_cast<std::size_t>(colony)];
+}
+
+// Whether the kept setting is the colony's, with its census of races `k`
+// and the calculation's reads `r`.
+bool settingHolds(const colonySettingMemo& m, const save::Colony& c, const raceCensus& k,
+                  const colonyFiguresReads& r) {
+  return m.known && m.owner == c.Owner && m.popCount == c.PopCount && m.planet == c.Planet &&
+         m.races == k.count &&
+         std::memcmp(m.buildings.data(), c.Buildings.data(), c.Buildings.size()) == 0 &&
+         std::memcmp(&m.reads, &r, sizeof r) == 0;
+}
+
+// Keeps the setting of a producing colony just worked out whole.
+void keepSetting(colonySettingMemo& m, const save::Colony& c, const raceCensus& k,
+                 const colonyFiguresReads& r, const std::array<jobContext, 3>& contexts,
+                 const industryBasis& basis, std::int64_t buildingUpkeep) {
+  m.known = true;
+  m.reads = r;
+  m.owner = c.Owner;
+  m.popCount = c.PopCount;
+  m.planet = c.Planet;
+  m.buildings = c.Buildings;
+  m.races = k.count;
+  m.foodPerFarmer = c.FoodPerFarmer;
+  m.climate = c.Climate;
+  m.canFarm = c.CanFarm;
+  m.industryPer = c.IndustryPer;
+  m.researchPer = c.ResearchPer;
+  m.morale = c.Morale;
+  m.upkeep = {c.Upkeep[0], c.Upkeep[1]};
+  m.foodDemand = c.FoodDemand;
+  m.industryDem = c.IndustryDem;
+  m.foodByRace = c.FoodByRace;
+  m.industryByRace = c.IndustryByRace;
+  m.contexts = contexts;
+  m.basis = basis;
+  m.buildingUpkeep = buildingUpkeep;
+}
+
 }  // namespace
 
 void preImportComputing(Game& g, int colony) {
@@ -1345,16 +1423,29 @@ void preImportComputing(Game& g, int colony) {
   colonyPlace at(*g.state, colony);
   // So do the jobs' contexts: read once, at the first job's yield.
   std::optional<std::array<jobContext, 3>> contexts;
-  computeWhole(
-      g, colony, census.races, at,
-      [&](int job) -> std::int16_t {
-        if (job < kFarmer || job > kScientist) return 0;
-        if (!contexts) contexts = jobContextsOf(g, colony, at);
-        const jobContext& x = (*contexts)[static_cast<std::size_t>(job)];
-        return jobProduction(job, jobSumOf(g, colony, x, job, census.jobs));
-      },
-      [&] { return basisOf(g, colony, census.races, at); },
-      [&] { return buildingUpkeep(g, *c); });
+  const auto job = [&](int j) -> std::int16_t {
+    if (j < kFarmer || j > kScientist) return 0;
+    if (!contexts) contexts = jobContextsOf(g, colony, at);
+    const jobContext& x = (*contexts)[static_cast<std::size_t>(j)];
+    return jobProduction(j, jobSumOf(g, colony, x, j, census.jobs));
+  };
+  // A producing colony whose setting is kept works out its jobs alone.
+  colonySettingMemo* setting = memo != nullptr ? &settingOf(g, colony) : nullptr;
+  if (setting != nullptr && settingHolds(*setting, *c, census.races, reads)) {
+    contexts = setting->contexts;
+    at.readAs(reads.blocked != 0, reads.leader);
+    computeFromSetting(g, colony, *setting, census.races.races(), at, job);
+  } else {
+    std::optional<industryBasis> basis;
+    std::optional<std::int64_t> upkeep;
+    computeWhole(
+        g, colony, census.races, at, job,
+        [&]() -> const industryBasis& { return basis.emplace(basisOf(g, colony, census.races, at)); },
+        [&] { return upkeep.emplace(buildingUpkeep(g, *c)); });
+    if (setting != nullptr && c->PopCount != 0 && reads.blocked == 0 && contexts && basis &&
+        upkeep)
+      keepSetting(*setting, *c, census.races, reads, *contexts, *basis, *upkeep);
+  }
   if (memo == nullptr) return;
   // Kept for a colony that produces, whose calculation writes all its
   // figures, with its unit yields in the cache's race slots.
@@ -1463,19 +1554,39 @@ void colonyJobRecalc::placedAt(Game& g, int colony, int i, save::Colonist before
     colonyPlace at(s, colony);
     // Each job's yield is asked for once: its sum is added up by kind of
     // colonist.
-    computeWhole(
-        g, colony, census.races, at,
-        [&](int j) -> std::int16_t {
-          if (j < kFarmer || j > kScientist) return 0;
-          const auto k = static_cast<std::size_t>(j);
-          return addUpKinds(g, j, census.jobs.count[k], census.jobs.kinds[k]);
-        },
-        [&]() -> const industryBasis& {
-          // From the census already taken.
-          if (!industry_) industry_ = basisOf(g, colony, census.races, at);
-          return *industry_;
-        },
-        [&] { return upkeep(g, *c); });
+    const auto job = [&](int j) -> std::int16_t {
+      if (j < kFarmer || j > kScientist) return 0;
+      const auto k = static_cast<std::size_t>(j);
+      return addUpKinds(g, j, census.jobs.count[k], census.jobs.kinds[k]);
+    };
+    // A producing colony whose setting is kept works out its jobs alone.
+    colonySettingMemo* setting = nullptr;
+    colonyFiguresReads reads;
+    if (c->Owner >= 0 && c->Owner < 8) {
+      setting = &settingOf(g, colony);
+      reads = figuresReadsOf(g, *c, colony);
+    }
+    if (setting != nullptr && settingHolds(*setting, *c, census.races, reads)) {
+      contexts_ = setting->contexts;
+      contextsKnown_ = true;
+      industry_ = setting->basis;
+      buildingUpkeep_ = setting->buildingUpkeep;
+      upkeepKnown_ = true;
+      at.readAs(reads.blocked != 0, reads.leader);
+      computeFromSetting(g, colony, *setting, races_, at, job);
+    } else {
+      computeWhole(
+          g, colony, census.races, at, job,
+          [&]() -> const industryBasis& {
+            // From the census already taken.
+            if (!industry_) industry_ = basisOf(g, colony, census.races, at);
+            return *industry_;
+          },
+          [&] { return upkeep(g, *c); });
+      if (setting != nullptr && c->PopCount != 0 && reads.blocked == 0 && contextsKnown_ &&
+          industry_ && upkeepKnown_)
+        keepSetting(*setting, *c, census.races, reads, contexts_, *industry_, buildingUpkeep_);
+    }
     // A colony that produces goes on producing while its colonists only
     // change jobs: its buildings' terms hold too.
     steady_ = c->PopCount != 0 && !at.blocked();

@@ -738,6 +738,16 @@ TEST(ColonyFigures, KeptFiguresFollowEverythingACalculationReads) {
          w.SetJob((w.Job() + 1) % 3);
          w.SetInPlace(true);
        }},
+      {"a colonist's race, the jobs as they were",
+       [&](Game& x, int k) {
+         save::Colonist& w = colonyOf(x, k).Colonists[1];
+         w.SetRaceSlot(w.RaceSlot() == 8 ? 0 : 8);
+       }},
+      {"a colonist's standing",
+       [&](Game& x, int k) {
+         save::Colonist& w = colonyOf(x, k).Colonists[2];
+         w.SetConquered(!w.Conquered());
+       }},
       {"a building", [&](Game& x, int k) { colonyOf(x, k).Buildings[7] ^= 1; }},
       {"the planet",
        [&](Game& x, int k) {
@@ -798,43 +808,58 @@ TEST(ColonyFigures, KeptFiguresFollowEverythingACalculationReads) {
          e[4] = 0;
        }},
   };
+  // The plain game keeps neither the figures nor what its calculations
+  // work out apart from the jobs.
+  auto keepNothing = [&] {
+    prodCaches(h).figures.clear();
+    prodCaches(h).settings.clear();
+  };
   std::vector<bool> showed(changes.size());
-  for (const int colony : {0, 3, 17, 40}) {
-    SCOPED_TRACE(testing::Message() << "colony " << colony);
-    ASSERT_GE(colonyOf(g, colony).Owner, 0);
-    const int other = colony == 0 ? 1 : 0;
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-      SCOPED_TRACE(changes[i].what);
-      // Worked out twice, so that the kept game keeps its figures; then
-      // the unit yields' cache turns to another colony.
-      for (const int k : {colony, colony, other}) {
-        preImportComputing(g, k);
-        prodCaches(h).figures.clear();
-        preImportComputing(h, k);
+  // The kept game's calculation after the change is the sequence's, then a
+  // job recalculation's first placement.
+  for (const bool recalc : {false, true}) {
+    for (const int colony : {0, 3, 17, 40}) {
+      SCOPED_TRACE(testing::Message() << "colony " << colony << (recalc ? ", recalculated" : ""));
+      ASSERT_GE(colonyOf(g, colony).Owner, 0);
+      const int other = colony == 0 ? 1 : 0;
+      for (std::size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(changes[i].what);
+        // Worked out twice, so that the kept game keeps its figures; then
+        // the unit yields' cache turns to another colony.
+        for (const int k : {colony, colony, other}) {
+          preImportComputing(g, k);
+          keepNothing();
+          preImportComputing(h, k);
+        }
+        const save::Colony before = colonyOf(h, colony);
+        for (Game* x : {&g, &h}) {
+          changes[i].apply(*x, colony);
+          // Every figure the calculation makes, written over.
+          save::Colony& k = colonyOf(*x, colony);
+          k.Upkeep = {1, 2, 3, 4};
+          k.FoodPerFarmer = k.IndustryPer = k.ResearchPer = k.Climate = k.CanFarm = 7;
+          k.Morale = 9;
+          k.IndustryDem = k.FoodDemand = {5, 6, 7, 8};
+          k.IndustryByRace.fill(3);
+          k.FoodByRace.fill(4);
+          k.Recyclotron = k.ReplicatedFood = 11;
+          k.Pollution = k.IndustryPaid = k.IndustryTaxed = k.BCDeficit = 13;
+          k.Output = {21, 22, 23, 24};
+        }
+        if (recalc) {
+          colonyJobRecalc r;
+          r.placed(g, colony, -1, {});
+        } else {
+          preImportComputing(g, colony);
+        }
+        keepNothing();
+        preImportComputing(h, colony);
+        ASSERT_TRUE(colonyOf(g, colony) == colonyOf(h, colony));
+        ASSERT_EQ(differingUnitYields(g, h, true), -1);
+        if (!(colonyOf(h, colony) == before)) showed[i] = true;
       }
-      const save::Colony before = colonyOf(h, colony);
-      for (Game* x : {&g, &h}) {
-        changes[i].apply(*x, colony);
-        // Every figure the calculation makes, written over.
-        save::Colony& k = colonyOf(*x, colony);
-        k.Upkeep = {1, 2, 3, 4};
-        k.FoodPerFarmer = k.IndustryPer = k.ResearchPer = k.Climate = k.CanFarm = 7;
-        k.Morale = 9;
-        k.IndustryDem = k.FoodDemand = {5, 6, 7, 8};
-        k.IndustryByRace.fill(3);
-        k.FoodByRace.fill(4);
-        k.Recyclotron = k.ReplicatedFood = 11;
-        k.Pollution = k.IndustryPaid = k.IndustryTaxed = k.BCDeficit = 13;
-        k.Output = {21, 22, 23, 24};
-      }
-      preImportComputing(g, colony);
-      prodCaches(h).figures.clear();
-      preImportComputing(h, colony);
-      ASSERT_TRUE(colonyOf(g, colony) == colonyOf(h, colony));
-      ASSERT_EQ(differingUnitYields(g, h, true), -1);
-      if (!(colonyOf(h, colony) == before)) showed[i] = true;
+      for (Game* x : {&g, &h}) x->state->EventData[25][1] = 0;
     }
-    for (Game* x : {&g, &h}) x->state->EventData[25][1] = 0;
   }
   // Each change makes a difference somewhere, or it tests nothing.
   for (std::size_t i = 0; i < changes.size(); ++i)
