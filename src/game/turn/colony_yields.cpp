@@ -1398,11 +1398,14 @@ void preImportComputing(Game& g, int colony) {
   colonyProdCaches& caches = prodCaches(g);
   colonyFiguresMemo* memo = nullptr;
   colonyFiguresReads reads;
-  if (c->Owner >= 0 && c->Owner < 8 && !yieldsHeldFor(caches, colony, c->Owner)) {
+  // What the calculation reads besides the colony, for a colony of the
+  // empires: what its kept figures and setting rest on.
+  const bool empire = c->Owner >= 0 && c->Owner < 8;
+  if (empire) reads = figuresReadsOf(g, *c, colony);
+  if (empire && !yieldsHeldFor(caches, colony, c->Owner)) {
     const std::size_t n = g.state->Colonies.size();
     if (caches.figures.size() != n) caches.figures.assign(n, colonyFiguresMemo{});
     memo = &caches.figures[static_cast<std::size_t>(colony)];
-    reads = figuresReadsOf(g, *c, colony);
     if (memo->known && sameCalculationInputs(memo->colony, *c) &&
         std::memcmp(&memo->reads, &reads, sizeof reads) == 0) {
       copyFigures(*c, memo->colony);
@@ -1430,7 +1433,7 @@ void preImportComputing(Game& g, int colony) {
     return jobProduction(j, jobSumOf(g, colony, x, j, census.jobs));
   };
   // A producing colony whose setting is kept works out its jobs alone.
-  colonySettingMemo* setting = memo != nullptr ? &settingOf(g, colony) : nullptr;
+  colonySettingMemo* setting = empire ? &settingOf(g, colony) : nullptr;
   if (setting != nullptr && settingHolds(*setting, *c, census.races, reads)) {
     contexts = setting->contexts;
     at.readAs(reads.blocked != 0, reads.leader);

@@ -521,6 +521,16 @@ int differingUnitYields(Game& g, Game& h, bool counts = false) {
   return -1;
 }
 
+// The colony worked out whole, nothing kept from an earlier calculation
+// but the unit yields' cache: the plain game that the kept one must match.
+void workOutWhole(Game& h, int colony) {
+  colonyProdCaches& caches = prodCaches(h);
+  caches.figures.clear();
+  caches.settings.clear();
+  caches.upkeep.clear();
+  preImportComputing(h, colony);
+}
+
 // Two copies of busy galaxy 1: one places colonists the fast way, the
 // other works its colony out whole after each. Colony 3's planet gives no
 // food, so its farmers' yield is never asked for.
@@ -592,7 +602,7 @@ TEST(JobRecalc, EveryPlacementMatchesAWholeCalculation) {
         }
       }
       recalc.placed(g, colony, i, before);
-      preImportComputing(h, colony);
+      workOutWhole(h, colony);
       ASSERT_TRUE(s.Colonies[static_cast<std::size_t>(colony)] ==
                   h.state->Colonies[static_cast<std::size_t>(colony)])
           << "step " << step << ": colonist " << i << " to job " << job;
@@ -633,7 +643,7 @@ TEST(JobRecalc, ARunOfPlacementsEndsAsOneAtATime) {
           v.SetInPlace(true);
         }
         recalc.placed(g, colony, k == 0 ? i : i + kFiguresLater, before);
-        preImportComputing(h, colony);
+        workOutWhole(h, colony);
         ++moved;
       }
       recalc.placed(g, colony, -1, {});
@@ -672,8 +682,7 @@ TEST(BuildingUpkeep, KeptUpkeepFollowsTheBuildings) {
     for (int c = 0; c < colonies; ++c) {
       if (g.state->Colonies[static_cast<std::size_t>(c)].Owner < 0) continue;
       preImportComputing(g, c);
-      prodCaches(h).upkeep.clear();
-      preImportComputing(h, c);
+      workOutWhole(h, c);
       const save::Colony &a = g.state->Colonies[static_cast<std::size_t>(c)],
                          &b = h.state->Colonies[static_cast<std::size_t>(c)];
       ASSERT_TRUE(a == b) << "colony " << c << ": upkeep " << int{a.Upkeep[3]} << " for "
@@ -808,18 +817,14 @@ TEST(ColonyFigures, KeptFiguresFollowEverythingACalculationReads) {
          e[4] = 0;
        }},
   };
-  // The plain game keeps neither the figures nor what its calculations
-  // work out apart from the jobs.
-  auto keepNothing = [&] {
-    prodCaches(h).figures.clear();
-    prodCaches(h).settings.clear();
-  };
   std::vector<bool> showed(changes.size());
-  // The kept game's calculation after the change is the sequence's, then a
-  // job recalculation's first placement.
-  for (const bool recalc : {false, true}) {
+  // The kept game's calculation after the change is the sequence's, the
+  // sequence's with a unit yield of the colony in the cache, then a job
+  // recalculation's first placement.
+  enum { kSequence, kYieldHeld, kRecalculation };
+  for (const int way : {kSequence, kYieldHeld, kRecalculation}) {
     for (const int colony : {0, 3, 17, 40}) {
-      SCOPED_TRACE(testing::Message() << "colony " << colony << (recalc ? ", recalculated" : ""));
+      SCOPED_TRACE(testing::Message() << "colony " << colony << ", way " << way);
       ASSERT_GE(colonyOf(g, colony).Owner, 0);
       const int other = colony == 0 ? 1 : 0;
       for (std::size_t i = 0; i < changes.size(); ++i) {
@@ -828,8 +833,7 @@ TEST(ColonyFigures, KeptFiguresFollowEverythingACalculationReads) {
         // the unit yields' cache turns to another colony.
         for (const int k : {colony, colony, other}) {
           preImportComputing(g, k);
-          keepNothing();
-          preImportComputing(h, k);
+          workOutWhole(h, k);
         }
         const save::Colony before = colonyOf(h, colony);
         for (Game* x : {&g, &h}) {
@@ -846,14 +850,17 @@ TEST(ColonyFigures, KeptFiguresFollowEverythingACalculationReads) {
           k.Pollution = k.IndustryPaid = k.IndustryTaxed = k.BCDeficit = 13;
           k.Output = {21, 22, 23, 24};
         }
-        if (recalc) {
+        if (way == kYieldHeld) {
+          for (Game* x : {&g, &h})
+            colonyJobUnitYieldB(*x, colony, colonyOf(*x, colony).Owner, 0, kWorker, nullptr);
+        }
+        if (way == kRecalculation) {
           colonyJobRecalc r;
           r.placed(g, colony, -1, {});
         } else {
           preImportComputing(g, colony);
         }
-        keepNothing();
-        preImportComputing(h, colony);
+        workOutWhole(h, colony);
         ASSERT_TRUE(colonyOf(g, colony) == colonyOf(h, colony));
         ASSERT_EQ(differingUnitYields(g, h, true), -1);
         if (!(colonyOf(h, colony) == before)) showed[i] = true;
