@@ -1593,6 +1593,8 @@ void colonyJobRecalc::placedAt(Game& g, int colony, int i, save::Colonist before
     // A colony that produces goes on producing while its colonists only
     // change jobs: its buildings' terms hold too.
     steady_ = c->PopCount != 0 && !at.blocked();
+    // A producing colony's calculation has read the leader for its jobs.
+    leader_ = steady_ ? at.leader() : -1;
     foodless_ = c->FoodPerFarmer == 0;
     const foodTerms farms = foodBuildings(*c);
     foodFlat_ = farms.hydroponic + farms.subterranean;
@@ -1641,6 +1643,7 @@ void colonyJobRecalc::placedAt(Game& g, int colony, int i, save::Colonist before
     moneyOwed_ = true;
   } else {
     colonyPlace at(s, colony);
+    if (steady_) at.readAs(false, leader_);
     colonyMoney(g, colony, at, races_, [&] { return upkeep(g, *c); });
   }
   // A job whose yield was not asked for has its sum added up afresh when
@@ -1790,7 +1793,9 @@ void colonyJobRecalc::settle(Game& g) {
   if (!moneyOwed_) return;
   moneyOwed_ = false;
   if (const save::Colony* c = g.state->colonyAt(colony_); c != nullptr) {
+    // Where the colony stands is as its first placement found it.
     colonyPlace at(*g.state, colony_);
+    if (steady_) at.readAs(false, leader_);
     colonyMoney(g, colony_, at, races_, [&] { return upkeep(g, *c); });
   }
 }

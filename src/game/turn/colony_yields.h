@@ -334,8 +334,9 @@ class colonyJobRecalc {
   std::array<move, 2> pending_{};
   int nPending_ = 0;
   // The colony produces (settled, no event stops it), and what its farm
-  // and research buildings add.
+  // and research buildings add; the leader posted at its star then.
   bool steady_ = false;
+  int leader_ = -1;
   int foodFlat_ = 0, researchFlat_ = 0;
   // The unit yields' cache and what it is kept for: the owner, and food
   // without a yield.
