@@ -1270,10 +1270,11 @@ static_assert(std::is_trivially_copyable_v<save::Colony>);
 
 // What the calculation of colony c, numbered `colony`, with an owner of
 // the empires, reads besides the colony; each read only where the
-// calculation may make it.
-colonyFiguresReads figuresReadsOf(Game& g, const save::Colony& c, int colony) {
+// calculation may make it. Every byte of `r` is written where the caller
+// keeps it: reads made afresh and copied would be cleared and copied whole.
+void readFiguresReads(Game& g, const save::Colony& c, int colony, colonyFiguresReads& r) {
   const State& s = *g.state;
-  colonyFiguresReads r;
+  r.unused = {};
   const save::Planet& planet = s.planet(c.Planet);
   r.planet = {planet.Star,     planet.Size,          planet.Gravity, planet.Climate,
               planet.Minerals, planet.FoodPerFarmer, planet.Special};
@@ -1286,6 +1287,7 @@ colonyFiguresReads figuresReadsOf(Game& g, const save::Colony& c, int colony) {
   r.taxRate = owner.TaxRate;
   r.difficulty = g.settings.Data[212];
   const int gov = owner.Picks[0];
+  r.homeCapitol = 0;
   if (gov != 6 && gov != 7 && !has(c, kCapitol) && owner.HomePlanet != -1) {
     const int home = s.planet(owner.HomePlanet).Colony;
     r.homeCapitol = home >= 0 && has(s.colony(home), kCapitol) ? 1 : 0;
@@ -1294,12 +1296,13 @@ colonyFiguresReads figuresReadsOf(Game& g, const save::Colony& c, int colony) {
   r.blockaded = (s.star(planet.Star).Blockaded >> c.Owner) & 1;
   const int l = colonyLeader(s, colony);
   r.leader = static_cast<std::int16_t>(l);
+  r.level = 0;
+  r.skills = 0;
   if (l != -1) {
     r.level = static_cast<std::uint8_t>(ownedOfficerLevel(s, l));
     r.skills = s.leader(l).SpecialSkills;
   }
   r.exe = g.exe.get();
-  return r;
 }
 
 // Whether the unit yields' cache of a kind holds the colony's for the
@@ -1316,8 +1319,8 @@ bool sameCalculationInputs(const save::Colony& kept, const save::Colony& c) {
       tradesIndustry(kept.Queue[0]) != tradesIndustry(c.Queue[0]))
     return false;
   const auto n = static_cast<std::size_t>(colonistCount(c));
-  return std::memcmp(kept.Colonists.data(), c.Colonists.data(), n * sizeof(save::Colonist)) == 0 &&
-         std::memcmp(kept.Buildings.data(), c.Buildings.data(), c.Buildings.size()) == 0;
+  return sameBuildings(kept.Buildings, c.Buildings) &&
+         std::memcmp(kept.Colonists.data(), c.Colonists.data(), n * sizeof(save::Colonist)) == 0;
 }
 
 // Every field a producing colony's calculation writes, from `kept`.
@@ -1355,8 +1358,7 @@ colonySettingMemo& settingOf(Game& g, int colony) {
 bool settingHolds(const colonySettingMemo& m, const save::Colony& c, const raceCensus& k,
                   const colonyFiguresReads& r) {
   return m.known && m.owner == c.Owner && m.popCount == c.PopCount && m.planet == c.Planet &&
-         m.races == k.count &&
-         std::memcmp(m.buildings.data(), c.Buildings.data(), c.Buildings.size()) == 0 &&
+         m.races == k.count && sameBuildings(m.buildings, c.Buildings) &&
          std::memcmp(&m.reads, &r, sizeof r) == 0;
 }
 
@@ -1401,7 +1403,7 @@ void preImportComputing(Game& g, int colony) {
   // What the calculation reads besides the colony, for a colony of the
   // empires: what its kept figures and setting rest on.
   const bool empire = c->Owner >= 0 && c->Owner < 8;
-  if (empire) reads = figuresReadsOf(g, *c, colony);
+  if (empire) readFiguresReads(g, *c, colony, reads);
   if (empire && !yieldsHeldFor(caches, colony, c->Owner)) {
     const std::size_t n = g.state->Colonies.size();
     if (caches.figures.size() != n) caches.figures.assign(n, colonyFiguresMemo{});
@@ -1567,7 +1569,7 @@ void colonyJobRecalc::placedAt(Game& g, int colony, int i, save::Colonist before
     colonyFiguresReads reads;
     if (c->Owner >= 0 && c->Owner < 8) {
       setting = &settingOf(g, colony);
-      reads = figuresReadsOf(g, *c, colony);
+      readFiguresReads(g, *c, colony, reads);
     }
     if (setting != nullptr && settingHolds(*setting, *c, census.races, reads)) {
       contexts_ = setting->contexts;
