@@ -602,10 +602,11 @@ std::int16_t colonyEmpireBaseResearchB(Game& g, int colony, int player, int slot
   return empireBase(g, colony, player, slot, b, kResearch);
 }
 
-std::int16_t colonyJobUnitYieldB(Game& g, int colony, int player, int slot, int job,
-                                 productionBreakdown* b) {
-  if (job < kFarmer || job > kScientist) return 0;
-  if (b != nullptr) return empireBase(g, colony, player, slot, b, static_cast<Kind>(job));
+namespace {
+
+// The unit yield of a job (kFarmer, kWorker or kScientist) without a
+// breakdown.
+std::int16_t jobUnitYield(Game& g, int colony, int player, int slot, int job) {
   switch (job) {
     case kFarmer:
       return unitYield<kFood>(g, colony, player, slot);
@@ -614,6 +615,15 @@ std::int16_t colonyJobUnitYieldB(Game& g, int colony, int player, int slot, int 
     default:
       return unitYield<kResearch>(g, colony, player, slot);
   }
+}
+
+}  // namespace
+
+std::int16_t colonyJobUnitYieldB(Game& g, int colony, int player, int slot, int job,
+                                 productionBreakdown* b) {
+  if (job < kFarmer || job > kScientist) return 0;
+  if (b != nullptr) return empireBase(g, colony, player, slot, b, static_cast<Kind>(job));
+  return jobUnitYield(g, colony, player, slot, job);
 }
 
 std::int16_t colonyPopBaseProd(Game& g, int colony, std::uint32_t colonist, int job,
@@ -687,8 +697,15 @@ std::int32_t colonistJobShare(Game& g, int colony, const jobContext& x, save::Co
   // The unit's terms are wanted only with a breakdown; clearing them for
   // every colonist would cost more than the yield itself.
   std::optional<productionBreakdown> unit;
-  if (b != nullptr) unit.emplace();
-  const int t = colonyPopBaseProd(g, colony, w.Word, job, unit ? &*unit : nullptr);
+  int t = 0;
+  if (b != nullptr) {
+    unit.emplace();
+    t = colonyPopBaseProd(g, colony, w.Word, job, &*unit);
+  } else if (job >= kFarmer && job <= kScientist) {
+    // colonyPopBaseProd's steps without a breakdown.
+    t = jobUnitYield(g, colony, c.Owner, r, job);
+    if (t <= 0) t = job == kFarmer && c.FoodPerFarmer == 0 ? 0 : 1;
+  }
   const int G = colonyGravityFactor(s, c, r);
   const int base = 20 * t;
   const int gravity = 5 * (G - 4) * t;
