@@ -161,6 +161,49 @@ void addApp(productionBreakdown* b, int app, int v) {
 
 enum Kind : int { kFood = 0, kIndustry = 1, kResearch = 2 };
 
+// What a race slot adds to the colony's yield of one unit of a kind: its
+// pick, the food it farms on a climate it keeps, and the owner's own
+// race's research.
+struct raceUnitTerms {
+  int term = 0, climate = 0, ownRace = 0;
+};
+[[gnu::always_inline]] inline raceUnitTerms raceUnitTermsOf(Game& g, const save::Colony& c,
+                                                            int slot, Kind kind) {
+  raceUnitTerms t;
+  const save::Player& race = raceSlotPicks(*g.state, slot);
+  switch (kind) {
+    case kFood:
+      if (slot < 8) {
+        t.term = race.Picks[2];
+        if (race.Picks[12] != 0) {
+          const int cl = c.Climate;
+          auto entry = [&](int i) {
+            return tableU8(g, kFoodByClimate, 10, i, "Colony_Empire_Base_Food2_");
+          };
+          if (cl == 4 || cl == 6)
+            t.climate = 2 * (entry(8) - entry(cl));
+          else if (cl == 5 || cl == 8)
+            t.climate = 2 * (entry(9) - entry(cl));
+        }
+      } else {
+        t.term = slot == 8 ? 6 : 4;
+      }
+      break;
+    case kIndustry:
+      t.term = slot < 8 ? race.Picks[3] : slot == 8 ? 3 : 0;
+      break;
+    case kResearch:
+      if (slot < 8) {
+        t.term = race.Picks[4];
+        if (slot == c.Owner && knows(race, 84)) t.ownRace = 1;
+      } else {
+        t.term = slot == 8 ? 3 : 0;
+      }
+      break;
+  }
+  return t;
+}
+
 // The unit yield of race slot for player at the colony, through the cache.
 std::int16_t empireBase(Game& g, int colony, int player, int slot, productionBreakdown* b,
                         Kind kind) {
@@ -201,49 +244,48 @@ std::int16_t empireBase(Game& g, int colony, int player, int slot, productionBre
   std::uint8_t& kept = cache.vals[static_cast<std::size_t>(slot)];
   if (kept != kNotComputed) return static_cast<std::int8_t>(kept);
   const int base = known ? *known : colonyBase();
-
-  int term = 0;
-  int climate = 0;
-  int ownRace = 0;
-  const save::Player& race = raceSlotPicks(s, slot);
-  switch (kind) {
-    case kFood:
-      if (slot < 8) {
-        term = race.Picks[2];
-        if (race.Picks[12] != 0) {
-          const int cl = c.Climate;
-          auto entry = [&](int i) {
-            return tableU8(g, kFoodByClimate, 10, i, "Colony_Empire_Base_Food2_");
-          };
-          if (cl == 4 || cl == 6)
-            climate = 2 * (entry(8) - entry(cl));
-          else if (cl == 5 || cl == 8)
-            climate = 2 * (entry(9) - entry(cl));
-        }
-      } else {
-        term = slot == 8 ? 6 : 4;
-      }
-      break;
-    case kIndustry:
-      term = slot < 8 ? race.Picks[3] : slot == 8 ? 3 : 0;
-      break;
-    case kResearch:
-      if (slot < 8) {
-        term = race.Picks[4];
-        if (slot == c.Owner && knows(race, 84)) ownRace = 1;
-      } else {
-        term = slot == 8 ? 3 : 0;
-      }
-      break;
-  }
+  const raceUnitTerms t = raceUnitTermsOf(g, c, slot, kind);
   if (b != nullptr) {
-    b->race[static_cast<std::size_t>(slot)] += static_cast<std::int16_t>(term);
-    b->climatePick += climate;
-    b->ownRaceApp += ownRace;
+    b->race[static_cast<std::size_t>(slot)] += static_cast<std::int16_t>(t.term);
+    b->climatePick += t.climate;
+    b->ownRaceApp += t.ownRace;
   }
   // Kept as a byte; read back as a signed one, so that a first answer and
   // a cached one agree for every yield a colony can have.
-  kept = static_cast<std::uint8_t>(base + term + climate + ownRace);
+  kept = static_cast<std::uint8_t>(base + t.term + t.climate + t.ownRace);
+  return static_cast<std::int8_t>(kept);
+}
+
+// The same without a breakdown, the kind known: what every placement and
+// valuation asks.
+template <Kind kind>
+std::int16_t unitYield(Game& g, int colony, int player, int slot) {
+  const State& s = *g.state;
+  const save::Colony& c = s.colony(colony);
+  const bool stored = player == c.Owner;
+  int food = 0;
+  if constexpr (kind == kFood) {
+    food = stored ? c.FoodPerFarmer : colonyFood2PerFarmerB(s, colony, player, nullptr);
+    if (food <= 0) return static_cast<std::int16_t>(food);
+  }
+  if (static_cast<unsigned>(slot) > 9) [[unlikely]]
+    return empireBase(g, colony, player, slot, nullptr, kind);
+  colonyProdCache& cache = prodCaches(g).kinds[kind];
+  if (cache.colony != colony || cache.player != static_cast<std::uint8_t>(player)) {
+    cache.colony = colony;
+    cache.player = static_cast<std::uint8_t>(player);
+    cache.vals.fill(kNotComputed);
+    ++cache.clears;
+  }
+  std::uint8_t& kept = cache.vals[static_cast<std::size_t>(slot)];
+  if (kept != kNotComputed) return static_cast<std::int8_t>(kept);
+  int base = food;
+  if constexpr (kind == kIndustry)
+    base = stored ? c.IndustryPer : colonyIndustryPerWorkerB(g, colony, player, nullptr);
+  if constexpr (kind == kResearch)
+    base = stored ? c.ResearchPer : colonyResearchPerScientistB(s, colony, nullptr);
+  const raceUnitTerms t = raceUnitTermsOf(g, c, slot, kind);
+  kept = static_cast<std::uint8_t>(base + t.term + t.climate + t.ownRace);
   return static_cast<std::int8_t>(kept);
 }
 
@@ -339,6 +381,12 @@ class colonyPlace {
     }
     return leader_;
   }
+  // Both as a calculation's reads found them.
+  void readAs(bool blocked, int leader) {
+    blocked_ = blocked;
+    leader_ = leader;
+    blockedRead_ = leaderRead_ = true;
+  }
 
  private:
   const State* s_;
@@ -390,7 +438,14 @@ std::int16_t colonyIndustryPerWorkerB(Game& g, int colony, int player, productio
   const save::Colony& c = s.colony(colony);
   int v = keptTableU8(g, kIndustryByMinerals, 5, s.planet(c.Planet).Minerals,
                   "Colony_Industry_Per_Worker_");
-  if (b != nullptr) b->base += v;
+  if (b == nullptr) {
+    return static_cast<std::int16_t>(v + (has(c, kAstroUniversity) ? 1 : 0) +
+                                     (has(c, kAutomatedFactory) ? 1 : 0) +
+                                     (has(c, kRoboMinerPlant) ? 2 : 0) +
+                                     (has(c, kDeepCoreMine) ? 3 : 0) +
+                                     (knows(s.player(player), 108) ? 1 : 0));
+  }
+  b->base += v;
   for (auto [building, add] : {std::pair{kAstroUniversity, 1}, std::pair{kAutomatedFactory, 1},
                                std::pair{kRoboMinerPlant, 2}, std::pair{kDeepCoreMine, 3}}) {
     if (has(c, building)) v += add, addBuilding(b, building, add);
@@ -402,7 +457,15 @@ std::int16_t colonyIndustryPerWorkerB(Game& g, int colony, int player, productio
 std::int16_t colonyResearchPerScientistB(const State& s, int colony, productionBreakdown* b) {
   const save::Colony& c = s.colony(colony);
   int v = 3;
-  if (b != nullptr) b->base += v;
+  if (b == nullptr) {
+    const int special = s.planet(c.Planet).Special;
+    return static_cast<std::int16_t>(v + (has(c, kAstroUniversity) ? 1 : 0) +
+                                     (has(c, kSupercomputer) ? 2 : 0) +
+                                     (has(c, kGalacticCybernet) ? 3 : 0) +
+                                     (has(c, kResearchLab) ? 1 : 0) +
+                                     (special == 10 ? 2 : special == 11 ? 5 : 0));
+  }
+  b->base += v;
   for (auto [building, add] : {std::pair{kAstroUniversity, 1}, std::pair{kSupercomputer, 2},
                                std::pair{kGalacticCybernet, 3}, std::pair{kResearchLab, 1}}) {
     if (has(c, building)) v += add, addBuilding(b, building, add);
@@ -410,7 +473,7 @@ std::int16_t colonyResearchPerScientistB(const State& s, int colony, productionB
   const int special = s.planet(c.Planet).Special;
   const int extra = special == 10 ? 2 : special == 11 ? 5 : 0;
   v += extra;
-  if (b != nullptr) b->planetSpecial += extra;
+  b->planetSpecial += extra;
   return static_cast<std::int16_t>(v);
 }
 
@@ -525,21 +588,42 @@ void colonyFoodMaintenance(State& s, int colony) {
 
 std::int16_t colonyEmpireBaseFood2B(Game& g, int colony, int player, int slot,
                                     productionBreakdown* b) {
+  if (b == nullptr) return unitYield<kFood>(g, colony, player, slot);
   return empireBase(g, colony, player, slot, b, kFood);
 }
 std::int16_t colonyEmpireBaseIndustryB(Game& g, int colony, int player, int slot,
                                        productionBreakdown* b) {
+  if (b == nullptr) return unitYield<kIndustry>(g, colony, player, slot);
   return empireBase(g, colony, player, slot, b, kIndustry);
 }
 std::int16_t colonyEmpireBaseResearchB(Game& g, int colony, int player, int slot,
                                        productionBreakdown* b) {
+  if (b == nullptr) return unitYield<kResearch>(g, colony, player, slot);
   return empireBase(g, colony, player, slot, b, kResearch);
 }
+
+namespace {
+
+// The unit yield of a job (kFarmer, kWorker or kScientist) without a
+// breakdown.
+std::int16_t jobUnitYield(Game& g, int colony, int player, int slot, int job) {
+  switch (job) {
+    case kFarmer:
+      return unitYield<kFood>(g, colony, player, slot);
+    case kWorker:
+      return unitYield<kIndustry>(g, colony, player, slot);
+    default:
+      return unitYield<kResearch>(g, colony, player, slot);
+  }
+}
+
+}  // namespace
 
 std::int16_t colonyJobUnitYieldB(Game& g, int colony, int player, int slot, int job,
                                  productionBreakdown* b) {
   if (job < kFarmer || job > kScientist) return 0;
-  return empireBase(g, colony, player, slot, b, static_cast<Kind>(job));
+  if (b != nullptr) return empireBase(g, colony, player, slot, b, static_cast<Kind>(job));
+  return jobUnitYield(g, colony, player, slot, job);
 }
 
 std::int16_t colonyPopBaseProd(Game& g, int colony, std::uint32_t colonist, int job,
@@ -613,8 +697,15 @@ std::int32_t colonistJobShare(Game& g, int colony, const jobContext& x, save::Co
   // The unit's terms are wanted only with a breakdown; clearing them for
   // every colonist would cost more than the yield itself.
   std::optional<productionBreakdown> unit;
-  if (b != nullptr) unit.emplace();
-  const int t = colonyPopBaseProd(g, colony, w.Word, job, unit ? &*unit : nullptr);
+  int t = 0;
+  if (b != nullptr) {
+    unit.emplace();
+    t = colonyPopBaseProd(g, colony, w.Word, job, &*unit);
+  } else if (job >= kFarmer && job <= kScientist) {
+    // colonyPopBaseProd's steps without a breakdown.
+    t = jobUnitYield(g, colony, c.Owner, r, job);
+    if (t <= 0) t = job == kFarmer && c.FoodPerFarmer == 0 ? 0 : 1;
+  }
   const int G = colonyGravityFactor(s, c, r);
   const int base = 20 * t;
   const int gravity = 5 * (G - 4) * t;
@@ -1160,6 +1251,33 @@ void computeWhole(Game& g, int colony, const raceCensus& census, colonyPlace& at
   colonyMoney(g, colony, at, census.races(), buildings);
 }
 
+// The same for a producing colony whose setting is kept: its figures as
+// the sequence's first steps would write them, then the steps that rest on
+// the jobs, with the industry's basis and the buildings' upkeep kept.
+template <class JobProduction>
+void computeFromSetting(Game& g, int colony, const colonySettingMemo& m, int races,
+                        colonyPlace& at, JobProduction&& job) {
+  save::Colony* c = g.state->colonyAt(colony);
+  if (c == nullptr) return;
+  c->Upkeep = {m.upkeep[0], m.upkeep[1], 0, 0};
+  c->FoodPerFarmer = m.foodPerFarmer;
+  c->Climate = m.climate;
+  c->CanFarm = m.canFarm;
+  c->IndustryPer = m.industryPer;
+  c->ResearchPer = m.researchPer;
+  c->Morale = m.morale;
+  c->IndustryDem = m.industryDem;
+  c->IndustryByRace = m.industryByRace;
+  // Nothing reads the food's demands before the replicators.
+  c->FoodDemand = m.foodDemand;
+  c->FoodByRace = m.foodByRace;
+  industryProduction(g, colony, at, nullptr, job,
+                     [&]() -> const industryBasis& { return m.basis; });
+  foodProduction(g, colony, at, nullptr, job);
+  fromReplicators(g, c, colony, at, job);
+  colonyMoney(g, colony, at, races, [&] { return m.buildingUpkeep; });
+}
+
 }  // namespace
 
 namespace {
@@ -1169,10 +1287,11 @@ static_assert(std::is_trivially_copyable_v<save::Colony>);
 
 // What the calculation of colony c, numbered `colony`, with an owner of
 // the empires, reads besides the colony; each read only where the
-// calculation may make it.
-colonyFiguresReads figuresReadsOf(Game& g, const save::Colony& c, int colony) {
+// calculation may make it. Every byte of `r` is written where the caller
+// keeps it: reads made afresh and copied would be cleared and copied whole.
+void readFiguresReads(Game& g, const save::Colony& c, int colony, colonyFiguresReads& r) {
   const State& s = *g.state;
-  colonyFiguresReads r;
+  r.unused = {};
   const save::Planet& planet = s.planet(c.Planet);
   r.planet = {planet.Star,     planet.Size,          planet.Gravity, planet.Climate,
               planet.Minerals, planet.FoodPerFarmer, planet.Special};
@@ -1185,6 +1304,7 @@ colonyFiguresReads figuresReadsOf(Game& g, const save::Colony& c, int colony) {
   r.taxRate = owner.TaxRate;
   r.difficulty = g.settings.Data[212];
   const int gov = owner.Picks[0];
+  r.homeCapitol = 0;
   if (gov != 6 && gov != 7 && !has(c, kCapitol) && owner.HomePlanet != -1) {
     const int home = s.planet(owner.HomePlanet).Colony;
     r.homeCapitol = home >= 0 && has(s.colony(home), kCapitol) ? 1 : 0;
@@ -1193,12 +1313,13 @@ colonyFiguresReads figuresReadsOf(Game& g, const save::Colony& c, int colony) {
   r.blockaded = (s.star(planet.Star).Blockaded >> c.Owner) & 1;
   const int l = colonyLeader(s, colony);
   r.leader = static_cast<std::int16_t>(l);
+  r.level = 0;
+  r.skills = 0;
   if (l != -1) {
     r.level = static_cast<std::uint8_t>(ownedOfficerLevel(s, l));
     r.skills = s.leader(l).SpecialSkills;
   }
   r.exe = g.exe.get();
-  return r;
 }
 
 // Whether the unit yields' cache of a kind holds the colony's for the
@@ -1215,8 +1336,8 @@ bool sameCalculationInputs(const save::Colony& kept, const save::Colony& c) {
       tradesIndustry(kept.Queue[0]) != tradesIndustry(c.Queue[0]))
     return false;
   const auto n = static_cast<std::size_t>(colonistCount(c));
-  return std::memcmp(kept.Colonists.data(), c.Colonists.data(), n * sizeof(save::Colonist)) == 0 &&
-         std::memcmp(kept.Buildings.data(), c.Buildings.data(), c.Buildings.size()) == 0;
+  return sameBuildings(kept.Buildings, c.Buildings) &&
+         std::memcmp(kept.Colonists.data(), c.Colonists.data(), n * sizeof(save::Colonist)) == 0;
 }
 
 // Every field a producing colony's calculation writes, from `kept`.
@@ -1241,6 +1362,50 @@ void copyFigures(save::Colony& c, const save::Colony& kept) {
   c.BCDeficit = kept.BCDeficit;
 }
 
+// The kept setting of a colony of the state.
+colonySettingMemo& settingOf(Game& g, int colony) {
+  colonyProdCaches& caches = prodCaches(g);
+  const std::size_t n = g.state->Colonies.size();
+  if (caches.settings.size() != n) caches.settings.assign(n, colonySettingMemo{});
+  return caches.settings[static_cast<std::size_t>(colony)];
+}
+
+// Whether the kept setting is the colony's, with its census of races `k`
+// and the calculation's reads `r`.
+bool settingHolds(const colonySettingMemo& m, const save::Colony& c, const raceCensus& k,
+                  const colonyFiguresReads& r) {
+  return m.known && m.owner == c.Owner && m.popCount == c.PopCount && m.planet == c.Planet &&
+         m.races == k.count && sameBuildings(m.buildings, c.Buildings) &&
+         std::memcmp(&m.reads, &r, sizeof r) == 0;
+}
+
+// Keeps the setting of a producing colony just worked out whole.
+void keepSetting(colonySettingMemo& m, const save::Colony& c, const raceCensus& k,
+                 const colonyFiguresReads& r, const std::array<jobContext, 3>& contexts,
+                 const industryBasis& basis, std::int64_t buildingUpkeep) {
+  m.known = true;
+  m.reads = r;
+  m.owner = c.Owner;
+  m.popCount = c.PopCount;
+  m.planet = c.Planet;
+  m.buildings = c.Buildings;
+  m.races = k.count;
+  m.foodPerFarmer = c.FoodPerFarmer;
+  m.climate = c.Climate;
+  m.canFarm = c.CanFarm;
+  m.industryPer = c.IndustryPer;
+  m.researchPer = c.ResearchPer;
+  m.morale = c.Morale;
+  m.upkeep = {c.Upkeep[0], c.Upkeep[1]};
+  m.foodDemand = c.FoodDemand;
+  m.industryDem = c.IndustryDem;
+  m.foodByRace = c.FoodByRace;
+  m.industryByRace = c.IndustryByRace;
+  m.contexts = contexts;
+  m.basis = basis;
+  m.buildingUpkeep = buildingUpkeep;
+}
+
 }  // namespace
 
 void preImportComputing(Game& g, int colony) {
@@ -1252,11 +1417,14 @@ void preImportComputing(Game& g, int colony) {
   colonyProdCaches& caches = prodCaches(g);
   colonyFiguresMemo* memo = nullptr;
   colonyFiguresReads reads;
-  if (c->Owner >= 0 && c->Owner < 8 && !yieldsHeldFor(caches, colony, c->Owner)) {
+  // What the calculation reads besides the colony, for a colony of the
+  // empires: what its kept figures and setting rest on.
+  const bool empire = c->Owner >= 0 && c->Owner < 8;
+  if (empire) readFiguresReads(g, *c, colony, reads);
+  if (empire && !yieldsHeldFor(caches, colony, c->Owner)) {
     const std::size_t n = g.state->Colonies.size();
     if (caches.figures.size() != n) caches.figures.assign(n, colonyFiguresMemo{});
     memo = &caches.figures[static_cast<std::size_t>(colony)];
-    reads = figuresReadsOf(g, *c, colony);
     if (memo->known && sameCalculationInputs(memo->colony, *c) &&
         std::memcmp(&memo->reads, &reads, sizeof reads) == 0) {
       copyFigures(*c, memo->colony);
@@ -1277,16 +1445,29 @@ void preImportComputing(Game& g, int colony) {
   colonyPlace at(*g.state, colony);
   // So do the jobs' contexts: read once, at the first job's yield.
   std::optional<std::array<jobContext, 3>> contexts;
-  computeWhole(
-      g, colony, census.races, at,
-      [&](int job) -> std::int16_t {
-        if (job < kFarmer || job > kScientist) return 0;
-        if (!contexts) contexts = jobContextsOf(g, colony, at);
-        const jobContext& x = (*contexts)[static_cast<std::size_t>(job)];
-        return jobProduction(job, jobSumOf(g, colony, x, job, census.jobs));
-      },
-      [&] { return basisOf(g, colony, census.races, at); },
-      [&] { return buildingUpkeep(g, *c); });
+  const auto job = [&](int j) -> std::int16_t {
+    if (j < kFarmer || j > kScientist) return 0;
+    if (!contexts) contexts = jobContextsOf(g, colony, at);
+    const jobContext& x = (*contexts)[static_cast<std::size_t>(j)];
+    return jobProduction(j, jobSumOf(g, colony, x, j, census.jobs));
+  };
+  // A producing colony whose setting is kept works out its jobs alone.
+  colonySettingMemo* setting = empire ? &settingOf(g, colony) : nullptr;
+  if (setting != nullptr && settingHolds(*setting, *c, census.races, reads)) {
+    contexts = setting->contexts;
+    at.readAs(reads.blocked != 0, reads.leader);
+    computeFromSetting(g, colony, *setting, census.races.races(), at, job);
+  } else {
+    std::optional<industryBasis> basis;
+    std::optional<std::int64_t> upkeep;
+    computeWhole(
+        g, colony, census.races, at, job,
+        [&]() -> const industryBasis& { return basis.emplace(basisOf(g, colony, census.races, at)); },
+        [&] { return upkeep.emplace(buildingUpkeep(g, *c)); });
+    if (setting != nullptr && c->PopCount != 0 && reads.blocked == 0 && contexts && basis &&
+        upkeep)
+      keepSetting(*setting, *c, census.races, reads, *contexts, *basis, *upkeep);
+  }
   if (memo == nullptr) return;
   // Kept for a colony that produces, whose calculation writes all its
   // figures, with its unit yields in the cache's race slots.
@@ -1338,12 +1519,34 @@ bool counted(save::Colonist w) {
 
 }  // namespace
 
-void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) {
+void colonyJobRecalc::movedLater(Game& g, int i, save::Colonist before) {
+  const save::Colony& c = g.state->Colonies[static_cast<std::size_t>(colony_)];
+  if (i < 0 || i >= colonistCount(c)) return;
+  // The colonist leaves the job it was in place at and joins the one it
+  // is in place at now.
+  moveLater(g, before, -1);
+  moveLater(g, c.Colonists[static_cast<std::size_t>(i)], 1);
+}
+
+void colonyJobRecalc::moveLater(Game& g, save::Colonist w, int sign) {
+  if (!counted(w)) return;
+  countInPlace(w, sign);
+  // The move goes into its job's sum as the figures would put it; a job
+  // not added up, or food without a yield, is added up afresh when next
+  // asked for.
+  const int job = w.Job();
+  const auto k = static_cast<std::size_t>(job);
+  if (known_[k] && !(job == kFarmer && foodless_))
+    sum_[k] += sign * share(g, job, w);
+  else
+    known_[k] = false;
+}
+
+void colonyJobRecalc::placedAt(Game& g, int colony, int i, save::Colonist before) {
   State& s = *g.state;
   save::Colony* c = s.colonyAt(colony);
   if (c == nullptr) return;
-  const bool later = i >= kFiguresLater;
-  if (later) i -= kFiguresLater;
+  if (i >= kFiguresLater) i -= kFiguresLater;
   if (!begun_ || colony != colony_) {
     settle(g);
     begun_ = true;
@@ -1373,22 +1576,44 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
     colonyPlace at(s, colony);
     // Each job's yield is asked for once: its sum is added up by kind of
     // colonist.
-    computeWhole(
-        g, colony, census.races, at,
-        [&](int j) -> std::int16_t {
-          if (j < kFarmer || j > kScientist) return 0;
-          const auto k = static_cast<std::size_t>(j);
-          return addUpKinds(g, j, census.jobs.count[k], census.jobs.kinds[k]);
-        },
-        [&]() -> const industryBasis& {
-          // From the census already taken.
-          if (!industry_) industry_ = basisOf(g, colony, census.races, at);
-          return *industry_;
-        },
-        [&] { return upkeep(g, *c); });
+    const auto job = [&](int j) -> std::int16_t {
+      if (j < kFarmer || j > kScientist) return 0;
+      const auto k = static_cast<std::size_t>(j);
+      return addUpKinds(g, j, census.jobs.count[k], census.jobs.kinds[k]);
+    };
+    // A producing colony whose setting is kept works out its jobs alone.
+    colonySettingMemo* setting = nullptr;
+    colonyFiguresReads reads;
+    if (c->Owner >= 0 && c->Owner < 8) {
+      setting = &settingOf(g, colony);
+      readFiguresReads(g, *c, colony, reads);
+    }
+    if (setting != nullptr && settingHolds(*setting, *c, census.races, reads)) {
+      contexts_ = setting->contexts;
+      contextsKnown_ = true;
+      industry_ = setting->basis;
+      buildingUpkeep_ = setting->buildingUpkeep;
+      upkeepKnown_ = true;
+      at.readAs(reads.blocked != 0, reads.leader);
+      computeFromSetting(g, colony, *setting, races_, at, job);
+    } else {
+      computeWhole(
+          g, colony, census.races, at, job,
+          [&]() -> const industryBasis& {
+            // From the census already taken.
+            if (!industry_) industry_ = basisOf(g, colony, census.races, at);
+            return *industry_;
+          },
+          [&] { return upkeep(g, *c); });
+      if (setting != nullptr && c->PopCount != 0 && reads.blocked == 0 && contextsKnown_ &&
+          industry_ && upkeepKnown_)
+        keepSetting(*setting, *c, census.races, reads, contexts_, *industry_, buildingUpkeep_);
+    }
     // A colony that produces goes on producing while its colonists only
     // change jobs: its buildings' terms hold too.
     steady_ = c->PopCount != 0 && !at.blocked();
+    // A producing colony's calculation has read the leader for its jobs.
+    leader_ = steady_ ? at.leader() : -1;
     foodless_ = c->FoodPerFarmer == 0;
     const foodTerms farms = foodBuildings(*c);
     foodFlat_ = farms.hydroponic + farms.subterranean;
@@ -1404,21 +1629,6 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
       countInPlace(w, sign);
       pending_[static_cast<std::size_t>(nPending_++)] = {w, sign};
     }
-  }
-  if (later && steady_) {
-    // The moves go into their jobs' sums as the figures below would put
-    // them; a job not added up, or food without a yield, is added up
-    // afresh when next asked for.
-    for (int k = 0; k < nPending_; ++k) {
-      const move& m = pending_[static_cast<std::size_t>(k)];
-      const auto job = static_cast<std::size_t>(m.w.Job());
-      if (known_[job] && !(job == kFarmer && foodless_))
-        sum_[job] += m.sign * share(g, m.w.Job(), m.w);
-      else
-        known_[job] = false;
-    }
-    nPending_ = 0;
-    return;
   }
   // Upkeep, unit yields, climate, morale, the demands and what the
   // industry rests on besides its workers stay as the first calculation
@@ -1452,6 +1662,7 @@ void colonyJobRecalc::placed(Game& g, int colony, int i, save::Colonist before) 
     moneyOwed_ = true;
   } else {
     colonyPlace at(s, colony);
+    if (steady_) at.readAs(false, leader_);
     colonyMoney(g, colony, at, races_, [&] { return upkeep(g, *c); });
   }
   // A job whose yield was not asked for has its sum added up afresh when
@@ -1601,7 +1812,9 @@ void colonyJobRecalc::settle(Game& g) {
   if (!moneyOwed_) return;
   moneyOwed_ = false;
   if (const save::Colony* c = g.state->colonyAt(colony_); c != nullptr) {
+    // Where the colony stands is as its first placement found it.
     colonyPlace at(*g.state, colony_);
+    if (steady_) at.readAs(false, leader_);
     colonyMoney(g, colony_, at, races_, [&] { return upkeep(g, *c); });
   }
 }

@@ -98,6 +98,55 @@ struct colonyFiguresMemo {
   std::array<bool, 3> asked{};
   std::array<std::array<std::uint8_t, 10>, 3> vals{};
 };
+struct industryTerms {
+  bool blocked = false;
+  int automatedFactory = 0, roboMinerPlant = 0, deepCoreMine = 0, roboticFactory = 0,
+      recyclotron = 0;
+};
+// What every colonist of a job at a colony shares: the government, the
+// leader's skill for the job, the blockade and the computer's bonus.
+struct jobContext {
+  int gov = 0;
+  int L = 0;
+  bool blockaded = false;
+  int computerBonus = 0;
+};
+// What a colony's industry rests on apart from its workers' yield: the
+// buildings' terms, the recyclotron's share, how much pollution the planet
+// bears and what cuts it, and how many colonists pollute nothing.
+struct industryBasis {
+  industryTerms terms;
+  std::uint8_t recyclotron = 0;
+  bool wasteDump = false;
+  int tolerance = 0;
+  bool processor = false, renewer = false;
+  int officerCut = 0;  // percent
+  int clean = 0;
+};
+// What a producing colony's calculation works out apart from its jobs'
+// yields (the yields per unit, climate, morale, the demands and upkeep of
+// food and industry, the jobs' contexts, what the industry rests on and
+// the buildings' upkeep), with what that rests on: the colony's owner,
+// planet, number of colonists, colonists by race slot and standing,
+// buildings and the calculation's other reads. Kept for the run, never
+// saved.
+struct colonySettingMemo {
+  bool known = false;
+  colonyFiguresReads reads;
+  std::int8_t owner = 0;
+  std::uint8_t popCount = 0;
+  std::int16_t planet = 0;
+  std::array<std::uint8_t, 49> buildings{};
+  std::array<std::array<std::int16_t, 2>, 16> races{};
+  std::uint8_t foodPerFarmer = 0, climate = 0, canFarm = 0, industryPer = 0, researchPer = 0;
+  std::int8_t morale = 0;
+  std::array<std::uint8_t, 2> upkeep{};  // food, industry
+  std::array<std::uint8_t, 4> foodDemand{}, industryDem{};
+  std::array<std::uint8_t, 8> foodByRace{}, industryByRace{};
+  std::array<jobContext, 3> contexts{};
+  industryBasis basis;
+  std::int64_t buildingUpkeep = 0;
+};
 // Food, industry and research.
 struct colonyProdCaches {
   std::array<colonyProdCache, 3> kinds;
@@ -106,6 +155,7 @@ struct colonyProdCaches {
   std::vector<buildingUpkeepMemo> upkeep;
   // By colony.
   std::vector<colonyFiguresMemo> figures;
+  std::vector<colonySettingMemo> settings;
 };
 colonyProdCaches& prodCaches(Game& g);
 // The unit yield of the race slot for the colony's owner in kind 0 (food),
@@ -133,11 +183,6 @@ struct foodTerms {
   bool blocked = false;
   int hydroponic = 0, subterranean = 0;
 };
-struct industryTerms {
-  bool blocked = false;
-  int automatedFactory = 0, roboMinerPlant = 0, deepCoreMine = 0, roboticFactory = 0,
-      recyclotron = 0;
-};
 struct researchTerms {
   bool blocked = false;
   int researchLab = 0, supercomputer = 0, galacticCybernet = 0, autolab = 0;
@@ -146,14 +191,6 @@ struct bcTerms {
   bool blocked = false;
   int baseTax = 0, morale = 0, special = 0, tradeGoods = 0, application = 0, stockExchange = 0,
       spaceport = 0, government = 0, officer = 0;
-};
-// What every colonist of a job at a colony shares: the government, the
-// leader's skill for the job, the blockade and the computer's bonus.
-struct jobContext {
-  int gov = 0;
-  int L = 0;
-  bool blockaded = false;
-  int computerBonus = 0;
 };
 // What makes up a colony's morale, in the order the explanation prints.
 struct moraleParts {
@@ -198,18 +235,6 @@ industryTerms colonyIndustryProductionB(Game& g, int colony, productionBreakdown
 void colonyReplicators(save::Colony& c);
 researchTerms colonyResearchProductionB(Game& g, int colony, productionBreakdown* b);
 bcTerms colonyBCProductionT(Game& g, int colony);
-// What a colony's industry rests on apart from its workers' yield: the
-// buildings' terms, the recyclotron's share, how much pollution the planet
-// bears and what cuts it, and how many colonists pollute nothing.
-struct industryBasis {
-  industryTerms terms;
-  std::uint8_t recyclotron = 0;
-  bool wasteDump = false;
-  int tolerance = 0;
-  bool processor = false, renewer = false;
-  int officerCut = 0;  // percent
-  int clean = 0;
-};
 industryBasis industryBasisOf(Game& g, int colony);
 void colonyBCMaintenance(Game& g, int colony);
 bool eventCheckColonyResearching(const State& s, int colony);
@@ -242,7 +267,14 @@ class colonyJobRecalc {
   // The colonist at position i (none when outside the colony) was
   // `before` and now has its new job and place; the colony's figures as
   // preImportComputing would leave them.
-  void placed(Game& g, int colony, int i, save::Colonist before);
+  void placed(Game& g, int colony, int i, save::Colonist before) {
+    // A move left for later at a producing colony only goes into the jobs'
+    // sums: the most frequent placement by far, kept out of line of the rest.
+    if (i >= kFiguresLater && steady_ && begun_ && colony == colony_)
+      movedLater(g, i - kFiguresLater, before);
+    else
+      placedAt(g, colony, i, before);
+  }
   // The BC and upkeep the last placement left for later, worked out.
   void settle(Game& g);
 
@@ -252,6 +284,10 @@ class colonyJobRecalc {
     int sign = 0;
     bool done = false;
   };
+  void placedAt(Game& g, int colony, int i, save::Colonist before);
+  // A placement left for later at the producing colony under way.
+  void movedLater(Game& g, int i, save::Colonist before);
+  [[gnu::always_inline]] void moveLater(Game& g, save::Colonist w, int sign);
   [[gnu::always_inline]] std::int16_t production(Game& g, int job);
   // The same for a producing colony whose moves are in their jobs' sums.
   [[gnu::always_inline]] std::int16_t steadyProduction(Game& g, int job);
@@ -298,8 +334,9 @@ class colonyJobRecalc {
   std::array<move, 2> pending_{};
   int nPending_ = 0;
   // The colony produces (settled, no event stops it), and what its farm
-  // and research buildings add.
+  // and research buildings add; the leader posted at its star then.
   bool steady_ = false;
+  int leader_ = -1;
   int foodFlat_ = 0, researchFlat_ = 0;
   // The unit yields' cache and what it is kept for: the owner, and food
   // without a yield.

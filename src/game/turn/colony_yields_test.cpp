@@ -188,6 +188,50 @@ TEST_F(YieldsTest, UnitYieldsAreCached) {
   EXPECT_EQ(b.race[0], 1);
 }
 
+// Asked without a breakdown, as every placement and valuation asks, a unit
+// yield is the one a breakdown explains, for the owner and for another
+// empire, whatever the buildings, the planet and the empires' picks and
+// applications: the yields' own sum and the one through the cache alike.
+TEST_F(YieldsTest, UnitYieldsWithoutABreakdownAreTheExplainedOnes) {
+  random::Source r{20261218};
+  auto draw = [&](int n) { return static_cast<int>(r.Random(static_cast<std::uint32_t>(n))) - 1; };
+  using ask = std::int16_t (*)(Game&, int, int, int, productionBreakdown*);
+  const std::array<ask, 3> byKind = {colonyEmpireBaseFood2B, colonyEmpireBaseIndustryB,
+                                     colonyEmpireBaseResearchB};
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    prodCaches(g) = {};
+    save::Colony& col = c();
+    for (auto& b : col.Buildings) b = draw(2) == 0 ? 1 : 0;
+    for (std::size_t p = 0; p < 2; ++p) {
+      for (int k : {2, 3, 4, 12})
+        s.Players[p].Picks[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(draw(5) - 2);
+      for (int app : {29, 84, 108})
+        s.Players[p].AppStatus[static_cast<std::size_t>(app)] = draw(2) ? 3 : 0;
+    }
+    s.Planets[0].Minerals = static_cast<std::uint8_t>(draw(5));
+    s.Planets[0].FoodPerFarmer = static_cast<std::uint8_t>(draw(3));
+    s.Planets[0].Climate = static_cast<std::uint8_t>(draw(10));
+    s.Planets[0].Special = static_cast<std::uint8_t>(draw(12));
+    col.PopCount = 0;
+    add(draw(10), draw(3));
+    preImportComputing(g, 0);
+    for (int player = 0; player < 2; ++player) {
+      for (int kind = 0; kind < 3; ++kind) {
+        for (int slot = 0; slot < 10; ++slot) {
+          productionBreakdown b;
+          const int explained = byKind[static_cast<std::size_t>(kind)](g, 0, player, slot, &b);
+          prodCaches(g) = {};
+          EXPECT_EQ(byKind[static_cast<std::size_t>(kind)](g, 0, player, slot, nullptr), explained)
+              << "player " << player << " kind " << kind << " slot " << slot;
+          EXPECT_EQ(colonyJobUnitYieldB(g, 0, player, slot, kind, nullptr), explained)
+              << "player " << player << " kind " << kind << " slot " << slot << ", kept";
+        }
+      }
+    }
+  }
+}
+
 // Each colonist demands its race's halves of food and industry, counted
 // as the owner's, another race's free or conquered, and the androids' or
 // the special class's; races beside one another make morale fall.
@@ -477,6 +521,16 @@ int differingUnitYields(Game& g, Game& h, bool counts = false) {
   return -1;
 }
 
+// The colony worked out whole, nothing kept from an earlier calculation
+// but the unit yields' cache: the plain game that the kept one must match.
+void workOutWhole(Game& h, int colony) {
+  colonyProdCaches& caches = prodCaches(h);
+  caches.figures.clear();
+  caches.settings.clear();
+  caches.upkeep.clear();
+  preImportComputing(h, colony);
+}
+
 // Two copies of busy galaxy 1: one places colonists the fast way, the
 // other works its colony out whole after each. Colony 3's planet gives no
 // food, so its farmers' yield is never asked for.
@@ -548,7 +602,7 @@ TEST(JobRecalc, EveryPlacementMatchesAWholeCalculation) {
         }
       }
       recalc.placed(g, colony, i, before);
-      preImportComputing(h, colony);
+      workOutWhole(h, colony);
       ASSERT_TRUE(s.Colonies[static_cast<std::size_t>(colony)] ==
                   h.state->Colonies[static_cast<std::size_t>(colony)])
           << "step " << step << ": colonist " << i << " to job " << job;
@@ -589,7 +643,7 @@ TEST(JobRecalc, ARunOfPlacementsEndsAsOneAtATime) {
           v.SetInPlace(true);
         }
         recalc.placed(g, colony, k == 0 ? i : i + kFiguresLater, before);
-        preImportComputing(h, colony);
+        workOutWhole(h, colony);
         ++moved;
       }
       recalc.placed(g, colony, -1, {});
@@ -628,8 +682,7 @@ TEST(BuildingUpkeep, KeptUpkeepFollowsTheBuildings) {
     for (int c = 0; c < colonies; ++c) {
       if (g.state->Colonies[static_cast<std::size_t>(c)].Owner < 0) continue;
       preImportComputing(g, c);
-      prodCaches(h).upkeep.clear();
-      preImportComputing(h, c);
+      workOutWhole(h, c);
       const save::Colony &a = g.state->Colonies[static_cast<std::size_t>(c)],
                          &b = h.state->Colonies[static_cast<std::size_t>(c)];
       ASSERT_TRUE(a == b) << "colony " << c << ": upkeep " << int{a.Upkeep[3]} << " for "
@@ -694,6 +747,16 @@ TEST(ColonyFigures, KeptFiguresFollowEverythingACalculationReads) {
          w.SetJob((w.Job() + 1) % 3);
          w.SetInPlace(true);
        }},
+      {"a colonist's race, the jobs as they were",
+       [&](Game& x, int k) {
+         save::Colonist& w = colonyOf(x, k).Colonists[1];
+         w.SetRaceSlot(w.RaceSlot() == 8 ? 0 : 8);
+       }},
+      {"a colonist's standing",
+       [&](Game& x, int k) {
+         save::Colonist& w = colonyOf(x, k).Colonists[2];
+         w.SetConquered(!w.Conquered());
+       }},
       {"a building", [&](Game& x, int k) { colonyOf(x, k).Buildings[7] ^= 1; }},
       {"the planet",
        [&](Game& x, int k) {
@@ -755,42 +818,55 @@ TEST(ColonyFigures, KeptFiguresFollowEverythingACalculationReads) {
        }},
   };
   std::vector<bool> showed(changes.size());
-  for (const int colony : {0, 3, 17, 40}) {
-    SCOPED_TRACE(testing::Message() << "colony " << colony);
-    ASSERT_GE(colonyOf(g, colony).Owner, 0);
-    const int other = colony == 0 ? 1 : 0;
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-      SCOPED_TRACE(changes[i].what);
-      // Worked out twice, so that the kept game keeps its figures; then
-      // the unit yields' cache turns to another colony.
-      for (const int k : {colony, colony, other}) {
-        preImportComputing(g, k);
-        prodCaches(h).figures.clear();
-        preImportComputing(h, k);
+  // The kept game's calculation after the change is the sequence's, the
+  // sequence's with a unit yield of the colony in the cache, then a job
+  // recalculation's first placement.
+  enum { kSequence, kYieldHeld, kRecalculation };
+  for (const int way : {kSequence, kYieldHeld, kRecalculation}) {
+    for (const int colony : {0, 3, 17, 40}) {
+      SCOPED_TRACE(testing::Message() << "colony " << colony << ", way " << way);
+      ASSERT_GE(colonyOf(g, colony).Owner, 0);
+      const int other = colony == 0 ? 1 : 0;
+      for (std::size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(changes[i].what);
+        // Worked out twice, so that the kept game keeps its figures; then
+        // the unit yields' cache turns to another colony.
+        for (const int k : {colony, colony, other}) {
+          preImportComputing(g, k);
+          workOutWhole(h, k);
+        }
+        const save::Colony before = colonyOf(h, colony);
+        for (Game* x : {&g, &h}) {
+          changes[i].apply(*x, colony);
+          // Every figure the calculation makes, written over.
+          save::Colony& k = colonyOf(*x, colony);
+          k.Upkeep = {1, 2, 3, 4};
+          k.FoodPerFarmer = k.IndustryPer = k.ResearchPer = k.Climate = k.CanFarm = 7;
+          k.Morale = 9;
+          k.IndustryDem = k.FoodDemand = {5, 6, 7, 8};
+          k.IndustryByRace.fill(3);
+          k.FoodByRace.fill(4);
+          k.Recyclotron = k.ReplicatedFood = 11;
+          k.Pollution = k.IndustryPaid = k.IndustryTaxed = k.BCDeficit = 13;
+          k.Output = {21, 22, 23, 24};
+        }
+        if (way == kYieldHeld) {
+          for (Game* x : {&g, &h})
+            colonyJobUnitYieldB(*x, colony, colonyOf(*x, colony).Owner, 0, kWorker, nullptr);
+        }
+        if (way == kRecalculation) {
+          colonyJobRecalc r;
+          r.placed(g, colony, -1, {});
+        } else {
+          preImportComputing(g, colony);
+        }
+        workOutWhole(h, colony);
+        ASSERT_TRUE(colonyOf(g, colony) == colonyOf(h, colony));
+        ASSERT_EQ(differingUnitYields(g, h, true), -1);
+        if (!(colonyOf(h, colony) == before)) showed[i] = true;
       }
-      const save::Colony before = colonyOf(h, colony);
-      for (Game* x : {&g, &h}) {
-        changes[i].apply(*x, colony);
-        // Every figure the calculation makes, written over.
-        save::Colony& k = colonyOf(*x, colony);
-        k.Upkeep = {1, 2, 3, 4};
-        k.FoodPerFarmer = k.IndustryPer = k.ResearchPer = k.Climate = k.CanFarm = 7;
-        k.Morale = 9;
-        k.IndustryDem = k.FoodDemand = {5, 6, 7, 8};
-        k.IndustryByRace.fill(3);
-        k.FoodByRace.fill(4);
-        k.Recyclotron = k.ReplicatedFood = 11;
-        k.Pollution = k.IndustryPaid = k.IndustryTaxed = k.BCDeficit = 13;
-        k.Output = {21, 22, 23, 24};
-      }
-      preImportComputing(g, colony);
-      prodCaches(h).figures.clear();
-      preImportComputing(h, colony);
-      ASSERT_TRUE(colonyOf(g, colony) == colonyOf(h, colony));
-      ASSERT_EQ(differingUnitYields(g, h, true), -1);
-      if (!(colonyOf(h, colony) == before)) showed[i] = true;
+      for (Game* x : {&g, &h}) x->state->EventData[25][1] = 0;
     }
-    for (Game* x : {&g, &h}) x->state->EventData[25][1] = 0;
   }
   // Each change makes a difference somewhere, or it tests nothing.
   for (std::size_t i = 0; i < changes.size(); ++i)
