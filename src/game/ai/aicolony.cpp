@@ -559,7 +559,7 @@ unitYieldInputs unitYieldInputsOf(const save::Colony& c) {
 bool cacheHolds(Game& g, int colony) {
   const save::Colony& c = g.state->colony(colony);
   for (const colonyProdCache& k : prodCaches(g).kinds)
-    if (k.colony == colony && k.player == static_cast<std::uint8_t>(c.Owner)) return true;
+    if (k.holds(colony, c.Owner)) return true;
   return false;
 }
 

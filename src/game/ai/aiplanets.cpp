@@ -900,10 +900,7 @@ std::uint16_t keptColonyWorth(Game& g, int j, int c, int b, worthMemo& memo, wor
   const auto d = static_cast<std::size_t>(keep.colonies[static_cast<std::size_t>(j)].d);
   const auto ask = [&](std::size_t kind, std::int16_t v) {
     colonyProdCache& k = caches[kind];
-    k.colony = c;
-    k.player = static_cast<std::uint8_t>(b);
-    k.vals.fill(kUnitYieldNotComputed);
-    ++k.clears;
+    k.turnTo(c, b);
     k.vals[d] = static_cast<std::uint8_t>(v);
   };
   if (w.food) ask(0, w.parts.h);

@@ -235,12 +235,7 @@ std::int16_t empireBase(Game& g, int colony, int player, int slot, productionBre
   }
 
   colonyProdCache& cache = prodCaches(g).kinds[kind];
-  if (cache.colony != colony || cache.player != static_cast<std::uint8_t>(player) || b != nullptr) {
-    cache.colony = colony;
-    cache.player = static_cast<std::uint8_t>(player);
-    cache.vals.fill(kNotComputed);
-    ++cache.clears;
-  }
+  if (!cache.holds(colony, player) || b != nullptr) cache.turnTo(colony, player);
   std::uint8_t& kept = cache.vals[static_cast<std::size_t>(slot)];
   if (kept != kNotComputed) return static_cast<std::int8_t>(kept);
   const int base = known ? *known : colonyBase();
@@ -271,12 +266,7 @@ std::int16_t unitYield(Game& g, int colony, int player, int slot) {
   if (static_cast<unsigned>(slot) > 9) [[unlikely]]
     return empireBase(g, colony, player, slot, nullptr, kind);
   colonyProdCache& cache = prodCaches(g).kinds[kind];
-  if (cache.colony != colony || cache.player != static_cast<std::uint8_t>(player)) {
-    cache.colony = colony;
-    cache.player = static_cast<std::uint8_t>(player);
-    cache.vals.fill(kNotComputed);
-    ++cache.clears;
-  }
+  if (!cache.holds(colony, player)) cache.turnTo(colony, player);
   std::uint8_t& kept = cache.vals[static_cast<std::size_t>(slot)];
   if (kept != kNotComputed) return static_cast<std::int8_t>(kept);
   int base = food;
@@ -1326,7 +1316,7 @@ void readFiguresReads(Game& g, const save::Colony& c, int colony, colonyFiguresR
 // owner: a calculation would read them back rather than work them out.
 bool yieldsHeldFor(const colonyProdCaches& caches, int colony, int owner) {
   for (const colonyProdCache& k : caches.kinds)
-    if (k.colony == colony && k.player == static_cast<std::uint8_t>(owner)) return true;
+    if (k.holds(colony, owner)) return true;
   return false;
 }
 
@@ -1475,7 +1465,7 @@ void preImportComputing(Game& g, int colony) {
   if (c->PopCount == 0 || reads.blocked != 0) return;
   for (std::size_t k = 0; k < 3; ++k) {
     const colonyProdCache& cache = caches.kinds[k];
-    memo->asked[k] = cache.colony == colony && cache.player == static_cast<std::uint8_t>(c->Owner);
+    memo->asked[k] = cache.holds(colony, c->Owner);
     if (memo->asked[k]) memo->vals[k] = cache.vals;
   }
   for (std::size_t job = 0; job < 3; ++job)

@@ -56,6 +56,18 @@ struct colonyProdCache {
   // Counts the times the yields were cleared, so that a caller that has
   // seen them whole can tell they still are.
   std::uint32_t clears = 0;
+
+  bool holds(int c, int p) const {
+    return colony == c && player == static_cast<std::uint8_t>(p);
+  }
+  // Turned to another colony or player: every yield forgotten, the clear
+  // counted.
+  void turnTo(int c, int p) {
+    colony = c;
+    player = static_cast<std::uint8_t>(p);
+    vals.fill(kUnitYieldNotComputed);
+    ++clears;
+  }
 };
 // The upkeep of one colony's buildings with the buildings it was worked
 // out for: it rests on nothing else. Kept for the run, never saved.
