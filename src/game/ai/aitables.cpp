@@ -19,6 +19,7 @@
 #include "game/ai/fleets.h"
 #include "game/ai/services.h"
 #include "game/core/game.h"
+#include "game/design/services.h"
 #include "game/galaxy/moveorders.h"
 
 namespace starmantle::game {
@@ -37,15 +38,6 @@ std::int64_t pos16(int owner, int star, int player, int turn) {
   return star * 2560 + owner * 320 + player * 40 + turn * 4;
 }
 
-// What a warship's strengths rest on besides its owner's technologies and
-// the targets: its design, crew, officer and damage. Ships alike in all of
-// these (and in owner) have the same strengths.
-bool strengthsAlike(const Ship& a, const Ship& b) {
-  return a.Owner == b.Owner && a.CrewLevel == b.CrewLevel && a.Officer == b.Officer &&
-         a.StructureDamage == b.StructureDamage && a.ArmorDamage == b.ArmorDamage &&
-         a.Design == b.Design;
-}
-
 // A key for the ships alike in strengths: the fields that tell designs
 // apart in practice (cost, build date, size and first weapon) and
 // the rest of the ship's own. Ships under one key are still checked whole.
@@ -60,6 +52,79 @@ std::uint64_t strengthsKey(const Ship& sh) {
                           std::uint64_t{static_cast<std::uint16_t>(d.Weapons[0].Weapon)} << 40;
   const std::uint64_t h = (a ^ 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
   return (h ^ h >> 31 ^ b) * 0x94D049BB133111EBull;
+}
+
+// A warship's strengths as an analysis worked them out, with all they
+// rest on: the ship's own fields (all that tells alike ships apart), what its
+// owner's technologies and picks gave the estimate, and the estimate's
+// parts. Without strategic combat nothing else goes in, but the program's
+// tables and the targets' defences and shields.
+struct shipStrengthsWorked {
+  std::int8_t owner = 0;
+  std::uint8_t crewLevel = 0;
+  std::int16_t officer = 0, structureDamage = 0, armorDamage = 0;
+  save::Design design{};
+  // The owner's best shield, best point-defence weapon and best bomb
+  // standing in for the fitted ones (-1 where no slot asks), and attack
+  // pick.
+  int bestShield = -1, pointDefence = -1, bomb = -1, attackPick = 0;
+  shipStrengthParts parts;
+  std::array<std::uint16_t, kMaxPlayers> v{}, inNebula{};
+  std::array<std::uint16_t, 4> bombs{};
+
+  bool alike(const Ship& sh) const {
+    return owner == sh.Owner && crewLevel == sh.CrewLevel && officer == sh.Officer &&
+           structureDamage == sh.StructureDamage && armorDamage == sh.ArmorDamage &&
+           design == sh.Design;
+  }
+};
+
+// What an owner's technologies and picks give a ship's estimate, as
+// prepareShipStrength looks them up (through reads for an empire).
+void strengthsOwnerInputs(Game& g, shipStrengthReads& reads, const save::Design& d, int o,
+                          shipStrengthsWorked& w) {
+  const bool empire = o >= 0 && o < kMaxPlayers;
+  const auto kept = [&](std::array<int, kMaxPlayers>& table, auto lookUp) {
+    if (!empire) return lookUp();
+    int& k = table[static_cast<std::size_t>(o)];
+    if (k < 0) k = lookUp();
+    return k;
+  };
+  w.bestShield = kept(reads.bestShield, [&] { return bestShipShield(g, o); });
+  bool pointDefence = false, bomb = false;
+  for (const save::WeaponSlot& slot : d.Weapons) {
+    if ((slot.Mods & 0x40) != 0) continue;
+    pointDefence = pointDefence || slot.Weapon == 31;
+    bomb = bomb || slot.Weapon == 29 || slot.Weapon == 30;
+  }
+  w.pointDefence =
+      pointDefence ? kept(reads.bestPointDefence, [&] { return bestPointDefenseWeapon(g, o); }) : -1;
+  static constexpr int kBombKinds[] = {3};
+  w.bomb = bomb && o <= 7 ? bestWeapon(g, o, 21, kBombKinds) : -1;
+  w.attackPick = empire ? g.state->player(o).Picks[7] : 0;
+}
+
+// The strengths the last analysis worked out (without strategic combat),
+// found by key as in the analysis, and the targets they were worked out
+// against.
+struct shipStrengthsKeep {
+  static constexpr std::size_t kSlots = std::bit_ceil(std::size_t{2} * kMaxShips);
+  const void* exe = nullptr;
+  int players = -1;
+  unsigned eliminated = 0;
+  std::array<std::int16_t, kMaxPlayers> dcv{};
+  std::array<std::uint16_t, kMaxPlayers> shieldValue{};
+  std::vector<shipStrengthsWorked> worked;
+  std::array<std::uint64_t, kSlots> slotKey{};
+  std::array<std::int16_t, kSlots> slotWorked{};
+  shipStrengthsKeep() { slotWorked.fill(-1); }
+};
+
+shipStrengthsKeep& keptShipStrengths() {
+  // On the heap: a thread-local object takes its room from the stack of
+  // every thread.
+  thread_local const auto kept = std::make_unique<shipStrengthsKeep>();
+  return *kept;
 }
 
 }  // namespace
@@ -101,17 +166,13 @@ void aiShipStrengthsAndEnroute(Game& g) {
   // Without strategic combat an estimate leaves the ship as it is: a
   // warship alike in all its strengths rest on to one worked out before
   // takes that one's strengths (by key, then checked whole).
-  struct alikeStrengths {
-    int ship;
-    std::array<std::uint16_t, kMaxPlayers> v, inNebula;
-    std::array<std::uint16_t, 4> bombs;
-  };
+  using alikeStrengths = shipStrengthsWorked;
   std::vector<alikeStrengths> worked;
   worked.reserve(static_cast<std::size_t>(std::max(nShips(s), 0)));
   // The first ship worked out under each key, found by open addressing in a
   // table at least twice as large as the ships.
-  constexpr std::size_t kSlots = std::bit_ceil(std::size_t{2} * kMaxShips);
-  std::array<std::uint64_t, kSlots> slotKey;
+  constexpr std::size_t kSlots = shipStrengthsKeep::kSlots;
+  std::array<std::uint64_t, kSlots> slotKey{};
   std::array<std::int16_t, kSlots> slotWorked;
   slotWorked.fill(-1);
   // The index in worked of the key's first ship, entering `next` under a
@@ -125,6 +186,24 @@ void aiShipStrengthsAndEnroute(Game& g) {
     return std::pair{next, true};
   };
   const bool strategic = g.settings.Data[216] != 0;
+  // The last analysis's strengths (without strategic combat, from the same
+  // tables) stand for a ship alike in all they rest on; those against the
+  // targets too while every target's defence and shield are the same.
+  shipStrengthsKeep& keep = keptShipStrengths();
+  const bool carried = !strategic && keep.exe == g.exe.get();
+  unsigned eliminated = 0;
+  for (int p = 0; p < kMaxPlayers; ++p)
+    if (s.Players[static_cast<std::size_t>(p)].Eliminated) eliminated |= 1u << p;
+  const bool sameTargets = carried && keep.players == nPlayers(s) &&
+                           keep.eliminated == eliminated && keep.dcv == dcv &&
+                           keep.shieldValue == shieldValue;
+  const auto lastWorked = [&](std::uint64_t key, const Ship& sh) -> const alikeStrengths* {
+    std::size_t at = static_cast<std::size_t>(key ^ key >> 29) & (kSlots - 1);
+    while (keep.slotWorked[at] >= 0 && keep.slotKey[at] != key) at = (at + 1) & (kSlots - 1);
+    if (keep.slotWorked[at] < 0) return nullptr;
+    const alikeStrengths& w = keep.worked[static_cast<std::size_t>(keep.slotWorked[at])];
+    return w.alike(sh) ? &w : nullptr;
+  };
   // A ship's strengths (ships 0..499, players 0..7) lie inside tables 0, 1
   // and 2, which an analysis's block holds whole: they are written straight.
   const bool whole = ai.mem.size() == kArenaSize;
@@ -153,16 +232,6 @@ void aiShipStrengthsAndEnroute(Game& g) {
     const bool warship = sh.Design.Type == 0;
     const alikeStrengths* same = nullptr;
     alikeStrengths* fresh = nullptr;
-    if (warship && !strategic) {
-      const auto [k, added] = workedByKey(strengthsKey(sh), static_cast<int>(worked.size()));
-      if (added) {
-        fresh = &worked.emplace_back();
-        fresh->ship = i;
-      } else if (const alikeStrengths& w = worked[static_cast<std::size_t>(k)];
-                 strengthsAlike(s.Ships[static_cast<std::size_t>(w.ship)], sh)) {
-        same = &w;
-      }
-    }
     // Without strategic combat an estimate does not change the ship, so its
     // own half is worked out once for all targets.
     shipStrengthParts parts;
@@ -171,6 +240,38 @@ void aiShipStrengthsAndEnroute(Game& g) {
     bool marked = false;
     // Without strategic combat, the planetary strengths come with the parts.
     std::array<std::uint16_t, 4> bombs{};
+    if (warship && !strategic) {
+      const std::uint64_t key = strengthsKey(sh);
+      const auto [k, added] = workedByKey(key, static_cast<int>(worked.size()));
+      if (added) {
+        fresh = &worked.emplace_back();
+        // An officer's skills may change from one analysis to the next.
+        const alikeStrengths* last = carried && sh.Officer < 0 ? lastWorked(key, sh) : nullptr;
+        if (last != nullptr) {
+          strengthsOwnerInputs(g, reads, sh.Design, owner, *fresh);
+          if (fresh->bestShield != last->bestShield || fresh->pointDefence != last->pointDefence ||
+              fresh->bomb != last->bomb || fresh->attackPick != last->attackPick)
+            last = nullptr;
+        }
+        if (last != nullptr) {
+          *fresh = *last;
+          if (sameTargets) {
+            same = fresh;
+          } else {
+            parts = fresh->parts, bombs = fresh->bombs, prepared = true;
+          }
+        } else {
+          fresh->owner = sh.Owner, fresh->crewLevel = sh.CrewLevel, fresh->officer = sh.Officer;
+          fresh->structureDamage = sh.StructureDamage, fresh->armorDamage = sh.ArmorDamage;
+          fresh->design = sh.Design;
+          parts = prepareShipStrength(g, i, &reads, &bombs), prepared = true;
+          strengthsOwnerInputs(g, reads, sh.Design, owner, *fresh);
+          fresh->parts = parts;
+        }
+      } else if (const alikeStrengths& w = worked[static_cast<std::size_t>(k)]; w.alike(sh)) {
+        same = &w;
+      }
+    }
     // The strengths worked out so far against targets standing for others
     // (bit per target), while the ship's half stays the same.
     std::array<std::uint32_t, kMaxPlayers> found{}, foundInNebula{};
@@ -254,6 +355,19 @@ void aiShipStrengthsAndEnroute(Game& g) {
       if (!warship) break;
     }
   }
+  if (strategic) {
+    keep.exe = nullptr;
+    keep.worked.clear();
+    return;
+  }
+  keep.exe = g.exe.get();
+  keep.players = nPlayers(s);
+  keep.eliminated = eliminated;
+  keep.dcv = dcv;
+  keep.shieldValue = shieldValue;
+  keep.worked.swap(worked);
+  keep.slotKey = slotKey;
+  keep.slotWorked = slotWorked;
 }
 
 possibleAtOnce aiPossibleShipStrengths(Game& g) {
