@@ -106,10 +106,12 @@ void strengthsOwnerInputs(Game& g, shipStrengthReads& reads, const save::Design&
 
 // The strengths the last analysis worked out (without strategic combat),
 // found by key as in the analysis, and the targets they were worked out
-// against.
+// against. They hold for the game whose analyses keep turns in `turns`
+// and for the tables of `exe`.
 struct shipStrengthsKeep {
   static constexpr std::size_t kSlots = std::bit_ceil(std::size_t{2} * kMaxShips);
   const void* exe = nullptr;
+  const void* turns = nullptr;
   int players = -1;
   unsigned eliminated = 0;
   std::array<std::int16_t, kMaxPlayers> dcv{};
@@ -189,8 +191,12 @@ void aiShipStrengthsAndEnroute(Game& g) {
   // The last analysis's strengths (without strategic combat, from the same
   // tables) stand for a ship alike in all they rest on; those against the
   // targets too while every target's defence and shield are the same.
+  // A game's first analysis (its turns not yet kept) takes nothing, as
+  // another game's record may have stood at the same place.
   shipStrengthsKeep& keep = keptShipStrengths();
-  const bool carried = !strategic && keep.exe == g.exe.get();
+  const aiArena::starTurnsMemo* turns = ai.starTurnsKept.get();
+  const bool carried = !strategic && keep.exe == g.exe.get() && turns != nullptr &&
+                       keep.turns == turns && turns->stars >= 0;
   unsigned eliminated = 0;
   for (int p = 0; p < kMaxPlayers; ++p)
     if (s.Players[static_cast<std::size_t>(p)].Eliminated) eliminated |= 1u << p;
@@ -361,6 +367,7 @@ void aiShipStrengthsAndEnroute(Game& g) {
     return;
   }
   keep.exe = g.exe.get();
+  keep.turns = turns;
   keep.players = nPlayers(s);
   keep.eliminated = eliminated;
   keep.dcv = dcv;
