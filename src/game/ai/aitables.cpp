@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <bitset>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -75,13 +76,30 @@ struct shipStrengthsWorked {
   bool alike(const Ship& sh) const {
     return owner == sh.Owner && crewLevel == sh.CrewLevel && officer == sh.Officer &&
            structureDamage == sh.StructureDamage && armorDamage == sh.ArmorDamage &&
-           design == sh.Design;
+           sameDesign(design, sh.Design);
+  }
+  // Design's operator==, the leading bytes (no padding among them) at once.
+  static bool sameDesign(const save::Design& a, const save::Design& b) {
+    constexpr std::size_t kBytes = offsetof(save::Design, Specials) + sizeof(a.Specials);
+    static_assert(offsetof(save::Design, Name) == 0 && kBytes == 28 &&
+                  offsetof(save::Design, Armor) + 1 == offsetof(save::Design, Specials));
+    if (std::memcmp(&a, &b, kBytes) != 0) return false;
+    for (std::size_t k = 0; k < a.Weapons.size(); ++k) {
+      const save::WeaponSlot& x = a.Weapons[k];
+      const save::WeaponSlot& y = b.Weapons[k];
+      if (x.Weapon != y.Weapon || x.Count != y.Count || x.Working != y.Working || x.Arc != y.Arc ||
+          x.Mods != y.Mods || x.Ammo != y.Ammo)
+        return false;
+    }
+    return a.Picture == b.Picture && a.Builder == b.Builder && a.Cost == b.Cost &&
+           a.CombatSpeed == b.CombatSpeed && a.BuildDate == b.BuildDate;
   }
 };
 
 // What an owner's technologies and picks give a ship's estimate, as
-// prepareShipStrength looks them up (through reads for an empire).
-void strengthsOwnerInputs(Game& g, shipStrengthReads& reads, const save::Design& d, int o,
+// prepareShipStrength looks them up (through reads for an empire), for a
+// design with a point-defence slot and a bomb slot or without.
+void strengthsOwnerInputs(Game& g, shipStrengthReads& reads, int o, bool pointDefence, bool bomb,
                           shipStrengthsWorked& w) {
   const bool empire = o >= 0 && o < kMaxPlayers;
   const auto kept = [&](std::array<int, kMaxPlayers>& table, auto lookUp) {
@@ -91,12 +109,6 @@ void strengthsOwnerInputs(Game& g, shipStrengthReads& reads, const save::Design&
     return k;
   };
   w.bestShield = kept(reads.bestShield, [&] { return bestShipShield(g, o); });
-  bool pointDefence = false, bomb = false;
-  for (const save::WeaponSlot& slot : d.Weapons) {
-    if ((slot.Mods & 0x40) != 0) continue;
-    pointDefence = pointDefence || slot.Weapon == 31;
-    bomb = bomb || slot.Weapon == 29 || slot.Weapon == 30;
-  }
   w.pointDefence =
       pointDefence ? kept(reads.bestPointDefence, [&] { return bestPointDefenseWeapon(g, o); }) : -1;
   static constexpr int kBombKinds[] = {3};
@@ -116,10 +128,18 @@ struct shipStrengthsKeep {
   unsigned eliminated = 0;
   std::array<std::int16_t, kMaxPlayers> dcv{};
   std::array<std::uint16_t, kMaxPlayers> shieldValue{};
-  std::vector<shipStrengthsWorked> worked;
-  std::array<std::uint64_t, kSlots> slotKey{};
-  std::array<std::int16_t, kSlots> slotWorked{};
-  shipStrengthsKeep() { slotWorked.fill(-1); }
+  // The ships worked out by one analysis, the first under each key found
+  // by open addressing in a table at least twice as large as the ships
+  // (keys only where slotWorked holds one): the last analysis's, and the
+  // other for the next one.
+  struct byKey {
+    std::vector<shipStrengthsWorked> worked;
+    std::array<std::uint64_t, kSlots> slotKey;
+    std::array<std::int16_t, kSlots> slotWorked;
+    byKey() { slotWorked.fill(-1); }
+  };
+  std::array<byKey, 2> sets;
+  std::size_t last = 0;
 };
 
 shipStrengthsKeep& keptShipStrengths() {
@@ -169,13 +189,16 @@ void aiShipStrengthsAndEnroute(Game& g) {
   // warship alike in all its strengths rest on to one worked out before
   // takes that one's strengths (by key, then checked whole).
   using alikeStrengths = shipStrengthsWorked;
-  std::vector<alikeStrengths> worked;
+  shipStrengthsKeep& keep = keptShipStrengths();
+  const shipStrengthsKeep::byKey& before = keep.sets[keep.last];
+  shipStrengthsKeep::byKey& now = keep.sets[1 - keep.last];
+  std::vector<alikeStrengths>& worked = now.worked;
+  worked.clear();
   worked.reserve(static_cast<std::size_t>(std::max(nShips(s), 0)));
-  // The first ship worked out under each key, found by open addressing in a
-  // table at least twice as large as the ships.
+  // The first ship worked out under each key.
   constexpr std::size_t kSlots = shipStrengthsKeep::kSlots;
-  std::array<std::uint64_t, kSlots> slotKey{};
-  std::array<std::int16_t, kSlots> slotWorked;
+  std::array<std::uint64_t, kSlots>& slotKey = now.slotKey;
+  std::array<std::int16_t, kSlots>& slotWorked = now.slotWorked;
   slotWorked.fill(-1);
   // The index in worked of the key's first ship, entering `next` under a
   // key not seen before (added then true).
@@ -193,7 +216,6 @@ void aiShipStrengthsAndEnroute(Game& g) {
   // targets too while every target's defence and shield are the same.
   // A game's first analysis (its turns not yet kept) takes nothing, as
   // another game's record may have stood at the same place.
-  shipStrengthsKeep& keep = keptShipStrengths();
   const aiArena::starTurnsMemo* turns = ai.starTurnsKept.get();
   const bool carried = !strategic && keep.exe == g.exe.get() && turns != nullptr &&
                        keep.turns == turns && turns->stars >= 0;
@@ -205,9 +227,9 @@ void aiShipStrengthsAndEnroute(Game& g) {
                            keep.shieldValue == shieldValue;
   const auto lastWorked = [&](std::uint64_t key, const Ship& sh) -> const alikeStrengths* {
     std::size_t at = static_cast<std::size_t>(key ^ key >> 29) & (kSlots - 1);
-    while (keep.slotWorked[at] >= 0 && keep.slotKey[at] != key) at = (at + 1) & (kSlots - 1);
-    if (keep.slotWorked[at] < 0) return nullptr;
-    const alikeStrengths& w = keep.worked[static_cast<std::size_t>(keep.slotWorked[at])];
+    while (before.slotWorked[at] >= 0 && before.slotKey[at] != key) at = (at + 1) & (kSlots - 1);
+    if (before.slotWorked[at] < 0) return nullptr;
+    const alikeStrengths& w = before.worked[static_cast<std::size_t>(before.slotWorked[at])];
     return w.alike(sh) ? &w : nullptr;
   };
   // A ship's strengths (ships 0..499, players 0..7) lie inside tables 0, 1
@@ -254,7 +276,8 @@ void aiShipStrengthsAndEnroute(Game& g) {
         // An officer's skills may change from one analysis to the next.
         const alikeStrengths* last = carried && sh.Officer < 0 ? lastWorked(key, sh) : nullptr;
         if (last != nullptr) {
-          strengthsOwnerInputs(g, reads, sh.Design, owner, *fresh);
+          // The same design asks for the same stand-ins.
+          strengthsOwnerInputs(g, reads, owner, last->pointDefence >= 0, last->bomb >= 0, *fresh);
           if (fresh->bestShield != last->bestShield || fresh->pointDefence != last->pointDefence ||
               fresh->bomb != last->bomb || fresh->attackPick != last->attackPick)
             last = nullptr;
@@ -271,7 +294,13 @@ void aiShipStrengthsAndEnroute(Game& g) {
           fresh->structureDamage = sh.StructureDamage, fresh->armorDamage = sh.ArmorDamage;
           fresh->design = sh.Design;
           parts = prepareShipStrength(g, i, &reads, &bombs), prepared = true;
-          strengthsOwnerInputs(g, reads, sh.Design, owner, *fresh);
+          bool pointDefence = false, bomb = false;
+          for (const save::WeaponSlot& slot : sh.Design.Weapons) {
+            if ((slot.Mods & 0x40) != 0) continue;
+            pointDefence = pointDefence || slot.Weapon == 31;
+            bomb = bomb || slot.Weapon == 29 || slot.Weapon == 30;
+          }
+          strengthsOwnerInputs(g, reads, owner, pointDefence, bomb, *fresh);
           fresh->parts = parts;
         }
       } else if (const alikeStrengths& w = worked[static_cast<std::size_t>(k)]; w.alike(sh)) {
@@ -363,7 +392,6 @@ void aiShipStrengthsAndEnroute(Game& g) {
   }
   if (strategic) {
     keep.exe = nullptr;
-    keep.worked.clear();
     return;
   }
   keep.exe = g.exe.get();
@@ -372,9 +400,7 @@ void aiShipStrengthsAndEnroute(Game& g) {
   keep.eliminated = eliminated;
   keep.dcv = dcv;
   keep.shieldValue = shieldValue;
-  keep.worked.swap(worked);
-  keep.slotKey = slotKey;
-  keep.slotWorked = slotWorked;
+  keep.last = 1 - keep.last;
 }
 
 possibleAtOnce aiPossibleShipStrengths(Game& g) {
