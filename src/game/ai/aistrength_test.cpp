@@ -5,6 +5,7 @@
 #include "game/ai/ai_fixture_test.h"
 #include "game/ai/services.h"
 #include "game/core/exe_image.h"
+#include "game/turn/turn.h"
 
 namespace starmantle::game {
 namespace {
@@ -147,6 +148,83 @@ TEST_F(AiTest, WarshipsAlikeButForOneThingKeepTheirOwnStrengths) {
     seen.insert(static_cast<std::uint16_t>(v));
   }
   EXPECT_GE(seen.size(), 5u) << "the changes should tell the ships apart";
+}
+
+// An analysis takes the strengths of a ship alike to one the last analysis
+// worked out from there: each thing they rest on, changed between two
+// analyses, must show in the next one's tables.
+TEST_F(AnalysisTest, StrengthsKeptFromTheLastAnalysisFollowAllTheyRestOn) {
+  // Weapon 7 a point defence and weapon 8 a bomb, each known by its own
+  // application (weapon records of 28 bytes: application at 10, kind at
+  // 12, flags at 26).
+  const auto weaponField = [&](int w, int at) { return g.exe->bytes(0x17F803 + 28 * w + at, 2); };
+  weaponField(7, 10)[0] = 100;
+  weaponField(7, 10)[1] = 0;
+  weaponField(7, 26)[0] |= 4;
+  weaponField(8, 10)[0] = 101;
+  weaponField(8, 10)[1] = 0;
+  weaponField(8, 12)[0] = 3;
+  g.exe->bytes(0x17FD32, 1)[0] = 0;  // no miniaturisation needed
+
+  Ship& mine = warship(0, 0, 0, 6, 3);  // beams, which attack and defence weigh
+  const save::WeaponSlot beam = mine.Design.Weapons[0];
+  mine.Design.Weapons[1] = beam, mine.Design.Weapons[1].Weapon = 31;  // the best point defence
+  mine.Design.Weapons[2] = beam, mine.Design.Weapons[2].Weapon = 29;  // the best bomb
+  mine.Design.Weapons[3] = beam, mine.Design.Weapons[3].Weapon = 10;  // missiles
+  mine.Design.Shield = 2;  // above the best known: 80 %
+  hits(0, maxShipHits(g, 0) / 2);
+  warship(1, 0, 0, 6, 3);  // the same ship, alike
+  s.Ships[1] = s.Ships[0];
+  warship(2, 1, 1, 12, 2);
+
+  // What each ship meets each other empire with, worked out alone.
+  struct strengths {
+    std::uint32_t v, inNebula;
+    std::array<std::uint16_t, 4> bombs;
+    bool operator==(const strengths&) const = default;
+  };
+  const auto plain = [&](int k) {
+    const int target = s.Ships[static_cast<std::size_t>(k)].Owner == 0 ? 1 : 0;
+    return strengths{shipStrengthVsShips(g, k, target), shipStrengthVsShield(g, k, target, 0),
+                     planetaryShieldStrengths(g, k)};
+  };
+  const auto analysed = [&](int k) {
+    const int target = s.Ships[static_cast<std::size_t>(k)].Owner == 0 ? 1 : 0;
+    strengths r{ai().u16(aiArena::at(shipStrengths) + k * 16 + target * 2),
+                ai().u16(aiArena::at(shipNebulaStrengths) + k * 16 + target * 2),
+                {}};
+    for (int j = 0; j < 4; ++j)
+      r.bombs[static_cast<std::size_t>(j)] =
+          ai().u16(aiArena::at(shipPlanetStrengths) + k * 8 + j * 2);
+    return r;
+  };
+  using change = void (*)(State&);
+  const std::pair<const char*, change> changes[] = {
+      {"nothing", [](State&) {}},
+      {"structure damage", [](State& st) { st.Ships[0].StructureDamage += 3; }},
+      {"armour damage", [](State& st) { st.Ships[0].ArmorDamage = 2; }},
+      {"crew", [](State& st) { st.Ships[0].CrewLevel = 3; }},
+      {"a slot's working weapons", [](State& st) { st.Ships[0].Design.Weapons[0].Working = 1; }},
+      {"a slot's modifications", [](State& st) { st.Ships[0].Design.Weapons[3].Mods = 0x02; }},
+      {"the design's shield", [](State& st) { st.Ships[0].Design.Shield = 3; }},
+      {"the computer", [](State& st) { st.Ships[0].Design.Computer = 2; }},
+      {"the owner's attack pick", [](State& st) { st.Players[0].Picks[7] = 30; }},
+      {"the owner's best shield", [](State& st) { st.Players[0].AppStatus[31] = 3; }},
+      {"the owner's best point defence", [](State& st) { st.Players[0].AppStatus[100] = 3; }},
+      {"the owner's best bomb", [](State& st) { st.Players[0].AppStatus[101] = 3; }},
+      {"the target's defence", [](State& st) { st.Players[1].Picks[6] = 10; }},
+      {"the target's shield", [](State& st) { st.Players[1].AppStatus[31] = 3; }},
+  };
+  computeAIData(g);
+  deallocateAIData(g);
+  for (const auto& [name, changeIt] : changes) {
+    const strengths before = plain(0);
+    changeIt(s);
+    if (std::string_view(name) != "nothing") EXPECT_NE(plain(0), before) << name << " counts";
+    computeAIData(g);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(analysed(k), plain(k)) << name << ", ship " << k;
+    deallocateAIData(g);
+  }
 }
 
 }  // namespace

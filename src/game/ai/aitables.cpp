@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <bitset>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "game/ai/fleets.h"
 #include "game/ai/services.h"
 #include "game/core/game.h"
+#include "game/design/services.h"
 #include "game/galaxy/moveorders.h"
 
 namespace starmantle::game {
@@ -37,15 +39,6 @@ std::int64_t pos16(int owner, int star, int player, int turn) {
   return star * 2560 + owner * 320 + player * 40 + turn * 4;
 }
 
-// What a warship's strengths rest on besides its owner's technologies and
-// the targets: its design, crew, officer and damage. Ships alike in all of
-// these (and in owner) have the same strengths.
-bool strengthsAlike(const Ship& a, const Ship& b) {
-  return a.Owner == b.Owner && a.CrewLevel == b.CrewLevel && a.Officer == b.Officer &&
-         a.StructureDamage == b.StructureDamage && a.ArmorDamage == b.ArmorDamage &&
-         a.Design == b.Design;
-}
-
 // A key for the ships alike in strengths: the fields that tell designs
 // apart in practice (cost, build date, size and first weapon) and
 // the rest of the ship's own. Ships under one key are still checked whole.
@@ -60,6 +53,100 @@ std::uint64_t strengthsKey(const Ship& sh) {
                           std::uint64_t{static_cast<std::uint16_t>(d.Weapons[0].Weapon)} << 40;
   const std::uint64_t h = (a ^ 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
   return (h ^ h >> 31 ^ b) * 0x94D049BB133111EBull;
+}
+
+// A warship's strengths as an analysis worked them out, with all they
+// rest on: the ship's own fields (all that tells alike ships apart), what its
+// owner's technologies and picks gave the estimate, and the estimate's
+// parts. Without strategic combat nothing else goes in, but the program's
+// tables and the targets' defences and shields.
+struct shipStrengthsWorked {
+  std::int8_t owner = 0;
+  std::uint8_t crewLevel = 0;
+  std::int16_t officer = 0, structureDamage = 0, armorDamage = 0;
+  save::Design design{};
+  // The owner's best shield, best point-defence weapon and best bomb
+  // standing in for the fitted ones (-1 where no slot asks), and attack
+  // pick.
+  int bestShield = -1, pointDefence = -1, bomb = -1, attackPick = 0;
+  shipStrengthParts parts;
+  std::array<std::uint16_t, kMaxPlayers> v{}, inNebula{};
+  std::array<std::uint16_t, 4> bombs{};
+
+  bool alike(const Ship& sh) const {
+    return owner == sh.Owner && crewLevel == sh.CrewLevel && officer == sh.Officer &&
+           structureDamage == sh.StructureDamage && armorDamage == sh.ArmorDamage &&
+           sameDesign(design, sh.Design);
+  }
+  // Design's operator==, the leading bytes (no padding among them) at once.
+  static bool sameDesign(const save::Design& a, const save::Design& b) {
+    constexpr std::size_t kBytes = offsetof(save::Design, Specials) + sizeof(a.Specials);
+    static_assert(offsetof(save::Design, Name) == 0 && kBytes == 28 &&
+                  offsetof(save::Design, Armor) + 1 == offsetof(save::Design, Specials));
+    if (std::memcmp(&a, &b, kBytes) != 0) return false;
+    for (std::size_t k = 0; k < a.Weapons.size(); ++k) {
+      const save::WeaponSlot& x = a.Weapons[k];
+      const save::WeaponSlot& y = b.Weapons[k];
+      if (x.Weapon != y.Weapon || x.Count != y.Count || x.Working != y.Working || x.Arc != y.Arc ||
+          x.Mods != y.Mods || x.Ammo != y.Ammo)
+        return false;
+    }
+    return a.Picture == b.Picture && a.Builder == b.Builder && a.Cost == b.Cost &&
+           a.CombatSpeed == b.CombatSpeed && a.BuildDate == b.BuildDate;
+  }
+};
+
+// What an owner's technologies and picks give a ship's estimate, as
+// prepareShipStrength looks them up (through reads for an empire), for a
+// design with a point-defence slot and a bomb slot or without.
+void strengthsOwnerInputs(Game& g, shipStrengthReads& reads, int o, bool pointDefence, bool bomb,
+                          shipStrengthsWorked& w) {
+  const bool empire = o >= 0 && o < kMaxPlayers;
+  const auto kept = [&](std::array<int, kMaxPlayers>& table, auto lookUp) {
+    if (!empire) return lookUp();
+    int& k = table[static_cast<std::size_t>(o)];
+    if (k < 0) k = lookUp();
+    return k;
+  };
+  w.bestShield = kept(reads.bestShield, [&] { return bestShipShield(g, o); });
+  w.pointDefence =
+      pointDefence ? kept(reads.bestPointDefence, [&] { return bestPointDefenseWeapon(g, o); }) : -1;
+  static constexpr int kBombKinds[] = {3};
+  w.bomb = bomb && o <= 7 ? bestWeapon(g, o, 21, kBombKinds) : -1;
+  w.attackPick = empire ? g.state->player(o).Picks[7] : 0;
+}
+
+// The strengths the last analysis worked out (without strategic combat),
+// found by key as in the analysis, and the targets they were worked out
+// against. They hold for the game whose analyses keep turns in `turns`
+// and for the tables of `exe`.
+struct shipStrengthsKeep {
+  static constexpr std::size_t kSlots = std::bit_ceil(std::size_t{2} * kMaxShips);
+  const void* exe = nullptr;
+  const void* turns = nullptr;
+  int players = -1;
+  unsigned eliminated = 0;
+  std::array<std::int16_t, kMaxPlayers> dcv{};
+  std::array<std::uint16_t, kMaxPlayers> shieldValue{};
+  // The ships worked out by one analysis, the first under each key found
+  // by open addressing in a table at least twice as large as the ships
+  // (keys only where slotWorked holds one): the last analysis's, and the
+  // other for the next one.
+  struct byKey {
+    std::vector<shipStrengthsWorked> worked;
+    std::array<std::uint64_t, kSlots> slotKey;
+    std::array<std::int16_t, kSlots> slotWorked;
+    byKey() { slotWorked.fill(-1); }
+  };
+  std::array<byKey, 2> sets;
+  std::size_t last = 0;
+};
+
+shipStrengthsKeep& keptShipStrengths() {
+  // On the heap: a thread-local object takes its room from the stack of
+  // every thread.
+  thread_local const auto kept = std::make_unique<shipStrengthsKeep>();
+  return *kept;
 }
 
 }  // namespace
@@ -101,18 +188,17 @@ void aiShipStrengthsAndEnroute(Game& g) {
   // Without strategic combat an estimate leaves the ship as it is: a
   // warship alike in all its strengths rest on to one worked out before
   // takes that one's strengths (by key, then checked whole).
-  struct alikeStrengths {
-    int ship;
-    std::array<std::uint16_t, kMaxPlayers> v, inNebula;
-    std::array<std::uint16_t, 4> bombs;
-  };
-  std::vector<alikeStrengths> worked;
+  using alikeStrengths = shipStrengthsWorked;
+  shipStrengthsKeep& keep = keptShipStrengths();
+  const shipStrengthsKeep::byKey& before = keep.sets[keep.last];
+  shipStrengthsKeep::byKey& now = keep.sets[1 - keep.last];
+  std::vector<alikeStrengths>& worked = now.worked;
+  worked.clear();
   worked.reserve(static_cast<std::size_t>(std::max(nShips(s), 0)));
-  // The first ship worked out under each key, found by open addressing in a
-  // table at least twice as large as the ships.
-  constexpr std::size_t kSlots = std::bit_ceil(std::size_t{2} * kMaxShips);
-  std::array<std::uint64_t, kSlots> slotKey;
-  std::array<std::int16_t, kSlots> slotWorked;
+  // The first ship worked out under each key.
+  constexpr std::size_t kSlots = shipStrengthsKeep::kSlots;
+  std::array<std::uint64_t, kSlots>& slotKey = now.slotKey;
+  std::array<std::int16_t, kSlots>& slotWorked = now.slotWorked;
   slotWorked.fill(-1);
   // The index in worked of the key's first ship, entering `next` under a
   // key not seen before (added then true).
@@ -125,6 +211,27 @@ void aiShipStrengthsAndEnroute(Game& g) {
     return std::pair{next, true};
   };
   const bool strategic = g.settings.Data[216] != 0;
+  // The last analysis's strengths (without strategic combat, from the same
+  // tables) stand for a ship alike in all they rest on; those against the
+  // targets too while every target's defence and shield are the same.
+  // A game's first analysis (its turns not yet kept) takes nothing, as
+  // another game's record may have stood at the same place.
+  const aiArena::starTurnsMemo* turns = ai.starTurnsKept.get();
+  const bool carried = !strategic && keep.exe == g.exe.get() && turns != nullptr &&
+                       keep.turns == turns && turns->stars >= 0;
+  unsigned eliminated = 0;
+  for (int p = 0; p < kMaxPlayers; ++p)
+    if (s.Players[static_cast<std::size_t>(p)].Eliminated) eliminated |= 1u << p;
+  const bool sameTargets = carried && keep.players == nPlayers(s) &&
+                           keep.eliminated == eliminated && keep.dcv == dcv &&
+                           keep.shieldValue == shieldValue;
+  const auto lastWorked = [&](std::uint64_t key, const Ship& sh) -> const alikeStrengths* {
+    std::size_t at = static_cast<std::size_t>(key ^ key >> 29) & (kSlots - 1);
+    while (before.slotWorked[at] >= 0 && before.slotKey[at] != key) at = (at + 1) & (kSlots - 1);
+    if (before.slotWorked[at] < 0) return nullptr;
+    const alikeStrengths& w = before.worked[static_cast<std::size_t>(before.slotWorked[at])];
+    return w.alike(sh) ? &w : nullptr;
+  };
   // A ship's strengths (ships 0..499, players 0..7) lie inside tables 0, 1
   // and 2, which an analysis's block holds whole: they are written straight.
   const bool whole = ai.mem.size() == kArenaSize;
@@ -153,16 +260,6 @@ void aiShipStrengthsAndEnroute(Game& g) {
     const bool warship = sh.Design.Type == 0;
     const alikeStrengths* same = nullptr;
     alikeStrengths* fresh = nullptr;
-    if (warship && !strategic) {
-      const auto [k, added] = workedByKey(strengthsKey(sh), static_cast<int>(worked.size()));
-      if (added) {
-        fresh = &worked.emplace_back();
-        fresh->ship = i;
-      } else if (const alikeStrengths& w = worked[static_cast<std::size_t>(k)];
-                 strengthsAlike(s.Ships[static_cast<std::size_t>(w.ship)], sh)) {
-        same = &w;
-      }
-    }
     // Without strategic combat an estimate does not change the ship, so its
     // own half is worked out once for all targets.
     shipStrengthParts parts;
@@ -171,6 +268,45 @@ void aiShipStrengthsAndEnroute(Game& g) {
     bool marked = false;
     // Without strategic combat, the planetary strengths come with the parts.
     std::array<std::uint16_t, 4> bombs{};
+    if (warship && !strategic) {
+      const std::uint64_t key = strengthsKey(sh);
+      const auto [k, added] = workedByKey(key, static_cast<int>(worked.size()));
+      if (added) {
+        fresh = &worked.emplace_back();
+        // An officer's skills may change from one analysis to the next.
+        const alikeStrengths* last = carried && sh.Officer < 0 ? lastWorked(key, sh) : nullptr;
+        if (last != nullptr) {
+          // The same design asks for the same stand-ins.
+          strengthsOwnerInputs(g, reads, owner, last->pointDefence >= 0, last->bomb >= 0, *fresh);
+          if (fresh->bestShield != last->bestShield || fresh->pointDefence != last->pointDefence ||
+              fresh->bomb != last->bomb || fresh->attackPick != last->attackPick)
+            last = nullptr;
+        }
+        if (last != nullptr) {
+          *fresh = *last;
+          if (sameTargets) {
+            same = fresh;
+          } else {
+            parts = fresh->parts, bombs = fresh->bombs, prepared = true;
+          }
+        } else {
+          fresh->owner = sh.Owner, fresh->crewLevel = sh.CrewLevel, fresh->officer = sh.Officer;
+          fresh->structureDamage = sh.StructureDamage, fresh->armorDamage = sh.ArmorDamage;
+          fresh->design = sh.Design;
+          parts = prepareShipStrength(g, i, &reads, &bombs), prepared = true;
+          bool pointDefence = false, bomb = false;
+          for (const save::WeaponSlot& slot : sh.Design.Weapons) {
+            if ((slot.Mods & 0x40) != 0) continue;
+            pointDefence = pointDefence || slot.Weapon == 31;
+            bomb = bomb || slot.Weapon == 29 || slot.Weapon == 30;
+          }
+          strengthsOwnerInputs(g, reads, owner, pointDefence, bomb, *fresh);
+          fresh->parts = parts;
+        }
+      } else if (const alikeStrengths& w = worked[static_cast<std::size_t>(k)]; w.alike(sh)) {
+        same = &w;
+      }
+    }
     // The strengths worked out so far against targets standing for others
     // (bit per target), while the ship's half stays the same.
     std::array<std::uint32_t, kMaxPlayers> found{}, foundInNebula{};
@@ -254,6 +390,17 @@ void aiShipStrengthsAndEnroute(Game& g) {
       if (!warship) break;
     }
   }
+  if (strategic) {
+    keep.exe = nullptr;
+    return;
+  }
+  keep.exe = g.exe.get();
+  keep.turns = turns;
+  keep.players = nPlayers(s);
+  keep.eliminated = eliminated;
+  keep.dcv = dcv;
+  keep.shieldValue = shieldValue;
+  keep.last = 1 - keep.last;
 }
 
 possibleAtOnce aiPossibleShipStrengths(Game& g) {
