@@ -1212,6 +1212,20 @@ void plainResearchIndustry(Game& g, colonyAI& ai) {
 
 class FastColonyJobs : public ::testing::TestWithParam<std::uint32_t> {};
 
+// Whether the fast form took the same draws and left the same colonies as
+// the plain one left in s; each difference is a failure.
+bool sameDrawsAndColonies(const State& fast, const State& s) {
+  random::Source fastDraws = fast.Random, plainDraws = s.Random;
+  EXPECT_EQ(fastDraws.Random(1000), plainDraws.Random(1000));
+  for (std::size_t k = 0; k < kMaxColonies; ++k) {
+    if (!(fast.Colonies[k] == s.Colonies[k])) {
+      ADD_FAILURE() << "colony " << k;
+      return false;
+    }
+  }
+  return !::testing::Test::HasFailure();
+}
+
 // The state a step's fast form leaves, and the state both forms began from.
 struct fastRun {
   std::unique_ptr<State> start, fast;
@@ -1760,10 +1774,9 @@ TEST_P(FastColonyJobs, IndustryCheckLeavesTheEmpireToTheFarmers) {
           assignAdditionalUnblockadedFarmers(g, ai);
         });
     ASSERT_FALSE(HasFailure());
-    EXPECT_EQ(fast->Random.Random(1000), s.Random.Random(1000));
+    ASSERT_TRUE(sameDrawsAndColonies(*fast, s));
     for (int c = 0; c < kMaxColonies; ++c) {
       const auto k = static_cast<std::size_t>(c);
-      ASSERT_TRUE(fast->Colonies[k] == s.Colonies[k]) << "colony " << c;
       changed += s.Colonies[k].Colonists != start->Colonies[k].Colonists ? 1 : 0;
     }
     // The farmers make the record from the post production's tally moved
@@ -1971,10 +1984,9 @@ TEST_P(FastColonyJobs, FarmersMatchACalculationAfterEveryFarmer) {
       const auto [before, fast] =
           fastThenPlain(g, ai, assignAdditionalUnblockadedFarmers, plainFarmers);
       ASSERT_FALSE(HasFailure());
-      EXPECT_EQ(fast->Random.Random(1000), s.Random.Random(1000));
+      ASSERT_TRUE(sameDrawsAndColonies(*fast, s));
       for (int c = 0; c < kMaxColonies; ++c) {
         const auto k = static_cast<std::size_t>(c);
-        ASSERT_TRUE(fast->Colonies[k] == s.Colonies[k]) << "colony " << c;
         placed += s.Colonies[k].Colonists != before->Colonies[k].Colonists ? 1 : 0;
       }
     }
@@ -2009,10 +2021,9 @@ TEST_P(FastColonyJobs, FarmersWithoutFreightersPassOverAColonyOnceFed) {
     const auto [before, fast] =
         fastThenPlain(g, ai, assignAdditionalUnblockadedFarmers, plainFarmers);
     ASSERT_FALSE(HasFailure());
-    EXPECT_EQ(fast->Random.Random(1000), s.Random.Random(1000));
+    ASSERT_TRUE(sameDrawsAndColonies(*fast, s));
     for (int c = 0; c < kMaxColonies; ++c) {
       const auto k = static_cast<std::size_t>(c);
-      ASSERT_TRUE(fast->Colonies[k] == s.Colonies[k]) << "colony " << c;
       const Colony &was = before->Colonies[k], &is = s.Colonies[k];
       const auto feeds = [](const Colony& x) {
         return 2 * x.Output[0] >=
@@ -2072,11 +2083,7 @@ TEST_P(FastColonyJobs, FarmersGoOnFromThePlacementsRecalculations) {
           plainFarmers(g, ai);
         });
     ASSERT_FALSE(HasFailure());
-    EXPECT_EQ(fast->Random.Random(1000), s.Random.Random(1000));
-    for (int c = 0; c < kMaxColonies; ++c) {
-      const auto k = static_cast<std::size_t>(c);
-      ASSERT_TRUE(fast->Colonies[k] == s.Colonies[k]) << "colony " << c;
-    }
+    ASSERT_TRUE(sameDrawsAndColonies(*fast, s));
     const Colony &before = start->Colonies[static_cast<std::size_t>(researching)],
                  &after = s.Colonies[static_cast<std::size_t>(researching)];
     for (int i = 0; i < colonistCount(after); ++i)
