@@ -135,9 +135,13 @@ colonyPopLimits::colonyPopLimits(Game& g) : g_(g) {
   const popTables t = popTablesOf(g);
   bySize_ = t.bySize;
   climatePercent_ = t.climatePercent;
+  planets_ = g.state->Planets.data();
+  players_ = g.state->Players.data();
+  planetCount_ = kMaxPlanets;
+  playerCount_ = kMaxPlayers;
 }
 
-std::int16_t colonyPopLimits::of(const save::Colony& colony, int r) const {
+std::int16_t colonyPopLimits::outOfLine(const save::Colony& colony, int r) const {
   return colonyLimit(g_, {bySize_, climatePercent_}, colony, r);
 }
 

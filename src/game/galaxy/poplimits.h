@@ -30,16 +30,48 @@ std::int16_t sizeAndClimateRacePopLimit(Game& g, int size, int climate, int r);
 std::int16_t colonyRacePopLimit(Game& g, const save::Colony& colony, int r);
 // colonyRacePopLimit over the colonies of one pass, with the population
 // tables read once when it is made (the pass must not replace the
-// executable's data).
+// executable's data or the state). An empire's race in a colony of an
+// empire on a planet in the table, and sizes and climates inside the
+// tables, are answered here; the rest, and what is logged, out of line.
 class colonyPopLimits {
  public:
   explicit colonyPopLimits(Game& g);
-  std::int16_t of(const save::Colony& colony, int r) const;
+  [[gnu::always_inline]] std::int16_t of(const save::Colony& colony, int r) const {
+    const int planet = colony.Planet;
+    const int owner = colony.Owner;
+    if (planet < 0 || planet >= planetCount_ || r < 0 || r >= playerCount_ || owner < 0 ||
+        owner >= playerCount_)
+      return outOfLine(colony, r);
+    const save::Player& p = players_[r];
+    const int size = planets_[planet].Size;
+    int climate = colony.Climate;
+    if (p.Picks[12] != 0) {
+      if (climate == 4 || climate == 6)
+        climate = 8;
+      else if (climate == 5 || climate == 8)
+        climate = 9;
+    }
+    if (size >= 5 || climate >= 10) return outOfLine(colony, r);
+    int pct = climatePercent_[climate];
+    if (p.Picks[23] != 0) pct = pct + 25 < 100 ? pct + 25 : 100;
+    int v = (pct * bySize_[size] + 50) / 100;
+    if (p.Picks[13] != 0) v += 2 * size + 2;
+    v = static_cast<std::int16_t>(v);
+    if (players_[owner].AppStatus[3] == 3) v += 5;
+    if (colony.Buildings[15] != 0) v += 2;
+    return static_cast<std::int16_t>(v);
+  }
 
  private:
+  std::int16_t outOfLine(const save::Colony& colony, int r) const;
+
   Game& g_;
   const std::uint8_t* bySize_ = nullptr;
   const std::uint8_t* climatePercent_ = nullptr;
+  const save::Planet* planets_ = nullptr;
+  const save::Player* players_ = nullptr;
+  int planetCount_ = 0;
+  int playerCount_ = 0;
 };
 std::int16_t planetMaxPopulationForPlayer(Game& g, int planet, int player);
 

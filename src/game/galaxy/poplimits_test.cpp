@@ -81,6 +81,47 @@ TEST_F(PopLimitTest, ColoniesFollowTheirRaces) {
   EXPECT_EQ(planetMaxPopulationForPlayer(g, 4, 1), 11);
 }
 
+// The limits of one pass answer as the rule itself, damaged records
+// included, and read the races and technologies as they are when asked.
+TEST_F(PopLimitTest, OnePassLimitsAnswerAsTheRule) {
+  save::Colony& c = s.Colonies[0];
+  const colonyPopLimits limits(g);
+  // A damaged size is logged by the pass's limits too.
+  s.Planets[4].Size = 6;
+  EXPECT_EQ(limits.of(c, 0), 0);
+  EXPECT_EQ(count("Size_And_Climate_Max_Population_: index 6"), 1);
+  const int sizes[] = {0, 2, 4, 5};
+  const int climates[] = {0, 3, 4, 5, 6, 8, 9, 10};
+  const struct {
+    int owner, planet;
+  } homes[] = {{0, 4}, {5, 4}, {9, 4}, {-1, 4}, {0, 400}};
+  for (int picks = 0; picks < 8; ++picks) {
+    for (auto& p : s.Players) {
+      p.Picks[12] = static_cast<std::int8_t>(picks & 1);
+      p.Picks[13] = static_cast<std::int8_t>((picks >> 1) & 1);
+      p.Picks[23] = static_cast<std::int8_t>((picks >> 2) & 1);
+      p.AppStatus[3] = static_cast<std::uint8_t>(picks == 5 ? 3 : 0);
+    }
+    s.Players[5].AppStatus[3] = 3;
+    c.Buildings[15] = static_cast<std::uint8_t>(picks >> 1 & 1);
+    for (const auto& home : homes) {
+      c.Owner = static_cast<std::int8_t>(home.owner);
+      c.Planet = static_cast<std::int16_t>(home.planet);
+      for (const int size : sizes) {
+        s.Planets[4].Size = static_cast<std::uint8_t>(size);
+        for (const int climate : climates) {
+          c.Climate = static_cast<std::uint8_t>(climate);
+          for (int r = 0; r < 10; ++r) {
+            SCOPED_TRACE(::testing::Message() << picks << " " << home.owner << " " << home.planet
+                                              << " " << size << " " << climate << " " << r);
+            EXPECT_EQ(limits.of(c, r), colonyRacePopLimit(g, c, r));
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(PopLimitTest, Queries) {
   std::copy_n("Brellis", 7, s.Stars[0].Name.begin());
   s.Stars[0].Planets = {2, -1, -1, 4, 6};

@@ -49,11 +49,18 @@ struct settledList {
   const std::int16_t* end() const { return at.data() + count; }
 };
 
+// The walks that look for one player's records compare their owner bytes
+// with the player's byte; no owner byte is a player outside the bytes' range.
+bool ownerByteRange(int player) { return player == static_cast<std::int8_t>(player); }
+
 settledList settledColonies(const State& s, int player) {
   settledList out;
+  if (!ownerByteRange(player)) return out;
+  const auto owner = static_cast<std::uint8_t>(player);
+#pragma clang loop unroll_count(4)
   for (int c = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; c >= 0; --c) {
     const save::Colony& col = s.Colonies[static_cast<std::size_t>(c)];
-    if (col.Owner == player && col.IsOutpost == 0)
+    if (static_cast<std::uint8_t>(col.Owner) == owner && col.IsOutpost == 0)
       out.at[static_cast<std::size_t>(out.count++)] = static_cast<std::int16_t>(c);
   }
   return out;
@@ -88,8 +95,10 @@ struct ownedLeaders {
 
 ownedLeaders leadersOf(const State& s, int player) {
   ownedLeaders out;
+  if (!ownerByteRange(player)) return out;
+  const auto owner = static_cast<std::uint8_t>(player);
   for (int i = kMaxLeaders - 1; i >= 0; --i) {
-    if (s.Leaders[static_cast<std::size_t>(i)].Owner == player)
+    if (static_cast<std::uint8_t>(s.Leaders[static_cast<std::size_t>(i)].Owner) == owner)
       out.at[static_cast<std::size_t>(out.count++)] = static_cast<std::int8_t>(i);
   }
   return out;
@@ -672,17 +681,19 @@ struct researchTaken {
 // The player's ships and leaders added to its tally. Most ships are
 // others': the walk that only tests their owners is unrolled.
 [[gnu::always_inline]] inline void addShipsAndLeaders(empireTally& t, const State& s, int player) {
-  const int ships = std::clamp<int>(s.NumShips, 0, kMaxShips);
+  const auto owner = static_cast<std::uint8_t>(player);
+  const save::Ship* const first = s.Ships.data();
+  const save::Ship* const last = first + std::clamp<int>(s.NumShips, 0, kMaxShips);
 #pragma clang loop unroll_count(4)
-  for (int i = 0; i < ships; ++i) {
-    const save::Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-    if (sh.Owner == player) countShip(t, sh, 1);
+  for (const save::Ship* sh = first; sh != last; ++sh) {
+    if (static_cast<std::uint8_t>(sh->Owner) == owner) countShip(t, *sh, 1);
   }
   t.leaders = leadersOf(s, player);
 }
 
 empireTally tallyEmpire(const State& s, int player, const settledList& settled) {
   empireTally t;
+  if (!ownerByteRange(player)) return t;
   const researchTaken taken(s);
   for (const int i : settled) countColony(t, s, taken, i, player);
   addShipsAndLeaders(t, s, player);
@@ -693,10 +704,14 @@ empireTally tallyEmpire(const State& s, int player, const settledList& settled) 
 // finds them: the sums do not depend on the order.
 empireTally tallyEmpire(const State& s, int player) {
   empireTally t;
+  if (!ownerByteRange(player)) return t;
   const researchTaken taken(s);
+  const auto owner = static_cast<std::uint8_t>(player);
+#pragma clang loop unroll_count(4)
   for (int i = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; i >= 0; --i) {
     const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
-    if (c.Owner == player && c.IsOutpost == 0) countColony(t, s, taken, i, player);
+    if (static_cast<std::uint8_t>(c.Owner) == owner && c.IsOutpost == 0)
+      countColony(t, s, taken, i, player);
   }
   addShipsAndLeaders(t, s, player);
   return t;

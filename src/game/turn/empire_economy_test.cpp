@@ -386,6 +386,9 @@ TEST_F(EconomyTest, Officers) {
   s.Leaders[4] = l;
   s.Leaders[4].CommonSkills = 1u << 10;
   EXPECT_EQ(bonusForFamousHeroes(g, 0), 4);
+  // A number past the owner bytes owns none of them, though its low byte
+  // is player 0.
+  EXPECT_EQ(bonusForFamousHeroes(g, 256), 0);
   EXPECT_EQ(officerCost(g, 0, 3), 896);
   l.CommonSkills = 1u << 28;
   EXPECT_EQ(officerMaintenance(g, 0, 3), 0);
