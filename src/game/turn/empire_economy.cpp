@@ -112,6 +112,18 @@ std::int16_t famousBonusOf(Game& g, std::span<const std::int8_t> leaders);
 // shipments, growth and totals.
 void postProduction(Game& g, int player, const settledList& settled);
 
+// Works out each settled colony, or, where `current` says its figures are
+// up to date, only asks its unit yields as a calculation would.
+void workOutSettled(Game& g, const settledList& settled,
+                    const std::bitset<kMaxColonies>& current) {
+  for (const int c : settled) {
+    if (current.test(static_cast<std::size_t>(c)))
+      askPreImportUnitYields(g, c);
+    else
+      preImportComputing(g, c);
+  }
+}
+
 }  // namespace
 
 void doPlayerColonyCalculations(Game& g, int player) {
@@ -128,12 +140,7 @@ void doPlayerColonyCalculations(Game& g, int player,
   const State& s = *g.state;
   if (!validPlayer(s, player, "Do_Player_Colony_Calculations_")) return;
   const settledList settled = settledColonies(s, player);
-  for (const int c : settled) {
-    if (current.test(static_cast<std::size_t>(c)))
-      askPreImportUnitYields(g, c);
-    else
-      preImportComputing(g, c);
-  }
+  workOutSettled(g, settled, current);
   postProduction(g, player, settled);
 }
 
@@ -861,12 +868,7 @@ void doPlayerColonyCalculationsUngrown(Game& g, int player,
   // A colony's calculation changes neither its owner nor its kind, nor do
   // the shipments.
   const settledList settled = settledColonies(s, player);
-  for (const int c : settled) {
-    if (current.test(static_cast<std::size_t>(c)))
-      askPreImportUnitYields(g, c);
-    else
-      preImportComputing(g, c);
-  }
+  workOutSettled(g, settled, current);
   foodBalance b;
   scanFood(s, player, settled, b, nullptr);
   shipFood(s, s.Players[static_cast<std::size_t>(player)], b);
