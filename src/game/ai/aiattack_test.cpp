@@ -23,6 +23,16 @@ class AttackTest : public FleetTest {
   static void fortify(Colony& c) {
     for (int b : {26, 27, 42, 47}) c.Buildings[static_cast<std::size_t>(b)] = 1;
   }
+  // Empire 2, at war too, with colony 2 on planet 15 at star 3; both
+  // colonies fortified.
+  void twoFortifiedOwners() {
+    s.NumPlayers = 3;
+    atWar(0, 2);
+    colonyAt(2, 2, 3, 0);
+    s.Colonies[2].PopCount = 3;
+    fortify(s.Colonies[1]);
+    fortify(s.Colonies[2]);
+  }
   void analyseWithWorth() {
     analyse();
     ai().basePlanetValues[1][5] = 100;
@@ -237,12 +247,7 @@ TEST_F(AttackTest, EachColonyIsWeighedByItsOwnDefences) {
 // weighed as if alone. The fleet bombards twice as hard as the stronger
 // garrison, so that both attacks are conquests weighed by the garrison.
 TEST_F(AttackTest, GroundDefencesAreWeighedWithTheirOwnersWeapons) {
-  s.NumPlayers = 3;
-  atWar(0, 2);
-  colonyAt(2, 2, 3, 0);
-  s.Colonies[2].PopCount = 3;
-  fortify(s.Colonies[1]);
-  fortify(s.Colonies[2]);
+  twoFortifiedOwners();
   s.Players[2].AppStatus.fill(3);
   analyse();
   const std::uint32_t w1 = colonyGroundStrengthVsPlayer(g, 1, 0);
@@ -280,12 +285,7 @@ TEST_F(AttackTest, GroundDefencesAreWeighedWithTheirOwnersWeapons) {
 // owner. The fleet outmatches empire 1's defenders at star 1 but not empire
 // 2's at star 3, which the search weighs first.
 TEST_F(AttackTest, EachColonyIsWeighedWithTheFleetsStrengthAgainstItsOwner) {
-  s.NumPlayers = 3;
-  atWar(0, 2);
-  colonyAt(2, 2, 3, 0);
-  s.Colonies[2].PopCount = 3;
-  fortify(s.Colonies[1]);
-  fortify(s.Colonies[2]);
+  twoFortifiedOwners();
   const auto warships = [&] {
     for (int i = 0; i < 4; ++i) {
       s.Ships[static_cast<std::size_t>(i)] = Ship{};

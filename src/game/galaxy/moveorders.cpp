@@ -860,10 +860,6 @@ bool shipMoveCheck::inRange(int d) {
                           : starInRangeOfPlayer(s, d, o_, range_);
 }
 
-void shipMoveCheck::again(int d) {
-  if (some_ && o_ >= 0 && o_ < 8 && !early(d)) inRange(d);
-}
-
 shipMoveInfo shipMoveCheck::to(int d) { return check(d, true); }
 
 int shipMoveCheck::turnsTo(int d) { return check(d, false).turns; }

@@ -191,9 +191,6 @@ class shipMoveCheck {
   group of() const { return {o_, range_, N_, x0_, y0_}; }
   // The group of a list of ships (as a check of it would have it).
   static group groupOf(const State& s, std::span<const std::int16_t> ships);
-  // The check to star d made again by a check of an equal group that gave
-  // the answer: only the range test's trace is left in the state again.
-  void again(int d);
 
  private:
   bool blackHoleOnPath(int x, int y) const;
