@@ -111,7 +111,7 @@ std::vector<turnStep> turnSteps() {
       {"Do_All_Ships_XP_Check_", &doAllShipsXPCheck},
       {"Event_Twiddle_", &eventTwiddle},
       {"Lose_Out_Of_Range_Ships_", &loseOutOfRangeShips},
-      {"Do_Colony_Calculations_", &doColonyCalculations},
+      {"Do_Colony_Calculations_", &doColonyCalculationsBeforeSettlers},
       {"Compute_Blockades_", &computeBlockades},
       {"Move_Settlers_", &moveSettlers},
       {"Do_Colony_Calculations_", &doColonyCalculations},
@@ -325,7 +325,11 @@ void initializeReports(Game& g) {
   s.Veydrans[kVeydranReportSeen] = 0;
 }
 
-void doColonyCalculations(Game& g) {
+namespace {
+
+// The colony calculations of every empire; without grow, the growth and
+// specialties of the colonies with colonists are left as they were.
+void colonyCalculations(Game& g, bool grow) {
   State& s = *g.state;
   const int colonies = std::clamp<int>(s.NumColonies, 0, kMaxColonies);
   const int n = players(s);
@@ -341,8 +345,14 @@ void doColonyCalculations(Game& g) {
   const growthInputs in(g);
   for (int c = colonies - 1; c >= 0; --c) {
     if (!settled(c)) continue;
-    colonyPopGrows(g, c, limits, in);
     Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    if (!grow) {
+      // Settlers may come to an empty colony before the growth is worked
+      // out again: its growth and fractions are cleared now.
+      if (col.PopCount == 0) colonyPopGrows(g, c, limits, in);
+      continue;
+    }
+    colonyPopGrows(g, c, limits, in);
     col.Specialty = static_cast<std::int8_t>(colonySpecialty(col));
   }
   // The fleet sizes come from the stats' own walk of the ships: nothing
@@ -370,6 +380,12 @@ void doColonyCalculations(Game& g) {
         fleets[static_cast<std::size_t>(p)]);
   }
 }
+
+}  // namespace
+
+void doColonyCalculations(Game& g) { colonyCalculations(g, true); }
+
+void doColonyCalculationsBeforeSettlers(Game& g) { colonyCalculations(g, false); }
 
 void deallocateAIData(Game& g) {
   if (!g.ai) return;

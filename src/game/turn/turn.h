@@ -34,6 +34,11 @@ Result<void> checkEndOfGame(Game& g);
 void allocateMsgSlots(Game& g);
 void initializeReports(Game& g);
 void doColonyCalculations(Game& g);
+// The same before the blockades and the settlers' moves, which read neither
+// the colonies' growth nor their specialties: the calculations after them
+// work out both again for the same colonies, so only the empty colonies'
+// growth is cleared here (settlers may fill them in between).
+void doColonyCalculationsBeforeSettlers(Game& g);
 void deallocateAIData(Game& g);
 
 // The next image of the clock pointer of automatic turns.

@@ -20,6 +20,8 @@
 #include "game/galaxy/main_screen_state.h"
 #include "game/turn/services.h"
 #include "save/file.h"
+#include "save/settler.h"
+#include "testkit/game/busy_galaxy.h"
 #include "testkit/game/rules_game.h"
 
 namespace starmantle::game {
@@ -96,8 +98,8 @@ TEST(TurnSteps, FiftyNamedStepsInTheirOrder) {
     EXPECT_EQ(steps[i].name, names[i]) << "step " << i;
     EXPECT_NE(steps[i].run, nullptr) << names[i];
   }
-  EXPECT_EQ(steps[29].run, steps[32].run);
-  EXPECT_EQ(steps[29].run, &doColonyCalculations);
+  EXPECT_EQ(steps[29].run, &doColonyCalculationsBeforeSettlers);
+  EXPECT_EQ(steps[32].run, &doColonyCalculations);
 }
 
 TEST(TurnDriver, StepOverrideSkipsAndSeesEveryStep) {
@@ -253,6 +255,60 @@ TEST(TurnDriver, FleetSizeScoreWrapsAtSixteenBits) {
   s.Ships[3].Design.Size = 40;
   doColonyCalculations(g);
   EXPECT_EQ(s.Players[0].FleetSizeScore, 4);
+}
+
+// The turn's first colony calculations leave the growth and specialties of
+// the colonies with colonists to the second: the turn leaves what the
+// whole calculations twice leave, whatever those figures hold in between
+// (the blockades and the settlers' moves read neither), and an empty
+// colony that settlers fill in between grows from cleared fractions.
+TEST(TurnDriver, FirstColonyCalculationsLeaveGrowthToTheSecond) {
+  const auto turn = [](bool whole) {
+    auto rg = testkit::busyGalaxy(1);
+    EXPECT_TRUE(rg->ok()) << rg->error();
+    Game& g = rg->game();
+    State& s = *g.state;
+    std::vector<int> emptied;
+    g.stepOverride = [&](int n, std::string_view, void (*run)(Game&)) {
+      if (n != 29) return n < 29 || n > 32;
+      // Each empire's last settled colony loses its colonists, with
+      // fractions left, and a settler of its owner arrives there.
+      for (int p = 0; p < s.NumPlayers; ++p) {
+        for (int c = s.NumColonies - 1; c >= 0; --c) {
+          Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+          if (col.Owner != p || col.IsOutpost != 0) continue;
+          col.PopCount = 0;
+          col.PopFraction.fill(37);
+          Player& pl = s.Players[static_cast<std::size_t>(p)];
+          save::Settler w;
+          w.SetFrom(7), w.SetPlanet(col.Planet), w.SetRaceSlot(p), w.SetTurns(1);
+          pl.Settlers[static_cast<std::size_t>(pl.SettlersCount++)] = w.Word;
+          emptied.push_back(c);
+          break;
+        }
+      }
+      if (whole) {
+        doColonyCalculations(g);
+        return true;
+      }
+      run(g);
+      for (int c = 0; c < s.NumColonies; ++c) {
+        Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+        if (col.Owner == -1 || col.IsOutpost != 0 || col.PopCount == 0) continue;
+        col.PopGrowth.fill(static_cast<std::int16_t>(-300 + c));
+        col.Specialty = 77;
+      }
+      return true;
+    };
+    base::setLogWriter([](std::string_view) {});
+    nextTurnCalc(g);
+    base::setLogWriter(nullptr);
+    int filled = 0;
+    for (const int c : emptied) filled += s.Colonies[static_cast<std::size_t>(c)].PopCount > 0;
+    EXPECT_GT(filled, 0) << "no settler reached an empty colony";
+    return encodeSave(s, 9, 0, g.settings);
+  };
+  EXPECT_TRUE(turn(false) == turn(true));
 }
 
 TEST(TurnDriver, DroppedAnalysisKeepsItsPlanetValues) {
