@@ -784,8 +784,8 @@ void addLeadersAndTreaties(const State& s, int player, const ownedLeaders& leade
 
 void computeMaintenance(Game& g, int player, maintenanceText* text, const empireTally& t);
 
-// updatePlayerStats from the empire's tally.
-void applyPlayerStats(Game& g, int player, const empireTally& t) {
+// updatePlayerStats from the empire's tally, up to the gross income.
+void applyPlayerTotals(Game& g, int player, const empireTally& t) {
   State& s = *g.state;
   save::Player& p = s.Players[static_cast<std::size_t>(player)];
   playerOutputs o = t.out;
@@ -807,6 +807,12 @@ void applyPlayerStats(Game& g, int player, const empireTally& t) {
   std::int64_t gross = std::int64_t{p.TributeReceived} + o.bc;
   if (p.FoodSurplus > 0) gross += p.Picks[24] != 0 ? p.FoodSurplus : p.FoodSurplus / 2;
   p.GrossIncome = static_cast<std::int16_t>(std::min<std::int64_t>(gross, 32767));
+}
+
+// updatePlayerStats from the empire's tally.
+void applyPlayerStats(Game& g, int player, const empireTally& t) {
+  applyPlayerTotals(g, player, t);
+  save::Player& p = g.state->Players[static_cast<std::size_t>(player)];
   computeMaintenance(g, player, nullptr, t);
   p.NetIncome = static_cast<std::int16_t>(p.GrossIncome - p.Maintenance);
 }
@@ -879,6 +885,12 @@ void updatePlayersStats(Game& g, int players, fleetSizes* sizes) {
   const auto tallies = tallyEmpires(*g.state, sizes);
   for (int p = 0; p < std::min(players, kMaxPlayers); ++p)
     applyPlayerStats(g, p, tallies[static_cast<std::size_t>(p)]);
+}
+
+void updatePlayersTotals(Game& g, int players, fleetSizes* sizes) {
+  const auto tallies = tallyEmpires(*g.state, sizes);
+  for (int p = 0; p < std::min(players, kMaxPlayers); ++p)
+    applyPlayerTotals(g, p, tallies[static_cast<std::size_t>(p)]);
 }
 
 runningStats::runningStats() = default;

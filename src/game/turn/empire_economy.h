@@ -149,6 +149,10 @@ void updatePlayerStats(Game& g, int player);
 // 32 or more.
 using fleetSizes = std::array<std::uint32_t, kMaxPlayers>;
 void updatePlayersStats(Game& g, int players, fleetSizes* sizes = nullptr);
+// The same up to each empire's gross income: its maintenance parts,
+// command points and net income are left as they were. The totals and
+// incomes read neither those nor the food shipments.
+void updatePlayersTotals(Game& g, int players, fleetSizes* sizes = nullptr);
 struct empireTally;
 // updatePlayerStats over a run of changes to ships' statuses or to single
 // colonies' figures alone (a broke empire's sales, its colonies turned to

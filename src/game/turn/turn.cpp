@@ -327,9 +327,13 @@ void initializeReports(Game& g) {
 
 namespace {
 
-// The colony calculations of every empire; without grow, the growth and
-// specialties of the colonies with colonists are left as they were.
-void colonyCalculations(Game& g, bool grow) {
+// The colony calculations of every empire. Without whole, only what the
+// blockades, the settlers' moves and the whole calculations after them
+// read is worked out: the colonies' figures, the empty colonies' growth,
+// the empires' totals and gross incomes (the next tributes rest on them)
+// and the counts. The food shipments, the growth and specialties of the
+// colonies with colonists and the empires' upkeep are left as they were.
+void colonyCalculations(Game& g, bool whole) {
   State& s = *g.state;
   const int colonies = std::clamp<int>(s.NumColonies, 0, kMaxColonies);
   const int n = players(s);
@@ -340,13 +344,13 @@ void colonyCalculations(Game& g, bool grow) {
   for (int c = colonies - 1; c >= 0; --c) {
     if (settled(c)) preImportComputing(g, c);
   }
-  passOutAllImports(g, n);
+  if (whole) passOutAllImports(g, n);
   const colonyPopLimits limits(g);
   const growthInputs in(g);
   for (int c = colonies - 1; c >= 0; --c) {
     if (!settled(c)) continue;
     Colony& col = s.Colonies[static_cast<std::size_t>(c)];
-    if (!grow) {
+    if (!whole) {
       // Settlers may come to an empty colony before the growth is worked
       // out again: its growth and fractions are cleared now.
       if (col.PopCount == 0) colonyPopGrows(g, c, limits, in);
@@ -358,7 +362,10 @@ void colonyCalculations(Game& g, bool grow) {
   // The fleet sizes come from the stats' own walk of the ships: nothing
   // here changes a ship.
   fleetSizes fleets{};
-  updatePlayersStats(g, n, &fleets);
+  if (whole)
+    updatePlayersStats(g, n, &fleets);
+  else
+    updatePlayersTotals(g, n, &fleets);
   for (int p = 0; p < n; ++p) {
     Player& pl = s.Players[static_cast<std::size_t>(p)];
     pl.FieldsResearched =

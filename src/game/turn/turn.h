@@ -34,10 +34,12 @@ Result<void> checkEndOfGame(Game& g);
 void allocateMsgSlots(Game& g);
 void initializeReports(Game& g);
 void doColonyCalculations(Game& g);
-// The same before the blockades and the settlers' moves, which read neither
-// the colonies' growth nor their specialties: the calculations after them
-// work out both again for the same colonies, so only the empty colonies'
-// growth is cleared here (settlers may fill them in between).
+// The same before the blockades and the settlers' moves, which read none of
+// the food shipments, the colonies' growth and specialties and the empires'
+// upkeep: the calculations after them work all of them out again for the
+// same colonies and empires, so here only the empty colonies' growth is
+// cleared (settlers may fill them in between), and the empires' totals and
+// gross incomes, on which the next tributes rest, are made.
 void doColonyCalculationsBeforeSettlers(Game& g);
 void deallocateAIData(Game& g);
 

@@ -18,6 +18,7 @@
 #include "game/core/state.h"
 #include "game/galaxy/fleet_box.h"
 #include "game/galaxy/main_screen_state.h"
+#include "game/turn/colony_yields.h"
 #include "game/turn/services.h"
 #include "save/file.h"
 #include "save/settler.h"
@@ -257,12 +258,14 @@ TEST(TurnDriver, FleetSizeScoreWrapsAtSixteenBits) {
   EXPECT_EQ(s.Players[0].FleetSizeScore, 4);
 }
 
-// The turn's first colony calculations leave the growth and specialties of
-// the colonies with colonists to the second: the turn leaves what the
-// whole calculations twice leave, whatever those figures hold in between
-// (the blockades and the settlers' moves read neither), and an empty
-// colony that settlers fill in between grows from cleared fractions.
-TEST(TurnDriver, FirstColonyCalculationsLeaveGrowthToTheSecond) {
+// The turn's first colony calculations leave the food shipments, the growth
+// and specialties of the colonies with colonists and the empires' upkeep
+// to the second: the turn leaves what the whole calculations twice leave,
+// whatever those figures hold in between (the blockades and the settlers'
+// moves read none of them), an empty colony that settlers fill in between
+// grows from cleared fractions, and the tributes the second works out rest
+// on the incomes the first made.
+TEST(TurnDriver, FirstColonyCalculationsLeaveGrowthAndUpkeepToTheSecond) {
   const auto turn = [](bool whole) {
     auto rg = testkit::busyGalaxy(1);
     EXPECT_TRUE(rg->ok()) << rg->error();
@@ -287,6 +290,9 @@ TEST(TurnDriver, FirstColonyCalculationsLeaveGrowthToTheSecond) {
           break;
         }
       }
+      s.Players[1].Tribute[0] = 5;
+      s.Players[3].Tribute[0] = 2;
+      s.Players[2].Tribute[1] = 4;
       if (whole) {
         doColonyCalculations(g);
         return true;
@@ -294,9 +300,18 @@ TEST(TurnDriver, FirstColonyCalculationsLeaveGrowthToTheSecond) {
       run(g);
       for (int c = 0; c < s.NumColonies; ++c) {
         Colony& col = s.Colonies[static_cast<std::size_t>(c)];
-        if (col.Owner == -1 || col.IsOutpost != 0 || col.PopCount == 0) continue;
+        if (col.Owner == -1 || col.IsOutpost != 0 || colonyBlocked(s, c)) continue;
+        col.FoodImport = static_cast<std::int16_t>(50 - c);
+        if (col.PopCount == 0) continue;
         col.PopGrowth.fill(static_cast<std::int16_t>(-300 + c));
         col.Specialty = 77;
+      }
+      for (int p = 0; p < s.NumPlayers; ++p) {
+        Player& pl = s.Players[static_cast<std::size_t>(p)];
+        pl.FoodShipped = pl.FreightersFree = pl.CommandTotal = pl.CommandUsed = pl.NetIncome =
+            static_cast<std::int16_t>(-9 - p);
+        pl.Maintenance = 1000 + p;
+        pl.MaintenanceParts.fill(static_cast<std::int16_t>(3 * p));
       }
       return true;
     };
