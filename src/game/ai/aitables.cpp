@@ -81,6 +81,9 @@ struct shipStrengthsWorked {
   }
   // Design's operator==, the leading bytes (no padding among them) at once.
   static bool sameDesign(const save::Design& a, const save::Design& b) {
+    // Designs alike byte for byte are alike field for field (the other way
+    // round, the padding bytes may differ).
+    if (std::memcmp(&a, &b, sizeof(save::Design)) == 0) return true;
     constexpr std::size_t kBytes = offsetof(save::Design, Specials) + sizeof(a.Specials);
     static_assert(offsetof(save::Design, Name) == 0 && kBytes == 28 &&
                   offsetof(save::Design, Armor) + 1 == offsetof(save::Design, Specials));
