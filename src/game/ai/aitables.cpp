@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 #include <tuple>
-#include <type_traits>
 #include <vector>
 
 #include "clib/qsort.h"
@@ -916,23 +915,13 @@ void aiTurnTables(Game& g) {
   auto& via = kept->viaEntriesWritten;
   if (whole && kept->viaEntriesKnown) {
     std::uint8_t* const t7 = ai.mem.data() + aiArena::at(viaTurns);
-    // The entries from star a to star b lie together, 4 bytes for each of
-    // the 8 players, 32 bytes on from a * 2304 + b * 32; those of the
-    // players not written hold 255 already, so a pair's 32 bytes are
-    // filled at once where any player's entry was written.
-    constexpr auto kFrom = static_cast<std::size_t>(kMaxStars);
-    static_assert(kFrom * 8 == std::tuple_size_v<std::remove_reference_t<decltype(via)>>);
-    for (std::size_t a = 0; a < kFrom; ++a) {
-      std::array<std::uint64_t, 2> any{};
-      for (std::size_t p = 0; p < 8; ++p) {
-        any[0] |= via[a * 8 + p][0];
-        any[1] |= via[a * 8 + p][1];
-      }
-      std::uint8_t* const from = t7 + a * 2304;
+    for (std::size_t r = 0; r < via.size(); ++r) {
+      // Row r is star r / 8's, player r % 8's: its entries lie 32 bytes apart.
+      std::uint8_t* const row = t7 + (r / 8) * 2304 + (r % 8) * 4;
       for (std::size_t w = 0; w < 2; ++w) {
-        for (std::uint64_t rest = any[w]; rest != 0; rest &= rest - 1)
-          std::memset(from + (w * 64 + static_cast<std::size_t>(std::countr_zero(rest))) * 32, 255,
-                      32);
+        for (std::uint64_t rest = via[r][w]; rest != 0; rest &= rest - 1)
+          std::memset(row + (w * 64 + static_cast<std::size_t>(std::countr_zero(rest))) * 32, 255,
+                      4);
       }
     }
   } else {
