@@ -72,6 +72,8 @@ void aiColonyInfo(Game& g) {
   aiArena& ai = arena(g);
   ai.clear(colonyInfo);
   const auto t11 = aiArena::at(colonyInfo);
+  // The population tables read once for all the colonies.
+  const colonyPopLimits limits(g);
   for (int c = nColonies(s) - 1; c >= 0; --c) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     if (col.Owner == -1) continue;
@@ -90,7 +92,7 @@ void aiColonyInfo(Game& g) {
     for (std::size_t k = 0; k < kMaxPlayers; ++k) races.count[k] = bySlot[k], races.n += bySlot[k];
     const int d = dominantOf(s, col, races);
     ai.setU8(at, static_cast<std::uint32_t>(d));
-    ai.setU8(at + 1, static_cast<std::uint32_t>(colonyRacePopLimit(g, col, d)));
+    ai.setU8(at + 1, static_cast<std::uint32_t>(limits.of(col, d)));
     const Player& dp = s.player(d);
     ai.setU8(at + 2, dp.Picks[18] != 0 && s.player(col.Owner).Picks[18] != 0 ? 0 : 1);
     ai.setU8(at + 4, dp.Picks[23] == 0 ? 1 : 0);

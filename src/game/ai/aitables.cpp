@@ -80,6 +80,9 @@ struct shipStrengthsWorked {
   }
   // Design's operator==, the leading bytes (no padding among them) at once.
   static bool sameDesign(const save::Design& a, const save::Design& b) {
+    // Designs alike byte for byte are alike field for field (the other way
+    // round, the padding bytes may differ).
+    if (std::memcmp(&a, &b, sizeof(save::Design)) == 0) return true;
     constexpr std::size_t kBytes = offsetof(save::Design, Specials) + sizeof(a.Specials);
     static_assert(offsetof(save::Design, Name) == 0 && kBytes == 28 &&
                   offsetof(save::Design, Armor) + 1 == offsetof(save::Design, Specials));
@@ -1135,6 +1138,16 @@ void aiRefitTables(Game& g) {
   ai.clear(refitValues);
   const auto t20 = aiArena::at(allShips);
   const auto t23 = aiArena::at(refitCandidates);
+  // A ship's desirability rests on its owner and design alone (the
+  // empire's technologies, its current designs and the tables stay as they
+  // are through the loop): ships alike in both, byte for byte, take the
+  // first one's.
+  struct refitWorked {
+    int owner;
+    const save::Design* design;
+    std::uint32_t value;
+  };
+  std::vector<refitWorked> worked;
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Design.Type != 0 || sh.Owner < 0 || sh.Owner >= s.NumPlayers || sh.Status >= 3 ||
@@ -1143,7 +1156,13 @@ void aiRefitTables(Game& g) {
     ai.setU16(t20 + 2 * ai.nAllShips, static_cast<std::uint32_t>(i));
     ++ai.nAllShips;
     if (sh.Status != 0) continue;
-    const std::uint32_t v = refitDesirability(g, i);
+    const auto same = std::ranges::find_if(worked, [&](const refitWorked& w) {
+      return w.owner == sh.Owner && w.design->BuildDate == sh.Design.BuildDate &&
+             w.design->Cost == sh.Design.Cost &&
+             std::memcmp(w.design, &sh.Design, sizeof(save::Design)) == 0;
+    });
+    const std::uint32_t v = same != worked.end() ? same->value : refitDesirability(g, i);
+    if (same == worked.end()) worked.push_back({sh.Owner, &sh.Design, v});
     ai.setU32(aiArena::at(refitValues) + 4 * i, v);
     const std::int64_t rec = t23 + sh.Owner * 3002;
     const int count = ai.u16(rec);

@@ -110,5 +110,29 @@ TEST(ShipTurnsMadeLater, AnswerForTheGalaxyOfTheTableWhenPartOfItChanged) {
             std::tie(was.player, was.rng, was.aux1Ret, was.aux1ECX));
 }
 
+// Each ship's refit desirability is the one asked for it alone, though
+// warships alike in owner and design take one worked out value: copies of
+// a ship that differ from it only in their owner, in a part or in a
+// weapon are not taken for it, nor it for them.
+TEST_F(ShipTablesTest, RefitDesirabilityOfEachShipAsAskedAlone) {
+  s.Players[0].AppStatus[31] = 3;  // every design of empire 0 lags, as above
+  const Ship lead = warship(0, 0, 0, 10, 1);
+  // The table is made from the last ship to the first: the lead and its
+  // exact copy come after the others.
+  for (int k = 1; k <= 4; ++k) {
+    Ship& copy = at(k, 0, 0);
+    copy = lead;
+    if (k == 2) copy.Owner = 1;  // built by another empire: 0
+    if (k == 3) copy.Design.Shield = 1;
+    if (k == 4) copy.Design.Weapons[0].Weapon = 15;  // the missile that does not lag
+  }
+  computeAIData(g);
+  const std::uint32_t want[] = {44, 44, 0, 34, 20};
+  for (int i = 0; i <= 4; ++i) {
+    EXPECT_EQ(refitDesirability(g, i), want[i]) << "ship " << i;
+    EXPECT_EQ(ai().u32(aiArena::at(refitValues) + 4 * i), want[i]) << "ship " << i;
+  }
+}
+
 }  // namespace
 }  // namespace starmantle::game
