@@ -354,6 +354,14 @@ void sortByYields(Game& g, int colony, int from, int to, std::uint32_t bits, kep
   save::Colony& c = g.state->Colonies[u(colony)];
   to = std::min(to, colonistCount(c));
   if (to - from < 2) return;
+  // Colonists all of one kind, which the order holds equal, stay as they
+  // are; the order is asked of the kind, as the count below would.
+  {
+    const std::uint32_t w0 = c.Colonists[u(from)].Word;
+    std::uint32_t differ = 0;
+    for (int i = from + 1; i < to; ++i) differ |= c.Colonists[u(i)].Word ^ w0;
+    if ((differ & bits) == 0 && order(y, w0, w0) == 0) return;
+  }
   constexpr std::size_t kMost = std::tuple_size_v<decltype(c.Colonists)>;
   std::array<std::int8_t, 128> at;
   at.fill(-1);
