@@ -1203,16 +1203,33 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   } others;
   bool othersKnown = false;
   int kept = -1;  // the entry the last placement left in the list, or -1
+  // Each entry's worth and place in one number, above 0, that orders the
+  // entries as the scan does (the higher worth, then the later entry); the
+  // same for the entries that do not feed themselves, 0 for the others.
+  // An empire has fewer than 256 colonies.
+  std::array<std::uint32_t, kMaxColonies> rank, unfedRank;
+  const auto rankEntry = [&](std::size_t i) {
+    rank[i] =
+        static_cast<std::uint32_t>(open[i].worth + 32769) << 8 | static_cast<std::uint32_t>(i);
+    unfedRank[i] = open[i].fed ? 0 : rank[i];
+  };
+  for (std::size_t i = 0; i < open.size(); ++i) rankEntry(i);
+  const auto entryOf = [](std::uint32_t rk) { return rk == 0 ? -1 : static_cast<int>(rk & 0xFF); };
+  const auto worthOf = [](std::uint32_t rk) {
+    return static_cast<std::int16_t>((rk >> 8) - 32769);
+  };
   const auto scanOthers = [&](int besides) {
     others = othersBest{besides};
+    std::uint32_t best = 0, bestUnfed = 0;
     for (std::size_t i = 0; i < open.size(); ++i) {
-      if (static_cast<int>(i) == besides) continue;
-      const openColony& o = open[i];
-      if (others.last < 0 || o.worth >= others.worth)
-        others.last = static_cast<int>(i), others.worth = o.worth;
-      if (!o.fed && (others.lastUnfed < 0 || o.worth >= others.unfedWorth))
-        others.lastUnfed = static_cast<int>(i), others.unfedWorth = o.worth;
+      const bool in = static_cast<int>(i) != besides;
+      best = std::max(best, in ? rank[i] : 0);
+      bestUnfed = std::max(bestUnfed, in ? unfedRank[i] : 0);
     }
+    others.last = entryOf(best);
+    others.worth = worthOf(best);
+    others.lastUnfed = entryOf(bestUnfed);
+    others.unfedWorth = worthOf(bestUnfed);
     others.first = besides != 0 && others.last >= 0 && open[0].worth == others.worth;
     othersKnown = true;
   };
@@ -1263,16 +1280,21 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     }
     held.noteTurns();
     if (owner != ai.p) {
-      for (openColony& o : open) o.fed = feeds(s.colony(o.r->colony));
+      for (std::size_t i = 0; i < open.size(); ++i) {
+        open[i].fed = feeds(s.colony(open[i].r->colony));
+        rankEntry(i);
+      }
       othersKnown = false;
     }
     if (!(r.first < r.end && r.farmers < s.colony(r.colony).CanFarm)) {
       open.erase(open.begin() + pick);
+      for (std::size_t i = u(pick); i < open.size(); ++i) rankEntry(i);
       kept = -1;
       othersKnown = false;
     } else {
       open[u(pick)].worth = r.bestR;
       open[u(pick)].fed = feeds(placed);
+      rankEntry(u(pick));
       kept = pick;
     }
   }
