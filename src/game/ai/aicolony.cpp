@@ -278,7 +278,8 @@ class keptYields {
 };
 
 template <class Yields>
-int worthinessFIR(Game& g, const aiColonyRec& r, Yields&& y, std::uint32_t w) {
+[[gnu::always_inline]] inline int worthinessFIR(Game& g, const aiColonyRec& r, Yields&& y,
+                                                std::uint32_t w) {
   const save::Colony& c = g.state->colony(r.colony);
   const int f = y(w, kFarmer);
   if (save::Colonist{w}.Job() != kWorker) return diff16(f, y(w, kScientist));
