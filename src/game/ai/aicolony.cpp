@@ -348,20 +348,21 @@ int kindOf(std::uint32_t w, std::uint32_t bits) {
 // those of the kinds it compares, as before. A run of one kind that the
 // order holds equal stays as it is, as the classic sort leaves a run it
 // finds all equal. The yields kept in y serve whatever asks the colony's
-// yields next while it stands still.
+// yields next while it stands still. True when the positions, fewer than
+// two or all of one kind, are left as they are.
 template <class Order>
-void sortByYields(Game& g, int colony, int from, int to, std::uint32_t bits, keptYields& y,
+bool sortByYields(Game& g, int colony, int from, int to, std::uint32_t bits, keptYields& y,
                   Order&& order) {
   save::Colony& c = g.state->Colonies[u(colony)];
   to = std::min(to, colonistCount(c));
-  if (to - from < 2) return;
+  if (to - from < 2) return true;
   // Colonists all of one kind, which the order holds equal, stay as they
   // are; the order is asked of the kind, as the count below would.
   {
     const std::uint32_t w0 = c.Colonists[u(from)].Word;
     std::uint32_t differ = 0;
     for (int i = from + 1; i < to; ++i) differ |= c.Colonists[u(i)].Word ^ w0;
-    if ((differ & bits) == 0 && order(y, w0, w0) == 0) return;
+    if ((differ & bits) == 0 && order(y, w0, w0) == 0) return true;
   }
   constexpr std::size_t kMost = std::tuple_size_v<decltype(c.Colonists)>;
   std::array<std::int8_t, 128> at;
@@ -387,10 +388,11 @@ void sortByYields(Game& g, int colony, int from, int to, std::uint32_t bits, kep
     }
     return static_cast<int>(v);
   };
-  if (n == 1 && signOf(0, 0) == 0) return;
+  if (n == 1 && signOf(0, 0) == 0) return true;
   sortPositions(c, from, to, [&](std::uint32_t a, std::uint32_t b) {
     return signOf(at[u(kindOf(a, bits))], at[u(kindOf(b, bits))]);
   });
+  return false;
 }
 
 template <class Order>
@@ -591,12 +593,12 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   const bool cacheHeld = cacheHolds(g, k);
   assignRequiredColonists(g, ai, r);
   keptYields kept(g, k);
-  if (c.FoodPerFarmer != 0)
-    sortByYields(g, k, r.fixed, colonistCount(c), kKindBits, kept,
-                 [](auto& y, std::uint32_t a, std::uint32_t b) { return popsFRI(y, a, b); });
-  else
-    sortByYields(g, k, r.fixed, colonistCount(c), kKindBits, kept,
-                 [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
+  const bool oneKind =
+      c.FoodPerFarmer != 0
+          ? sortByYields(g, k, r.fixed, colonistCount(c), kKindBits, kept,
+                         [](auto& y, std::uint32_t a, std::uint32_t b) { return popsFRI(y, a, b); })
+          : sortByYields(g, k, r.fixed, colonistCount(c), kKindBits, kept,
+                         [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
   // Worked out whole once, then by the one colonist each step moves.
   // Until the minimum is reached the colony's figures are not read: it is
   // worked out whole once they first are (or after the last worker), then
@@ -625,8 +627,11 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   if (!fresh) ai.freeJobs.forget(k);
   r.end = r.end2;
   r.poll = static_cast<std::uint8_t>(c.Pollution);
-  sortByYields(g, k, r.first, r.end, kKindBits, kept,
-               [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
+  // Colonists of one kind left as they were by the first sort are so by
+  // this one, which holds a kind equal to itself, with its yields kept.
+  if (!oneKind)
+    sortByYields(g, k, r.first, r.end, kKindBits, kept,
+                 [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
   maxMinRIWorthiness(g, r, kept);
   ai.current.set(u(k), fresh);
 }
