@@ -278,7 +278,8 @@ class keptYields {
 };
 
 template <class Yields>
-int worthinessFIR(Game& g, const aiColonyRec& r, Yields&& y, std::uint32_t w) {
+[[gnu::always_inline]] inline int worthinessFIR(Game& g, const aiColonyRec& r, Yields&& y,
+                                                std::uint32_t w) {
   const save::Colony& c = g.state->colony(r.colony);
   const int f = y(w, kFarmer);
   if (save::Colonist{w}.Job() != kWorker) return diff16(f, y(w, kScientist));
@@ -347,13 +348,22 @@ int kindOf(std::uint32_t w, std::uint32_t bits) {
 // those of the kinds it compares, as before. A run of one kind that the
 // order holds equal stays as it is, as the classic sort leaves a run it
 // finds all equal. The yields kept in y serve whatever asks the colony's
-// yields next while it stands still.
+// yields next while it stands still. True when the positions, fewer than
+// two or all of one kind, are left as they are.
 template <class Order>
-void sortByYields(Game& g, int colony, int from, int to, std::uint32_t bits, keptYields& y,
+bool sortByYields(Game& g, int colony, int from, int to, std::uint32_t bits, keptYields& y,
                   Order&& order) {
   save::Colony& c = g.state->Colonies[u(colony)];
   to = std::min(to, colonistCount(c));
-  if (to - from < 2) return;
+  if (to - from < 2) return true;
+  // Colonists all of one kind, which the order holds equal, stay as they
+  // are; the order is asked of the kind, as the count below would.
+  {
+    const std::uint32_t w0 = c.Colonists[u(from)].Word;
+    std::uint32_t differ = 0;
+    for (int i = from + 1; i < to; ++i) differ |= c.Colonists[u(i)].Word ^ w0;
+    if ((differ & bits) == 0 && order(y, w0, w0) == 0) return true;
+  }
   constexpr std::size_t kMost = std::tuple_size_v<decltype(c.Colonists)>;
   std::array<std::int8_t, 128> at;
   at.fill(-1);
@@ -378,10 +388,11 @@ void sortByYields(Game& g, int colony, int from, int to, std::uint32_t bits, kep
     }
     return static_cast<int>(v);
   };
-  if (n == 1 && signOf(0, 0) == 0) return;
+  if (n == 1 && signOf(0, 0) == 0) return true;
   sortPositions(c, from, to, [&](std::uint32_t a, std::uint32_t b) {
     return signOf(at[u(kindOf(a, bits))], at[u(kindOf(b, bits))]);
   });
+  return false;
 }
 
 template <class Order>
@@ -582,12 +593,12 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   const bool cacheHeld = cacheHolds(g, k);
   assignRequiredColonists(g, ai, r);
   keptYields kept(g, k);
-  if (c.FoodPerFarmer != 0)
-    sortByYields(g, k, r.fixed, colonistCount(c), kKindBits, kept,
-                 [](auto& y, std::uint32_t a, std::uint32_t b) { return popsFRI(y, a, b); });
-  else
-    sortByYields(g, k, r.fixed, colonistCount(c), kKindBits, kept,
-                 [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
+  const bool oneKind =
+      c.FoodPerFarmer != 0
+          ? sortByYields(g, k, r.fixed, colonistCount(c), kKindBits, kept,
+                         [](auto& y, std::uint32_t a, std::uint32_t b) { return popsFRI(y, a, b); })
+          : sortByYields(g, k, r.fixed, colonistCount(c), kKindBits, kept,
+                         [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
   // Worked out whole once, then by the one colonist each step moves.
   // Until the minimum is reached the colony's figures are not read: it is
   // worked out whole once they first are (or after the last worker), then
@@ -616,8 +627,11 @@ void doUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
   if (!fresh) ai.freeJobs.forget(k);
   r.end = r.end2;
   r.poll = static_cast<std::uint8_t>(c.Pollution);
-  sortByYields(g, k, r.first, r.end, kKindBits, kept,
-               [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
+  // Colonists of one kind left as they were by the first sort are so by
+  // this one, which holds a kind equal to itself, with its yields kept.
+  if (!oneKind)
+    sortByYields(g, k, r.first, r.end, kKindBits, kept,
+                 [](auto& y, std::uint32_t a, std::uint32_t b) { return popsRI(y, a, b); });
   maxMinRIWorthiness(g, r, kept);
   ai.current.set(u(k), fresh);
 }
@@ -1195,16 +1209,33 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   } others;
   bool othersKnown = false;
   int kept = -1;  // the entry the last placement left in the list, or -1
+  // Each entry's worth and place in one number, above 0, that orders the
+  // entries as the scan does (the higher worth, then the later entry); the
+  // same for the entries that do not feed themselves, 0 for the others.
+  // An empire has fewer than 256 colonies.
+  std::array<std::uint32_t, kMaxColonies> rank, unfedRank;
+  const auto rankEntry = [&](std::size_t i) {
+    rank[i] =
+        static_cast<std::uint32_t>(open[i].worth + 32769) << 8 | static_cast<std::uint32_t>(i);
+    unfedRank[i] = open[i].fed ? 0 : rank[i];
+  };
+  for (std::size_t i = 0; i < open.size(); ++i) rankEntry(i);
+  const auto entryOf = [](std::uint32_t rk) { return rk == 0 ? -1 : static_cast<int>(rk & 0xFF); };
+  const auto worthOf = [](std::uint32_t rk) {
+    return static_cast<std::int16_t>((rk >> 8) - 32769);
+  };
   const auto scanOthers = [&](int besides) {
     others = othersBest{besides};
+    std::uint32_t best = 0, bestUnfed = 0;
     for (std::size_t i = 0; i < open.size(); ++i) {
-      if (static_cast<int>(i) == besides) continue;
-      const openColony& o = open[i];
-      if (others.last < 0 || o.worth >= others.worth)
-        others.last = static_cast<int>(i), others.worth = o.worth;
-      if (!o.fed && (others.lastUnfed < 0 || o.worth >= others.unfedWorth))
-        others.lastUnfed = static_cast<int>(i), others.unfedWorth = o.worth;
+      const bool in = static_cast<int>(i) != besides;
+      best = std::max(best, in ? rank[i] : 0);
+      bestUnfed = std::max(bestUnfed, in ? unfedRank[i] : 0);
     }
+    others.last = entryOf(best);
+    others.worth = worthOf(best);
+    others.lastUnfed = entryOf(bestUnfed);
+    others.unfedWorth = worthOf(bestUnfed);
     others.first = besides != 0 && others.last >= 0 && open[0].worth == others.worth;
     othersKnown = true;
   };
@@ -1255,16 +1286,21 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     }
     held.noteTurns();
     if (owner != ai.p) {
-      for (openColony& o : open) o.fed = feeds(s.colony(o.r->colony));
+      for (std::size_t i = 0; i < open.size(); ++i) {
+        open[i].fed = feeds(s.colony(open[i].r->colony));
+        rankEntry(i);
+      }
       othersKnown = false;
     }
     if (!(r.first < r.end && r.farmers < s.colony(r.colony).CanFarm)) {
       open.erase(open.begin() + pick);
+      for (std::size_t i = u(pick); i < open.size(); ++i) rankEntry(i);
       kept = -1;
       othersKnown = false;
     } else {
       open[u(pick)].worth = r.bestR;
       open[u(pick)].fed = feeds(placed);
+      rankEntry(u(pick));
       kept = pick;
     }
   }

@@ -1575,11 +1575,11 @@ bool sameRecord(const aiColonyRec& a, const aiColonyRec& b) {
                                         b.end2, b.poll, b.bestR, b.worstR);
 }
 
-// Colonies of mixed races, some conquered, a third of them farming, the
-// others' industry or research per colonist out of date (the yields the
-// sorts ask before the colony is worked out are not those a fresh
-// calculation gives): the colony, its record and the rules' cache of unit
-// yields come out the same.
+// Colonies of mixed races, some conquered, save every fourth of one race,
+// a third of them farming, the others' industry or research per colonist
+// out of date (the yields the sorts ask before the colony is worked out are
+// not those a fresh calculation gives): the colony, its record and the
+// rules' cache of unit yields come out the same.
 TEST_P(FastColonyJobs, MinimumWorkersMatchACalculationAfterEveryWorker) {
   auto rg = testkit::busyGalaxy(GetParam());
   ASSERT_TRUE(rg->ok()) << rg->error();
@@ -1595,6 +1595,7 @@ TEST_P(FastColonyJobs, MinimumWorkersMatchACalculationAfterEveryWorker) {
     }
     if (c % 3 == 1) col.IndustryPer = static_cast<std::uint8_t>(col.IndustryPer + 4);
     if (c % 3 == 2) col.ResearchPer = static_cast<std::uint8_t>(col.ResearchPer + 3);
+    if (c % 4 == 3) continue;
     for (int i = 0; i < colonistCount(col); ++i) {
       save::Colonist& w = col.Colonists[static_cast<std::size_t>(i)];
       if (i % 3 == 1) w.SetRaceSlot((col.Owner + 1 + c % 2) % nPlayers(s));
