@@ -166,6 +166,8 @@ void askLastUnitYields(Game& g, std::span<const std::int16_t> colonies) {
   }
 }
 
+}  // namespace
+
 // doPlayerColonyCalculationsUngrown: when every settled colony of the
 // empire is worked out already, the calculations only ask unit yields, and
 // the food shipments and the empire's record follow.
@@ -195,8 +197,6 @@ void workOutEmpireUngrown(Game& g, int player, const std::bitset<kMaxColonies>& 
   passOutImports(g, player, -1);
   updatePlayerStats(g, player);
 }
-
-}  // namespace
 
 std::int16_t colonyCap(const save::Colony& c) {
   return static_cast<std::int16_t>(c.PopCount / 8 + c.Output[1] - c.Upkeep[1]);
