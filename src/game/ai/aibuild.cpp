@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <span>
 
 #include "base/index.h"
 #include "game/ai/analysis.h"
@@ -317,34 +318,40 @@ void assignColonyNewBuilding(Game& g, int colony) {
   State& s = *g.state;
   save::Colony* c = s.colonyAt(colony);
   if (c == nullptr) return;
-  std::array<std::uint16_t, 51> w{};
   std::array<std::uint8_t, 49> can;
   const std::uint64_t may = colonyCanBuildBuildings(g, colony, can);
-  // The buildings it can build, from the last, each with its score.
-  std::array<std::uint8_t, 49> scored{};
+  // The weights of the buildings it can build, each scored, then of
+  // housing and trade goods, in product order: the products left out weigh
+  // 0, which no draw picks.
+  std::array<std::uint16_t, 51> w;
+  std::array<std::uint8_t, 51> product;
   std::size_t n = 0;
   int best = 0;
   const scoreInputs in = inputsOf(g, colony, can[2] == 1 || can[22] == 1);
-  for (std::uint64_t left = may; left != 0;) {
-    const int id = std::bit_width(left) - 1;
-    left &= ~(std::uint64_t{1} << id);
+  for (std::uint64_t left = may; left != 0; left &= left - 1) {
+    const int id = std::countr_zero(left);
     const int score = buildingScore(g, colony, in, id);
-    w[u(id)] = static_cast<std::uint16_t>(score);
+    w[n] = static_cast<std::uint16_t>(score);
+    product[n++] = static_cast<std::uint8_t>(id);
     best = std::max(best, score);
-    scored[n++] = static_cast<std::uint8_t>(id);
   }
-  scored[n++] = 50;
-  w[50] = 1;
-  // Those far below the best are dropped (the others weigh 0 already).
+  const std::size_t housing = n++;
+  w[housing] = 0;
+  product[housing] = 49;
+  w[n] = 1;
+  product[n++] = 50;
+  // Those far below the best are dropped, trade goods with them; housing
+  // is weighed after.
   const save::Player& owner = s.player(c->Owner);
   const int k = isHuman(owner) ? 2 : 6 - g.settings.Data[212];
   for (std::size_t j = 0; j < n; ++j) {
-    std::uint16_t& v = w[scored[j]];
+    std::uint16_t& v = w[j];
     if (k * v < std::max(best, 1)) v = 0;
   }
   const int L = arena(g).u8(aiArena::at(colonyInfo) + colony * 7 + 1);
-  if (L >= 3 * c->PopCount) w[49] = static_cast<std::uint16_t>(isqrt(3 * (L - c->PopCount)));
-  const int pick = getWeightedChoiceShort(s.Random, w);
+  if (L >= 3 * c->PopCount) w[housing] = static_cast<std::uint16_t>(isqrt(3 * (L - c->PopCount)));
+  const int drawn = getWeightedChoiceShort(s.Random, std::span<const std::uint16_t>(w.data(), n));
+  const int pick = drawn >= 0 ? product[static_cast<std::size_t>(drawn)] : -1;
   if (pick >= 0 && pick <= 48) {
     deleteProdFromColonyQueue(g, colony, pick);
     c->Queue[0] = static_cast<std::int16_t>(pick);

@@ -5,6 +5,7 @@
 // product takes are shared with the human's colony screens.
 #include <algorithm>
 #include <array>
+#include <span>
 #include <vector>
 
 #include "base/index.h"
@@ -213,43 +214,62 @@ void empireBuyOutright(Game& g, int player) {
   const save::Player& p = s.player(player);
   const std::int32_t reserve = std::clamp<std::int32_t>(p.BC * 3 / 4, 50, 1500);
   const std::int32_t M = static_cast<std::int16_t>(p.Maintenance);
-  const int n = nColonies(s);
-  std::vector<std::uint16_t> w(u(n));
-  std::vector<bool> thr(u(n));
+  // A purchase changes only the owner's BC and what the colony bought has
+  // pending: the colonies on offer, each with its price, are found once,
+  // from the first. Whether one is threatened and its weight are worked
+  // out when it can first be afforded.
+  struct offer {
+    std::int16_t colony;
+    bool known, thr;
+    std::uint16_t v;
+    std::int64_t l;
+  };
+  std::array<offer, kMaxColonies> offers;
+  std::size_t count = 0;
+  for (int c = 0; c < nColonies(s); ++c) {
+    const save::Colony& col = s.Colonies[u(c)];
+    if (col.Owner != player || col.Pending != 0) continue;
+    if (((s.star(s.planet(col.Planet).Star).Blockaded >> player) & 1) != 0) continue;
+    if (nothingQueued(col.Queue[0])) continue;
+    const std::int64_t l = colonyCostToBuyGivenProduct(g, col, col.Queue[0], col.Production);
+    if (l <= 0) continue;
+    offers[count++] = {static_cast<std::int16_t>(c), false, false, 0, l};
+  }
+  // The weights of the offers, in colony order: those of the other
+  // colonies are 0, never drawn.
+  std::array<std::uint16_t, kMaxColonies> w;
   for (;;) {
-    std::ranges::fill(w, 0);
     std::uint16_t E = 0, F = 0;
     bool anyThreatened = false;
-    for (int c = n - 1; c >= 0; --c) {
-      const save::Colony& col = s.Colonies[u(c)];
-      if (col.Owner != player || col.Pending != 0) continue;
-      if (((s.star(s.planet(col.Planet).Star).Blockaded >> player) & 1) != 0) continue;
-      if (nothingQueued(col.Queue[0])) continue;
-      const std::int64_t l = colonyCostToBuyGivenProduct(g, col, col.Queue[0], col.Production);
-      if (l <= 0 || p.BC <= M + l) continue;
-      thr[u(c)] = colonyThreatened(g, c);
-      if (!thr[u(c)] && p.BC - l - M < reserve) continue;
-      std::int64_t t = colonyNTurnsToProduce(g, c);
-      if (t > 50 || t == -1) t = 50;
-      const auto v =
-          static_cast<std::uint16_t>(std::min<std::int64_t>(t * t * 1000 / (l * l) + 1, 65535));
-      w[u(c)] = v;
-      if (thr[u(c)]) {
-        E = std::max(E, v);
+    for (std::size_t k = 0; k < count; ++k) {
+      offer& o = offers[k];
+      w[k] = 0;
+      if (s.Colonies[u(o.colony)].Pending != 0 || p.BC <= M + o.l) continue;
+      if (!o.known) {
+        o.known = true;
+        o.thr = colonyThreatened(g, o.colony);
+        std::int64_t t = colonyNTurnsToProduce(g, o.colony);
+        if (t > 50 || t == -1) t = 50;
+        o.v = static_cast<std::uint16_t>(std::min<std::int64_t>(t * t * 1000 / (o.l * o.l) + 1, 65535));
+      }
+      if (!o.thr && p.BC - o.l - M < reserve) continue;
+      w[k] = o.v;
+      if (o.thr) {
+        E = std::max(E, o.v);
         anyThreatened = true;
       } else {
-        F = std::max(F, v);
+        F = std::max(F, o.v);
       }
     }
     if (E != 0 || F != 0) {
-      for (int c = 0; c < n; ++c) {
-        auto& v = w[u(c)];
-        if (anyThreatened ? !(thr[u(c)] && 4 * v >= 3 * E) : 4 * v < 3 * F) v = 0;
+      for (std::size_t k = 0; k < count; ++k) {
+        auto& v = w[k];
+        if (anyThreatened ? !(offers[k].thr && 4 * v >= 3 * E) : 4 * v < 3 * F) v = 0;
       }
     }
-    const int pick = getWeightedChoiceShort(s.Random, w);
+    const int pick = getWeightedChoiceShort(s.Random, std::span<const std::uint16_t>(w.data(), count));
     if (pick < 0) return;
-    colonyBuyOutright(g, pick);
+    colonyBuyOutright(g, offers[u(pick)].colony);
   }
 }
 

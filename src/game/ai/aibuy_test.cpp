@@ -73,6 +73,33 @@ TEST_F(BuyingTest, EmpireBuying) {
   EXPECT_EQ(s.Colonies[0].Pending, 50);
 }
 
+// One call buys while the reserve holds, a colony once, the threatened
+// first: each purchase is a draw, and the pass that finds nothing to buy
+// draws nothing.
+TEST_F(BuyingTest, EmpireBuyingRun) {
+  for (const int threatened : {-1, 3}) {
+    again();
+    for (int c = 0; c < 4; ++c) {
+      save::Colony& col = colony(c, 1, 3);
+      col.Queue[0] = kCost100;
+      col.Production = 50;  // 100 BC to buy
+    }
+    s.Colonies[3].Owner = threatened < 0 ? 0 : 1;
+    if (threatened >= 0) threaten(threatened);
+    s.Players[1].BC = 1000;  // a reserve of 750
+    s.Players[1].Maintenance = 10;
+    random::Source expected = s.Random;
+    expected.Random(1), expected.Random(1);
+    empireBuyOutright(g, 1);
+    EXPECT_EQ(s.Players[1].BC, 800) << threatened;
+    int bought = 0;
+    for (int c = 0; c < 4; ++c) bought += s.Colonies[static_cast<std::size_t>(c)].Pending == 50;
+    EXPECT_EQ(bought, 2) << threatened;
+    if (threatened >= 0) EXPECT_EQ(s.Colonies[3].Pending, 50);
+    EXPECT_EQ(s.Random.Get(), expected.Get()) << threatened;
+  }
+}
+
 // Each considered colony draws once over its weights; the keep weight 55
 // alone still draws and keeps the queue.
 TEST_F(BuyingTest, QueuePass) {

@@ -7,6 +7,9 @@
 // made here are shared with the human's build screens.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <bitset>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -103,7 +106,97 @@ bool needsDefence(Game& g, const ordersState& o, int colony, int player) {
   return holdsWarColonist(s, c, player);
 }
 
+// The jobs with a colonist in place, a bit each.
+unsigned jobsInPlace(const save::Colony& c) {
+  std::uint32_t farmer = 0, worker = 0, scientist = 0;
+  for (int i = 0, n = colonistCount(c); i < n; ++i) {
+    const std::uint32_t at = c.Colonists[u(i)].Word & 0x380;  // in place and job
+    farmer |= at == 0x200;
+    worker |= at == 0x280;
+    scientist |= at == 0x300;
+  }
+  return farmer | worker << 1 | scientist << 2;
+}
+
+// The unit yields that the empire's colonies, every one worked out already,
+// ask in a colony calculation pass (askPreImportUnitYields of each, in the
+// order given): the asks change only the unit yields' caches, of one
+// colony each, which end holding the last colony that asked a kind, with
+// only the yields it asked when an earlier colony asked that kind too
+// (the cache then counts a clear). Only that colony's asks are made; the
+// colonies are looked at from the last, until each kind has had two.
+// (The others' asks for race slots past the table, which only log, go.)
+void askLastUnitYields(Game& g, std::span<const std::int16_t> colonies) {
+  const State& s = *g.state;
+  std::array<int, 3> last{-1, -1, -1};
+  std::array<bool, 3> earlier{};
+  unsigned open = 7;  // the kinds not yet asked by two colonies
+  for (std::size_t j = colonies.size(); j-- > 0 && open != 0;) {
+    const int k = colonies[j];
+    const save::Colony& c = s.Colonies[u(k)];
+    // Food is asked only with a yield.
+    const unsigned want = open & (c.FoodPerFarmer == 0 ? 6u : 7u);
+    const unsigned jobs = jobsInPlace(c);
+    if ((jobs & want) == 0 || colonyBlocked(s, k)) continue;
+    for (unsigned left = jobs & want; left != 0; left &= left - 1) {
+      const auto kind = static_cast<std::size_t>(std::countr_zero(left));
+      if (last[kind] < 0) {
+        last[kind] = k;
+      } else {
+        earlier[kind] = true;
+        open &= ~(1u << kind);
+      }
+    }
+  }
+  colonyProdCaches& caches = prodCaches(g);
+  for (std::size_t kind = 0; kind < 3; ++kind) {
+    if (last[kind] < 0) continue;
+    const save::Colony& c = s.Colonies[u(last[kind])];
+    if (earlier[kind]) caches.kinds[kind].turnTo(last[kind], c.Owner);
+    unsigned slots = 0;
+    for (int i = 0; i < colonistCount(c); ++i) {
+      const save::Colonist w = c.Colonists[u(i)];
+      if (w.InPlace() && w.Job() == static_cast<int>(kind)) slots |= 1u << w.RaceSlot();
+    }
+    for (; slots != 0; slots &= slots - 1) {
+      save::Colonist w{};
+      w.SetRaceSlot(std::countr_zero(slots));
+      colonyPopBaseProd(g, last[kind], w.Word, static_cast<int>(kind), nullptr);
+    }
+  }
+}
+
 }  // namespace
+
+// doPlayerColonyCalculationsUngrown: when every settled colony of the
+// empire is worked out already, the calculations only ask unit yields, and
+// the food shipments and the empire's record follow.
+void workOutEmpireUngrown(Game& g, int player, const std::bitset<kMaxColonies>& current) {
+  const State& s = *g.state;
+  if (player < 0 || player >= kMaxPlayers) {
+    doPlayerColonyCalculationsUngrown(g, player, current);
+    return;
+  }
+  // The settled colonies from the last to the first, as the pass walks
+  // them.
+  std::array<std::int16_t, kMaxColonies> settled;
+  std::size_t n = 0;
+  bool worked = true;
+  const auto owner = static_cast<std::uint8_t>(player);
+  for (int k = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; k >= 0; --k) {
+    const save::Colony& c = s.Colonies[u(k)];
+    if (static_cast<std::uint8_t>(c.Owner) != owner || c.IsOutpost != 0) continue;
+    settled[n++] = static_cast<std::int16_t>(k);
+    worked &= current.test(u(k));
+  }
+  if (!worked) {
+    doPlayerColonyCalculationsUngrown(g, player, current);
+    return;
+  }
+  askLastUnitYields(g, std::span<const std::int16_t>(settled.data(), n));
+  passOutImports(g, player, -1);
+  updatePlayerStats(g, player);
+}
 
 std::int16_t colonyCap(const save::Colony& c) {
   return static_cast<std::int16_t>(c.PopCount / 8 + c.Output[1] - c.Upkeep[1]);
@@ -346,7 +439,7 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
     // The empire's colony calculations: its post production's growth and
     // specialties, which nothing reads before the post production that
     // follows the orders makes them again, are left to it.
-    doPlayerColonyCalculationsUngrown(g, F, ai.current);
+    workOutEmpireUngrown(g, F, ai.current);
   }
   // The orders below change what the colonies build, unmarked.
   ai.current.reset();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bitset>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/ai/economy_fixture_test.h"
@@ -13,6 +15,10 @@
 #include "game/turn/turn_production.h"
 
 namespace starmantle::game {
+
+// aiorders.cpp: the build orders' colony calculations of an empire.
+void workOutEmpireUngrown(Game& g, int player, const std::bitset<kMaxColonies>& current);
+
 namespace {
 
 constexpr std::uint32_t kColonyShipNames = 0x17CFEE, kTransportNames = 0x17D04E;
@@ -236,6 +242,77 @@ TEST_F(EmpireOrdersTest, MarkedColoniesAndChangedOrders) {
   for (std::size_t k = 0; k < 3; ++k) {
     EXPECT_EQ(markedCaches.kinds[k].colony, wholeCaches.kinds[k].colony) << k;
     EXPECT_EQ(markedCaches.kinds[k].vals, wholeCaches.kinds[k].vals) << k;
+  }
+}
+
+// With every colony worked out, the calculations ask only the unit yields
+// of the last colony asking each kind; the caches end as every colony's
+// asks in turn leave them, from caches that held one of the colonies with a
+// yield it does not ask, and the shipments and record are the same.
+TEST_F(EmpireOrdersTest, WorkedOutEmpireAsksLastYields) {
+  // Colonies are asked from the last: 1 asks last for workers and
+  // scientists, 0 for food; 3 farms without a yield, 4 is stopped by an
+  // event and 5 has no colonist in place.
+  colony(0, 1, 6, kFarmer);
+  save::Colony& mixed = colony(1, 1, 4, kWorker);
+  add(mixed, 2, kWorker);
+  add(mixed, 3, kScientist);
+  add(mixed, 1, kFarmer).SetInPlace(false);
+  colony(2, 1, 5, kWorker, 2);
+  save::Colony& foodless = colony(3, 1, 3, kFarmer);
+  add(foodless, 4, kWorker);
+  colony(4, 1, 3, kScientist);
+  colony(5, 1, 3, kWorker).Colonists[0].SetInPlace(false);
+  for (int i = 0; i < 3; ++i) s.Colonies[5].Colonists[static_cast<std::size_t>(i)].SetInPlace(false);
+  colony(6, 0, 4, kScientist);
+  figures();
+  s.Colonies[3].FoodPerFarmer = 0;
+  s.EventData[25][1] = 2;
+  s.EventData[25][3] = 4;  // the event's star
+  ASSERT_TRUE(colonyBlocked(s, 4));
+  std::bitset<kMaxColonies> worked;
+  for (int c = 0; c < s.NumColonies; ++c) worked.set(static_cast<std::size_t>(c));
+  struct Case {
+    int kind, held;  // the cache of the kind holds this colony (-1: none) before
+  };
+  const Case cases[] = {{-1, -1}, {1, 1}, {1, 2}, {2, 1}, {0, 0}, {0, 3}, {2, 4}};
+  const State before = s;
+  for (const Case& k : cases) {
+    const auto ran = [&](bool fast) {
+      s = before;
+      g.prodCaches.reset();
+      colonyProdCaches& caches = prodCaches(g);
+      if (k.kind >= 0) {
+        colonyProdCache& held = caches.kinds[static_cast<std::size_t>(k.kind)];
+        held.turnTo(k.held, 1);
+        held.vals[7] = 5;  // a slot no colony asks
+      }
+      std::array<std::uint32_t, 3> clears{};
+      for (std::size_t i = 0; i < 3; ++i) clears[i] = caches.kinds[i].clears;
+      if (fast) {
+        workOutEmpireUngrown(g, 1, worked);
+      } else {
+        for (int c = s.NumColonies - 1; c >= 0; --c)
+          if (s.Colonies[static_cast<std::size_t>(c)].Owner == 1) askPreImportUnitYields(g, c);
+        passOutImports(g, 1, -1);
+        updatePlayerStats(g, 1);
+      }
+      std::array<bool, 3> cleared{};
+      for (std::size_t i = 0; i < 3; ++i) cleared[i] = caches.kinds[i].clears != clears[i];
+      return std::tuple{s, caches.kinds, cleared};
+    };
+    const auto [plain, plainCaches, plainCleared] = ran(false);
+    const auto [fast, fastCaches, fastCleared] = ran(true);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const std::string what = std::to_string(k.kind) + "/" + std::to_string(k.held) + " kind " +
+                               std::to_string(i);
+      EXPECT_EQ(fastCaches[i].colony, plainCaches[i].colony) << what;
+      EXPECT_EQ(fastCaches[i].player, plainCaches[i].player) << what;
+      EXPECT_EQ(fastCaches[i].vals, plainCaches[i].vals) << what;
+      EXPECT_EQ(fastCleared[i], plainCleared[i]) << what;
+    }
+    EXPECT_EQ(fast.Colonies, plain.Colonies);
+    EXPECT_EQ(fast.Players, plain.Players);
   }
 }
 

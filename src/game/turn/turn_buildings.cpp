@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "game/core/exe_image.h"
@@ -756,6 +758,45 @@ int colonyCanBuildProduct(Game& g, int colony, int code) {
   return canBuildShip(g, c, code);
 }
 
+namespace {
+
+// The buildings 1..48 whose application an empire knows, a bit each, kept
+// with the applications and the building table they were read from: while
+// both stay the same (for the colonies of one empire, one after another),
+// the buildings are not looked up again.
+class knownBuildingsMemo {
+ public:
+  static constexpr std::size_t kTableBytes = kBuildingRecord * kBuildings;
+
+  std::uint64_t of(const Player& o, std::span<const std::uint8_t> records) {
+    static_assert(sizeof(apps_) == sizeof(o.AppStatus));
+    if (known_ && records.size() == kTableBytes &&
+        std::memcmp(apps_.data(), o.AppStatus.data(), sizeof(apps_)) == 0 &&
+        std::memcmp(table_.data(), records.data(), kTableBytes) == 0)
+      return buildings_;
+    std::uint64_t buildings = 0;
+    for (int b = 1; b < kBuildings; ++b) {
+      const auto app = static_cast<std::int16_t>(base::loadU16(records.data() + kBuildingRecord * b));
+      if (app >= 0 && app < kTechApps && knows(o, app)) buildings |= std::uint64_t{1} << b;
+    }
+    known_ = records.size() == kTableBytes;
+    if (known_) {
+      std::memcpy(apps_.data(), o.AppStatus.data(), sizeof(apps_));
+      std::memcpy(table_.data(), records.data(), kTableBytes);
+    }
+    buildings_ = buildings;
+    return buildings;
+  }
+
+ private:
+  bool known_ = false;
+  std::uint64_t buildings_ = 0;
+  std::array<std::uint8_t, sizeof(Player::AppStatus)> apps_{};
+  std::array<std::uint8_t, kTableBytes> table_{};
+};
+
+}  // namespace
+
 std::uint64_t colonyCanBuildBuildings(Game& g, int colony, std::array<std::uint8_t, 49>& can) {
   static_assert(kBuildings == 49);
   State& s = *g.state;
@@ -775,13 +816,17 @@ std::uint64_t colonyCanBuildBuildings(Game& g, int colony, std::array<std::uint8
     const std::uint64_t built = (((x & kLow7) + kLow7) | x) & ~kLow7;
     lacking |= (~(built * 0x0002040810204081ull >> 56) & 0xFF) << at;
   }
-  lacking &= ((std::uint64_t{1} << kBuildings) - 1) & ~std::uint64_t{1};
-  std::uint64_t may = 0;
-  for (; lacking != 0; lacking &= lacking - 1) {
-    const int b = std::countr_zero(lacking);
-    const auto app = static_cast<std::int16_t>(base::loadU16(records.data() + kBuildingRecord * b));
-    if (app < 0 || app >= kTechApps || !knows(o, app)) continue;
-    const int answer = ((kPlainBuildings >> b) & 1) != 0 ? 1 : canBuildKnownBuilding(s, o, c, b, people);
+  // On the heap: a thread-local object takes its room from the stack of
+  // every thread.
+  thread_local const auto known = std::make_unique<knownBuildingsMemo>();
+  lacking &= known->of(o, records);
+  // Those with no test of their own it may build; the others are asked.
+  std::uint64_t may = lacking & kPlainBuildings;
+  for (std::uint64_t left = may; left != 0; left &= left - 1)
+    can[static_cast<std::size_t>(std::countr_zero(left))] = 1;
+  for (std::uint64_t left = lacking & ~kPlainBuildings; left != 0; left &= left - 1) {
+    const int b = std::countr_zero(left);
+    const int answer = canBuildKnownBuilding(s, o, c, b, people);
     can[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(answer);
     may |= static_cast<std::uint64_t>(answer == 1) << b;
   }

@@ -512,6 +512,39 @@ TEST_F(Buildings, CanBuildProduct) {
   }
 }
 
+// The buildings an empire knows are kept from colony to colony: what each
+// colony may build stays that of the buildings' own tests when another
+// empire asks, when an application is learnt and when a building's
+// application in the table changes.
+TEST_F(Buildings, BuildingListFollowsKnowledgeAndTable) {
+  colony(0);
+  colony(1, 1);
+  for (const int app : {22, 103, 14, 169}) know(app, 0), know(app, 1);
+  const auto same = [&](const char* what, std::initializer_list<int> colonies) {
+    for (const int c : colonies) {
+      std::array<std::uint8_t, 49> all;
+      const std::uint64_t may = colonyCanBuildBuildings(g, c, all);
+      for (int b = 1; b < 49; ++b) {
+        const int plain = colonyCanBuildProduct(g, c, b);
+        EXPECT_EQ(all[static_cast<std::size_t>(b)], plain) << what << " colony " << c << " " << b;
+        EXPECT_EQ((may >> b & 1) != 0, plain == 1) << what << " colony " << c << " " << b;
+      }
+    }
+  };
+  same("first", {0, 1, 0});
+  know(27, 1);
+  same("learnt", {1});
+  const int b = bld::kStarBase;
+  const int app = buildingApp(g, b);
+  ASSERT_GE(app, 0);
+  know(app, 0);
+  same("before the table changes", {0});
+  ASSERT_EQ(colonyCanBuildProduct(g, 0, b), 1);
+  const auto record = g.exe->bytes(kBuildingTable + 19 * static_cast<std::uint32_t>(b), 2);
+  record[0] = 211, record[1] = 0;  // an application no empire knows
+  same("table changed", {0});
+}
+
 TEST_F(Buildings, LosingAnOrbitalBaseOrBarracksDropsTheShipsItAllowed) {
   save::Colony& c = colony(0);
   const int big = createdShip(1, 2, 0), small = createdShip(2, 1, 0), troop = createdShip(3, 1, 2);
