@@ -932,6 +932,10 @@ class riPicks {
   std::vector<int> best_, worst_;
 };
 
+// Whether two colonists are of one kind (race slot, conquered or not),
+// whose worths at a colony are the same.
+bool sameWorthKind(std::uint32_t a, std::uint32_t b) { return ((a ^ b) & kKindBits) == 0; }
+
 // An empire whose research is finished places every open colonist in
 // industry, the lowest worth first. It reads no colony's figures between
 // its placements, and a colonist's worth reads the same unit yields whether
@@ -940,31 +944,71 @@ class riPicks {
 // works the colony out once, at its end, before any other colony asks the
 // cache. Nothing but the picked record changes through a run, so the
 // record stays the pick as long as its next worth beats the best of the
-// others, and the picks look again only when the run ends.
+// others, and the picks look again only when the run ends. A colonist of
+// the kind whose worth was last asked in the run has that worth, and the
+// pick stands; the moves that only go into the jobs' sums are given to the
+// recalculation together.
 void placeAllInIndustry(Game& g, riPicks& picks, placementYields& yields,
                         researchIndustryTotals& totals) {
   for (aiColonyRec* pick = picks.worst(); pick != nullptr; pick = picks.worst()) {
     const int k = pick->colony;
     save::Colony& c = col(g, k);
+    const int count = colonistCount(c);
     colonyJobRecalc* const recalc = totals.beginRun(k);
     yields.placing(k);
     const std::int16_t worstWas = pick->worstR;
     const aiColonyRec* rival = nullptr;
     bool rivalKnown = false;
+    // The colonist whose worth was last asked in the run, if any.
+    bool asked = false;
+    std::uint32_t last = 0;
+    // Positions [pick->end, later) placed and not yet given to the
+    // recalculation.
+    int later = pick->end;
     for (;;) {
       const int at = --pick->end;
-      const save::Colonist before = colonistAt(c, at);
-      placeAs(c, at, kWorker);
+      save::Colonist before{};
+      if (at >= 0 && at < count) {
+        save::Colonist& w = c.Colonists[u(at)];
+        before = w;
+        w.SetJob(kWorker);
+        w.SetInPlace(true);
+      }
       const bool open = pick->first < pick->end;
-      if (open)
-        pick->worstR = yields.rMinusI(k, c.Colonists[u(pick->end - 1)].Word);
-      else
+      bool stands = false;
+      if (open) {
+        const std::uint32_t next = c.Colonists[u(pick->end - 1)].Word;
+        stands = asked && sameWorthKind(next, last);
+        if (!stands) pick->worstR = yields.rMinusI(k, next), asked = true, last = next;
+      } else {
         pick->bestR = kNoBestR, pick->worstR = kNoWorstR;
-      if (recalc != nullptr) recalc->placed(g, k, at + kFiguresLater, before);
+      }
+      if (recalc != nullptr && (before.InPlace() || !recalc->movesLater(k))) {
+        recalc->placedLater(g, at + 1, later);
+        recalc->placed(g, k, at + kFiguresLater, before);
+        later = at;
+      }
       if (!open) break;
-      if (!rivalKnown) rival = picks.worstBesides(pick), rivalKnown = true;
-      if (!riPicks::stillWorst(pick, rival)) break;
+      if (!stands) {
+        if (!rivalKnown) rival = picks.worstBesides(pick), rivalKnown = true;
+        if (!riPicks::stillWorst(pick, rival)) break;
+      }
+      // The pick stands. While the colonist after the next is of the kind
+      // last asked too, and the recalculation takes the moves together, the
+      // next is placed and nothing else changes.
+      if (recalc != nullptr && !recalc->movesLater(k)) continue;
+      int e = pick->end;
+      const int f = pick->first;
+      while (e - 1 > f && e - 1 < count) {
+        save::Colonist& w = c.Colonists[u(e - 1)];
+        if (w.InPlace() || !sameWorthKind(c.Colonists[u(e - 2)].Word, last)) break;
+        w.SetJob(kWorker);
+        w.SetInPlace(true);
+        --e;
+      }
+      pick->end = static_cast<std::uint8_t>(e);
     }
+    if (recalc != nullptr) recalc->placedLater(g, pick->end, later);
     // Only worst() is read here.
     picks.changed(pick, false, pick->worstR != worstWas);
   }

@@ -1416,15 +1416,17 @@ TEST_P(FastColonyJobs, ResearchAndIndustryMatchACalculationAfterEveryPlacement) 
 // the lowest worth first, on a busy galaxy of mixed races, with the rules'
 // cache holding made-up industry yields of each empire's first colony as
 // the placements begin; an odd empire pays itself a tribute (which keeps
-// the calculation after every placement). The records, the cache and the
-// colonies come out as with a calculation after every placement.
+// the calculation after every placement). Every third free colony farms
+// a rich planet with every other open colonist, which leaves its farm when
+// placed. The records, the cache and the colonies come out as with a
+// calculation after every placement.
 TEST_P(FastColonyJobs, FinishedResearchPlacesIndustryAsACalculationAfterEveryPlacement) {
   auto rg = testkit::busyGalaxy(GetParam());
   ASSERT_TRUE(rg->ok()) << rg->error();
   Game& g = rg->game();
   State& s = *g.state;
   mixRacesAndWorkOut(g);
-  int placed = 0;
+  int placed = 0, farming = 0;
   for (int p = nPlayers(s) - 1; p >= 0; --p) {
     SCOPED_TRACE(testing::Message() << "empire " << p);
     s.Players[static_cast<std::size_t>(p)].Unknown59D = 1;
@@ -1435,6 +1437,17 @@ TEST_P(FastColonyJobs, FinishedResearchPlacesIndustryAsACalculationAfterEveryPla
     collectAIColonies(g, ai);
     for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i)
       doUnblockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
+    for (int i = ai.nBlockaded; i < ai.nBlockaded + ai.nFree; i += 3) {
+      const aiColonyRec& r = ai.recs[static_cast<std::size_t>(i)];
+      Colony& c = s.Colonies[r.colony];
+      s.Planets[static_cast<std::size_t>(c.Planet)].FoodPerFarmer = 30;
+      for (int k = r.first + 1; k < r.end; k += 2) {
+        c.Colonists[static_cast<std::size_t>(k)].SetJob(kFarmer);
+        c.Colonists[static_cast<std::size_t>(k)].SetInPlace(true);
+        ++farming;
+      }
+      ai.current.reset(r.colony);  // no longer as its jobs left it
+    }
     if (ai.nFree > 0) {
       colonyProdCache& cache = prodCaches(g).kinds[kWorker];
       cache.colony = ai.recs[static_cast<std::size_t>(ai.nBlockaded)].colony;
@@ -1460,6 +1473,7 @@ TEST_P(FastColonyJobs, FinishedResearchPlacesIndustryAsACalculationAfterEveryPla
     }
   }
   EXPECT_GT(placed, 0) << "colonies with colonists placed";
+  EXPECT_GT(farming, 0) << "open colonists farming in place";
 }
 
 // Research finished, and two free colonies left open where one colony's

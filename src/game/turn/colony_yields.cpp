@@ -1518,6 +1518,24 @@ void colonyJobRecalc::movedLater(Game& g, int i, save::Colonist before) {
   moveLater(g, c.Colonists[static_cast<std::size_t>(i)], 1);
 }
 
+void colonyJobRecalc::movedLaterRange(Game& g, int from, int to) {
+  const save::Colony& c = g.state->Colonies[static_cast<std::size_t>(colony_)];
+  from = std::max(from, 0);
+  to = std::min(to, colonistCount(c));
+  // Neighbours of one kind at one job (race slot, job, in place, conquered)
+  // move together.
+  constexpr std::uint32_t kKindAndJob = 0xF | 3u << 7 | 1u << 9 | 1u << 10;
+  for (int i = from; i < to;) {
+    const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
+    int n = 1;
+    while (i + n < to &&
+           ((c.Colonists[static_cast<std::size_t>(i + n)].Word ^ w.Word) & kKindAndJob) == 0)
+      ++n;
+    moveLater(g, w, n);
+    i += n;
+  }
+}
+
 void colonyJobRecalc::moveLater(Game& g, save::Colonist w, int sign) {
   if (!counted(w)) return;
   countInPlace(w, sign);

@@ -287,6 +287,17 @@ class colonyJobRecalc {
     else
       placedAt(g, colony, i, before);
   }
+  // Whether a placement left for later at the colony only goes into the
+  // jobs' sums: the colony produces and has had a placement since its
+  // recalculation began.
+  bool movesLater(int colony) const { return steady_ && begun_ && colony == colony_; }
+  // While movesLater(colony): placed() with kFiguresLater for each of the
+  // positions [from, to) of the colony, none of whose colonists was in
+  // place before. The moves only add up in the jobs' sums, so their order
+  // does not matter.
+  void placedLater(Game& g, int from, int to) {
+    if (from < to) movedLaterRange(g, from, to);
+  }
   // The BC and upkeep the last placement left for later, worked out.
   void settle(Game& g);
 
@@ -299,6 +310,8 @@ class colonyJobRecalc {
   void placedAt(Game& g, int colony, int i, save::Colonist before);
   // A placement left for later at the producing colony under way.
   void movedLater(Game& g, int i, save::Colonist before);
+  void movedLaterRange(Game& g, int from, int to);
+  // `sign` colonists of w's kind join (or, negative, leave) its job.
   [[gnu::always_inline]] void moveLater(Game& g, save::Colonist w, int sign);
   [[gnu::always_inline]] std::int16_t production(Game& g, int job);
   // The same for a producing colony whose moves are in their jobs' sums.
