@@ -10,6 +10,7 @@
 #include "base/index.h"
 #include "game/combat/record.h"
 #include "game/combat/services.h"
+#include "game/combat/ships_at_star.h"
 #include "game/combat/strategic.h"
 #include "game/core/game.h"
 #include "game/core/state.h"
@@ -33,7 +34,8 @@ void bombardment(Game& g, bombHits& hits) {
   State& s = *g.state;
   const int star = s.planet(s.colony(hits.Colony).Planet).Star;
   std::vector<std::int16_t> ships;
-  for (int i = 0; i < kMaxShips; ++i) {
+  for (int i = nextShipAtStar(s, star, 0, kMaxShips); i < kMaxShips;
+       i = nextShipAtStar(s, star, i + 1, kMaxShips)) {
     const Ship& sh = s.Ships[u(i)];
     if (sh.Location == star && sh.Status == 0 && sh.Design.Type == 0 && sh.Owner == hits.Attacker)
       ships.push_back(static_cast<std::int16_t>(i));

@@ -166,17 +166,25 @@ std::int16_t defensiveCombatBonus(Game& g, int i, int kind) {
 }
 
 std::int16_t shipSpecialsDefensiveBonus(Game& g, int i, int kind, std::int16_t& out) {
-  int v = tsp(g, i).u8(tsDeviceState) == 1 && kind == 0 ? 80 : 0;
+  const tship t = tsp(g, i);
+  int v = t.u8(tsDeviceState) == 1 && kind == 0 ? 80 : 0;
+  // The record's working specials 0 to 39, read once for the tests below.
+  std::uint64_t working = 0;
+  for (int b = 0; b < 5; ++b)
+    working |= std::uint64_t{static_cast<std::uint8_t>(t.u8(tsSpecials + b) &
+                                                       ~t.u8(tsDamagedSpecials + b))}
+               << (8 * b);
+  const auto works = [working](int special) { return (working >> special & 1) != 0; };
   for (const auto& [special, bonus] : {std::pair{38, 130}, {21, 100}, {9, 70}}) {
-    if (!combatShipHasSpecial(g, i, special)) continue;
+    if (!works(special)) continue;
     if (kind == 1) {
       out = static_cast<std::int16_t>(bonus);
       v += bonus;
     }
     break;
   }
-  if (combatShipHasSpecial(g, i, 17)) v += kind == 0 ? 100 : 50;
-  if (combatShipHasSpecial(g, i, 18)) v += kind == 0 ? 50 : 25;
+  if (works(17)) v += kind == 0 ? 100 : 50;
+  if (works(18)) v += kind == 0 ? 50 : 25;
   return static_cast<std::int16_t>(v);
 }
 

@@ -69,6 +69,22 @@ TEST_F(Bonuses, OnlyTheBetterMissileDefenceCounts) {
   EXPECT_EQ(defensiveCombatBonus(g, 2, 0), 5 - 20) << "beams: the whole officer bonus";
 }
 
+// A record's own defensive specials, a damaged one counting for nothing.
+TEST_F(Bonuses, OwnDefensiveSpecialsWorkUndamaged) {
+  tship t = ship(1, 1, 1, 0, 0);
+  for (const int sp : {9, 17, 18, 38}) fit(t, sp);
+  t.setBit(tsDamagedSpecials, 38);
+  t.setBit(tsDamagedSpecials, 18);
+  std::int16_t out = 0;
+  EXPECT_EQ(shipSpecialsDefensiveBonus(g, 1, 0, out), 100);
+  EXPECT_EQ(shipSpecialsDefensiveBonus(g, 1, 1, out), 70 + 50) << "9 stands in for 38";
+  EXPECT_EQ(out, 70);
+  t.setBit(tsDamagedSpecials, 18, false);
+  t.setBit(tsDamagedSpecials, 17);
+  EXPECT_EQ(shipSpecialsDefensiveBonus(g, 1, 0, out), 50);
+  EXPECT_EQ(shipSpecialsDefensiveBonus(g, 1, 1, out), 70 + 25);
+}
+
 TEST_F(Bonuses, AllRecordsAtOnceAsOneAtATime) {
   // Two sides with different fleet shares: an officer and a missile jammer
   // on side 1 only; records of the sides interleaved.

@@ -15,6 +15,7 @@
 #include "game/combat/bombard.h"
 #include "game/combat/record.h"
 #include "game/combat/services.h"
+#include "game/combat/ships_at_star.h"
 #include "game/core/cinematics.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
@@ -125,7 +126,8 @@ int mindControlRefusal(Game& g, int p, int colony) {
   if (!hasPick(s, p, kMindControlPick)) return 563;
   const Colony& c = s.colony(colony);
   const int star = s.planet(c.Planet).Star;
-  for (int i = 0; i < kMaxShips; ++i) {
+  for (int i = nextShipAtStar(s, star, 0, kMaxShips); i < kMaxShips;
+       i = nextShipAtStar(s, star, i + 1, kMaxShips)) {
     const Ship& sh = s.Ships[u(i)];
     if (sh.Location != star || sh.Status != 0 || sh.Owner != p || sh.Design.Size <= 1) continue;
     if (playerHasLeaderWithGeneralSkillAtStar(g, c.Owner, 0, star)) return 512;

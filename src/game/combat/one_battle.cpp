@@ -10,6 +10,7 @@
 #include "base/index.h"
 #include "game/combat/battle.h"
 #include "game/combat/record.h"
+#include "game/combat/ships_at_star.h"
 #include "game/core/cinematics.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
@@ -41,7 +42,8 @@ bool atStar(const Ship& sh, int owner, int star) {
 }
 
 bool anyShipAt(const State& s, int owner, int star) {
-  for (int i = 0; i < s.NumShips; ++i) {
+  const int n = shipsInTable(s);
+  for (int i = nextShipAtStar(s, star, 0, n); i < n; i = nextShipAtStar(s, star, i + 1, n)) {
     if (atStar(s.Ships[u(i)], owner, star)) return true;
   }
   return false;
@@ -102,7 +104,9 @@ std::int8_t do1Combat(Game& g, int star, int a, int d, int planet, combatResult*
     if (auto r = netAttackedMessage(g, star, a, planet); !r) raiseRunError(r.error());
   }
   std::vector<std::int16_t> attackers, defenders;
-  for (int i = 0; i < s.NumShips; ++i) {
+  const int ships = shipsInTable(s);
+  for (int i = nextShipAtStar(s, star, 0, ships); i < ships;
+       i = nextShipAtStar(s, star, i + 1, ships)) {
     const Ship& sh = s.Ships[u(i)];
     if (sh.Location != star || sh.Status != 0) continue;
     if (sh.Owner == a) attackers.push_back(static_cast<std::int16_t>(i));
@@ -154,7 +158,8 @@ void battleAftermath(Game& g, int star, int a, int d, int c,
       }
     } else {
       std::vector<std::int16_t> left;
-      for (int i = 0; i < s.NumShips; ++i) {
+      const int n = shipsInTable(s);
+      for (int i = nextShipAtStar(s, star, 0, n); i < n; i = nextShipAtStar(s, star, i + 1, n)) {
         if (atStar(s.Ships[u(i)], a, star)) left.push_back(static_cast<std::int16_t>(i));
       }
       if (left.empty()) clearPresence(g, a);
@@ -224,7 +229,8 @@ void determineRetreatShips(Game& g, int star, int e, int c) {
   const int n = cell[kCellColonies];
   if ((c == -1 && n == 0) || (c != -1 && n < 2)) {
     const bool escape = s.Players[u(e)].Picks[kEscapePick] != 0 || !evActive(s, kFluxEvent);
-    for (int i = s.NumShips - 1; i >= 0; --i) {
+    for (int i = prevShipAtStar(s, star, s.NumShips - 1); i >= 0;
+         i = prevShipAtStar(s, star, i - 1)) {
       Ship& sh = s.Ships[u(i)];
       if (!atStar(sh, e, star)) continue;
       if (escape) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/combat/combat_fixture_test.h"
+#include "game/combat/ships_at_star.h"
 #include "game/galaxy/vorevu.h"
 
 namespace starmantle::game {
@@ -25,6 +26,39 @@ class OneBattle : public CombatTest {
     return out;
   }
 };
+
+// The walks to the ships at a star find them all, in order both ways,
+// wherever they fall in the groups of four and up to the walk's ends.
+TEST_F(OneBattle, WalksFindTheShipsAtAStarBothWays) {
+  for (auto& sh : s.Ships) sh.Location = 2;
+  const std::vector<int> at = {0, 3, 4, 9, 10, 11, 497, 499};
+  for (const int i : at) s.Ships[static_cast<std::size_t>(i)].Location = 7;
+  const auto up = [&](int from, int end) {
+    std::vector<int> v;
+    for (int i = nextShipAtStar(s, 7, from, end); i < end; i = nextShipAtStar(s, 7, i + 1, end))
+      v.push_back(i);
+    return v;
+  };
+  const auto down = [&](int from) {
+    std::vector<int> v;
+    for (int i = prevShipAtStar(s, 7, from); i >= 0; i = prevShipAtStar(s, 7, i - 1))
+      v.insert(v.begin(), i);
+    return v;
+  };
+  EXPECT_EQ(up(0, kMaxShips), at);
+  EXPECT_EQ(down(kMaxShips - 1), at);
+  EXPECT_EQ(up(1, 11), (std::vector<int>{3, 4, 9, 10}));
+  EXPECT_EQ(up(-3, 1), (std::vector<int>{0}));
+  EXPECT_EQ(down(10), (std::vector<int>{0, 3, 4, 9, 10}));
+  EXPECT_EQ(down(2), (std::vector<int>{0}));
+  EXPECT_EQ(nextShipAtStar(s, 7, 12, 497), 497) << "none: the end";
+  EXPECT_EQ(prevShipAtStar(s, 7, -1), -1);
+  // A step reads the table as it is then.
+  s.Ships[9].Location = 2;
+  s.Ships[6].Location = 7;
+  EXPECT_EQ(nextShipAtStar(s, 7, 5, kMaxShips), 6);
+  EXPECT_EQ(prevShipAtStar(s, 7, 9), 6);
+}
 
 TEST_F(OneBattle, BeatenShipsRetreatOrAreLostOrStayBesideAnotherColony) {
   struct Case {

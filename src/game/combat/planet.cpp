@@ -414,14 +414,22 @@ void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits&
   std::fill_n(classes.begin(), std::min(static_cast<std::size_t>(tc.n), kRecords),
               std::array<mountClass, 8>{});  // weapon 0: none looked up yet
   std::array<bool, kRecords> mayFire{};
+  // A ship whose mounts the round's reload left as they were, and which
+  // then did not fire, is found the same way by every later round until
+  // it fires: it is settled, and its reload is passed over. The planet's
+  // mounts take the ships' fire and are reloaded every round.
+  std::array<bool, kRecords> settled{};
   for (int round = 0; round < 10; ++round) {
     for (int i = 0; i < tc.n; ++i) {
+      if (static_cast<std::size_t>(i) < kRecords && settled[static_cast<std::size_t>(i)]) continue;
       tship t = tsp(g, i);
-      bool any = false;
+      bool any = false, changed = false;
       for (int k = 0; k < 8; ++k) {
         const int m = tw(k);
+        const int count = t.u8(m + mountCount);
+        changed = changed || t.u8(m + mountOn) != 1 || t.u8(m + mountShots) != count;
         t.set8(m + mountOn, 1);
-        t.set8(m + mountShots, t.u8(m + mountCount));
+        t.set8(m + mountShots, count);
         const int weapon = t.i16(m + mountWeapon);
         if (weapon == 0) continue;
         int cls;
@@ -432,17 +440,24 @@ void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits&
         } else {
           cls = combatWeaponU8(g, weapon, 12);
         }
-        if (t.i16(m + mountAmmo) > 0 && cls != 1) t.add16(m + mountAmmo, -1);
+        if (t.i16(m + mountAmmo) > 0 && cls != 1) {
+          t.add16(m + mountAmmo, -1);
+          changed = true;
+        }
         const int ammo = t.i16(m + mountAmmo);
         any = any || ((t.u8(m + mountArc) & 15) != 0 && (cls == 2 ? ammo == 0 : ammo != 0));
       }
-      if (static_cast<std::size_t>(i) < kRecords) mayFire[static_cast<std::size_t>(i)] = any;
+      if (static_cast<std::size_t>(i) < kRecords) {
+        mayFire[static_cast<std::size_t>(i)] = any;
+        settled[static_cast<std::size_t>(i)] = i != 0 && !changed && !any;
+      }
     }
     // Only a ship's own fire changes its mounts.
     for (int i = 1; i < tc.n; ++i) {
       if (static_cast<std::size_t>(i) < kRecords && !mayFire[static_cast<std::size_t>(i)] &&
           tc.onScreen == 0 && tsp(g, i).i16(tsAbsorberCharge) <= 0 && isCombatShipDead(g, i) == 0)
         continue;
+      if (static_cast<std::size_t>(i) < kRecords) settled[static_cast<std::size_t>(i)] = false;
       fireShipAt(g, i, 0, 0, 0, 0, 0, false);
     }
   }

@@ -363,6 +363,36 @@ TEST_F(Planet, BombardmentFiresOnlyLoadedMountsInTheArcs) {
   }
 }
 
+// A reloading launcher (class 2) fires when its count reaches 0, is set
+// to the reload and counts down again in the rounds after, also the rounds
+// it cannot fire in; a beam without ammunition beside it never fires.
+TEST_F(Planet, BombardmentReloadsCountDownBetweenLaunches) {
+  struct reloadCase {
+    int reload, ammoAfter;
+  };
+  // Launches in rounds 0, R, 2R...; the count after the tenth round.
+  for (const reloadCase r : {reloadCase{3, 3}, reloadCase{4, 3}, reloadCase{20, 11}}) {
+    SCOPED_TRACE(r.reload);
+    const std::vector<std::int16_t> ships = fleet(3);
+    exe8(weaponAt(g, 1) + 2, 2);
+    exe8(weaponAt(g, 1) + 3, r.reload);
+    s.Ships[2].Design.Weapons[0].Weapon = 2;  // a beam
+    exe8(weaponAt(g, 2) + 2, 0);
+    exe8(weaponAt(g, 2) + 3, 0);
+    bombHits hits;
+    hits.Attacker = 1;
+    hits.Colony = kColony;
+    s.Random.Set(99);
+    tacticalBombardment(g, ships, hits);
+    ASSERT_EQ(g.tc->n, 4);
+    for (int i = 1; i < 4; ++i) {
+      const tship t = tsp(g, i);
+      const bool beam = t.i16(tw(0) + mountWeapon) == 2;
+      EXPECT_EQ(t.i16(tw(0) + mountAmmo), beam ? 0 : r.ammoAfter) << i;
+    }
+  }
+}
+
 TEST_F(Planet, BombardmentLoadsAtMost208ShipsLargestFirst) {
   std::vector<std::int16_t> ships = fleet(212);
   for (std::int16_t i : {1, 7})

@@ -39,25 +39,13 @@ bool weaponInTable(Game& g, int weapon) {
   logOnce(g, "combat: a weapon outside the classic table reads as nothing");
   return false;
 }
-
-// The weapon records as the kept table serves them, else null: the common
-// case of the reads below, which combat makes for every mount it looks at.
-const std::uint8_t* keptWeaponField(Game& g, int weapon, int offset) {
-  if (weapon < 0 || weapon >= kWeaponsTable.records || offset < 8 || offset > 34) return nullptr;
-  const std::uint8_t* k = g.exe->kepts(kWeaponsTable.address, tableBytes(kWeaponsTable));
-  return k == nullptr ? nullptr
-                      : k + kWeaponsTable.size * static_cast<unsigned>(weapon) + (offset - 8);
-}
 }  // namespace
 
-std::uint8_t combatWeaponU8(Game& g, int weapon, int offset) {
-  if (const std::uint8_t* f = keptWeaponField(g, weapon, offset)) return *f;
+std::uint8_t combatWeaponU8Read(Game& g, int weapon, int offset) {
   return weaponInTable(g, weapon) ? wpnU8(g, weapon, offset) : 0;
 }
 
-std::int16_t combatWeaponI16(Game& g, int weapon, int offset) {
-  if (const std::uint8_t* f = keptWeaponField(g, weapon, offset))
-    return static_cast<std::int16_t>(base::loadU16(f));
+std::int16_t combatWeaponI16Read(Game& g, int weapon, int offset) {
   return weaponInTable(g, weapon) ? wpnI16(g, weapon, offset) : 0;
 }
 

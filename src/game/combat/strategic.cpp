@@ -202,6 +202,9 @@ void qloadShips(Game& g, std::span<const std::int16_t> ships, int a, int b, int 
   // The side's best special weapon by hull size, looked up once a size.
   std::array<int, 256> specialBySize;
   specialBySize.fill(-1);
+  // Each working special's kind and value, read once for the side.
+  std::array<int, 39> specialKind, specialValue;
+  std::uint64_t specialsRead = 0;
   for (const std::int16_t i : ships) {
     if (s.ship(i).Design.Type != 0) continue;
     updateStrategicShip(g, i);
@@ -234,8 +237,13 @@ void qloadShips(Game& g, std::span<const std::int16_t> ships, int a, int b, int 
                                  ((std::uint64_t{1} << 39) - 1);
          working != 0; working &= working - 1) {
       const int sp = std::countr_zero(working);
-      const int kind = g.exe->u8(kStrategicSpecials + 47u * static_cast<unsigned>(sp) + 38);
-      const int v = g.exe->i16(kStrategicSpecials + 47u * static_cast<unsigned>(sp) + 39);
+      if ((specialsRead >> sp & 1) == 0) {
+        specialKind[u(sp)] = g.exe->u8(kStrategicSpecials + 47u * static_cast<unsigned>(sp) + 38);
+        specialValue[u(sp)] = g.exe->i16(kStrategicSpecials + 47u * static_cast<unsigned>(sp) + 39);
+        specialsRead |= std::uint64_t{1} << sp;
+      }
+      const int kind = specialKind[u(sp)];
+      const int v = specialValue[u(sp)];
       if (kind == 1) maxAttack = std::max(maxAttack, v);
       if (kind == 2 || kind == 7) maxBeam = std::max(maxBeam, v);
       if (kind == 3 || kind == 6) maxDefense = std::max(maxDefense, v);

@@ -481,6 +481,42 @@ TEST_F(Strategic, EachShipCarriesTheSpecialItsHullAllows) {
     EXPECT_EQ(q().rec[u(i + 1)].special, bestStratSpecialWeapon(g, 1, sizes[u(i)])) << i;
 }
 
+// The working specials raise a ship's figures by the best value of each
+// kind that the side's ships loaded so far carry; a damaged one counts not.
+TEST_F(Strategic, SpecialsRaiseTheFiguresByTheSidesBestSoFar) {
+  const auto special = [&](int sp, int kind, int value) {
+    const std::uint32_t row = 0x17EEE6 + 47u * u(sp);
+    g.exe->bytes(row + 38, 1)[0] = static_cast<std::uint8_t>(kind);
+    exe16(row + 39, value);
+  };
+  special(3, 3, 10);  // defence
+  special(9, 3, 25);
+  special(12, 7, 6);  // beams and missiles
+  for (int i = 0; i < 3; ++i) warship(i, 1, 1).Design.Size = 2;
+  battle(1, 2, -1);
+  qloadShips(g, list({0, 1, 2}), 0, 0, 0);
+  const std::array<qship, 3> plain{q().rec[1], q().rec[2], q().rec[3]};
+  const auto fit = [&](int ship, std::initializer_list<int> sps) {
+    for (const int sp : sps) s.Ships[u(ship)].Design.Specials[u(sp / 8)] |= 1 << (sp % 8);
+  };
+  fit(0, {3});
+  fit(1, {3, 9, 12});
+  s.Ships[1].DamagedSpecials[1] |= 1 << 4;  // special 12
+  fit(2, {3, 12});
+  battle(1, 2, -1);
+  qloadShips(g, list({0, 1, 2}), 0, 0, 0);
+  struct raised {
+    int defense, beamPct, misPct;
+  };
+  const std::array<raised, 3> want{raised{10, 0, 0}, raised{25, 0, 0}, raised{25, 6, 6}};
+  for (int i = 0; i < 3; ++i) {
+    const qship& r = q().rec[u(i + 1)];
+    EXPECT_EQ(r.defense - plain[u(i)].defense, want[u(i)].defense) << i;
+    EXPECT_EQ(r.beamPct - plain[u(i)].beamPct, want[u(i)].beamPct) << i;
+    EXPECT_EQ(r.misPct - plain[u(i)].misPct, want[u(i)].misPct) << i;
+  }
+}
+
 TEST_F(Strategic, TheSameStateGivesTheSameBattle) {
   colonyAt(0, 2, 1, 0, 26).PopCount = 4;
   s.Colonies[0].Buildings[40] = 1;

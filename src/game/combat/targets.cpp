@@ -13,6 +13,7 @@
 #include "game/ai/services.h"
 #include "game/combat/battle.h"
 #include "game/combat/record.h"
+#include "game/combat/ships_at_star.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
@@ -106,7 +107,8 @@ strengthSummary shipStrengthInfo(Game& g, int star, int e) {
     return d;
   };
   std::uint32_t w = 0;
-  for (int i = s.NumShips - 1; i >= 0; --i) {
+  for (int i = prevShipAtStar(s, star, s.NumShips - 1); i >= 0;
+       i = prevShipAtStar(s, star, i - 1)) {
     const Ship& sh = s.Ships[u(i)];
     if (sh.Location != star || sh.Status != 0) continue;
     if (sh.Owner == e) {

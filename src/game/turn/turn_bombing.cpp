@@ -1,6 +1,8 @@
 #include "game/turn/turn_bombing.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "game/core/game.h"
 #include "game/core/log.h"
@@ -14,7 +16,7 @@ namespace {
 constexpr int kAndroid = save::Colonist::Android;
 
 // Orbital defences and the capitol cannot be bombed.
-bool destructible(int b) {
+constexpr bool destructible(int b) {
   switch (b) {
     case bld::kBattlestation:
     case bld::kCapitol:
@@ -28,6 +30,35 @@ bool destructible(int b) {
     default:
       return true;
   }
+}
+
+// Bit b set for each building 1..48 the colony has and a hit may destroy.
+// The bytes are read eight at a time: a byte's top bit after the sum is set
+// when the byte is not zero, and the product gathers the eight top bits.
+std::uint64_t bombableBuildings(const Colony& c) {
+  static constexpr std::uint64_t kDestructible = [] {
+    std::uint64_t m = 0;
+    for (int b = 1; b <= 48; ++b)
+      if (destructible(b)) m |= std::uint64_t{1} << b;
+    return m;
+  }();
+  static_assert(std::tuple_size_v<decltype(c.Buildings)> == 49);
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kTops = 0x8080808080808080ull;
+  std::uint64_t mask = 0;
+  for (int w = 0; w < 6; ++w) {
+    std::uint64_t x;
+    std::memcpy(&x, c.Buildings.data() + 1 + 8 * w, 8);
+    const std::uint64_t nonzero = (((x & kLow7) + kLow7) | x) & kTops;
+    const std::uint64_t bits = ((nonzero >> 7) * 0x0102040810204080ull) >> 56;
+    mask |= bits << (1 + 8 * w);
+  }
+  return mask & kDestructible;
+}
+
+// The r-th building of the set counting down from the last.
+int nthBuildingFromTop(std::uint64_t set, int r) {
+  for (int k = std::popcount(set) - 1 - r; k > 0; --k) set &= set - 1;
+  return std::countr_zero(set);
 }
 
 int randomIndex(State& s, int n) {
@@ -102,12 +133,9 @@ int resolveBombHit(Game& g, int colony, bombHits& h, int n) {
   if (cp == nullptr) return 0;
   Colony& c = *cp;
 
-  std::array<std::uint8_t, 48> targets;
-  int buildings = 0;
-  for (int b = 48; b >= 1; --b) {
-    if (has(c, b) && destructible(b))
-      targets[static_cast<std::size_t>(buildings++)] = static_cast<std::uint8_t>(b);
-  }
+  // The buildings a hit may destroy, from the last down.
+  const std::uint64_t targets = bombableBuildings(c);
+  const int buildings = std::popcount(targets);
   const int stored = c.Production != 0 ? 1 : 0;
   const int people = c.PopCount == 1 ? 0 : colonistCount(c);
   const int total =
@@ -127,7 +155,7 @@ int resolveBombHit(Game& g, int colony, bombHits& h, int n) {
 
   int r = randomIndex(s, total);
   if (r < buildings) {
-    const int b = targets[static_cast<std::size_t>(r)];
+    const int b = nthBuildingFromTop(targets, r);
     removeBuilding(g, colony, b);
     h.Destroyed[static_cast<std::size_t>(b)] = 1;
     h.Hit = 1;

@@ -115,6 +115,28 @@ TEST_F(Bombing, FiveColonistsAndStoredProduction) {
   }
 }
 
+// A hit's draw picks among the buildings counting down from the last, the
+// orbital defences and the capitol left out, whatever the count they hold.
+TEST_F(Bombing, AHitPicksTheBuildingsFromTheLastDown) {
+  const std::vector<int> bombable = {48, 33, 17, 16, 5, 1};
+  for (std::size_t index = 0; index < bombable.size(); ++index) {
+    SetUp();
+    people(c(), 0, 3);
+    for (const int b : {1, 5, 16, 17, 33, 48}) c().Buildings[static_cast<std::size_t>(b)] = 1;
+    c().Buildings[16] = 0x80, c().Buildings[17] = 0xFF, c().Buildings[33] = 2;
+    for (const int b : {8, 9, 26, 27, 40, 41, 42, 47}) c().Buildings[static_cast<std::size_t>(b)] = 1;
+    // Six buildings and three colonists.
+    s.Random.Set(seedDrawing(9, static_cast<std::uint32_t>(index) + 1));
+    bombHits h = record(1, 0);
+    EXPECT_EQ(resolveBombHit(g, 0, h, 1), 1);
+    for (int b = 1; b <= 48; ++b)
+      EXPECT_EQ(h.Destroyed[static_cast<std::size_t>(b)], b == bombable[index] ? 1 : 0)
+          << index << " " << b;
+    EXPECT_EQ(c().Buildings[static_cast<std::size_t>(bombable[index])], 0) << index;
+    EXPECT_EQ(c().PopCount, 3) << index;
+  }
+}
+
 TEST_F(Bombing, BiologicalHit) {
   struct Case {
     const char* name;
