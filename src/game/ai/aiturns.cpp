@@ -476,7 +476,7 @@ void dropChangedAnswers(const aiArena::viaTurnsMemo& m, const std::uint8_t* norm
       // stay so.
       const starBits held = bytesNotEqual(row.bytes[1].data(), kMaxStars, 255);
       if ((held[0] | held[1]) == 0) continue;
-      if (nAlong > kMostTested || hasStar(along, a)) {
+      if (nAlong > kMostTested) {
         // Every answer of the row has them all among its candidates.
         row = keptRow{};
         continue;
@@ -484,30 +484,62 @@ void dropChangedAnswers(const aiArena::viaTurnsMemo& m, const std::uint8_t* norm
       const std::uint8_t* const from = t6[static_cast<std::size_t>(a)].data();
       alignas(16) std::array<std::uint8_t, kRow> drop{};
       if (nAlong != 0) {
+        // Per block of answers: the least turns and first stars, and the
+        // place of each pick in the visiting order. The stars are visited
+        // highest first, and a pick noted as the destination was found at
+        // it or at star a: the lower of the two is taken.
+        struct answerBlock {
+          byteBlock dest, leastIn, stops, leastAll, firstIn, firstAll, pickIn, pickAll;
+        };
+        std::array<answerBlock, kBlocks> blocks;
+        const byteBlock starA = splat(static_cast<std::uint8_t>(a));
+        for (int j = 0; j < kBlocks; ++j) {
+          answerBlock& k = blocks[static_cast<std::size_t>(j)];
+          k.dest = index + splat(static_cast<std::uint8_t>(16 * j));
+          k.leastIn = blockAt(row.bytes[0].data(), j);
+          // Under 2 turns within the normal range the search stops.
+          k.stops = k.leastIn | (reinterpret_cast<byteBlock>(k.leastIn == 0) & splat(1));
+          k.leastAll = blockAt(row.bytes[2].data(), j);
+          k.firstIn = blockAt(row.bytes[1].data(), j);
+          k.firstAll = blockAt(row.bytes[3].data(), j);
+          const byteBlock lower = reinterpret_cast<byteBlock>(k.dest < starA);
+          const byteBlock either = (k.dest & lower) | (starA & ~lower);
+          const auto pick = [&](byteBlock first) {
+            const byteBlock atDest = reinterpret_cast<byteBlock>(first == k.dest);
+            return (either & atDest) | (first & ~atDest);
+          };
+          k.pickIn = pick(k.firstIn);
+          k.pickAll = pick(k.firstAll);
+        }
         std::array<byteBlock, kBlocks> dropped{};
         for (std::size_t w = 0; w < 2; ++w) {
           for (std::uint64_t left = along[w]; left != 0; left &= left - 1) {
             const int i = static_cast<int>(w * 64) + std::countr_zero(left);
             const byteBlock u = splat(from[i]);
             const byteBlock star = splat(static_cast<std::uint8_t>(i));
+            // Through star a itself the search notes the destination.
+            const bool self = i == a;
             const byteBlock full = splat(255);
             const std::uint8_t* const to = t6[static_cast<std::size_t>(i)].data();
             const bool inNormal = (normal[i] & bit) != 0;
             for (int j = 0; j < kBlocks; ++j) {
+              const answerBlock& k = blocks[static_cast<std::size_t>(j)];
               byteBlock t = u + blockAt(to, j);
               t |= reinterpret_cast<byteBlock>(t < u);  // 255 for a sum of 255 or more
-              const byteBlock leastAll = blockAt(row.bytes[2].data(), j);
-              byteBlock hit = reinterpret_cast<byteBlock>(t <= leastAll);
+              // A tie takes a pick only at a star visited before it.
+              byteBlock hit = reinterpret_cast<byteBlock>(t < k.leastAll) |
+                              (reinterpret_cast<byteBlock>(t == k.leastAll) &
+                               reinterpret_cast<byteBlock>(star > k.pickAll));
               if (inNormal) {
-                byteBlock leastIn = blockAt(row.bytes[0].data(), j);
-                leastIn |= reinterpret_cast<byteBlock>(leastIn == 0) & splat(1);
-                hit |= reinterpret_cast<byteBlock>(t <= leastIn);
+                hit |= reinterpret_cast<byteBlock>(t < k.leastIn) |
+                       (reinterpret_cast<byteBlock>(t <= k.stops) &
+                        reinterpret_cast<byteBlock>(star > k.pickIn));
               }
               hit &= reinterpret_cast<byteBlock>(t != full);
-              hit |= reinterpret_cast<byteBlock>(blockAt(row.bytes[1].data(), j) == star);
-              hit |= reinterpret_cast<byteBlock>(blockAt(row.bytes[3].data(), j) == star);
-              hit |= reinterpret_cast<byteBlock>(index + splat(static_cast<std::uint8_t>(16 * j)) ==
-                                                 star);
+              const byteBlock via = self ? k.dest : star;
+              hit |= reinterpret_cast<byteBlock>(k.firstIn == via);
+              hit |= reinterpret_cast<byteBlock>(k.firstAll == via);
+              hit |= reinterpret_cast<byteBlock>(k.dest == star);
               dropped[static_cast<std::size_t>(j)] |= hit;
             }
           }
