@@ -624,6 +624,12 @@ void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo
           if (!byPlayer[p]) byPlayer[p] = std::make_unique<changedTurns>();
           byPlayer[p]->add(a, b);
           m.turns[p][static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = t6[k + p];
+          if (b < m.layoutStars)
+            m.fromRows[p][static_cast<std::size_t>(a)][static_cast<std::size_t>(m.layoutStars - 1 - b)] =
+                t6[k + p];
+          if (a < m.layoutStars)
+            m.toRows[p][static_cast<std::size_t>(b)][static_cast<std::size_t>(m.layoutStars - 1 - a)] =
+                t6[k + p];
         }
       }
     }
@@ -662,13 +668,24 @@ void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo
   } else {
     for (auto& k : m.players) k.valid = false;
     std::memcpy(m.starTurns.data(), t6, m.starTurns.size());
+    const int n = nStars(s);
     for (std::size_t p = 0; p < kMaxPlayers; ++p) {
       for (std::size_t a = 0; a < kMaxStars; ++a) {
         auto& row = m.turns[p][a];
         for (std::size_t b = 0; b < kMaxStars; ++b) row[b] = t6[a * 576 + b * 8 + p];
         std::fill(row.begin() + kMaxStars, row.end(), 255);
+        auto& from = m.fromRows[p][a];
+        auto& to = m.toRows[p][a];
+        for (int k = 0; k < n; ++k) {
+          const auto i = static_cast<std::size_t>(n - 1 - k);
+          from[static_cast<std::size_t>(k)] = t6[a * 576 + i * 8 + p];
+          to[static_cast<std::size_t>(k)] = t6[i * 576 + a * 8 + p];
+        }
+        std::fill(from.begin() + n, from.end(), 255);
+        std::fill(to.begin() + n, to.end(), 255);
       }
     }
+    m.layoutStars = n;
   }
   std::memcpy(m.normal.data(), normal, kMaxStars);
   std::memcpy(m.extended.data(), extended, kMaxStars);
@@ -690,6 +707,8 @@ void checkKeptAnswers(const State& s, aiArena& ai, int p) {
   aiArena::viaTurnsMemo& m = *via;
   if ((ai.stopOverAnswersChecked >> kMaxPlayers & 1) == 0) {
     checkSharedAnswers(s, ai, m);
+    m.fromRowsRead.fill({});
+    m.toRowsRead.fill({});
     ai.stopOverAnswersChecked |= 1u << kMaxPlayers;
   }
   const Player& pl = s.player(p);
@@ -738,6 +757,38 @@ aiArena::stopOverTurns& stopOverRows(aiArena& ai, int p, int stars) {
   return r;
 }
 
+// The kept layout of table 6, while the analysis reads its layouts' rows
+// there: once it checked the kept answers against table 6, until a search
+// outside the block may write anywhere.
+aiArena::viaTurnsMemo* keptLayout(aiArena& ai, int stars) {
+  if ((ai.stopOverAnswersChecked >> kMaxPlayers & 1) == 0 || ai.stopOverAnswersOff) return nullptr;
+  aiArena::viaTurnsMemo* const m = ai.starTurnsKept->via.get();
+  return m->layoutStars == stars ? m : nullptr;
+}
+
+// Before a search outside the block: the rows read from the kept layout
+// are copied to the analysis's layouts, which read every other row from
+// the block from then on.
+void copyLayoutRowsRead(aiArena& ai) {
+  if ((ai.stopOverAnswersChecked >> kMaxPlayers & 1) == 0 || ai.stopOverAnswersOff) return;
+  const aiArena::viaTurnsMemo& m = *ai.starTurnsKept->via;
+  for (std::size_t p = 0; p < kMaxPlayers; ++p) {
+    aiArena::stopOverTurns& r = ai.stopOverRows[p];
+    for (std::size_t w = 0; w < 2; ++w) {
+      for (std::uint64_t rest = m.fromRowsRead[p][w]; rest != 0; rest &= rest - 1) {
+        const std::size_t a = w * 64 + static_cast<std::size_t>(std::countr_zero(rest));
+        std::memcpy(r.from.get() + a * kRow, m.fromRows[p][a].data(), kRow);
+        r.fromMade[a] = true;
+      }
+      for (std::uint64_t rest = m.toRowsRead[p][w]; rest != 0; rest &= rest - 1) {
+        const std::size_t b = w * 64 + static_cast<std::size_t>(std::countr_zero(rest));
+        std::memcpy(r.to.get() + b * kRow, m.toRows[p][b].data(), kRow);
+        r.toMade[b] = true;
+      }
+    }
+  }
+}
+
 // Row i of one side of the layout, made on first use: table 6 read from
 // `first` in steps of `step` bytes, the stars highest first.
 const std::uint8_t* layoutRow(std::unique_ptr<std::uint8_t[]>& rows, std::array<bool, 72>& made,
@@ -753,12 +804,20 @@ const std::uint8_t* layoutRow(std::unique_ptr<std::uint8_t[]>& rows, std::array<
 
 // The turns from star a to each star, in the search's order.
 const std::uint8_t* turnsFrom(aiArena& ai, aiArena::stopOverTurns& r, int p, int a, int stars) {
+  if (aiArena::viaTurnsMemo* const m = keptLayout(ai, stars)) {
+    addStar(m->fromRowsRead[static_cast<std::size_t>(p)], a);
+    return m->fromRows[static_cast<std::size_t>(p)][static_cast<std::size_t>(a)].data();
+  }
   return layoutRow(r.from, r.fromMade, a, ai.mem.data() + aiArena::at(starTurns) + a * 576 + p, 8,
                    stars);
 }
 
 // The turns from each star to star b, in the search's order.
 const std::uint8_t* turnsTo(aiArena& ai, aiArena::stopOverTurns& r, int p, int b, int stars) {
+  if (aiArena::viaTurnsMemo* const m = keptLayout(ai, stars)) {
+    addStar(m->toRowsRead[static_cast<std::size_t>(p)], b);
+    return m->toRows[static_cast<std::size_t>(p)][static_cast<std::size_t>(b)].data();
+  }
   return layoutRow(r.to, r.toMade, b, ai.mem.data() + aiArena::at(starTurns) + b * 8 + p, 576,
                    stars);
 }
@@ -977,6 +1036,7 @@ void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e,
   if (!Plain && ai.stopOversKept) {
     // Its writes may land anywhere in the block: no answer is kept for
     // the rest of the analysis.
+    copyLayoutRowsRead(ai);
     ai.stopOverAnswersOff = true;
   }
   const auto get = [&](int k) {
