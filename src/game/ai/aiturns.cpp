@@ -360,10 +360,6 @@ void addStar(starBits& set, int i) {
   set[static_cast<std::size_t>(i / 64)] |= std::uint64_t{1} << (i % 64);
 }
 
-bool hasStar(const starBits& set, int i) {
-  return (set[static_cast<std::size_t>(i / 64)] >> (i % 64) & 1) != 0;
-}
-
 // The stars below n (at most 72).
 starBits starsBelow(int n) {
   if (n <= 0) return {};
@@ -440,12 +436,13 @@ struct changedTurns {
 // normal range under 2 turns; a candidate is a star whose turns via it
 // (table 6 from a to it and from it to b), its place in the normal range
 // or whether it is visited changed. Such a change leaves the answer as it
-// was unless the candidate is one of its ends or its picks (star a itself
-// standing for b), or the turns via it now come to the least of all, or,
-// within the normal range, to the least there or under 2 (where it would
-// stop the search sooner). An answer whose straight flight changed goes
-// too, and so does one with many candidates, which is searched again
-// sooner than tested.
+// was unless the candidate is its destination or one of its picks (star a
+// itself standing for the destination), or the turns via it now come under
+// the least of all, or, within the normal range, under the least there, or
+// to as few (or, there, under 2, where it would stop the search) at a star
+// visited before the pick: a tie keeps the first. An answer whose straight
+// flight changed goes too, and so does a row with many candidates along
+// it, which is searched again sooner than tested.
 // The candidates of an answer from a to b are those of the player, those
 // whose turns from a changed (the same along the row: tested for the whole
 // row at once) and those whose turns to b changed (tested answer by answer).
@@ -557,20 +554,27 @@ void dropChangedAnswers(const aiArena::viaTurnsMemo& m, const std::uint8_t* norm
           const auto at = static_cast<std::size_t>(b);
           if (drop[at] != 0) continue;
           const starBits& col = turns.byColumn[at];
-          const starBits extra{col[0] & ~along[0], col[1] & ~along[1]};
-          const int n = nAlong + std::popcount(extra[0]) + std::popcount(extra[1]);
           const std::uint8_t first = row.bytes[1][at], firstAny = row.bytes[3][at];
-          bool gone = n > kMostTested || hasStar(extra, a) || hasStar(extra, b) ||
-                      (first < kMaxStars && hasStar(extra, first)) ||
-                      (firstAny < kMaxStars && hasStar(extra, firstAny));
-          const int leastIn = std::max<int>(row.bytes[0][at], 1);
+          const int leastIn = row.bytes[0][at];
+          const int stops = std::max(leastIn, 1);
           const int leastAll = row.bytes[2][at];
+          // The places of the picks in the visiting order, as above.
+          const int either = std::min(a, b);
+          const int pickIn = first == b ? either : first;
+          const int pickAll = firstAny == b ? either : firstAny;
+          bool gone = false;
           for (std::size_t x = 0; !gone && x < 2; ++x) {
-            for (std::uint64_t rest = extra[x]; rest != 0 && !gone; rest &= rest - 1) {
+            for (std::uint64_t rest = col[x] & ~along[x]; rest != 0 && !gone; rest &= rest - 1) {
               const int i = static_cast<int>(x * 64) + std::countr_zero(rest);
+              if (i == a || i == b || i == first || i == firstAny) {
+                gone = true;
+                break;
+              }
               // A sum of 255 or more is never picked.
               const int t = from[i] + t6[static_cast<std::size_t>(i)][at];
-              gone = t < 255 && (t <= leastAll || ((normal[i] & bit) != 0 && t <= leastIn));
+              gone = t < 255 && (t < leastAll || (t == leastAll && i > pickAll) ||
+                                 ((normal[i] & bit) != 0 &&
+                                  (t < leastIn || (t <= stops && i > pickIn))));
             }
           }
           if (gone) drop[at] = 255;
