@@ -331,7 +331,7 @@ bool stopOver(const save::Star& st, unsigned bit) {
 
 constexpr int kRow = aiArena::kStopOverRow;
 // From how many searches of one row on they are made together.
-constexpr int kSearchesTogether = 8;
+constexpr int kSearchesTogether = 16;
 
 // Sixteen bytes worked at once.
 using byteBlock = std::uint8_t __attribute__((vector_size(16)));
