@@ -965,6 +965,90 @@ TEST_P(FastAnalysis, KeptStopOversFollowWhatTheyRestOn) {
   }
 }
 
+// A change of table 6 that brings the turns via a star to an answer's
+// least takes the pick only where the search visits that star before the
+// pick (highest first): a change of the turns from the answer's star
+// (tested along its row) and one of the turns to its destination (tested
+// answer by answer). The answers searched again read the changed turns.
+TEST_P(FastAnalysis, KeptStopOversFollowTiesWithTheirPicks) {
+  for (Game* g : {&A(), &B()}) {
+    for (auto& pl : g->state->Players) pl.AppStatus[99] = 3;
+    fillStarTurns(*g);
+  }
+  // From every third star, as the analysis asks them or searched plainly;
+  // at (((p * 24 + x / 3) * 72 + y) * 2 + any) * 2 the turns, then the
+  // first star.
+  const auto answers = [](Game& g, bool kept) {
+    g.ai->fill(viaTurns, 255);
+    if (kept) keepStopOvers(g);
+    std::vector<int> got;
+    for (int p = 0; p < kMaxPlayers; ++p) {
+      for (int x = 0; x < kMaxStars; x += 3) {
+        for (int y = 0; y < kMaxStars; ++y) {
+          for (const bool any : {false, true}) {
+            int first = 0;
+            got.push_back(kept ? playerNTurnsFromStarToStarWithIntermediate(g, p, x, y, &first, any)
+                               : plainStopOver(g, p, x, y, &first, any));
+            got.push_back(first);
+          }
+        }
+      }
+    }
+    if (kept) dropStopOvers(g);
+    return got;
+  };
+  std::vector<int> was = answers(A(), true);
+  ASSERT_EQ(was, answers(B(), false));
+  const auto turns = [](Game& g, int p, int from, int to) -> std::uint8_t& {
+    return g.ai->mem[aiArena::at(starTurns) + static_cast<std::size_t>(from * 576 + to * 8 + p)];
+  };
+  const State& s = *A().state;
+  for (const bool along : {true, false}) {
+    for (const bool before : {true, false}) {
+      SCOPED_TRACE(along ? "the turns from the answer's star" : "the turns to its destination");
+      SCOPED_TRACE(before ? "visited before the pick" : "visited after the pick");
+      // An answer through a stop-over (least of all 2 or more), and a
+      // stop-over beyond the normal range on the right side of its pick
+      // whose other turns leave room for the tie.
+      int p = -1, x = 0, y = 0, i = 0;
+      std::size_t at = 0;
+      for (std::size_t k = 2; k < was.size() && p < 0; k += 4) {
+        const int least = was[k], f = was[k + 1];
+        const auto asked = k / 4;
+        const int q = static_cast<int>(asked / kMaxStars / 24);
+        const int from = static_cast<int>(asked / kMaxStars % 24) * 3;
+        const int to = static_cast<int>(asked % kMaxStars);
+        if (least < 2 || least >= 255 || f < 0 || f == from || f == to) continue;
+        const aiArena& ai = *A().ai;
+        for (int c = before ? kMaxStars - 1 : f - 1; c >= 0 && c > (before ? f : -1); --c) {
+          const Star& st = s.Stars[static_cast<std::size_t>(c)];
+          if (c == from || c == to || !ai.inExtendedRange(c, q) || ai.inRange(c, q) ||
+              st.SpectralClass == 6 || st.Special == 9 ||
+              ((st.ColonyOwners >> q & 1) == 0 && (st.ColonyOwners & ~(1u << q) & 0xFF) != 0))
+            continue;
+          if ((along ? turns(A(), q, c, to) : turns(A(), q, from, c)) >= least) continue;
+          p = q, x = from, y = to, i = c, at = k;
+          break;
+        }
+      }
+      ASSERT_GE(p, 0) << "no answer with such a stop-over";
+      const int f = was[at + 1];
+      for (Game* g : {&A(), &B()}) {
+        if (along)
+          turns(*g, p, x, i) = static_cast<std::uint8_t>(was[at] - turns(*g, p, i, y));
+        else
+          turns(*g, p, i, y) = static_cast<std::uint8_t>(was[at] - turns(*g, p, x, i));
+      }
+      const std::vector<int> now = answers(B(), false);
+      ASSERT_EQ(now[at], was[at]);
+      EXPECT_EQ(now[at + 1], before ? i : f);
+      ASSERT_EQ(answers(A(), true), now);
+      ASSERT_EQ(A().ai->mem, B().ai->mem);
+      was = now;
+    }
+  }
+}
+
 // As the galaxy is (the colony stars' shares kept from the analysis made
 // in SetUp), then with each change of what a share rests on, made where
 // one colony's owner holds no other star, and with the last stars out of

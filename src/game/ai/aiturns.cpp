@@ -331,7 +331,7 @@ bool stopOver(const save::Star& st, unsigned bit) {
 
 constexpr int kRow = aiArena::kStopOverRow;
 // From how many searches of one row on they are made together.
-constexpr int kSearchesTogether = 8;
+constexpr int kSearchesTogether = 16;
 
 // Sixteen bytes worked at once.
 using byteBlock = std::uint8_t __attribute__((vector_size(16)));
@@ -358,10 +358,6 @@ using starBits = std::array<std::uint64_t, 2>;
 
 void addStar(starBits& set, int i) {
   set[static_cast<std::size_t>(i / 64)] |= std::uint64_t{1} << (i % 64);
-}
-
-bool hasStar(const starBits& set, int i) {
-  return (set[static_cast<std::size_t>(i / 64)] >> (i % 64) & 1) != 0;
 }
 
 // The stars below n (at most 72).
@@ -440,12 +436,13 @@ struct changedTurns {
 // normal range under 2 turns; a candidate is a star whose turns via it
 // (table 6 from a to it and from it to b), its place in the normal range
 // or whether it is visited changed. Such a change leaves the answer as it
-// was unless the candidate is one of its ends or its picks (star a itself
-// standing for b), or the turns via it now come to the least of all, or,
-// within the normal range, to the least there or under 2 (where it would
-// stop the search sooner). An answer whose straight flight changed goes
-// too, and so does one with many candidates, which is searched again
-// sooner than tested.
+// was unless the candidate is its destination or one of its picks (star a
+// itself standing for the destination), or the turns via it now come under
+// the least of all, or, within the normal range, under the least there, or
+// to as few (or, there, under 2, where it would stop the search) at a star
+// visited before the pick: a tie keeps the first. An answer whose straight
+// flight changed goes too, and so does a row with many candidates along
+// it, which is searched again sooner than tested.
 // The candidates of an answer from a to b are those of the player, those
 // whose turns from a changed (the same along the row: tested for the whole
 // row at once) and those whose turns to b changed (tested answer by answer).
@@ -476,7 +473,7 @@ void dropChangedAnswers(const aiArena::viaTurnsMemo& m, const std::uint8_t* norm
       // stay so.
       const starBits held = bytesNotEqual(row.bytes[1].data(), kMaxStars, 255);
       if ((held[0] | held[1]) == 0) continue;
-      if (nAlong > kMostTested || hasStar(along, a)) {
+      if (nAlong > kMostTested) {
         // Every answer of the row has them all among its candidates.
         row = keptRow{};
         continue;
@@ -484,30 +481,62 @@ void dropChangedAnswers(const aiArena::viaTurnsMemo& m, const std::uint8_t* norm
       const std::uint8_t* const from = t6[static_cast<std::size_t>(a)].data();
       alignas(16) std::array<std::uint8_t, kRow> drop{};
       if (nAlong != 0) {
+        // Per block of answers: the least turns and first stars, and the
+        // place of each pick in the visiting order. The stars are visited
+        // highest first, and a pick noted as the destination was found at
+        // it or at star a: the lower of the two is taken.
+        struct answerBlock {
+          byteBlock dest, leastIn, stops, leastAll, firstIn, firstAll, pickIn, pickAll;
+        };
+        std::array<answerBlock, kBlocks> blocks;
+        const byteBlock starA = splat(static_cast<std::uint8_t>(a));
+        for (int j = 0; j < kBlocks; ++j) {
+          answerBlock& k = blocks[static_cast<std::size_t>(j)];
+          k.dest = index + splat(static_cast<std::uint8_t>(16 * j));
+          k.leastIn = blockAt(row.bytes[0].data(), j);
+          // Under 2 turns within the normal range the search stops.
+          k.stops = k.leastIn | (reinterpret_cast<byteBlock>(k.leastIn == 0) & splat(1));
+          k.leastAll = blockAt(row.bytes[2].data(), j);
+          k.firstIn = blockAt(row.bytes[1].data(), j);
+          k.firstAll = blockAt(row.bytes[3].data(), j);
+          const byteBlock lower = reinterpret_cast<byteBlock>(k.dest < starA);
+          const byteBlock either = (k.dest & lower) | (starA & ~lower);
+          const auto pick = [&](byteBlock first) {
+            const byteBlock atDest = reinterpret_cast<byteBlock>(first == k.dest);
+            return (either & atDest) | (first & ~atDest);
+          };
+          k.pickIn = pick(k.firstIn);
+          k.pickAll = pick(k.firstAll);
+        }
         std::array<byteBlock, kBlocks> dropped{};
         for (std::size_t w = 0; w < 2; ++w) {
           for (std::uint64_t left = along[w]; left != 0; left &= left - 1) {
             const int i = static_cast<int>(w * 64) + std::countr_zero(left);
             const byteBlock u = splat(from[i]);
             const byteBlock star = splat(static_cast<std::uint8_t>(i));
+            // Through star a itself the search notes the destination.
+            const bool self = i == a;
             const byteBlock full = splat(255);
             const std::uint8_t* const to = t6[static_cast<std::size_t>(i)].data();
             const bool inNormal = (normal[i] & bit) != 0;
             for (int j = 0; j < kBlocks; ++j) {
+              const answerBlock& k = blocks[static_cast<std::size_t>(j)];
               byteBlock t = u + blockAt(to, j);
               t |= reinterpret_cast<byteBlock>(t < u);  // 255 for a sum of 255 or more
-              const byteBlock leastAll = blockAt(row.bytes[2].data(), j);
-              byteBlock hit = reinterpret_cast<byteBlock>(t <= leastAll);
+              // A tie takes a pick only at a star visited before it.
+              byteBlock hit = reinterpret_cast<byteBlock>(t < k.leastAll) |
+                              (reinterpret_cast<byteBlock>(t == k.leastAll) &
+                               reinterpret_cast<byteBlock>(star > k.pickAll));
               if (inNormal) {
-                byteBlock leastIn = blockAt(row.bytes[0].data(), j);
-                leastIn |= reinterpret_cast<byteBlock>(leastIn == 0) & splat(1);
-                hit |= reinterpret_cast<byteBlock>(t <= leastIn);
+                hit |= reinterpret_cast<byteBlock>(t < k.leastIn) |
+                       (reinterpret_cast<byteBlock>(t <= k.stops) &
+                        reinterpret_cast<byteBlock>(star > k.pickIn));
               }
               hit &= reinterpret_cast<byteBlock>(t != full);
-              hit |= reinterpret_cast<byteBlock>(blockAt(row.bytes[1].data(), j) == star);
-              hit |= reinterpret_cast<byteBlock>(blockAt(row.bytes[3].data(), j) == star);
-              hit |= reinterpret_cast<byteBlock>(index + splat(static_cast<std::uint8_t>(16 * j)) ==
-                                                 star);
+              const byteBlock via = self ? k.dest : star;
+              hit |= reinterpret_cast<byteBlock>(k.firstIn == via);
+              hit |= reinterpret_cast<byteBlock>(k.firstAll == via);
+              hit |= reinterpret_cast<byteBlock>(k.dest == star);
               dropped[static_cast<std::size_t>(j)] |= hit;
             }
           }
@@ -525,20 +554,27 @@ void dropChangedAnswers(const aiArena::viaTurnsMemo& m, const std::uint8_t* norm
           const auto at = static_cast<std::size_t>(b);
           if (drop[at] != 0) continue;
           const starBits& col = turns.byColumn[at];
-          const starBits extra{col[0] & ~along[0], col[1] & ~along[1]};
-          const int n = nAlong + std::popcount(extra[0]) + std::popcount(extra[1]);
           const std::uint8_t first = row.bytes[1][at], firstAny = row.bytes[3][at];
-          bool gone = n > kMostTested || hasStar(extra, a) || hasStar(extra, b) ||
-                      (first < kMaxStars && hasStar(extra, first)) ||
-                      (firstAny < kMaxStars && hasStar(extra, firstAny));
-          const int leastIn = std::max<int>(row.bytes[0][at], 1);
+          const int leastIn = row.bytes[0][at];
+          const int stops = std::max(leastIn, 1);
           const int leastAll = row.bytes[2][at];
+          // The places of the picks in the visiting order, as above.
+          const int either = std::min(a, b);
+          const int pickIn = first == b ? either : first;
+          const int pickAll = firstAny == b ? either : firstAny;
+          bool gone = false;
           for (std::size_t x = 0; !gone && x < 2; ++x) {
-            for (std::uint64_t rest = extra[x]; rest != 0 && !gone; rest &= rest - 1) {
+            for (std::uint64_t rest = col[x] & ~along[x]; rest != 0 && !gone; rest &= rest - 1) {
               const int i = static_cast<int>(x * 64) + std::countr_zero(rest);
+              if (i == a || i == b || i == first || i == firstAny) {
+                gone = true;
+                break;
+              }
               // A sum of 255 or more is never picked.
               const int t = from[i] + t6[static_cast<std::size_t>(i)][at];
-              gone = t < 255 && (t <= leastAll || ((normal[i] & bit) != 0 && t <= leastIn));
+              gone = t < 255 && (t < leastAll || (t == leastAll && i > pickAll) ||
+                                 ((normal[i] & bit) != 0 &&
+                                  (t < leastIn || (t <= stops && i > pickIn))));
             }
           }
           if (gone) drop[at] = 255;
@@ -592,6 +628,12 @@ void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo
           if (!byPlayer[p]) byPlayer[p] = std::make_unique<changedTurns>();
           byPlayer[p]->add(a, b);
           m.turns[p][static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = t6[k + p];
+          if (b < m.layoutStars)
+            m.fromRows[p][static_cast<std::size_t>(a)][static_cast<std::size_t>(m.layoutStars - 1 - b)] =
+                t6[k + p];
+          if (a < m.layoutStars)
+            m.toRows[p][static_cast<std::size_t>(b)][static_cast<std::size_t>(m.layoutStars - 1 - a)] =
+                t6[k + p];
         }
       }
     }
@@ -630,13 +672,24 @@ void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo
   } else {
     for (auto& k : m.players) k.valid = false;
     std::memcpy(m.starTurns.data(), t6, m.starTurns.size());
+    const int n = nStars(s);
     for (std::size_t p = 0; p < kMaxPlayers; ++p) {
       for (std::size_t a = 0; a < kMaxStars; ++a) {
         auto& row = m.turns[p][a];
         for (std::size_t b = 0; b < kMaxStars; ++b) row[b] = t6[a * 576 + b * 8 + p];
         std::fill(row.begin() + kMaxStars, row.end(), 255);
+        auto& from = m.fromRows[p][a];
+        auto& to = m.toRows[p][a];
+        for (int k = 0; k < n; ++k) {
+          const auto i = static_cast<std::size_t>(n - 1 - k);
+          from[static_cast<std::size_t>(k)] = t6[a * 576 + i * 8 + p];
+          to[static_cast<std::size_t>(k)] = t6[i * 576 + a * 8 + p];
+        }
+        std::fill(from.begin() + n, from.end(), 255);
+        std::fill(to.begin() + n, to.end(), 255);
       }
     }
+    m.layoutStars = n;
   }
   std::memcpy(m.normal.data(), normal, kMaxStars);
   std::memcpy(m.extended.data(), extended, kMaxStars);
@@ -658,6 +711,8 @@ void checkKeptAnswers(const State& s, aiArena& ai, int p) {
   aiArena::viaTurnsMemo& m = *via;
   if ((ai.stopOverAnswersChecked >> kMaxPlayers & 1) == 0) {
     checkSharedAnswers(s, ai, m);
+    m.fromRowsRead.fill({});
+    m.toRowsRead.fill({});
     ai.stopOverAnswersChecked |= 1u << kMaxPlayers;
   }
   const Player& pl = s.player(p);
@@ -706,6 +761,38 @@ aiArena::stopOverTurns& stopOverRows(aiArena& ai, int p, int stars) {
   return r;
 }
 
+// The kept layout of table 6, while the analysis reads its layouts' rows
+// there: once it checked the kept answers against table 6, until a search
+// outside the block may write anywhere.
+aiArena::viaTurnsMemo* keptLayout(aiArena& ai, int stars) {
+  if ((ai.stopOverAnswersChecked >> kMaxPlayers & 1) == 0 || ai.stopOverAnswersOff) return nullptr;
+  aiArena::viaTurnsMemo* const m = ai.starTurnsKept->via.get();
+  return m->layoutStars == stars ? m : nullptr;
+}
+
+// Before a search outside the block: the rows read from the kept layout
+// are copied to the analysis's layouts, which read every other row from
+// the block from then on.
+void copyLayoutRowsRead(aiArena& ai) {
+  if ((ai.stopOverAnswersChecked >> kMaxPlayers & 1) == 0 || ai.stopOverAnswersOff) return;
+  const aiArena::viaTurnsMemo& m = *ai.starTurnsKept->via;
+  for (std::size_t p = 0; p < kMaxPlayers; ++p) {
+    aiArena::stopOverTurns& r = ai.stopOverRows[p];
+    for (std::size_t w = 0; w < 2; ++w) {
+      for (std::uint64_t rest = m.fromRowsRead[p][w]; rest != 0; rest &= rest - 1) {
+        const std::size_t a = w * 64 + static_cast<std::size_t>(std::countr_zero(rest));
+        std::memcpy(r.from.get() + a * kRow, m.fromRows[p][a].data(), kRow);
+        r.fromMade[a] = true;
+      }
+      for (std::uint64_t rest = m.toRowsRead[p][w]; rest != 0; rest &= rest - 1) {
+        const std::size_t b = w * 64 + static_cast<std::size_t>(std::countr_zero(rest));
+        std::memcpy(r.to.get() + b * kRow, m.toRows[p][b].data(), kRow);
+        r.toMade[b] = true;
+      }
+    }
+  }
+}
+
 // Row i of one side of the layout, made on first use: table 6 read from
 // `first` in steps of `step` bytes, the stars highest first.
 const std::uint8_t* layoutRow(std::unique_ptr<std::uint8_t[]>& rows, std::array<bool, 72>& made,
@@ -721,12 +808,20 @@ const std::uint8_t* layoutRow(std::unique_ptr<std::uint8_t[]>& rows, std::array<
 
 // The turns from star a to each star, in the search's order.
 const std::uint8_t* turnsFrom(aiArena& ai, aiArena::stopOverTurns& r, int p, int a, int stars) {
+  if (aiArena::viaTurnsMemo* const m = keptLayout(ai, stars)) {
+    addStar(m->fromRowsRead[static_cast<std::size_t>(p)], a);
+    return m->fromRows[static_cast<std::size_t>(p)][static_cast<std::size_t>(a)].data();
+  }
   return layoutRow(r.from, r.fromMade, a, ai.mem.data() + aiArena::at(starTurns) + a * 576 + p, 8,
                    stars);
 }
 
 // The turns from each star to star b, in the search's order.
 const std::uint8_t* turnsTo(aiArena& ai, aiArena::stopOverTurns& r, int p, int b, int stars) {
+  if (aiArena::viaTurnsMemo* const m = keptLayout(ai, stars)) {
+    addStar(m->toRowsRead[static_cast<std::size_t>(p)], b);
+    return m->toRows[static_cast<std::size_t>(p)][static_cast<std::size_t>(b)].data();
+  }
   return layoutRow(r.to, r.toMade, b, ai.mem.data() + aiArena::at(starTurns) + b * 8 + p, 576,
                    stars);
 }
@@ -945,6 +1040,7 @@ void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e,
   if (!Plain && ai.stopOversKept) {
     // Its writes may land anywhere in the block: no answer is kept for
     // the rest of the analysis.
+    copyLayoutRowsRead(ai);
     ai.stopOverAnswersOff = true;
   }
   const auto get = [&](int k) {

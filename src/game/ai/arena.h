@@ -143,6 +143,15 @@ struct aiArena {
     // Table 6 as the answers were last checked against, by player: [p][a][b]
     // the turns from star a to b (255 from b = 72 on).
     std::array<std::array<std::array<std::uint8_t, kStopOverRow>, 72>, 8> turns;
+    // The same laid out as the stop-over search reads it over layoutStars
+    // stars (see stopOverTurns), by player: fromRows[p][a] and toRows[p][b].
+    // An analysis that checked the answers reads its layout's rows here
+    // until a search outside the block may write table 6; then the rows
+    // it read here (a bit per star, 0..63 in the first word) are copied to
+    // its layout.
+    int layoutStars = -1;
+    std::array<std::array<std::array<std::uint8_t, kStopOverRow>, 72>, 8> fromRows, toRows;
+    std::array<std::array<std::uint64_t, 2>, 8> fromRowsRead{}, toRowsRead{};
   };
   // The last table 6 made and what it was made from, handed on from one
   // analysis to the next: an entry whose stars and empire's speed are as
