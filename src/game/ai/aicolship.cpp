@@ -126,9 +126,16 @@ std::uint16_t shipRoughStrengthAtStar(Game& g, aiMoveState& m, int ship, int sta
   // The empires' reach of the star, read once.
   const unsigned extended = ai.u8(aiArena::at(extendedRangeMask) + star);
   const unsigned normal = ai.u8(aiArena::at(rangeMask) + star);
+  // The ship's row of strengths, read in place when it lies in the block.
+  const std::int64_t row =
+      aiArena::at(nebula ? shipNebulaStrengths : shipStrengths) + std::int64_t{ship} * 16;
+  const std::uint8_t* const inPlace = ai.inside(row, 16) ? ai.mem.data() + row : nullptr;
   for (int i = nPlayers(s) - 1; i >= 0; --i) {
     if (i == e) continue;
-    const std::uint32_t l = tableStrength(ai, ship, i, nebula);
+    const std::uint32_t l =
+        inPlace != nullptr
+            ? static_cast<std::uint32_t>(inPlace[2 * i] | inPlace[2 * i + 1] << 8)
+            : tableStrength(ai, ship, i, nebula);
     if ((extended >> i & 1) != 0 &&
         ((normal >> i & 1) != 0 || isHuman(s.Players[static_cast<std::size_t>(i)]))) {
       ++n, nearSum += l, nearLeast = std::min(nearLeast, l);
