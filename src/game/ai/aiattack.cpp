@@ -481,7 +481,7 @@ struct attackMoveChecks {
   };
   std::vector<byGroup> groups;
   // The weighings of the attack passes over the targets: by star,
-  // threshold and fleet, with what their move checks left in
+  // threshold (see leastSpared) and fleet, with what their move checks left in
   // rangeResidue. The unsafe stars a weighing marks stay marked.
   std::vector<std::int16_t> targets;
   struct search {
@@ -493,13 +493,33 @@ struct attackMoveChecks {
   };
   std::vector<search> searches;
 
-  // The passes' searches over these targets from now on.
-  void over(std::span<const std::int16_t> colonies) {
+  // The least population of the targets that a weighing passes over when
+  // it is below the threshold (those holding colonists of the attacker's
+  // race, not outposts, the attacker not of personality 1); 256 none. A
+  // threshold up to it passes over none of them, so the weighings of all
+  // such thresholds are alike.
+  int leastSpared = 256;
+
+  // The passes' searches over these targets, by player a, from now on.
+  void over(const State& s, int a, std::span<const std::int16_t> colonies) {
     if (std::equal(colonies.begin(), colonies.end(), targets.begin(), targets.end())) return;
     targets.assign(colonies.begin(), colonies.end());
     searches.clear();
+    leastSpared = 256;
+    if (s.player(a).Personality == 1) return;
+    for (const std::int16_t c : targets) {
+      const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+      if (col.IsOutpost != 0 || col.PopCount >= leastSpared) continue;
+      for (int i = 0; i < colonistCount(col); ++i) {
+        if (col.Colonists[static_cast<std::size_t>(i)].RaceSlot() == a) {
+          leastSpared = col.PopCount;
+          break;
+        }
+      }
+    }
   }
   search& searchOf(int source, int P, const shipList& ships) {
+    if (P <= leastSpared) P = -1;
     for (search& k : searches) {
       if (k.source == source && k.P == P && k.ships == ships) return k;
     }
@@ -747,7 +767,7 @@ void launchAttacks(Game& g, aiMoveState& m, int kind, int threshold,
             static_cast<std::int16_t>(starIndex(s, st) && ai.inRange(st, m.player) ? st : -1);
       }
       if (!m.attackChecks) m.attackChecks = std::make_shared<attackMoveChecks>();
-      m.attackChecks->over(targets);
+      m.attackChecks->over(s, m.player, targets);
     }
     bestAttackFromStar(g, m, source, nullptr, kind, threshold, targets, nullptr, starsOf,
                        m.attackChecks.get());

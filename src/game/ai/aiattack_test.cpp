@@ -183,6 +183,20 @@ TEST_F(AttackTest, NoAttackWithoutWarOrOnOwnPeople) {
   }
 }
 
+// The passes of one empire share their weighings across thresholds only
+// while no target holds a small colony of its own people: the pass at
+// threshold 0 attacks the colony that the pass at threshold 2 spared.
+TEST_F(AttackTest, APassWithALowerThresholdWeighsTheSparedColony) {
+  s.Colonies[1].PopCount = 1;
+  s.Colonies[1].Colonists[0].SetRaceSlot(0);
+  analyseWithWorth();
+  aiMoveState m = move(0);
+  launchAttacks(g, m, 6, 2);
+  ASSERT_EQ(dest(0), 0);
+  launchAttacks(g, m, 6, 0);
+  EXPECT_EQ(dest(0), 1);
+}
+
 // A raid on the fortified colony is worth u x 3 / 2 against no ships (u = 66
 // at war), a sixth more
 // when the fleet arrives within a turn, nothing while another empire also

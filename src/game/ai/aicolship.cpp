@@ -126,9 +126,16 @@ std::uint16_t shipRoughStrengthAtStar(Game& g, aiMoveState& m, int ship, int sta
   // The empires' reach of the star, read once.
   const unsigned extended = ai.u8(aiArena::at(extendedRangeMask) + star);
   const unsigned normal = ai.u8(aiArena::at(rangeMask) + star);
+  // The ship's row of strengths, read in place when it lies in the block.
+  const std::int64_t row =
+      aiArena::at(nebula ? shipNebulaStrengths : shipStrengths) + std::int64_t{ship} * 16;
+  const std::uint8_t* const inPlace = ai.inside(row, 16) ? ai.mem.data() + row : nullptr;
   for (int i = nPlayers(s) - 1; i >= 0; --i) {
     if (i == e) continue;
-    const std::uint32_t l = tableStrength(ai, ship, i, nebula);
+    const std::uint32_t l =
+        inPlace != nullptr
+            ? static_cast<std::uint32_t>(inPlace[2 * i] | inPlace[2 * i + 1] << 8)
+            : tableStrength(ai, ship, i, nebula);
     if ((extended >> i & 1) != 0 &&
         ((normal >> i & 1) != 0 || isHuman(s.Players[static_cast<std::size_t>(i)]))) {
       ++n, nearSum += l, nearLeast = std::min(nearLeast, l);
@@ -196,6 +203,21 @@ shipList stackOf(const State& s, std::span<const std::int16_t> own, int ship) {
   return out;
 }
 
+}  // namespace
+
+struct colonyStacks {
+  std::vector<std::pair<std::int16_t, shipList>> kept;
+  void clear() { kept.clear(); }
+  const shipList& of(const State& s, std::span<const std::int16_t> own, int ship) {
+    for (const auto& [c, stack] : kept) {
+      if (c == ship) return stack;
+    }
+    return kept.emplace_back(static_cast<std::int16_t>(ship), stackOf(s, own, ship)).second;
+  }
+};
+
+namespace {
+
 bool aboveLaterArrivals(const enemyStrength& en, int t, std::uint32_t h, bool strictly) {
   for (int u = t + 1; u <= 9; ++u) {
     const std::uint32_t a = en.arriving[static_cast<std::size_t>(u)];
@@ -227,7 +249,7 @@ bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t
 
 bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
                                int limit, const enemyStrength& en,
-                               std::span<const std::int16_t> own) {
+                               std::span<const std::int16_t> own, colonyStacks* stacks) {
   State& s = *g.state;
   aiArena& ai = arena(g);
   const int e = m.player;
@@ -262,7 +284,9 @@ bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t
     const int c = free[k];
     const Ship& cs = s.ship(c);
     if (cs.Location > 71) {
-      const shipList stack = stackOf(s, own, c);
+      shipList fresh;
+      const shipList& stack =
+          stacks != nullptr ? stacks->of(s, own, c) : (fresh = stackOf(s, own, c));
       std::uint32_t H = 0;
       for (std::int16_t id : stack) {
         if (id >= 0) H += shipRoughStrengthAtStar(g, m, id, star);
@@ -376,6 +400,7 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
   std::array<int, kMaxStars> failedLimit;
   failedLimit.fill(kNoFailure);
   std::size_t freeAtFailures = free.size();
+  colonyStacks stacks;
   while (!m.candidates.empty() && !free.empty()) {
     const int st = s.planet(m.candidates.back().planet).Star;
     bool threatened = (ai.u8(aiArena::at(extendedRangeMask) + st) & ~(1u << e) & 0xFF) != 0 ||
@@ -403,12 +428,16 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
       // hold for the whole assignment.
       if (!enemies) enemies.emplace(g, m), own = ownShipsByNumber(s, m);
       // A search that found no colony ship for a star finds none again
-      // with the same limit while no ship has been sent since.
-      if (free.size() != freeAtFailures) failedLimit.fill(kNoFailure), freeAtFailures = free.size();
+      // with the same limit while no ship has been sent since; the stacks
+      // in flight stay as they were listed until then.
+      if (free.size() != freeAtFailures) {
+        failedLimit.fill(kNoFailure), freeAtFailures = free.size();
+        stacks.clear();
+      }
       int* failed = starIndex(s, st) ? &failedLimit[static_cast<std::size_t>(st)] : nullptr;
       bool sent = false;
       if (failed == nullptr || *failed != limit) {
-        sent = getBestEscortedColonyShip(g, m, free, st, limit, enemies->of(st), own);
+        sent = getBestEscortedColonyShip(g, m, free, st, limit, enemies->of(st), own, &stacks);
         if (!sent && failed != nullptr) *failed = limit;
       }
       if (!sent && rival >= 0) {

@@ -231,6 +231,34 @@ TEST_F(ColonyShipTest, AFailedSearchAtAStarCountsOnlyForItsOwnLimit) {
   }
 }
 
+// Colony ships 0 and 3 fly with warship 1 between stars 0 and 1, where
+// warship 4 flies too, already bound for star 3. The first target, at star
+// 3, takes the stack of colony ship 0, which then flies as warship 4 does:
+// the stack of colony ship 3, sent on to star 1, takes warship 4 along.
+TEST_F(ColonyShipTest, AStackInFlightIsListedAgainAfterAShipIsSent) {
+  freePlanet(3, 1);
+  freePlanet(1, 2);
+  s.Players[0].AppStatus[91] = 3;  // ships under way take orders
+  colonyShip(0, 0);
+  warship(1, 0, 0, 10, 4);
+  colonyShip(3, 0);
+  warship(4, 0, 0, 10, 4);
+  for (const int i : {0, 1, 3, 4}) {
+    Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    sh.Location = i == 4 ? 503 : 501, sh.Status = 1, sh.ETA = 1, sh.X = 30;
+  }
+  analyse();
+  ship(5, 10, 0, 60).Location = 3;  // a monster idle at star 3
+  s.Ships[5].Status = 0;
+  aiMoveState m = move(0);
+  m.monsterAt[3] = 10;
+  m.candidates = {{static_cast<std::int16_t>(7), 100}, {static_cast<std::int16_t>(16), 200}};
+  assignNewColonyShipDestinations(g, m);
+  EXPECT_EQ(dest(0), 1);
+  EXPECT_EQ(dest(3), 1);
+  EXPECT_EQ(dest(4), 1);
+}
+
 // Star 4 lies 5 parsecs from star 0, in reach only with the extra range,
 // and a monster stands there. The weak first escort has the extra range,
 // so the colony ship's group reaches star 4 only while the strong plain

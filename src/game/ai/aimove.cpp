@@ -43,6 +43,18 @@ struct fleetListing {
   std::vector<std::int16_t> live;  // status 2 or below, from the last ship
 
   explicit fleetListing(const State& s) : unsettled(unsettledPlanets(s)) {
+    // Each list made at its full length at once.
+    std::array<std::size_t, kMaxPlayers> owned{};
+    std::size_t monstrous = 0, playing = 0;
+    for (int i = nShips(s) - 1; i >= 0; --i) {
+      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+      if (sh.Owner >= 0 && sh.Owner < kMaxPlayers) ++owned[static_cast<std::size_t>(sh.Owner)];
+      if (sh.Owner >= 8 && sh.Owner <= 14) ++monstrous;
+      if (sh.Status <= 2) ++playing;
+    }
+    for (std::size_t p = 0; p < own.size(); ++p) own[p].reserve(owned[p]);
+    monsters.reserve(monstrous);
+    live.reserve(playing);
     for (int i = nShips(s) - 1; i >= 0; --i) {
       const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
       if (sh.Owner >= 0 && sh.Owner < kMaxPlayers)

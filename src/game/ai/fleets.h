@@ -264,9 +264,13 @@ std::uint16_t shipRoughStrengthAtStar(Game& g, aiMoveState& m, int ship, int sta
 void assignNewColonyShipDestinations(Game& g, aiMoveState& m);
 bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
                                int limit);
+// The stacks of colony ships in flight, each listed once while no ship is
+// sent (clear() when one is).
+struct colonyStacks;
 bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free, int star,
                                int limit, const enemyStrength& enemy,
-                               std::span<const std::int16_t> ownShips);
+                               std::span<const std::int16_t> ownShips,
+                               colonyStacks* stacks = nullptr);
 void getBestUnescortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t>& free,
                                  int star);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -770,7 +771,7 @@ shipMoveCheck::shipMoveCheck(Game& g, std::span<const std::int16_t> ships, range
   N_ = k.navigator;
   x0_ = k.x;
   y0_ = k.y;
-  place(kept);
+  place(kept, g.state->ship(ships[0]).Location);
 }
 
 shipMoveCheck::shipMoveCheck(Game& g, const group& k, rangeMemo* kept)
@@ -786,7 +787,25 @@ shipMoveCheck::shipMoveCheck(Game& g, const group& k, rangeMemo* kept)
   place(kept);
 }
 
-void shipMoveCheck::place(rangeMemo* kept) {
+namespace {
+
+// A star's place as one word, X then Y (the two fields are read at once).
+static_assert(offsetof(save::Star, Y) == offsetof(save::Star, X) + sizeof(std::int16_t));
+std::uint32_t starPlaceWord(const save::Star& st) {
+  std::uint32_t w;
+  std::memcpy(&w, &st.X, sizeof w);
+  return w;
+}
+std::uint32_t placeWord(int x, int y) {
+  const std::array<std::int16_t, 2> at{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
+  std::uint32_t w;
+  std::memcpy(&w, at.data(), sizeof w);
+  return w;
+}
+
+}  // namespace
+
+void shipMoveCheck::place(rangeMemo* kept, int hint) {
   const State& s = *g_.state;
   if (kept != nullptr) {
     const rangeMemo::starPlaces& at = kept->places(s);
@@ -801,17 +820,34 @@ void shipMoveCheck::place(rangeMemo* kept) {
     blackHoles_ = at.blackHoles;
     return;
   }
-  for (int i = 0; i < numStars(s); ++i) {
-    const save::Star& st = s.Stars[static_cast<std::size_t>(i)];
-    if (st.X == x0_ && st.Y == y0_) {
-      j_ = i;
-      break;
+  // The first star at the starting point: a ship's own star is tried
+  // first, and then only the stars before it.
+  const int stars = numStars(s);
+  const bool exact = x0_ == static_cast<std::int16_t>(x0_) && y0_ == static_cast<std::int16_t>(y0_);
+  const std::uint32_t here = placeWord(x0_, y0_);
+  if (exact && hint >= 0 && hint < stars &&
+      starPlaceWord(s.Stars[static_cast<std::size_t>(hint)]) == here) {
+    j_ = hint;
+    for (int i = 0; i < hint; ++i) {
+      if (starPlaceWord(s.Stars[static_cast<std::size_t>(i)]) == here) {
+        j_ = i;
+        break;
+      }
     }
+    return;
   }
-  // Away from a star the path is tested against each black hole in turn.
-  if (j_ == -1) {
-    nBlackHoles_ = listBlackHoles(s, blackHoles_);
+  // Away from a star the path is tested against each black hole in turn:
+  // they are listed, lowest first, on the way.
+  int n = 0;
+  for (int i = 0; i < stars; ++i) {
+    const save::Star& st = s.Stars[static_cast<std::size_t>(i)];
+    if (exact && starPlaceWord(st) == here) {
+      j_ = i;
+      return;
+    }
+    if (st.SpectralClass == 6) blackHoles_[static_cast<std::size_t>(n++)] = static_cast<std::uint8_t>(i);
   }
+  nBlackHoles_ = n;
 }
 
 bool shipMoveCheck::blackHoleOnPath(int x, int y) const {

@@ -200,7 +200,8 @@ class shipMoveCheck {
   bool inRange(int d);
   shipMoveInfo check(int d, bool whole);
   // The owner's speed, the star at the starting point and the black holes.
-  void place(rangeMemo* kept);
+  // hint: a star the group may stand at, tried first (-1 none).
+  void place(rangeMemo* kept, int hint = -1);
 
   Game& g_;
   rangeMemo* kept_;

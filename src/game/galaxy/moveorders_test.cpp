@@ -592,6 +592,16 @@ TEST_F(MoveCheckTest, Outcomes) {
          s.Stars[6].WormholeTo = 0;
        },
        6, info({{3, 1}, {4, 1}, {7, -1}, {9, 1}})},
+      // The fleet starts from the first star at its place, whichever star
+      // it is listed at.
+      {"wormhole of the first of two stars at one place",
+       [](State& s) {
+         s.Stars[0].WormholeTo = 6;
+         s.Stars[6].WormholeTo = 0;
+         s.Stars[5].X = s.Stars[5].Y = 0;
+         s.Ships[0].Location = s.Ships[1].Location = 5;
+       },
+       6, info({{3, 1}, {4, 1}, {7, -1}, {9, 1}})},
       {"star gate to the same star", [](State& s) { s.Stars[0].Stargate = 0x01; }, 0,
        info({{3, 0}, {4, 1}, {7, -1}, {11, 1}})},
       {"jump gates", [](State& s) { s.Stars[0].Jumpgate = s.Stars[3].Jumpgate = 0x01; }, 3,
