@@ -33,7 +33,7 @@ constexpr std::uint32_t kEmptyLabel = 0x178E18, kKeyAuto = 0x178E1B, kKeyScan = 
                         kKeyBoard = 0x178E1F, kKeyRetreat = 0x178E21, kKeyWait = 0x178E23,
                         kKeyDone = 0x178E25, kKeyEndTurn = 0x178E27, kKeySuperFast = 0x178E29,
                         kKeyInfo = 0x178E2B, kKeyEscape = 0x178E2D, kKeyCentre = 0x178E2F;
-constexpr std::uint32_t kSpecialsTable = 0x17EEE6;  // 47-byte rows, the help record first
+constexpr std::uint32_t kSpecialHelpRows = 0x17EEE6;  // 47-byte rows, the help record first
 constexpr std::int64_t kFieldsAbsent = -100;
 constexpr std::int64_t kNone = kNoCombatField;
 constexpr int kMaxColumn = kGridColumns - kViewColumns;  // 49
@@ -421,7 +421,7 @@ void setCombatHelpFields(Game& g) {
       const int v = wpnI16(g, t.i16(tw(k) + mountWeapon), 10);
       id = v == 0 ? -1 : v;
     } else if (u(k) < fitted.size()) {
-      id = g.exe->i16(kSpecialsTable + 47u * static_cast<std::uint32_t>(fitted[u(k)]));
+      id = g.exe->i16(kSpecialHelpRows + 47u * static_cast<std::uint32_t>(fitted[u(k)]));
     }
     put(id, 114, 379 + 11 * k, 264, k == 7 ? 467 : 389 + 11 * k);
   }
