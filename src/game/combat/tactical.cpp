@@ -3,6 +3,7 @@
 #include "game/combat/tactical.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "game/core/game.h"
 #include "game/core/log.h"
@@ -11,7 +12,11 @@
 namespace starmantle::game {
 
 tactical& newTactical(Game& g) {
-  recordPtr<tactical> t = newRecord<tactical>();
+  recordPtr<tactical> t =
+      g.tc && g.tc->grid.untouched()
+          ? recordPtr<tactical>(new tactical(std::move(g.tc->grid)),
+                                recordDelete<tactical>{[](tactical* p) { delete p; }})
+          : newRecord<tactical>();
   if (g.tc) {
     t->ordnance = g.tc->ordnance;
     t->fighterBomb = g.tc->fighterBomb;

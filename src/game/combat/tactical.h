@@ -212,13 +212,45 @@ struct autoUI : tacticalUI {
   int HumanInput(Game&) override { return 1; }
 };
 
+// The battle grid, by column and row, made free. Every access that may
+// write it marks it used, so that a new battle can take over a grid the
+// last one left free (a bombardment never looks at it) instead of filling
+// one again.
+class combatGrid {
+ public:
+  using column = std::array<std::int16_t, kGridRows>;
+  using cells = std::array<column, kGridColumns>;
+
+  combatGrid() : cells_(std::make_unique<cells>()) {
+    for (column& c : *cells_) c.fill(kGridFree);
+  }
+
+  column& operator[](std::size_t x) {
+    used_ = true;
+    return (*cells_)[x];
+  }
+  const column& operator[](std::size_t x) const { return (*cells_)[x]; }
+  column* begin() {
+    used_ = true;
+    return cells_->data();
+  }
+  column* end() { return cells_->data() + kGridColumns; }
+  const column* begin() const { return cells_->data(); }
+  const column* end() const { return cells_->data() + kGridColumns; }
+
+  // Free as made: nothing has written it since.
+  bool untouched() const { return !used_; }
+
+ private:
+  std::unique_ptr<cells> cells_;
+  bool used_ = false;
+};
+
 // One tactical battle's record.
 struct tactical {
-  // Every field starts as its initializer gives it and the grid free; the
-  // grid is filled once, not cleared first.
-  tactical() {
-    for (auto& column : grid) column.fill(kGridFree);
-  }
+  // Every field starts as its initializer gives it and the grid free.
+  tactical() = default;
+  explicit tactical(combatGrid freeGrid) : grid(std::move(freeGrid)) {}
 
   std::vector<std::uint8_t> mem;  // the combat memory
   // The ends of the ship records and of the missile slots served so far:
@@ -244,7 +276,7 @@ struct tactical {
   std::array<std::int8_t, 15> playerMode{};
   std::array<std::int16_t, 15> sideEnd{};
   std::array<std::uint8_t, 15> allWait{};
-  std::array<std::array<std::int16_t, kGridRows>, kGridColumns> grid;
+  combatGrid grid;
   std::int16_t autoCombat = 0, autoAtt = 0, autoDef = 0;
   std::int16_t superFast = 0;
   std::int16_t takeControl = 0;

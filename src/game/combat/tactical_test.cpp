@@ -82,6 +82,28 @@ TEST_F(Tactical, ANewBattleFindsTheWholeMemoryAsNew) {
   EXPECT_TRUE(t().mem == fresh) << "missile slots alone";
 }
 
+TEST_F(Tactical, ANewBattleFindsTheGridFreeWhateverTheLastWroteInIt) {
+  const auto allFree = [&] {
+    const combatGrid& grid = t().grid;
+    for (const auto& column : grid)
+      for (const std::int16_t v : column)
+        if (v != kGridFree) return false;
+    return true;
+  };
+  newTactical(g);
+  ASSERT_TRUE(allFree());
+  newTactical(g);  // a bombardment's battle, which leaves the grid alone
+  EXPECT_TRUE(allFree());
+  // Written by cell, then through the columns.
+  t().grid[80][67] = 3;
+  t().grid[0][0] = kGridMove;
+  newTactical(g);
+  EXPECT_TRUE(allFree()) << "cells";
+  for (auto& column : t().grid) column[5] = 2;
+  newTactical(g);
+  EXPECT_TRUE(allFree()) << "columns";
+}
+
 TEST_F(Tactical, RecordQueries) {
   newTactical(g);
   tship r = tsp(g, 1);
