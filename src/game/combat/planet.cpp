@@ -398,9 +398,10 @@ void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits&
   tship planet = tsp(g, 0);
   planet.set8(tsGridX, 0);
   planet.set8(tsGridY, 0);
-  // The devices' setting changes nothing the bonuses read.
+  // The devices' setting changes nothing the bonuses read. The ships' were
+  // set as they were loaded, from fields nothing has changed since.
   setCombatBonuses(g, 0, false);
-  for (int i = 0; i < tc.n; ++i) initSpecialDevices(g, i);
+  initSpecialDevices(g, 0);
 
   // A ship none of whose mounts is switched on, in the arc and loaded,
   // with no charged absorber and not dead, fires nothing and changes
