@@ -193,9 +193,9 @@ void workOutEmpireUngrown(Game& g, int player, const std::bitset<kMaxColonies>& 
     doPlayerColonyCalculationsUngrown(g, player, current);
     return;
   }
-  askLastUnitYields(g, std::span<const std::int16_t>(settled.data(), n));
-  passOutImports(g, player, -1);
-  updatePlayerStats(g, player);
+  const std::span<const std::int16_t> list(settled.data(), n);
+  askLastUnitYields(g, list);
+  passOutImportsAndStats(g, player, list);
 }
 
 std::int16_t colonyCap(const save::Colony& c) {

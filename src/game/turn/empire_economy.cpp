@@ -114,8 +114,7 @@ void postProduction(Game& g, int player, const settledList& settled);
 
 // Works out each settled colony, or, where `current` says its figures are
 // up to date, only asks its unit yields as a calculation would.
-void workOutSettled(Game& g, const settledList& settled,
-                    const std::bitset<kMaxColonies>& current) {
+void workOutSettled(Game& g, const settledList& settled, const std::bitset<kMaxColonies>& current) {
   for (const int c : settled) {
     if (current.test(static_cast<std::size_t>(c)))
       askPreImportUnitYields(g, c);
@@ -135,8 +134,7 @@ void doPlayerColonyCalculations(Game& g, int player) {
   postProduction(g, player, settled);
 }
 
-void doPlayerColonyCalculations(Game& g, int player,
-                                const std::bitset<kMaxColonies>& current) {
+void doPlayerColonyCalculations(Game& g, int player, const std::bitset<kMaxColonies>& current) {
   const State& s = *g.state;
   if (!validPlayer(s, player, "Do_Player_Colony_Calculations_")) return;
   const settledList settled = settledColonies(s, player);
@@ -293,8 +291,8 @@ void shipFigures(save::Player& p, const foodBalance& b) {
   }
   const int shipped = std::max(0, std::min(surplus, free));
   p.FoodShipped = static_cast<std::int16_t>(shipped);
-  p.FreightersFree = static_cast<std::int16_t>(free - shipped > 0 ? free - shipped
-                                                                  : shipped - std::min(deficit, surplus));
+  p.FreightersFree = static_cast<std::int16_t>(
+      free - shipped > 0 ? free - shipped : shipped - std::min(deficit, surplus));
 }
 
 foodShare foodShareOf(const State& s, int player, int i) {
@@ -541,7 +539,8 @@ void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits, const gr
   if (colonists > 0) {
     const std::uint32_t first = c.Colonists[0].Word;
     std::uint32_t differ = 0;
-    for (int i = 1; i < colonists; ++i) differ |= c.Colonists[static_cast<std::size_t>(i)].Word ^ first;
+    for (int i = 1; i < colonists; ++i)
+      differ |= c.Colonists[static_cast<std::size_t>(i)].Word ^ first;
     const save::Colonist d{differ};
     if (d.RaceSlot() == 0 && !d.Conquered()) {
       const save::Colonist w{first};
@@ -879,6 +878,19 @@ void doPlayerColonyCalculationsUngrown(Game& g, int player,
   scanFood(s, player, settled, b, nullptr);
   shipFood(s, s.Players[static_cast<std::size_t>(player)], b);
   applyPlayerStats(g, player, tallyEmpire(s, player, settled));
+}
+
+void passOutImportsAndStats(Game& g, int player, std::span<const std::int16_t> settled) {
+  State& s = *g.state;
+  if (!validPlayer(s, player, "Pass_Out_Imports_")) return;
+  settledList list;
+  list.count = static_cast<int>(std::min<std::size_t>(settled.size(), kMaxColonies));
+  std::copy_n(settled.begin(), list.count, list.at.begin());
+  foodBalance b;
+  scanFood(s, player, list, b, nullptr);
+  shipFood(s, s.Players[static_cast<std::size_t>(player)], b);
+  // The shipments change no figure the tally reads.
+  applyPlayerStats(g, player, tallyEmpire(s, player, list));
 }
 
 void updatePlayersStats(Game& g, int players, fleetSizes* sizes) {

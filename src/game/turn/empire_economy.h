@@ -12,6 +12,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,7 @@ void doPlayerColonyPostProduction(Game& g, int player);
 // their calculation would work out (nothing they rest on has changed
 // since): those only ask the unit yields their calculation would, in
 // their turn, so that the rules' caches end as the whole pass leaves them.
-void doPlayerColonyCalculations(Game& g, int player,
-                                const std::bitset<kMaxColonies>& current);
+void doPlayerColonyCalculations(Game& g, int player, const std::bitset<kMaxColonies>& current);
 // The same calculations of a valid player's colonies, then only the food
 // shipments and the empire's record, as passOutImports(g, player, -1) and
 // updatePlayerStats leave them: no growth or specialties. The colonies are
@@ -71,6 +71,10 @@ void doPlayerColonyCalculationsUngrown(Game& g, int player,
 // Food shipments; with a colony of 0 or more also regrows the fed colonies
 // and that colony.
 void passOutImports(Game& g, int player, int colony);
+// passOutImports(g, player, -1), then updatePlayerStats(g, player), of a
+// valid player whose settled colonies, from the last to the first, are
+// `settled`: the colonies are not walked again to find them.
+void passOutImportsAndStats(Game& g, int player, std::span<const std::int16_t> settled);
 // passOutImports(g, p, -1) of empires 0..players-1 in turn, with the
 // colonies walked once for all.
 void passOutAllImports(Game& g, int players);
@@ -123,10 +127,10 @@ void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits);
 struct growthInputs {
   explicit growthInputs(const Game& g);
   static constexpr int kNone = -0x10000;  // no colony or star index
-  int cloneColony = kNone;   // the colony event 17 runs at
-  int plagueColony = kNone;  // the colony event 16 runs at
-  int stoppedStar = kNone;   // the star event 25 runs at
-  int players = 0;           // the empires, 0..8
+  int cloneColony = kNone;                // the colony event 17 runs at
+  int plagueColony = kNone;               // the colony event 16 runs at
+  int stoppedStar = kNone;                // the star event 25 runs at
+  int players = 0;                        // the empires, 0..8
   bool optionGrowth = false;
 };
 void colonyPopGrows(Game& g, int colony, const colonyPopLimits& limits, const growthInputs& in);
