@@ -728,12 +728,14 @@ class researchIndustryTotals {
         recalcs_(std::move(kept)),
         held_(prodCaches(g)) {
     const std::array<colonyProdCache, 3> before = prodCaches(g).kinds;
+    for (int c = nColonies(s_) - 1; c >= 0; --c) {
+      const save::Colony& k = s_.Colonies[u(c)];
+      if (k.Owner == p_ && k.IsOutpost == 0) colonies_[u(nOwn_++)] = static_cast<std::int16_t>(c);
+    }
     if (whole_) {
       doPlayerColonyCalculations(g_, p_, current);
     } else {
-      for (int c = nColonies(s_) - 1; c >= 0; --c) {
-        const save::Colony& k = s_.Colonies[u(c)];
-        if (k.Owner != p_ || k.IsOutpost != 0) continue;
+      for (const std::int16_t c : owned()) {
         if (current.test(u(c))) {
           askPreImportUnitYields(g_, c);
         } else {
@@ -752,6 +754,9 @@ class researchIndustryTotals {
     held_.hold(before);
     for (std::size_t k = 0; k < 3; ++k) heldBefore_[k] = before[k].colony;
   }
+  // The empire's colonies, outposts left out, from the last: the
+  // placements change neither owners nor outposts.
+  std::span<const std::int16_t> owned() const { return std::span(colonies_).first(u(nOwn_)); }
   std::int16_t research() const {
     return whole_ ? s_.player(p_).ResearchProduced
                   : static_cast<std::int16_t>(std::min(research_, 32767));
@@ -855,6 +860,8 @@ class researchIndustryTotals {
   heldYields held_;
   // The colonies the caches held as the placements began.
   std::array<std::int64_t, 3> heldBefore_{};
+  std::array<std::int16_t, kMaxColonies> colonies_;
+  int nOwn_ = 0;
 };
 
 // Of a run of records, the one with the highest bestR and the one with the
@@ -1100,10 +1107,7 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   totals.finish();
   ai.freeJobs = totals.release();
   // Every colony of the empire is now as its calculation leaves it.
-  for (int c = nColonies(s) - 1; c >= 0; --c) {
-    const save::Colony& k = s.Colonies[u(c)];
-    if (k.Owner == ai.p && k.IsOutpost == 0) ai.current.set(u(c));
-  }
+  for (const std::int16_t c : totals.owned()) ai.current.set(u(c));
 }
 
 void assignColonyBuilding(Game& g, int colony) {
