@@ -112,8 +112,9 @@ void strengthsOwnerInputs(Game& g, shipStrengthReads& reads, int o, bool pointDe
     return k;
   };
   w.bestShield = kept(reads.bestShield, [&] { return bestShipShield(g, o); });
-  w.pointDefence =
-      pointDefence ? kept(reads.bestPointDefence, [&] { return bestPointDefenseWeapon(g, o); }) : -1;
+  w.pointDefence = pointDefence
+                       ? kept(reads.bestPointDefence, [&] { return bestPointDefenseWeapon(g, o); })
+                       : -1;
   static constexpr int kBombKinds[] = {3};
   w.bomb = bomb && o <= 7 ? bestWeapon(g, o, 21, kBombKinds) : -1;
   w.attackPick = empire ? g.state->player(o).Picks[7] : 0;
@@ -790,7 +791,7 @@ struct aiArena::shipRowsToMake {
     std::size_t group;
     std::array<std::uint64_t, 2> stars;
   };
-  std::vector<row> rows;  // highest ship first
+  std::vector<row> rows;                     // highest ship first
   std::array<std::int16_t, kMaxShips> slot;  // a ship's row, -1 none
 
   // The turns of the group to star j, worked out over the galaxy in the
@@ -967,8 +968,8 @@ void aiTurnTables(Game& g) {
       const unsigned owners = ai.u8(aiArena::at(extendedRangeMask) + j);
       for (int p = 0; p < kMaxPlayers; ++p) {
         if ((owners >> p & 1) != 0)
-          reach[static_cast<std::size_t>(p)][static_cast<std::size_t>(j / 64)] |=
-              std::uint64_t{1} << (j % 64);
+          reach[static_cast<std::size_t>(p)][static_cast<std::size_t>(j / 64)] |= std::uint64_t{1}
+                                                                                  << (j % 64);
       }
     }
     // Each group's first row's key, found by open addressing in a table at
@@ -1015,8 +1016,7 @@ void aiTurnTables(Game& g) {
     for (auto row = rows.rows.rbegin(); row != rows.rows.rend() && !(player && rest); ++row) {
       shipMoveCheck check(g, row->key, rows.ranges.get());
       for (std::size_t w = 0; w < 2 && !(player && rest); ++w) {
-        for (std::uint64_t left = row->stars[w]; left != 0 && !(player && rest);
-             left &= left - 1) {
+        for (std::uint64_t left = row->stars[w]; left != 0 && !(player && rest); left &= left - 1) {
           const int j = static_cast<int>(w * 64) + std::countr_zero(left);
           rangeTrace trace;
           rows.groups[row->group].turns[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(
@@ -1138,16 +1138,39 @@ void aiRefitTables(Game& g) {
   ai.clear(refitValues);
   const auto t20 = aiArena::at(allShips);
   const auto t23 = aiArena::at(refitCandidates);
-  // A ship's desirability rests on its owner and design alone (the
-  // empire's technologies, its current designs and the tables stay as they
-  // are through the loop): ships alike in both, byte for byte, take the
-  // first one's.
-  struct refitWorked {
-    int owner;
-    const save::Design* design;
-    std::uint32_t value;
+  // A design's lag rests on its owner, its shield, computer and armour and
+  // the weapons in its slots alone (the empire's technologies and the
+  // tables stay as they are through the loop): designs alike in those take
+  // the first one's, found by open addressing in a table at least twice as
+  // large as the ships.
+  struct lagKey {
+    std::array<std::int16_t, std::tuple_size_v<decltype(save::Design::Weapons)>> weapons;
+    std::uint8_t owner, shield, computer, armor;
+    bool operator==(const lagKey&) const = default;
   };
-  std::vector<refitWorked> worked;
+  constexpr std::size_t kLagSlots = std::bit_ceil(std::size_t{2} * kMaxShips);
+  struct lagWorked {
+    lagKey key;
+    std::uint32_t lag;
+  };
+  std::vector<lagWorked> lags;
+  std::array<std::int16_t, kLagSlots> lagAt;
+  lagAt.fill(-1);
+  const auto lagOf = [&](int owner, const save::Design& d) {
+    lagKey key{{}, static_cast<std::uint8_t>(owner), d.Shield, d.Computer, d.Armor};
+    std::uint64_t h = key.owner | std::uint64_t{d.Shield} << 8 | std::uint64_t{d.Computer} << 16 |
+                      std::uint64_t{d.Armor} << 24;
+    for (std::size_t k = 0; k < key.weapons.size(); ++k) {
+      key.weapons[k] = d.Weapons[k].Weapon;
+      h = (h ^ static_cast<std::uint16_t>(d.Weapons[k].Weapon)) * 0x9E3779B97F4A7C15ull;
+    }
+    std::size_t at = static_cast<std::size_t>(h >> 40) & (kLagSlots - 1);
+    while (lagAt[at] >= 0 && !(lags[static_cast<std::size_t>(lagAt[at])].key == key))
+      at = (at + 1) & (kLagSlots - 1);
+    if (lagAt[at] >= 0) return lags[static_cast<std::size_t>(lagAt[at])].lag;
+    lagAt[at] = static_cast<std::int16_t>(lags.size());
+    return lags.emplace_back(lagWorked{key, refitLag(g, owner, d)}).lag;
+  };
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Design.Type != 0 || sh.Owner < 0 || sh.Owner >= s.NumPlayers || sh.Status >= 3 ||
@@ -1156,13 +1179,10 @@ void aiRefitTables(Game& g) {
     ai.setU16(t20 + 2 * ai.nAllShips, static_cast<std::uint32_t>(i));
     ++ai.nAllShips;
     if (sh.Status != 0) continue;
-    const auto same = std::ranges::find_if(worked, [&](const refitWorked& w) {
-      return w.owner == sh.Owner && w.design->BuildDate == sh.Design.BuildDate &&
-             w.design->Cost == sh.Design.Cost &&
-             std::memcmp(w.design, &sh.Design, sizeof(save::Design)) == 0;
-    });
-    const std::uint32_t v = same != worked.end() ? same->value : refitDesirability(g, i);
-    if (same == worked.end()) worked.push_back({sh.Owner, &sh.Design, v});
+    // As refitDesirability gives it.
+    const std::uint32_t v = sh.Owner >= kMaxPlayers || sh.Design.Builder != sh.Owner
+                                ? 0
+                                : refitOfLag(s, sh.Design, lagOf(sh.Owner, sh.Design));
     ai.setU32(aiArena::at(refitValues) + 4 * i, v);
     const std::int64_t rec = t23 + sh.Owner * 3002;
     const int count = ai.u16(rec);
