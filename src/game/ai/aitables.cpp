@@ -244,6 +244,10 @@ void aiShipStrengthsAndEnroute(Game& g) {
     ai.mem[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(v);
     ai.mem[static_cast<std::size_t>(at) + 1] = static_cast<std::uint8_t>(v >> 8);
   };
+  // Each empire's strengths against each other, summed over its ships
+  // (wrapping at 32 bits, so the order of the additions does not matter)
+  // and added to the table once.
+  std::array<std::array<std::uint32_t, kMaxPlayers>, kMaxPlayers> fleetSums{};
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status >= 3) continue;
@@ -344,10 +348,7 @@ void aiShipStrengthsAndEnroute(Game& g) {
           v = static_cast<std::uint16_t>(strength(p, false));
           put16(t0 + i * 16 + p * 2, v);
         }
-        if (empire) {
-          const std::int64_t sum = t12 + owner * 58 + 26 + p * 4;
-          ai.setU32(sum, ai.u32(sum) + v);
-        }
+        if (empire) fleetSums[static_cast<std::size_t>(owner)][at] += v;
         const std::int64_t planetAt = aiArena::at(shipPlanetStrengths) + i * 8;
         if (same != nullptr) {
           put16(t1 + i * 16 + p * 2, vInNebula);
@@ -392,6 +393,14 @@ void aiShipStrengthsAndEnroute(Game& g) {
       // Past its marks, a ship other than a warship has nothing more to
       // enter for the other targets.
       if (!warship) break;
+    }
+  }
+  for (int o = 0; o < kMaxPlayers; ++o) {
+    for (int p = 0; p < kMaxPlayers; ++p) {
+      const std::uint32_t v = fleetSums[static_cast<std::size_t>(o)][static_cast<std::size_t>(p)];
+      if (v == 0) continue;
+      const std::int64_t sum = t12 + o * 58 + 26 + p * 4;
+      ai.setU32(sum, ai.u32(sum) + v);
     }
   }
   if (strategic) {
