@@ -1225,7 +1225,22 @@ void aiRefitTables(Game& g) {
   std::vector<std::int16_t> ships(static_cast<std::size_t>(ai.nAllShips));
   for (std::size_t k = 0; k < ships.size(); ++k)
     ships[k] = static_cast<std::int16_t>(ai.u16(t20 + 2 * static_cast<std::int64_t>(k)));
-  clib::Qsort(ships, 2, [&](std::int16_t a, std::int16_t b) { return sortShips(s, a, b); });
+  // sortShips as one figure per ship: the owner, then the star (every place
+  // off a star after them), then off a star the position.
+  std::array<std::uint64_t, kMaxShips> order;
+  for (const std::int16_t i : ships) {
+    const Ship& sh = s.ship(i);
+    const bool atStar = sh.Location < 72;
+    const auto u16 = [](int v) { return std::uint64_t{static_cast<std::uint16_t>(v + 32768)}; };
+    order[static_cast<std::size_t>(i)] = u16(sh.Owner) << 48 |
+                                         u16(atStar ? sh.Location : 72) << 32 |
+                                         u16(atStar ? 0 : sh.X) << 16 | u16(atStar ? 0 : sh.Y);
+  }
+  clib::Qsort(ships, 2, [&](std::int16_t a, std::int16_t b) {
+    const std::uint64_t x = order[static_cast<std::size_t>(a)];
+    const std::uint64_t y = order[static_cast<std::size_t>(b)];
+    return x < y ? -1 : x > y ? 1 : 0;
+  });
   for (std::size_t k = 0; k < ships.size(); ++k) {
     ai.setU16(t20 + 2 * static_cast<std::int64_t>(k), static_cast<std::uint16_t>(ships[k]));
     const Ship& sh = s.ship(ships[k]);
