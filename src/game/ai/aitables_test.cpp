@@ -98,7 +98,8 @@ TEST(ShipTurnsMadeLater, AnswerForTheGalaxyOfTheTableWhenPartOfItChanged) {
     for (int j = 0; j < kMaxStars; ++j) {
       const auto at = t8 + i * 72 + j;
       ASSERT_EQ(a->game().ai->u8(at), b->game().ai->u8(at)) << "ship " << i << " star " << j;
-      made += a->game().ai->u8(at) != 255 && j != s.Ships[static_cast<std::size_t>(i)].Location - 500;
+      made +=
+          a->game().ai->u8(at) != 255 && j != s.Ships[static_cast<std::size_t>(i)].Location - 500;
     }
   }
   EXPECT_GT(made, 0);
