@@ -1153,6 +1153,39 @@ TEST_P(FastAnalysis, NearnessWorthsMatchStarByStarSums) {
   EXPECT_GT(worths, 0) << "no worth to another empire";
 }
 
+// The usable warships in the order sortShips gives them, ships off a star
+// among them: some at one point (alike to sortShips), some under way.
+TEST_P(FastAnalysis, UsableWarshipsInTheOrderOfSortShips) {
+  State& s = *A().state;
+  for (int i = 0; i < nShips(s); i += 5) {
+    Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (i % 15 == 0) {
+      sh.Location = 1000, sh.X = 100, sh.Y = static_cast<std::int16_t>(i % 2);
+    } else if (i % 10 == 0 && nStars(s) > 0) {
+      sh.Status = 1, sh.Location = static_cast<std::int16_t>(500 + i % nStars(s));
+    }
+  }
+  computeAIData(A());
+  std::vector<std::int16_t> want;
+  for (int i = nShips(s) - 1; i >= 0; --i) {
+    const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Design.Type == 0 && sh.Owner >= 0 && sh.Owner < s.NumPlayers && sh.Status < 3 &&
+        sh.AIMission != 4)
+      want.push_back(static_cast<std::int16_t>(i));
+  }
+  clib::Qsort(std::span(want), 2,
+              [&](std::int16_t a, std::int16_t b) { return sortShips(s, a, b); });
+  const aiArena& ai = *A().ai;
+  ASSERT_EQ(ai.nAllShips, static_cast<int>(want.size()));
+  int offStar = 0;
+  for (std::size_t k = 0; k < want.size(); ++k) {
+    ASSERT_EQ(ai.u16(aiArena::at(allShips) + 2 * static_cast<std::int64_t>(k)), want[k])
+        << "place " << k;
+    offStar += s.Ships[static_cast<std::size_t>(want[k])].Location >= 72 ? 1 : 0;
+  }
+  EXPECT_GT(offStar, 2);
+}
+
 // The contextual values planet by planet, the star's other planets read
 // for each.
 void plainContextualPlanetValues(Game& g) {
@@ -1799,7 +1832,8 @@ TEST_P(FastColonyJobs, BlockadedColoniesMatchACalculationAfterEveryStep) {
     collectAIColonies(g, ai);
     const auto blockaded = [](auto&& one) {
       return [one](Game& g, colonyAI& ai) {
-        for (int i = ai.nBlockaded - 1; i >= 0; --i) one(g, ai, ai.recs[static_cast<std::size_t>(i)]);
+        for (int i = ai.nBlockaded - 1; i >= 0; --i)
+          one(g, ai, ai.recs[static_cast<std::size_t>(i)]);
       };
     };
     const auto [start, fast] =

@@ -116,14 +116,11 @@ void computeDefensiveStagePoints(Game& g, int a) {
   s.Stars[static_cast<std::size_t>(best)].AIStagePoint |= bit;
 }
 
-std::uint32_t refitDesirability(Game& g, int ship) {
-  const State& s = *g.state;
-  const Ship& sh = s.ship(ship);
-  const int b = sh.Owner;
-  if (b < 0 || b >= kMaxPlayers || sh.Design.Builder != b) return 0;
+std::uint32_t refitLag(Game& g, int owner, const save::Design& d) {
   const aiArena& ai = arena(g);
-  const auto T = [&](int k) { return static_cast<int>(ai.u8(aiArena::at(techInfo) + b * 21 + k)); };
-  const save::Design& d = sh.Design;
+  const auto T = [&](int k) {
+    return static_cast<int>(ai.u8(aiArena::at(techInfo) + owner * 21 + k));
+  };
   std::uint32_t v = 0;
   if (d.Shield < T(0)) v += static_cast<std::uint32_t>(10 * (T(0) - d.Shield));
   if (d.Computer < T(4)) v += static_cast<std::uint32_t>(7 * (T(4) - d.Computer));
@@ -139,8 +136,21 @@ std::uint32_t refitDesirability(Game& g, int ship) {
   }
   if (beams != 0 && beams < T(12)) v += static_cast<std::uint32_t>(8 * (T(12) - beams));
   if (others != 0 && others < T(14)) v += static_cast<std::uint32_t>(6 * (T(14) - others));
-  if (v != 0 && d.Size < 5 && d == s.Players[static_cast<std::size_t>(b)].Designs[d.Size]) return 0;
   return v;
+}
+
+std::uint32_t refitOfLag(const State& s, const save::Design& d, std::uint32_t lag) {
+  if (lag != 0 && d.Size < 5 && d == s.Players[static_cast<std::size_t>(d.Builder)].Designs[d.Size])
+    return 0;
+  return lag;
+}
+
+std::uint32_t refitDesirability(Game& g, int ship) {
+  const State& s = *g.state;
+  const Ship& sh = s.ship(ship);
+  const int b = sh.Owner;
+  if (b < 0 || b >= kMaxPlayers || sh.Design.Builder != b) return 0;
+  return refitOfLag(s, sh.Design, refitLag(g, b, sh.Design));
 }
 
 bool maySurrenderStar(State& s, int star, int p, int q) {

@@ -112,8 +112,9 @@ void strengthsOwnerInputs(Game& g, shipStrengthReads& reads, int o, bool pointDe
     return k;
   };
   w.bestShield = kept(reads.bestShield, [&] { return bestShipShield(g, o); });
-  w.pointDefence =
-      pointDefence ? kept(reads.bestPointDefence, [&] { return bestPointDefenseWeapon(g, o); }) : -1;
+  w.pointDefence = pointDefence
+                       ? kept(reads.bestPointDefence, [&] { return bestPointDefenseWeapon(g, o); })
+                       : -1;
   static constexpr int kBombKinds[] = {3};
   w.bomb = bomb && o <= 7 ? bestWeapon(g, o, 21, kBombKinds) : -1;
   w.attackPick = empire ? g.state->player(o).Picks[7] : 0;
@@ -243,6 +244,10 @@ void aiShipStrengthsAndEnroute(Game& g) {
     ai.mem[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(v);
     ai.mem[static_cast<std::size_t>(at) + 1] = static_cast<std::uint8_t>(v >> 8);
   };
+  // Each empire's strengths against each other, summed over its ships
+  // (wrapping at 32 bits, so the order of the additions does not matter)
+  // and added to the table once.
+  std::array<std::array<std::uint32_t, kMaxPlayers>, kMaxPlayers> fleetSums{};
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status >= 3) continue;
@@ -343,10 +348,7 @@ void aiShipStrengthsAndEnroute(Game& g) {
           v = static_cast<std::uint16_t>(strength(p, false));
           put16(t0 + i * 16 + p * 2, v);
         }
-        if (empire) {
-          const std::int64_t sum = t12 + owner * 58 + 26 + p * 4;
-          ai.setU32(sum, ai.u32(sum) + v);
-        }
+        if (empire) fleetSums[static_cast<std::size_t>(owner)][at] += v;
         const std::int64_t planetAt = aiArena::at(shipPlanetStrengths) + i * 8;
         if (same != nullptr) {
           put16(t1 + i * 16 + p * 2, vInNebula);
@@ -391,6 +393,14 @@ void aiShipStrengthsAndEnroute(Game& g) {
       // Past its marks, a ship other than a warship has nothing more to
       // enter for the other targets.
       if (!warship) break;
+    }
+  }
+  for (int o = 0; o < kMaxPlayers; ++o) {
+    for (int p = 0; p < kMaxPlayers; ++p) {
+      const std::uint32_t v = fleetSums[static_cast<std::size_t>(o)][static_cast<std::size_t>(p)];
+      if (v == 0) continue;
+      const std::int64_t sum = t12 + o * 58 + 26 + p * 4;
+      ai.setU32(sum, ai.u32(sum) + v);
     }
   }
   if (strategic) {
@@ -790,7 +800,7 @@ struct aiArena::shipRowsToMake {
     std::size_t group;
     std::array<std::uint64_t, 2> stars;
   };
-  std::vector<row> rows;  // highest ship first
+  std::vector<row> rows;                     // highest ship first
   std::array<std::int16_t, kMaxShips> slot;  // a ship's row, -1 none
 
   // The turns of the group to star j, worked out over the galaxy in the
@@ -967,8 +977,8 @@ void aiTurnTables(Game& g) {
       const unsigned owners = ai.u8(aiArena::at(extendedRangeMask) + j);
       for (int p = 0; p < kMaxPlayers; ++p) {
         if ((owners >> p & 1) != 0)
-          reach[static_cast<std::size_t>(p)][static_cast<std::size_t>(j / 64)] |=
-              std::uint64_t{1} << (j % 64);
+          reach[static_cast<std::size_t>(p)][static_cast<std::size_t>(j / 64)] |= std::uint64_t{1}
+                                                                                  << (j % 64);
       }
     }
     // Each group's first row's key, found by open addressing in a table at
@@ -1015,8 +1025,7 @@ void aiTurnTables(Game& g) {
     for (auto row = rows.rows.rbegin(); row != rows.rows.rend() && !(player && rest); ++row) {
       shipMoveCheck check(g, row->key, rows.ranges.get());
       for (std::size_t w = 0; w < 2 && !(player && rest); ++w) {
-        for (std::uint64_t left = row->stars[w]; left != 0 && !(player && rest);
-             left &= left - 1) {
+        for (std::uint64_t left = row->stars[w]; left != 0 && !(player && rest); left &= left - 1) {
           const int j = static_cast<int>(w * 64) + std::countr_zero(left);
           rangeTrace trace;
           rows.groups[row->group].turns[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(
@@ -1138,16 +1147,39 @@ void aiRefitTables(Game& g) {
   ai.clear(refitValues);
   const auto t20 = aiArena::at(allShips);
   const auto t23 = aiArena::at(refitCandidates);
-  // A ship's desirability rests on its owner and design alone (the
-  // empire's technologies, its current designs and the tables stay as they
-  // are through the loop): ships alike in both, byte for byte, take the
-  // first one's.
-  struct refitWorked {
-    int owner;
-    const save::Design* design;
-    std::uint32_t value;
+  // A design's lag rests on its owner, its shield, computer and armour and
+  // the weapons in its slots alone (the empire's technologies and the
+  // tables stay as they are through the loop): designs alike in those take
+  // the first one's, found by open addressing in a table at least twice as
+  // large as the ships.
+  struct lagKey {
+    std::array<std::int16_t, std::tuple_size_v<decltype(save::Design::Weapons)>> weapons;
+    std::uint8_t owner, shield, computer, armor;
+    bool operator==(const lagKey&) const = default;
   };
-  std::vector<refitWorked> worked;
+  constexpr std::size_t kLagSlots = std::bit_ceil(std::size_t{2} * kMaxShips);
+  struct lagWorked {
+    lagKey key;
+    std::uint32_t lag;
+  };
+  std::vector<lagWorked> lags;
+  std::array<std::int16_t, kLagSlots> lagAt;
+  lagAt.fill(-1);
+  const auto lagOf = [&](int owner, const save::Design& d) {
+    lagKey key{{}, static_cast<std::uint8_t>(owner), d.Shield, d.Computer, d.Armor};
+    std::uint64_t h = key.owner | std::uint64_t{d.Shield} << 8 | std::uint64_t{d.Computer} << 16 |
+                      std::uint64_t{d.Armor} << 24;
+    for (std::size_t k = 0; k < key.weapons.size(); ++k) {
+      key.weapons[k] = d.Weapons[k].Weapon;
+      h = (h ^ static_cast<std::uint16_t>(d.Weapons[k].Weapon)) * 0x9E3779B97F4A7C15ull;
+    }
+    std::size_t at = static_cast<std::size_t>(h >> 40) & (kLagSlots - 1);
+    while (lagAt[at] >= 0 && !(lags[static_cast<std::size_t>(lagAt[at])].key == key))
+      at = (at + 1) & (kLagSlots - 1);
+    if (lagAt[at] >= 0) return lags[static_cast<std::size_t>(lagAt[at])].lag;
+    lagAt[at] = static_cast<std::int16_t>(lags.size());
+    return lags.emplace_back(lagWorked{key, refitLag(g, owner, d)}).lag;
+  };
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Design.Type != 0 || sh.Owner < 0 || sh.Owner >= s.NumPlayers || sh.Status >= 3 ||
@@ -1156,13 +1188,10 @@ void aiRefitTables(Game& g) {
     ai.setU16(t20 + 2 * ai.nAllShips, static_cast<std::uint32_t>(i));
     ++ai.nAllShips;
     if (sh.Status != 0) continue;
-    const auto same = std::ranges::find_if(worked, [&](const refitWorked& w) {
-      return w.owner == sh.Owner && w.design->BuildDate == sh.Design.BuildDate &&
-             w.design->Cost == sh.Design.Cost &&
-             std::memcmp(w.design, &sh.Design, sizeof(save::Design)) == 0;
-    });
-    const std::uint32_t v = same != worked.end() ? same->value : refitDesirability(g, i);
-    if (same == worked.end()) worked.push_back({sh.Owner, &sh.Design, v});
+    // As refitDesirability gives it.
+    const std::uint32_t v = sh.Owner >= kMaxPlayers || sh.Design.Builder != sh.Owner
+                                ? 0
+                                : refitOfLag(s, sh.Design, lagOf(sh.Owner, sh.Design));
     ai.setU32(aiArena::at(refitValues) + 4 * i, v);
     const std::int64_t rec = t23 + sh.Owner * 3002;
     const int count = ai.u16(rec);
@@ -1196,7 +1225,22 @@ void aiRefitTables(Game& g) {
   std::vector<std::int16_t> ships(static_cast<std::size_t>(ai.nAllShips));
   for (std::size_t k = 0; k < ships.size(); ++k)
     ships[k] = static_cast<std::int16_t>(ai.u16(t20 + 2 * static_cast<std::int64_t>(k)));
-  clib::Qsort(ships, 2, [&](std::int16_t a, std::int16_t b) { return sortShips(s, a, b); });
+  // sortShips as one figure per ship: the owner, then the star (every place
+  // off a star after them), then off a star the position.
+  std::array<std::uint64_t, kMaxShips> order;
+  for (const std::int16_t i : ships) {
+    const Ship& sh = s.ship(i);
+    const bool atStar = sh.Location < 72;
+    const auto u16 = [](int v) { return std::uint64_t{static_cast<std::uint16_t>(v + 32768)}; };
+    order[static_cast<std::size_t>(i)] = u16(sh.Owner) << 48 |
+                                         u16(atStar ? sh.Location : 72) << 32 |
+                                         u16(atStar ? 0 : sh.X) << 16 | u16(atStar ? 0 : sh.Y);
+  }
+  clib::Qsort(ships, 2, [&](std::int16_t a, std::int16_t b) {
+    const std::uint64_t x = order[static_cast<std::size_t>(a)];
+    const std::uint64_t y = order[static_cast<std::size_t>(b)];
+    return x < y ? -1 : x > y ? 1 : 0;
+  });
   for (std::size_t k = 0; k < ships.size(); ++k) {
     ai.setU16(t20 + 2 * static_cast<std::int64_t>(k), static_cast<std::uint16_t>(ships[k]));
     const Ship& sh = s.ship(ships[k]);

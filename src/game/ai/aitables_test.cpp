@@ -98,7 +98,8 @@ TEST(ShipTurnsMadeLater, AnswerForTheGalaxyOfTheTableWhenPartOfItChanged) {
     for (int j = 0; j < kMaxStars; ++j) {
       const auto at = t8 + i * 72 + j;
       ASSERT_EQ(a->game().ai->u8(at), b->game().ai->u8(at)) << "ship " << i << " star " << j;
-      made += a->game().ai->u8(at) != 255 && j != s.Ships[static_cast<std::size_t>(i)].Location - 500;
+      made +=
+          a->game().ai->u8(at) != 255 && j != s.Ships[static_cast<std::size_t>(i)].Location - 500;
     }
   }
   EXPECT_GT(made, 0);
@@ -131,6 +132,55 @@ TEST_F(ShipTablesTest, RefitDesirabilityOfEachShipAsAskedAlone) {
   for (int i = 0; i <= 4; ++i) {
     EXPECT_EQ(refitDesirability(g, i), want[i]) << "ship " << i;
     EXPECT_EQ(ai().u32(aiArena::at(refitValues) + 4 * i), want[i]) << "ship " << i;
+  }
+}
+
+// A design's lag is worked out once for the designs alike in what it
+// rests on: copies of a lagging lead that differ from it in one of those
+// (owner, shield, computer, armour, a slot's weapon) or in who built them
+// are scored as each is asked alone, and so are those that differ in
+// nothing the lag reads but are the empire's current design of their size.
+TEST_F(ShipTablesTest, RefitValuesOfDesignsAlikeInWhatTheirLagRestsOn) {
+  // Empire 0 knows every application, empire 1 none.
+  s.Players[0].AppStatus.fill(3);
+  constexpr int kLead = 12;
+  Ship& lead = warship(kLead, 0, 0, 10, 1);
+  lead.Design.Builder = 0;
+  lead.Design.Size = 2;
+  struct change {
+    const char* what;
+    void (*apply)(Ship&);
+    bool sameLag;
+  };
+  const change changes[] = {
+      {"owner", [](Ship& sh) { sh.Owner = 1, sh.Design.Builder = 1; }, false},
+      {"shield", [](Ship& sh) { sh.Design.Shield = 1; }, false},
+      {"computer", [](Ship& sh) { sh.Design.Computer = 1; }, false},
+      {"armour", [](Ship& sh) { sh.Design.Armor = 1; }, false},
+      {"first weapon", [](Ship& sh) { sh.Design.Weapons[0].Weapon = 15; }, false},
+      {"a later weapon", [](Ship& sh) { sh.Design.Weapons[5].Weapon = 15; }, false},
+      {"builder", [](Ship& sh) { sh.Design.Builder = 1; }, false},
+      {"name", [](Ship& sh) { sh.Design.Name[0] = 'X'; }, true},
+      {"working and ammunition",
+       [](Ship& sh) { sh.Design.Weapons[0].Working = 0, sh.Design.Weapons[0].Ammo = 3; }, true},
+      {"current design", [](Ship& sh) { sh.Design.Name[0] = 'C'; }, true},
+  };
+  // The lead comes last, so the table is made from it first.
+  for (int k = 0; k < static_cast<int>(std::size(changes)); ++k) {
+    Ship& copy = at(k, 0, 0);
+    copy = lead;
+    changes[k].apply(copy);
+  }
+  s.Players[0].Designs[2] = s.Ships[9].Design;
+  computeAIData(g);
+  const std::uint32_t lag = refitDesirability(g, kLead);
+  ASSERT_NE(lag, 0u);
+  EXPECT_EQ(ai().u32(aiArena::at(refitValues) + 4 * kLead), lag);
+  for (int k = 0; k < static_cast<int>(std::size(changes)); ++k) {
+    const std::uint32_t alone = refitDesirability(g, k);
+    EXPECT_EQ(ai().u32(aiArena::at(refitValues) + 4 * k), alone) << changes[k].what;
+    const bool current = k == 9;
+    EXPECT_EQ(alone == lag, changes[k].sameLag && !current) << changes[k].what;
   }
 }
 

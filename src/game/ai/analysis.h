@@ -125,7 +125,7 @@ void dropStopOvers(Game& g);
 int playerNTurnsFromStarToStarWithIntermediate(Game& g, int p, int a, int b, int* first, bool any);
 // The same with the game's arena at hand.
 int playerNTurnsFromStarToStarWithIntermediate(Game& g, aiArena& ai, int p, int a, int b,
-                                                int* first, bool any);
+                                               int* first, bool any);
 // The answers (without the first star) from star a to each star b below
 // `stars` whose `want[b]` is set, into turns[b], as the requests one by
 // one for b = 0, 1, ... would give them, leaving the same trace; the other
@@ -174,6 +174,12 @@ void computeDefensiveStagePoints(Game& g, int player);
 // The order of the usable warships list: -1, 0 or 1.
 int sortShips(const State& s, int a, int b);
 std::uint32_t refitDesirability(Game& g, int ship);
+// Its two halves, for a design built by its owner (0..7): how far the
+// design lags the owner's technologies (its parts and the kinds of its
+// weapons alone count), then 0 for a lagging design that is the owner's
+// current one of its size.
+std::uint32_t refitLag(Game& g, int owner, const save::Design& d);
+std::uint32_t refitOfLag(const State& s, const save::Design& d, std::uint32_t lag);
 
 // Planet worths.
 std::uint16_t uncolonizedPlanetWorthToPlayer(Game& g, int planet, int player);
@@ -199,8 +205,8 @@ struct colonizable {
 };
 // With unsettled given, only those planets are looked at (from the last
 // to the first): every planet without a colony of type 3.
-std::vector<colonizable> getColonizablePlanets(Game& g, int player,
-                                               const std::vector<std::int16_t>* unsettled = nullptr);
+std::vector<colonizable> getColonizablePlanets(
+    Game& g, int player, const std::vector<std::int16_t>* unsettled = nullptr);
 // A planet without a colony, of type 3: one colonists may settle.
 inline bool isUnsettled(const save::Planet& pl) { return pl.Colony == -1 && pl.Type == 3; }
 // The unsettled planets, from the last to the first.
