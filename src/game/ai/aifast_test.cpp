@@ -626,6 +626,23 @@ TEST_P(FastAnalysis, ARowOfStopOversInASmallerGalaxyAnswersAsItsRequestsOneByOne
   EXPECT_EQ(A().ai->mem, B().ai->mem) << "table 7";
 }
 
+// The next tables fill table 7 again only where searches wrote it since:
+// in rows asked at many stars and at few.
+TEST_P(FastAnalysis, TableSevenIsFilledAgainWhereSearchesWroteIt) {
+  const int stars = nStars(*A().state);
+  for (int p = 0; p < kMaxPlayers; ++p) {
+    for (int x = p % 3; x < stars; x += 3) {
+      for (int y = 0; y < stars; y += x % 2 == 0 ? 1 : 7)
+        playerNTurnsFromStarToStarWithIntermediate(A(), p, x, y, nullptr, x % 4 == 0);
+    }
+  }
+  for (Game* g : {&A(), &B()}) aiTurnTables(*g);
+  const auto& d = kAnalysisTables[viaTurns];
+  EXPECT_TRUE(std::all_of(A().ai->mem.begin() + d.Offset, A().ai->mem.begin() + d.Offset + d.Size,
+                          [](std::uint8_t v) { return v == 255; }));
+  EXPECT_EQ(A().ai->mem, B().ai->mem);
+}
+
 TEST_P(FastAnalysis, PossibleStrengthsMatchTurnByTurnSums) {
   for (Game* g : {&A(), &B()}) g->ai->fill(viaTurns, 255);
   keepStopOvers(A());

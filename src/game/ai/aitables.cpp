@@ -926,8 +926,16 @@ void aiTurnTables(Game& g) {
   if (whole && kept->viaEntriesKnown) {
     std::uint8_t* const t7 = ai.mem.data() + aiArena::at(viaTurns);
     for (std::size_t r = 0; r < via.size(); ++r) {
+      const int n = std::popcount(via[r][0]) + std::popcount(via[r][1]);
+      if (n == 0) continue;
       // Row r is star r / 8's, player r % 8's: its entries lie 32 bytes apart.
       std::uint8_t* const row = t7 + (r / 8) * 2304 + (r % 8) * 4;
+      if (n >= 16) {
+        // Much of the row was written: all of it is filled (the rest holds
+        // 255 already).
+        for (std::size_t b = 0; b < kMaxStars; ++b) std::memset(row + b * 32, 255, 4);
+        continue;
+      }
       for (std::size_t w = 0; w < 2; ++w) {
         for (std::uint64_t rest = via[r][w]; rest != 0; rest &= rest - 1)
           std::memset(row + (w * 64 + static_cast<std::size_t>(std::countr_zero(rest))) * 32, 255,

@@ -158,10 +158,14 @@ void fillStarTurns(Game& g) {
   bool placesMoved = whole;
   for (int a = 0; a < stars; ++a) {
     const save::Star& st = s.Stars[static_cast<std::size_t>(a)];
-    const aiArena::starTurnsInputs now{st.X,        st.Y,
-                              st.WormholeTo, st.Stargate,
-                              st.Jumpgate,  st.WarpInterdictor,
-                              ai.mem[static_cast<std::size_t>(extended + a)], st.BlackHoleBlocked};
+    const aiArena::starTurnsInputs now{st.X,
+                                       st.Y,
+                                       st.WormholeTo,
+                                       st.Stargate,
+                                       st.Jumpgate,
+                                       st.WarpInterdictor,
+                                       ai.mem[static_cast<std::size_t>(extended + a)],
+                                       st.BlackHoleBlocked};
     aiArena::starTurnsInputs& was = kept.at[static_cast<std::size_t>(a)];
     reachedBefore[static_cast<std::size_t>(a)] = was.extended;
     rangesChanged = rangesChanged || was.extended != now.extended;
@@ -220,6 +224,9 @@ void fillStarTurns(Game& g) {
     }
     return it->second.data();
   };
+  // Each empire's four kinds of flight (with a jump or not, guarded or
+  // not), looked up on first use.
+  std::array<std::array<std::uint8_t*, 4>, kMaxPlayers> flownBy{};
   const bool anyChanged =
       faster != 0 || rangesChanged || std::ranges::any_of(changed, std::identity{});
   // The stars whose flights changed or whose empires in extended range
@@ -229,8 +236,8 @@ void fillStarTurns(Game& g) {
   int nMoved = 0;
   for (int b = stars - 1; b >= 0; --b) {
     const auto at = static_cast<std::size_t>(b);
-    if (changed[at] || ((ai.mem[static_cast<std::size_t>(extended + b)] ^ reachedBefore[at]) &
-                        players) != 0)
+    if (changed[at] ||
+        ((ai.mem[static_cast<std::size_t>(extended + b)] ^ reachedBefore[at]) & players) != 0)
       moved[static_cast<std::size_t>(nMoved++)] = static_cast<std::uint8_t>(b);
   }
   for (int a = anyChanged ? stars - 1 : -1; a >= 0; --a) {
@@ -275,8 +282,11 @@ void fillStarTurns(Game& g) {
           if (v == 0) {
             turns = 255;
           } else {
-            const flightPlan plan{-1, v, (interdictors & ~bit) != 0};
-            std::uint8_t& known = flownBefore(plan.kind())[a * kMaxStars + b];
+            const bool guarded = (interdictors & ~bit) != 0;
+            std::uint8_t*& flown = flownBy[static_cast<std::size_t>(p)]
+                                          [((jump & bit) != 0 ? 2u : 0u) + (guarded ? 1u : 0u)];
+            if (flown == nullptr) flown = flownBefore(flightPlan{-1, v, guarded}.kind());
+            std::uint8_t& known = flown[a * kMaxStars + b];
             if (known == 0) {
               turns = fly(g, p, a, b, v);
               if (turns != 255) known = static_cast<std::uint8_t>(turns);
@@ -572,9 +582,9 @@ void dropChangedAnswers(const aiArena::viaTurnsMemo& m, const std::uint8_t* norm
               }
               // A sum of 255 or more is never picked.
               const int t = from[i] + t6[static_cast<std::size_t>(i)][at];
-              gone = t < 255 && (t < leastAll || (t == leastAll && i > pickAll) ||
-                                 ((normal[i] & bit) != 0 &&
-                                  (t < leastIn || (t <= stops && i > pickIn))));
+              gone = t < 255 &&
+                     (t < leastAll || (t == leastAll && i > pickAll) ||
+                      ((normal[i] & bit) != 0 && (t < leastIn || (t <= stops && i > pickIn))));
             }
           }
           if (gone) drop[at] = 255;
@@ -629,11 +639,11 @@ void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo
           byPlayer[p]->add(a, b);
           m.turns[p][static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = t6[k + p];
           if (b < m.layoutStars)
-            m.fromRows[p][static_cast<std::size_t>(a)][static_cast<std::size_t>(m.layoutStars - 1 - b)] =
-                t6[k + p];
+            m.fromRows[p][static_cast<std::size_t>(a)]
+                      [static_cast<std::size_t>(m.layoutStars - 1 - b)] = t6[k + p];
           if (a < m.layoutStars)
-            m.toRows[p][static_cast<std::size_t>(b)][static_cast<std::size_t>(m.layoutStars - 1 - a)] =
-                t6[k + p];
+            m.toRows[p][static_cast<std::size_t>(b)]
+                    [static_cast<std::size_t>(m.layoutStars - 1 - a)] = t6[k + p];
         }
       }
     }
@@ -754,7 +764,8 @@ aiArena::stopOverTurns& stopOverRows(aiArena& ai, int p, int stars) {
   r.outside.fill(255);
   r.barred.fill(255);
   const std::uint8_t* normal = ai.mem.data() + aiArena::at(rangeMask);
-  for (int k = 0; k < stars; ++k) r.outside[static_cast<std::size_t>(k)] = (normal[stars - 1 - k] >> p & 1) != 0 ? 0 : 255;
+  for (int k = 0; k < stars; ++k)
+    r.outside[static_cast<std::size_t>(k)] = (normal[stars - 1 - k] >> p & 1) != 0 ? 0 : 255;
   for (const std::uint8_t i : ai.stopOverStars[static_cast<std::size_t>(p)])
     r.barred[static_cast<std::size_t>(stars - 1 - i)] = 0;
   r.made = true;
@@ -918,21 +929,19 @@ void entriesOf(const keptRow& kept, std::uint8_t* out) {
     const byteBlock b1 = blockAt(kept.bytes[1].data(), j);
     const byteBlock b2 = blockAt(kept.bytes[2].data(), j);
     const byteBlock b3 = blockAt(kept.bytes[3].data(), j);
-    const byteBlock lo01 = __builtin_shufflevector(b0, b1, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5,
-                                                   21, 6, 22, 7, 23);
-    const byteBlock hi01 = __builtin_shufflevector(b0, b1, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
-                                                   13, 29, 14, 30, 15, 31);
-    const byteBlock lo23 = __builtin_shufflevector(b2, b3, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5,
-                                                   21, 6, 22, 7, 23);
-    const byteBlock hi23 = __builtin_shufflevector(b2, b3, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
-                                                   13, 29, 14, 30, 15, 31);
+    const byteBlock lo01 =
+        __builtin_shufflevector(b0, b1, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const byteBlock hi01 = __builtin_shufflevector(b0, b1, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13,
+                                                   29, 14, 30, 15, 31);
+    const byteBlock lo23 =
+        __builtin_shufflevector(b2, b3, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const byteBlock hi23 = __builtin_shufflevector(b2, b3, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13,
+                                                   29, 14, 30, 15, 31);
     const std::array<byteBlock, 4> four{
-        __builtin_shufflevector(lo01, lo23, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22,
-                                23),
+        __builtin_shufflevector(lo01, lo23, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23),
         __builtin_shufflevector(lo01, lo23, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15,
                                 30, 31),
-        __builtin_shufflevector(hi01, hi23, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22,
-                                23),
+        __builtin_shufflevector(hi01, hi23, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23),
         __builtin_shufflevector(hi01, hi23, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15,
                                 30, 31)};
     std::memcpy(out + 64 * j, four.data(), 64);
@@ -1029,8 +1038,7 @@ class searchesFrom {
 // Plain when the entry and every position it reads lie inside the block.
 // The answer is kept in `kept` too when given.
 template <bool Plain>
-void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e,
-                  keptRow* kept) {
+void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e, keptRow* kept) {
   const State& s = *g.state;
   const arenaBytes<Plain> rd{ai};
   // Inside the block the entry is held here and written back at the end
@@ -1043,9 +1051,7 @@ void findStopOver(Game& g, aiArena& ai, int p, int a, int b, std::int64_t e,
     copyLayoutRowsRead(ai);
     ai.stopOverAnswersOff = true;
   }
-  const auto get = [&](int k) {
-    return Plain ? held[static_cast<std::size_t>(k)] : ai.u8(e + k);
-  };
+  const auto get = [&](int k) { return Plain ? held[static_cast<std::size_t>(k)] : ai.u8(e + k); };
   const auto set = [&](int k, int value) {
     if (Plain)
       held[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value);
@@ -1175,7 +1181,7 @@ void dropStopOvers(Game& g) {
 }
 
 int playerNTurnsFromStarToStarWithIntermediate(Game& g, aiArena& ai, int p, int a, int b,
-                                                int* first, bool any) {
+                                               int* first, bool any) {
   const std::int64_t e = aiArena::at(viaTurns) + a * 2304 + b * 32 + p * 4;
   // The whole entry lies inside the block for stars 0..71 and players
   // 0..7, which an analysis's arena always holds whole.
