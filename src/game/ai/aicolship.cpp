@@ -133,9 +133,8 @@ std::uint16_t shipRoughStrengthAtStar(Game& g, aiMoveState& m, int ship, int sta
   for (int i = nPlayers(s) - 1; i >= 0; --i) {
     if (i == e) continue;
     const std::uint32_t l =
-        inPlace != nullptr
-            ? static_cast<std::uint32_t>(inPlace[2 * i] | inPlace[2 * i + 1] << 8)
-            : tableStrength(ai, ship, i, nebula);
+        inPlace != nullptr ? static_cast<std::uint32_t>(inPlace[2 * i] | inPlace[2 * i + 1] << 8)
+                           : tableStrength(ai, ship, i, nebula);
     if ((extended >> i & 1) != 0 &&
         ((normal >> i & 1) != 0 || isHuman(s.Players[static_cast<std::size_t>(i)]))) {
       ++n, nearSum += l, nearLeast = std::min(nearLeast, l);
@@ -277,7 +276,7 @@ bool getBestEscortedColonyShip(Game& g, aiMoveState& m, std::vector<std::int16_t
   // growing escort, reused from one colony ship to the next.
   std::vector<std::int16_t> there;
   std::vector<std::uint32_t> rough;
-  std::uint32_t F = 0;  // their total
+  std::uint32_t F = 0;    // their total
   int thereAt = 1 << 20;  // no star yet
   shipList moving;
   for (std::size_t k = free.size(); k-- > 0;) {
@@ -370,12 +369,21 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
   const Player& pl = s.player(e);
   std::vector<std::int16_t> free, rivals;
   std::bitset<kMaxShips> listed;
-  forEachOwnShip(s, m, [&](int i) {
+  const auto freeShip = [&](int i) {
     if (s.Ships[static_cast<std::size_t>(i)].Design.Type == 1 && canOrderShip(s, i)) {
       free.push_back(static_cast<std::int16_t>(i));
       listed.set(static_cast<std::size_t>(i));
     }
-  });
+  };
+  // A ship that can be ordered is of status 2 or below, so a free colony
+  // ship is among the listed ones.
+  if (m.ownShipsListed && m.settlers != nullptr) {
+    for (const std::int16_t i : *m.settlers) {
+      if (s.Ships[static_cast<std::size_t>(i)].Owner == e) freeShip(i);
+    }
+  } else {
+    forEachOwnShip(s, m, freeShip);
+  }
   // The other colony ships on their way or standing, listed at the first
   // threatened target: the ships sent before it are free ones or escorts,
   // and no other colony ship changes meanwhile.
@@ -387,7 +395,9 @@ void assignNewColonyShipDestinations(Game& g, aiMoveState& m) {
       if (sh.Design.Type == 1 && sh.Status <= 2 && !listed.test(static_cast<std::size_t>(i)))
         rivals.push_back(static_cast<std::int16_t>(i));
     };
-    if (m.live != nullptr) {
+    if (m.settlers != nullptr) {
+      for (auto i = m.settlers->rbegin(); i != m.settlers->rend(); ++i) rival(*i);
+    } else if (m.live != nullptr) {
       for (auto i = m.live->rbegin(); i != m.live->rend(); ++i) rival(*i);
     } else {
       for (int i = 0; i < nShips(s); ++i) rival(i);

@@ -40,21 +40,23 @@ struct fleetListing {
   std::vector<std::int16_t> monsters;                      // from the last ship
   std::array<std::uint8_t, kMaxStars> monsterAt{};
   std::vector<std::int16_t> unsettled;
-  std::vector<std::int16_t> live;  // status 2 or below, from the last ship
+  std::vector<std::int16_t> live;      // status 2 or below, from the last ship
+  std::vector<std::int16_t> settlers;  // those of them of design type 1
 
   explicit fleetListing(const State& s) : unsettled(unsettledPlanets(s)) {
     // Each list made at its full length at once.
     std::array<std::size_t, kMaxPlayers> owned{};
-    std::size_t monstrous = 0, playing = 0;
+    std::size_t monstrous = 0, playing = 0, settling = 0;
     for (int i = nShips(s) - 1; i >= 0; --i) {
       const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
       if (sh.Owner >= 0 && sh.Owner < kMaxPlayers) ++owned[static_cast<std::size_t>(sh.Owner)];
       if (sh.Owner >= 8 && sh.Owner <= 14) ++monstrous;
-      if (sh.Status <= 2) ++playing;
+      if (sh.Status <= 2) ++playing, settling += sh.Design.Type == 1 ? 1 : 0;
     }
     for (std::size_t p = 0; p < own.size(); ++p) own[p].reserve(owned[p]);
     monsters.reserve(monstrous);
     live.reserve(playing);
+    settlers.reserve(settling);
     for (int i = nShips(s) - 1; i >= 0; --i) {
       const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
       if (sh.Owner >= 0 && sh.Owner < kMaxPlayers)
@@ -63,6 +65,7 @@ struct fleetListing {
       if (sh.Owner > 7 && sh.Status == 0 && starIndex(s, sh.Location))
         monsterAt[static_cast<std::size_t>(sh.Location)] = static_cast<std::uint8_t>(sh.Owner);
       if (sh.Status <= 2) live.push_back(static_cast<std::int16_t>(i));
+      if (sh.Status <= 2 && sh.Design.Type == 1) settlers.push_back(static_cast<std::int16_t>(i));
     }
   }
 };
@@ -106,6 +109,7 @@ void moveFleetsOf(Game& g, int p, fleetListing& listed) {
   m.monsterAt = listed.monsterAt;
   m.ownShipsListed = true;
   m.live = &listed.live;
+  m.settlers = &listed.settlers;
   deleteAlreadyAssignedPlanets(g, p, m.candidates, &m.ownShips);
   launchSneakAttack(g, m);
   // After the sneak attack, which may declare a war.
@@ -290,8 +294,8 @@ class sameMoves {
       }
       if (k.answer.hop.hop >= 0) {
         const oneShip one = listOf(ship);
-        k.answer.info = rangeTrace::record(s, k.checkTrace,
-                                         [&] { return shipsTryToMoveTo(g, one, k.answer.hop.hop); });
+        k.answer.info = rangeTrace::record(
+            s, k.checkTrace, [&] { return shipsTryToMoveTo(g, one, k.answer.hop.hop); });
         k.checkTrace.replay(s);
       }
       return k.answer;

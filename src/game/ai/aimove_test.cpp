@@ -13,7 +13,8 @@ namespace {
 // table of first ships at the first pass, for the moves may clear an entry
 // of the table, or move it within the star's ships, but never fill one
 // again; and the ships of status 2 or below at the start are the only ones
-// that can be so later, for the moves make no ship and bring none back.
+// that can be so later, for the moves make no ship and bring none back,
+// and no ship's design type changes, so their colony ships stay the same.
 TEST(FleetMovesInABusyGalaxy, WhatTheStepListsOnceStaysTrue) {
   const auto game = testkit::busyGalaxy(1);
   ASSERT_TRUE(game->ok()) << game->error();
@@ -22,7 +23,11 @@ TEST(FleetMovesInABusyGalaxy, WhatTheStepListsOnceStaysTrue) {
   const State& s = *g.state;
   const int ships = nShips(s);
   std::vector<bool> live(static_cast<std::size_t>(ships));
-  for (int i = 0; i < ships; ++i) live[i] = s.Ships[static_cast<std::size_t>(i)].Status <= 2;
+  std::vector<int> type(static_cast<std::size_t>(ships));
+  for (int i = 0; i < ships; ++i) {
+    live[i] = s.Ships[static_cast<std::size_t>(i)].Status <= 2;
+    type[i] = s.Ships[static_cast<std::size_t>(i)].Design.Type;
+  }
   int cleared = 0;
   for (int p = nPlayers(s) - 1; p >= 0; --p) {
     std::array<std::uint16_t, kMaxStars> before{};
@@ -38,6 +43,7 @@ TEST(FleetMovesInABusyGalaxy, WhatTheStepListsOnceStaysTrue) {
   for (int i = 0; i < ships; ++i) {
     const bool now = s.Ships[static_cast<std::size_t>(i)].Status <= 2;
     EXPECT_TRUE(live[i] || !now) << "ship " << i;
+    EXPECT_EQ(s.Ships[static_cast<std::size_t>(i)].Design.Type, type[i]) << "ship " << i;
   }
   EXPECT_GT(cleared, 0);
 }

@@ -45,6 +45,9 @@ struct aiMoveState {
   // and bring none back, so the ships of status 2 or below at any later
   // point of the step are among them.
   const std::vector<std::int16_t>* live = nullptr;
+  // The colony ships (design type 1) among them, from the last to the
+  // first, when listed: the moves change no ship's design type.
+  const std::vector<std::int16_t>* settlers = nullptr;
   // What the other empires' colonies hold against the empire's fleets,
   // each figure asked once: they rest on technologies, buildings, colony
   // owners and reach, which do not change while an empire moves its
@@ -120,6 +123,7 @@ void forEachMonsterShip(const State& s, const aiMoveState& m, F&& f) {
 
 // The empire's ships by ascending number.
 inline std::vector<std::int16_t> ownShipsByNumber(const State& s, const aiMoveState& m) {
+  if (m.ownShipsListed) return {m.ownShips.rbegin(), m.ownShips.rend()};
   std::vector<std::int16_t> own;
   forEachOwnShip(s, m, [&](int i) { own.push_back(static_cast<std::int16_t>(i)); });
   std::reverse(own.begin(), own.end());
