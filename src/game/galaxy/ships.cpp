@@ -505,11 +505,22 @@ void placeShipIcons(Game& g) {
       }
     }
   }
-  // The rest of the table is cleared; it mostly is already.
+  // The rest of the table is cleared; it mostly is already, but for the
+  // icons of an earlier rebuild with more stacks: only blocks that are not
+  // get written.
   static const std::array<shipIcon, kMaxIcons> kCleared{};
-  const auto rest = static_cast<std::size_t>(kMaxIcons - k.iconCount);
-  if (std::memcmp(k.icon.data() + k.iconCount, kCleared.data(), rest * sizeof(shipIcon)) != 0)
-    std::fill_n(k.icon.begin() + k.iconCount, rest, shipIcon{});
+  const auto first = static_cast<std::size_t>(k.iconCount);
+  const auto cleared = [&](std::size_t from, std::size_t n) {
+    return std::memcmp(k.icon.data() + from, kCleared.data(), n * sizeof(shipIcon)) == 0;
+  };
+  if (!cleared(first, kMaxIcons - first)) {
+    constexpr std::size_t kBlock = 16;
+    for (std::size_t at = first; at < kMaxIcons; at += kBlock) {
+      const std::size_t n = std::min(kBlock, kMaxIcons - at);
+      if (!cleared(at, n))
+        std::fill_n(k.icon.begin() + static_cast<std::ptrdiff_t>(at), n, shipIcon{});
+    }
+  }
   if (sort) {
     clib::Qsort(std::span<shipIcon>(k.icon.data(), static_cast<std::size_t>(k.iconCount)), 12,
                 [](const shipIcon& a, const shipIcon& b) { return b.slot - a.slot; });
