@@ -37,10 +37,13 @@ bool special(const std::array<std::uint8_t, 5>& bits, int n) {
   return (bits[static_cast<std::size_t>(n / 8)] >> (n % 8) & 1) != 0;
 }
 
-// Specials 0 to 31 of a design's or a ship's bits, special n at bit n.
+// Specials 0 to 31 of a design's or a ship's bits, special n at bit n:
+// the first four bytes, read as one little-endian word.
+static_assert(std::endian::native == std::endian::little);
 std::uint32_t lowSpecials(const std::array<std::uint8_t, 5>& bits) {
-  return std::uint32_t{bits[0]} | std::uint32_t{bits[1]} << 8 | std::uint32_t{bits[2]} << 16 |
-         std::uint32_t{bits[3]} << 24;
+  std::uint32_t word;
+  std::memcpy(&word, bits.data(), sizeof(word));
+  return word;
 }
 
 // Specials 6, 23 and 31: each hides a ship from the scanners.
