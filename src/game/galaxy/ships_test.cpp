@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "game/galaxy/map_fixture_test.h"
@@ -55,6 +58,34 @@ TEST_F(StackTest, ADepartingShipFormsItsOwnStack) {
   buildShipIcons(g);
   EXPECT_EQ(g.stacks->count, 2);
   EXPECT_EQ(slots(), (std::vector<int>{kSlotMain, kSlotDeparting}));
+}
+
+// A stack is one owner at one place with one location: a ship that
+// differs from the first in any of those starts a stack of its own, one
+// that differs in its status alone joins it.
+TEST_F(StackTest, StacksAreOneOwnerPlaceAndLocation) {
+  s.Players[0].Picks[27] = 1;  // every stack shows
+  star(0, 100, 100);
+  const std::vector<std::pair<const char*, std::function<void(save::Ship&)>>> changes = {
+      {"status", [](save::Ship& sh) { sh.Status = 2; }},
+      {"owner", [](save::Ship& sh) { sh.Owner = 1; }},
+      {"location", [](save::Ship& sh) { sh.Location = 1000; }},
+      {"x", [](save::Ship& sh) { sh.X = 101; }},
+      {"y", [](save::Ship& sh) { sh.Y = 99; }},
+  };
+  for (const auto& [field, change] : changes) {
+    SCOPED_TRACE(field);
+    ship(0, 0, 100, 100).Location = 0;
+    save::Ship& other = ship(1, 0, 100, 100);
+    other.Location = 0;
+    other.Status = 0;
+    change(other);
+    ship(2, 0, 100, 100).Location = 0;
+    buildShipIcons(g);
+    const bool joins = std::string_view(field) == "status";
+    ASSERT_EQ(g.stacks->count, joins ? 1 : 2);
+    EXPECT_EQ(stackShips(0), joins ? (std::vector<int>{0, 1, 2}) : (std::vector<int>{0, 2}));
+  }
 }
 
 TEST_F(StackTest, TheLocalStackTakesTheMainSlot) {
