@@ -37,10 +37,13 @@ bool special(const std::array<std::uint8_t, 5>& bits, int n) {
   return (bits[static_cast<std::size_t>(n / 8)] >> (n % 8) & 1) != 0;
 }
 
-// Specials 0 to 31 of a design's or a ship's bits, special n at bit n.
+// Specials 0 to 31 of a design's or a ship's bits, special n at bit n:
+// the first four bytes, read as one little-endian word.
+static_assert(std::endian::native == std::endian::little);
 std::uint32_t lowSpecials(const std::array<std::uint8_t, 5>& bits) {
-  return std::uint32_t{bits[0]} | std::uint32_t{bits[1]} << 8 | std::uint32_t{bits[2]} << 16 |
-         std::uint32_t{bits[3]} << 24;
+  std::uint32_t word;
+  std::memcpy(&word, bits.data(), sizeof(word));
+  return word;
 }
 
 // Specials 6, 23 and 31: each hides a ship from the scanners.
@@ -100,8 +103,8 @@ class lookoutTable {
     const auto same = [rows](const auto& a, const auto& b) {
       return std::memcmp(a.data(), b.data(), rows * sizeof(a[0])) == 0;
     };
-    if (count == keptCount_ && same(x_, keptX_) && same(y_, keptY_) &&
-        same(reach_, keptReach_) && same(on_, keptOn_))
+    if (count == keptCount_ && same(x_, keptX_) && same(y_, keptY_) && same(reach_, keptReach_) &&
+        same(on_, keptOn_))
       return;
     keptCount_ = count;
     std::copy_n(x_.begin(), rows, keptX_.begin());
@@ -138,7 +141,8 @@ class lookoutTable {
   // their approximate distance in parsecs, at least -300, and 1000 from a
   // lookout on the point itself (no reach comes near).
   int marginOf(int x, int y) const {
-    const row px = static_cast<std::uint16_t>(x) - row{}, py = static_cast<std::uint16_t>(y) - row{};
+    const row px = static_cast<std::uint16_t>(x) - row{},
+              py = static_cast<std::uint16_t>(y) - row{};
     signedRow best = kFloor - signedRow{};
     for (std::size_t r = 0; r < (count + 7) / 8; ++r) {
       // The distances as 16-bit coordinates give them: the larger
@@ -191,6 +195,14 @@ lookoutTable& lookouts() {
   return *table;
 }
 
+// A ship's owner, status, location and position as one little-endian
+// word, and the bytes of it that tell its stack: all but the status.
+static_assert(offsetof(Ship, Status) == offsetof(Ship, Owner) + 1 &&
+              offsetof(Ship, Location) == offsetof(Ship, Owner) + 2 &&
+              offsetof(Ship, X) == offsetof(Ship, Owner) + 4 &&
+              offsetof(Ship, Y) == offsetof(Ship, Owner) + 6);
+constexpr std::uint64_t kPlaceMask = ~std::uint64_t{0xFF00};
+
 bool shipsKnows(const Player& p, int app) {
   return p.AppStatus[static_cast<std::size_t>(app)] == 3;
 }
@@ -232,30 +244,23 @@ void findShipStacks(Game& g, std::span<const std::int16_t> inStacks) {
   k.nextFree = 0;
   // A ship joins the stack whose first ship shares its place and owner;
   // there is one stack per place and owner, found here by hashing them,
-  // and each stack's last node is kept to append to.
+  // and each stack's last node is kept to append to. The owner, location
+  // and position lie side by side, with the status between them left out.
   constexpr std::size_t kSlots = 1024;
   std::array<std::int16_t, kSlots> slot;
   slot.fill(-1);
   std::array<std::int16_t, 500> last{};
-  const auto sameStack = [](const Ship& a, const Ship& b) {
-    return a.Location == b.Location && a.X == b.X && a.Y == b.Y && a.Owner == b.Owner;
-  };
+  std::array<std::uint64_t, 500> stackKey;
   for (const std::int16_t i : inStacks) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     const auto n = k.nextFree++;
     k.node[static_cast<std::size_t>(n)] = {i, -1, 0};
-    const std::uint64_t key = static_cast<std::uint16_t>(sh.Location) |
-                              std::uint64_t{static_cast<std::uint16_t>(sh.X)} << 16 |
-                              std::uint64_t{static_cast<std::uint16_t>(sh.Y)} << 32 |
-                              std::uint64_t{static_cast<std::uint8_t>(sh.Owner)} << 48;
+    std::uint64_t key;
+    std::memcpy(&key, &sh.Owner, sizeof(key));
+    key &= kPlaceMask;
     std::size_t at = (key * 0x9E3779B97F4A7C15ull) >> 54;
-    while (slot[at] != -1) {
-      const std::int16_t st = slot[at];
-      const shipNode& head =
-          k.node[static_cast<std::size_t>(k.start[static_cast<std::size_t>(st)])];
-      if (sameStack(s.Ships[static_cast<std::size_t>(head.ship)], sh)) break;
+    while (slot[at] != -1 && stackKey[static_cast<std::size_t>(slot[at])] != key)
       at = (at + 1) % kSlots;
-    }
     if (slot[at] != -1) {
       const auto st = static_cast<std::size_t>(slot[at]);
       k.node[static_cast<std::size_t>(last[st])].next = n;
@@ -263,6 +268,7 @@ void findShipStacks(Game& g, std::span<const std::int16_t> inStacks) {
     } else {
       slot[at] = k.count;
       last[static_cast<std::size_t>(k.count)] = n;
+      stackKey[static_cast<std::size_t>(k.count)] = key;
       k.start[static_cast<std::size_t>(k.count++)] = n;
     }
   }
@@ -505,11 +511,22 @@ void placeShipIcons(Game& g) {
       }
     }
   }
-  // The rest of the table is cleared; it mostly is already.
+  // The rest of the table is cleared; it mostly is already, but for the
+  // icons of an earlier rebuild with more stacks: only blocks that are not
+  // get written.
   static const std::array<shipIcon, kMaxIcons> kCleared{};
-  const auto rest = static_cast<std::size_t>(kMaxIcons - k.iconCount);
-  if (std::memcmp(k.icon.data() + k.iconCount, kCleared.data(), rest * sizeof(shipIcon)) != 0)
-    std::fill_n(k.icon.begin() + k.iconCount, rest, shipIcon{});
+  const auto first = static_cast<std::size_t>(k.iconCount);
+  const auto cleared = [&](std::size_t from, std::size_t n) {
+    return std::memcmp(k.icon.data() + from, kCleared.data(), n * sizeof(shipIcon)) == 0;
+  };
+  if (!cleared(first, kMaxIcons - first)) {
+    constexpr std::size_t kBlock = 16;
+    for (std::size_t at = first; at < kMaxIcons; at += kBlock) {
+      const std::size_t n = std::min(kBlock, kMaxIcons - at);
+      if (!cleared(at, n))
+        std::fill_n(k.icon.begin() + static_cast<std::ptrdiff_t>(at), n, shipIcon{});
+    }
+  }
   if (sort) {
     clib::Qsort(std::span<shipIcon>(k.icon.data(), static_cast<std::size_t>(k.iconCount)), 12,
                 [](const shipIcon& a, const shipIcon& b) { return b.slot - a.slot; });

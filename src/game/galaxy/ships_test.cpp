@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "game/galaxy/map_fixture_test.h"
@@ -55,6 +58,34 @@ TEST_F(StackTest, ADepartingShipFormsItsOwnStack) {
   buildShipIcons(g);
   EXPECT_EQ(g.stacks->count, 2);
   EXPECT_EQ(slots(), (std::vector<int>{kSlotMain, kSlotDeparting}));
+}
+
+// A stack is one owner at one place with one location: a ship that
+// differs from the first in any of those starts a stack of its own, one
+// that differs in its status alone joins it.
+TEST_F(StackTest, StacksAreOneOwnerPlaceAndLocation) {
+  s.Players[0].Picks[27] = 1;  // every stack shows
+  star(0, 100, 100);
+  const std::vector<std::pair<const char*, std::function<void(save::Ship&)>>> changes = {
+      {"status", [](save::Ship& sh) { sh.Status = 2; }},
+      {"owner", [](save::Ship& sh) { sh.Owner = 1; }},
+      {"location", [](save::Ship& sh) { sh.Location = 1000; }},
+      {"x", [](save::Ship& sh) { sh.X = 101; }},
+      {"y", [](save::Ship& sh) { sh.Y = 99; }},
+  };
+  for (const auto& [field, change] : changes) {
+    SCOPED_TRACE(field);
+    ship(0, 0, 100, 100).Location = 0;
+    save::Ship& other = ship(1, 0, 100, 100);
+    other.Location = 0;
+    other.Status = 0;
+    change(other);
+    ship(2, 0, 100, 100).Location = 0;
+    buildShipIcons(g);
+    const bool joins = std::string_view(field) == "status";
+    ASSERT_EQ(g.stacks->count, joins ? 1 : 2);
+    EXPECT_EQ(stackShips(0), joins ? (std::vector<int>{0, 1, 2}) : (std::vector<int>{0, 2}));
+  }
 }
 
 TEST_F(StackTest, TheLocalStackTakesTheMainSlot) {
@@ -122,7 +153,7 @@ TEST_F(StackTest, ALookoutOnThePointSeesCloakedShips) {
 // sees poorly, a far colony with the widest scanner sees to its reach's edge,
 // on either side of the enemy.
 TEST_F(StackTest, TheWidestLookoutSeesFromEitherSide) {
-  ownColonyAtOrigin().Buildings[41] = 1;  // reach 8
+  ownColonyAtOrigin().Buildings[41] = 1;   // reach 8
   save::Ship& own = ship(0, 0, 300, 600);  // 20 parsecs below the enemy
   own.Status = 1;
   own.Location = 500;
@@ -159,8 +190,8 @@ TEST_F(StackTest, ThePlayersShipsLookOut) {
   };
   for (const lookout l : {lookout{210, false, false, 1, true}, lookout{180, false, false, 1, false},
                           lookout{150, true, false, 0, true}, lookout{150, true, true, 0, false},
-                          lookout{120, true, false, 1, false},
-                          lookout{150, true, true, 1, false}, lookout{210, false, false, 3, false}}) {
+                          lookout{120, true, false, 1, false}, lookout{150, true, true, 1, false},
+                          lookout{210, false, false, 3, false}}) {
     SCOPED_TRACE(::testing::Message() << l.x << " " << l.scanner << l.damaged << " " << l.status);
     save::Ship& own = ship(0, 0, l.x, 0);
     own.Status = static_cast<std::uint8_t>(l.status);
@@ -199,11 +230,11 @@ TEST_F(StackTest, CloakingSpecialsAddUp) {
     std::array<std::uint8_t, 5> fitted, damaged;
     bool seen;
   };
-  for (const cloak c : {cloak{{}, {0x40, 0, 0x80, 0, 0}, true},
-                        cloak{{}, {0x40, 0, 0x80, 0x80, 0}, false},
-                        cloak{{0, 0, 0x80, 0, 0}, {0x40, 0, 0, 0, 0}, true},
-                        cloak{{0, 0, 0, 0x80, 0}, {0x40, 0, 0, 0x80, 0}, false},
-                        cloak{{0xBF, 0xFF, 0x7F, 0x7F, 0xFF}, {0xBF, 0xFF, 0x7F, 0x7F, 0xFF}, true}}) {
+  for (const cloak c :
+       {cloak{{}, {0x40, 0, 0x80, 0, 0}, true}, cloak{{}, {0x40, 0, 0x80, 0x80, 0}, false},
+        cloak{{0, 0, 0x80, 0, 0}, {0x40, 0, 0, 0, 0}, true},
+        cloak{{0, 0, 0, 0x80, 0}, {0x40, 0, 0, 0x80, 0}, false},
+        cloak{{0xBF, 0xFF, 0x7F, 0x7F, 0xFF}, {0xBF, 0xFF, 0x7F, 0x7F, 0xFF}, true}}) {
     SCOPED_TRACE(::testing::Message() << int{c.fitted[0]} << " " << int{c.damaged[0]});
     save::Ship& own = ship(0, 0, 120, 0);
     own.Status = 1;
@@ -365,6 +396,33 @@ TEST_F(StackTest, ATablesPlacesMatchEachIconsOwnLookup) {
       ASSERT_TRUE(own) << own.error().text();
       EXPECT_EQ((std::pair<int, int>{ic.x, ic.y}), *own) << "scale " << scale << " icon " << i;
     }
+  }
+}
+
+// Two stars on one point: a stack there is placed by the first of them,
+// and leaves it unseen when departing from it.
+TEST_F(StackTest, StacksGoByTheFirstStarAtTheirPoint) {
+  for (int i = 0; i < 5; ++i) star(i, 50 * i, 300);
+  star(5, 100, 100).Size = 1;
+  star(6, 100, 100).Size = 3;
+  ship(0, 0, 100, 100).Location = 6;
+  const auto place = [&] {
+    buildShipIcons(g);
+    setShipIconXYs(g);
+    EXPECT_EQ(g.stacks->iconCount, 1);
+    return std::pair<int, int>{g.stacks->icon[0].x, g.stacks->icon[0].y};
+  };
+  const auto shared = place();
+  s.Stars[6].X = 400;
+  EXPECT_EQ(place(), shared) << "star 5 alone at the point";
+  s.Stars[6].X = 100;
+  s.Stars[5].X = 400;
+  EXPECT_NE(place(), shared) << "star 6 alone at the point";
+  s.Stars[5].X = 100;
+  for (const auto& [from, icons] : {std::pair{1005, 0}, std::pair{1006, 1}}) {
+    s.Ships[0].Location = static_cast<std::int16_t>(from);
+    buildShipIcons(g);
+    EXPECT_EQ(g.stacks->iconCount, icons) << "departing " << from;
   }
 }
 
