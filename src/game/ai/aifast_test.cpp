@@ -179,6 +179,28 @@ int plainStopOver(Game& g, int p, int a, int b, int* first, bool any) {
   return ai.u8(e + (any ? 2 : 0));
 }
 
+// Table 7's answers from every third star, as the analysis asks them with
+// its answers kept or searched plainly: at
+// (((p * 24 + x / 3) * 72 + y) * 2 + any) * 2 the turns, then the first star.
+std::vector<int> stopOverAnswers(Game& g, bool kept) {
+  if (kept) keepStopOvers(g);
+  std::vector<int> got;
+  for (int p = 0; p < kMaxPlayers; ++p) {
+    for (int x = 0; x < kMaxStars; x += 3) {
+      for (int y = 0; y < kMaxStars; ++y) {
+        for (const bool any : {false, true}) {
+          int first = 0;
+          got.push_back(kept ? playerNTurnsFromStarToStarWithIntermediate(g, p, x, y, &first, any)
+                             : plainStopOver(g, p, x, y, &first, any));
+          got.push_back(first);
+        }
+      }
+    }
+  }
+  if (kept) dropStopOvers(g);
+  return got;
+}
+
 void plainPossibleShipStrengths(Game& g) {
   State& s = *g.state;
   aiArena& ai = arena(g);
@@ -882,39 +904,16 @@ TEST_P(FastAnalysis, KeptStopOversFollowWhatTheyRestOn) {
   for (Game* g : {&A(), &B()}) {
     for (auto& pl : g->state->Players) pl.AppStatus[99] = 3;
   }
-  using asker = std::function<int(Game&, int, int, int, int*, bool)>;
-  // The answers, both turns and first stars, of one analysis's table 7
-  // from every third star.
-  const auto answers = [](Game& g, const asker& ask) {
-    std::vector<int> got;
-    for (int p = 0; p < kMaxPlayers; ++p) {
-      for (int x = 0; x < kMaxStars; x += 3) {
-        for (int y = 0; y < kMaxStars; ++y) {
-          for (const bool any : {false, true}) {
-            int first = 0;
-            got.push_back(ask(g, p, x, y, &first, any));
-            got.push_back(first);
-          }
-        }
-      }
-    }
-    return got;
-  };
   const auto kept = [&](Game& g) {
     g.ai->fill(viaTurns, 255);
     fillStarTurns(g);
-    keepStopOvers(g);
-    auto got = answers(g, [](Game& h, int p, int x, int y, int* first, bool any) {
-      return playerNTurnsFromStarToStarWithIntermediate(h, p, x, y, first, any);
-    });
-    dropStopOvers(g);
-    return got;
+    return stopOverAnswers(g, true);
   };
   // Table 6 made as the analysis makes it (its own test follows it).
   const auto plain = [&](Game& g) {
     g.ai->fill(viaTurns, 255);
     fillStarTurns(g);
-    return answers(g, plainStopOver);
+    return stopOverAnswers(g, false);
   };
   std::vector<int> was = kept(A());
   ASSERT_EQ(was, plain(B()));
@@ -992,27 +991,9 @@ TEST_P(FastAnalysis, KeptStopOversFollowTiesWithTheirPicks) {
     for (auto& pl : g->state->Players) pl.AppStatus[99] = 3;
     fillStarTurns(*g);
   }
-  // From every third star, as the analysis asks them or searched plainly;
-  // at (((p * 24 + x / 3) * 72 + y) * 2 + any) * 2 the turns, then the
-  // first star.
   const auto answers = [](Game& g, bool kept) {
     g.ai->fill(viaTurns, 255);
-    if (kept) keepStopOvers(g);
-    std::vector<int> got;
-    for (int p = 0; p < kMaxPlayers; ++p) {
-      for (int x = 0; x < kMaxStars; x += 3) {
-        for (int y = 0; y < kMaxStars; ++y) {
-          for (const bool any : {false, true}) {
-            int first = 0;
-            got.push_back(kept ? playerNTurnsFromStarToStarWithIntermediate(g, p, x, y, &first, any)
-                               : plainStopOver(g, p, x, y, &first, any));
-            got.push_back(first);
-          }
-        }
-      }
-    }
-    if (kept) dropStopOvers(g);
-    return got;
+    return stopOverAnswers(g, kept);
   };
   std::vector<int> was = answers(A(), true);
   ASSERT_EQ(was, answers(B(), false));
