@@ -329,6 +329,13 @@ void scanFood(State& s, int player, const settledList& settled, foodBalance& b,
   }
 }
 
+// The empire's shares of food, then its shipments.
+void scanAndShipFood(State& s, int player, const settledList& settled, foodBalance& b,
+                     std::vector<foodShare>* shares = nullptr) {
+  scanFood(s, player, settled, b, shares);
+  shipFood(s, s.Players[static_cast<std::size_t>(player)], b);
+}
+
 // Adds (sign 1) or takes out (sign -1) a colony's share of the balance.
 void count(foodBalance& b, int i, const foodShare& f, int sign) {
   if (!f.counted || f.blockaded) return;
@@ -371,8 +378,7 @@ void passOutImports(Game& g, int player, int colony) {
   State& s = *g.state;
   if (!validPlayer(s, player, "Pass_Out_Imports_")) return;
   foodBalance b;
-  scanFood(s, player, settledColonies(s, player), b, nullptr);
-  shipFood(s, s.Players[static_cast<std::size_t>(player)], b);
+  scanAndShipFood(s, player, settledColonies(s, player), b);
   if (colony >= 0) regrowFed(g, b.shortList, colony);
 }
 
@@ -390,8 +396,7 @@ void passOutAllImports(Game& g, int players) {
   }
   for (int p = 0; p < players; ++p) {
     foodBalance b;
-    scanFood(s, p, settled[static_cast<std::size_t>(p)], b, nullptr);
-    shipFood(s, s.Players[static_cast<std::size_t>(p)], b);
+    scanAndShipFood(s, p, settled[static_cast<std::size_t>(p)], b);
   }
 }
 
@@ -406,8 +411,7 @@ void foodShipments::changed(int colony) {
     // The first change sees every colony, as a whole pass would.
     balance_ = std::make_unique<foodBalance>();
     shares_.assign(kMaxColonies, foodShare{});
-    scanFood(s, player_, settledColonies(s, player_), *balance_, &shares_);
-    shipFood(s, s.Players[static_cast<std::size_t>(player_)], *balance_);
+    scanAndShipFood(s, player_, settledColonies(s, player_), *balance_, &shares_);
   } else {
     if (colony >= 0 && colony < std::clamp<int>(s.NumColonies, 0, kMaxColonies)) {
       foodShare& was = shares_[static_cast<std::size_t>(colony)];
@@ -836,8 +840,7 @@ namespace {
 void postProduction(Game& g, int player, const settledList& settled) {
   State& s = *g.state;
   foodBalance b;
-  scanFood(s, player, settled, b, nullptr);
-  shipFood(s, s.Players[static_cast<std::size_t>(player)], b);
+  scanAndShipFood(s, player, settled, b);
   const colonyPopLimits limits(g);
   const growthInputs in(g);
   for (const int c : settled) {
@@ -857,14 +860,26 @@ void foodShipments::postProduction(runningStats* stats) {
   const settledList settled = settledColonies(s, player_);
   balance_ = std::make_unique<foodBalance>();
   shares_.assign(kMaxColonies, foodShare{});
-  scanFood(s, player_, settled, *balance_, &shares_);
-  shipFood(s, s.Players[static_cast<std::size_t>(player_)], *balance_);
+  scanAndShipFood(s, player_, settled, *balance_, &shares_);
   settled_.assign(settled.begin(), settled.end());
   // Growth changes no figure the tally reads.
   const empireTally t = tallyEmpire(s, player_, settled);
   applyPlayerStats(g_, player_, t);
   if (stats != nullptr) stats->tallied(player_, t);
 }
+
+namespace {
+
+// The food shipments of a valid player's settled colonies, then its record:
+// the shipments change no figure the tally reads.
+void shipFoodAndTally(Game& g, int player, const settledList& settled) {
+  State& s = *g.state;
+  foodBalance b;
+  scanAndShipFood(s, player, settled, b);
+  applyPlayerStats(g, player, tallyEmpire(s, player, settled));
+}
+
+}  // namespace
 
 void doPlayerColonyCalculationsUngrown(Game& g, int player,
                                        const std::bitset<kMaxColonies>& current) {
@@ -874,10 +889,7 @@ void doPlayerColonyCalculationsUngrown(Game& g, int player,
   // the shipments.
   const settledList settled = settledColonies(s, player);
   workOutSettled(g, settled, current);
-  foodBalance b;
-  scanFood(s, player, settled, b, nullptr);
-  shipFood(s, s.Players[static_cast<std::size_t>(player)], b);
-  applyPlayerStats(g, player, tallyEmpire(s, player, settled));
+  shipFoodAndTally(g, player, settled);
 }
 
 void passOutImportsAndStats(Game& g, int player, std::span<const std::int16_t> settled) {
@@ -886,11 +898,7 @@ void passOutImportsAndStats(Game& g, int player, std::span<const std::int16_t> s
   settledList list;
   list.count = static_cast<int>(std::min<std::size_t>(settled.size(), kMaxColonies));
   std::copy_n(settled.begin(), list.count, list.at.begin());
-  foodBalance b;
-  scanFood(s, player, list, b, nullptr);
-  shipFood(s, s.Players[static_cast<std::size_t>(player)], b);
-  // The shipments change no figure the tally reads.
-  applyPlayerStats(g, player, tallyEmpire(s, player, list));
+  shipFoodAndTally(g, player, list);
 }
 
 void updatePlayersStats(Game& g, int players, fleetSizes* sizes) {
