@@ -24,6 +24,10 @@ bool playerMayAttackPlayer(Game& g, int a, int b);
 void fightAtStar(Game& g, int star, int side);
 void doSystemDiscoveriesAtStar(Game& g, int star);
 void checkForEliminatedPlayers(Game& g);
+// The map's ship icons and the stars' owners after a battle changed the
+// ships or colonies: at once, or by the retreats that end a battle phase
+// that nothing looks at until then.
+void refreshBattleIcons(Game& g);
 
 // The strength of an empire's fleet at a star: the other sides' ships
 // against its ships, its ships against each side's, and its ships against

@@ -41,6 +41,19 @@ bool battlePhaseIsHuman(const State& s, int e) {
   return e >= 0 && e < kMaxPlayers && s.player(e).Objective == 100;
 }
 
+// No ship in the table, in a stack or not, has a design type whose place
+// in a stack's sort depends on the sorts before: no design made in a battle
+// phase is of such a type.
+bool everyShipKeyed(const State& s) {
+  const int n = std::clamp<int>(s.NumShips, 0, kMaxShips);
+  bool keyed = true;
+  for (int i = 0; i < n; ++i) {
+    const int type = s.Ships[u(i)].Design.Type;
+    keyed &= type <= 2 || type == 4;
+  }
+  return keyed;
+}
+
 // The running battle search; the phase's steps run only while it exists.
 combatFind& find(Game& g) { return *g.cf; }
 
@@ -187,9 +200,17 @@ void searchForBattles(Game& g) {
   State& s = *g.state;
   phaseScope scope(g);
   if (g.e && g.gameType < 2) g.e->f.AssignAutoFunction([&g] { return drawMiniMainScreen(g); }, 1);
-  updateShipIconsInBetweenTurns(g);
+  // Without a screen nothing draws the icons, and of the rules only the
+  // events' star pick and the council read the stars' owners they set:
+  // the retreats' refresh after the last battle rebuilds both from the
+  // ships and colonies left. A ship of a design type without a sort key
+  // of its own takes the key the last rebuild left, so with one every
+  // refresh is made.
+  const bool atEnd = !g.e && g.gameType < 2 && everyShipKeyed(s);
+  if (!atEnd) updateShipIconsInBetweenTurns(g);
   newBattleSearch(g);
   combatFind& cf = find(g);
+  cf.iconsAtEnd = atEnd;
 
   if (g.gameType < 2) {
     g.asked = &cf.asked;
@@ -223,6 +244,10 @@ void searchForBattles(Game& g) {
   scope.restore();
   scope.dropSearch();
   checkForEliminatedPlayers(g);
+}
+
+void refreshBattleIcons(Game& g) {
+  if (!g.cf || !g.cf->iconsAtEnd) updateShipIconsInBetweenTurns(g);
 }
 
 void newBattleSearch(Game& g) {

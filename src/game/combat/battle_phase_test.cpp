@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
+#include "base/index.h"
 #include "game/combat/combat_fixture_test.h"
 #include "game/combat/tactical.h"
 #include "game/core/saved_game.h"
+#include "game/galaxy/services.h"
+#include "game/galaxy/ships.h"
 #include "game/turn/random_helpers.h"
 
 namespace starmantle::game {
@@ -180,6 +184,60 @@ TEST_F(BattlePhase, AHumanWithoutAScreenDeclinesOnceAndABattleThereClearsTheMark
   EXPECT_EQ(count("Defense_Colony_Selection_Popup_"), 2)
       << "the battle cleared the mark, so the human is asked again";
   EXPECT_EQ(s.Stars[1].IgnoreCombat, 1);
+}
+
+// What the map's icons and the stars' owners hold.
+std::vector<int> iconsAndOwners(const Game& g) {
+  const shipStacks& k = *g.stacks;
+  std::vector<int> out{k.count, k.nextFree, k.iconCount};
+  for (int i = 0; i < k.count; ++i) out.push_back(k.start[u(i)]);
+  for (int i = 0; i < k.nextFree; ++i)
+    out.insert(out.end(), {k.node[u(i)].ship, k.node[u(i)].next});
+  for (int i = 0; i < k.iconCount; ++i) {
+    const shipIcon& c = k.icon[u(i)];
+    out.insert(out.end(), {c.node, c.location, c.slot, c.x, c.y});
+  }
+  for (const Star& st : g.state->Stars) out.push_back(st.Owner);
+  return out;
+}
+
+TEST_F(BattlePhase, WithoutAScreenThePhaseEndsWithIconsAndOwnersAsAPlainRebuildLeavesThem) {
+  s.PlayerNum = 0;
+  colonyAt(0, 0, 2, 0);
+  colonyAt(1, 2, 1, 0).PopCount = 1;
+  colonyAt(2, 2, 1, 1).PopCount = 1;
+  // Colonies away from the battles: no empire that fights is eliminated.
+  colonyAt(3, 1, 4, 0);
+  colonyAt(4, 2, 5, 0);
+  warship(0, 1, 1);
+  warship(1, 1, 1);
+  shipOfType(2, 2, 1, 1);
+  warship(3, 2, 3);
+  warship(4, 1, 3);
+  warship(5, 1, 3);
+  atWar(1, 2);
+  const State before = s;
+  searchForBattles(g);
+  ASSERT_NE(encodeSave(s, 1, 0, g.settings), encodeSave(before, 1, 0, g.settings))
+      << "the battles changed the ships";
+  const std::vector<int> left = iconsAndOwners(g);
+  s.updateStarOwners();
+  buildShipIcons(g);
+  setShipIconXYs(g);
+  EXPECT_EQ(left, iconsAndOwners(g));
+}
+
+// A ship of a design type without a sort key of its own takes the key the
+// last rebuild left: two rebuilds order its stack otherwise than one, so
+// the phase's refreshes are all made.
+TEST_F(BattlePhase, AShipWithoutASortKeyKeepsEveryRefresh) {
+  s.PlayerNum = 0;
+  shipOfType(0, 0, 0, 3);
+  warship(1, 0, 0);                  // key 50
+  warship(2, 0, 1).Design.Size = 9;  // key 450, left for the next sort
+  g.stacks->typeKeys.fill(0);
+  searchForBattles(g);
+  EXPECT_EQ(g.stacks->node[0].ship, 0) << "the phase's first refresh and the retreats' one";
 }
 
 // The dragon's only target is the human's colony at star 1, where the

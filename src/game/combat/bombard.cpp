@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/index.h"
+#include "game/combat/battle.h"
 #include "game/combat/record.h"
 #include "game/combat/services.h"
 #include "game/combat/ships_at_star.h"
@@ -184,7 +185,7 @@ void invade(Game& g, std::span<const std::int16_t> ships, int colony,
       if (isTransport(s, *it)) killShip(g, *it);
     }
   }
-  updateShipIconsInBetweenTurns(g);
+  refreshBattleIcons(g);
 }
 
 void resolveInvasionTroops(Game& g, groundForce force) {

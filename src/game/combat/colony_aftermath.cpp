@@ -12,6 +12,7 @@
 #include "base/index.h"
 #include "game/ai/services.h"
 #include "game/colony/services.h"
+#include "game/combat/battle.h"
 #include "game/combat/bombard.h"
 #include "game/combat/record.h"
 #include "game/combat/services.h"
@@ -230,7 +231,7 @@ void doAttackerBeatColonyStuff(Game& g, std::span<const std::int16_t> ships, int
     }
     if (g.cf && star >= 0 && star < kCombatStars) g.cf->nonplayer[u(star)] &= 0xFE;
   }
-  updateShipIconsInBetweenTurns(g);
+  refreshBattleIcons(g);
 }
 
 void humanBeatColony(Game& g, std::span<const std::int16_t> ships, int colony, int a, int d,

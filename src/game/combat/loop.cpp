@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/field_add.h"
 #include "game/ai/analysis.h"
+#include "game/combat/battle.h"
 #include "game/combat/bonuses.h"
 #include "game/combat/deploy.h"
 #include "game/combat/end.h"
@@ -319,7 +320,7 @@ std::int16_t tacticalCombat(Game& g, std::span<const std::int16_t> attackers,
     must(combatScreenClose(g));
     tc.scr.reset();
   } else if (fought) {
-    updateShipIconsInBetweenTurns(g);
+    refreshBattleIcons(g);
   }
   g.settings.Data[kShieldDisplay] = static_cast<std::uint8_t>(tc.shieldsFlag);
   g.settings.Data[kDoubleSpeed] = static_cast<std::uint8_t>(tc.speedx2);

@@ -219,7 +219,7 @@ std::int8_t feskCombat(Game& g, int a, std::span<const std::int16_t> attackers, 
     else
       r = tacticalCombat(g, attackers, defenders, star, b, aiRetreat);
   }
-  updateShipIconsInBetweenTurns(g);
+  refreshBattleIcons(g);
   return static_cast<std::int8_t>(r > 0 ? 1 : r < 0 ? -1 : 0);
 }
 
@@ -246,7 +246,7 @@ void determineRetreatShips(Game& g, int star, int e, int c) {
       killShip(g, i);
     }
     cell[kCellShips] = 0;
-    if (escape) updateShipIconsInBetweenTurns(g);
+    if (escape) refreshBattleIcons(g);
     return;
   }
   if (!anyShipAt(s, e, star)) cell[kCellShips] = 0;
@@ -258,7 +258,7 @@ void killNoncombatShips(Game& g, std::span<const std::int16_t> ships) {
   const int owner = s.ship(ships.front()).Owner;
   for (auto it = ships.rbegin(); it != ships.rend(); ++it) killShip(g, *it);
   if (oneBattleIsEmpire(owner)) curHas(g)[u(owner)][kCellShips] = 0;
-  updateShipIconsInBetweenTurns(g);
+  refreshBattleIcons(g);
 }
 
 void takeKyrseFlic(Game& g, int side) {

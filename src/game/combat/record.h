@@ -51,6 +51,9 @@ struct combatFind {
   std::array<std::uint8_t, kCombatStars> battle{};
   std::int16_t nBattle = 0;
   askedTable asked{};
+  // The map's icons are left to the retreats that end the phase (see
+  // refreshBattleIcons).
+  bool iconsAtEnd = false;
 };
 
 struct combatCur {
