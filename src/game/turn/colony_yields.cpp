@@ -102,25 +102,56 @@ struct colonyCensus {
 };
 
 colonyCensus colonyCensusOf(const save::Colony& c) {
+  colonyCensus k;
+  const int colonists = colonistCount(c);
+  if (colonists == 0) return k;
+  // Most colonies hold one kind of colonist (race slot, conquered or not):
+  // the bits in which any colonist differs from the first tell them, and
+  // then only the jobs of those in place are counted.
+  constexpr std::uint32_t kKind = 0xF | 1u << 10;
+  const std::uint32_t first = c.Colonists[0].Word;
+  std::uint32_t differ = 0;
+  // By job and in place (bits 7 to 9); a colony has at most 42 colonists:
+  // a byte holds each count.
+  std::array<std::uint8_t, 8> byJob{};
+  for (int i = 0; i < colonists; ++i) {
+    const std::uint32_t w = c.Colonists[static_cast<std::size_t>(i)].Word;
+    differ |= w ^ first;
+    ++byJob[(w >> 7) & 7];
+  }
+  if ((differ & kKind) == 0) {
+    const unsigned slot = first & 0xF, conquered = (first >> 10) & 1;
+    k.races.count[slot][conquered] = static_cast<std::int16_t>(colonists);
+    if (slot < save::Colonist::Android) k.races.raceColonists = colonists;
+    k.races.slots = 1u << slot;
+    const unsigned kind = 2 * slot + conquered;
+    for (std::size_t job = 0; job < 3; ++job) {
+      const int n = byJob[4 + job];
+      if (n == 0) continue;
+      k.jobs.count[job][kind] = static_cast<std::int16_t>(n);
+      k.jobs.kinds[job] = 1u << kind;
+    }
+    return k;
+  }
   // The colonists counted by the bits the two counts read (race slot, job,
   // in place, conquered), each kind of colonist then added to both counts
   // at once: a colony has few kinds.
-  // A colony has at most 42 colonists: a byte holds each count.
   std::array<std::uint8_t, 256> byBits{};
   std::array<std::uint64_t, 4> seen{};
-  for (int i = 0; i < colonistCount(c); ++i) {
+  for (int i = 0; i < colonists; ++i) {
     const std::uint32_t w = c.Colonists[static_cast<std::size_t>(i)].Word;
     const std::uint32_t bits = (w & 0xF) | ((w >> 3) & 0xF0);
     ++byBits[bits];
     seen[bits >> 6] |= std::uint64_t{1} << (bits & 63);
   }
-  colonyCensus k;
   for (std::size_t part = 0; part < seen.size(); ++part) {
     for (std::uint64_t left = seen[part]; left != 0; left &= left - 1) {
-      const auto bits = static_cast<unsigned>(64 * part) + static_cast<unsigned>(std::countr_zero(left));
+      const auto bits =
+          static_cast<unsigned>(64 * part) + static_cast<unsigned>(std::countr_zero(left));
       const int n = byBits[bits];
       const unsigned slot = bits & 0xF, conquered = (bits >> 7) & 1, job = (bits >> 4) & 3;
-      k.races.count[slot][conquered] = static_cast<std::int16_t>(k.races.count[slot][conquered] + n);
+      k.races.count[slot][conquered] =
+          static_cast<std::int16_t>(k.races.count[slot][conquered] + n);
       if (slot < save::Colonist::Android) k.races.raceColonists += n;
       k.races.slots |= 1u << slot;
       // In place at a job.
@@ -427,13 +458,12 @@ std::int16_t colonyIndustryPerWorkerB(Game& g, int colony, int player, productio
   const State& s = *g.state;
   const save::Colony& c = s.colony(colony);
   int v = keptTableU8(g, kIndustryByMinerals, 5, s.planet(c.Planet).Minerals,
-                  "Colony_Industry_Per_Worker_");
+                      "Colony_Industry_Per_Worker_");
   if (b == nullptr) {
-    return static_cast<std::int16_t>(v + (has(c, kAstroUniversity) ? 1 : 0) +
-                                     (has(c, kAutomatedFactory) ? 1 : 0) +
-                                     (has(c, kRoboMinerPlant) ? 2 : 0) +
-                                     (has(c, kDeepCoreMine) ? 3 : 0) +
-                                     (knows(s.player(player), 108) ? 1 : 0));
+    return static_cast<std::int16_t>(
+        v + (has(c, kAstroUniversity) ? 1 : 0) + (has(c, kAutomatedFactory) ? 1 : 0) +
+        (has(c, kRoboMinerPlant) ? 2 : 0) + (has(c, kDeepCoreMine) ? 3 : 0) +
+        (knows(s.player(player), 108) ? 1 : 0));
   }
   b->base += v;
   for (auto [building, add] : {std::pair{kAstroUniversity, 1}, std::pair{kAutomatedFactory, 1},
@@ -449,11 +479,12 @@ std::int16_t colonyResearchPerScientistB(const State& s, int colony, productionB
   int v = 3;
   if (b == nullptr) {
     const int special = s.planet(c.Planet).Special;
-    return static_cast<std::int16_t>(v + (has(c, kAstroUniversity) ? 1 : 0) +
-                                     (has(c, kSupercomputer) ? 2 : 0) +
-                                     (has(c, kGalacticCybernet) ? 3 : 0) +
-                                     (has(c, kResearchLab) ? 1 : 0) +
-                                     (special == 10 ? 2 : special == 11 ? 5 : 0));
+    return static_cast<std::int16_t>(
+        v + (has(c, kAstroUniversity) ? 1 : 0) + (has(c, kSupercomputer) ? 2 : 0) +
+        (has(c, kGalacticCybernet) ? 3 : 0) + (has(c, kResearchLab) ? 1 : 0) +
+        (special == 10   ? 2
+         : special == 11 ? 5
+                         : 0));
   }
   b->base += v;
   for (auto [building, add] : {std::pair{kAstroUniversity, 1}, std::pair{kSupercomputer, 2},
@@ -667,7 +698,8 @@ std::array<jobContext, 3> jobContextsOf(Game& g, int colony, colonyPlace& at) {
       c.Owner >= 0 && c.Owner < 8 && ((s.star(planet.Star).Blockaded >> c.Owner) & 1) != 0;
   const bool computer = owner.Objective != 100;
   const int computerBonus =
-      computer ? keptTableI8(g, kComputerBonus, 5, g.settings.Data[212], "Colony_Job_Production_") : 0;
+      computer ? keptTableI8(g, kComputerBonus, 5, g.settings.Data[212], "Colony_Job_Production_")
+               : 0;
   for (jobContext& x : xs) {
     x.gov = gov;
     x.blockaded = blockaded;
@@ -1245,8 +1277,8 @@ void computeWhole(Game& g, int colony, const raceCensus& census, colonyPlace& at
 // the sequence's first steps would write them, then the steps that rest on
 // the jobs, with the industry's basis and the buildings' upkeep kept.
 template <class JobProduction>
-void computeFromSetting(Game& g, int colony, const colonySettingMemo& m, int races,
-                        colonyPlace& at, JobProduction&& job) {
+void computeFromSetting(Game& g, int colony, const colonySettingMemo& m, int races, colonyPlace& at,
+                        JobProduction&& job) {
   save::Colony* c = g.state->colonyAt(colony);
   if (c == nullptr) return;
   c->Upkeep = {m.upkeep[0], m.upkeep[1], 0, 0};
@@ -1452,10 +1484,11 @@ void preImportComputing(Game& g, int colony) {
     std::optional<std::int64_t> upkeep;
     computeWhole(
         g, colony, census.races, at, job,
-        [&]() -> const industryBasis& { return basis.emplace(basisOf(g, colony, census.races, at)); },
+        [&]() -> const industryBasis& {
+          return basis.emplace(basisOf(g, colony, census.races, at));
+        },
         [&] { return upkeep.emplace(buildingUpkeep(g, *c)); });
-    if (setting != nullptr && c->PopCount != 0 && reads.blocked == 0 && contexts && basis &&
-        upkeep)
+    if (setting != nullptr && c->PopCount != 0 && reads.blocked == 0 && contexts && basis && upkeep)
       keepSetting(*setting, *c, census.races, reads, *contexts, *basis, *upkeep);
   }
   if (memo == nullptr) return;
