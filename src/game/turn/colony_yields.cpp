@@ -1352,11 +1352,10 @@ bool yieldsHeldFor(const colonyProdCaches& caches, int colony, int owner) {
   return false;
 }
 
-// Whether the colony's fields that its calculation reads are as in `kept`.
-bool sameCalculationInputs(const save::Colony& kept, const save::Colony& c) {
-  if (kept.Owner != c.Owner || kept.Planet != c.Planet || kept.PopCount != c.PopCount ||
-      tradesIndustry(kept.Queue[0]) != tradesIndustry(c.Queue[0]))
-    return false;
+// Whether the colony's fields that its calculation reads are as in `kept`,
+// but for whether it trades its industry for BC.
+bool sameInputsButTrade(const save::Colony& kept, const save::Colony& c) {
+  if (kept.Owner != c.Owner || kept.Planet != c.Planet || kept.PopCount != c.PopCount) return false;
   const auto n = static_cast<std::size_t>(colonistCount(c));
   return sameBuildings(kept.Buildings, c.Buildings) &&
          std::memcmp(kept.Colonists.data(), c.Colonists.data(), n * sizeof(save::Colonist)) == 0;
@@ -1447,7 +1446,7 @@ void preImportComputing(Game& g, int colony) {
     const std::size_t n = g.state->Colonies.size();
     if (caches.figures.size() != n) caches.figures.assign(n, colonyFiguresMemo{});
     memo = &caches.figures[static_cast<std::size_t>(colony)];
-    if (memo->known && sameCalculationInputs(memo->colony, *c) &&
+    if (memo->known && sameInputsButTrade(memo->colony, *c) &&
         std::memcmp(&memo->reads, &reads, sizeof reads) == 0) {
       copyFigures(*c, memo->colony);
       for (std::size_t k = 0; k < 3; ++k) {
@@ -1457,6 +1456,15 @@ void preImportComputing(Game& g, int colony) {
         cache.player = static_cast<std::uint8_t>(c->Owner);
         cache.vals = memo->vals[k];
         ++cache.clears;
+      }
+      if (tradesIndustry(memo->colony.Queue[0]) != tradesIndustry(c->Queue[0])) {
+        // Trading or not goes into the colony's BC alone, the sequence's
+        // last steps: they are taken again, and the figures kept as they
+        // leave them.
+        colonyPlace at(*g.state, colony);
+        at.readAs(false, reads.leader);
+        colonyMoney(g, colony, at, std::nullopt, [&] { return buildingUpkeep(g, *c); });
+        std::memcpy(&memo->colony, c, sizeof(save::Colony));
       }
       return;
     }
