@@ -1383,6 +1383,23 @@ void copyFigures(save::Colony& c, const save::Colony& kept) {
   c.BCDeficit = kept.BCDeficit;
 }
 
+// Whether two censuses count the same colonists of each race, a word at a
+// time: compared count by count, or by the library, they cost more than the
+// rest of a setting's comparison.
+bool sameRaceCounts(const std::array<std::array<std::int16_t, 2>, 16>& a,
+                    const std::array<std::array<std::int16_t, 2>, 16>& b) {
+  static_assert(sizeof a == 64 &&
+                std::has_unique_object_representations_v<std::remove_cvref_t<decltype(a)>>);
+  std::uint64_t diff = 0;
+  for (std::size_t at = 0; at < sizeof a; at += 8) {
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, reinterpret_cast<const unsigned char*>(a.data()) + at, 8);
+    std::memcpy(&y, reinterpret_cast<const unsigned char*>(b.data()) + at, 8);
+    diff |= x ^ y;
+  }
+  return diff == 0;
+}
+
 // The kept setting of a colony of the state.
 colonySettingMemo& settingOf(Game& g, int colony) {
   colonyProdCaches& caches = prodCaches(g);
@@ -1396,7 +1413,7 @@ colonySettingMemo& settingOf(Game& g, int colony) {
 bool settingHolds(const colonySettingMemo& m, const save::Colony& c, const raceCensus& k,
                   const colonyFiguresReads& r) {
   return m.known && m.owner == c.Owner && m.popCount == c.PopCount && m.planet == c.Planet &&
-         m.races == k.count && sameBuildings(m.buildings, c.Buildings) &&
+         sameRaceCounts(m.races, k.count) && sameBuildings(m.buildings, c.Buildings) &&
          std::memcmp(&m.reads, &r, sizeof r) == 0;
 }
 
