@@ -1311,7 +1311,8 @@ static_assert(std::is_trivially_copyable_v<save::Colony>);
 // the empires, reads besides the colony; each read only where the
 // calculation may make it. Every byte of `r` is written where the caller
 // keeps it: reads made afresh and copied would be cleared and copied whole.
-void readFiguresReads(Game& g, const save::Colony& c, int colony, colonyFiguresReads& r) {
+void readFiguresReads(Game& g, const save::Colony& c, [[maybe_unused]] int colony,
+                      colonyFiguresReads& r) {
   const State& s = *g.state;
   r.unused = {};
   const save::Planet& planet = s.planet(c.Planet);
@@ -1333,7 +1334,8 @@ void readFiguresReads(Game& g, const save::Colony& c, int colony, colonyFiguresR
   }
   r.blocked = eventAtStar(s, 25, planet.Star) ? 1 : 0;
   r.blockaded = (s.star(planet.Star).Blockaded >> c.Owner) & 1;
-  const int l = colonyLeader(s, colony);
+  // colonyLeader, the planet at hand.
+  const int l = starLeader(s, planet.Star, c.Owner);
   r.leader = static_cast<std::int16_t>(l);
   r.level = 0;
   r.skills = 0;
@@ -1454,7 +1456,8 @@ void preImportComputing(Game& g, int colony) {
   // the unit yields' cache as it left it.
   colonyProdCaches& caches = prodCaches(g);
   colonyFiguresMemo* memo = nullptr;
-  colonyFiguresReads reads;
+  // Written whole where it is read: kept, so that no calculation clears it.
+  colonyFiguresReads& reads = caches.reads;
   // What the calculation reads besides the colony, for a colony of the
   // empires: what its kept figures and setting rest on.
   const bool empire = c->Owner >= 0 && c->Owner < 8;
