@@ -102,25 +102,56 @@ struct colonyCensus {
 };
 
 colonyCensus colonyCensusOf(const save::Colony& c) {
+  colonyCensus k;
+  const int colonists = colonistCount(c);
+  if (colonists == 0) return k;
+  // Most colonies hold one kind of colonist (race slot, conquered or not):
+  // the bits in which any colonist differs from the first tell them, and
+  // then only the jobs of those in place are counted.
+  constexpr std::uint32_t kKind = 0xF | 1u << 10;
+  const std::uint32_t first = c.Colonists[0].Word;
+  std::uint32_t differ = 0;
+  // By job and in place (bits 7 to 9); a colony has at most 42 colonists:
+  // a byte holds each count.
+  std::array<std::uint8_t, 8> byJob{};
+  for (int i = 0; i < colonists; ++i) {
+    const std::uint32_t w = c.Colonists[static_cast<std::size_t>(i)].Word;
+    differ |= w ^ first;
+    ++byJob[(w >> 7) & 7];
+  }
+  if ((differ & kKind) == 0) {
+    const unsigned slot = first & 0xF, conquered = (first >> 10) & 1;
+    k.races.count[slot][conquered] = static_cast<std::int16_t>(colonists);
+    if (slot < save::Colonist::Android) k.races.raceColonists = colonists;
+    k.races.slots = 1u << slot;
+    const unsigned kind = 2 * slot + conquered;
+    for (std::size_t job = 0; job < 3; ++job) {
+      const int n = byJob[4 + job];
+      if (n == 0) continue;
+      k.jobs.count[job][kind] = static_cast<std::int16_t>(n);
+      k.jobs.kinds[job] = 1u << kind;
+    }
+    return k;
+  }
   // The colonists counted by the bits the two counts read (race slot, job,
   // in place, conquered), each kind of colonist then added to both counts
   // at once: a colony has few kinds.
-  // A colony has at most 42 colonists: a byte holds each count.
   std::array<std::uint8_t, 256> byBits{};
   std::array<std::uint64_t, 4> seen{};
-  for (int i = 0; i < colonistCount(c); ++i) {
+  for (int i = 0; i < colonists; ++i) {
     const std::uint32_t w = c.Colonists[static_cast<std::size_t>(i)].Word;
     const std::uint32_t bits = (w & 0xF) | ((w >> 3) & 0xF0);
     ++byBits[bits];
     seen[bits >> 6] |= std::uint64_t{1} << (bits & 63);
   }
-  colonyCensus k;
   for (std::size_t part = 0; part < seen.size(); ++part) {
     for (std::uint64_t left = seen[part]; left != 0; left &= left - 1) {
-      const auto bits = static_cast<unsigned>(64 * part) + static_cast<unsigned>(std::countr_zero(left));
+      const auto bits =
+          static_cast<unsigned>(64 * part) + static_cast<unsigned>(std::countr_zero(left));
       const int n = byBits[bits];
       const unsigned slot = bits & 0xF, conquered = (bits >> 7) & 1, job = (bits >> 4) & 3;
-      k.races.count[slot][conquered] = static_cast<std::int16_t>(k.races.count[slot][conquered] + n);
+      k.races.count[slot][conquered] =
+          static_cast<std::int16_t>(k.races.count[slot][conquered] + n);
       if (slot < save::Colonist::Android) k.races.raceColonists += n;
       k.races.slots |= 1u << slot;
       // In place at a job.
@@ -427,13 +458,12 @@ std::int16_t colonyIndustryPerWorkerB(Game& g, int colony, int player, productio
   const State& s = *g.state;
   const save::Colony& c = s.colony(colony);
   int v = keptTableU8(g, kIndustryByMinerals, 5, s.planet(c.Planet).Minerals,
-                  "Colony_Industry_Per_Worker_");
+                      "Colony_Industry_Per_Worker_");
   if (b == nullptr) {
-    return static_cast<std::int16_t>(v + (has(c, kAstroUniversity) ? 1 : 0) +
-                                     (has(c, kAutomatedFactory) ? 1 : 0) +
-                                     (has(c, kRoboMinerPlant) ? 2 : 0) +
-                                     (has(c, kDeepCoreMine) ? 3 : 0) +
-                                     (knows(s.player(player), 108) ? 1 : 0));
+    return static_cast<std::int16_t>(
+        v + (has(c, kAstroUniversity) ? 1 : 0) + (has(c, kAutomatedFactory) ? 1 : 0) +
+        (has(c, kRoboMinerPlant) ? 2 : 0) + (has(c, kDeepCoreMine) ? 3 : 0) +
+        (knows(s.player(player), 108) ? 1 : 0));
   }
   b->base += v;
   for (auto [building, add] : {std::pair{kAstroUniversity, 1}, std::pair{kAutomatedFactory, 1},
@@ -449,11 +479,12 @@ std::int16_t colonyResearchPerScientistB(const State& s, int colony, productionB
   int v = 3;
   if (b == nullptr) {
     const int special = s.planet(c.Planet).Special;
-    return static_cast<std::int16_t>(v + (has(c, kAstroUniversity) ? 1 : 0) +
-                                     (has(c, kSupercomputer) ? 2 : 0) +
-                                     (has(c, kGalacticCybernet) ? 3 : 0) +
-                                     (has(c, kResearchLab) ? 1 : 0) +
-                                     (special == 10 ? 2 : special == 11 ? 5 : 0));
+    return static_cast<std::int16_t>(
+        v + (has(c, kAstroUniversity) ? 1 : 0) + (has(c, kSupercomputer) ? 2 : 0) +
+        (has(c, kGalacticCybernet) ? 3 : 0) + (has(c, kResearchLab) ? 1 : 0) +
+        (special == 10   ? 2
+         : special == 11 ? 5
+                         : 0));
   }
   b->base += v;
   for (auto [building, add] : {std::pair{kAstroUniversity, 1}, std::pair{kSupercomputer, 2},
@@ -667,7 +698,8 @@ std::array<jobContext, 3> jobContextsOf(Game& g, int colony, colonyPlace& at) {
       c.Owner >= 0 && c.Owner < 8 && ((s.star(planet.Star).Blockaded >> c.Owner) & 1) != 0;
   const bool computer = owner.Objective != 100;
   const int computerBonus =
-      computer ? keptTableI8(g, kComputerBonus, 5, g.settings.Data[212], "Colony_Job_Production_") : 0;
+      computer ? keptTableI8(g, kComputerBonus, 5, g.settings.Data[212], "Colony_Job_Production_")
+               : 0;
   for (jobContext& x : xs) {
     x.gov = gov;
     x.blockaded = blockaded;
@@ -1245,8 +1277,8 @@ void computeWhole(Game& g, int colony, const raceCensus& census, colonyPlace& at
 // the sequence's first steps would write them, then the steps that rest on
 // the jobs, with the industry's basis and the buildings' upkeep kept.
 template <class JobProduction>
-void computeFromSetting(Game& g, int colony, const colonySettingMemo& m, int races,
-                        colonyPlace& at, JobProduction&& job) {
+void computeFromSetting(Game& g, int colony, const colonySettingMemo& m, int races, colonyPlace& at,
+                        JobProduction&& job) {
   save::Colony* c = g.state->colonyAt(colony);
   if (c == nullptr) return;
   c->Upkeep = {m.upkeep[0], m.upkeep[1], 0, 0};
@@ -1279,7 +1311,8 @@ static_assert(std::is_trivially_copyable_v<save::Colony>);
 // the empires, reads besides the colony; each read only where the
 // calculation may make it. Every byte of `r` is written where the caller
 // keeps it: reads made afresh and copied would be cleared and copied whole.
-void readFiguresReads(Game& g, const save::Colony& c, int colony, colonyFiguresReads& r) {
+void readFiguresReads(Game& g, const save::Colony& c, [[maybe_unused]] int colony,
+                      colonyFiguresReads& r) {
   const State& s = *g.state;
   r.unused = {};
   const save::Planet& planet = s.planet(c.Planet);
@@ -1301,7 +1334,8 @@ void readFiguresReads(Game& g, const save::Colony& c, int colony, colonyFiguresR
   }
   r.blocked = eventAtStar(s, 25, planet.Star) ? 1 : 0;
   r.blockaded = (s.star(planet.Star).Blockaded >> c.Owner) & 1;
-  const int l = colonyLeader(s, colony);
+  // colonyLeader, the planet at hand.
+  const int l = starLeader(s, planet.Star, c.Owner);
   r.leader = static_cast<std::int16_t>(l);
   r.level = 0;
   r.skills = 0;
@@ -1320,11 +1354,10 @@ bool yieldsHeldFor(const colonyProdCaches& caches, int colony, int owner) {
   return false;
 }
 
-// Whether the colony's fields that its calculation reads are as in `kept`.
-bool sameCalculationInputs(const save::Colony& kept, const save::Colony& c) {
-  if (kept.Owner != c.Owner || kept.Planet != c.Planet || kept.PopCount != c.PopCount ||
-      tradesIndustry(kept.Queue[0]) != tradesIndustry(c.Queue[0]))
-    return false;
+// Whether the colony's fields that its calculation reads are as in `kept`,
+// but for whether it trades its industry for BC.
+bool sameInputsButTrade(const save::Colony& kept, const save::Colony& c) {
+  if (kept.Owner != c.Owner || kept.Planet != c.Planet || kept.PopCount != c.PopCount) return false;
   const auto n = static_cast<std::size_t>(colonistCount(c));
   return sameBuildings(kept.Buildings, c.Buildings) &&
          std::memcmp(kept.Colonists.data(), c.Colonists.data(), n * sizeof(save::Colonist)) == 0;
@@ -1352,6 +1385,23 @@ void copyFigures(save::Colony& c, const save::Colony& kept) {
   c.BCDeficit = kept.BCDeficit;
 }
 
+// Whether two censuses count the same colonists of each race, a word at a
+// time: compared count by count, or by the library, they cost more than the
+// rest of a setting's comparison.
+bool sameRaceCounts(const std::array<std::array<std::int16_t, 2>, 16>& a,
+                    const std::array<std::array<std::int16_t, 2>, 16>& b) {
+  static_assert(sizeof a == 64 &&
+                std::has_unique_object_representations_v<std::remove_cvref_t<decltype(a)>>);
+  std::uint64_t diff = 0;
+  for (std::size_t at = 0; at < sizeof a; at += 8) {
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, reinterpret_cast<const unsigned char*>(a.data()) + at, 8);
+    std::memcpy(&y, reinterpret_cast<const unsigned char*>(b.data()) + at, 8);
+    diff |= x ^ y;
+  }
+  return diff == 0;
+}
+
 // The kept setting of a colony of the state.
 colonySettingMemo& settingOf(Game& g, int colony) {
   colonyProdCaches& caches = prodCaches(g);
@@ -1365,7 +1415,7 @@ colonySettingMemo& settingOf(Game& g, int colony) {
 bool settingHolds(const colonySettingMemo& m, const save::Colony& c, const raceCensus& k,
                   const colonyFiguresReads& r) {
   return m.known && m.owner == c.Owner && m.popCount == c.PopCount && m.planet == c.Planet &&
-         m.races == k.count && sameBuildings(m.buildings, c.Buildings) &&
+         sameRaceCounts(m.races, k.count) && sameBuildings(m.buildings, c.Buildings) &&
          std::memcmp(&m.reads, &r, sizeof r) == 0;
 }
 
@@ -1406,7 +1456,8 @@ void preImportComputing(Game& g, int colony) {
   // the unit yields' cache as it left it.
   colonyProdCaches& caches = prodCaches(g);
   colonyFiguresMemo* memo = nullptr;
-  colonyFiguresReads reads;
+  // Written whole where it is read: kept, so that no calculation clears it.
+  colonyFiguresReads& reads = caches.reads;
   // What the calculation reads besides the colony, for a colony of the
   // empires: what its kept figures and setting rest on.
   const bool empire = c->Owner >= 0 && c->Owner < 8;
@@ -1415,7 +1466,7 @@ void preImportComputing(Game& g, int colony) {
     const std::size_t n = g.state->Colonies.size();
     if (caches.figures.size() != n) caches.figures.assign(n, colonyFiguresMemo{});
     memo = &caches.figures[static_cast<std::size_t>(colony)];
-    if (memo->known && sameCalculationInputs(memo->colony, *c) &&
+    if (memo->known && sameInputsButTrade(memo->colony, *c) &&
         std::memcmp(&memo->reads, &reads, sizeof reads) == 0) {
       copyFigures(*c, memo->colony);
       for (std::size_t k = 0; k < 3; ++k) {
@@ -1425,6 +1476,15 @@ void preImportComputing(Game& g, int colony) {
         cache.player = static_cast<std::uint8_t>(c->Owner);
         cache.vals = memo->vals[k];
         ++cache.clears;
+      }
+      if (tradesIndustry(memo->colony.Queue[0]) != tradesIndustry(c->Queue[0])) {
+        // Trading or not goes into the colony's BC alone, the sequence's
+        // last steps: they are taken again, and the figures kept as they
+        // leave them.
+        colonyPlace at(*g.state, colony);
+        at.readAs(false, reads.leader);
+        colonyMoney(g, colony, at, std::nullopt, [&] { return buildingUpkeep(g, *c); });
+        std::memcpy(&memo->colony, c, sizeof(save::Colony));
       }
       return;
     }
@@ -1452,10 +1512,11 @@ void preImportComputing(Game& g, int colony) {
     std::optional<std::int64_t> upkeep;
     computeWhole(
         g, colony, census.races, at, job,
-        [&]() -> const industryBasis& { return basis.emplace(basisOf(g, colony, census.races, at)); },
+        [&]() -> const industryBasis& {
+          return basis.emplace(basisOf(g, colony, census.races, at));
+        },
         [&] { return upkeep.emplace(buildingUpkeep(g, *c)); });
-    if (setting != nullptr && c->PopCount != 0 && reads.blocked == 0 && contexts && basis &&
-        upkeep)
+    if (setting != nullptr && c->PopCount != 0 && reads.blocked == 0 && contexts && basis && upkeep)
       keepSetting(*setting, *c, census.races, reads, *contexts, *basis, *upkeep);
   }
   if (memo == nullptr) return;

@@ -57,9 +57,7 @@ struct colonyProdCache {
   // seen them whole can tell they still are.
   std::uint32_t clears = 0;
 
-  bool holds(int c, int p) const {
-    return colony == c && player == static_cast<std::uint8_t>(p);
-  }
+  bool holds(int c, int p) const { return colony == c && player == static_cast<std::uint8_t>(p); }
   // Turned to another colony or player: every yield forgotten, the clear
   // counted.
   void turnTo(int c, int p) {
@@ -168,6 +166,8 @@ struct colonyProdCaches {
   // By colony.
   std::vector<colonyFiguresMemo> figures;
   std::vector<colonySettingMemo> settings;
+  // What the calculation under way reads besides the colony.
+  colonyFiguresReads reads;
 };
 colonyProdCaches& prodCaches(Game& g);
 // The unit yield of the race slot for the colony's owner in kind 0 (food),

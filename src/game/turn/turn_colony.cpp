@@ -1,9 +1,11 @@
 #include "game/turn/turn_colony.h"
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 #include "base/index.h"
+#include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
 #include "game/core/state.h"
@@ -44,6 +46,14 @@ Colony& colonyRef(State& s, int colony) { return s.Colonies[static_cast<std::siz
 int turnColonyNumPlayers(const State& s) { return std::clamp<int>(s.NumPlayers, 0, kMaxPlayers); }
 
 bool draw1(State& s, int k) { return s.Random.Random(static_cast<std::uint32_t>(k)) == 1; }
+
+// A byte of one of the small classic tables that every colony's changes
+// read, from the table kept whole; an index outside it as tableU8 serves it.
+std::uint8_t changesTableU8(Game& g, std::uint32_t address, int count, int index,
+                            std::string_view routine) {
+  if (index < 0 || index >= count) return tableU8(g, address, count, index, routine);
+  return g.exe->table(address, static_cast<std::size_t>(count))[static_cast<std::size_t>(index)];
+}
 
 std::array<int, kSlots> slotCounts(const Colony& c) {
   std::array<int, kSlots> n{};
@@ -309,9 +319,10 @@ void assimilate(Game& g, Colony& c) {
     }
   }
 
-  int points = has(c, bld::kAlienControlCenter)
-                   ? 120
-                   : tableU8(g, kAssimilationPoints, 8, owner.Picks[0], "Apply_Assimilation_");
+  int points =
+      has(c, bld::kAlienControlCenter)
+          ? 120
+          : changesTableU8(g, kAssimilationPoints, 8, owner.Picks[0], "Apply_Assimilation_");
   if (owner.Picks[20] != 0) {
     points *= 2;
   } else if (owner.Picks[19] != 0) {
@@ -346,7 +357,7 @@ void assimilate(Game& g, Colony& c) {
 std::int32_t colonyInfantryLimit(Game& g, const Colony& c) {
   const State& s = *g.state;
   const int size = s.planet(c.Planet).Size;
-  int v = tableU8(g, kPopulationBySize, 5, size, "Colony_Infantry_Limit_");
+  int v = changesTableU8(g, kPopulationBySize, 5, size, "Colony_Infantry_Limit_");
   if (s.player(c.Owner).Picks[30] == 0) v /= 2;
   return std::max(v, 1);
 }
@@ -354,7 +365,7 @@ std::int32_t colonyInfantryLimit(Game& g, const Colony& c) {
 std::int16_t colonyTankLimit(Game& g, const Colony& c) {
   const State& s = *g.state;
   const int size = s.planet(c.Planet).Size;
-  const int v = tableU8(g, kPopulationBySize, 5, size, "Colony_Tank_Limit_");
+  const int v = changesTableU8(g, kPopulationBySize, 5, size, "Colony_Tank_Limit_");
   return static_cast<std::int16_t>(std::max(v / (s.player(c.Owner).Picks[30] != 0 ? 2 : 4), 1));
 }
 
