@@ -6,6 +6,7 @@
 // empire's food or freighters run short.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <bitset>
 #include <memory>
 #include <span>
@@ -718,8 +719,9 @@ class researchIndustryTotals {
   // The empire's colonies are worked out, those in `current` already;
   // their recalculations in `kept`, if any, go on from where they are.
   // Without `read` the totals are not read and not kept.
-  researchIndustryTotals(Game& g, int player, const std::bitset<kMaxColonies>& current,
-                         colonyJobRecalcs&& kept, bool read)
+  researchIndustryTotals(Game& g, int player, std::span<const aiColonyRec> recs,
+                         const std::bitset<kMaxColonies>& current, colonyJobRecalcs&& kept,
+                         bool read)
       : g_(g),
         s_(*g.state),
         p_(player),
@@ -728,9 +730,22 @@ class researchIndustryTotals {
         recalcs_(std::move(kept)),
         held_(prodCaches(g)) {
     const std::array<colonyProdCache, 3> before = prodCaches(g).kinds;
-    for (int c = nColonies(s_) - 1; c >= 0; --c) {
-      const save::Colony& k = s_.Colonies[u(c)];
-      if (k.Owner == p_ && k.IsOutpost == 0) colonies_[u(nOwn_++)] = static_cast<std::int16_t>(c);
+    // The records hold every colony of the empire but its outposts and
+    // those at the star of a running event 25, which only a scan finds.
+    if (runningEventTarget(s_, 25, -1) < 0) {
+      std::array<std::uint64_t, (kMaxColonies + 63) / 64> own{};
+      for (const aiColonyRec& r : recs) own[r.colony / 64] |= std::uint64_t{1} << (r.colony % 64);
+      for (std::size_t w = own.size(); w-- > 0;)
+        for (std::uint64_t bits = own[w]; bits != 0;) {
+          const int top = 63 - std::countl_zero(bits);
+          bits ^= std::uint64_t{1} << top;
+          colonies_[u(nOwn_++)] = static_cast<std::int16_t>(w * 64 + u(top));
+        }
+    } else {
+      for (int c = nColonies(s_) - 1; c >= 0; --c) {
+        const save::Colony& k = s_.Colonies[u(c)];
+        if (k.Owner == p_ && k.IsOutpost == 0) colonies_[u(nOwn_++)] = static_cast<std::int16_t>(c);
+      }
     }
     if (whole_) {
       doPlayerColonyCalculations(g_, p_, current);
@@ -1047,7 +1062,8 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
   // itself tribute works out the whole empire after every placement, and
   // keeps the full course.)
   const bool industryOnly = b == 0 && pl.Tribute[u(ai.p)] == 0;
-  researchIndustryTotals totals(g, ai.p, ai.current, std::move(ai.freeJobs), !industryOnly);
+  researchIndustryTotals totals(g, ai.p, ai.recs, ai.current, std::move(ai.freeJobs),
+                                !industryOnly);
   riPicks picks(std::span(ai.recs).subspan(u(from), u(to - from)));
   auto yields = std::make_unique<placementYields>(g);
   if (industryOnly) {

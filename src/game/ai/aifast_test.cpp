@@ -1664,6 +1664,59 @@ TEST_P(FastColonyJobs, FinishedResearchLeavesAColonyWhenAnotherIsWorthLess) {
   EXPECT_GT(pairs, 0) << "empires with a colony's worths on both sides of another's";
 }
 
+// A colony at the star of a running event 25 is none of its empire's
+// records, yet the placements work it out with the others, its figures out
+// of date, and mark it so; with the event over, the records alone stand for
+// the empire's colonies.
+TEST_P(FastColonyJobs, PlacementsWorkOutEveryColonyOfTheEmpire) {
+  auto rg = testkit::busyGalaxy(GetParam());
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  mixRacesAndWorkOut(g);
+  int tested = 0;
+  for (const std::uint8_t status : {std::uint8_t{2}, std::uint8_t{0}}) {
+    for (int p = nPlayers(s) - 1; p >= 0; --p) {
+      SCOPED_TRACE(testing::Message() << "empire " << p << " status " << int{status});
+      int aside = -1;
+      for (int c = 0; c < nColonies(s) && aside < 0; ++c) {
+        const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+        if (col.Owner == p && col.IsOutpost == 0 && colonistCount(col) > 0) aside = c;
+      }
+      if (aside < 0) continue;
+      Colony& col = s.Colonies[static_cast<std::size_t>(aside)];
+      s.EventData[25][1] = status;
+      store16(&s.EventData[25][3], s.planet(col.Planet).Star);
+      colonyAI ai;
+      ai.p = p;
+      collectAIColonies(g, ai);
+      const bool inRecs =
+          std::ranges::any_of(ai.recs, [&](const aiColonyRec& r) { return r.colony == aside; });
+      ASSERT_EQ(inRecs, status == 0);
+      for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i)
+        doUnblockadedColony(g, ai, ai.recs[static_cast<std::size_t>(i)]);
+      ai.current.reset(static_cast<std::size_t>(aside));
+      for (int k = 0; k < colonistCount(col); ++k)
+        col.Colonists[static_cast<std::size_t>(k)].SetJob(k % 2 == 0 ? kScientist : kWorker);
+      std::bitset<kMaxColonies> current;
+      const auto [start, fast] = fastThenPlain(
+          g, ai,
+          [&](Game& g, colonyAI& ai) {
+            assignAdditionalResearchIndustry(g, ai);
+            current = ai.current;
+          },
+          plainResearchIndustry);
+      ASSERT_FALSE(HasFailure());
+      const auto k = static_cast<std::size_t>(aside);
+      EXPECT_TRUE(current.test(k));
+      EXPECT_EQ(fast->Colonies[k].Output, s.Colonies[k].Output);
+      tested += start->Colonies[k].Output != s.Colonies[k].Output && status != 0;
+      s.EventData[25][1] = 0;
+    }
+  }
+  EXPECT_GT(tested, 0) << "colonies left out of the records whose figures were out of date";
+}
+
 // A free colony's minimum workers with a whole calculation after every
 // worker, and its sorts asking every colonist's yields at every comparison.
 void plainUnblockadedColony(Game& g, colonyAI& ai, aiColonyRec& r) {
