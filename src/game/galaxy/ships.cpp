@@ -225,6 +225,23 @@ bool shipsFleetBoxOpen(Game& g) { return g.state->MoveableBoxes[2].Content > g.m
 
 void placeShipIcons(Game& g);
 
+// The local player's colonies in the count, in colony order.
+class ownColonyList {
+ public:
+  explicit ownColonyList(const State& s) {
+    const int colonies = std::min<int>(s.NumColonies, kMaxColonies);
+    for (int c = 0; c < colonies; ++c) {
+      if (s.Colonies[static_cast<std::size_t>(c)].Owner == s.PlayerNum)
+        list_[n_++] = static_cast<std::int16_t>(c);
+    }
+  }
+  operator std::span<const std::int16_t>() const { return {list_.data(), n_}; }
+
+ private:
+  std::array<std::int16_t, kMaxColonies> list_;
+  std::size_t n_ = 0;
+};
+
 }  // namespace
 
 void findShipStacks(Game& g) {
@@ -234,10 +251,11 @@ void findShipStacks(Game& g) {
   for (int i = 0; i < std::min<int>(s.NumShips, kMaxShips); ++i) {
     if (s.Ships[static_cast<std::size_t>(i)].Status <= 2) list[n++] = static_cast<std::int16_t>(i);
   }
-  findShipStacks(g, std::span<const std::int16_t>(list.data(), n));
+  findShipStacks(g, std::span<const std::int16_t>(list.data(), n), ownColonyList(s));
 }
 
-void findShipStacks(Game& g, std::span<const std::int16_t> inStacks) {
+void findShipStacks(Game& g, std::span<const std::int16_t> inStacks,
+                    std::span<const std::int16_t> ownColonies) {
   State& s = *g.state;
   shipStacks& k = *g.stacks;
   k.count = 0;
@@ -272,11 +290,13 @@ void findShipStacks(Game& g, std::span<const std::int16_t> inStacks) {
       k.start[static_cast<std::size_t>(k.count++)] = n;
     }
   }
-  if (s.player(s.PlayerNum).Picks[27] == 0) removeNonDetectedShips(g);
+  if (s.player(s.PlayerNum).Picks[27] == 0) removeNonDetectedShips(g, ownColonies);
   for (int st = 0; st < k.count; ++st) sortShipsInStack(g, k.start[static_cast<std::size_t>(st)]);
 }
 
-void removeNonDetectedShips(Game& g) {
+void removeNonDetectedShips(Game& g) { removeNonDetectedShips(g, ownColonyList(*g.state)); }
+
+void removeNonDetectedShips(Game& g, std::span<const std::int16_t> ownColonies) {
   State& s = *g.state;
   shipStacks& k = *g.stacks;
   const int p = s.PlayerNum;
@@ -287,10 +307,8 @@ void removeNonDetectedShips(Game& g) {
   // are those of its own stacks.
   lookoutTable& look = lookouts();
   look.clear();
-  const int colonies = std::min<int>(s.NumColonies, kMaxColonies);
-  for (int c = 0; c < colonies; ++c) {
+  for (const std::int16_t c : ownColonies) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
-    if (col.Owner != p) continue;
     const Star& at = s.star(s.planet(col.Planet).Star);
     look.add(at.X, at.Y,
              range + (col.Buildings[40] != 0 ? 2 : 0) + (col.Buildings[8] != 0 ? 4 : 0) +
@@ -440,8 +458,9 @@ void buildShipIcons(Game& g) {
   placeShipIcons(g);
 }
 
-void buildShipIcons(Game& g, std::span<const std::int16_t> inStacks) {
-  findShipStacks(g, inStacks);
+void buildShipIcons(Game& g, std::span<const std::int16_t> inStacks,
+                    std::span<const std::int16_t> ownColonies) {
+  findShipStacks(g, inStacks, ownColonies);
   placeShipIcons(g);
 }
 

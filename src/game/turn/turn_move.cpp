@@ -189,10 +189,12 @@ class iconInputs {
     // The player's colonies' lookouts, in colony order: the owners above
     // tell which colonies they are.
     const int viewer = s.PlayerNum;
+    ownColoniesCount_ = 0;
     for (int c = 0; c < colonies; ++c) {
       const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
       own.put(col.Owner);
       if (col.Owner != viewer) continue;
+      ownColonies_[ownColoniesCount_++] = static_cast<std::int16_t>(c);
       const std::uint8_t star = col.Planet >= 0 && col.Planet < kMaxPlanets
                                     ? s.Planets[static_cast<std::size_t>(col.Planet)].Star
                                     : 0;
@@ -212,7 +214,8 @@ class iconInputs {
       const std::uint8_t status = sh.Status;
       if (status > 2) return;
       inStacks_[static_cast<std::size_t>(listed++)] = static_cast<std::int16_t>(i);
-      out.put(static_cast<std::int16_t>(i), status);
+      // The place run holds the status.
+      out.put(static_cast<std::int16_t>(i));
       out.run<kPlaceBytes>(sh, kPlaceFrom);
       out.run<kHullBytes>(sh.Design, kHullFrom);
       out.put(sh.Design.Picture, sh.DamagedSpecials);
@@ -221,8 +224,7 @@ class iconInputs {
     int i = 0;
     for (; i + 4 <= ships; i += 4) {
       const Ship* const four = table + i;
-      if ((four[0].Status > 2) & (four[1].Status > 2) & (four[2].Status > 2) &
-          (four[3].Status > 2))
+      if ((four[0].Status > 2) & (four[1].Status > 2) & (four[2].Status > 2) & (four[3].Status > 2))
         continue;
       for (int j = i; j < i + 4; ++j) take(j);
     }
@@ -245,6 +247,10 @@ class iconInputs {
   bool unkeyed() const { return unkeyed_; }
   // The ships in a stack, in table order.
   std::span<const std::int16_t> inStacks() const { return {inStacks_.data(), inStacksCount_}; }
+  // The viewer's colonies in the count, in colony order.
+  std::span<const std::int16_t> ownColonies() const {
+    return {ownColonies_.data(), ownColoniesCount_};
+  }
 
  private:
   // The design types without a sort key of their own.
@@ -258,17 +264,18 @@ class iconInputs {
   // every planet (with a colony past the count it lists) and every colony
   // in the count. The rest: the counts and the view, every star's place,
   // the player's colonies' lookouts and every ship in a stack.
-  static constexpr std::size_t kOwnersBytes =
-      64 + kMaxStars * 10 + kMaxPlanets * 3 + kMaxColonies;
+  static constexpr std::size_t kOwnersBytes = 64 + kMaxStars * 10 + kMaxPlanets * 3 + kMaxColonies;
   static constexpr std::size_t kRestBytes = 64 + kMaxPlayers * 2 + kMaxStars * 6 +
                                             kMaxColonies * 6 +
-                                            kMaxShips * (3 + kPlaceBytes + kHullBytes + 6);
+                                            kMaxShips * (2 + kPlaceBytes + kHullBytes + 6);
   std::array<std::uint8_t, kOwnersBytes> owners_{};
   std::array<std::uint8_t, kRestBytes> rest_{};
   std::size_t ownersSize_ = 0, restSize_ = 0;
   bool unkeyed_ = false;
   std::array<std::int16_t, kMaxShips> inStacks_{};
   std::size_t inStacksCount_ = 0;
+  std::array<std::int16_t, kMaxColonies> ownColonies_{};
+  std::size_t ownColoniesCount_ = 0;
 };
 
 // What a rebuild leaves in the stacks record: the nodes and stacks it
@@ -331,8 +338,7 @@ struct iconMemo {
   // The stars' owners over the same inputs, still as the last rebuild
   // left them: working them out again writes the same values.
   bool ownersHold(const Game& g, const iconInputs& now) const {
-    return last >= 0 && now.sameForOwners(inputs[static_cast<std::size_t>(last)]) &&
-           ownersKept(g);
+    return last >= 0 && now.sameForOwners(inputs[static_cast<std::size_t>(last)]) && ownersKept(g);
   }
   bool ownersKept(const Game& g) const {
     for (std::size_t i = 0; i < owners.size(); ++i) {
@@ -372,8 +378,8 @@ void updateShipIconsInBetweenTurns(Game& g) {
   const bool ownersHold = memo.ownersHold(g, now);
   memo.last = -1;
   if (!ownersHold) g.state->updateStarOwners();
-  // The stacks from the ships just listed.
-  buildShipIcons(g, now.inStacks());
+  // The stacks from the ships and colonies just listed.
+  buildShipIcons(g, now.inStacks(), now.ownColonies());
   setShipIconXYs(g);
   memo.keep(g, next);
 }
