@@ -339,50 +339,56 @@ void removeNonDetectedShips(Game& g, std::span<const std::int16_t> ownColonies) 
       continue;
     }
     const int margin = look.marginAt(lead.X, lead.Y);
-    // The ships of a stack share their owner.
+    // The ships of a stack share their owner: the rule for its ships is
+    // chosen once for the stack.
     const int owner = lead.Owner;
-    const bool cloakedEmpire = owner >= 0 && owner < 8 && s.player(owner).Picks[28] == 1;
-    std::int16_t prev = -1;
-    for (std::int16_t n = head; n != -1;) {
-      shipNode& node = k.node[static_cast<std::size_t>(n)];
-      const Ship& sh = s.ship(node.ship);
-      const save::Design& ds = sh.Design;
-      bool keep = false;
-      if (owner >= 9 && ds.FTLSpeed == 0) {
+    const auto filter = [&](auto keeps) {
+      std::int16_t prev = -1;
+      for (std::int16_t n = head; n != -1;) {
+        shipNode& node = k.node[static_cast<std::size_t>(n)];
+        const std::int16_t next = node.next;
+        if (keeps(s.ship(node.ship))) {
+          prev = n;
+        } else if (prev == -1) {
+          head = next;
+        } else {
+          k.node[static_cast<std::size_t>(prev)].next = next;
+        }
+        n = next;
+      }
+    };
+    const auto seen = [margin](const Ship& sh, int stealth) {
+      // Damaged cloaks are rare: their count is taken only when there are any.
+      if (const std::uint32_t damaged = lowSpecials(sh.DamagedSpecials) & kCloakingSpecials;
+          damaged != 0)
+        stealth += 500 * std::popcount(damaged);
+      return stealth <= margin;
+    };
+    // Ships that show their size in flight.
+    const auto bySize = [](const Ship& sh) { return sh.Status == 1 ? -sh.Design.Size : 0; };
+    if (owner >= 9) {
+      filter([&](const Ship& sh) {
+        if (sh.Design.FTLSpeed != 0) return seen(sh, bySize(sh));
         // Stationary monsters show where the player has been.
         if (sh.Location < 0) {
           logOnce(g,
                   "Remove_Non_Detected_Ships_ reads a star below the array; taken as not visited");
-        } else if (sh.Location < kMaxStars) {
-          keep = (s.Stars[static_cast<std::size_t>(sh.Location)].Visited >> p & 1) != 0;
+          return false;
         }
-      } else {
-        int stealth = 0;
-        if (owner == 8) {
-          stealth = -5;
-        } else if (owner >= 0 && owner < 8) {
-          if (cloakedEmpire || (lowSpecials(ds.Specials) & kCloakingSpecials) != 0) {
-            stealth = 500;
-          } else if (sh.Status == 1) {
-            stealth = -ds.Size;
-          }
-        } else if (ds.FTLSpeed != 0 && sh.Status == 1) {
-          stealth = -ds.Size;
-        }
-        if (const std::uint32_t damaged = lowSpecials(sh.DamagedSpecials) & kCloakingSpecials;
-            damaged != 0)
-          stealth += 500 * std::popcount(damaged);
-        keep = stealth <= margin;
-      }
-      const std::int16_t next = node.next;
-      if (keep) {
-        prev = n;
-      } else if (prev == -1) {
-        head = next;
-      } else {
-        k.node[static_cast<std::size_t>(prev)].next = next;
-      }
-      n = next;
+        return sh.Location < kMaxStars &&
+               (s.Stars[static_cast<std::size_t>(sh.Location)].Visited >> p & 1) != 0;
+      });
+    } else if (owner == 8) {
+      filter([&](const Ship& sh) { return seen(sh, -5); });
+    } else if (owner >= 0 && s.player(owner).Picks[28] == 1) {
+      filter([&](const Ship& sh) { return seen(sh, 500); });
+    } else if (owner >= 0) {
+      filter([&](const Ship& sh) {
+        return seen(sh,
+                    (lowSpecials(sh.Design.Specials) & kCloakingSpecials) != 0 ? 500 : bySize(sh));
+      });
+    } else {
+      filter([&](const Ship& sh) { return seen(sh, sh.Design.FTLSpeed != 0 ? bySize(sh) : 0); });
     }
     if (head != -1) k.start[static_cast<std::size_t>(kept++)] = head;
   }
