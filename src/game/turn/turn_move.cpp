@@ -190,15 +190,30 @@ class iconInputs {
     // tell which colonies they are.
     const int viewer = s.PlayerNum;
     ownColoniesCount_ = 0;
-    for (int c = 0; c < colonies; ++c) {
-      const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
-      own.put(col.Owner);
-      if (col.Owner != viewer) continue;
+    const Colony* const held = s.Colonies.data();
+    const auto lookout = [&](int c) {
+      const Colony& col = held[c];
       ownColonies_[ownColoniesCount_++] = static_cast<std::int16_t>(c);
       const std::uint8_t star = col.Planet >= 0 && col.Planet < kMaxPlanets
                                     ? s.Planets[static_cast<std::size_t>(col.Planet)].Star
                                     : 0;
       out.put(col.Planet, star, col.Buildings[8], col.Buildings[40], col.Buildings[41]);
+    };
+    // The viewer holds few of the colonies: four are looked at at once.
+    int c = 0;
+    for (; c + 4 <= colonies; c += 4) {
+      const Colony* const four = held + c;
+      own.put(four[0].Owner, four[1].Owner, four[2].Owner, four[3].Owner);
+      if ((four[0].Owner == viewer) | (four[1].Owner == viewer) | (four[2].Owner == viewer) |
+          (four[3].Owner == viewer)) {
+        for (int j = c; j < c + 4; ++j) {
+          if (held[j].Owner == viewer) lookout(j);
+        }
+      }
+    }
+    for (; c < colonies; ++c) {
+      own.put(held[c].Owner);
+      if (held[c].Owner == viewer) lookout(c);
     }
     ownersSize_ = static_cast<std::size_t>(own.at() - owners_.data());
     // The counts are read once: the bytes written could be any field.
