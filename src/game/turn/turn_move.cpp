@@ -140,6 +140,7 @@ constexpr std::size_t kPlaceBytes = offsetof(Ship, Y) + sizeof(std::int16_t) - k
 constexpr std::size_t kHullFrom = offsetof(save::Design, Size);
 constexpr std::size_t kHullBytes = offsetof(save::Design, Specials) + 5 - kHullFrom;
 static_assert(kPlaceBytes == 8 && kHullBytes == 12);
+static_assert(offsetof(Star, Y) == offsetof(Star, X) + 2);
 static_assert(offsetof(Ship, Status) > kPlaceFrom && offsetof(Ship, X) < kPlaceFrom + kPlaceBytes);
 static_assert(offsetof(save::Design, Type) > kHullFrom &&
               offsetof(save::Design, FTLSpeed) < kHullFrom + kHullBytes);
@@ -164,7 +165,8 @@ class iconInputs {
     for (const Player& p : s.Players) out.put(p.Picks[28], p.Color);
     for (const Star& st : s.Stars) {
       own.put(st.Planets);
-      out.put(st.X, st.Y, st.Size, st.Visited);
+      out.run<4>(st, offsetof(Star, X));
+      out.put(st.Size, st.Visited);
     }
     // The colonies in the count, and those past it that a planet still
     // lists: the stars' owners read them through the planets. Every
@@ -233,7 +235,9 @@ class iconInputs {
       out.put(static_cast<std::int16_t>(i));
       out.run<kPlaceBytes>(sh, kPlaceFrom);
       out.run<kHullBytes>(sh.Design, kHullFrom);
-      out.put(sh.Design.Picture, sh.DamagedSpecials);
+      out.put(sh.Design.Picture);
+      // Of the damaged specials, the rebuild reads the first 32 only.
+      out.run<4>(sh, offsetof(Ship, DamagedSpecials));
       unkeyed |= kUnkeyed[sh.Design.Type];
     };
     int i = 0;
@@ -282,7 +286,7 @@ class iconInputs {
   static constexpr std::size_t kOwnersBytes = 64 + kMaxStars * 10 + kMaxPlanets * 3 + kMaxColonies;
   static constexpr std::size_t kRestBytes = 64 + kMaxPlayers * 2 + kMaxStars * 6 +
                                             kMaxColonies * 6 +
-                                            kMaxShips * (2 + kPlaceBytes + kHullBytes + 6);
+                                            kMaxShips * (2 + kPlaceBytes + kHullBytes + 5);
   std::array<std::uint8_t, kOwnersBytes> owners_{};
   std::array<std::uint8_t, kRestBytes> rest_{};
   std::size_t ownersSize_ = 0, restSize_ = 0;
