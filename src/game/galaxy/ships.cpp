@@ -225,6 +225,23 @@ bool shipsFleetBoxOpen(Game& g) { return g.state->MoveableBoxes[2].Content > g.m
 
 void placeShipIcons(Game& g);
 
+// The local player's colonies in the count, in colony order.
+class ownColonyList {
+ public:
+  explicit ownColonyList(const State& s) {
+    const int colonies = std::min<int>(s.NumColonies, kMaxColonies);
+    for (int c = 0; c < colonies; ++c) {
+      if (s.Colonies[static_cast<std::size_t>(c)].Owner == s.PlayerNum)
+        list_[n_++] = static_cast<std::int16_t>(c);
+    }
+  }
+  operator std::span<const std::int16_t>() const { return {list_.data(), n_}; }
+
+ private:
+  std::array<std::int16_t, kMaxColonies> list_;
+  std::size_t n_ = 0;
+};
+
 }  // namespace
 
 void findShipStacks(Game& g) {
@@ -234,10 +251,11 @@ void findShipStacks(Game& g) {
   for (int i = 0; i < std::min<int>(s.NumShips, kMaxShips); ++i) {
     if (s.Ships[static_cast<std::size_t>(i)].Status <= 2) list[n++] = static_cast<std::int16_t>(i);
   }
-  findShipStacks(g, std::span<const std::int16_t>(list.data(), n));
+  findShipStacks(g, std::span<const std::int16_t>(list.data(), n), ownColonyList(s));
 }
 
-void findShipStacks(Game& g, std::span<const std::int16_t> inStacks) {
+void findShipStacks(Game& g, std::span<const std::int16_t> inStacks,
+                    std::span<const std::int16_t> ownColonies) {
   State& s = *g.state;
   shipStacks& k = *g.stacks;
   k.count = 0;
@@ -272,11 +290,13 @@ void findShipStacks(Game& g, std::span<const std::int16_t> inStacks) {
       k.start[static_cast<std::size_t>(k.count++)] = n;
     }
   }
-  if (s.player(s.PlayerNum).Picks[27] == 0) removeNonDetectedShips(g);
+  if (s.player(s.PlayerNum).Picks[27] == 0) removeNonDetectedShips(g, ownColonies);
   for (int st = 0; st < k.count; ++st) sortShipsInStack(g, k.start[static_cast<std::size_t>(st)]);
 }
 
-void removeNonDetectedShips(Game& g) {
+void removeNonDetectedShips(Game& g) { removeNonDetectedShips(g, ownColonyList(*g.state)); }
+
+void removeNonDetectedShips(Game& g, std::span<const std::int16_t> ownColonies) {
   State& s = *g.state;
   shipStacks& k = *g.stacks;
   const int p = s.PlayerNum;
@@ -287,10 +307,8 @@ void removeNonDetectedShips(Game& g) {
   // are those of its own stacks.
   lookoutTable& look = lookouts();
   look.clear();
-  const int colonies = std::min<int>(s.NumColonies, kMaxColonies);
-  for (int c = 0; c < colonies; ++c) {
+  for (const std::int16_t c : ownColonies) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
-    if (col.Owner != p) continue;
     const Star& at = s.star(s.planet(col.Planet).Star);
     look.add(at.X, at.Y,
              range + (col.Buildings[40] != 0 ? 2 : 0) + (col.Buildings[8] != 0 ? 4 : 0) +
@@ -321,50 +339,56 @@ void removeNonDetectedShips(Game& g) {
       continue;
     }
     const int margin = look.marginAt(lead.X, lead.Y);
-    // The ships of a stack share their owner.
+    // The ships of a stack share their owner: the rule for its ships is
+    // chosen once for the stack.
     const int owner = lead.Owner;
-    const bool cloakedEmpire = owner >= 0 && owner < 8 && s.player(owner).Picks[28] == 1;
-    std::int16_t prev = -1;
-    for (std::int16_t n = head; n != -1;) {
-      shipNode& node = k.node[static_cast<std::size_t>(n)];
-      const Ship& sh = s.ship(node.ship);
-      const save::Design& ds = sh.Design;
-      bool keep = false;
-      if (owner >= 9 && ds.FTLSpeed == 0) {
+    const auto filter = [&](auto keeps) {
+      std::int16_t prev = -1;
+      for (std::int16_t n = head; n != -1;) {
+        shipNode& node = k.node[static_cast<std::size_t>(n)];
+        const std::int16_t next = node.next;
+        if (keeps(s.ship(node.ship))) {
+          prev = n;
+        } else if (prev == -1) {
+          head = next;
+        } else {
+          k.node[static_cast<std::size_t>(prev)].next = next;
+        }
+        n = next;
+      }
+    };
+    const auto seen = [margin](const Ship& sh, int stealth) {
+      // Damaged cloaks are rare: their count is taken only when there are any.
+      if (const std::uint32_t damaged = lowSpecials(sh.DamagedSpecials) & kCloakingSpecials;
+          damaged != 0)
+        stealth += 500 * std::popcount(damaged);
+      return stealth <= margin;
+    };
+    // Ships that show their size in flight.
+    const auto bySize = [](const Ship& sh) { return sh.Status == 1 ? -sh.Design.Size : 0; };
+    if (owner >= 9) {
+      filter([&](const Ship& sh) {
+        if (sh.Design.FTLSpeed != 0) return seen(sh, bySize(sh));
         // Stationary monsters show where the player has been.
         if (sh.Location < 0) {
           logOnce(g,
                   "Remove_Non_Detected_Ships_ reads a star below the array; taken as not visited");
-        } else if (sh.Location < kMaxStars) {
-          keep = (s.Stars[static_cast<std::size_t>(sh.Location)].Visited >> p & 1) != 0;
+          return false;
         }
-      } else {
-        int stealth = 0;
-        if (owner == 8) {
-          stealth = -5;
-        } else if (owner >= 0 && owner < 8) {
-          if (cloakedEmpire || (lowSpecials(ds.Specials) & kCloakingSpecials) != 0) {
-            stealth = 500;
-          } else if (sh.Status == 1) {
-            stealth = -ds.Size;
-          }
-        } else if (ds.FTLSpeed != 0 && sh.Status == 1) {
-          stealth = -ds.Size;
-        }
-        if (const std::uint32_t damaged = lowSpecials(sh.DamagedSpecials) & kCloakingSpecials;
-            damaged != 0)
-          stealth += 500 * std::popcount(damaged);
-        keep = stealth <= margin;
-      }
-      const std::int16_t next = node.next;
-      if (keep) {
-        prev = n;
-      } else if (prev == -1) {
-        head = next;
-      } else {
-        k.node[static_cast<std::size_t>(prev)].next = next;
-      }
-      n = next;
+        return sh.Location < kMaxStars &&
+               (s.Stars[static_cast<std::size_t>(sh.Location)].Visited >> p & 1) != 0;
+      });
+    } else if (owner == 8) {
+      filter([&](const Ship& sh) { return seen(sh, -5); });
+    } else if (owner >= 0 && s.player(owner).Picks[28] == 1) {
+      filter([&](const Ship& sh) { return seen(sh, 500); });
+    } else if (owner >= 0) {
+      filter([&](const Ship& sh) {
+        return seen(sh,
+                    (lowSpecials(sh.Design.Specials) & kCloakingSpecials) != 0 ? 500 : bySize(sh));
+      });
+    } else {
+      filter([&](const Ship& sh) { return seen(sh, sh.Design.FTLSpeed != 0 ? bySize(sh) : 0); });
     }
     if (head != -1) k.start[static_cast<std::size_t>(kept++)] = head;
   }
@@ -440,8 +464,9 @@ void buildShipIcons(Game& g) {
   placeShipIcons(g);
 }
 
-void buildShipIcons(Game& g, std::span<const std::int16_t> inStacks) {
-  findShipStacks(g, inStacks);
+void buildShipIcons(Game& g, std::span<const std::int16_t> inStacks,
+                    std::span<const std::int16_t> ownColonies) {
+  findShipStacks(g, inStacks, ownColonies);
   placeShipIcons(g);
 }
 

@@ -58,11 +58,16 @@ struct shipStacks {
 };
 
 void findShipStacks(Game& g);
-// The same from the list of the ships of status 0 to 2, in table order.
-void findShipStacks(Game& g, std::span<const std::int16_t> inStacks);
-// buildShipIcons (services.h) from that list.
-void buildShipIcons(Game& g, std::span<const std::int16_t> inStacks);
+// The same from the list of the ships of status 0 to 2, in table order,
+// and of the local player's colonies in the count, in colony order.
+void findShipStacks(Game& g, std::span<const std::int16_t> inStacks,
+                    std::span<const std::int16_t> ownColonies);
+// buildShipIcons (services.h) from those lists.
+void buildShipIcons(Game& g, std::span<const std::int16_t> inStacks,
+                    std::span<const std::int16_t> ownColonies);
 void removeNonDetectedShips(Game& g);
+// The same with the local player's colonies listed, as above.
+void removeNonDetectedShips(Game& g, std::span<const std::int16_t> ownColonies);
 void sortShipsInStack(Game& g, int first);
 // The owner of a node's ship; a node or ship out of range is a corrupt
 // state and ends the run (Fatal).

@@ -304,6 +304,30 @@ TEST_F(StackTest, StationaryMonstersShowAtVisitedStars) {
   }
 }
 
+// Each kind of owner hides by its own rule: a stack is seen where the
+// margin reaches its stealth, and hidden a parsec further.
+TEST_F(StackTest, EachKindOfOwnerHidesByItsOwnRule) {
+  ownColonyAtOrigin();  // a reach of 2 parsecs
+  struct kind {
+    int owner, status, ftl, size, stealth;
+  };
+  for (const kind c :
+       {kind{8, 0, 2, 3, -5}, kind{1, 1, 2, 3, -3}, kind{1, 0, 2, 3, 0}, kind{10, 1, 2, 4, -4},
+        kind{10, 0, 2, 4, 0}, kind{-1, 1, 2, 3, -3}, kind{-1, 1, 0, 3, 0}}) {
+    for (const int further : {0, 1}) {
+      SCOPED_TRACE(::testing::Message()
+                   << c.owner << " " << c.status << " " << c.ftl << " " << further);
+      save::Ship& sh = ship(0, c.owner, 30 * (2 - c.stealth + further), 0);
+      sh.Status = static_cast<std::uint8_t>(c.status);
+      sh.Location = 500;
+      sh.Design.FTLSpeed = static_cast<std::uint8_t>(c.ftl);
+      sh.Design.Size = static_cast<std::uint8_t>(c.size);
+      findShipStacks(g);
+      EXPECT_EQ(g.stacks->count, further == 0 ? 1 : 0);
+    }
+  }
+}
+
 // A rebuild leaves its own icons whole and every icon past them cleared,
 // those of an earlier rebuild with more stacks or any written since.
 TEST_F(StackTest, ARebuildClearsTheIconsPastItsOwn) {

@@ -140,6 +140,7 @@ constexpr std::size_t kPlaceBytes = offsetof(Ship, Y) + sizeof(std::int16_t) - k
 constexpr std::size_t kHullFrom = offsetof(save::Design, Size);
 constexpr std::size_t kHullBytes = offsetof(save::Design, Specials) + 5 - kHullFrom;
 static_assert(kPlaceBytes == 8 && kHullBytes == 12);
+static_assert(offsetof(Star, Y) == offsetof(Star, X) + 2);
 static_assert(offsetof(Ship, Status) > kPlaceFrom && offsetof(Ship, X) < kPlaceFrom + kPlaceBytes);
 static_assert(offsetof(save::Design, Type) > kHullFrom &&
               offsetof(save::Design, FTLSpeed) < kHullFrom + kHullBytes);
@@ -164,7 +165,8 @@ class iconInputs {
     for (const Player& p : s.Players) out.put(p.Picks[28], p.Color);
     for (const Star& st : s.Stars) {
       own.put(st.Planets);
-      out.put(st.X, st.Y, st.Size, st.Visited);
+      out.run<4>(st, offsetof(Star, X));
+      out.put(st.Size, st.Visited);
     }
     // The colonies in the count, and those past it that a planet still
     // lists: the stars' owners read them through the planets. Every
@@ -189,14 +191,31 @@ class iconInputs {
     // The player's colonies' lookouts, in colony order: the owners above
     // tell which colonies they are.
     const int viewer = s.PlayerNum;
-    for (int c = 0; c < colonies; ++c) {
-      const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
-      own.put(col.Owner);
-      if (col.Owner != viewer) continue;
+    ownColoniesCount_ = 0;
+    const Colony* const held = s.Colonies.data();
+    const auto lookout = [&](int c) {
+      const Colony& col = held[c];
+      ownColonies_[ownColoniesCount_++] = static_cast<std::int16_t>(c);
       const std::uint8_t star = col.Planet >= 0 && col.Planet < kMaxPlanets
                                     ? s.Planets[static_cast<std::size_t>(col.Planet)].Star
                                     : 0;
       out.put(col.Planet, star, col.Buildings[8], col.Buildings[40], col.Buildings[41]);
+    };
+    // The viewer holds few of the colonies: four are looked at at once.
+    int c = 0;
+    for (; c + 4 <= colonies; c += 4) {
+      const Colony* const four = held + c;
+      own.put(four[0].Owner, four[1].Owner, four[2].Owner, four[3].Owner);
+      if ((four[0].Owner == viewer) | (four[1].Owner == viewer) | (four[2].Owner == viewer) |
+          (four[3].Owner == viewer)) {
+        for (int j = c; j < c + 4; ++j) {
+          if (held[j].Owner == viewer) lookout(j);
+        }
+      }
+    }
+    for (; c < colonies; ++c) {
+      own.put(held[c].Owner);
+      if (held[c].Owner == viewer) lookout(c);
     }
     ownersSize_ = static_cast<std::size_t>(own.at() - owners_.data());
     // The counts are read once: the bytes written could be any field.
@@ -212,17 +231,19 @@ class iconInputs {
       const std::uint8_t status = sh.Status;
       if (status > 2) return;
       inStacks_[static_cast<std::size_t>(listed++)] = static_cast<std::int16_t>(i);
-      out.put(static_cast<std::int16_t>(i), status);
+      // The place run holds the status.
+      out.put(static_cast<std::int16_t>(i));
       out.run<kPlaceBytes>(sh, kPlaceFrom);
       out.run<kHullBytes>(sh.Design, kHullFrom);
-      out.put(sh.Design.Picture, sh.DamagedSpecials);
+      out.put(sh.Design.Picture);
+      // Of the damaged specials, the rebuild reads the first 32 only.
+      out.run<4>(sh, offsetof(Ship, DamagedSpecials));
       unkeyed |= kUnkeyed[sh.Design.Type];
     };
     int i = 0;
     for (; i + 4 <= ships; i += 4) {
       const Ship* const four = table + i;
-      if ((four[0].Status > 2) & (four[1].Status > 2) & (four[2].Status > 2) &
-          (four[3].Status > 2))
+      if ((four[0].Status > 2) & (four[1].Status > 2) & (four[2].Status > 2) & (four[3].Status > 2))
         continue;
       for (int j = i; j < i + 4; ++j) take(j);
     }
@@ -245,6 +266,10 @@ class iconInputs {
   bool unkeyed() const { return unkeyed_; }
   // The ships in a stack, in table order.
   std::span<const std::int16_t> inStacks() const { return {inStacks_.data(), inStacksCount_}; }
+  // The viewer's colonies in the count, in colony order.
+  std::span<const std::int16_t> ownColonies() const {
+    return {ownColonies_.data(), ownColoniesCount_};
+  }
 
  private:
   // The design types without a sort key of their own.
@@ -258,17 +283,18 @@ class iconInputs {
   // every planet (with a colony past the count it lists) and every colony
   // in the count. The rest: the counts and the view, every star's place,
   // the player's colonies' lookouts and every ship in a stack.
-  static constexpr std::size_t kOwnersBytes =
-      64 + kMaxStars * 10 + kMaxPlanets * 3 + kMaxColonies;
+  static constexpr std::size_t kOwnersBytes = 64 + kMaxStars * 10 + kMaxPlanets * 3 + kMaxColonies;
   static constexpr std::size_t kRestBytes = 64 + kMaxPlayers * 2 + kMaxStars * 6 +
                                             kMaxColonies * 6 +
-                                            kMaxShips * (3 + kPlaceBytes + kHullBytes + 6);
+                                            kMaxShips * (2 + kPlaceBytes + kHullBytes + 5);
   std::array<std::uint8_t, kOwnersBytes> owners_{};
   std::array<std::uint8_t, kRestBytes> rest_{};
   std::size_t ownersSize_ = 0, restSize_ = 0;
   bool unkeyed_ = false;
   std::array<std::int16_t, kMaxShips> inStacks_{};
   std::size_t inStacksCount_ = 0;
+  std::array<std::int16_t, kMaxColonies> ownColonies_{};
+  std::size_t ownColoniesCount_ = 0;
 };
 
 // What a rebuild leaves in the stacks record: the nodes and stacks it
@@ -331,8 +357,7 @@ struct iconMemo {
   // The stars' owners over the same inputs, still as the last rebuild
   // left them: working them out again writes the same values.
   bool ownersHold(const Game& g, const iconInputs& now) const {
-    return last >= 0 && now.sameForOwners(inputs[static_cast<std::size_t>(last)]) &&
-           ownersKept(g);
+    return last >= 0 && now.sameForOwners(inputs[static_cast<std::size_t>(last)]) && ownersKept(g);
   }
   bool ownersKept(const Game& g) const {
     for (std::size_t i = 0; i < owners.size(); ++i) {
@@ -372,8 +397,8 @@ void updateShipIconsInBetweenTurns(Game& g) {
   const bool ownersHold = memo.ownersHold(g, now);
   memo.last = -1;
   if (!ownersHold) g.state->updateStarOwners();
-  // The stacks from the ships just listed.
-  buildShipIcons(g, now.inStacks());
+  // The stacks from the ships and colonies just listed.
+  buildShipIcons(g, now.inStacks(), now.ownColonies());
   setShipIconXYs(g);
   memo.keep(g, next);
 }

@@ -280,10 +280,12 @@ TEST_F(IconRefreshTest, EveryInputChangeRebuilds) {
   colonyAt(0, 0, 0, 0);
   colonyAt(1, 1, 1, 0);
   colonyAt(2, 1, 2, 0);  // not seen as empire 1's until the player meets it
+  colonyAt(3, 1, 3, 1);
+  colonyAt(4, 1, 4, 1);  // past the first four colonies
   at(0, 0, 0).Design.Size = 2;
-  at(1, 0, 0).Design.Size = 4;  // sorts first in the stack
-  at(2, 1, 3);                  // within sight of the colony at star 0
-  at(3, 1, 4);                  // out of its sight
+  at(1, 0, 0).Design.Size = 4;       // sorts first in the stack
+  at(2, 1, 3);                       // within sight of the colony at star 0
+  at(3, 1, 4);                       // out of its sight
   at(4, 10, 2).Design.FTLSpeed = 0;  // a stationary monster, seen once its star is visited
   // A planet of star 4 still lists a colony past the count.
   s.Stars[4].Planets[0] = 20;
@@ -298,6 +300,7 @@ TEST_F(IconRefreshTest, EveryInputChangeRebuilds) {
       {"a colony past the count that a planet lists changes hands",
        [&] { s.Colonies[5].Owner = 0; }},
       {"a lookout is built", [&] { s.Colonies[0].Buildings[41] = 1; }},
+      {"the fifth colony changes hands", [&] { s.Colonies[4].Owner = 0; }},
       {"a damaged special hides a ship", [&] { s.Ships[2].DamagedSpecials[0] = 0x40; }},
       {"the player meets an empire", [&] { s.Players[0].Contact[1] = 1; }},
       {"the player visits a monster's star", [&] { s.Stars[2].Visited |= 1; }},
