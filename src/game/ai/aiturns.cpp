@@ -299,6 +299,15 @@ void fillStarTurns(Game& g) {
       }
     };
     const auto entryAt = [&](int b) {
+      // Between stars whose flights are as they were, an entry whose
+      // empires reaching both ends are as they were, none of them faster,
+      // stays.
+      if (!changedA && !changed[static_cast<std::size_t>(b)]) {
+        const unsigned both = fromA & ai.mem[static_cast<std::size_t>(extended + b)];
+        if (both == (fromABefore & reachedBefore[static_cast<std::size_t>(b)]) &&
+            (both & faster) == 0)
+          return;
+      }
       entry(b);
       if (inBlock) std::memcpy(block + a * 576 + b * 8, table + a * 576 + b * 8, 8);
     };
