@@ -299,6 +299,15 @@ void fillStarTurns(Game& g) {
       }
     };
     const auto entryAt = [&](int b) {
+      // Between stars whose flights are as they were, an entry whose
+      // empires reaching both ends are as they were, none of them faster,
+      // stays.
+      if (!changedA && !changed[static_cast<std::size_t>(b)]) {
+        const unsigned both = fromA & ai.mem[static_cast<std::size_t>(extended + b)];
+        if (both == (fromABefore & reachedBefore[static_cast<std::size_t>(b)]) &&
+            (both & faster) == 0)
+          return;
+      }
       entry(b);
       if (inBlock) std::memcpy(block + a * 576 + b * 8, table + a * 576 + b * 8, 8);
     };
@@ -393,6 +402,26 @@ starBits bytesNotEqual(const std::uint8_t* bytes, int n, std::uint8_t v) {
   for (; k < n; ++k) {
     if (bytes[k] != v) addStar(set, k);
   }
+  return set;
+}
+
+// The stars b whose eight bytes at 8 * b differ between two rows of
+// table 6.
+starBits entriesDiffering(const std::uint8_t* now, const std::uint8_t* was) {
+  starBits set{};
+#if defined(__SSE2__)
+  for (int b = 0; b < kMaxStars; b += 2) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(now + 8 * b));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(was + 8 * b));
+    const auto equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    if ((equal & 0xFFu) != 0xFFu) addStar(set, b);
+    if ((equal >> 8) != 0xFFu) addStar(set, b + 1);
+  }
+#else
+  for (int b = 0; b < kMaxStars; ++b) {
+    if (std::memcmp(now + 8 * b, was + 8 * b, 8) != 0) addStar(set, b);
+  }
+#endif
   return set;
 }
 
@@ -623,27 +652,30 @@ void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo
       // A row of table 6 as it was is passed whole.
       const std::size_t r = static_cast<std::size_t>(a) * 576;
       if (std::memcmp(t6 + r, m.starTurns.data() + r, 576) == 0) continue;
-      for (int b = 0; b < kMaxStars; ++b) {
-        const std::size_t k = r + static_cast<std::size_t>(b) * 8;
-        std::uint64_t now, was;
-        std::memcpy(&now, t6 + k, 8);
-        std::memcpy(&was, m.starTurns.data() + k, 8);
-        if (now == was) continue;
-        std::memcpy(m.starTurns.data() + k, &now, 8);
-        // The players whose bytes differ, a bit each.
-        const std::array<std::uint8_t, 8> diff =
-            std::bit_cast<std::array<std::uint8_t, 8>>(now ^ was);
-        for (unsigned left = nonZeroBytes(diff); left != 0; left &= left - 1) {
-          const auto p = static_cast<std::size_t>(std::countr_zero(left));
-          if (!byPlayer[p]) byPlayer[p] = std::make_unique<changedTurns>();
-          byPlayer[p]->add(a, b);
-          m.turns[p][static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = t6[k + p];
-          if (b < m.layoutStars)
-            m.fromRows[p][static_cast<std::size_t>(a)]
-                      [static_cast<std::size_t>(m.layoutStars - 1 - b)] = t6[k + p];
-          if (a < m.layoutStars)
-            m.toRows[p][static_cast<std::size_t>(b)]
-                    [static_cast<std::size_t>(m.layoutStars - 1 - a)] = t6[k + p];
+      const starBits differing = entriesDiffering(t6 + r, m.starTurns.data() + r);
+      for (std::size_t w = 0; w < 2; ++w) {
+        for (std::uint64_t left = differing[w]; left != 0; left &= left - 1) {
+          const int b = static_cast<int>(w * 64) + std::countr_zero(left);
+          const std::size_t k = r + static_cast<std::size_t>(b) * 8;
+          std::uint64_t now, was;
+          std::memcpy(&now, t6 + k, 8);
+          std::memcpy(&was, m.starTurns.data() + k, 8);
+          std::memcpy(m.starTurns.data() + k, &now, 8);
+          // The players whose bytes differ, a bit each.
+          const std::array<std::uint8_t, 8> diff =
+              std::bit_cast<std::array<std::uint8_t, 8>>(now ^ was);
+          for (unsigned left = nonZeroBytes(diff); left != 0; left &= left - 1) {
+            const auto p = static_cast<std::size_t>(std::countr_zero(left));
+            if (!byPlayer[p]) byPlayer[p] = std::make_unique<changedTurns>();
+            byPlayer[p]->add(a, b);
+            m.turns[p][static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = t6[k + p];
+            if (b < m.layoutStars)
+              m.fromRows[p][static_cast<std::size_t>(a)]
+                        [static_cast<std::size_t>(m.layoutStars - 1 - b)] = t6[k + p];
+            if (a < m.layoutStars)
+              m.toRows[p][static_cast<std::size_t>(b)]
+                      [static_cast<std::size_t>(m.layoutStars - 1 - a)] = t6[k + p];
+          }
         }
       }
     }
