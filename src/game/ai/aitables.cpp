@@ -279,6 +279,11 @@ void aiShipStrengthsAndEnroute(Game& g) {
   // (wrapping at 32 bits, so the order of the additions does not matter)
   // and added to the table once.
   std::array<std::array<std::uint32_t, kMaxPlayers>, kMaxPlayers> fleetSums{};
+  // The targets: players not eliminated.
+  unsigned targets = 0;
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    if (!s.Players[static_cast<std::size_t>(p)].Eliminated) targets |= 1u << p;
+  }
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status >= 3) continue;
@@ -363,6 +368,39 @@ void aiShipStrengthsAndEnroute(Game& g) {
       }
       return value;
     };
+    if (same != nullptr && whole && std::endian::native == std::endian::little) {
+      // The worked-out strengths entered for all targets at once.
+      const unsigned to = targets & ~(owner >= 0 && owner < kMaxPlayers ? 1u << owner : 0u);
+      if (to == 0) continue;
+      const auto enter = [&](std::int64_t at, const std::array<std::uint16_t, kMaxPlayers>& v) {
+        std::array<std::uint16_t, kMaxPlayers> row;
+        std::uint8_t* const b = ai.mem.data() + at;
+        std::memcpy(row.data(), b, sizeof row);
+        for (std::size_t p = 0; p < kMaxPlayers; ++p) row[p] = (to >> p & 1) != 0 ? v[p] : row[p];
+        std::memcpy(b, row.data(), sizeof row);
+      };
+      enter(t0 + i * 16, same->v);
+      enter(t1 + i * 16, same->inNebula);
+      std::memcpy(ai.mem.data() + aiArena::at(shipPlanetStrengths) + i * 8, same->bombs.data(),
+                  sizeof same->bombs);
+      if (!empire) continue;
+      auto& sums = fleetSums[static_cast<std::size_t>(owner)];
+      for (std::size_t p = 0; p < kMaxPlayers; ++p) sums[p] += (to >> p & 1) != 0 ? same->v[p] : 0;
+      if (!onMap) continue;
+      if (eta < 10) {
+        const auto& v = nebula ? same->inNebula : same->v;
+        for (unsigned rest = to; rest != 0; rest &= rest - 1) {
+          const int p = std::countr_zero(rest);
+          const std::int64_t at = t16 + pos16(owner, place, p, eta);
+          ai.setU32(at, ai.u32(at) + v[static_cast<std::size_t>(p)]);
+        }
+        ai.setU8(t17 + place * 80 + owner * 10 + eta, 1);
+      }
+      if (s.Players[static_cast<std::size_t>(owner)].Picks[28] == 0 &&
+          ai.u8(t19 + place * 8 + owner) == 0 && !shipHasStealthDevice(s, i))
+        ai.setU8(t19 + place * 8 + owner, 1);
+      continue;
+    }
     for (int p = nPlayers(s) - 1; p >= 0; --p) {
       if (p == owner || s.Players[static_cast<std::size_t>(p)].Eliminated) continue;
       if (warship) {
