@@ -372,20 +372,30 @@ void aiShipStrengthsAndEnroute(Game& g) {
       // The worked-out strengths entered for all targets at once.
       const unsigned to = targets & ~(owner >= 0 && owner < kMaxPlayers ? 1u << owner : 0u);
       if (to == 0) continue;
+      // A lane per target, all of a row at once.
+      using lanes16 = std::uint16_t __attribute__((vector_size(16)));
+      using lanes32 = std::uint32_t __attribute__((vector_size(32)));
+      constexpr lanes16 kBits = {1, 2, 4, 8, 16, 32, 64, 128};
+      const lanes16 mask = (kBits & static_cast<std::uint16_t>(to)) != 0;
       const auto enter = [&](std::int64_t at, const std::array<std::uint16_t, kMaxPlayers>& v) {
-        std::array<std::uint16_t, kMaxPlayers> row;
+        lanes16 row, by;
         std::uint8_t* const b = ai.mem.data() + at;
-        std::memcpy(row.data(), b, sizeof row);
-        for (std::size_t p = 0; p < kMaxPlayers; ++p) row[p] = (to >> p & 1) != 0 ? v[p] : row[p];
-        std::memcpy(b, row.data(), sizeof row);
+        std::memcpy(&row, b, sizeof row);
+        std::memcpy(&by, v.data(), sizeof by);
+        row = (by & mask) | (row & ~mask);
+        std::memcpy(b, &row, sizeof row);
+        return by & mask;
       };
-      enter(t0 + i * 16, same->v);
+      const lanes16 v = enter(t0 + i * 16, same->v);
       enter(t1 + i * 16, same->inNebula);
       std::memcpy(ai.mem.data() + aiArena::at(shipPlanetStrengths) + i * 8, same->bombs.data(),
                   sizeof same->bombs);
       if (!empire) continue;
       auto& sums = fleetSums[static_cast<std::size_t>(owner)];
-      for (std::size_t p = 0; p < kMaxPlayers; ++p) sums[p] += (to >> p & 1) != 0 ? same->v[p] : 0;
+      lanes32 sum;
+      std::memcpy(&sum, sums.data(), sizeof sum);
+      sum += __builtin_convertvector(v, lanes32);
+      std::memcpy(sums.data(), &sum, sizeof sum);
       if (!onMap) continue;
       if (eta < 10) {
         const auto& v = nebula ? same->inNebula : same->v;
