@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <span>
 
 #include "game/ai/analysis.h"
@@ -55,6 +56,25 @@ int dominantOf(const State& s, const Colony& col, const raceCount& races) {
   return best;
 }
 
+// A colony's conquered count and dominant player as the last analysis
+// worked them out, with all they rest on: its colonists, its owner and the
+// number of players.
+struct colonyPeople {
+  int pop = -1;
+  int owner = 0;
+  int players = 0;
+  int conquered = 0;
+  int dominant = 0;
+  std::array<save::Colonist, 42> colonists;
+};
+
+std::array<colonyPeople, kMaxColonies>& keptColonyPeople() {
+  // On the heap: a thread-local object takes its room from the stack of
+  // every thread.
+  thread_local const auto kept = std::make_unique<std::array<colonyPeople, kMaxColonies>>();
+  return *kept;
+}
+
 }  // namespace
 
 int colonyDominantPlayer(const State& s, int colony) {
@@ -74,23 +94,36 @@ void aiColonyInfo(Game& g) {
   const auto t11 = aiArena::at(colonyInfo);
   // The population tables read once for all the colonies.
   const colonyPopLimits limits(g);
+  auto& people = keptColonyPeople();
   for (int c = nColonies(s) - 1; c >= 0; --c) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     if (col.Owner == -1) continue;
     const auto at = t11 + c * 7;
     const int pop = std::min<int>(col.PopCount, 42);
-    int conquered = 0;
-    for (int i = 0; i < pop; ++i)
-      conquered += col.Colonists[static_cast<std::size_t>(i)].Conquered() ? 1 : 0;
-    ai.setU8(at + 6, static_cast<std::uint32_t>(conquered));
-    // The colonists by race slot, all sixteen counted without a branch; the
-    // empires' eight are the ones that count.
-    std::array<int, 16> bySlot{};
-    for (int i = 0; i < pop; ++i)
-      ++bySlot[static_cast<std::size_t>(col.Colonists[static_cast<std::size_t>(i)].RaceSlot())];
-    raceCount races;
-    for (std::size_t k = 0; k < kMaxPlayers; ++k) races.count[k] = bySlot[k], races.n += bySlot[k];
-    const int d = dominantOf(s, col, races);
+    // Most colonies' people stay as they were from one analysis to the next.
+    colonyPeople scratch;
+    colonyPeople& kept = c < kMaxColonies ? people[static_cast<std::size_t>(c)] : scratch;
+    if (kept.pop != pop || kept.owner != col.Owner || kept.players != nPlayers(s) ||
+        std::memcmp(kept.colonists.data(), col.Colonists.data(),
+                    static_cast<std::size_t>(std::max(pop, 0)) * sizeof(save::Colonist)) != 0) {
+      int conquered = 0;
+      for (int i = 0; i < pop; ++i)
+        conquered += col.Colonists[static_cast<std::size_t>(i)].Conquered() ? 1 : 0;
+      // The colonists by race slot, all sixteen counted without a branch;
+      // the empires' eight are the ones that count.
+      std::array<int, 16> bySlot{};
+      for (int i = 0; i < pop; ++i)
+        ++bySlot[static_cast<std::size_t>(col.Colonists[static_cast<std::size_t>(i)].RaceSlot())];
+      raceCount races;
+      for (std::size_t k = 0; k < kMaxPlayers; ++k)
+        races.count[k] = bySlot[k], races.n += bySlot[k];
+      kept.pop = pop, kept.owner = col.Owner, kept.players = nPlayers(s);
+      std::copy_n(col.Colonists.begin(), std::max(pop, 0), kept.colonists.begin());
+      kept.conquered = conquered;
+      kept.dominant = dominantOf(s, col, races);
+    }
+    ai.setU8(at + 6, static_cast<std::uint32_t>(kept.conquered));
+    const int d = kept.dominant;
     ai.setU8(at, static_cast<std::uint32_t>(d));
     ai.setU8(at + 1, static_cast<std::uint32_t>(limits.of(col, d)));
     const Player& dp = s.player(d);
@@ -371,8 +404,7 @@ void aiStageWeights(Game& g, const possibleAtOnce* atOnce) {
         // A star not asked about stays at 255 turns.
         std::array<std::uint8_t, kMaxStars> turns;
         turns.fill(255);
-        playerNTurnsRowWithIntermediate(g, ai, l, st, false, kMaxStars, asked.data(),
-                                        turns.data());
+        playerNTurnsRowWithIntermediate(g, ai, l, st, false, kMaxStars, asked.data(), turns.data());
         // The worths of the stars within 2 turns, eight stars at a time.
         using words8 = std::uint32_t __attribute__((vector_size(32)));
         using bytes8 = std::uint8_t __attribute__((vector_size(8)));

@@ -15,6 +15,10 @@
 #include <tuple>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "clib/qsort.h"
 #include "game/ai/analysis.h"
 #include "game/ai/fleets.h"
@@ -37,6 +41,33 @@ int aitablesStarAtShip(const State& s, const Ship& sh) {
 
 std::int64_t pos16(int owner, int star, int player, int turn) {
   return star * 2560 + owner * 320 + player * 40 + turn * 4;
+}
+
+constexpr std::size_t kPossibleRowBytes = (kMaxStars + 15) / 16 * 16;
+
+// Per number of turns 0..9, the stars (0..63 in the first word) that some
+// empire of `reach` meets after that many `turns`.
+void possibleStarsByTurns(const std::array<std::uint8_t, kPossibleRowBytes>& reach,
+                          const std::array<std::uint8_t, kPossibleRowBytes>& turns,
+                          std::array<std::array<std::uint64_t, 2>, 10>& byTurns) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (std::size_t k = 0; k < kPossibleRowBytes; k += 16) {
+    const __m128i who = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reach.data() + k));
+    const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(turns.data() + k));
+    const __m128i none = _mm_cmpeq_epi8(who, zero);
+    for (int t = 0; t <= 9; ++t) {
+      const __m128i hit =
+          _mm_andnot_si128(none, _mm_cmpeq_epi8(n, _mm_set1_epi8(static_cast<char>(t))));
+      const auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(hit));
+      byTurns[static_cast<std::size_t>(t)][k / 64] |= std::uint64_t{bits} << (k % 64);
+    }
+  }
+#else
+  for (std::size_t k = 0; k < kPossibleRowBytes; ++k) {
+    if (reach[k] != 0 && turns[k] <= 9) byTurns[turns[k]][k / 64] |= std::uint64_t{1} << (k % 64);
+  }
+#endif
 }
 
 // A key for the ships alike in strengths: the fields that tell designs
@@ -248,6 +279,11 @@ void aiShipStrengthsAndEnroute(Game& g) {
   // (wrapping at 32 bits, so the order of the additions does not matter)
   // and added to the table once.
   std::array<std::array<std::uint32_t, kMaxPlayers>, kMaxPlayers> fleetSums{};
+  // The targets: players not eliminated.
+  unsigned targets = 0;
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    if (!s.Players[static_cast<std::size_t>(p)].Eliminated) targets |= 1u << p;
+  }
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status >= 3) continue;
@@ -332,6 +368,49 @@ void aiShipStrengthsAndEnroute(Game& g) {
       }
       return value;
     };
+    if (same != nullptr && whole && std::endian::native == std::endian::little) {
+      // The worked-out strengths entered for all targets at once.
+      const unsigned to = targets & ~(owner >= 0 && owner < kMaxPlayers ? 1u << owner : 0u);
+      if (to == 0) continue;
+      // A lane per target, all of a row at once.
+      using lanes16 = std::uint16_t __attribute__((vector_size(16)));
+      using lanes32 = std::uint32_t __attribute__((vector_size(32)));
+      constexpr lanes16 kBits = {1, 2, 4, 8, 16, 32, 64, 128};
+      const lanes16 mask = (kBits & static_cast<std::uint16_t>(to)) != 0;
+      const auto enter = [&](std::int64_t at, const std::array<std::uint16_t, kMaxPlayers>& v) {
+        lanes16 row, by;
+        std::uint8_t* const b = ai.mem.data() + at;
+        std::memcpy(&row, b, sizeof row);
+        std::memcpy(&by, v.data(), sizeof by);
+        row = (by & mask) | (row & ~mask);
+        std::memcpy(b, &row, sizeof row);
+        return by & mask;
+      };
+      const lanes16 v = enter(t0 + i * 16, same->v);
+      enter(t1 + i * 16, same->inNebula);
+      std::memcpy(ai.mem.data() + aiArena::at(shipPlanetStrengths) + i * 8, same->bombs.data(),
+                  sizeof same->bombs);
+      if (!empire) continue;
+      auto& sums = fleetSums[static_cast<std::size_t>(owner)];
+      lanes32 sum;
+      std::memcpy(&sum, sums.data(), sizeof sum);
+      sum += __builtin_convertvector(v, lanes32);
+      std::memcpy(sums.data(), &sum, sizeof sum);
+      if (!onMap) continue;
+      if (eta < 10) {
+        const auto& v = nebula ? same->inNebula : same->v;
+        for (unsigned rest = to; rest != 0; rest &= rest - 1) {
+          const int p = std::countr_zero(rest);
+          const std::int64_t at = t16 + pos16(owner, place, p, eta);
+          ai.setU32(at, ai.u32(at) + v[static_cast<std::size_t>(p)]);
+        }
+        ai.setU8(t17 + place * 80 + owner * 10 + eta, 1);
+      }
+      if (s.Players[static_cast<std::size_t>(owner)].Picks[28] == 0 &&
+          ai.u8(t19 + place * 8 + owner) == 0 && !shipHasStealthDevice(s, i))
+        ai.setU8(t19 + place * 8 + owner, 1);
+      continue;
+    }
     for (int p = nPlayers(s) - 1; p >= 0; --p) {
       if (p == owner || s.Players[static_cast<std::size_t>(p)].Eliminated) continue;
       if (warship) {
@@ -448,9 +527,14 @@ possibleAtOnce aiPossibleShipStrengths(Game& g) {
   // Ships of one owner at one place (and with the same drive special) meet
   // the others at the same stars after the same turns: each such row of
   // stars is worked out once.
+  // (Both rows run on past the stars to a whole number of 16-byte blocks,
+  // reaching no star there.)
   struct row {
-    std::array<std::uint8_t, kMaxStars> reach{};  // bit per other empire
-    std::array<std::uint8_t, kMaxStars> turns{};
+    std::array<std::uint8_t, kPossibleRowBytes> reach{};  // bit per other empire
+    std::array<std::uint8_t, kPossibleRowBytes> turns{};
+    // Per number of turns 0..9, the stars some other empire meets the
+    // ship at after that many (0..63 in the first word).
+    std::array<std::array<std::uint64_t, 2>, 10> byTurns{};
   };
   std::vector<row> rows;
   rows.reserve(static_cast<std::size_t>(std::max<int>(ai.nAllShips, 0)));
@@ -507,6 +591,7 @@ possibleAtOnce aiPossibleShipStrengths(Game& g) {
       }
       playerNTurnsRowWithIntermediate(g, ai, owner, place, any, stars, r.reach.data(),
                                       r.turns.data());
+      possibleStarsByTurns(r.reach, r.turns, r.byTurns);
     }
     // Ships of one row and arrival turn add their strengths together and
     // are spread over the row's stars once; a ship ten or more turns away
@@ -564,23 +649,27 @@ possibleAtOnce aiPossibleShipStrengths(Game& g) {
       const auto ownerBit = static_cast<std::uint8_t>(1u << owner);
       auto& once = atOnce.stars[static_cast<std::size_t>(owner)];
       std::uint8_t* const first = ai.mem.data() + t10 + pos16(owner, 0, 0, eta);
-      for (int t = 0; t < stars; ++t) {
-        const unsigned who = r.reach[static_cast<std::size_t>(t)];
-        const int turns = r.turns[static_cast<std::size_t>(t)];
-        if (who == 0 || eta + turns > 9) continue;
-        entered[static_cast<std::size_t>(t)] |= ownerBit;
-        enteredFor[static_cast<std::size_t>(t)][static_cast<std::size_t>(owner)] |=
-            static_cast<std::uint8_t>(who);
-        if (eta + turns == 0) {
-          for (unsigned rest = who & playersMask; rest != 0; rest &= rest - 1)
-            once[static_cast<std::size_t>(std::countr_zero(rest))]
-                [static_cast<std::size_t>(t / 64)] |= std::uint64_t{1} << (t % 64);
-        }
-        std::uint8_t* const b = first + t * 2560 + turns * 4;
-        for (unsigned rest = who & playersMask; rest != 0; rest &= rest - 1) {
-          const int p = std::countr_zero(rest);
-          std::uint8_t* const at = b + p * 40;
-          store(at, load(at) + strength[static_cast<std::size_t>(p)]);
+      // Only the stars met within the turns left are visited.
+      for (int turns = 0; eta + turns <= 9; ++turns) {
+        for (std::size_t w = 0; w < 2; ++w) {
+          for (std::uint64_t left = r.byTurns[static_cast<std::size_t>(turns)][w]; left != 0;
+               left &= left - 1) {
+            const int t = static_cast<int>(w * 64) + std::countr_zero(left);
+            const unsigned who = r.reach[static_cast<std::size_t>(t)];
+            entered[static_cast<std::size_t>(t)] |= ownerBit;
+            enteredFor[static_cast<std::size_t>(t)][static_cast<std::size_t>(owner)] |=
+                static_cast<std::uint8_t>(who);
+            if (eta + turns == 0) {
+              for (unsigned rest = who & playersMask; rest != 0; rest &= rest - 1)
+                once[static_cast<std::size_t>(std::countr_zero(rest))][w] |= left & (0 - left);
+            }
+            std::uint8_t* const b = first + t * 2560 + turns * 4;
+            for (unsigned rest = who & playersMask; rest != 0; rest &= rest - 1) {
+              const int p = std::countr_zero(rest);
+              std::uint8_t* const at = b + p * 40;
+              store(at, load(at) + strength[static_cast<std::size_t>(p)]);
+            }
+          }
         }
       }
       continue;
@@ -615,9 +704,10 @@ possibleAtOnce aiPossibleShipStrengths(Game& g) {
     for (unsigned rest = entered[static_cast<std::size_t>(t)]; rest != 0; rest &= rest - 1) {
       const int o = std::countr_zero(rest);
       const unsigned summed =
-          before ? 0xFFu : enteredFor[static_cast<std::size_t>(t)][static_cast<std::size_t>(o)];
-      for (int p = 0; p < players; ++p) {
-        if ((summed >> p & 1) == 0) continue;
+          (before ? 0xFFu : enteredFor[static_cast<std::size_t>(t)][static_cast<std::size_t>(o)]) &
+          playersMask;
+      for (unsigned left = summed; left != 0; left &= left - 1) {
+        const int p = std::countr_zero(left);
         std::uint32_t sum = 0;
         if (whole) {
           // The row's ten turns lie 4 bytes apart inside table 10.
