@@ -768,7 +768,11 @@ void launchAttacks(Game& g, aiMoveState& m, int kind, int threshold,
   const auto attackFrom = [&](int source) {
     if (!targetsSet) {
       targetsSet = true;
-      if (!m.attackChecks) m.attackChecks = std::make_shared<attackMoveChecks>();
+      if (!m.attackChecks) {
+        m.attackChecks = std::make_shared<attackMoveChecks>();
+        // Mostly a group of checks for each fleet, made without moving the others.
+        m.attackChecks->groups.reserve(m.fleetStars.size());
+      }
       m.attackChecks->over(s, ai, m.player, targets);
     }
     bestAttackFromStar(g, m, source, nullptr, kind, threshold, targets, nullptr,
