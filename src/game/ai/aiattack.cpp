@@ -272,7 +272,6 @@ int starsReachable(Game& g, aiMoveState& m, int owner, int star) {
   return n;
 }
 
-
 // A fleet's strength totals, which the search from one star asks again for
 // every colony it weighs: against each owner (in a nebula and out of one),
 // against each planetary shield class, and its size; each summed on first
@@ -484,6 +483,9 @@ struct attackMoveChecks {
   // threshold (see leastSpared) and fleet, with what their move checks left in
   // rangeResidue. The unsafe stars a weighing marks stay marked.
   std::vector<std::int16_t> targets;
+  // Each target's star, -1 where the star is outside the table or out of
+  // the player's range: no attack changes them.
+  std::vector<std::int16_t> starsOf;
   struct search {
     int source = 0, P = 0;
     shipList ships;
@@ -501,9 +503,14 @@ struct attackMoveChecks {
   int leastSpared = 256;
 
   // The passes' searches over these targets, by player a, from now on.
-  void over(const State& s, int a, std::span<const std::int16_t> colonies) {
+  void over(const State& s, const aiArena& ai, int a, std::span<const std::int16_t> colonies) {
     if (std::equal(colonies.begin(), colonies.end(), targets.begin(), targets.end())) return;
     targets.assign(colonies.begin(), colonies.end());
+    starsOf.resize(targets.size());
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+      const int st = s.planet(s.Colonies[static_cast<std::size_t>(targets[k])].Planet).Star;
+      starsOf[k] = static_cast<std::int16_t>(starIndex(s, st) && ai.inRange(st, a) ? st : -1);
+    }
     searches.clear();
     leastSpared = 256;
     if (s.player(a).Personality == 1) return;
@@ -755,22 +762,21 @@ void launchAttacks(Game& g, aiMoveState& m, int kind, int threshold,
   const aiArena& ai = arena(g);
   // Without a target, no star has an attack.
   if (targets.empty()) return;
-  // The targets' stars, which no attack changes, looked up once (before the
-  // first attack) for every star the player attacks from.
-  std::vector<std::int16_t> starsOf;
+  // The targets' stars, looked up before the first attack of the passes
+  // over them.
+  bool targetsSet = false;
   const auto attackFrom = [&](int source) {
-    if (starsOf.empty()) {
-      starsOf.resize(targets.size());
-      for (std::size_t k = 0; k < targets.size(); ++k) {
-        const int st = s.planet(s.Colonies[static_cast<std::size_t>(targets[k])].Planet).Star;
-        starsOf[k] =
-            static_cast<std::int16_t>(starIndex(s, st) && ai.inRange(st, m.player) ? st : -1);
+    if (!targetsSet) {
+      targetsSet = true;
+      if (!m.attackChecks) {
+        m.attackChecks = std::make_shared<attackMoveChecks>();
+        // Mostly a group of checks for each fleet, made without moving the others.
+        m.attackChecks->groups.reserve(m.fleetStars.size());
       }
-      if (!m.attackChecks) m.attackChecks = std::make_shared<attackMoveChecks>();
-      m.attackChecks->over(s, m.player, targets);
+      m.attackChecks->over(s, ai, m.player, targets);
     }
-    bestAttackFromStar(g, m, source, nullptr, kind, threshold, targets, nullptr, starsOf,
-                       m.attackChecks.get());
+    bestAttackFromStar(g, m, source, nullptr, kind, threshold, targets, nullptr,
+                       m.attackChecks->starsOf, m.attackChecks.get());
   };
   // An attack writes its star's entry, which the scan has passed.
   if (!m.fleetStarsListed) {
