@@ -1372,9 +1372,10 @@ colonySettingMemo& settingOf(Game& g, int colony) {
 // and the calculation's reads `r`.
 bool settingHolds(const colonySettingMemo& m, const save::Colony& c, const raceCensus& k,
                   const colonyFiguresReads& r) {
+  static_assert(sizeof m.races == sizeof k.count);
   return m.known && m.owner == c.Owner && m.popCount == c.PopCount && m.planet == c.Planet &&
-         m.races == k.count && sameBuildings(m.buildings, c.Buildings) &&
-         std::memcmp(&m.reads, &r, sizeof r) == 0;
+         std::memcmp(m.races.data(), k.count.data(), sizeof m.races) == 0 &&
+         sameBuildings(m.buildings, c.Buildings) && std::memcmp(&m.reads, &r, sizeof r) == 0;
 }
 
 // Keeps the setting of a producing colony just worked out whole.
