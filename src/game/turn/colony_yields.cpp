@@ -1276,11 +1276,8 @@ void computeWhole(Game& g, int colony, const raceCensus& census, colonyPlace& at
 // The same for a producing colony whose setting is kept: its figures as
 // the sequence's first steps would write them, then the steps that rest on
 // the jobs, with the industry's basis and the buildings' upkeep kept.
-template <class JobProduction>
-void computeFromSetting(Game& g, int colony, const colonySettingMemo& m, int races, colonyPlace& at,
-                        JobProduction&& job) {
-  save::Colony* c = g.state->colonyAt(colony);
-  if (c == nullptr) return;
+// The figures the sequence's first steps write, from the kept setting.
+void applySetting(save::Colony* c, const colonySettingMemo& m) {
   c->Upkeep = {m.upkeep[0], m.upkeep[1], 0, 0};
   c->FoodPerFarmer = m.foodPerFarmer;
   c->Climate = m.climate;
@@ -1293,6 +1290,14 @@ void computeFromSetting(Game& g, int colony, const colonySettingMemo& m, int rac
   // Nothing reads the food's demands before the replicators.
   c->FoodDemand = m.foodDemand;
   c->FoodByRace = m.foodByRace;
+}
+
+template <class JobProduction>
+void computeFromSetting(Game& g, int colony, const colonySettingMemo& m, int races, colonyPlace& at,
+                        JobProduction&& job) {
+  save::Colony* c = g.state->colonyAt(colony);
+  if (c == nullptr) return;
+  applySetting(c, m);
   industryProduction(g, colony, at, nullptr, job,
                      [&]() -> const industryBasis& { return m.basis; });
   foodProduction(g, colony, at, nullptr, job);
@@ -1414,6 +1419,7 @@ colonySettingMemo& settingOf(Game& g, int colony) {
 // and the calculation's reads `r`.
 bool settingHolds(const colonySettingMemo& m, const save::Colony& c, const raceCensus& k,
                   const colonyFiguresReads& r) {
+  static_assert(sizeof m.races == sizeof k.count);
   return m.known && m.owner == c.Owner && m.popCount == c.PopCount && m.planet == c.Planet &&
          sameRaceCounts(m.races, k.count) && sameBuildings(m.buildings, c.Buildings) &&
          std::memcmp(&m.reads, &r, sizeof r) == 0;
@@ -1444,6 +1450,7 @@ void keepSetting(colonySettingMemo& m, const save::Colony& c, const raceCensus& 
   m.contexts = contexts;
   m.basis = basis;
   m.buildingUpkeep = buildingUpkeep;
+  m.jobs.known = false;
 }
 
 }  // namespace
@@ -1568,6 +1575,29 @@ bool counted(save::Colonist w) {
   return w.InPlace() && w.Job() >= kFarmer && w.Job() <= kScientist;
 }
 
+// The unit yields of the race slots in place at each job, asked as a
+// producing colony's jobs ask them: industry, food where it has a yield,
+// then research, each slot once and in order. False, with nothing asked,
+// for race slots past the cache's.
+bool askJobYields(Game& g, int colony, const save::Colony& c, const jobCensus& k,
+                  std::array<std::array<std::int8_t, 10>, 3>& yields) {
+  if (((k.kinds[0] | k.kinds[1] | k.kinds[2]) & 0xFFF00000u) != 0) return false;
+  yields = {};
+  for (const int job : {kWorker, kFarmer, kScientist}) {
+    if (job == kFarmer && c.FoodPerFarmer == 0) continue;
+    const auto j = static_cast<std::size_t>(job);
+    std::uint32_t slots = 0;
+    for (std::uint32_t kinds = k.kinds[j]; kinds != 0; kinds &= kinds - 1)
+      slots |= 1u << (std::countr_zero(kinds) / 2);
+    for (; slots != 0; slots &= slots - 1) {
+      const int slot = std::countr_zero(slots);
+      yields[j][static_cast<std::size_t>(slot)] =
+          static_cast<std::int8_t>(jobUnitYield(g, colony, c.Owner, slot, job));
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void colonyJobRecalc::movedLater(Game& g, int i, save::Colonist before) {
@@ -1664,7 +1694,27 @@ void colonyJobRecalc::placedAt(Game& g, int colony, int i, save::Colonist before
       buildingUpkeep_ = setting->buildingUpkeep;
       upkeepKnown_ = true;
       at.readAs(reads.blocked != 0, reads.leader);
-      computeFromSetting(g, colony, *setting, races_, at, job);
+      // What the jobs made of the setting is made of it again while the
+      // colonists in place, their unit yields and the trading are as then.
+      colonyJobsMemo& jobs = setting->jobs;
+      applySetting(c, *setting);
+      std::array<std::array<std::int8_t, 10>, 3> yields;
+      const bool keepable = askJobYields(g, colony, *c, census.jobs, yields);
+      const bool trades = tradesIndustry(c->Queue[0]);
+      if (keepable && jobs.known && jobs.trades == trades && jobs.kinds == census.jobs.kinds &&
+          jobs.yields == yields && jobs.inPlace == census.jobs.count) {
+        readJobs(*c, jobs);
+      } else {
+        computeFromSetting(g, colony, *setting, races_, at, job);
+        jobs.known = keepable;
+        if (keepable) {
+          jobs.trades = trades;
+          jobs.kinds = census.jobs.kinds;
+          jobs.inPlace = census.jobs.count;
+          jobs.yields = yields;
+          keepJobs(jobs, *c);
+        }
+      }
     } else {
       computeWhole(
           g, colony, census.races, at, job,
@@ -1741,6 +1791,47 @@ void colonyJobRecalc::placedAt(Game& g, int colony, int i, save::Colonist before
     if (!m.done) known_[static_cast<std::size_t>(m.w.Job())] = false;
   }
   nPending_ = 0;
+}
+
+void colonyJobRecalc::readJobs(save::Colony& c, const colonyJobsMemo& m) {
+  c.Recyclotron = m.recyclotron;
+  c.Pollution = m.pollution;
+  c.Output = m.output;
+  c.ReplicatedFood = m.replicatedFood;
+  c.IndustryPaid = m.industryPaid;
+  c.IndustryTaxed = m.industryTaxed;
+  c.Upkeep[3] = m.upkeepBC;
+  c.BCDeficit = m.bcDeficit;
+  sum_ = m.sum;
+  known_ = m.summed;
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (!known_[k]) continue;
+    for (std::uint32_t kinds = m.kinds[k]; kinds != 0; kinds &= kinds - 1) {
+      const std::size_t at = 32 * k + static_cast<std::size_t>(std::countr_zero(kinds));
+      share_[at] = m.share[at];
+      shareKnown_[at] = true;
+    }
+  }
+}
+
+void colonyJobRecalc::keepJobs(colonyJobsMemo& m, const save::Colony& c) const {
+  m.recyclotron = c.Recyclotron;
+  m.pollution = c.Pollution;
+  m.output = c.Output;
+  m.replicatedFood = c.ReplicatedFood;
+  m.industryPaid = c.IndustryPaid;
+  m.industryTaxed = c.IndustryTaxed;
+  m.upkeepBC = c.Upkeep[3];
+  m.bcDeficit = c.BCDeficit;
+  m.sum = sum_;
+  m.summed = known_;
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (!known_[k]) continue;
+    for (std::uint32_t kinds = m.kinds[k]; kinds != 0; kinds &= kinds - 1) {
+      const std::size_t at = 32 * k + static_cast<std::size_t>(std::countr_zero(kinds));
+      m.share[at] = share_[at];
+    }
+  }
 }
 
 std::int16_t colonyJobRecalc::production(Game& g, int job) {

@@ -140,6 +140,27 @@ struct industryBasis {
 // planet, number of colonists, colonists by race slot and standing,
 // buildings and the calculation's other reads. Kept for the run, never
 // saved.
+// What a job recalculation's first placement at a producing colony makes
+// of its kept setting: the colony's figures and the recalculation's sums
+// and shares, with what they rest on besides the setting (the colonists
+// in place at each job by kind, the unit yields of their race slots as
+// the placement read them, and whether the colony trades its industry).
+// Dropped whenever the setting is kept afresh.
+struct colonyJobsMemo {
+  bool known = false;
+  bool trades = false;
+  std::array<std::uint32_t, 3> kinds{};
+  std::array<std::array<std::int16_t, 32>, 3> inPlace{};
+  std::array<std::array<std::int8_t, 10>, 3> yields{};
+  // The figures the jobs write besides the setting's.
+  std::array<std::int16_t, 4> output{};
+  std::int16_t pollution = 0, industryPaid = 0, industryTaxed = 0, bcDeficit = 0;
+  std::uint8_t recyclotron = 0, replicatedFood = 0, upkeepBC = 0;
+  std::array<std::int32_t, 3> sum{};
+  std::array<bool, 3> summed{};
+  // By job and kind, those of the jobs summed and the kinds in place.
+  std::array<std::int32_t, 96> share{};
+};
 struct colonySettingMemo {
   bool known = false;
   colonyFiguresReads reads;
@@ -156,6 +177,7 @@ struct colonySettingMemo {
   std::array<jobContext, 3> contexts{};
   industryBasis basis;
   std::int64_t buildingUpkeep = 0;
+  colonyJobsMemo jobs;
 };
 // Food, industry and research.
 struct colonyProdCaches {
@@ -308,6 +330,10 @@ class colonyJobRecalc {
     bool done = false;
   };
   void placedAt(Game& g, int colony, int i, save::Colonist before);
+  // At a first placement from the colony's kept setting: what the jobs
+  // made of it read back, or kept (its key already in `m`).
+  void readJobs(save::Colony& c, const colonyJobsMemo& m);
+  void keepJobs(colonyJobsMemo& m, const save::Colony& c) const;
   // A placement left for later at the producing colony under way.
   void movedLater(Game& g, int i, save::Colonist before);
   void movedLaterRange(Game& g, int from, int to);

@@ -94,7 +94,7 @@ TEST_F(YieldsTest, BuildingsUpkeepCountsEveryBuildingItHas) {
   };
   std::vector<int> all(49);
   for (int b = 0; b < 49; ++b) all[static_cast<std::size_t>(b)] = b;
-  const Case cases[] = {{{0}, 1},   {{7}, 128},        {{8}, 255},         {{48}, 1},
+  const Case cases[] = {{{0}, 1},    {{7}, 128},         {{8}, 255},          {{48}, 1},
                         {{7, 8}, 2}, {{0, 47, 48}, 128}, {{15, 16, 40}, 127}, {all, 1}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.buildings.size() << " buildings from "
@@ -871,6 +871,88 @@ TEST(ColonyFigures, KeptFiguresFollowEverythingACalculationReads) {
   // Each change makes a difference somewhere, or it tests nothing.
   for (std::size_t i = 0; i < changes.size(); ++i)
     EXPECT_TRUE(showed[i] || !changes[i].read) << changes[i].what << " changed no colony's figures";
+}
+
+// A job recalculation's first placement at a colony whose setting is kept
+// makes of it what it made the last time while the colonists in place,
+// their unit yields and the trading are as then. Busy colonies where one
+// of those changes between first placements, or where a calculation keeps
+// the setting afresh, come out as in a game that keeps nothing, and so
+// does the unit yields' cache.
+TEST(ColonyFigures, KeptJobsFollowWhatTheyRestOn) {
+  auto kept = testkit::busyGalaxy(1);
+  auto plain = testkit::busyGalaxy(1);
+  ASSERT_TRUE(kept->ok() && plain->ok());
+  Game& g = kept->game();
+  Game& h = plain->game();
+  auto colonyOf = [](Game& x, int k) -> save::Colony& {
+    return x.state->Colonies[static_cast<std::size_t>(k)];
+  };
+  struct change {
+    const char* what;
+    std::function<void(Game&, int)> apply;
+  };
+  const std::vector<change> changes = {
+      {"nothing", [](Game&, int) {}},
+      {"a colonist's job",
+       [&](Game& x, int k) {
+         save::Colonist& w = colonyOf(x, k).Colonists[0];
+         w.SetJob((w.Job() + 1) % 3);
+         w.SetInPlace(true);
+       }},
+      {"a colonist out of place",
+       [&](Game& x, int k) { colonyOf(x, k).Colonists[1].SetInPlace(false); }},
+      {"a colonist back in place",
+       [&](Game& x, int k) { colonyOf(x, k).Colonists[1].SetInPlace(true); }},
+      {"a build order that trades or stops trading",
+       [&](Game& x, int k) {
+         std::int16_t& q = colonyOf(x, k).Queue[0];
+         q = static_cast<std::int16_t>(q == -1 || q == -2 || q == -37 ? 5 : -2);
+       }},
+      {"unit yields held from other figures",
+       [&](Game& x, int k) {
+         save::Colony& col = colonyOf(x, k);
+         for (int kind = 0; kind < 3; ++kind)
+           colonyJobUnitYieldB(x, k == 0 ? 1 : 0, col.Owner, 0, kind, nullptr);
+         col.FoodPerFarmer = static_cast<std::uint8_t>(col.FoodPerFarmer + 3);
+         col.IndustryPer = static_cast<std::uint8_t>(col.IndustryPer + 3);
+         col.ResearchPer = static_cast<std::uint8_t>(col.ResearchPer + 3);
+         for (int kind = 0; kind < 3; ++kind)
+           for (int slot = 0; slot < 10; ++slot)
+             colonyJobUnitYieldB(x, k, col.Owner, slot, kind, nullptr);
+       }},
+      {"the setting kept afresh by a calculation between",
+       [&](Game& x, int k) {
+         save::Player& p = x.state->Players[static_cast<std::size_t>(colonyOf(x, k).Owner)];
+         p.TaxRate = static_cast<std::uint8_t>((p.TaxRate + 20) % 60);
+         preImportComputing(x, k);
+       }},
+  };
+  std::vector<bool> showed(changes.size());
+  const auto firstPlacement = [&](int colony) {
+    colonyJobRecalc r;
+    r.placed(g, colony, -1, {});
+    workOutWhole(h, colony);
+  };
+  for (const int colony : {0, 3, 17, 40}) {
+    SCOPED_TRACE(testing::Message() << "colony " << colony);
+    ASSERT_GE(colonyOf(g, colony).Owner, 0);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      SCOPED_TRACE(changes[i].what);
+      // The setting kept, then what the jobs make of it.
+      firstPlacement(colony);
+      firstPlacement(colony);
+      ASSERT_TRUE(prodCaches(g).settings[static_cast<std::size_t>(colony)].jobs.known);
+      const save::Colony before = colonyOf(h, colony);
+      for (Game* x : {&g, &h}) changes[i].apply(*x, colony);
+      firstPlacement(colony);
+      ASSERT_TRUE(colonyOf(g, colony) == colonyOf(h, colony));
+      ASSERT_EQ(differingUnitYields(g, h, true), -1);
+      if (!(colonyOf(h, colony) == before)) showed[i] = true;
+    }
+  }
+  for (std::size_t i = 1; i < changes.size(); ++i)
+    EXPECT_TRUE(showed[i]) << changes[i].what << " changed no colony's figures";
 }
 
 }  // namespace
