@@ -97,6 +97,11 @@ struct ordersState {
   int freighters = 0;  // k: freighter fleets ordered so far
 };
 
+// Whether a colony with the order trades its spare industry for BC.
+bool tradesOwnIndustry(int order) {
+  return order == kProdNothing || order == kProdTradeGoods || order == -37;
+}
+
 // A human's ships reach the colony's star within 9 turns, or it holds a
 // colonist of an empire at war with the owner.
 bool needsDefence(Game& g, const ordersState& o, int colony, int player) {
@@ -404,7 +409,8 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
 
   orderList list;
   bool tradeGoods = false;
-  std::vector<std::uint8_t> reordered;
+  std::array<std::uint8_t, kMaxColonies> reordered;
+  std::size_t nReordered = 0;
   for (int k = nColonies(s) - 1; k >= 0; --k) {
     save::Colony& c = s.Colonies[u(k)];
     if (c.Owner != F || c.IsOutpost != 0 || c.PopCount == 0 || eventAtStar(s, 25, starOf(s, c)))
@@ -426,12 +432,15 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
       c.Queue[0] = -38;
       list.v.push_back(static_cast<std::uint8_t>(k));
     }
-    if (c.Queue[0] != was) reordered.push_back(static_cast<std::uint8_t>(k));
+    // Of its order the colony's figures read only whether it trades its
+    // industry.
+    if (tradesOwnIndustry(c.Queue[0]) != tradesOwnIndustry(was))
+      reordered[nReordered++] = static_cast<std::uint8_t>(k);
   }
   if (tradeGoods) {
     // What a colony builds goes only into its BC and upkeep: a worked out
     // colony whose order changed has those worked out again.
-    for (const int k : reordered) {
+    for (const int k : std::span(reordered.data(), nReordered)) {
       if (!ai.current.test(u(k))) continue;
       colonyBCProductionT(g, k);
       colonyBCMaintenance(g, k);
@@ -477,9 +486,10 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
     o.wantColonyShip = draw + (p.Objective == 2 ? 100 : 200) < (o.V + 64) * I;
   }
 
-  clib::Qsort(std::span<std::uint8_t>(list.v), 1, [&](std::uint8_t a, std::uint8_t b) {
-    return colonyCap(s.Colonies[a]) - colonyCap(s.Colonies[b]);
-  });
+  std::array<std::int16_t, kMaxColonies> caps;
+  for (const std::uint8_t k : list.v) caps[k] = colonyCap(s.Colonies[k]);
+  clib::Qsort(std::span<std::uint8_t>(list.v), 1,
+              [&](std::uint8_t a, std::uint8_t b) { return caps[a] - caps[b]; });
 
   if (knows(p, 40)) {
     const int target = G >= 0 ? s.planet(G).Star : -1;

@@ -216,8 +216,12 @@ TEST_F(EmpireOrdersTest, BrokeRunKeepsTheTotals) {
 TEST_F(EmpireOrdersTest, MarkedColoniesAndChangedOrders) {
   save::Colony& trader = colony(1, 1, 8, kWorker);
   colony(2, 1, 8, kWorker).Queue[0] = 12;
+  // Orders that trade the colony's industry and orders that do not.
+  colony(3, 1, 8, kWorker).Queue[0] = kProdHousing;
+  colony(4, 1, 8, kWorker).Queue[0] = kProdNothing;
   trader.Queue[0] = kProdTradeGoods;
   figures();
+  const std::int16_t idleBC = s.Colonies[4].Output[3];
   const std::int16_t tradingBC = trader.Output[3];
   const State before = s;
   const auto ran = [&](bool marked) {
@@ -234,7 +238,8 @@ TEST_F(EmpireOrdersTest, MarkedColoniesAndChangedOrders) {
   const auto [whole, wholeCaches] = ran(false);
   const auto [marked, markedCaches] = ran(true);
   EXPECT_LT(whole.Colonies[1].Output[3], tradingBC);
-  for (int c = 0; c < 3; ++c)
+  EXPECT_LT(whole.Colonies[4].Output[3], idleBC);
+  for (int c = 0; c < 5; ++c)
     EXPECT_EQ(marked.Colonies[static_cast<std::size_t>(c)],
               whole.Colonies[static_cast<std::size_t>(c)])
         << c;
@@ -263,7 +268,8 @@ TEST_F(EmpireOrdersTest, WorkedOutEmpireAsksLastYields) {
   add(foodless, 4, kWorker);
   colony(4, 1, 3, kScientist);
   colony(5, 1, 3, kWorker).Colonists[0].SetInPlace(false);
-  for (int i = 0; i < 3; ++i) s.Colonies[5].Colonists[static_cast<std::size_t>(i)].SetInPlace(false);
+  for (int i = 0; i < 3; ++i)
+    s.Colonies[5].Colonists[static_cast<std::size_t>(i)].SetInPlace(false);
   colony(6, 0, 4, kScientist);
   figures();
   s.Colonies[3].FoodPerFarmer = 0;
@@ -304,8 +310,8 @@ TEST_F(EmpireOrdersTest, WorkedOutEmpireAsksLastYields) {
     const auto [plain, plainCaches, plainCleared] = ran(false);
     const auto [fast, fastCaches, fastCleared] = ran(true);
     for (std::size_t i = 0; i < 3; ++i) {
-      const std::string what = std::to_string(k.kind) + "/" + std::to_string(k.held) + " kind " +
-                               std::to_string(i);
+      const std::string what =
+          std::to_string(k.kind) + "/" + std::to_string(k.held) + " kind " + std::to_string(i);
       EXPECT_EQ(fastCaches[i].colony, plainCaches[i].colony) << what;
       EXPECT_EQ(fastCaches[i].player, plainCaches[i].player) << what;
       EXPECT_EQ(fastCaches[i].vals, plainCaches[i].vals) << what;
