@@ -409,12 +409,18 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
 
   orderList list;
   bool tradeGoods = false;
+  // Whether a colony of the empire builds a colony base: the search for the
+  // best free planet may stop it.
+  bool baseQueued = false;
   std::array<std::uint8_t, kMaxColonies> reordered;
   std::size_t nReordered = 0;
   for (int k = nColonies(s) - 1; k >= 0; --k) {
     save::Colony& c = s.Colonies[u(k)];
-    if (c.Owner != F || c.IsOutpost != 0 || c.PopCount == 0 || eventAtStar(s, 25, starOf(s, c)))
+    if (c.Owner != F) continue;
+    if (c.IsOutpost != 0 || c.PopCount == 0 || eventAtStar(s, 25, starOf(s, c))) {
+      baseQueued |= c.Queue[0] == bld::kColonyBase;
       continue;
+    }
     const auto madeSupportShip = [&](int q) {
       const int ship = kProdShip0 - q;
       return q <= kProdShip0 && ship < kMaxShips && s.Ships[u(ship)].Design.Type != 0;
@@ -436,6 +442,7 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
     // industry.
     if (tradesOwnIndustry(c.Queue[0]) != tradesOwnIndustry(was))
       reordered[nReordered++] = static_cast<std::uint8_t>(k);
+    baseQueued |= c.Queue[0] == bld::kColonyBase;
   }
   if (tradeGoods) {
     // What a colony builds goes only into its BC and upkeep: a worked out
@@ -454,7 +461,14 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
   ai.current.reset();
   if (list.v.empty()) return;
   o.noShips = p.FuelRange == 0 || p.FTLSpeed == 0;
-  const int G = bestUncolonizedUndestinedPlanet(g, F);
+  // Only a wish for a colony ship reads the best free planet, and nothing
+  // before the wish changes its other inputs; the search still runs
+  // wherever it may stop a colony base.
+  const std::int32_t have = n.strengthVsShips[u(3 * F)], wanted = n.strengthVsShips[u(3 * F + 2)];
+  const bool shipTest =
+      (playerInfo16(g, F, 10) == 0 || (o.W == 0 && have > 0) || wanted < 10 || o.V > 1) &&
+      knows(p, 41) && !o.noShips;
+  const int G = shipTest || baseQueued ? bestUncolonizedUndestinedPlanet(g, F) : -1;
 
   for (std::size_t i = 0; i < list.v.size();) {
     const int k = list.v[i];
@@ -475,10 +489,7 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
   }
 
   const std::int16_t deficit = playerInfo16(g, F, 2);
-  const std::int32_t have = n.strengthVsShips[u(3 * F)], wanted = n.strengthVsShips[u(3 * F + 2)];
-  if (G != -1 &&
-      (playerInfo16(g, F, 10) == 0 || (o.W == 0 && have > 0) || wanted < 10 || o.V > 1) &&
-      knows(p, 41) && !o.noShips) {
+  if (G != -1 && shipTest) {
     std::int32_t I = arena(g).contextualPlanetValues[u(F)][u(G)];
     if (o.W > 0) I /= 4;
     I += std::min<std::int32_t>(I / 2, 10 * deficit);

@@ -456,6 +456,42 @@ TEST_F(EmpireOrdersTest, ColonyBaseAndShip) {
   }
 }
 
+// A colony base ordered at a star with no free planet left stops, with or
+// without the empire's colony ships, and whatever colony orders it.
+TEST_F(EmpireOrdersTest, ColonyBaseWithoutPlanetStops) {
+  s.Colonies[0].Queue[0] = kProdNothing;
+  const State start = s;
+  struct Case {
+    bool ships;
+    bool outpost;
+    bool freePlanet;
+    int head;
+  };
+  const Case cases[] = {
+      {true, false, false, kProdTradeGoods},
+      {false, false, false, kProdTradeGoods},
+      {false, true, false, kProdTradeGoods},
+      {false, false, true, bld::kColonyBase},
+  };
+  for (const Case& k : cases) {
+    s = start;
+    save::Colony& builder = colony(1, 1, 8);
+    builder.Queue[0] = bld::kColonyBase;
+    builder.IsOutpost = k.outpost ? 1 : 0;
+    if (k.ships) know(41);
+    if (k.freePlanet) {
+      const int planet = 9;
+      s.Stars[1].Planets[1] = planet;
+      save::Planet& pl = s.Planets[planet];
+      pl.Star = 1, pl.Type = 3, pl.Colony = -1;
+      s.PlanetCount = std::max<std::int16_t>(s.PlanetCount, planet + 1);
+      ai().setU8(aiArena::at(extendedRangeMask) + 1, 1u << 1);
+    }
+    run(1);
+    EXPECT_EQ(s.Colonies[1].Queue[0], k.head) << k.ships << k.outpost << k.freePlanet;
+  }
+}
+
 // The warship choice: ships of the designs the colony affords, or bases
 // that lower the strength wanted by the neighbours at the star.
 TEST_F(EmpireOrdersTest, WarshipsAndBases) {
