@@ -173,6 +173,21 @@ void askLastUnitYields(Game& g, std::span<const std::int16_t> colonies) {
 
 }  // namespace
 
+// A worked out colony with people and no event 25 at its star whose
+// order has just started or stopped trading its spare industry: its BC
+// and deficit as colonyBCProductionT and colonyBCMaintenance would leave
+// them.
+void colonyTradingToggled(Game& g, int colony) {
+  save::Colony& c = g.state->Colonies[u(colony)];
+  // The trade is the one term of the BC that the order moves, and the
+  // upkeep reads no order.
+  int trade = std::max(0, c.Output[1] - c.Upkeep[1]);
+  if (g.state->player(c.Owner).Picks[24] == 0) trade = (trade + 1) / 2;
+  if (!tradesOwnIndustry(c.Queue[0])) trade = -trade;
+  c.Output[3] = static_cast<std::int16_t>(c.Output[3] + trade);
+  c.BCDeficit = static_cast<std::int16_t>(c.Upkeep[3] - c.Output[3]);
+}
+
 // doPlayerColonyCalculationsUngrown: when every settled colony of the
 // empire is worked out already, the calculations only ask unit yields, and
 // the food shipments and the empire's record follow.
@@ -447,11 +462,8 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
   if (tradeGoods) {
     // What a colony builds goes only into its BC and upkeep: a worked out
     // colony whose order changed has those worked out again.
-    for (const int k : std::span(reordered.data(), nReordered)) {
-      if (!ai.current.test(u(k))) continue;
-      colonyBCProductionT(g, k);
-      colonyBCMaintenance(g, k);
-    }
+    for (const int k : std::span(reordered.data(), nReordered))
+      if (ai.current.test(u(k))) colonyTradingToggled(g, k);
     // The empire's colony calculations: its post production's growth and
     // specialties, which nothing reads before the post production that
     // follows the orders makes them again, are left to it.

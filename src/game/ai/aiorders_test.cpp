@@ -18,6 +18,7 @@ namespace starmantle::game {
 
 // aiorders.cpp: the build orders' colony calculations of an empire.
 void workOutEmpireUngrown(Game& g, int player, const std::bitset<kMaxColonies>& current);
+void colonyTradingToggled(Game& g, int colony);
 
 namespace {
 
@@ -247,6 +248,41 @@ TEST_F(EmpireOrdersTest, MarkedColoniesAndChangedOrders) {
   for (std::size_t k = 0; k < 3; ++k) {
     EXPECT_EQ(markedCaches.kinds[k].colony, wholeCaches.kinds[k].colony) << k;
     EXPECT_EQ(markedCaches.kinds[k].vals, wholeCaches.kinds[k].vals) << k;
+  }
+}
+
+// A worked out colony's BC after its order starts or stops trading, as
+// the colony's BC worked out again leaves it.
+TEST_F(EmpireOrdersTest, TradingToggled) {
+  struct Case {
+    int from, to, industry, upkeep, pick24;
+  };
+  const Case cases[] = {
+      {kProdTradeGoods, -38, 9, 2, 0},
+      {kProdTradeGoods, -38, 10, 2, 0},
+      {kProdTradeGoods, -38, 9, 2, 1},
+      {kProdNothing, -38, 2, 9, 0},
+      {-38, -37, 13, 0, 0},
+      {kProdHousing, kProdNothing, 13, 0, 1},
+      {kProdTradeGoods, 12, 32000, 0, 1},
+      {-37, kProdHousing, 30, 30, 0},
+  };
+  for (const Case& k : cases) {
+    save::Colony& c = s.Colonies[0];
+    c.Queue[0] = static_cast<std::int16_t>(k.from);
+    c.Output[1] = static_cast<std::int16_t>(k.industry);
+    c.Upkeep[1] = static_cast<std::int16_t>(k.upkeep);
+    p().Picks[24] = static_cast<std::int8_t>(k.pick24);
+    colonyBCProductionT(g, 0);
+    colonyBCMaintenance(g, 0);
+    c.Queue[0] = static_cast<std::int16_t>(k.to);
+    const State before = s;
+    colonyBCProductionT(g, 0);
+    colonyBCMaintenance(g, 0);
+    const save::Colony worked = c;
+    s = before;
+    colonyTradingToggled(g, 0);
+    EXPECT_EQ(c, worked) << k.from << " " << k.to << " " << k.industry << " " << k.pick24;
   }
 }
 
