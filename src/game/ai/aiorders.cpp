@@ -188,6 +188,11 @@ void colonyTradingToggled(Game& g, int colony) {
   c.BCDeficit = static_cast<std::int16_t>(c.Upkeep[3] - c.Output[3]);
 }
 
+// The same with the empire's settled colonies (0..7) listed by the caller
+// from the last to the first, and whether each is worked out.
+void workOutSettledUngrown(Game& g, int player, const std::bitset<kMaxColonies>& current,
+                           std::span<const std::int16_t> settled, bool worked);
+
 // doPlayerColonyCalculationsUngrown: when every settled colony of the
 // empire is worked out already, the calculations only ask unit yields, and
 // the food shipments and the empire's record follow.
@@ -209,13 +214,17 @@ void workOutEmpireUngrown(Game& g, int player, const std::bitset<kMaxColonies>& 
     settled[n++] = static_cast<std::int16_t>(k);
     worked &= current.test(u(k));
   }
+  workOutSettledUngrown(g, player, current, {settled.data(), n}, worked);
+}
+
+void workOutSettledUngrown(Game& g, int player, const std::bitset<kMaxColonies>& current,
+                           std::span<const std::int16_t> settled, bool worked) {
   if (!worked) {
     doPlayerColonyCalculationsUngrown(g, player, current);
     return;
   }
-  const std::span<const std::int16_t> list(settled.data(), n);
-  askLastUnitYields(g, list);
-  passOutImportsAndStats(g, player, list);
+  askLastUnitYields(g, settled);
+  passOutImportsAndStats(g, player, settled);
 }
 
 std::int16_t colonyCap(const save::Colony& c) {
@@ -429,9 +438,17 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
   bool baseQueued = false;
   std::array<std::uint8_t, kMaxColonies> reordered;
   std::size_t nReordered = 0;
+  // The empire's settled colonies, for its colony calculations.
+  std::array<std::int16_t, kMaxColonies> settled;
+  std::size_t nSettled = 0;
+  bool worked = true;
   for (int k = nColonies(s) - 1; k >= 0; --k) {
     save::Colony& c = s.Colonies[u(k)];
     if (c.Owner != F) continue;
+    if (c.IsOutpost == 0) {
+      settled[nSettled++] = static_cast<std::int16_t>(k);
+      worked &= ai.current.test(u(k));
+    }
     if (c.IsOutpost != 0 || c.PopCount == 0 || eventAtStar(s, 25, starOf(s, c))) {
       baseQueued |= c.Queue[0] == bld::kColonyBase;
       continue;
@@ -467,7 +484,10 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
     // The empire's colony calculations: its post production's growth and
     // specialties, which nothing reads before the post production that
     // follows the orders makes them again, are left to it.
-    workOutEmpireUngrown(g, F, ai.current);
+    if (F >= 0 && F < kMaxPlayers)
+      workOutSettledUngrown(g, F, ai.current, {settled.data(), nSettled}, worked);
+    else
+      workOutEmpireUngrown(g, F, ai.current);
   }
   // The orders below change what the colonies build, unmarked.
   ai.current.reset();

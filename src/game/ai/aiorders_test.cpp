@@ -220,6 +220,9 @@ TEST_F(EmpireOrdersTest, MarkedColoniesAndChangedOrders) {
   // Orders that trade the colony's industry and orders that do not.
   colony(3, 1, 8, kWorker).Queue[0] = kProdHousing;
   colony(4, 1, 8, kWorker).Queue[0] = kProdNothing;
+  // Settled, and stopped by the event at its star: it gives no order.
+  colony(5, 1, 8, kWorker);
+  s.EventData[25][1] = 4, s.EventData[25][3] = 5;
   trader.Queue[0] = kProdTradeGoods;
   figures();
   const std::int16_t idleBC = s.Colonies[4].Output[3];
@@ -240,7 +243,7 @@ TEST_F(EmpireOrdersTest, MarkedColoniesAndChangedOrders) {
   const auto [marked, markedCaches] = ran(true);
   EXPECT_LT(whole.Colonies[1].Output[3], tradingBC);
   EXPECT_LT(whole.Colonies[4].Output[3], idleBC);
-  for (int c = 0; c < 5; ++c)
+  for (int c = 0; c < 6; ++c)
     EXPECT_EQ(marked.Colonies[static_cast<std::size_t>(c)],
               whole.Colonies[static_cast<std::size_t>(c)])
         << c;
