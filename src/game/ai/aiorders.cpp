@@ -103,12 +103,14 @@ bool tradesOwnIndustry(int order) {
 }
 
 // A human's ships reach the colony's star within 9 turns, or it holds a
-// colonist of an empire at war with the owner.
-bool needsDefence(Game& g, const ordersState& o, int colony, int player) {
+// colonist of an empire at war with the owner (war: those empires, a bit
+// each, for an owner 0..7).
+bool needsDefence(Game& g, const ordersState& o, int colony, int player, unsigned war) {
   const State& s = *g.state;
   const save::Colony& c = s.colony(colony);
   if (o.W != 0 && arena(g).u8(aiArena::at(humanArriving) + starOf(s, c) * 10 + 9) != 0) return true;
-  return holdsWarColonist(s, c, player);
+  return player >= 0 && player < kMaxPlayers ? holdsColonistOf(c, war)
+                                             : holdsWarColonist(s, c, player);
 }
 
 // The jobs with a colonist in place, a bit each.
@@ -502,10 +504,11 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
       knows(p, 41) && !o.noShips;
   const int G = shipTest || baseQueued ? bestUncolonizedUndestinedPlanet(g, F) : -1;
 
+  const unsigned war = F >= 0 && F < kMaxPlayers ? empiresAtWarWith(s, F) : 0;
   for (std::size_t i = 0; i < list.v.size();) {
     const int k = list.v[i];
     int pick = -1;
-    if (needsDefence(g, o, k, F)) {
+    if (needsDefence(g, o, k, F, war)) {
       for (const int b : {26, 27, 40, 8, 41, 28, 24, 23})
         if (colonyCanBuildProduct(g, k, b) != 0) {
           pick = b;
