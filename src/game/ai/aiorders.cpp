@@ -434,6 +434,7 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
   if (!broke && p.BC >= 1500) o.V = std::min(10, isqrt(p.NetIncome / 64));
 
   orderList list;
+  list.v.reserve(kMaxColonies);
   bool tradeGoods = false;
   // Whether a colony of the empire builds a colony base: the search for the
   // best free planet may stop it.
