@@ -75,33 +75,39 @@ int pollutionRule(const scoreInputs& in, int pollution) {
 
 }  // namespace
 
-bool holdsWarColonist(const State& s, const save::Colony& c, int player) {
-  if (player >= 0 && player < kMaxPlayers) {
-    // The empires at war with the player first: most often none.
-    unsigned war = 0;
-    for (int r = 0; r < kMaxPlayers; ++r) {
-      const save::Player& o = s.Players[u(r)];
-      const int t = o.TreatyStatus[u(player)];
-      if (r != player && o.Eliminated == 0 && t >= 4 && t <= 6) war |= 1u << r;
-    }
-    if (war == 0) return false;
-    const int n = colonistCount(c);
-    if (n == 0) return false;
-    // Most colonies hold one race: the race bits in which any colonist
-    // differs from the first tell them at once.
-    const std::uint32_t first = c.Colonists[0].Word;
-    std::uint32_t differ = 0;
-    for (int i = 1; i < n; ++i) differ |= c.Colonists[u(i)].Word ^ first;
-    if (save::Colonist{differ}.RaceSlot() == 0) {
-      const int r = save::Colonist{first}.RaceSlot();
-      return r < kMaxPlayers && (war >> r & 1) != 0;
-    }
-    for (int i = 0; i < n; ++i) {
-      const int r = c.Colonists[u(i)].RaceSlot();
-      if (r < kMaxPlayers && (war >> r & 1) != 0) return true;
-    }
-    return false;
+unsigned empiresAtWarWith(const State& s, int player) {
+  unsigned war = 0;
+  for (int r = 0; r < kMaxPlayers; ++r) {
+    const save::Player& o = s.Players[u(r)];
+    const int t = o.TreatyStatus[u(player)];
+    if (r != player && o.Eliminated == 0 && t >= 4 && t <= 6) war |= 1u << r;
   }
+  return war;
+}
+
+bool holdsColonistOf(const save::Colony& c, unsigned empires) {
+  if (empires == 0) return false;
+  const int n = colonistCount(c);
+  if (n == 0) return false;
+  // Most colonies hold one race: the race bits in which any colonist
+  // differs from the first tell them at once.
+  const std::uint32_t first = c.Colonists[0].Word;
+  std::uint32_t differ = 0;
+  for (int i = 1; i < n; ++i) differ |= c.Colonists[u(i)].Word ^ first;
+  if (save::Colonist{differ}.RaceSlot() == 0) {
+    const int r = save::Colonist{first}.RaceSlot();
+    return r < kMaxPlayers && (empires >> r & 1) != 0;
+  }
+  for (int i = 0; i < n; ++i) {
+    const int r = c.Colonists[u(i)].RaceSlot();
+    if (r < kMaxPlayers && (empires >> r & 1) != 0) return true;
+  }
+  return false;
+}
+
+bool holdsWarColonist(const State& s, const save::Colony& c, int player) {
+  // The empires at war with the player first: most often none.
+  if (player >= 0 && player < kMaxPlayers) return holdsColonistOf(c, empiresAtWarWith(s, player));
   for (int i = 0; i < colonistCount(c); ++i) {
     const int r = c.Colonists[u(i)].RaceSlot();
     if (r >= kMaxPlayers || r == player) continue;
@@ -117,7 +123,7 @@ namespace {
 // The score of one building from the colony's inputs, which hold for all
 // the buildings of one choice.
 [[gnu::always_inline]] inline int buildingScore(Game& g, int colony, const scoreInputs& in,
-                                               int building) {
+                                                int building) {
   const State& s = *g.state;
   const save::Colony& col = s.colony(colony);
   const save::Player& p = s.player(col.Owner);

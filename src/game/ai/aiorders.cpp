@@ -97,13 +97,20 @@ struct ordersState {
   int freighters = 0;  // k: freighter fleets ordered so far
 };
 
+// Whether a colony with the order trades its spare industry for BC.
+bool tradesOwnIndustry(int order) {
+  return order == kProdNothing || order == kProdTradeGoods || order == -37;
+}
+
 // A human's ships reach the colony's star within 9 turns, or it holds a
-// colonist of an empire at war with the owner.
-bool needsDefence(Game& g, const ordersState& o, int colony, int player) {
+// colonist of an empire at war with the owner (war: those empires, a bit
+// each, for an owner 0..7).
+bool needsDefence(Game& g, const ordersState& o, int colony, int player, unsigned war) {
   const State& s = *g.state;
   const save::Colony& c = s.colony(colony);
   if (o.W != 0 && arena(g).u8(aiArena::at(humanArriving) + starOf(s, c) * 10 + 9) != 0) return true;
-  return holdsWarColonist(s, c, player);
+  return player >= 0 && player < kMaxPlayers ? holdsColonistOf(c, war)
+                                             : holdsWarColonist(s, c, player);
 }
 
 // The jobs with a colonist in place, a bit each.
@@ -168,6 +175,26 @@ void askLastUnitYields(Game& g, std::span<const std::int16_t> colonies) {
 
 }  // namespace
 
+// A worked out colony with people and no event 25 at its star whose
+// order has just started or stopped trading its spare industry: its BC
+// and deficit as colonyBCProductionT and colonyBCMaintenance would leave
+// them.
+void colonyTradingToggled(Game& g, int colony) {
+  save::Colony& c = g.state->Colonies[u(colony)];
+  // The trade is the one term of the BC that the order moves, and the
+  // upkeep reads no order.
+  int trade = std::max(0, c.Output[1] - c.Upkeep[1]);
+  if (g.state->player(c.Owner).Picks[24] == 0) trade = (trade + 1) / 2;
+  if (!tradesOwnIndustry(c.Queue[0])) trade = -trade;
+  c.Output[3] = static_cast<std::int16_t>(c.Output[3] + trade);
+  c.BCDeficit = static_cast<std::int16_t>(c.Upkeep[3] - c.Output[3]);
+}
+
+// The same with the empire's settled colonies (0..7) listed by the caller
+// from the last to the first, and whether each is worked out.
+void workOutSettledUngrown(Game& g, int player, const std::bitset<kMaxColonies>& current,
+                           std::span<const std::int16_t> settled, bool worked);
+
 // doPlayerColonyCalculationsUngrown: when every settled colony of the
 // empire is worked out already, the calculations only ask unit yields, and
 // the food shipments and the empire's record follow.
@@ -189,13 +216,17 @@ void workOutEmpireUngrown(Game& g, int player, const std::bitset<kMaxColonies>& 
     settled[n++] = static_cast<std::int16_t>(k);
     worked &= current.test(u(k));
   }
+  workOutSettledUngrown(g, player, current, {settled.data(), n}, worked);
+}
+
+void workOutSettledUngrown(Game& g, int player, const std::bitset<kMaxColonies>& current,
+                           std::span<const std::int16_t> settled, bool worked) {
   if (!worked) {
     doPlayerColonyCalculationsUngrown(g, player, current);
     return;
   }
-  const std::span<const std::int16_t> list(settled.data(), n);
-  askLastUnitYields(g, list);
-  passOutImportsAndStats(g, player, list);
+  askLastUnitYields(g, settled);
+  passOutImportsAndStats(g, player, settled);
 }
 
 std::int16_t colonyCap(const save::Colony& c) {
@@ -403,12 +434,28 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
   if (!broke && p.BC >= 1500) o.V = std::min(10, isqrt(p.NetIncome / 64));
 
   orderList list;
+  list.v.reserve(kMaxColonies);
   bool tradeGoods = false;
-  std::vector<std::uint8_t> reordered;
+  // Whether a colony of the empire builds a colony base: the search for the
+  // best free planet may stop it.
+  bool baseQueued = false;
+  std::array<std::uint8_t, kMaxColonies> reordered;
+  std::size_t nReordered = 0;
+  // The empire's settled colonies, for its colony calculations.
+  std::array<std::int16_t, kMaxColonies> settled;
+  std::size_t nSettled = 0;
+  bool worked = true;
   for (int k = nColonies(s) - 1; k >= 0; --k) {
     save::Colony& c = s.Colonies[u(k)];
-    if (c.Owner != F || c.IsOutpost != 0 || c.PopCount == 0 || eventAtStar(s, 25, starOf(s, c)))
+    if (c.Owner != F) continue;
+    if (c.IsOutpost == 0) {
+      settled[nSettled++] = static_cast<std::int16_t>(k);
+      worked &= ai.current.test(u(k));
+    }
+    if (c.IsOutpost != 0 || c.PopCount == 0 || eventAtStar(s, 25, starOf(s, c))) {
+      baseQueued |= c.Queue[0] == bld::kColonyBase;
       continue;
+    }
     const auto madeSupportShip = [&](int q) {
       const int ship = kProdShip0 - q;
       return q <= kProdShip0 && ship < kMaxShips && s.Ships[u(ship)].Design.Type != 0;
@@ -426,31 +473,43 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
       c.Queue[0] = -38;
       list.v.push_back(static_cast<std::uint8_t>(k));
     }
-    if (c.Queue[0] != was) reordered.push_back(static_cast<std::uint8_t>(k));
+    // Of its order the colony's figures read only whether it trades its
+    // industry.
+    if (tradesOwnIndustry(c.Queue[0]) != tradesOwnIndustry(was))
+      reordered[nReordered++] = static_cast<std::uint8_t>(k);
+    baseQueued |= c.Queue[0] == bld::kColonyBase;
   }
   if (tradeGoods) {
     // What a colony builds goes only into its BC and upkeep: a worked out
     // colony whose order changed has those worked out again.
-    for (const int k : reordered) {
-      if (!ai.current.test(u(k))) continue;
-      colonyBCProductionT(g, k);
-      colonyBCMaintenance(g, k);
-    }
+    for (const int k : std::span(reordered.data(), nReordered))
+      if (ai.current.test(u(k))) colonyTradingToggled(g, k);
     // The empire's colony calculations: its post production's growth and
     // specialties, which nothing reads before the post production that
     // follows the orders makes them again, are left to it.
-    workOutEmpireUngrown(g, F, ai.current);
+    if (F >= 0 && F < kMaxPlayers)
+      workOutSettledUngrown(g, F, ai.current, {settled.data(), nSettled}, worked);
+    else
+      workOutEmpireUngrown(g, F, ai.current);
   }
   // The orders below change what the colonies build, unmarked.
   ai.current.reset();
   if (list.v.empty()) return;
   o.noShips = p.FuelRange == 0 || p.FTLSpeed == 0;
-  const int G = bestUncolonizedUndestinedPlanet(g, F);
+  // Only a wish for a colony ship reads the best free planet, and nothing
+  // before the wish changes its other inputs; the search still runs
+  // wherever it may stop a colony base.
+  const std::int32_t have = n.strengthVsShips[u(3 * F)], wanted = n.strengthVsShips[u(3 * F + 2)];
+  const bool shipTest =
+      (playerInfo16(g, F, 10) == 0 || (o.W == 0 && have > 0) || wanted < 10 || o.V > 1) &&
+      knows(p, 41) && !o.noShips;
+  const int G = shipTest || baseQueued ? bestUncolonizedUndestinedPlanet(g, F) : -1;
 
+  const unsigned war = F >= 0 && F < kMaxPlayers ? empiresAtWarWith(s, F) : 0;
   for (std::size_t i = 0; i < list.v.size();) {
     const int k = list.v[i];
     int pick = -1;
-    if (needsDefence(g, o, k, F)) {
+    if (needsDefence(g, o, k, F, war)) {
       for (const int b : {26, 27, 40, 8, 41, 28, 24, 23})
         if (colonyCanBuildProduct(g, k, b) != 0) {
           pick = b;
@@ -466,10 +525,7 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
   }
 
   const std::int16_t deficit = playerInfo16(g, F, 2);
-  const std::int32_t have = n.strengthVsShips[u(3 * F)], wanted = n.strengthVsShips[u(3 * F + 2)];
-  if (G != -1 &&
-      (playerInfo16(g, F, 10) == 0 || (o.W == 0 && have > 0) || wanted < 10 || o.V > 1) &&
-      knows(p, 41) && !o.noShips) {
+  if (G != -1 && shipTest) {
     std::int32_t I = arena(g).contextualPlanetValues[u(F)][u(G)];
     if (o.W > 0) I /= 4;
     I += std::min<std::int32_t>(I / 2, 10 * deficit);
@@ -477,9 +533,10 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
     o.wantColonyShip = draw + (p.Objective == 2 ? 100 : 200) < (o.V + 64) * I;
   }
 
-  clib::Qsort(std::span<std::uint8_t>(list.v), 1, [&](std::uint8_t a, std::uint8_t b) {
-    return colonyCap(s.Colonies[a]) - colonyCap(s.Colonies[b]);
-  });
+  std::array<std::int16_t, kMaxColonies> caps;
+  for (const std::uint8_t k : list.v) caps[k] = colonyCap(s.Colonies[k]);
+  clib::Qsort(std::span<std::uint8_t>(list.v), 1,
+              [&](std::uint8_t a, std::uint8_t b) { return caps[a] - caps[b]; });
 
   if (knows(p, 40)) {
     const int target = G >= 0 ? s.planet(G).Star : -1;

@@ -18,6 +18,7 @@ namespace starmantle::game {
 
 // aiorders.cpp: the build orders' colony calculations of an empire.
 void workOutEmpireUngrown(Game& g, int player, const std::bitset<kMaxColonies>& current);
+void colonyTradingToggled(Game& g, int colony);
 
 namespace {
 
@@ -216,8 +217,15 @@ TEST_F(EmpireOrdersTest, BrokeRunKeepsTheTotals) {
 TEST_F(EmpireOrdersTest, MarkedColoniesAndChangedOrders) {
   save::Colony& trader = colony(1, 1, 8, kWorker);
   colony(2, 1, 8, kWorker).Queue[0] = 12;
+  // Orders that trade the colony's industry and orders that do not.
+  colony(3, 1, 8, kWorker).Queue[0] = kProdHousing;
+  colony(4, 1, 8, kWorker).Queue[0] = kProdNothing;
+  // Settled, and stopped by the event at its star: it gives no order.
+  colony(5, 1, 8, kWorker);
+  s.EventData[25][1] = 4, s.EventData[25][3] = 5;
   trader.Queue[0] = kProdTradeGoods;
   figures();
+  const std::int16_t idleBC = s.Colonies[4].Output[3];
   const std::int16_t tradingBC = trader.Output[3];
   const State before = s;
   const auto ran = [&](bool marked) {
@@ -234,7 +242,8 @@ TEST_F(EmpireOrdersTest, MarkedColoniesAndChangedOrders) {
   const auto [whole, wholeCaches] = ran(false);
   const auto [marked, markedCaches] = ran(true);
   EXPECT_LT(whole.Colonies[1].Output[3], tradingBC);
-  for (int c = 0; c < 3; ++c)
+  EXPECT_LT(whole.Colonies[4].Output[3], idleBC);
+  for (int c = 0; c < 6; ++c)
     EXPECT_EQ(marked.Colonies[static_cast<std::size_t>(c)],
               whole.Colonies[static_cast<std::size_t>(c)])
         << c;
@@ -242,6 +251,41 @@ TEST_F(EmpireOrdersTest, MarkedColoniesAndChangedOrders) {
   for (std::size_t k = 0; k < 3; ++k) {
     EXPECT_EQ(markedCaches.kinds[k].colony, wholeCaches.kinds[k].colony) << k;
     EXPECT_EQ(markedCaches.kinds[k].vals, wholeCaches.kinds[k].vals) << k;
+  }
+}
+
+// A worked out colony's BC after its order starts or stops trading, as
+// the colony's BC worked out again leaves it.
+TEST_F(EmpireOrdersTest, TradingToggled) {
+  struct Case {
+    int from, to, industry, upkeep, pick24;
+  };
+  const Case cases[] = {
+      {kProdTradeGoods, -38, 9, 2, 0},
+      {kProdTradeGoods, -38, 10, 2, 0},
+      {kProdTradeGoods, -38, 9, 2, 1},
+      {kProdNothing, -38, 2, 9, 0},
+      {-38, -37, 13, 0, 0},
+      {kProdHousing, kProdNothing, 13, 0, 1},
+      {kProdTradeGoods, 12, 32000, 0, 1},
+      {-37, kProdHousing, 30, 30, 0},
+  };
+  for (const Case& k : cases) {
+    save::Colony& c = s.Colonies[0];
+    c.Queue[0] = static_cast<std::int16_t>(k.from);
+    c.Output[1] = static_cast<std::int16_t>(k.industry);
+    c.Upkeep[1] = static_cast<std::int16_t>(k.upkeep);
+    p().Picks[24] = static_cast<std::int8_t>(k.pick24);
+    colonyBCProductionT(g, 0);
+    colonyBCMaintenance(g, 0);
+    c.Queue[0] = static_cast<std::int16_t>(k.to);
+    const State before = s;
+    colonyBCProductionT(g, 0);
+    colonyBCMaintenance(g, 0);
+    const save::Colony worked = c;
+    s = before;
+    colonyTradingToggled(g, 0);
+    EXPECT_EQ(c, worked) << k.from << " " << k.to << " " << k.industry << " " << k.pick24;
   }
 }
 
@@ -263,7 +307,8 @@ TEST_F(EmpireOrdersTest, WorkedOutEmpireAsksLastYields) {
   add(foodless, 4, kWorker);
   colony(4, 1, 3, kScientist);
   colony(5, 1, 3, kWorker).Colonists[0].SetInPlace(false);
-  for (int i = 0; i < 3; ++i) s.Colonies[5].Colonists[static_cast<std::size_t>(i)].SetInPlace(false);
+  for (int i = 0; i < 3; ++i)
+    s.Colonies[5].Colonists[static_cast<std::size_t>(i)].SetInPlace(false);
   colony(6, 0, 4, kScientist);
   figures();
   s.Colonies[3].FoodPerFarmer = 0;
@@ -304,8 +349,8 @@ TEST_F(EmpireOrdersTest, WorkedOutEmpireAsksLastYields) {
     const auto [plain, plainCaches, plainCleared] = ran(false);
     const auto [fast, fastCaches, fastCleared] = ran(true);
     for (std::size_t i = 0; i < 3; ++i) {
-      const std::string what = std::to_string(k.kind) + "/" + std::to_string(k.held) + " kind " +
-                               std::to_string(i);
+      const std::string what =
+          std::to_string(k.kind) + "/" + std::to_string(k.held) + " kind " + std::to_string(i);
       EXPECT_EQ(fastCaches[i].colony, plainCaches[i].colony) << what;
       EXPECT_EQ(fastCaches[i].player, plainCaches[i].player) << what;
       EXPECT_EQ(fastCaches[i].vals, plainCaches[i].vals) << what;
@@ -447,6 +492,42 @@ TEST_F(EmpireOrdersTest, ColonyBaseAndShip) {
     p().AppStatus[40] = k.base ? 3 : 0;
     s.Colonies[0].Buildings[11] = k.hasBase ? 1 : 0;
     EXPECT_EQ(heads(), k.heads) << k.cap << " " << k.deficit << " " << k.base;
+  }
+}
+
+// A colony base ordered at a star with no free planet left stops, with or
+// without the empire's colony ships, and whatever colony orders it.
+TEST_F(EmpireOrdersTest, ColonyBaseWithoutPlanetStops) {
+  s.Colonies[0].Queue[0] = kProdNothing;
+  const State start = s;
+  struct Case {
+    bool ships;
+    bool outpost;
+    bool freePlanet;
+    int head;
+  };
+  const Case cases[] = {
+      {true, false, false, kProdTradeGoods},
+      {false, false, false, kProdTradeGoods},
+      {false, true, false, kProdTradeGoods},
+      {false, false, true, bld::kColonyBase},
+  };
+  for (const Case& k : cases) {
+    s = start;
+    save::Colony& builder = colony(1, 1, 8);
+    builder.Queue[0] = bld::kColonyBase;
+    builder.IsOutpost = k.outpost ? 1 : 0;
+    if (k.ships) know(41);
+    if (k.freePlanet) {
+      const int planet = 9;
+      s.Stars[1].Planets[1] = planet;
+      save::Planet& pl = s.Planets[planet];
+      pl.Star = 1, pl.Type = 3, pl.Colony = -1;
+      s.PlanetCount = std::max<std::int16_t>(s.PlanetCount, planet + 1);
+      ai().setU8(aiArena::at(extendedRangeMask) + 1, 1u << 1);
+    }
+    run(1);
+    EXPECT_EQ(s.Colonies[1].Queue[0], k.head) << k.ships << k.outpost << k.freePlanet;
   }
 }
 

@@ -150,6 +150,11 @@ bool colonyThreatened(Game& g, int colony);
 // The colony holds a colonist of an empire still in the game that is at
 // war with the player.
 bool holdsWarColonist(const State& s, const save::Colony& c, int player);
+// The same in two steps, for many colonies of one player (0..7): the
+// empires still in the game at war with it, a bit each, and whether the
+// colony holds a colonist of one of them.
+unsigned empiresAtWarWith(const State& s, int player);
+bool holdsColonistOf(const save::Colony& c, unsigned empires);
 // Record k of the player's refit list leaves it; the later ones move down.
 void dropRefitCandidate(Game& g, int player, int k);
 
