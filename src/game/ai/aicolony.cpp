@@ -1235,9 +1235,15 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     ai.sortColony = r.colony;
     ai.sortRec = &r;
     keptYields kept(g, r.colony);
-    sortByYields(
-        g, r.colony, r.first, r.end, kKindBitsWithJob, kept,
-        [&](auto& y, std::uint32_t a, std::uint32_t b) { return popsFIR(g, r, y, y, a, b); });
+    // A colonist ties with itself at every step of the order, which asks
+    // only its worthiness' yields; the colonists to place are most often
+    // all of one kind, so that the sort asks nothing else.
+    sortByYields(g, r.colony, r.first, r.end, kKindBitsWithJob, kept,
+                 [&](auto& y, std::uint32_t a, std::uint32_t b) {
+                   if (a != b) return popsFIR(g, r, y, y, a, b);
+                   worthinessFIR(g, r, y, a);
+                   return 0;
+                 });
     r.bestR = static_cast<std::int16_t>(worthinessFIR(g, r, kept, c.Colonists[u(r.first)].Word));
     list.push_back(&r);
   }
