@@ -1183,6 +1183,44 @@ void makeFirstUnassignedIntoFarmer(Game& g, colonyAI& ai, aiColonyRec& r,
                 : kNoBestR;
 }
 
+namespace {
+
+// The highest of each of two numbers over a list's entries, an entry set
+// at a time.
+class entryMaxima {
+ public:
+  // Up to 256 entries.
+  explicit entryMaxima(std::size_t n) {
+    while (leaves_ < n) leaves_ *= 2;
+    std::fill_n(node_.begin(), 2 * leaves_, pair{0, 0});
+  }
+  // Entry i's numbers, before build().
+  void put(std::size_t i, std::uint32_t a, std::uint32_t b) { node_[leaves_ + i] = {a, b}; }
+  void build() {
+    for (std::size_t i = leaves_; --i != 0;) join(i);
+  }
+  void set(std::size_t i, std::uint32_t a, std::uint32_t b) {
+    i += leaves_;
+    node_[i] = {a, b};
+    for (i /= 2; i != 0; i /= 2) join(i);
+  }
+  std::uint32_t best() const { return node_[1].a; }
+  std::uint32_t bestUnfed() const { return node_[1].b; }
+
+ private:
+  struct pair {
+    std::uint32_t a, b;
+  };
+  void join(std::size_t i) {
+    const pair &l = node_[2 * i], &r = node_[2 * i + 1];
+    node_[i] = {std::max(l.a, r.a), std::max(l.b, r.b)};
+  }
+  std::size_t leaves_ = 1;
+  std::array<pair, 512> node_;
+};
+
+}  // namespace
+
 void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   State& s = *g.state;
   const colonyProdCaches& caches = prodCaches(g);
@@ -1197,9 +1235,15 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     ai.sortColony = r.colony;
     ai.sortRec = &r;
     keptYields kept(g, r.colony);
-    sortByYields(
-        g, r.colony, r.first, r.end, kKindBitsWithJob, kept,
-        [&](auto& y, std::uint32_t a, std::uint32_t b) { return popsFIR(g, r, y, y, a, b); });
+    // A colonist ties with itself at every step of the order, which asks
+    // only its worthiness' yields; the colonists to place are most often
+    // all of one kind, so that the sort asks nothing else.
+    sortByYields(g, r.colony, r.first, r.end, kKindBitsWithJob, kept,
+                 [&](auto& y, std::uint32_t a, std::uint32_t b) {
+                   if (a != b) return popsFIR(g, r, y, y, a, b);
+                   worthinessFIR(g, r, y, a);
+                   return 0;
+                 });
     r.bestR = static_cast<std::int16_t>(worthinessFIR(g, r, kept, c.Colonists[u(r.first)].Word));
     list.push_back(&r);
   }
@@ -1260,22 +1304,11 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   // The picks scan the list from the front. Without freighters the last
   // colony of the highest worth that does not feed itself is picked;
   // otherwise the first colony if its worth is the highest, else the last
-  // of the highest. A placement at a colony of the empire changes only
-  // its own entry, so what the scan finds among the other entries stands
-  // until the pick moves to another entry or the list changes.
-  struct othersBest {
-    int besides = -1;  // the entry left out, or -1
-    int last = -1;     // the last entry of the highest worth, or -1
-    std::int16_t worth = 0;
-    bool first = false;  // the first entry, not left out, has that worth
-    int lastUnfed = -1;  // the same among those that do not feed themselves
-    std::int16_t unfedWorth = 0;
-  } others;
-  bool othersKnown = false;
-  int kept = -1;  // the entry the last placement left in the list, or -1
-  // Each entry's worth and place in one number, above 0, that orders the
-  // entries as the scan does (the higher worth, then the later entry); the
-  // same for the entries that do not feed themselves, 0 for the others.
+  // of the highest. Each entry's worth and place make one number, above 0,
+  // that orders the entries as the scan does (the higher worth, then the
+  // later entry); the same for the entries that do not feed themselves, 0
+  // for the others. An entry taken out of the list keeps its place among
+  // the others, so an entry's number changes only with its own colony.
   // An empire has fewer than 256 colonies.
   std::array<std::uint32_t, kMaxColonies> rank, unfedRank;
   const auto rankEntry = [&](std::size_t i) {
@@ -1284,42 +1317,35 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     unfedRank[i] = open[i].fed ? 0 : rank[i];
   };
   for (std::size_t i = 0; i < open.size(); ++i) rankEntry(i);
-  const auto entryOf = [](std::uint32_t rk) { return rk == 0 ? -1 : static_cast<int>(rk & 0xFF); };
+  const auto entryOf = [](std::uint32_t rk) { return static_cast<int>(rk & 0xFF); };
   const auto worthOf = [](std::uint32_t rk) {
     return static_cast<std::int16_t>((rk >> 8) - 32769);
   };
-  const auto scanOthers = [&](int besides) {
-    others = othersBest{besides};
-    std::uint32_t best = 0, bestUnfed = 0;
-    for (std::size_t i = 0; i < open.size(); ++i) {
-      const bool in = static_cast<int>(i) != besides;
-      best = std::max(best, in ? rank[i] : 0);
-      bestUnfed = std::max(bestUnfed, in ? unfedRank[i] : 0);
-    }
-    others.last = entryOf(best);
-    others.worth = worthOf(best);
-    others.lastUnfed = entryOf(bestUnfed);
-    others.unfedWorth = worthOf(bestUnfed);
-    others.first = besides != 0 && others.last >= 0 && open[0].worth == others.worth;
-    othersKnown = true;
-  };
-  while ((pl.FoodSurplus < 0 || pl.FreightersFree < 0) && !open.empty()) {
-    if (!othersKnown || others.besides != kept) scanOthers(kept);
+  // A placement changes only its own entry: the highest numbers of the
+  // entries but the one the last placement left in the list (`kept`) stand
+  // in a tree of maxima, which changes only as the pick moves.
+  entryMaxima others(open.size());
+  for (std::size_t i = 0; i < open.size(); ++i) others.put(i, rank[i], unfedRank[i]);
+  others.build();
+  int kept = -1;
+  std::size_t firstOpen = 0, nOpen = open.size();
+  while ((pl.FoodSurplus < 0 || pl.FreightersFree < 0) && nOpen != 0) {
+    const std::uint32_t keptRank = kept >= 0 ? rank[u(kept)] : 0;
+    const std::uint32_t keptUnfed = kept >= 0 ? unfedRank[u(kept)] : 0;
     int pick = -1;
     if (pl.FreightersFree <= 0) {
       short_ = true;
-      pick = others.lastUnfed;
-      if (kept >= 0 && !open[u(kept)].fed &&
-          (pick < 0 || open[u(kept)].worth > others.unfedWorth ||
-           (open[u(kept)].worth == others.unfedWorth && kept > pick)))
-        pick = kept;
-      if (pick == -1) break;
-    } else if (kept < 0 || (others.last >= 0 && open[u(kept)].worth < others.worth)) {
-      pick = others.first ? 0 : others.last;
-    } else if (others.last < 0 || open[u(kept)].worth > others.worth) {
-      pick = kept;
+      const std::uint32_t best = std::max(others.bestUnfed(), keptUnfed);
+      if (best == 0) break;
+      pick = entryOf(best);
     } else {
-      pick = kept == 0 || others.first ? 0 : std::max(kept, others.last);
+      const std::uint32_t best = std::max(others.best(), keptRank);
+      pick = open[firstOpen].worth == worthOf(best) ? static_cast<int>(firstOpen) : entryOf(best);
+    }
+    if (pick != kept) {
+      if (kept >= 0) others.set(u(kept), keptRank, keptUnfed);
+      others.set(u(pick), 0, 0);
+      kept = pick;
     }
     aiColonyRec& r = *open[u(pick)].r;
     const save::Colony& placed = s.colony(r.colony);
@@ -1351,21 +1377,23 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     held.noteTurns();
     if (owner != ai.p) {
       for (std::size_t i = 0; i < open.size(); ++i) {
+        if (open[i].r == nullptr) continue;
         open[i].fed = feeds(s.colony(open[i].r->colony));
         rankEntry(i);
+        if (static_cast<int>(i) != pick) others.put(i, rank[i], unfedRank[i]);
       }
-      othersKnown = false;
+      others.build();
     }
     if (!(r.first < r.end && r.farmers < s.colony(r.colony).CanFarm)) {
-      open.erase(open.begin() + pick);
-      for (std::size_t i = u(pick); i < open.size(); ++i) rankEntry(i);
+      // Out of the list: its entry stays out of the tree.
+      open[u(pick)].r = nullptr;
       kept = -1;
-      othersKnown = false;
+      --nOpen;
+      while (firstOpen < open.size() && open[firstOpen].r == nullptr) ++firstOpen;
     } else {
       open[u(pick)].worth = r.bestR;
       open[u(pick)].fed = feeds(placed);
       rankEntry(u(pick));
-      kept = pick;
     }
   }
   recalcs.settle(g);
