@@ -380,13 +380,14 @@ void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits&
 
   std::vector<std::int16_t> sorted(ships.begin(), ships.end());
   sortShipsLargestFirst(g, sorted);
+  internalSpaceMemo spaces;
   for (const std::int16_t ship : sorted) {
     if (s.ship(ship).Design.Type != 0) continue;
     if (tc.n > kMaxBombardShips) {
       logOnce(g, "Tactical_Bombardment_: more than 208 ships; the smallest stay out");
       break;
     }
-    loadCombatShip(g, ship, tc.n);
+    loadCombatShip(g, ship, tc.n, &spaces);
     tship t = tsp(g, tc.n);
     t.set8(tsGridX, 0);
     t.set8(tsGridY, 0);
