@@ -190,15 +190,21 @@ internalSpaceMemo::key internalSpaceMemo::keyOf(tship t) {
 }
 
 bool internalSpaceMemo::recall(const key& k, tship t) const {
-  if (!known_ || k != key_) return false;
-  std::ranges::copy(points_, t.bytes().begin() + tsSystemsMax);
-  return true;
+  for (int e = 0; e < n_; ++e) {
+    const entry& x = kept_[static_cast<std::size_t>(e)];
+    if (x.inputs != k) continue;
+    std::ranges::copy(x.points, t.bytes().begin() + tsSystemsMax);
+    return true;
+  }
+  return false;
 }
 
 void internalSpaceMemo::keep(const key& k, tship t) {
-  known_ = true;
-  key_ = k;
-  std::copy_n(t.bytes().begin() + tsSystemsMax, kPoints, points_.begin());
+  entry& x = kept_[static_cast<std::size_t>(next_)];
+  x.inputs = k;
+  std::copy_n(t.bytes().begin() + tsSystemsMax, kPoints, x.points.begin());
+  next_ = (next_ + 1) % kKept;
+  n_ = std::min(n_ + 1, kKept);
 }
 
 void initInternalSpaceRec(Game& g, tship t, internalSpaceMemo* memo) {

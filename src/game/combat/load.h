@@ -12,10 +12,10 @@ namespace starmantle::game {
 
 struct Game;
 
-// The internal systems' points of the last record worked out through it,
+// The internal systems' points of the last records worked out through it,
 // with the record's fields they came from: a fleet's ships of one design
-// give the same, and are loaded one after another. Kept for one battle's
-// loading only (the tables read are those of that game).
+// give the same. Kept for one battle's loading only (the tables read are
+// those of that game).
 class internalSpaceMemo {
  public:
   // The fields read: size, shield type, drive, specials and mounts,
@@ -29,9 +29,13 @@ class internalSpaceMemo {
 
  private:
   static constexpr int kPoints = tsBhgTurns - tsSystemsMax;
-  bool known_ = false;
-  key key_{};
-  std::array<std::uint8_t, kPoints> points_{};
+  static constexpr int kKept = 8;  // the oldest gives way
+  struct entry {
+    key inputs{};
+    std::array<std::uint8_t, kPoints> points{};
+  };
+  std::array<entry, kKept> kept_{};
+  int n_ = 0, next_ = 0;
 };
 
 // Fills record i from ship `ship` of the state (0..499).

@@ -217,6 +217,8 @@ TEST_F(Loading, KeptInternalSystemsFollowEachFieldTheyComeFrom) {
     loadCombatShip(g, 1, 3);
     EXPECT_NE(points(3), before) << c.field << ": the change shows in the points";
     EXPECT_EQ(points(2), points(3)) << c.field;
+    loadCombatShip(g, 0, 4, &memo);
+    EXPECT_EQ(points(4), before) << c.field << ": the first design again";
   }
   internalSpaceMemo memo;
   loadCombatShip(g, 0, 1, &memo);
