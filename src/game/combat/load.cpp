@@ -89,7 +89,7 @@ std::int16_t weaponSpaceWithMods(Game& g, const weaponSpaceParts& p, int arc, st
 
 }  // namespace
 
-void loadCombatShip(Game& g, int ship, int i) {
+void loadCombatShip(Game& g, int ship, int i, internalSpaceMemo* memo) {
   const Ship* sp = g.state->shipAt(ship);
   if (sp == nullptr) {
     logOnce(g, fmt::format("combat: ship {} to load is outside the state", ship));
@@ -166,7 +166,7 @@ void loadCombatShip(Game& g, int ship, int i) {
   t.set16(tsPicture,
           size == 5 && owner < 8 ? kDoomStarPicture : static_cast<std::int8_t>(D.Picture));
   t.set8(tsRetreat, 0);
-  initInternalSpaceRec(g, t);
+  initInternalSpaceRec(g, t, memo);
 
   t.set16(systemHits(sysShield), (100 - S.ShieldDamage) * t.i16(systemMax(sysShield)) / 100);
   t.set16(systemHits(sysDrive), (100 - S.DriveDamage) * t.i16(systemMax(sysDrive)) / 100);
@@ -177,7 +177,42 @@ void loadCombatShip(Game& g, int ship, int i) {
   initSpecialDevices(g, i);
 }
 
-void initInternalSpaceRec(Game& g, tship t) {
+internalSpaceMemo::key internalSpaceMemo::keyOf(tship t) {
+  const std::span<const std::uint8_t> b = t.bytes();
+  key k;
+  auto out = k.begin();
+  *out++ = b[tsSize];
+  *out++ = b[tsShieldType];
+  *out++ = b[tsDrive];
+  out = std::copy(b.begin() + tsSpecials, b.begin() + tsStructure, out);
+  std::copy_n(b.begin() + tsDamagedSpecials, 5, out);
+  return k;
+}
+
+bool internalSpaceMemo::recall(const key& k, tship t) const {
+  for (int e = 0; e < n_; ++e) {
+    const entry& x = kept_[static_cast<std::size_t>(e)];
+    if (x.inputs != k) continue;
+    std::ranges::copy(x.points, t.bytes().begin() + tsSystemsMax);
+    return true;
+  }
+  return false;
+}
+
+void internalSpaceMemo::keep(const key& k, tship t) {
+  entry& x = kept_[static_cast<std::size_t>(next_)];
+  x.inputs = k;
+  std::copy_n(t.bytes().begin() + tsSystemsMax, kPoints, x.points.begin());
+  next_ = (next_ + 1) % kKept;
+  n_ = std::min(n_ + 1, kKept);
+}
+
+void initInternalSpaceRec(Game& g, tship t, internalSpaceMemo* memo) {
+  internalSpaceMemo::key inputs;
+  if (memo) {
+    inputs = internalSpaceMemo::keyOf(t);
+    if (memo->recall(inputs, t)) return;
+  }
   const int size = t.u8(tsSize);
   int drive = t.u8(tsDrive) != 0 ? hullWord(g, size, kLoadHullDrivePoints) : 0;
   if (fittedAndWorking(t, 27)) drive *= 3;
@@ -227,6 +262,7 @@ void initInternalSpaceRec(Game& g, tship t) {
   }
   t.set16(systemMax(sysShield), t.u8(tsShieldType) != 0 ? hullWord(g, size, kHullShieldPoints) : 0);
   for (int k = 0; k < kSystems; ++k) t.set16(systemHits(k), t.i16(systemMax(k)));
+  if (memo) memo->keep(inputs, t);
 }
 
 std::int16_t oneWeaponSpaceWithoutMLevel(Game& g, int weapon, int arc, int ammo,

@@ -169,6 +169,64 @@ TEST_F(Loading, ANebulaTakesTheShieldsUnlessSpecial13HoldsThem) {
   EXPECT_EQ(loaded(1, 2).i16(tsShieldMax), 80);
 }
 
+// A ship loaded after another through one memo gets the points it would
+// get alone, whichever field the two differ in.
+TEST_F(Loading, KeptInternalSystemsFollowEachFieldTheyComeFrom) {
+  const auto base = [&](int i) -> Ship& {
+    Ship& sh = cruiser(i, 1);
+    sh.Design.Specials = {};
+    sh.DamagedSpecials = {};
+    sh.Design.Weapons = {};
+    special(sh, 16);
+    special(sh, 20);
+    sh.Design.Weapons[0] = {4, 3, 3, 1, 0, 0};  // a beam of space 18
+    sh.Design.Weapons[1] = {5, 2, 2, 1, 0, 10};
+    return sh;
+  };
+  const auto points = [&](int rec) {
+    const auto b = tsp(g, rec).bytes();
+    return std::vector<std::uint8_t>(b.begin() + tsSystemsMax, b.begin() + tsBhgTurns);
+  };
+  struct change {
+    const char* field;
+    void (*apply)(Ship&);
+  };
+  const change changes[] = {
+      {"size", [](Ship& sh) { sh.Design.Size = 2; }},
+      {"shield", [](Ship& sh) { sh.Design.Shield = 0; }},
+      {"drive", [](Ship& sh) { sh.Design.Drive = 0; }},
+      {"special", [](Ship& sh) { sh.Design.Specials[3] |= 2; }},
+      {"special", [](Ship& sh) { sh.Design.Specials[2] &= ~1; }},
+      {"damaged special", [](Ship& sh) { sh.DamagedSpecials[2] |= 1; }},
+      {"weapon", [](Ship& sh) { sh.Design.Weapons[0].Weapon = 6; }},
+      {"count", [](Ship& sh) { sh.Design.Weapons[0].Working = 2; }},
+      {"arc", [](Ship& sh) { sh.Design.Weapons[0].Arc = 16; }},
+      {"modifications", [](Ship& sh) { sh.Design.Weapons[0].Mods = 0xFFFF; }},
+      {"ammunition", [](Ship& sh) { sh.Design.Weapons[1].Ammo = 5; }},
+      {"third mount", [](Ship& sh) { sh.Design.Weapons[2] = {1, 1, 1, 1, 0, 0}; }},
+  };
+  base(0);
+  loadCombatShip(g, 0, 3);
+  const std::vector<std::uint8_t> before = points(3);
+  for (const change& c : changes) {
+    internalSpaceMemo memo;
+    loadCombatShip(g, 0, 1, &memo);
+    ASSERT_EQ(points(1), before) << c.field;
+    c.apply(base(1));
+    loadCombatShip(g, 1, 2, &memo);
+    loadCombatShip(g, 1, 3);
+    EXPECT_NE(points(3), before) << c.field << ": the change shows in the points";
+    EXPECT_EQ(points(2), points(3)) << c.field;
+    loadCombatShip(g, 0, 4, &memo);
+    EXPECT_EQ(points(4), before) << c.field << ": the first design again";
+  }
+  internalSpaceMemo memo;
+  loadCombatShip(g, 0, 1, &memo);
+  base(1);
+  loadCombatShip(g, 1, 2, &memo);
+  EXPECT_EQ(points(2), before) << "the same design";
+}
+
 }  // namespace
 }  // namespace starmantle::game
 

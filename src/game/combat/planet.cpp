@@ -380,13 +380,14 @@ void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits&
 
   std::vector<std::int16_t> sorted(ships.begin(), ships.end());
   sortShipsLargestFirst(g, sorted);
+  internalSpaceMemo spaces;
   for (const std::int16_t ship : sorted) {
     if (s.ship(ship).Design.Type != 0) continue;
     if (tc.n > kMaxBombardShips) {
       logOnce(g, "Tactical_Bombardment_: more than 208 ships; the smallest stay out");
       break;
     }
-    loadCombatShip(g, ship, tc.n);
+    loadCombatShip(g, ship, tc.n, &spaces);
     tship t = tsp(g, tc.n);
     t.set8(tsGridX, 0);
     t.set8(tsGridY, 0);
@@ -423,15 +424,19 @@ void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits&
   for (int round = 0; round < 10; ++round) {
     for (int i = 0; i < tc.n; ++i) {
       if (static_cast<std::size_t>(i) < kRecords && settled[static_cast<std::size_t>(i)]) continue;
-      tship t = tsp(g, i);
+      // The mounts' bytes are written only where they change: a write
+      // through the record's bytes may alias anything the loop holds.
+      std::uint8_t* const rec = tsp(g, i).bytes().data();
       bool any = false, changed = false;
       for (int k = 0; k < 8; ++k) {
-        const int m = tw(k);
-        const int count = t.u8(m + mountCount);
-        changed = changed || t.u8(m + mountOn) != 1 || t.u8(m + mountShots) != count;
-        t.set8(m + mountOn, 1);
-        t.set8(m + mountShots, count);
-        const int weapon = t.i16(m + mountWeapon);
+        std::uint8_t* const mt = rec + tw(k);
+        const std::uint8_t count = mt[mountCount];
+        if (mt[mountOn] != 1 || mt[mountShots] != count) {
+          changed = true;
+          mt[mountOn] = 1;
+          mt[mountShots] = count;
+        }
+        const int weapon = static_cast<std::int16_t>(mt[mountWeapon] | mt[mountWeapon + 1] << 8);
         if (weapon == 0) continue;
         int cls;
         if (static_cast<std::size_t>(i) < kRecords) {
@@ -441,12 +446,14 @@ void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits&
         } else {
           cls = combatWeaponU8(g, weapon, 12);
         }
-        if (t.i16(m + mountAmmo) > 0 && cls != 1) {
-          t.add16(m + mountAmmo, -1);
+        int ammo = static_cast<std::int16_t>(mt[mountAmmo] | mt[mountAmmo + 1] << 8);
+        if (ammo > 0 && cls != 1) {
+          --ammo;
+          mt[mountAmmo] = static_cast<std::uint8_t>(ammo & 0xFF);
+          mt[mountAmmo + 1] = static_cast<std::uint8_t>(ammo >> 8 & 0xFF);
           changed = true;
         }
-        const int ammo = t.i16(m + mountAmmo);
-        any = any || ((t.u8(m + mountArc) & 15) != 0 && (cls == 2 ? ammo == 0 : ammo != 0));
+        any = any || ((mt[mountArc] & 15) != 0 && (cls == 2 ? ammo == 0 : ammo != 0));
       }
       if (static_cast<std::size_t>(i) < kRecords) {
         mayFire[static_cast<std::size_t>(i)] = any;

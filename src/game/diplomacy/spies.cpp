@@ -92,6 +92,30 @@ std::uint64_t appsKnownIn(const save::Player& p, int w) {
   return past > 0 ? zero & (kHighBits >> (8 * past)) : zero;
 }
 
+// The applications each empire knows, as appsKnownIn gives them, read on
+// first use: the computer empires' allocations, one after another, change
+// none of them.
+class knownApps {
+ public:
+  explicit knownApps(const State& s) : s_(s) {}
+  const std::array<std::uint64_t, kAppWords>& of(int p) {
+    std::array<std::uint64_t, kAppWords>& k = words_[ux(p)];
+    if (!(read_ >> p & 1)) {
+      const save::Player& pl = s_.Players[ux(p)];
+      for (int w = 0; w < kAppWords; ++w) k[static_cast<std::size_t>(w)] = appsKnownIn(pl, w);
+      read_ |= 1u << p;
+    }
+    return k;
+  }
+
+ private:
+  const State& s_;
+  std::array<std::array<std::uint64_t, kAppWords>, kMaxPlayers> words_;
+  std::uint32_t read_ = 0;
+};
+
+void allocateAISpiesWith(Game& g, int A, knownApps& known);
+
 // The two reports of a success: kind 1 for the acting empire, kind 2 for
 // the victim, each marked stale once stored.
 void addSpyReports(Game& g, int actor, int victim, int blamed, int subKind, int arg6, int arg7) {
@@ -203,8 +227,9 @@ void resolveSpies(Game& g) {
     spyRec(g).spyBonus[ux(i)] = {b.spy, b.agent};
   }
   shuffleChar(s.Random, list);
+  knownApps known(s);
   for (auto it = list.rbegin(); it != list.rend(); ++it)
-    if (!isHuman(s, *it)) allocateAISpies(g, *it);
+    if (!isHuman(s, *it)) allocateAISpiesWith(g, *it, known);
   shuffleChar(s.Random, list);
   for (auto it = list.rbegin(); it != list.rend(); ++it) resolvePlayerSpies(g, *it);
 }
@@ -258,6 +283,13 @@ void leaderAssassinates(Game& g, int l) {
 }
 
 void allocateAISpies(Game& g, int A) {
+  knownApps known(*g.state);
+  allocateAISpiesWith(g, A, known);
+}
+
+namespace {
+
+void allocateAISpiesWith(Game& g, int A, knownApps& known) {
   State& s = *g.state;
   const int difficulty = g.settings.Difficulty();
   if (isOut(s, A) || difficulty == 0) return;
@@ -318,17 +350,19 @@ void allocateAISpies(Game& g, int A) {
   // does not, in order.
   std::array<std::uint64_t, kAppWords> newToA;
   for (int w = 0; w < kAppWords; ++w)
-    newToA[static_cast<std::size_t>(w)] = ~appsKnownIn(pa, w) & kHighBits;
+    newToA[static_cast<std::size_t>(w)] = ~known.of(A)[static_cast<std::size_t>(w)] & kHighBits;
   for (int j = players - 1; j >= 0; --j) {
     if (j == A || !hasContact(s, A, j) || pa.Diplo806[ux(j)] != 0) continue;
     std::uint32_t worth = 0;
-    const save::Player& pj = s.Players[ux(j)];
+    const std::array<std::uint64_t, kAppWords>& byJ = known.of(j);
     for (int word = 0; word < kAppWords; ++word) {
-      for (std::uint64_t m = appsKnownIn(pj, word) & newToA[static_cast<std::size_t>(word)];
+      for (std::uint64_t m =
+               byJ[static_cast<std::size_t>(word)] & newToA[static_cast<std::size_t>(word)];
            m != 0; m &= m - 1) {
         const int k = 8 * word + std::countr_zero(m) / 8;
         std::int64_t& w = worthToA[static_cast<std::size_t>(k)];
-        if (w < 0) w = playerMayGetTechApp(g, A, k) ? static_cast<std::uint32_t>(appWorth(g, k)) : 0;
+        if (w < 0)
+          w = playerMayGetTechApp(g, A, k) ? static_cast<std::uint32_t>(appWorth(g, k)) : 0;
         worth += static_cast<std::uint32_t>(w);
       }
     }
@@ -365,6 +399,8 @@ void allocateAISpies(Game& g, int A) {
     setTheirSpyMission(s, A, t, sabotage ? kSpySabotage : kSpyEspionage);
   }
 }
+
+}  // namespace
 
 void resolvePlayerSpies(Game& g, int V) {
   State& s = *g.state;
