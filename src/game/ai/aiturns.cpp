@@ -424,6 +424,17 @@ starBits starsBelow(int n) {
   return {~std::uint64_t{0}, (std::uint64_t{1} << (n - 64)) - 1};
 }
 
+// Bit k set where byte k of the eight is not 0.
+unsigned nonZeroBytes(const std::array<std::uint8_t, 8>& bytes) {
+  std::uint64_t x;
+  std::memcpy(&x, bytes.data(), 8);
+  if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+  const std::uint64_t high = (((x & low7) + low7) | x) & ~low7;
+  // Bit 8k moves to bit 56 + k, and no two products meet.
+  return static_cast<unsigned>((high >> 7) * 0x0102040810204080u >> 56);
+}
+
 // The stars k below n (at most 72) whose byte bytes[k] is not v.
 starBits bytesNotEqual(const std::uint8_t* bytes, int n, std::uint8_t v) {
   starBits set{};
@@ -435,6 +446,16 @@ starBits bytesNotEqual(const std::uint8_t* bytes, int n, std::uint8_t v) {
     const auto equal = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, vs)));
     set[static_cast<std::size_t>(k / 64)] |= std::uint64_t{static_cast<std::uint16_t>(~equal)}
                                              << (k % 64);
+  }
+  if (k < n && n >= 16) {
+    // The last sixteen, over some of those done.
+    const int at = n - 16;
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const std::uint64_t differ =
+        static_cast<std::uint16_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(x, vs)));
+    set[static_cast<std::size_t>(at / 64)] |= differ << (at % 64);
+    if (at % 64 > 48) set[static_cast<std::size_t>(at / 64 + 1)] |= differ >> (64 - at % 64);
+    k = n;
   }
 #endif
   for (; k < n; ++k) {
@@ -448,12 +469,20 @@ starBits bytesNotEqual(const std::uint8_t* bytes, int n, std::uint8_t v) {
 starBits entriesDiffering(const std::uint8_t* now, const std::uint8_t* was) {
   starBits set{};
 #if defined(__SSE2__)
-  for (int b = 0; b < kMaxStars; b += 2) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(now + 8 * b));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(was + 8 * b));
-    const auto equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
-    if ((equal & 0xFFu) != 0xFFu) addStar(set, b);
-    if ((equal >> 8) != 0xFFu) addStar(set, b + 1);
+  // Eight entries at a time: a bit per byte that differs, eight to an
+  // entry (bytes in memory order), then a bit per entry.
+  static_assert(kMaxStars % 8 == 0);
+  for (int b = 0; b < kMaxStars; b += 8) {
+    std::uint64_t differ = 0;
+    for (int q = 0; q < 4; ++q) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(now + 8 * b + 16 * q));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(was + 8 * b + 16 * q));
+      const auto equal = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+      differ |= std::uint64_t{static_cast<std::uint16_t>(~equal)} << (16 * q);
+    }
+    std::array<std::uint8_t, 8> bytes;
+    for (std::size_t e = 0; e < 8; ++e) bytes[e] = static_cast<std::uint8_t>(differ >> (8 * e));
+    set[static_cast<std::size_t>(b / 64)] |= std::uint64_t{nonZeroBytes(bytes)} << (b % 64);
   }
 #else
   for (int b = 0; b < kMaxStars; ++b) {
@@ -461,17 +490,6 @@ starBits entriesDiffering(const std::uint8_t* now, const std::uint8_t* was) {
   }
 #endif
   return set;
-}
-
-// Bit k set where byte k of the eight is not 0.
-unsigned nonZeroBytes(const std::array<std::uint8_t, 8>& bytes) {
-  std::uint64_t x;
-  std::memcpy(&x, bytes.data(), 8);
-  if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
-  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
-  const std::uint64_t high = (((x & low7) + low7) | x) & ~low7;
-  // Bit 8k moves to bit 56 + k, and no two products meet.
-  return static_cast<unsigned>((high >> 7) * 0x0102040810204080u >> 56);
 }
 
 // The stars k whose byte bytes[k] (of a row padded with 0) has bit p set.
