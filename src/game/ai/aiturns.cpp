@@ -282,6 +282,7 @@ void fillStarTurns(Game& g) {
     if ((fromA | fromABefore) == 0) continue;
     const unsigned redoA = fromRedo[static_cast<std::size_t>(a)];
     const save::Star& from = s.Stars[static_cast<std::size_t>(a)];
+    // Whether the entry was written.
     const auto entry = [&](int b) {
       unsigned both = fromA & ai.mem[static_cast<std::size_t>(extended + b)];
       std::uint8_t* const out = table + a * 576 + b * 8;
@@ -290,13 +291,13 @@ void fillStarTurns(Game& g) {
       // became faster are flown again.
       const unsigned redo = redoA | toRedo[static_cast<std::size_t>(b)];
       const unsigned before = fromABefore & reachedBefore[static_cast<std::size_t>(b)];
-      for (unsigned gone = before & ~both & ~redo; gone != 0; gone &= gone - 1)
-        out[std::countr_zero(gone)] = 255;
+      const unsigned gone = before & ~both & ~redo;
+      for (unsigned rest = gone; rest != 0; rest &= rest - 1) out[std::countr_zero(rest)] = 255;
       both &= redo | faster | ~before;
-      if (both == 0) return;
+      if (both == 0) return gone != 0;
       if (a == b) {
         for (unsigned rest = both; rest != 0; rest &= rest - 1) out[std::countr_zero(rest)] = 0;
-        return;
+        return true;
       }
       const save::Star& to = s.Stars[static_cast<std::size_t>(b)];
       // planFlight for every empire at once: bits of the empires through
@@ -335,19 +336,12 @@ void fillStarTurns(Game& g) {
         }
         out[p] = static_cast<std::uint8_t>(turns);
       }
+      return true;
     };
+    // Between stars whose flights are as they were, an entry whose empires
+    // reaching both ends are as they were, none of them faster, stays.
     const auto entryAt = [&](int b) {
-      // Between stars whose flights are as they were, an entry whose
-      // empires reaching both ends are as they were, none of them faster,
-      // stays.
-      if ((redoA | toRedo[static_cast<std::size_t>(b)]) == 0) {
-        const unsigned both = fromA & ai.mem[static_cast<std::size_t>(extended + b)];
-        if (both == (fromABefore & reachedBefore[static_cast<std::size_t>(b)]) &&
-            (both & faster) == 0)
-          return;
-      }
-      entry(b);
-      if (inBlock) std::memcpy(block + a * 576 + b * 8, table + a * 576 + b * 8, 8);
+      if (entry(b) && inBlock) std::memcpy(block + a * 576 + b * 8, table + a * 576 + b * 8, 8);
     };
     // Elsewhere in such a row both ends' empires are as they were, so no
     // entry goes and none is flown again.
