@@ -865,6 +865,26 @@ TEST_P(FastAnalysis, KeptStarTurnsFollowWhatTheyRestOn) {
          *extended(g, 27) &= 0xF0;
          g.state->Stars[27].Jumpgate ^= 0x30;
        }},
+      // A gate or guard changed for one empire changes that empire's
+      // flights alone, both ways.
+      {"two ranges grown",
+       [&](Game& g) {
+         *extended(g, 31) = 0xFF;
+         *extended(g, 32) = 0xFF;
+       }},
+      {"a jumpgate pair for one empire",
+       [](Game& g) {
+         g.state->Stars[31].Jumpgate |= 0x08;
+         g.state->Stars[32].Jumpgate |= 0x08;
+       }},
+      {"a stargate pair for one empire",
+       [](Game& g) {
+         g.state->Stars[31].Stargate |= 0x10;
+         g.state->Stars[32].Stargate |= 0x10;
+       }},
+      {"one end's jumpgate lost", [](Game& g) { g.state->Stars[31].Jumpgate &= ~0x08; }},
+      {"one end's stargate lost", [](Game& g) { g.state->Stars[32].Stargate &= ~0x10; }},
+      {"a second interdictor", [](Game& g) { g.state->Stars[7].WarpInterdictor |= 0x04; }},
       {"a star moved", [](Game& g) { g.state->Stars[17].X += 40; }},
       {"a nebula moved", [](Game& g) { g.state->Nebulas[0].X += 60; }},
       // Flights flown before are kept while the stars and nebulas stay.

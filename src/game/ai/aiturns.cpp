@@ -36,6 +36,14 @@ void blockWrittenAnywhere(aiArena& ai) {
   if (ai.starTurnsKept) ai.starTurnsKept->forgetBlock();
 }
 
+// The eight bytes of a table 6 entry with 255 at the empires given (a bit
+// each), 0 elsewhere.
+std::uint64_t empireBytes(unsigned empires) {
+  std::array<std::uint8_t, 8> bytes{};
+  for (std::size_t p = 0; p < 8; ++p) bytes[p] = (empires >> p & 1) != 0 ? 255 : 0;
+  return std::bit_cast<std::uint64_t>(bytes);
+}
+
 }  // namespace
 
 int starParsecs(Game& g, int a, int b) {
@@ -150,9 +158,11 @@ void fillStarTurns(Game& g) {
     nebulas[n] = {s.Nebulas[n].X, s.Nebulas[n].Y, s.Nebulas[n].Picture};
   const bool whole = kept.stars != stars || kept.players != players ||
                      kept.numNebulas != s.NumNebulas || kept.nebulas != nebulas;
-  // The stars whose flights changed (their place, gates, guards or black
-  // holes), and each star's empires in extended range before.
-  std::array<bool, kMaxStars> changed{};
+  // Per star, the empires whose flights from it and to it changed: all
+  // where its place moved, from it where its wormhole or black holes
+  // changed and to it where its guards did, else those whose gates there
+  // changed. And each star's empires in extended range before.
+  std::array<std::uint8_t, kMaxStars> fromRedo{}, toRedo{};
   std::array<std::uint8_t, kMaxStars> reachedBefore{};
   bool rangesChanged = false;
   bool placesMoved = whole;
@@ -170,8 +180,15 @@ void fillStarTurns(Game& g) {
     reachedBefore[static_cast<std::size_t>(a)] = was.extended;
     rangesChanged = rangesChanged || was.extended != now.extended;
     was.extended = now.extended;
-    placesMoved = placesMoved || was.x != now.x || was.y != now.y;
-    changed[static_cast<std::size_t>(a)] = whole || was != now;
+    const bool shifted = was.x != now.x || was.y != now.y;
+    placesMoved = placesMoved || shifted;
+    const auto gates =
+        static_cast<std::uint8_t>((was.stargate ^ now.stargate) | (was.jumpgate ^ now.jumpgate));
+    const bool all = whole || shifted;
+    fromRedo[static_cast<std::size_t>(a)] =
+        all || was.wormholeTo != now.wormholeTo || was.blackHoles != now.blackHoles ? 0xFF : gates;
+    toRedo[static_cast<std::size_t>(a)] =
+        all || was.interdictors != now.interdictors ? 0xFF : gates;
     was = now;
   }
   unsigned faster = whole ? 0xFFu : 0u;
@@ -188,23 +205,40 @@ void fillStarTurns(Game& g) {
   if (whole) {
     kept.table.fill(255);
   } else {
-    // What a changed star's entries held goes: those not flown stay 255.
-    std::array<std::uint8_t, kMaxStars> changedStars;
-    int nChanged = 0;
+    // What the changed empires' entries held goes: those not flown stay
+    // 255.
+    std::array<std::uint64_t, kMaxStars> toBytes{};
+    std::array<std::uint8_t, kMaxStars> toStars;
+    int nTo = 0;
+    bool anyFrom = false;
     for (int b = 0; b < stars; ++b) {
-      if (changed[static_cast<std::size_t>(b)])
-        changedStars[static_cast<std::size_t>(nChanged++)] = static_cast<std::uint8_t>(b);
+      const auto at = static_cast<std::size_t>(b);
+      anyFrom = anyFrom || fromRedo[at] != 0;
+      if (toRedo[at] == 0) continue;
+      toBytes[at] = empireBytes(toRedo[at]);
+      toStars[static_cast<std::size_t>(nTo++)] = static_cast<std::uint8_t>(b);
     }
-    for (int a = 0; a < kMaxStars && nChanged != 0; ++a) {
-      if (a < stars && changed[static_cast<std::size_t>(a)]) {
+    const auto clear = [&](int at, std::uint64_t bytes) {
+      std::uint64_t v;
+      std::memcpy(&v, table + at, 8);
+      v |= bytes;
+      std::memcpy(table + at, &v, 8);
+      if (inBlock) std::memcpy(block + at, &v, 8);
+    };
+    for (int a = 0; a < kMaxStars && (nTo != 0 || anyFrom); ++a) {
+      const std::uint8_t from = a < stars ? fromRedo[static_cast<std::size_t>(a)] : 0;
+      if (from == 0xFF) {
         std::memset(table + a * 576, 255, 576);
         if (inBlock) std::memset(block + a * 576, 255, 576);
-        continue;
-      }
-      for (int n = 0; n < nChanged; ++n) {
-        const int at = a * 576 + changedStars[static_cast<std::size_t>(n)] * 8;
-        std::memset(table + at, 255, 8);
-        if (inBlock) std::memset(block + at, 255, 8);
+      } else if (from != 0) {
+        const std::uint64_t bytes = empireBytes(from);
+        for (int b = 0; b < kMaxStars; ++b)
+          clear(a * 576 + b * 8, bytes | toBytes[static_cast<std::size_t>(b)]);
+      } else {
+        for (int n = 0; n < nTo; ++n) {
+          const std::size_t b = toStars[static_cast<std::size_t>(n)];
+          clear(a * 576 + static_cast<int>(b) * 8, toBytes[b]);
+        }
       }
     }
   }
@@ -227,38 +261,43 @@ void fillStarTurns(Game& g) {
   // Each empire's four kinds of flight (with a jump or not, guarded or
   // not), looked up on first use.
   std::array<std::array<std::uint8_t*, 4>, kMaxPlayers> flownBy{};
-  const bool anyChanged =
-      faster != 0 || rangesChanged || std::ranges::any_of(changed, std::identity{});
-  // The stars whose flights changed or whose empires in extended range
-  // did, highest first: in a row whose star and empires are as they were
-  // (their speeds too), only the entries toward these stars may change.
+  const bool anyChanged = faster != 0 || rangesChanged ||
+                          std::ranges::any_of(fromRedo, std::identity{}) ||
+                          std::ranges::any_of(toRedo, std::identity{});
+  // The stars flights to which changed or whose empires in extended range
+  // did, highest first: in a row whose flights, star and empires are as
+  // they were (their speeds too), only the entries toward these stars may
+  // change.
   std::array<std::uint8_t, kMaxStars> moved;
   int nMoved = 0;
   for (int b = stars - 1; b >= 0; --b) {
     const auto at = static_cast<std::size_t>(b);
-    if (changed[at] ||
-        ((ai.mem[static_cast<std::size_t>(extended + b)] ^ reachedBefore[at]) & players) != 0)
+    if (((toRedo[at] | (ai.mem[static_cast<std::size_t>(extended + b)] ^ reachedBefore[at])) &
+         players) != 0)
       moved[static_cast<std::size_t>(nMoved++)] = static_cast<std::uint8_t>(b);
   }
   for (int a = anyChanged ? stars - 1 : -1; a >= 0; --a) {
     const unsigned fromA = ai.u8(extended + a) & players;
     const unsigned fromABefore = reachedBefore[static_cast<std::size_t>(a)] & players;
     if ((fromA | fromABefore) == 0) continue;
-    const bool changedA = changed[static_cast<std::size_t>(a)];
+    const unsigned redoA = fromRedo[static_cast<std::size_t>(a)];
     const save::Star& from = s.Stars[static_cast<std::size_t>(a)];
+    // Whether the entry was written.
     const auto entry = [&](int b) {
       unsigned both = fromA & ai.mem[static_cast<std::size_t>(extended + b)];
       std::uint8_t* const out = table + a * 576 + b * 8;
-      if (!changedA && !changed[static_cast<std::size_t>(b)]) {
-        const unsigned before = fromABefore & reachedBefore[static_cast<std::size_t>(b)];
-        for (unsigned gone = before & ~both; gone != 0; gone &= gone - 1)
-          out[std::countr_zero(gone)] = 255;
-        both &= faster | ~before;
-      }
-      if (both == 0) return;
+      // The changed empires' entries are 255 already; of the others, those
+      // that no longer reach both go, and only those that newly do or
+      // became faster are flown again.
+      const unsigned redo = redoA | toRedo[static_cast<std::size_t>(b)];
+      const unsigned before = fromABefore & reachedBefore[static_cast<std::size_t>(b)];
+      const unsigned gone = before & ~both & ~redo;
+      for (unsigned rest = gone; rest != 0; rest &= rest - 1) out[std::countr_zero(rest)] = 255;
+      both &= redo | faster | ~before;
+      if (both == 0) return gone != 0;
       if (a == b) {
         for (unsigned rest = both; rest != 0; rest &= rest - 1) out[std::countr_zero(rest)] = 0;
-        return;
+        return true;
       }
       const save::Star& to = s.Stars[static_cast<std::size_t>(b)];
       // planFlight for every empire at once: bits of the empires through
@@ -297,23 +336,16 @@ void fillStarTurns(Game& g) {
         }
         out[p] = static_cast<std::uint8_t>(turns);
       }
+      return true;
     };
+    // Between stars whose flights are as they were, an entry whose empires
+    // reaching both ends are as they were, none of them faster, stays.
     const auto entryAt = [&](int b) {
-      // Between stars whose flights are as they were, an entry whose
-      // empires reaching both ends are as they were, none of them faster,
-      // stays.
-      if (!changedA && !changed[static_cast<std::size_t>(b)]) {
-        const unsigned both = fromA & ai.mem[static_cast<std::size_t>(extended + b)];
-        if (both == (fromABefore & reachedBefore[static_cast<std::size_t>(b)]) &&
-            (both & faster) == 0)
-          return;
-      }
-      entry(b);
-      if (inBlock) std::memcpy(block + a * 576 + b * 8, table + a * 576 + b * 8, 8);
+      if (entry(b) && inBlock) std::memcpy(block + a * 576 + b * 8, table + a * 576 + b * 8, 8);
     };
     // Elsewhere in such a row both ends' empires are as they were, so no
     // entry goes and none is flown again.
-    if (!changedA && fromA == fromABefore && (fromA & faster) == 0) {
+    if ((redoA & (fromA | fromABefore)) == 0 && fromA == fromABefore && (fromA & faster) == 0) {
       for (int n = 0; n < nMoved; ++n) entryAt(moved[static_cast<std::size_t>(n)]);
     } else {
       for (int b = stars - 1; b >= 0; --b) entryAt(b);
@@ -386,6 +418,17 @@ starBits starsBelow(int n) {
   return {~std::uint64_t{0}, (std::uint64_t{1} << (n - 64)) - 1};
 }
 
+// Bit k set where byte k of the eight is not 0.
+unsigned nonZeroBytes(const std::array<std::uint8_t, 8>& bytes) {
+  std::uint64_t x;
+  std::memcpy(&x, bytes.data(), 8);
+  if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+  const std::uint64_t high = (((x & low7) + low7) | x) & ~low7;
+  // Bit 8k moves to bit 56 + k, and no two products meet.
+  return static_cast<unsigned>((high >> 7) * 0x0102040810204080u >> 56);
+}
+
 // The stars k below n (at most 72) whose byte bytes[k] is not v.
 starBits bytesNotEqual(const std::uint8_t* bytes, int n, std::uint8_t v) {
   starBits set{};
@@ -397,6 +440,16 @@ starBits bytesNotEqual(const std::uint8_t* bytes, int n, std::uint8_t v) {
     const auto equal = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, vs)));
     set[static_cast<std::size_t>(k / 64)] |= std::uint64_t{static_cast<std::uint16_t>(~equal)}
                                              << (k % 64);
+  }
+  if (k < n && n >= 16) {
+    // The last sixteen, over some of those done.
+    const int at = n - 16;
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const std::uint64_t differ =
+        static_cast<std::uint16_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(x, vs)));
+    set[static_cast<std::size_t>(at / 64)] |= differ << (at % 64);
+    if (at % 64 > 48) set[static_cast<std::size_t>(at / 64 + 1)] |= differ >> (64 - at % 64);
+    k = n;
   }
 #endif
   for (; k < n; ++k) {
@@ -410,12 +463,20 @@ starBits bytesNotEqual(const std::uint8_t* bytes, int n, std::uint8_t v) {
 starBits entriesDiffering(const std::uint8_t* now, const std::uint8_t* was) {
   starBits set{};
 #if defined(__SSE2__)
-  for (int b = 0; b < kMaxStars; b += 2) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(now + 8 * b));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(was + 8 * b));
-    const auto equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
-    if ((equal & 0xFFu) != 0xFFu) addStar(set, b);
-    if ((equal >> 8) != 0xFFu) addStar(set, b + 1);
+  // Eight entries at a time: a bit per byte that differs, eight to an
+  // entry (bytes in memory order), then a bit per entry.
+  static_assert(kMaxStars % 8 == 0);
+  for (int b = 0; b < kMaxStars; b += 8) {
+    std::uint64_t differ = 0;
+    for (int q = 0; q < 4; ++q) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(now + 8 * b + 16 * q));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(was + 8 * b + 16 * q));
+      const auto equal = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+      differ |= std::uint64_t{static_cast<std::uint16_t>(~equal)} << (16 * q);
+    }
+    std::array<std::uint8_t, 8> bytes;
+    for (std::size_t e = 0; e < 8; ++e) bytes[e] = static_cast<std::uint8_t>(differ >> (8 * e));
+    set[static_cast<std::size_t>(b / 64)] |= std::uint64_t{nonZeroBytes(bytes)} << (b % 64);
   }
 #else
   for (int b = 0; b < kMaxStars; ++b) {
@@ -423,17 +484,6 @@ starBits entriesDiffering(const std::uint8_t* now, const std::uint8_t* was) {
   }
 #endif
   return set;
-}
-
-// Bit k set where byte k of the eight is not 0.
-unsigned nonZeroBytes(const std::array<std::uint8_t, 8>& bytes) {
-  std::uint64_t x;
-  std::memcpy(&x, bytes.data(), 8);
-  if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
-  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
-  const std::uint64_t high = (((x & low7) + low7) | x) & ~low7;
-  // Bit 8k moves to bit 56 + k, and no two products meet.
-  return static_cast<unsigned>((high >> 7) * 0x0102040810204080u >> 56);
 }
 
 // The stars k whose byte bytes[k] (of a row padded with 0) has bit p set.
