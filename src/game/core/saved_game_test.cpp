@@ -201,11 +201,26 @@ TEST(SavedGame, StarOwners) {
       {"unmet empires do not count", {3, 5}, false, -1},
       {"no colonies", {}, true, -1},
       {"an impossible owner is skipped", {12, 2}, true, 2},
+      {"the human's one colony", {4, 4, 0}, true, 0},
+      {"the human is never unmet", {0}, false, 0},
   };
   for (const auto& c : cases) {
     State s = starWithColonies(c.owners);
     s.Players[0].GalacticLore = c.lore ? 1 : 0;
     EXPECT_EQ(s.starOwner(0, 0), c.want) << c.name;
+    s.Stars[0].Owner = 99;
+    s.updateStarOwners();
+    EXPECT_EQ(s.Stars[0].Owner, c.want) << c.name;
+  }
+  // An empire past the players counts neither met nor with lore.
+  for (const bool lore : {false, true}) {
+    State far = starWithColonies({6, 6, 2});
+    far.NumPlayers = 6;
+    far.Players[0].Contact[6] = 1;
+    far.Players[0].GalacticLore = lore ? 1 : 0;
+    far.updateStarOwners();
+    EXPECT_EQ(far.Stars[0].Owner, lore ? 2 : -1) << lore;
+    EXPECT_EQ(far.starOwner(0, 0), far.Stars[0].Owner);
   }
   State met = starWithColonies({3, 5, 5});
   met.Players[0].Contact[5] = 1;

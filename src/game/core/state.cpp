@@ -1,6 +1,7 @@
 #include "game/core/state.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <type_traits>
 
@@ -135,8 +136,59 @@ int State::starOwner(int starIndex, int viewer) const {
 
 void State::updateStarOwners() {
   const int n = std::clamp<int>(NumStars, 0, kMaxStars);
+  if (PlayerNum < 0 || PlayerNum >= kMaxPlayers) {
+    for (int i = 0; i < n; ++i)
+      Stars[static_cast<std::size_t>(i)].Owner = static_cast<std::int8_t>(starOwner(i, PlayerNum));
+    return;
+  }
+  // The empires whose colonies the viewer counts, a bit each, worked out
+  // once for every star.
+  const Player& me = Players[static_cast<std::size_t>(PlayerNum)];
+  const bool restricted = !(me.GalacticLore != 0 || me.Picks[27] != 0);
+  unsigned counted = 0;
+  for (int o = 0; o < kMaxPlayers; ++o) {
+    if (!restricted || o == PlayerNum ||
+        (o < NumPlayers && me.Contact[static_cast<std::size_t>(o)] != 0))
+      counted |= 1u << o;
+  }
+  const int players = std::min<int>(NumPlayers, kMaxPlayers);
   for (int i = 0; i < n; ++i) {
-    Stars[static_cast<std::size_t>(i)].Owner = static_cast<std::int8_t>(starOwner(i, PlayerNum));
+    Star& st = Stars[static_cast<std::size_t>(i)];
+    std::array<int, kMaxPlayers> counts{};
+    unsigned present = 0;
+    bool plain = true;
+    for (const std::int16_t p : st.Planets) {
+      if (p < 0) continue;
+      const int c = p < kMaxPlanets ? Planets[static_cast<std::size_t>(p)].Colony : kMaxColonies;
+      if (c < 0) continue;
+      const int owner =
+          c < kMaxColonies ? Colonies[static_cast<std::size_t>(c)].Owner : kMaxPlayers;
+      if (owner < 0) continue;
+      if (owner >= kMaxPlayers) {
+        plain = false;  // starOwner logs what is outside the tables
+        break;
+      }
+      if (((counted >> owner) & 1) == 0) continue;
+      ++counts[static_cast<std::size_t>(owner)];
+      present |= 1u << owner;
+    }
+    if (!plain) {
+      st.Owner = static_cast<std::int8_t>(starOwner(i, PlayerNum));
+      continue;
+    }
+    int best = -1;
+    if (((present >> PlayerNum) & 1) != 0) {
+      best = PlayerNum;
+    } else if (present != 0) {
+      int bestCount = 0;
+      for (int p = 0; p < players; ++p) {
+        if (counts[static_cast<std::size_t>(p)] > bestCount) {
+          best = p;
+          bestCount = counts[static_cast<std::size_t>(p)];
+        }
+      }
+    }
+    st.Owner = static_cast<std::int8_t>(best);
   }
 }
 

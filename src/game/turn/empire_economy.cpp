@@ -106,6 +106,10 @@ ownedLeaders leadersOf(const State& s, int player) {
 
 // The best famous-heroes bonus among the leaders on duty.
 std::int16_t famousBonusOf(Game& g, std::span<const std::int8_t> leaders);
+// Skills 28 and 29: an officer with either costs double and no upkeep.
+std::uint32_t unpaidSkills(Game& g);
+template <class Famous>
+std::int16_t officerMaintenanceGiven(Game& g, int leader, std::uint32_t unpaid, Famous&& famous);
 
 // doPlayerColonyPostProduction of a valid player over its settled colonies,
 // which nothing here settles or abandons: the list is made once for the
@@ -756,23 +760,60 @@ std::array<empireTally, kMaxPlayers> tallyEmpires(const State& s, fleetSizes* si
   return t;
 }
 
-// The leaders' and treaties' part of the empire's totals.
-void addLeadersAndTreaties(const State& s, int player, const ownedLeaders& leaders,
-                           playerOutputs& o) {
-  const save::Player& p = s.Players[static_cast<std::size_t>(player)];
+// What the empire's officers add to its totals (those on duty, status 0
+// or 1) and, where asked, to its maintenance and command points (status
+// below 3), from one walk of them.
+struct officerTerms {
+  int bc = 0, research = 0;
+  int upkeep = 0;
+  int commandBonus = 0, commandLeader = -1;
+};
+
+officerTerms officerTermsOf(Game* g, const State& s, const ownedLeaders& leaders) {
+  officerTerms t;
+  // The owner's famous-heroes bonus, the same for each officer's upkeep.
+  std::optional<std::int16_t> famousBonus;
+  const auto famous = [&] {
+    if (!famousBonus) famousBonus = famousBonusOf(*g, leaders.list());
+    return *famousBonus;
+  };
+  const std::uint32_t unpaid = g != nullptr && leaders.count > 0 ? unpaidSkills(*g) : 0;
   for (const int i : leaders.list()) {
     const save::Leader& l = s.Leaders[static_cast<std::size_t>(i)];
-    if ((l.Status != 0 && l.Status != 1) || leaderIdle(s, l)) continue;
+    const bool onDuty = l.Status == 0 || l.Status == 1;
+    if (!(onDuty || (g != nullptr && l.Status < 3)) || leaderIdle(s, l)) continue;
     const int level = ownedOfficerLevel(s, i);
-    if ((l.CommonSkills & 0x200) != 0)
-      o.bc += 15;
-    else if ((l.CommonSkills & 0x100) != 0)
-      o.bc += 10;
-    if ((l.CommonSkills & 0x2000) != 0)
-      o.research += (75 * level + 75) / 10;
-    else if ((l.CommonSkills & 0x1000) != 0)
-      o.research += 5 * level + 5;
+    if (onDuty) {
+      if ((l.CommonSkills & 0x200) != 0)
+        t.bc += 15;
+      else if ((l.CommonSkills & 0x100) != 0)
+        t.bc += 10;
+      if ((l.CommonSkills & 0x2000) != 0)
+        t.research += (75 * level + 75) / 10;
+      else if ((l.CommonSkills & 0x1000) != 0)
+        t.research += 5 * level + 5;
+    }
+    if (g == nullptr) continue;
+    t.upkeep += officerMaintenanceGiven(*g, i, unpaid, famous);
+    int bonus = 0;
+    if ((l.CommonSkills & 0x800) != 0)
+      bonus = 3 * level + 3;
+    else if ((l.CommonSkills & 0x400) != 0)
+      bonus = 2 * level + 2;
+    if (bonus > t.commandBonus) {
+      t.commandBonus = bonus;
+      t.commandLeader = i;
+    }
   }
+  return t;
+}
+
+// The leaders' and treaties' part of the empire's totals.
+void addLeadersAndTreaties(const State& s, int player, const officerTerms& officers,
+                           playerOutputs& o) {
+  const save::Player& p = s.Players[static_cast<std::size_t>(player)];
+  o.bc += officers.bc;
+  o.research += officers.research;
   for (int i = numPlayers(s) - 1; i >= 0; --i) {
     const auto k = static_cast<std::size_t>(i);
     if (p.TradeTreaty[k] != 0) o.bc += p.TradeValue[k];
@@ -785,14 +826,15 @@ void addLeadersAndTreaties(const State& s, int player, const ownedLeaders& leade
   }
 }
 
-void computeMaintenance(Game& g, int player, maintenanceText* text, const empireTally& t);
+void computeMaintenance(Game& g, int player, maintenanceText* text, const empireTally& t,
+                        const officerTerms& officers);
 
 // updatePlayerStats from the empire's tally, up to the gross income.
-void applyPlayerTotals(Game& g, int player, const empireTally& t) {
+void applyPlayerTotals(Game& g, int player, const empireTally& t, const officerTerms& officers) {
   State& s = *g.state;
   save::Player& p = s.Players[static_cast<std::size_t>(player)];
   playerOutputs o = t.out;
-  addLeadersAndTreaties(s, player, t.leaders, o);
+  addLeadersAndTreaties(s, player, officers, o);
   p.TributeReceived = 0;
   for (int i = numPlayers(s) - 1; i >= 0; --i) {
     const save::Player& other = s.Players[static_cast<std::size_t>(i)];
@@ -814,9 +856,11 @@ void applyPlayerTotals(Game& g, int player, const empireTally& t) {
 
 // updatePlayerStats from the empire's tally.
 void applyPlayerStats(Game& g, int player, const empireTally& t) {
-  applyPlayerTotals(g, player, t);
+  // The totals change nothing the officers' terms read.
+  const officerTerms officers = officerTermsOf(&g, *g.state, t.leaders);
+  applyPlayerTotals(g, player, t, officers);
   save::Player& p = g.state->Players[static_cast<std::size_t>(player)];
-  computeMaintenance(g, player, nullptr, t);
+  computeMaintenance(g, player, nullptr, t, officers);
   p.NetIncome = static_cast<std::int16_t>(p.GrossIncome - p.Maintenance);
 }
 
@@ -826,7 +870,7 @@ playerOutputs sumPlayerOutputs(const State& s, int player) {
   if (player < 0 || player >= kMaxPlayers) return {};
   const empireTally t = tallyEmpire(s, player);
   playerOutputs o = t.out;
-  addLeadersAndTreaties(s, player, t.leaders, o);
+  addLeadersAndTreaties(s, player, officerTermsOf(nullptr, s, t.leaders), o);
   return o;
 }
 
@@ -909,8 +953,10 @@ void updatePlayersStats(Game& g, int players, fleetSizes* sizes) {
 
 void updatePlayersTotals(Game& g, int players, fleetSizes* sizes) {
   const auto tallies = tallyEmpires(*g.state, sizes);
-  for (int p = 0; p < std::min(players, kMaxPlayers); ++p)
-    applyPlayerTotals(g, p, tallies[static_cast<std::size_t>(p)]);
+  for (int p = 0; p < std::min(players, kMaxPlayers); ++p) {
+    const empireTally& t = tallies[static_cast<std::size_t>(p)];
+    applyPlayerTotals(g, p, t, officerTermsOf(nullptr, *g.state, t.leaders));
+  }
 }
 
 runningStats::runningStats() = default;
@@ -959,21 +1005,16 @@ void runningStats::tallied(int player, const empireTally& t) {
   player_ = player;
 }
 
-namespace {
-// Skills 28 and 29: an officer with either costs double and no upkeep.
-std::uint32_t unpaidSkills(Game& g);
-template <class Famous>
-std::int16_t officerMaintenanceGiven(Game& g, int leader, std::uint32_t unpaid, Famous&& famous);
-}  // namespace
-
 void computePlayerMaintenanceText(Game& g, int player, maintenanceText* text) {
   if (!validPlayer(*g.state, player, "Compute_Player_Maintenance_")) return;
-  computeMaintenance(g, player, text, tallyEmpire(*g.state, player));
+  const empireTally t = tallyEmpire(*g.state, player);
+  computeMaintenance(g, player, text, t, officerTermsOf(&g, *g.state, t.leaders));
 }
 
 namespace {
 
-void computeMaintenance(Game& g, int player, maintenanceText* text, const empireTally& t) {
+void computeMaintenance(Game& g, int player, maintenanceText* text, const empireTally& t,
+                        const officerTerms& officers) {
   State& s = *g.state;
   save::Player& p = s.Players[static_cast<std::size_t>(player)];
   p.CommandTotal = 0;
@@ -982,28 +1023,9 @@ void computeMaintenance(Game& g, int player, maintenanceText* text, const empire
   std::array<int, 6> parts{};
 
   commandPointSources src;
-  // The owner's famous-heroes bonus, the same for each officer's upkeep.
-  std::optional<std::int16_t> famousBonus;
-  const auto famous = [&] {
-    if (!famousBonus) famousBonus = famousBonusOf(g, t.leaders.list());
-    return *famousBonus;
-  };
-  const std::uint32_t unpaid = t.leaders.count > 0 ? unpaidSkills(g) : 0;
-  for (const int i : t.leaders.list()) {
-    const save::Leader& l = s.Leaders[static_cast<std::size_t>(i)];
-    if (l.Status >= 3 || leaderIdle(s, l)) continue;
-    parts[5] += officerMaintenanceGiven(g, i, unpaid, famous);
-    const int level = ownedOfficerLevel(s, i);
-    int bonus = 0;
-    if ((l.CommonSkills & 0x800) != 0)
-      bonus = 3 * level + 3;
-    else if ((l.CommonSkills & 0x400) != 0)
-      bonus = 2 * level + 2;
-    if (bonus > src.leaderBonus) {
-      src.leaderBonus = bonus;
-      src.leader = i;
-    }
-  }
+  parts[5] = officers.upkeep;
+  src.leaderBonus = officers.commandBonus;
+  src.leader = officers.commandLeader;
   parts[0] = t.colonyBC;
   if (p.Picks[30] != 0) src.colonyPoints = 2 * t.colonies;
   src.starBases = t.starBases;

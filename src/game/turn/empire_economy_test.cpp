@@ -249,8 +249,8 @@ TEST_F(EconomyTest, GrowthCountsEachRaceApart) {
   // A leader at the star adds to every race's G: 15 at level 0 for skill
   // 0x800, 10 for 0x400; none once it is under way.
   s.Stars[0].Officer[0] = 5;
-  for (auto [skills, eta, want] : {std::tuple{0x800u, 0, 115 * 51 / 100}, {0x400u, 0, 110 * 51 / 100},
-                                   {0x800u, 2, 51}}) {
+  for (auto [skills, eta, want] :
+       {std::tuple{0x800u, 0, 115 * 51 / 100}, {0x400u, 0, 110 * 51 / 100}, {0x800u, 2, 51}}) {
     s.Leaders[5].SpecialSkills = skills;
     s.Leaders[5].ETA = static_cast<decltype(s.Leaders[5].ETA)>(eta);
     colonyPopGrows(g, 0);
@@ -403,6 +403,40 @@ struct Lines : maintenanceText {
   std::string cpmString(Game&, int n) override { return "CP" + std::to_string(n); }
 };
 
+// An officer on duty (status 0 or 1) adds to the totals; every one below
+// status 3 costs upkeep and may lead the command points; a colony leader
+// at home in a star event 25 stops does neither.
+TEST_F(EconomyTest, OfficersInTotalsAndMaintenanceByStatus) {
+  const struct {
+    int status;
+    bool idle, totals, upkeep;
+  } cases[] = {{0, false, true, true},   {1, false, true, true},   {2, false, false, true},
+               {3, false, false, false}, {-1, false, false, true}, {1, true, false, false}};
+  s.EventData[25][1] = 2;
+  s.EventData[25][3] = 7;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.status << (c.idle ? " idle" : ""));
+    save::Leader& l = s.Leaders[5];
+    l = {};
+    l.Owner = 0;
+    l.Status = static_cast<std::int8_t>(c.status);
+    l.SkillValue = 30;
+    l.Experience = 150;                       // level 2
+    l.CommonSkills = 0x200 | 0x2000 | 0x400;  // 15 BC, research, command
+    l.Type = 1;
+    l.Location = static_cast<std::int16_t>(c.idle ? 7 : 6);
+    updatePlayerStats(g, 0);
+    EXPECT_EQ(p0().GrossIncome, c.totals ? 15 : 0);
+    EXPECT_EQ(p0().ResearchProduced, c.totals ? 22 : 0);
+    EXPECT_EQ(p0().MaintenanceParts[5], c.upkeep ? 9 : 0);
+    EXPECT_EQ(p0().CommandTotal, c.upkeep ? 11 : 5);
+    Lines text;
+    computePlayerMaintenanceText(g, 0, &text);
+    EXPECT_EQ(text.src.leader, c.upkeep ? 5 : -1);
+    EXPECT_EQ(p0().Maintenance, c.upkeep ? 9 : 0);
+  }
+}
+
 TEST_F(EconomyTest, CommandPoints) {
   colony(0, 0, 0).Buildings[40] = 1;  // a star base
   colony(1, 0, 0).Buildings[41] = 1;  // a fortress
@@ -529,8 +563,8 @@ TEST_F(EconomyTest, ResearchTakenByEvents) {
   } cases[] = {{0, 0, 0, 0, 27}, {2, 1, 0, 0, 20}, {4, 1, 6, 0, 7},
                {6, 0, 2, 1, 7},  {0, 0, 2, 5, 27}, {0, 0, 3, 1, 27}};
   for (const auto& k : cases) {
-    SCOPED_TRACE(testing::Message() << k.status16 << " " << k.target16 << " " << k.status24
-                                    << " " << k.target24);
+    SCOPED_TRACE(testing::Message()
+                 << k.status16 << " " << k.target16 << " " << k.status24 << " " << k.target24);
     s.EventData[16][1] = static_cast<std::uint8_t>(k.status16);
     s.EventData[16][3] = static_cast<std::uint8_t>(k.target16);
     s.EventData[24][1] = static_cast<std::uint8_t>(k.status24);
@@ -549,7 +583,7 @@ TEST_F(EconomyTest, AllEmpiresShipmentsMatchOneByOne) {
   s.NumPlayers = 3;
   const struct {
     int owner, food, upkeep, outpost;
-  } colonies[] = {{0, 2, 6, 0}, {1, 9, 3, 0}, {0, 8, 1, 0}, {2, 1, 5, 0},
+  } colonies[] = {{0, 2, 6, 0}, {1, 9, 3, 0}, {0, 8, 1, 0},  {2, 1, 5, 0},
                   {1, 0, 4, 0}, {2, 4, 9, 1}, {-1, 0, 7, 0}, {1, 2, 8, 0}};
   for (int i = 0; i < 8; ++i) {
     save::Colony& c = colony(i, colonies[i].food, colonies[i].upkeep, 4, 2);
