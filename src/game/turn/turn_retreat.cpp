@@ -40,13 +40,13 @@ struct loss {
 
 class retreatPass {
  public:
-  explicit retreatPass(Game& g) : g_(g), s_(*g.state) {
-    portal_.fill(kNotChosen);
-  }
+  explicit retreatPass(Game& g) : g_(g), s_(*g.state) { portal_.fill(kNotChosen); }
 
   // Whether any ship came back, left or was lost.
   bool run(bool stale) {
-    for (int i = s_.NumShips - 1; i >= 0; --i) visit(i);
+    for (int i = s_.NumShips - 1; i >= 0; --i) {
+      if (busy(s_.Ships[static_cast<std::size_t>(i)])) visit(i);
+    }
     report(stale);
     return moved_;
   }
@@ -61,6 +61,13 @@ class retreatPass {
 
  private:
   int stars() const { return std::clamp<int>(s_.NumStars, 0, kMaxStars); }
+
+  // Whether visit() may act on the ship: most ships of a late game are an
+  // empire's, at a star or in flight, and are passed over without a call.
+  bool busy(const Ship& sh) const {
+    return sh.Location == s_.NumStars || sh.Status == 9 ||
+           (sh.Status == 0 && sh.Owner >= 8 && sh.Owner <= 14);
+  }
 
   void visit(int i) {
     Ship& sh = s_.Ships[static_cast<std::size_t>(i)];
