@@ -97,11 +97,6 @@ struct ordersState {
   int freighters = 0;  // k: freighter fleets ordered so far
 };
 
-// Whether a colony with the order trades its spare industry for BC.
-bool tradesOwnIndustry(int order) {
-  return order == kProdNothing || order == kProdTradeGoods || order == -37;
-}
-
 // A human's ships reach the colony's star within 9 turns, or it holds a
 // colonist of an empire at war with the owner (war: those empires, a bit
 // each, for an owner 0..7).
@@ -183,9 +178,8 @@ void colonyTradingToggled(Game& g, int colony) {
   save::Colony& c = g.state->Colonies[u(colony)];
   // The trade is the one term of the BC that the order moves, and the
   // upkeep reads no order.
-  int trade = std::max(0, c.Output[1] - c.Upkeep[1]);
-  if (g.state->player(c.Owner).Picks[24] == 0) trade = (trade + 1) / 2;
-  if (!tradesOwnIndustry(c.Queue[0])) trade = -trade;
+  int trade = tradedIndustryBC(g.state->player(c.Owner), c);
+  if (!tradesIndustry(c.Queue[0])) trade = -trade;
   c.Output[3] = static_cast<std::int16_t>(c.Output[3] + trade);
   c.BCDeficit = static_cast<std::int16_t>(c.Upkeep[3] - c.Output[3]);
 }
@@ -475,7 +469,7 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
     }
     // Of its order the colony's figures read only whether it trades its
     // industry.
-    if (tradesOwnIndustry(c.Queue[0]) != tradesOwnIndustry(was))
+    if (tradesIndustry(c.Queue[0]) != tradesIndustry(was))
       reordered[nReordered++] = static_cast<std::uint8_t>(k);
     baseQueued |= c.Queue[0] == bld::kColonyBase;
   }

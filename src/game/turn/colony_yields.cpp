@@ -179,10 +179,6 @@ std::int8_t keptTableI8(Game& g, std::uint32_t address, int count, int index,
   return static_cast<std::int8_t>(keptTableU8(g, address, count, index, routine));
 }
 
-// Whether a colony building `order` first trades its spare industry for
-// BC: all that a colony's calculation reads of its build orders.
-bool tradesIndustry(int order) { return order == -1 || order == -2 || order == -37; }
-
 void addBuilding(productionBreakdown* b, int building, int v) {
   if (b != nullptr) b->building[static_cast<std::size_t>(building)] += static_cast<std::int16_t>(v);
 }
@@ -1202,12 +1198,7 @@ bcTerms bcProduction(Game& g, int colony, colonyPlace& at, std::optional<int> ra
   }
   const int special = s.planet(c->Planet).Special;
   t.special = special == 4 ? 5 : special == 5 ? 10 : 0;
-  if (tradesIndustry(c->Queue[0])) {
-    int w = c->Output[1] - c->Upkeep[1];
-    if (w <= 0) w = 0;
-    if (owner.Picks[24] == 0) w = (w + 1) / 2;
-    t.tradeGoods = w;
-  }
+  if (tradesIndustry(c->Queue[0])) t.tradeGoods = tradedIndustryBC(owner, *c);
   const int A = t.baseTax + t.special;
   if (knows(owner, 75)) t.application = A / 2;
   if (has(*c, kStockExchange)) t.stockExchange = A;
@@ -1238,6 +1229,13 @@ bcTerms colonyBCProductionT(Game& g, int colony) {
 void colonyBCMaintenance(Game& g, int colony) {
   colonyPlace at(*g.state, colony);
   bcMaintenance(g, colony, at, [&] { return buildingUpkeep(g, g.state->colony(colony)); });
+}
+
+bool tradesIndustry(int order) { return order == -1 || order == -2 || order == -37; }
+
+int tradedIndustryBC(const save::Player& owner, const save::Colony& c) {
+  const int w = std::max(0, c.Output[1] - c.Upkeep[1]);
+  return owner.Picks[24] == 0 ? (w + 1) / 2 : w;
 }
 
 bool eventCheckColonyResearching(const State& s, int colony) {

@@ -269,6 +269,11 @@ industryTerms colonyIndustryProductionB(Game& g, int colony, productionBreakdown
 void colonyReplicators(save::Colony& c);
 researchTerms colonyResearchProductionB(Game& g, int colony, productionBreakdown* b);
 bcTerms colonyBCProductionT(Game& g, int colony);
+// Whether a colony building `order` first trades its spare industry for
+// BC: all that a colony's calculation reads of its build orders.
+bool tradesIndustry(int order);
+// The BC the colony's spare industry makes when traded, for its owner.
+int tradedIndustryBC(const save::Player& owner, const save::Colony& c);
 industryBasis industryBasisOf(Game& g, int colony);
 void colonyBCMaintenance(Game& g, int colony);
 bool eventCheckColonyResearching(const State& s, int colony);
