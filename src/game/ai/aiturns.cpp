@@ -541,11 +541,13 @@ void dropChangedAnswers(const aiArena::viaTurnsMemo& m, const std::uint8_t* norm
   constexpr int kMostTested = 8;
   const unsigned bit = 1u << p;
   const auto& t6 = m.turns[static_cast<std::size_t>(p)];
-  // The to stars some of whose turns from a star changed.
+  // The to stars some of whose turns from a star changed, that star not
+  // among the player's candidates: the others' answers are tested along
+  // their rows, if at all.
   starBits columns{};
   for (int b = 0; b < kMaxStars; ++b) {
     const starBits& col = turns.byColumn[static_cast<std::size_t>(b)];
-    if ((col[0] | col[1]) != 0) addStar(columns, b);
+    if ((col[0] & ~candidates[0]) != 0 || (col[1] & ~candidates[1]) != 0) addStar(columns, b);
   }
   // The index of each byte of a block.
   byteBlock index;
