@@ -194,35 +194,39 @@ enum Kind : int { kFood = 0, kIndustry = 1, kResearch = 2 };
 struct raceUnitTerms {
   int term = 0, climate = 0, ownRace = 0;
 };
+// The food a race that keeps its climate farms on one it would not, from
+// the table; kept out of line of the unit yields, which seldom need it.
+[[gnu::noinline]] int keptClimateFood(Game& g, int climate) {
+  auto entry = [&](int i) {
+    return keptTableU8(g, kFoodByClimate, 10, i, "Colony_Empire_Base_Food2_");
+  };
+  return 2 * (entry(climate == 4 || climate == 6 ? 8 : 9) - entry(climate));
+}
 [[gnu::always_inline]] inline raceUnitTerms raceUnitTermsOf(Game& g, const save::Colony& c,
                                                             int slot, Kind kind) {
   raceUnitTerms t;
-  const save::Player& race = raceSlotPicks(*g.state, slot);
+  // Only the empires' slots (below 8) read a race's picks.
+  const auto race = [&]() -> const save::Player& {
+    return g.state->Players[static_cast<std::size_t>(slot)];
+  };
   switch (kind) {
     case kFood:
       if (slot < 8) {
-        t.term = race.Picks[2];
-        if (race.Picks[12] != 0) {
-          const int cl = c.Climate;
-          auto entry = [&](int i) {
-            return tableU8(g, kFoodByClimate, 10, i, "Colony_Empire_Base_Food2_");
-          };
-          if (cl == 4 || cl == 6)
-            t.climate = 2 * (entry(8) - entry(cl));
-          else if (cl == 5 || cl == 8)
-            t.climate = 2 * (entry(9) - entry(cl));
-        }
+        t.term = race().Picks[2];
+        const int cl = c.Climate;
+        if (race().Picks[12] != 0 && (cl == 4 || cl == 6 || cl == 5 || cl == 8))
+          t.climate = keptClimateFood(g, cl);
       } else {
         t.term = slot == 8 ? 6 : 4;
       }
       break;
     case kIndustry:
-      t.term = slot < 8 ? race.Picks[3] : slot == 8 ? 3 : 0;
+      t.term = slot < 8 ? race().Picks[3] : slot == 8 ? 3 : 0;
       break;
     case kResearch:
       if (slot < 8) {
-        t.term = race.Picks[4];
-        if (slot == c.Owner && knows(race, 84)) t.ownRace = 1;
+        t.term = race().Picks[4];
+        if (slot == c.Owner && knows(race(), 84)) t.ownRace = 1;
       } else {
         t.term = slot == 8 ? 3 : 0;
       }
@@ -281,7 +285,7 @@ std::int16_t empireBase(Game& g, int colony, int player, int slot, productionBre
 // The same without a breakdown, the kind known: what every placement and
 // valuation asks.
 template <Kind kind>
-std::int16_t unitYield(Game& g, int colony, int player, int slot) {
+[[gnu::noinline]] std::int16_t unitYieldAsked(Game& g, int colony, int player, int slot) {
   const State& s = *g.state;
   const save::Colony& c = s.colony(colony);
   const bool stored = player == c.Owner;
@@ -303,6 +307,34 @@ std::int16_t unitYield(Game& g, int colony, int player, int slot) {
     base = stored ? c.ResearchPer : colonyResearchPerScientistB(s, colony, nullptr);
   const raceUnitTerms t = raceUnitTermsOf(g, c, slot, kind);
   kept = static_cast<std::uint8_t>(base + t.term + t.climate + t.ownRace);
+  return static_cast<std::int8_t>(kept);
+}
+
+// unitYieldAsked for the colony's owner and a race slot the cache keeps,
+// its caches made: the colony's stored yields serve, and nothing calls.
+template <Kind kind>
+[[gnu::noinline]] std::int16_t unitYield(Game& g, int colony, int player, int slot) {
+  const State& s = *g.state;
+  if (static_cast<unsigned>(colony) >= s.Colonies.size() || static_cast<unsigned>(slot) > 9 ||
+      !g.prodCaches) [[unlikely]]
+    return unitYieldAsked<kind>(g, colony, player, slot);
+  const save::Colony& c = s.Colonies[static_cast<std::size_t>(colony)];
+  if (player != c.Owner) [[unlikely]]
+    return unitYieldAsked<kind>(g, colony, player, slot);
+  int base = 0;
+  if constexpr (kind == kFood) {
+    base = c.FoodPerFarmer;
+    if (base == 0) return 0;
+  }
+  if constexpr (kind == kIndustry) base = c.IndustryPer;
+  if constexpr (kind == kResearch) base = c.ResearchPer;
+  colonyProdCache& cache = g.prodCaches->kinds[kind];
+  if (!cache.holds(colony, player)) cache.turnTo(colony, player);
+  std::uint8_t& kept = cache.vals[static_cast<std::size_t>(slot)];
+  if (kept == kNotComputed) {
+    const raceUnitTerms t = raceUnitTermsOf(g, c, slot, kind);
+    kept = static_cast<std::uint8_t>(base + t.term + t.climate + t.ownRace);
+  }
   return static_cast<std::int8_t>(kept);
 }
 
