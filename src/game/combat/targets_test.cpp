@@ -127,6 +127,7 @@ TEST_F(Targets, AShipUnlikeTheOneBeforeIsWeighedOnItsOwn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
     for (auto& sh : s.Ships) sh.Status = 5;
+    for (int i = 0; i < 4; ++i) s.Ships[static_cast<std::size_t>(i)] = Ship{};
     warship(0, 1, 1);
     c.change(warship(1, 1, 1));
     warship(2, 1, 1);
