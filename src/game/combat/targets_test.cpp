@@ -121,16 +121,16 @@ TEST_F(Targets, AShipUnlikeTheOneBeforeIsWeighedOnItsOwn) {
       {"none", [](Ship&) {}},
       {"structure damage", [](Ship& sh) { sh.StructureDamage = 5; }},
       {"armour damage", [](Ship& sh) { sh.ArmorDamage = 7; }},
-      {"crew level", [](Ship& sh) { sh.CrewLevel = 3; }},
+      {"crew level", [](Ship& sh) { sh.CrewLevel = 4; }},
       {"design", [](Ship& sh) { sh.Design.Weapons[0].Working = 4; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
     for (auto& sh : s.Ships) sh.Status = 5;
     for (int i = 0; i < 4; ++i) s.Ships[static_cast<std::size_t>(i)] = Ship{};
-    warship(0, 1, 1);
-    c.change(warship(1, 1, 1));
-    warship(2, 1, 1);
+    // A beam too, whose fire the crew's attack weighs.
+    for (int i = 0; i < 3; ++i) warship(i, 1, 1).Design.Weapons[1] = {12, 1, 1, 0, 0, 0};
+    c.change(s.Ships[1]);
     warship(3, 2, 1);
     newBattleSearch(g);
     if (c.field != cases[0].field)
