@@ -364,9 +364,15 @@ void loadBombardingShips(Game& g, std::span<const std::int16_t> sorted) {
   tactical& tc = tacticalOf(g);
   internalSpaceMemo spaces;
   // A record is loaded from the ship's own fields and its owner's
-  // technologies alone, into a cleared record: a ship alike the one loaded
-  // just before in all the fields read takes a copy of that one's record.
-  const Ship* last = nullptr;
+  // technologies alone, into a cleared record: a ship alike one loaded
+  // before in all the fields read takes a copy of that one's record.
+  struct loaded {
+    const Ship* ship;
+    int rec;
+  };
+  constexpr std::size_t kKinds = 8;  // the first kinds of ships loaded
+  std::array<loaded, kKinds> kinds;
+  std::size_t nKinds = 0;
   const auto loadsAlike = [](const Ship& a, const Ship& b) {
     return a.Owner == b.Owner && a.CrewLevel == b.CrewLevel && a.Officer == b.Officer &&
            a.StructureDamage == b.StructureDamage && a.ArmorDamage == b.ArmorDamage &&
@@ -381,15 +387,18 @@ void loadBombardingShips(Game& g, std::span<const std::int16_t> sorted) {
       logOnce(g, "Tactical_Bombardment_: more than 208 ships; the smallest stay out");
       break;
     }
-    if (last != nullptr && loadsAlike(*last, sh)) {
-      const tship before = tsp(g, tc.n - 1);
+    const loaded* same = nullptr;
+    for (std::size_t k = 0; k < nKinds && same == nullptr; ++k)
+      if (loadsAlike(*kinds[k].ship, sh)) same = &kinds[k];
+    if (same != nullptr) {
+      const tship before = tsp(g, same->rec);
       tship t = tsp(g, tc.n);
       std::ranges::copy(before.bytes(), t.bytes().begin());
       t.set16(tsShipIndex, ship);
     } else {
       loadCombatShip(g, ship, tc.n, &spaces);
+      if (nKinds < kKinds) kinds[nKinds++] = {&sh, tc.n};
     }
-    last = &sh;
     tship t = tsp(g, tc.n);
     t.set8(tsGridX, 0);
     t.set8(tsGridY, 0);
