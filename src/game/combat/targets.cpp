@@ -130,10 +130,9 @@ strengthSummary shipStrengthInfo(Game& g, int star, int e) {
       const alikeShip* same = nullptr;
       for (std::size_t k = 0; k < nAlike && same == nullptr; ++k)
         if (alikeTo(*alike[k].first, sh)) same = &alike[k];
-      alikeShip fresh;
+      alikeShip fresh{};
       if (same == nullptr) {
         fresh.first = &sh;
-        fresh.adds.fill(0);
         const shipStrengthParts parts = prepareShipStrength(g, i, &reads, &fresh.bomb);
         const auto against = [&](int j) {
           const defence& d = defenceOf(j);
