@@ -354,13 +354,16 @@ void aiBeatColony(Game& g, std::span<const std::int16_t> ships, int colony, int 
     }
     bool converterUsed = false;
     if (ownRace) {
+      // A hit never adds a ship: once no transport is found, none is.
+      bool noTransport = false;
       do {
         if (aiInvasionWillSucceed(g, a, ships, colony)) break;
         const Colony& c = s.colony(colony);
-        if (c.PopCount == 1 && c.Colonists[0].RaceSlot() == a && s.player(a).Personality != 1 &&
-            (hasTransportAnywhere(s, a) ||
-             (hasPick(s, a, kMindControlPick) && !hasPick(s, d, kMindControlPick))))
-          break;
+        if (c.PopCount == 1 && c.Colonists[0].RaceSlot() == a && s.player(a).Personality != 1) {
+          if (!noTransport && hasTransportAnywhere(s, a)) break;
+          noTransport = true;
+          if (hasPick(s, a, kMindControlPick) && !hasPick(s, d, kMindControlPick)) break;
+        }
         oneHit(g, colony, bomb, hits, bio);
       } while (hits + bio != 0);
     } else {

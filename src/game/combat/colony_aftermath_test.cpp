@@ -136,6 +136,36 @@ TEST_F(Aftermath, AComputerDefenderSurrendersFromDifficulty3) {
   }
 }
 
+// A computer attacker spares the last colonist of its own race while it has
+// a transport anywhere to take the colony with later.
+TEST_F(Aftermath, AComputerStopsBombingItsOwnRaceAtTheLastColonistWhileItHasATransport) {
+  g.settings.Data[216] = 1;  // a strategic bombardment finds hits
+  struct Case {
+    int pop;
+    bool transport;
+    int killed;  // -1: at least one hit
+  };
+  for (const Case& c : {Case{1, true, 0}, Case{2, true, 1}, Case{1, false, -1}}) {
+    SCOPED_TRACE(testing::Message() << c.pop << " " << c.transport);
+    State twin = s;
+    Colony& col = s.Colonies[0];
+    col.PopCount = static_cast<std::int16_t>(c.pop);
+    for (int k = 0; k < c.pop; ++k) col.Colonists[u(k)].SetRaceSlot(1);
+    for (int i = 0; i < 4; ++i) warship(i, 1, 1).Design.Size = 5;
+    if (c.transport) shipOfType(4, 1, 2, 2);  // at another star
+    combatResult r;
+    doAttackerBeatColonyStuff(g, list({0, 1, 2, 3}), 0, r);
+    ASSERT_GE(r.bomb.Hits, 2);
+    if (c.killed >= 0) {
+      EXPECT_EQ(r.bomb.PopKilled, c.killed);
+      EXPECT_EQ(s.Colonies[0].PopCount, 1);
+    } else {
+      EXPECT_NE(r.bomb.Hit, 0);
+    }
+    s = twin;
+  }
+}
+
 TEST_F(Aftermath, AHumanAttackerWithoutAScreenLeavesTheColony) {
   human(1);
   warship(0, 1, 1);

@@ -359,6 +359,53 @@ bool applyTacticalArtemisNet(Game& g) {
   return allDead;
 }
 
+void loadBombardingShips(Game& g, std::span<const std::int16_t> sorted) {
+  const State& s = *g.state;
+  tactical& tc = tacticalOf(g);
+  internalSpaceMemo spaces;
+  // A record is loaded from the ship's own fields and its owner's
+  // technologies alone, into a cleared record: a ship alike one loaded
+  // before in all the fields read takes a copy of that one's record.
+  struct loaded {
+    const Ship* ship;
+    int rec;
+  };
+  constexpr std::size_t kKinds = 8;  // the first kinds of ships loaded
+  std::array<loaded, kKinds> kinds;
+  std::size_t nKinds = 0;
+  const auto loadsAlike = [](const Ship& a, const Ship& b) {
+    return a.Owner == b.Owner && a.CrewLevel == b.CrewLevel && a.Officer == b.Officer &&
+           a.StructureDamage == b.StructureDamage && a.ArmorDamage == b.ArmorDamage &&
+           a.ShieldDamage == b.ShieldDamage && a.DriveDamage == b.DriveDamage &&
+           a.ComputerDamage == b.ComputerDamage && a.DamagedSpecials == b.DamagedSpecials &&
+           a.Design == b.Design;
+  };
+  for (const std::int16_t ship : sorted) {
+    const Ship& sh = s.ship(ship);
+    if (sh.Design.Type != 0) continue;
+    if (tc.n > kMaxBombardShips) {
+      logOnce(g, "Tactical_Bombardment_: more than 208 ships; the smallest stay out");
+      break;
+    }
+    const loaded* same = nullptr;
+    for (std::size_t k = 0; k < nKinds && same == nullptr; ++k)
+      if (loadsAlike(*kinds[k].ship, sh)) same = &kinds[k];
+    if (same != nullptr) {
+      const tship before = tsp(g, same->rec);
+      tship t = tsp(g, tc.n);
+      std::ranges::copy(before.bytes(), t.bytes().begin());
+      t.set16(tsShipIndex, ship);
+    } else {
+      loadCombatShip(g, ship, tc.n, &spaces);
+      if (nKinds < kKinds) kinds[nKinds++] = {&sh, tc.n};
+    }
+    tship t = tsp(g, tc.n);
+    t.set8(tsGridX, 0);
+    t.set8(tsGridY, 0);
+    ++tc.n;
+  }
+}
+
 void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits& hits) {
   const int colony = hits.Colony;
   hits.Hits = 0;
@@ -380,19 +427,7 @@ void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits&
 
   std::vector<std::int16_t> sorted(ships.begin(), ships.end());
   sortShipsLargestFirst(g, sorted);
-  internalSpaceMemo spaces;
-  for (const std::int16_t ship : sorted) {
-    if (s.ship(ship).Design.Type != 0) continue;
-    if (tc.n > kMaxBombardShips) {
-      logOnce(g, "Tactical_Bombardment_: more than 208 ships; the smallest stay out");
-      break;
-    }
-    loadCombatShip(g, ship, tc.n, &spaces);
-    tship t = tsp(g, tc.n);
-    t.set8(tsGridX, 0);
-    t.set8(tsGridY, 0);
-    ++tc.n;
-  }
+  loadBombardingShips(g, sorted);
 
   loadTacticalColony(g, colony);
   setCombatOrdnanceValues(g);

@@ -22,6 +22,9 @@ struct Game;
 Result<void> loadColonyDefense(Game& g, int colony);
 // Fills record 0 as the colony's planet.
 void loadTacticalColony(Game& g, int colony);
+// Loads the warships among the ships, in their order, into the cleared
+// records n onward (n raised), at most up to record 208.
+void loadBombardingShips(Game& g, std::span<const std::int16_t> sorted);
 // Fills record n as an orbital station of kind 6, 7 or 8 for the defender;
 // the caller raises n.
 void loadCombatSatelite(Game& g, int kind);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,60 @@ TEST_F(Planet, ArtemisNet) {
     EXPECT_LE(taken, 560);
     EXPECT_EQ(tsp(g, 1).i16(tsShields), calcCombatShieldMax(g, 1));
     EXPECT_GT(calcCombatShieldMax(g, 1), 0);
+  }
+}
+
+// The bombarding ships' records are each as the ship alone loads it, also
+// where a ship is alike the one before but for one field the load reads.
+TEST_F(Planet, EachBombardingShipIsLoadedAsItAloneLoads) {
+  struct Case {
+    const char* field;
+    void (*change)(Ship&);
+  };
+  const Case cases[] = {
+      {"none", [](Ship&) {}},
+      {"owner", [](Ship& sh) { sh.Owner = 3; }},
+      {"crew level", [](Ship& sh) { sh.CrewLevel = 2; }},
+      {"structure damage", [](Ship& sh) { sh.StructureDamage = 9; }},
+      {"armour damage", [](Ship& sh) { sh.ArmorDamage = 4; }},
+      {"shield damage", [](Ship& sh) { sh.ShieldDamage = 50; }},
+      {"drive damage", [](Ship& sh) { sh.DriveDamage = 50; }},
+      {"computer damage", [](Ship& sh) { sh.ComputerDamage = 1; }},
+      {"damaged specials", [](Ship& sh) { sh.DamagedSpecials[0] = 0x02; }},
+      {"design", [](Ship& sh) { sh.Design.Weapons[0].Working = 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    for (int i = 0; i < 3; ++i) s.Ships[static_cast<std::size_t>(i)] = Ship{};
+    std::vector<std::int16_t> ships = fleet(3);
+    for (const std::int16_t i : ships) {
+      Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+      sh.Design.Size = 2;
+      sh.Design.Shield = 1;
+      sh.Design.Drive = 1;
+      sh.Design.Computer = 1;
+      sh.Design.Specials[0] = 0x02;
+    }
+    c.change(s.Ships[1]);
+    newTactical(g).n = 1;
+    loadBombardingShips(g, ships);
+    ASSERT_EQ(g.tc->n, 4);
+    std::vector<std::vector<std::uint8_t>> loaded;
+    for (int r = 1; r <= 3; ++r) {
+      const auto b = tsp(g, r).bytes();
+      loaded.emplace_back(b.begin(), b.end());
+    }
+    for (int r = 1; r <= 3; ++r) {
+      newTactical(g).n = 1;
+      loadCombatShip(g, ships[static_cast<std::size_t>(r - 1)], 1);
+      const auto b = tsp(g, 1).bytes();
+      EXPECT_EQ(loaded[static_cast<std::size_t>(r - 1)],
+                std::vector<std::uint8_t>(b.begin(), b.end()))
+          << r;
+    }
+    // Apart from the ship's index, the changed field shows in the record.
+    std::copy_n(loaded[0].begin() + tsShipIndex, 2, loaded[1].begin() + tsShipIndex);
+    EXPECT_EQ(loaded[0] != loaded[1], c.field != cases[0].field);
   }
 }
 

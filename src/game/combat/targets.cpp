@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
 #include "base/index.h"
 #include "game/ai/analysis.h"
@@ -106,23 +105,61 @@ strengthSummary shipStrengthInfo(Game& g, int star, int e) {
     if (!d.known) d = {true, baseGenericDcv(g, j), bestShipShieldValue(g, j)};
     return d;
   };
+  // Without strategic combat a ship's estimate rests on no field of its
+  // own but those alike ships share (as the computer players' analysis
+  // has them), and every ship of e's is weighed against the same sides:
+  // an alike ship adds what the first of its kind added.
+  struct alikeShip {
+    const Ship* first;
+    std::array<std::uint32_t, kCombatSides> adds;
+    std::array<std::uint16_t, 4> bomb;
+  };
+  constexpr std::size_t kAlikeKept = 16;
+  std::array<alikeShip, kAlikeKept> alike;
+  std::size_t nAlike = 0;
+  const auto alikeTo = [](const Ship& a, const Ship& b) {
+    return a.StructureDamage == b.StructureDamage && a.ArmorDamage == b.ArmorDamage &&
+           a.CrewLevel == b.CrewLevel && a.Officer == b.Officer && a.Design == b.Design;
+  };
   std::uint32_t w = 0;
   for (int i = prevShipAtStar(s, star, s.NumShips - 1); i >= 0;
        i = prevShipAtStar(s, star, i - 1)) {
     const Ship& sh = s.Ships[u(i)];
     if (sh.Location != star || sh.Status != 0) continue;
-    if (sh.Owner == e) {
-      // The ship's own half of its strength is worked out once for all the
-      // sides it is weighed against; with strategic combat, where working
-      // it out refits the ship, once for each side as every estimate does.
-      std::optional<shipStrengthParts> parts;
-      std::array<std::uint16_t, 4> bomb{};
-      if (!strategic) parts = prepareShipStrength(g, i, &reads, &bomb);
+    if (sh.Owner == e && !strategic) {
+      const alikeShip* same = nullptr;
+      for (std::size_t k = 0; k < nAlike && same == nullptr; ++k)
+        if (alikeTo(*alike[k].first, sh)) same = &alike[k];
+      alikeShip fresh{};
+      if (same == nullptr) {
+        fresh.first = &sh;
+        const shipStrengthParts parts = prepareShipStrength(g, i, &reads, &fresh.bomb);
+        const auto against = [&](int j) {
+          const defence& d = defenceOf(j);
+          if (parts.valid) fresh.adds[u(j)] = finishShipStrength(parts, d.dcv, d.shield);
+        };
+        for (int j = targetsPlayers(s) - 1; j >= 0; --j) {
+          if (j == e) continue;
+          if (cells[u(j)][kCellShips] != 0 || cells[u(j)][kCellColonies] != 0) against(j);
+        }
+        for (int j = kVeydranSide; j < kCombatSides; ++j) {
+          if (((np >> (j - 8)) & 1) && ((needs >> j) & 1) == 0) against(j);
+        }
+        same = &fresh;
+        if (nAlike < kAlikeKept) alike[nAlike++] = fresh;
+      }
+      for (std::size_t j = 0; j < sum.mine.size(); ++j) sum.mine[j] += same->adds[j];
+      for (std::size_t k = 0; k < 4; ++k) sum.bombard[k] += same->bomb[k];
+      w += 1u << std::min<int>(sh.Design.Size, 31);
+    } else if (sh.Owner == e) {
+      // With strategic combat, where working out a ship's strength refits
+      // the ship, it is worked out again for each side as every estimate
+      // does.
       const auto against = [&](int j) -> std::uint32_t {
         const defence& d = defenceOf(j);
-        if (!parts || parts->strategic) parts = prepareShipStrength(g, i, &reads);
-        if (!parts->valid) return 0;
-        return finishShipStrength(*parts, d.dcv, d.shield);
+        const shipStrengthParts parts = prepareShipStrength(g, i, &reads);
+        if (!parts.valid) return 0;
+        return finishShipStrength(parts, d.dcv, d.shield);
       };
       for (int j = targetsPlayers(s) - 1; j >= 0; --j) {
         if (j == e) continue;
@@ -132,7 +169,7 @@ strengthSummary shipStrengthInfo(Game& g, int star, int e) {
       for (int j = kVeydranSide; j < kCombatSides; ++j) {
         if (((np >> (j - 8)) & 1) && ((needs >> j) & 1) == 0) sum.mine[u(j)] += against(j);
       }
-      if (strategic) bomb = planetaryShieldStrengths(g, i);
+      const std::array<std::uint16_t, 4> bomb = planetaryShieldStrengths(g, i);
       for (std::size_t k = 0; k < 4; ++k) sum.bombard[k] += bomb[k];
       w += 1u << std::min<int>(sh.Design.Size, 31);
     } else if (sh.Owner >= 0 && sh.Owner < kCombatSides) {

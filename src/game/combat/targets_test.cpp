@@ -110,6 +110,38 @@ TEST_F(Targets, AFleetIsWeighedAgainstEachSideWithItsDefence) {
   }
 }
 
+// Alike ships add the same strengths; a ship that differs from the one
+// before in any field its estimate reads is weighed on its own.
+TEST_F(Targets, AShipUnlikeTheOneBeforeIsWeighedOnItsOwn) {
+  struct Case {
+    const char* field;
+    void (*change)(Ship&);
+  };
+  const Case cases[] = {
+      {"none", [](Ship&) {}},
+      {"structure damage", [](Ship& sh) { sh.StructureDamage = 5; }},
+      {"armour damage", [](Ship& sh) { sh.ArmorDamage = 7; }},
+      {"crew level", [](Ship& sh) { sh.CrewLevel = 4; }},
+      {"design", [](Ship& sh) { sh.Design.Weapons[0].Working = 4; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    for (auto& sh : s.Ships) sh.Status = 5;
+    for (int i = 0; i < 4; ++i) s.Ships[static_cast<std::size_t>(i)] = Ship{};
+    // A beam too, whose fire the crew's attack weighs.
+    for (int i = 0; i < 3; ++i) warship(i, 1, 1).Design.Weapons[1] = {12, 1, 1, 0, 0, 0};
+    c.change(s.Ships[1]);
+    warship(3, 2, 1);
+    newBattleSearch(g);
+    if (c.field != cases[0].field)
+      ASSERT_NE(shipStrengthVsShips(g, 1, 2), shipStrengthVsShips(g, 0, 2));
+    const strengthSummary sum = shipStrengthInfo(g, 1, 1);
+    EXPECT_EQ(sum.mine[2], 2 * shipStrengthVsShips(g, 0, 2) + shipStrengthVsShips(g, 1, 2));
+    const auto alike = planetaryShieldStrengths(g, 0), other = planetaryShieldStrengths(g, 1);
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(sum.bombard[k], 2 * alike[k] + other[k]) << k;
+  }
+}
+
 TEST_F(Targets, AnEnemyColonyNeedsMoreStrengthInSpaceAndOnTheGround) {
   colonyAt(0, 2, 1, 0).PopCount = 4;
   worth(2, 5, 600);
