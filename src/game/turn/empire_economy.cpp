@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -108,6 +109,8 @@ ownedLeaders leadersOf(const State& s, int player) {
 std::int16_t famousBonusOf(Game& g, std::span<const std::int8_t> leaders);
 // Skills 28 and 29: an officer with either costs double and no upkeep.
 std::uint32_t unpaidSkills(Game& g);
+// The record of a skill in 0..53.
+const std::uint8_t* skillRow(Game& g, int skill);
 template <class Famous>
 std::int16_t officerMaintenanceGiven(Game& g, int leader, std::uint32_t unpaid, Famous&& famous);
 
@@ -769,7 +772,7 @@ struct officerTerms {
   int commandBonus = 0, commandLeader = -1;
 };
 
-officerTerms officerTermsOf(Game* g, const State& s, const ownedLeaders& leaders) {
+officerTerms plainOfficerTerms(Game* g, const State& s, const ownedLeaders& leaders) {
   officerTerms t;
   // The owner's famous-heroes bonus, the same for each officer's upkeep.
   std::optional<std::int16_t> famousBonus;
@@ -806,6 +809,82 @@ officerTerms officerTermsOf(Game* g, const State& s, const ownedLeaders& leaders
     }
   }
   return t;
+}
+
+// What an empire's officers' terms read of one officer, packed in two
+// words: its experience, skill value, place, type and arrival; its common
+// skills, status, owner and number.
+struct officerReads {
+  std::uint64_t a = 0, b = 0;
+};
+
+[[gnu::always_inline]] inline officerReads officerReadsOf(const save::Leader& l, int i) {
+  const auto u16 = [](std::int16_t v) { return std::uint64_t{static_cast<std::uint16_t>(v)}; };
+  const auto u8 = [](auto v) { return std::uint64_t{static_cast<std::uint8_t>(v)}; };
+  return {u16(l.Experience) | u16(l.SkillValue) << 16 | u16(l.Location) << 32 | u8(l.Type) << 48 |
+              u8(l.ETA) << 56,
+          std::uint64_t{l.CommonSkills} | u8(l.Status) << 32 | u8(l.Owner) << 40 | u8(i) << 48};
+}
+
+// The skills whose rows the terms read (their masks, bonuses and
+// divisors): famous, heroes and the two unpaid ones.
+constexpr std::array<int, 4> kTermSkills = {10, 11, 28, 29};
+using termSkillRows = std::array<std::array<std::uint8_t, 8>, kTermSkills.size()>;
+
+// Each empire's officers' terms with all they rest on: its officers in
+// the list's order, the star event 25 stops, the empire's pick that lifts
+// its veterans a level and the skill rows. Kept for the run, never saved.
+struct officerTermsMemo {
+  struct entry {
+    bool known = false;
+    int stopped = 0;
+    bool lifted = false;
+    termSkillRows rows{};
+    int count = 0;
+    std::array<officerReads, kMaxLeaders> officers{};
+    officerTerms terms;
+  };
+  std::array<entry, kMaxPlayers> of;
+};
+
+officerTerms officerTermsOf(Game* g, const State& s, const ownedLeaders& leaders) {
+  if (g == nullptr || leaders.count == 0) return plainOfficerTerms(g, s, leaders);
+  const int owner = s.Leaders[static_cast<std::size_t>(leaders.at[0])].Owner;
+  if (owner < 0 || owner >= kMaxPlayers) return plainOfficerTerms(g, s, leaders);
+  termSkillRows rows;
+  const std::uint8_t* const skills = skillRow(*g, 0);
+  for (std::size_t k = 0; k < rows.size(); ++k)
+    std::memcpy(rows[k].data(), skills + kSkillSize * kTermSkills[k], rows[k].size());
+  // A divisor of 0 is logged each time the rule meets it.
+  if (rows[0][7] == 0 || rows[1][7] == 0) return plainOfficerTerms(g, s, leaders);
+  // On the heap: a thread-local object takes its room from the stack of
+  // every thread.
+  thread_local const auto memo = std::make_unique<officerTermsMemo>();
+  officerTermsMemo::entry& e = memo->of[static_cast<std::size_t>(owner)];
+  const int stopped = runningEventTarget(s, 25, growthInputs::kNone);
+  const bool lifted = s.Players[static_cast<std::size_t>(owner)].Picks[30] != 0;
+  std::uint64_t differ = 0;
+  // Only officers all of the empire are served kept terms: the rule reads
+  // each one's own owner's pick.
+  const std::uint64_t ownerBits = std::uint64_t{static_cast<std::uint8_t>(owner)} << 40;
+  for (int k = 0; k < leaders.count; ++k) {
+    const int i = leaders.at[static_cast<std::size_t>(k)];
+    const officerReads now = officerReadsOf(s.Leaders[static_cast<std::size_t>(i)], i);
+    officerReads& was = e.officers[static_cast<std::size_t>(k)];
+    differ |=
+        (now.a ^ was.a) | (now.b ^ was.b) | ((now.b ^ ownerBits) & (std::uint64_t{0xFF} << 40));
+    was = now;
+  }
+  const bool same = differ == 0 && e.known && e.count == leaders.count && e.stopped == stopped &&
+                    e.lifted == lifted && e.rows == rows;
+  if (same) return e.terms;
+  e.known = true;
+  e.count = leaders.count;
+  e.stopped = stopped;
+  e.lifted = lifted;
+  e.rows = rows;
+  e.terms = plainOfficerTerms(g, s, leaders);
+  return e.terms;
 }
 
 // The leaders' and treaties' part of the empire's totals.
