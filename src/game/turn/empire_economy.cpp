@@ -185,8 +185,8 @@ namespace {
 void shipFood(State& s, save::Player& p, foodBalance& b) {
   const int free = p.FreightersTotal - 5 * p.SettlersCount;
   const int deficit = b.deficit, surplus = b.surplus;
+  // Every short colony's import is written below, from nothing.
   const std::vector<int>& shortList = b.shortList;
-  for (const int i : shortList) s.Colonies[static_cast<std::size_t>(i)].FoodImport = 0;
   p.FoodSurplus = static_cast<std::int16_t>(surplus - deficit);
   if (deficit <= surplus && deficit <= free) {
     for (const int i : shortList) {
