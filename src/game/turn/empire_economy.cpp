@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -811,19 +812,45 @@ officerTerms plainOfficerTerms(Game* g, const State& s, const ownedLeaders& lead
   return t;
 }
 
-// What an empire's officers' terms read of one officer, packed in two
-// words: its experience, skill value, place, type and arrival; its common
-// skills, status, owner and number.
-struct officerReads {
-  std::uint64_t a = 0, b = 0;
-};
+// The end of an officer's record, from the last bytes of its title on,
+// holds every field the terms read (type, experience, common skills,
+// skill value, place, arrival, status and owner) and a few more, which
+// cost only a recalculation when they change: four words, the padding
+// between the fields masked out.
+constexpr std::size_t kOfficerReadsAt = sizeof(save::Leader) - 32;
+using officerReads = std::array<std::uint64_t, 4>;
+static_assert(std::endian::native == std::endian::little);
+static_assert(offsetof(save::Leader, Type) >= kOfficerReadsAt);
 
-[[gnu::always_inline]] inline officerReads officerReadsOf(const save::Leader& l, int i) {
-  const auto u16 = [](std::int16_t v) { return std::uint64_t{static_cast<std::uint16_t>(v)}; };
-  const auto u8 = [](auto v) { return std::uint64_t{static_cast<std::uint8_t>(v)}; };
-  return {u16(l.Experience) | u16(l.SkillValue) << 16 | u16(l.Location) << 32 | u8(l.Type) << 48 |
-              u8(l.ETA) << 56,
-          std::uint64_t{l.CommonSkills} | u8(l.Status) << 32 | u8(l.Owner) << 40 | u8(i) << 48};
+constexpr officerReads kOfficerFieldBytes = [] {
+  officerReads m{};
+  const auto mark = [&](std::size_t at, std::size_t n) {
+    for (std::size_t i = std::max(at, kOfficerReadsAt); i < at + n; ++i)
+      m[(i - kOfficerReadsAt) / 8] |= std::uint64_t{0xFF} << (8 * ((i - kOfficerReadsAt) % 8));
+  };
+  const save::Leader l{};
+  mark(offsetof(save::Leader, Title), sizeof(l.Title));
+  mark(offsetof(save::Leader, Type), sizeof(l.Type));
+  mark(offsetof(save::Leader, Experience), sizeof(l.Experience));
+  mark(offsetof(save::Leader, CommonSkills), sizeof(l.CommonSkills));
+  mark(offsetof(save::Leader, SpecialSkills), sizeof(l.SpecialSkills));
+  mark(offsetof(save::Leader, Techs), sizeof(l.Techs));
+  mark(offsetof(save::Leader, Picture), sizeof(l.Picture));
+  mark(offsetof(save::Leader, SkillValue), sizeof(l.SkillValue));
+  mark(offsetof(save::Leader, RankName), sizeof(l.RankName));
+  mark(offsetof(save::Leader, Location), sizeof(l.Location));
+  mark(offsetof(save::Leader, ETA), sizeof(l.ETA));
+  mark(offsetof(save::Leader, LevelUp), sizeof(l.LevelUp));
+  mark(offsetof(save::Leader, Status), sizeof(l.Status));
+  mark(offsetof(save::Leader, Owner), sizeof(l.Owner));
+  return m;
+}();
+
+[[gnu::always_inline]] inline officerReads officerReadsOf(const save::Leader& l) {
+  officerReads r;
+  std::memcpy(r.data(), reinterpret_cast<const std::uint8_t*>(&l) + kOfficerReadsAt, sizeof r);
+  for (std::size_t k = 0; k < r.size(); ++k) r[k] &= kOfficerFieldBytes[k];
+  return r;
 }
 
 // The skills whose rows the terms read (their masks, bonuses and
@@ -841,6 +868,7 @@ struct officerTermsMemo {
     bool lifted = false;
     termSkillRows rows{};
     int count = 0;
+    std::array<std::int8_t, kMaxLeaders> numbers{};
     std::array<officerReads, kMaxLeaders> officers{};
     officerTerms terms;
   };
@@ -864,21 +892,28 @@ officerTerms officerTermsOf(Game* g, const State& s, const ownedLeaders& leaders
   const int stopped = runningEventTarget(s, 25, growthInputs::kNone);
   const bool lifted = s.Players[static_cast<std::size_t>(owner)].Picks[30] != 0;
   std::uint64_t differ = 0;
-  // Only officers all of the empire are served kept terms: the rule reads
-  // each one's own owner's pick.
-  const std::uint64_t ownerBits = std::uint64_t{static_cast<std::uint8_t>(owner)} << 40;
-  for (int k = 0; k < leaders.count; ++k) {
+  const int count = std::min(leaders.count, e.count);
+  for (int k = 0; k < count; ++k) {
     const int i = leaders.at[static_cast<std::size_t>(k)];
-    const officerReads now = officerReadsOf(s.Leaders[static_cast<std::size_t>(i)], i);
-    officerReads& was = e.officers[static_cast<std::size_t>(k)];
-    differ |=
-        (now.a ^ was.a) | (now.b ^ was.b) | ((now.b ^ ownerBits) & (std::uint64_t{0xFF} << 40));
-    was = now;
+    const officerReads now = officerReadsOf(s.Leaders[static_cast<std::size_t>(i)]);
+    const officerReads& was = e.officers[static_cast<std::size_t>(k)];
+    differ |= (now[0] ^ was[0]) | (now[1] ^ was[1]) | (now[2] ^ was[2]) | (now[3] ^ was[3]) |
+              static_cast<std::uint8_t>(i ^ e.numbers[static_cast<std::size_t>(k)]);
   }
   const bool same = differ == 0 && e.known && e.count == leaders.count && e.stopped == stopped &&
                     e.lifted == lifted && e.rows == rows;
   if (same) return e.terms;
-  e.known = true;
+  // Only officers all of the empire are served kept terms: the rule reads
+  // each one's own owner's pick.
+  int otherOwners = 0;
+  for (int k = 0; k < leaders.count; ++k) {
+    const int i = leaders.at[static_cast<std::size_t>(k)];
+    const save::Leader& l = s.Leaders[static_cast<std::size_t>(i)];
+    e.numbers[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(i);
+    e.officers[static_cast<std::size_t>(k)] = officerReadsOf(l);
+    otherOwners |= l.Owner ^ owner;
+  }
+  e.known = otherOwners == 0;
   e.count = leaders.count;
   e.stopped = stopped;
   e.lifted = lifted;
