@@ -423,10 +423,20 @@ void foodShipments::changed(int colony) {
   } else {
     if (colony >= 0 && colony < std::clamp<int>(s.NumColonies, 0, kMaxColonies)) {
       foodShare& was = shares_[static_cast<std::size_t>(colony)];
-      count(*balance_, colony, was, -1);
-      was = foodShareOf(s, player_, colony);
+      const foodShare now = foodShareOf(s, player_, colony);
+      if (was.counted && !was.blockaded && now.counted && !now.blockaded &&
+          (was.diff < 0) == (now.diff < 0)) {
+        // Short before and after, or spare: the list of the short stands.
+        if (now.diff < 0)
+          balance_->deficit += was.diff - now.diff;
+        else
+          balance_->surplus += now.diff - was.diff;
+      } else {
+        count(*balance_, colony, was, -1);
+        count(*balance_, colony, now, 1);
+      }
+      was = now;
       setOwnImport(s.Colonies[static_cast<std::size_t>(colony)], was);
-      count(*balance_, colony, was, 1);
     }
     // Only the figures are read back between changes: the short colonies'
     // imports are shipped once, by finish().
