@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -108,6 +110,8 @@ ownedLeaders leadersOf(const State& s, int player) {
 std::int16_t famousBonusOf(Game& g, std::span<const std::int8_t> leaders);
 // Skills 28 and 29: an officer with either costs double and no upkeep.
 std::uint32_t unpaidSkills(Game& g);
+// The record of a skill in 0..53.
+const std::uint8_t* skillRow(Game& g, int skill);
 template <class Famous>
 std::int16_t officerMaintenanceGiven(Game& g, int leader, std::uint32_t unpaid, Famous&& famous);
 
@@ -182,8 +186,8 @@ namespace {
 void shipFood(State& s, save::Player& p, foodBalance& b) {
   const int free = p.FreightersTotal - 5 * p.SettlersCount;
   const int deficit = b.deficit, surplus = b.surplus;
+  // Every short colony's import is written below, from nothing.
   const std::vector<int>& shortList = b.shortList;
-  for (const int i : shortList) s.Colonies[static_cast<std::size_t>(i)].FoodImport = 0;
   p.FoodSurplus = static_cast<std::int16_t>(surplus - deficit);
   if (deficit <= surplus && deficit <= free) {
     for (const int i : shortList) {
@@ -419,10 +423,20 @@ void foodShipments::changed(int colony) {
   } else {
     if (colony >= 0 && colony < std::clamp<int>(s.NumColonies, 0, kMaxColonies)) {
       foodShare& was = shares_[static_cast<std::size_t>(colony)];
-      count(*balance_, colony, was, -1);
-      was = foodShareOf(s, player_, colony);
+      const foodShare now = foodShareOf(s, player_, colony);
+      if (was.counted && !was.blockaded && now.counted && !now.blockaded &&
+          (was.diff < 0) == (now.diff < 0)) {
+        // Short before and after, or spare: the list of the short stands.
+        if (now.diff < 0)
+          balance_->deficit += was.diff - now.diff;
+        else
+          balance_->surplus += now.diff - was.diff;
+      } else {
+        count(*balance_, colony, was, -1);
+        count(*balance_, colony, now, 1);
+      }
+      was = now;
       setOwnImport(s.Colonies[static_cast<std::size_t>(colony)], was);
-      count(*balance_, colony, was, 1);
     }
     // Only the figures are read back between changes: the short colonies'
     // imports are shipped once, by finish().
@@ -769,7 +783,7 @@ struct officerTerms {
   int commandBonus = 0, commandLeader = -1;
 };
 
-officerTerms officerTermsOf(Game* g, const State& s, const ownedLeaders& leaders) {
+officerTerms plainOfficerTerms(Game* g, const State& s, const ownedLeaders& leaders) {
   officerTerms t;
   // The owner's famous-heroes bonus, the same for each officer's upkeep.
   std::optional<std::int16_t> famousBonus;
@@ -806,6 +820,116 @@ officerTerms officerTermsOf(Game* g, const State& s, const ownedLeaders& leaders
     }
   }
   return t;
+}
+
+// The end of an officer's record, from the last bytes of its title on,
+// holds every field the terms read (type, experience, common skills,
+// skill value, place, arrival, status and owner) and a few more, which
+// cost only a recalculation when they change: four words, the padding
+// between the fields masked out.
+constexpr std::size_t kOfficerReadsAt = sizeof(save::Leader) - 32;
+using officerReads = std::array<std::uint64_t, 4>;
+static_assert(std::endian::native == std::endian::little);
+static_assert(offsetof(save::Leader, Type) >= kOfficerReadsAt);
+
+constexpr officerReads kOfficerFieldBytes = [] {
+  officerReads m{};
+  const auto mark = [&](std::size_t at, std::size_t n) {
+    for (std::size_t i = std::max(at, kOfficerReadsAt); i < at + n; ++i)
+      m[(i - kOfficerReadsAt) / 8] |= std::uint64_t{0xFF} << (8 * ((i - kOfficerReadsAt) % 8));
+  };
+  const save::Leader l{};
+  mark(offsetof(save::Leader, Title), sizeof(l.Title));
+  mark(offsetof(save::Leader, Type), sizeof(l.Type));
+  mark(offsetof(save::Leader, Experience), sizeof(l.Experience));
+  mark(offsetof(save::Leader, CommonSkills), sizeof(l.CommonSkills));
+  mark(offsetof(save::Leader, SpecialSkills), sizeof(l.SpecialSkills));
+  mark(offsetof(save::Leader, Techs), sizeof(l.Techs));
+  mark(offsetof(save::Leader, Picture), sizeof(l.Picture));
+  mark(offsetof(save::Leader, SkillValue), sizeof(l.SkillValue));
+  mark(offsetof(save::Leader, RankName), sizeof(l.RankName));
+  mark(offsetof(save::Leader, Location), sizeof(l.Location));
+  mark(offsetof(save::Leader, ETA), sizeof(l.ETA));
+  mark(offsetof(save::Leader, LevelUp), sizeof(l.LevelUp));
+  mark(offsetof(save::Leader, Status), sizeof(l.Status));
+  mark(offsetof(save::Leader, Owner), sizeof(l.Owner));
+  return m;
+}();
+
+[[gnu::always_inline]] inline officerReads officerReadsOf(const save::Leader& l) {
+  officerReads r;
+  std::memcpy(r.data(), reinterpret_cast<const std::uint8_t*>(&l) + kOfficerReadsAt, sizeof r);
+  for (std::size_t k = 0; k < r.size(); ++k) r[k] &= kOfficerFieldBytes[k];
+  return r;
+}
+
+// The skills whose rows the terms read (their masks, bonuses and
+// divisors): famous, heroes and the two unpaid ones.
+constexpr std::array<int, 4> kTermSkills = {10, 11, 28, 29};
+using termSkillRows = std::array<std::array<std::uint8_t, 8>, kTermSkills.size()>;
+
+// Each empire's officers' terms with all they rest on: its officers in
+// the list's order, the star event 25 stops, the empire's pick that lifts
+// its veterans a level and the skill rows. Kept for the run, never saved.
+struct officerTermsMemo {
+  struct entry {
+    bool known = false;
+    int stopped = 0;
+    bool lifted = false;
+    termSkillRows rows{};
+    int count = 0;
+    std::array<std::int8_t, kMaxLeaders> numbers{};
+    std::array<officerReads, kMaxLeaders> officers{};
+    officerTerms terms;
+  };
+  std::array<entry, kMaxPlayers> of;
+};
+
+officerTerms officerTermsOf(Game* g, const State& s, const ownedLeaders& leaders) {
+  if (g == nullptr || leaders.count == 0) return plainOfficerTerms(g, s, leaders);
+  const int owner = s.Leaders[static_cast<std::size_t>(leaders.at[0])].Owner;
+  if (owner < 0 || owner >= kMaxPlayers) return plainOfficerTerms(g, s, leaders);
+  termSkillRows rows;
+  const std::uint8_t* const skills = skillRow(*g, 0);
+  for (std::size_t k = 0; k < rows.size(); ++k)
+    std::memcpy(rows[k].data(), skills + kSkillSize * kTermSkills[k], rows[k].size());
+  // A divisor of 0 is logged each time the rule meets it.
+  if (rows[0][7] == 0 || rows[1][7] == 0) return plainOfficerTerms(g, s, leaders);
+  // On the heap: a thread-local object takes its room from the stack of
+  // every thread.
+  thread_local const auto memo = std::make_unique<officerTermsMemo>();
+  officerTermsMemo::entry& e = memo->of[static_cast<std::size_t>(owner)];
+  const int stopped = runningEventTarget(s, 25, growthInputs::kNone);
+  const bool lifted = s.Players[static_cast<std::size_t>(owner)].Picks[30] != 0;
+  std::uint64_t differ = 0;
+  const int count = std::min(leaders.count, e.count);
+  for (int k = 0; k < count; ++k) {
+    const int i = leaders.at[static_cast<std::size_t>(k)];
+    const officerReads now = officerReadsOf(s.Leaders[static_cast<std::size_t>(i)]);
+    const officerReads& was = e.officers[static_cast<std::size_t>(k)];
+    differ |= (now[0] ^ was[0]) | (now[1] ^ was[1]) | (now[2] ^ was[2]) | (now[3] ^ was[3]) |
+              static_cast<std::uint8_t>(i ^ e.numbers[static_cast<std::size_t>(k)]);
+  }
+  const bool same = differ == 0 && e.known && e.count == leaders.count && e.stopped == stopped &&
+                    e.lifted == lifted && e.rows == rows;
+  if (same) return e.terms;
+  // Only officers all of the empire are served kept terms: the rule reads
+  // each one's own owner's pick.
+  int otherOwners = 0;
+  for (int k = 0; k < leaders.count; ++k) {
+    const int i = leaders.at[static_cast<std::size_t>(k)];
+    const save::Leader& l = s.Leaders[static_cast<std::size_t>(i)];
+    e.numbers[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(i);
+    e.officers[static_cast<std::size_t>(k)] = officerReadsOf(l);
+    otherOwners |= l.Owner ^ owner;
+  }
+  e.known = otherOwners == 0;
+  e.count = leaders.count;
+  e.stopped = stopped;
+  e.lifted = lifted;
+  e.rows = rows;
+  e.terms = plainOfficerTerms(g, s, leaders);
+  return e.terms;
 }
 
 // The leaders' and treaties' part of the empire's totals.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bitset>
+#include <functional>
 #include <memory>
 #include <random>
 #include <tuple>
@@ -434,6 +435,84 @@ TEST_F(EconomyTest, OfficersInTotalsAndMaintenanceByStatus) {
     computePlayerMaintenanceText(g, 0, &text);
     EXPECT_EQ(text.src.leader, c.upkeep ? 5 : -1);
     EXPECT_EQ(p0().Maintenance, c.upkeep ? 9 : 0);
+  }
+}
+
+// The officers' terms kept from the last update of an empire follow each
+// thing they rest on: changed alone after an update, it gives what an
+// update from nothing kept gives.
+TEST_F(EconomyTest, KeptOfficerTermsFollowEachInput) {
+  constexpr std::uint32_t kSkillTable = 0x17D219;  // 18-byte records
+  const auto skillByte = [&](int skill, int at) -> std::uint8_t& {
+    return g.exe->table(kSkillTable, 18 * 54)[static_cast<std::size_t>(18 * skill + at)];
+  };
+  const std::uint8_t famousHigh = skillByte(10, 6), unpaidMask = skillByte(28, 3);
+  const auto base = [&] {
+    for (auto& l : s.Leaders) l = {}, l.Owner = -1;
+    skillByte(10, 6) = famousHigh;
+    skillByte(28, 3) = unpaidMask;
+    s.EventData[25][1] = 2;
+    s.EventData[25][3] = 7;
+    p0().Picks[30] = 1;
+    // A colony leader at home under the event, idle: 15 BC when it works.
+    save::Leader& idle = s.Leaders[3];
+    idle.Owner = 0, idle.Status = 1, idle.Type = 1, idle.Location = 7;
+    idle.CommonSkills = 0x200;
+    // A famous veteran, lifted a level by the pick: research and command.
+    save::Leader& vet = s.Leaders[4];
+    vet.Owner = 0, vet.Experience = 1000, vet.SkillValue = 3;
+    vet.CommonSkills = 0x2000 | 0x400 | 1u << 10;
+    // Unpaid: skill 28.
+    save::Leader& unpaid = s.Leaders[5];
+    unpaid.Owner = 0, unpaid.SkillValue = 20, unpaid.CommonSkills = 1u << 28;
+  };
+  const auto figures = [&] {
+    updatePlayerStats(g, 0);
+    Lines text;
+    computePlayerMaintenanceText(g, 0, &text);
+    return std::make_tuple(p0().GrossIncome, p0().ResearchProduced, p0().MaintenanceParts[5],
+                           p0().CommandTotal, text.src.leader);
+  };
+  save::Leader& idle = s.Leaders[3];
+  save::Leader& vet = s.Leaders[4];
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"experience", [&] { vet.Experience = 500; }},
+      {"lifting pick", [&] { p0().Picks[30] = 0; }},
+      {"skill value", [&] { vet.SkillValue = 5; }},
+      {"skills", [&] { vet.CommonSkills &= ~0x2000u; }},
+      {"status", [&] { vet.Status = 2; }},
+      {"status of the idle", [&] { idle.Status = 0; }},
+      {"arrival", [&] { idle.ETA = 1; }},
+      {"type", [&] { idle.Type = 0; }},
+      {"location", [&] { idle.Location = 6; }},
+      {"event star", [&] { s.EventData[25][3] = 6; }},
+      {"famous bonus", [&] { skillByte(10, 6) = static_cast<std::uint8_t>(famousHigh + 1); }},
+      {"unpaid mask", [&] { skillByte(28, 3) = 0; }},
+      {"number", [&] { std::swap(s.Leaders[4], s.Leaders[65]); }},
+  };
+  // The figures with the terms worked out from nothing: an officer more,
+  // who counts for nothing, and gone again.
+  const auto fresh = [&] {
+    s.Leaders[60].Owner = 0;
+    s.Leaders[60].Status = 3;
+    figures();
+    s.Leaders[60].Owner = -1;
+    return figures();
+  };
+  base();
+  const auto before = fresh();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    base();
+    fresh();
+    c.change();
+    const auto kept = figures();
+    const auto plain = fresh();
+    EXPECT_EQ(kept, plain);
+    EXPECT_NE(plain, before);
   }
 }
 

@@ -238,9 +238,17 @@ void growPopulation(Game& g, int colony, Colony& c) {
   if (c.Owner >= 0 && c.Owner < races) std::swap(order[0], order[u(c.Owner)]);
   shuffleSint(s.Random, order.subspan(1));
   const save::Player& owner = s.player(c.Owner);
+  // The races that grow, which births leave as they are: most colonies
+  // grow in the owner's race alone, and the walk ends with the last one.
+  std::uint32_t growing = 0;
+  for (int r = 0; r < kMaxPlayers; ++r)
+    growing |= static_cast<std::uint32_t>(c.PopGrowth[u(r)] > 0) << r;
+  growing &= (1u << races) - 1;
   for (const int r : order) {
+    if (growing == 0) break;
+    if (((growing >> r) & 1) == 0) continue;
+    growing &= ~(1u << r);
     const std::int16_t growth = c.PopGrowth[u(r)];
-    if (growth <= 0) continue;
     std::int16_t& fraction = c.PopFraction[u(r)];
     fraction = static_cast<std::int16_t>(fraction + growth);
     while (fraction >= 1000) {

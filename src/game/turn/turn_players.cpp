@@ -1,6 +1,7 @@
 #include "game/turn/turn_players.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <vector>
 
@@ -183,6 +184,15 @@ struct sale {
 
   void buildings(bool (*passes)(Game&, int)) {
     kept.changed();
+    // Whether a building number passes rests on the classic tables alone:
+    // each is asked once for the whole sale.
+    std::array<std::int8_t, 49> passed;
+    passed.fill(-1);
+    const auto passing = [&](int b) {
+      std::int8_t& k = passed[u(b)];
+      if (k < 0) k = passes(g, b) ? 1 : 0;
+      return k == 1;
+    };
     while (broke(p)) {
       int colony = -1, building = -1;
       std::int32_t lowest = 32767;
@@ -191,7 +201,7 @@ struct sale {
         const Colony& col = s.Colonies[u(c)];
         if (col.Owner != player) continue;
         for (int b = static_cast<int>(col.Buildings.size()) - 1; b >= 0; --b) {
-          if (!has(col, b) || !passes(g, b)) continue;
+          if (!has(col, b) || !passing(b)) continue;
           const std::int32_t worth = buildingWorth(g, c, b);
           if (worth < lowest) {
             lowest = worth;
@@ -329,8 +339,24 @@ void killResearchBuildings(Game& g, int player) {
   bool removed = false;
   // The four building numbers, read once for all the colonies.
   const std::uint8_t* research = g.exe->bytes(kResearchBuildings + 1, 4).data();
+  const bool inTable = std::all_of(research, research + 4, [](int b) { return b <= 48; });
+  // A colony with none of them, building none, keeps all as it is.
+  const auto touched = [&](const Colony& col) {
+    for (int n = 0; n < 4; ++n)
+      if (has(col, research[n]) || col.Queue[0] == research[n]) return true;
+    return false;
+  };
+  // The empire's colonies from one walk of the owners, from the last to
+  // the first: taking a building away changes no colony's owner.
+  std::array<std::int16_t, kMaxColonies> own;
+  int owned = 0;
+#pragma clang loop unroll_count(4)
   for (int c = std::clamp<int>(s.NumColonies, 0, kMaxColonies) - 1; c >= 0; --c) {
-    if (s.Colonies[u(c)].Owner != player) continue;
+    if (s.Colonies[u(c)].Owner == player) own[u(owned++)] = static_cast<std::int16_t>(c);
+  }
+  for (int k = 0; k < owned; ++k) {
+    const int c = own[u(k)];
+    if (inTable && !touched(s.Colonies[u(c)])) continue;
     for (int n = 4; n >= 1; --n) {
       const int b = research[n - 1];
       if (b > 48) {

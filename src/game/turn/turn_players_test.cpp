@@ -194,18 +194,21 @@ TEST_F(Players, SpiesOnePerBCShort) {
 }
 
 // Research buildings go whenever research has moved on, broke or not; a
-// queue headed by one turns to trade goods.
+// queue headed by one turns to trade goods, in a colony without any too.
 TEST_F(Players, ResearchBuildingsWhenResearchMovedOn) {
   const int b = g.exe->u8(kResearchBuildings + 2);
   const int other = g.exe->u8(kResearchBuildings + 1);
   Colony& c = s.Colonies[0];
   c.Buildings[static_cast<std::size_t>(b)] = 1;
   c.Queue[0] = static_cast<std::int16_t>(other);
+  Colony& queued = colonyAt(1, 0, 1, 0);
+  queued.Queue[0] = static_cast<std::int16_t>(b);
   p(0).BC = 1000;
   p(0).Unknown59D = 1;
   playerMaintenance(g, 0);
   EXPECT_EQ(c.Buildings[static_cast<std::size_t>(b)], 0);
   EXPECT_EQ(c.Queue[0], kProdTradeGoods);
+  EXPECT_EQ(queued.Queue[0], kProdTradeGoods);
   EXPECT_EQ(p(0).BC, 1000 + buildingCost(g, b) / 2);
   EXPECT_EQ(s.NMsgs[0], 0);
 }
