@@ -278,6 +278,59 @@ class keptYields {
   }();
 };
 
+// The same for the extra farmers, the yields kept in a store that outlives
+// it, where they serve again as long as asking would only read them back:
+// a job's yields stand while its cache still holds the colony without a
+// clear since they were asked (a clear is the only way its kept unit
+// yields change), and food keeps a yield or none.
+class storedYields {
+ public:
+  storedYields(Game& g, int colony, colonyYieldsKept& store)
+      : g_(g), colony_(colony), c_(g.state->colony(colony)), caches_(prodCaches(g)), k_(store) {
+    if (k_.colony != colony || k_.foodPerFarmer != c_.FoodPerFarmer) {
+      k_.colony = colony;
+      k_.known = {};
+      k_.foodPerFarmer = c_.FoodPerFarmer;
+      return;
+    }
+    for (std::size_t job = 0; job < 3; ++job) {
+      const colonyProdCache& cache = caches_.kinds[job];
+      if (!cache.holds(colony, c_.Owner) || cache.clears != k_.clears[job])
+        k_.known[job / 2] &= ~(std::uint64_t{0xFFFFFFFF} << (job % 2 * 32));
+    }
+  }
+  std::int16_t operator()(std::uint32_t w, int job) {
+    if (job < kFarmer || job > kScientist) return 0;
+    const save::Colonist c{w};
+    const auto k = static_cast<unsigned>((job * 16 + c.RaceSlot()) * 2 + (c.Conquered() ? 1 : 0));
+    if (((k_.known[k / 64] >> (k % 64)) & 1) == 0) return ask(w, job, k);
+    return k_.value[k];
+  }
+
+ private:
+  [[gnu::noinline]] std::int16_t ask(std::uint32_t w, int job, unsigned k) {
+    k_.value[k] = popProduced(g_, caches_, colony_, c_, w, job, [&](int slot) {
+      std::int8_t& f = gravity_[u(slot)];
+      if (f < 0) f = static_cast<std::int8_t>(colonyGravityFactor(*g_.state, c_, slot));
+      return static_cast<int>(f);
+    });
+    k_.known[k / 64] |= std::uint64_t{1} << (k % 64);
+    k_.clears[u(job)] = caches_.kinds[u(job)].clears;
+    return k_.value[k];
+  }
+
+  Game& g_;
+  int colony_;
+  const save::Colony& c_;
+  const colonyProdCaches& caches_;
+  colonyYieldsKept& k_;
+  std::array<std::int8_t, save::Colonist::Android> gravity_ = [] {
+    std::array<std::int8_t, save::Colonist::Android> a;
+    a.fill(-1);
+    return a;
+  }();
+};
+
 template <class Yields>
 [[gnu::always_inline]] inline int worthinessFIR(Game& g, const aiColonyRec& r, Yields&& y,
                                                 std::uint32_t w) {
@@ -351,8 +404,8 @@ int kindOf(std::uint32_t w, std::uint32_t bits) {
 // finds all equal. The yields kept in y serve whatever asks the colony's
 // yields next while it stands still. True when the positions, fewer than
 // two or all of one kind, are left as they are.
-template <class Order>
-bool sortByYields(Game& g, int colony, int from, int to, std::uint32_t bits, keptYields& y,
+template <class Yields, class Order>
+bool sortByYields(Game& g, int colony, int from, int to, std::uint32_t bits, Yields& y,
                   Order&& order) {
   save::Colony& c = g.state->Colonies[u(colony)];
   to = std::min(to, colonistCount(c));
@@ -1170,7 +1223,7 @@ void makeFirstUnassignedIntoFarmer(Game& g, colonyAI& ai, aiColonyRec& r,
   placeAs(c, r.first, kFarmer);
   ++r.first, ++r.farmers;
   recalcs.placed(g, r.colony, r.first - 1, was);
-  keptYields kept(g, r.colony);
+  storedYields kept(g, r.colony, ai.farmerYields);
   if (c.Pollution < before) {
     ai.sortColony = r.colony;
     ai.sortRec = &r;
@@ -1225,6 +1278,7 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
   State& s = *g.state;
   const colonyProdCaches& caches = prodCaches(g);
   const std::array<colonyProdCache, 3> cachesBefore = caches.kinds;
+  ai.farmerYields = colonyYieldsKept{};
   std::vector<aiColonyRec*> list;
   for (int i = ai.nBlockaded + ai.nFree - 1; i >= ai.nBlockaded; --i) {
     aiColonyRec& r = ai.recs[u(i)];
@@ -1234,7 +1288,7 @@ void assignAdditionalUnblockadedFarmers(Game& g, colonyAI& ai) {
     if (r.fixed >= r.end2 || r.farmers >= c.CanFarm || c.FoodPerFarmer == 0) continue;
     ai.sortColony = r.colony;
     ai.sortRec = &r;
-    keptYields kept(g, r.colony);
+    storedYields kept(g, r.colony, ai.farmerYields);
     // A colonist ties with itself at every step of the order, which asks
     // only its worthiness' yields; the colonists to place are most often
     // all of one kind, so that the sort asks nothing else.

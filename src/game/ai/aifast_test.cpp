@@ -2239,6 +2239,94 @@ TEST_P(FastColonyJobs, FarmersWithoutFreightersPassOverAColonyOnceFed) {
   EXPECT_GT(fed, 0) << "colonies fed by their farmers";
 }
 
+// A farmer placed where the last one was reads back the yields the last
+// one asked only while asking again would: the colony's next worth is the
+// one asked afresh after each job's cache was turned away and back to the
+// colony with other yields, after a cache came to hold another colony at
+// the same count of clears (as caches put back hold), and after the
+// colony's food lost its yield.
+TEST_P(FastColonyJobs, AFarmerWhereTheLastWasReadsItsYieldsBackOnlyAsTheCacheWould) {
+  auto rg = testkit::busyGalaxy(GetParam());
+  ASSERT_TRUE(rg->ok()) << rg->error();
+  Game& g = rg->game();
+  State& s = *g.state;
+  mixRacesAndWorkOut(g);
+  int changed = 0;
+  for (int p = nPlayers(s) - 1; p >= 0; --p) {
+    colonyAI ai = placedBeforeFarmers(g, p);
+    for (int i = ai.nBlockaded; i < ai.nBlockaded + ai.nFree; ++i) {
+      const Colony& c = s.Colonies[ai.recs[static_cast<std::size_t>(i)].colony];
+      s.Planets[static_cast<std::size_t>(c.Planet)].FoodPerFarmer = 2;
+    }
+    doPlayerColonyCalculations(g, p);
+    int tried = 0;
+    for (int i = ai.nBlockaded; i < ai.nBlockaded + ai.nFree; ++i) {
+      aiColonyRec& r = ai.recs[static_cast<std::size_t>(i)];
+      Colony& c = s.Colonies[r.colony];
+      if (r.end2 - r.fixed < 3 || c.CanFarm < r.farmers + 3 || c.FoodPerFarmer == 0) continue;
+      if (++tried > 2) break;
+      SCOPED_TRACE(testing::Message() << "empire " << p << " colony " << int{r.colony});
+      r.first = r.fixed;
+      r.end = r.end2;
+      colonyJobRecalcs recalcs;
+      makeFirstUnassignedIntoFarmer(g, ai, r, recalcs);
+      const auto start = std::make_unique<State>(s);
+      const colonyAI startAI = ai;
+      const colonyProdCaches startCaches = prodCaches(g);
+      const colonyJobRecalcs startRecalcs = recalcs;
+      const int other = r.colony == 0 ? 1 : 0;
+      const auto next = [&](auto&& change) {
+        *g.state = *start;
+        ai = startAI;
+        prodCaches(g) = startCaches;
+        recalcs = startRecalcs;
+        change(prodCaches(g).kinds);
+        aiColonyRec& x = ai.recs[static_cast<std::size_t>(i)];
+        makeFirstUnassignedIntoFarmer(g, ai, x, recalcs);
+        const Colony& k = s.Colonies[x.colony];
+        const int plain = x.farmers < k.CanFarm && x.first < k.PopCount
+                              ? fIRWorthiness(g, x, k.Colonists[x.first].Word)
+                              : kNoBestR;
+        EXPECT_EQ(x.bestR, plain);
+        return plain;
+      };
+      const int unchanged = next([](auto&) {});
+      for (std::size_t kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind);
+        changed += next([&](std::array<colonyProdCache, 3>& k) {
+                     k[kind].turnTo(other, p);
+                     k[kind].turnTo(r.colony, p);
+                     k[kind].vals.fill(1);
+                   }) != unchanged;
+        // Made-up yields read before the cache comes to hold another colony.
+        prodCaches(g) = startCaches;
+        prodCaches(g).kinds[kind].vals.fill(2);
+        *g.state = *start;
+        ai = startAI;
+        ai.farmerYields = colonyYieldsKept{};
+        recalcs = startRecalcs;
+        aiColonyRec& x = ai.recs[static_cast<std::size_t>(i)];
+        makeFirstUnassignedIntoFarmer(g, ai, x, recalcs);
+        const int madeUp = x.bestR;
+        prodCaches(g).kinds[kind].colony = other;
+        makeFirstUnassignedIntoFarmer(g, ai, x, recalcs);
+        const Colony& k = s.Colonies[x.colony];
+        const int plain = x.farmers < k.CanFarm && x.first < k.PopCount
+                              ? fIRWorthiness(g, x, k.Colonists[x.first].Word)
+                              : kNoBestR;
+        EXPECT_EQ(x.bestR, plain) << "another colony held";
+        changed += plain != madeUp ? 1 : 0;
+      }
+      changed += next([&](auto&) { s.Colonies[r.colony].FoodPerFarmer = 0; }) != unchanged;
+      ASSERT_FALSE(HasFailure());
+      *g.state = *start;
+      ai = startAI;
+      prodCaches(g) = startCaches;
+    }
+  }
+  EXPECT_GT(changed, 0) << "worths changed by a change of what they rest on";
+}
+
 // The industry check and the extra farmers go on from the recalculations
 // the research and industry placements leave. Research finished, so that
 // every open colonist goes to industry, and in turn one free colony of

@@ -60,6 +60,20 @@ class colonyJobRecalcs {
   bool moneyLater_ = false;
 };
 
+// What one colonist of each kind (job, race slot, conquered or not) would
+// make at one colony, as last asked, with each job's unit yields' cache as
+// those asks left it (its count of clears) and the colony's food per
+// farmer (none gives food no yield, whatever the cache holds). While a
+// job's cache still holds the colony, uncleared, asking again would read
+// the same back.
+struct colonyYieldsKept {
+  std::int64_t colony = -1;
+  std::array<std::uint64_t, 2> known{};
+  std::array<std::int16_t, 96> value{};
+  std::array<std::uint32_t, 3> clears{};
+  std::uint8_t foodPerFarmer = 0;
+};
+
 // One computer empire's colonies this turn; the blockaded ones first.
 struct colonyAI {
   int p = 0;
@@ -80,6 +94,9 @@ struct colonyAI {
   // placements go on from them. Then those the placements leave, which the
   // extra farmers go on from.
   colonyJobRecalcs freeJobs{true};
+  // The yields the extra farmers last asked of a colony: a farmer placed
+  // where the last one was reads them back.
+  colonyYieldsKept farmerYields;
 };
 
 enum : std::int16_t { kNoBestR = -32767, kNoWorstR = 32767 };
