@@ -31,7 +31,7 @@ struct scoreInputs {
 };
 
 // With war false the colony's war colonists are not looked for: only the
-// barracks' scores read them.
+// barracks' scores read them, under the first two government pairs.
 scoreInputs inputsOf(Game& g, int colony, bool war = true) {
   const State& s = *g.state;
   const aiArena& ai = arena(g);
@@ -59,7 +59,7 @@ scoreInputs inputsOf(Game& g, int colony, bool war = true) {
   in.urgent = needFactory || needBarracks;
   in.blocked = in.urgent && in.thr == 0;
   in.shortage = p.CommandUsed >= p.CommandTotal ? p.CommandUsed - p.CommandTotal + 1 : 0;
-  in.warColonist = war && holdsWarColonist(s, col, a);
+  in.warColonist = war && (in.G == 0 || in.G == 1) && holdsWarColonist(s, col, a);
   in.finished = p.Unknown59D != 0;
   return in;
 }

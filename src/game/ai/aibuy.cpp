@@ -5,6 +5,7 @@
 // product takes are shared with the human's colony screens.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <span>
 #include <vector>
 
@@ -50,6 +51,23 @@ void currentDesign(Game& g, int player, save::Ship& sh, save::Design& doom, bool
   }
 }
 
+// getWeightedChoiceChar over 50 weights that are 0 but at the entries
+// marked in `set`, a bit each, which alone are walked: the draw is at
+// least 1 and the weights sum to less than 2^16, so a 0 never takes it.
+int markedWeightedChoiceChar(random::Source& r, const std::array<std::uint8_t, 50>& w,
+                             std::uint64_t set) {
+  std::uint32_t total = 0;
+  for (std::uint64_t bits = set; bits != 0; bits &= bits - 1) total += w[u(std::countr_zero(bits))];
+  if (total == 0) return -1;
+  std::uint32_t c = r.Random(total);
+  for (std::uint64_t bits = set; bits != 0; bits &= bits - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(bits));
+    if (c <= w[i]) return static_cast<int>(i);
+    c -= w[i];
+  }
+  return -1;
+}
+
 }  // namespace
 
 bool colonyThreatened(Game& g, int colony) {
@@ -81,11 +99,15 @@ void clearBuildQueuesIfNewTech(Game& g, colonyAI& ai, bool newTech) {
     if (const int ship = queuedShip(q); ship >= 0 && s.Ships[u(ship)].Status == 4) return;
     std::array<std::uint8_t, 50> w{};
     w[49] = 55;
+    std::uint64_t set = std::uint64_t{1} << 49;
     const int P = c.PopCount;
     const int gravity = s.planet(c.Planet).Gravity;
     const bool finished = pl.Unknown59D != 0;
     const auto row = [&](int id, int app, bool condition, int weight) {
-      if (condition && knows(pl, app) && !has(c, id)) w[u(id)] = static_cast<std::uint8_t>(weight);
+      if (condition && knows(pl, app) && !has(c, id)) {
+        w[u(id)] = static_cast<std::uint8_t>(weight);
+        set |= std::uint64_t{1} << id;
+      }
     };
     row(39, 164, P >= 5, P + 25);
     row(29, 135, P >= 5, P + 20);
@@ -109,7 +131,7 @@ void clearBuildQueuesIfNewTech(Game& g, colonyAI& ai, bool newTech) {
     row(32, 142, c.Pollution >= 5, 10);
     row(25, 131, (gravity == 0 && pl.Picks[10] == 0) || (gravity == 1 && pl.Picks[10] != 0), 10);
     row(25, 131, gravity == 2 && pl.Picks[11] == 0, 20);
-    const int pick = getWeightedChoiceChar(s.Random, w);
+    const int pick = markedWeightedChoiceChar(s.Random, w, set);
     if (pick >= 0 && pick < 49) {
       for (int n = 0; n < 7; ++n) deleteFromColonyQueue(g, k, 0);
       c.Queue[0] = static_cast<std::int16_t>(pick);
@@ -250,7 +272,8 @@ void empireBuyOutright(Game& g, int player) {
         o.thr = colonyThreatened(g, o.colony);
         std::int64_t t = colonyNTurnsToProduce(g, o.colony);
         if (t > 50 || t == -1) t = 50;
-        o.v = static_cast<std::uint16_t>(std::min<std::int64_t>(t * t * 1000 / (o.l * o.l) + 1, 65535));
+        o.v = static_cast<std::uint16_t>(
+            std::min<std::int64_t>(t * t * 1000 / (o.l * o.l) + 1, 65535));
       }
       if (!o.thr && p.BC - o.l - M < reserve) continue;
       w[k] = o.v;
@@ -267,7 +290,8 @@ void empireBuyOutright(Game& g, int player) {
         if (anyThreatened ? !(offers[k].thr && 4 * v >= 3 * E) : 4 * v < 3 * F) v = 0;
       }
     }
-    const int pick = getWeightedChoiceShort(s.Random, std::span<const std::uint16_t>(w.data(), count));
+    const int pick =
+        getWeightedChoiceShort(s.Random, std::span<const std::uint16_t>(w.data(), count));
     if (pick < 0) return;
     colonyBuyOutright(g, offers[u(pick)].colony);
   }

@@ -132,6 +132,20 @@ TEST_F(BuyingTest, QueuePass) {
     heads.insert(c.Queue[0]);
   }
   EXPECT_EQ(heads, (std::set<int>{7, 30}));
+
+  s.Players[1].AppStatus[61] = 3;  // and the robotic factory, weight 30
+  heads.clear();
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    c.Queue.fill(-1);
+    c.Queue[0] = 30;
+    s.Random.Set(seed);
+    expected.Set(seed);
+    const std::uint32_t draw = expected.Random(120);
+    clearBuildQueuesIfNewTech(g, ai, true);
+    EXPECT_EQ(c.Queue[0], draw <= 35 ? 7 : draw <= 65 ? 15 : 30) << "draw " << draw;
+    heads.insert(c.Queue[0]);
+  }
+  EXPECT_EQ(heads, (std::set<int>{7, 15, 30}));
 }
 
 // Free freighters: certain from a shortage of 13 at difficulty 4; with

@@ -110,14 +110,10 @@ bool needsDefence(Game& g, const ordersState& o, int colony, int player, unsigne
 
 // The jobs with a colonist in place, a bit each.
 unsigned jobsInPlace(const save::Colony& c) {
-  std::uint32_t farmer = 0, worker = 0, scientist = 0;
-  for (int i = 0, n = colonistCount(c); i < n; ++i) {
-    const std::uint32_t at = c.Colonists[u(i)].Word & 0x380;  // in place and job
-    farmer |= at == 0x200;
-    worker |= at == 0x280;
-    scientist |= at == 0x300;
-  }
-  return farmer | worker << 1 | scientist << 2;
+  // The in-place bit above the job makes 4..7 of a placed colonist.
+  std::uint32_t seen = 0;
+  for (int i = 0, n = colonistCount(c); i < n; ++i) seen |= 1u << (c.Colonists[u(i)].Word >> 7 & 7);
+  return seen >> 4 & 7;
 }
 
 // The unit yields that the empire's colonies, every one worked out already,

@@ -152,7 +152,7 @@ struct colonyFacts {
 // per empire, are worked out once. A peopled colony's limit is that of the
 // races living there, whichever empire asks: it is kept once per planet.
 struct worthMemo {
-  explicit worthMemo(Game& g) : tables(g) {
+  explicit worthMemo(Game& g) : tables(g), caches(&prodCaches(g)) {
     for (auto& row : maxPop) row.fill(kUnknown);
     peopled.fill(kUnknown);
     for (auto& row : freeLimit) row.fill(kUnknown);
@@ -165,6 +165,8 @@ struct worthMemo {
   std::array<std::array<nearness, kMaxPlayers>, kMaxStars> near;
   starList reach;  // room for a star's list
   worthTables tables;
+  // The unit yields' caches, which the kept worths fill as asking would.
+  colonyProdCaches* caches;
   // Each colony's facts, worked out where known[colony].
   std::array<bool, kMaxColonies> known{};
   std::array<colonyFacts, kMaxColonies> colonies;
@@ -858,7 +860,18 @@ bool worthColonyOf(Game& g, int j, int c, worthColony& k) {
   k.special = pl.Special;
   unsigned races = 0;
   const int n = std::min<int>(col.PopCount, static_cast<int>(col.Colonists.size()));
-  for (int i = 0; i < n; ++i) races |= 1u << col.Colonists[static_cast<std::size_t>(i)].RaceSlot();
+  if (n > 0) {
+    // Most colonies hold one race: the bits in which any colonist differs
+    // from the first tell them at once.
+    const std::uint32_t first = col.Colonists[0].Word;
+    std::uint32_t differ = 0;
+    for (int i = 1; i < n; ++i) differ |= col.Colonists[static_cast<std::size_t>(i)].Word ^ first;
+    races = 1u << save::Colonist{first}.RaceSlot();
+    if (save::Colonist{differ}.RaceSlot() != 0) {
+      for (int i = 1; i < n; ++i)
+        races |= 1u << col.Colonists[static_cast<std::size_t>(i)].RaceSlot();
+    }
+  }
   k.races = static_cast<std::uint16_t>(races);
   unsigned buildings = 0;
   for (std::size_t i = 0; i < kWorthBuildings.size(); ++i) {
@@ -883,7 +896,7 @@ std::uint16_t keptColonyWorth(Game& g, int j, int c, int b, worthMemo& memo, wor
     }
   }
   if (usable < 0) return colonyWorth(g, c, b, &memo);
-  std::array<colonyProdCache, 3>& caches = prodCaches(g).kinds;
+  std::array<colonyProdCache, 3>& caches = memo.caches->kinds;
   const auto held = [&](std::size_t kind) {
     return caches[kind].colony == c && caches[kind].player == static_cast<std::uint8_t>(b);
   };

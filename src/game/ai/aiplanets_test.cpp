@@ -173,6 +173,16 @@ TEST(KeptPlanetWorths, FollowEveryInputTheyRead) {
   std::vector<std::pair<std::string, change>> changes = {
       {"population", [&](State& t, aiArena&) { --colony(t).PopCount; }},
       {"the planet's food", [&](State& t, aiArena&) { at(t).FoodPerFarmer += 2; }},
+      {"the last colonist of the bonus race",
+       [&](State& t, aiArena&) {
+         auto& w = colony(t).Colonists[static_cast<std::size_t>(colony(t).PopCount - 1)].Word;
+         w = (w & ~0xFu) | 8u;
+       }},
+      {"the last colonist of the first one's race",
+       [&](State& t, aiArena&) {
+         auto& w = colony(t).Colonists[static_cast<std::size_t>(colony(t).PopCount - 1)].Word;
+         w = (w & ~0xFu) | (colony(t).Colonists[0].Word & 0xFu);
+       }},
       {"a colonist of the bonus race",
        [&](State& t, aiArena&) {
          colony(t).Colonists[0].Word = (colony(t).Colonists[0].Word & ~0xFu) | 8u;
