@@ -349,7 +349,7 @@ void moveToStagePoints(Game& g, aiMoveState& m) {
   std::vector<stagePoint> stages;
   std::uint32_t W = 0;
   for (int st = nStars(s) - 1; st >= 0; --st) {
-    if (m.isUnsafe(st, 9) || (s.Stars[static_cast<std::size_t>(st)].AIStagePoint >> p & 1) == 0)
+    if ((s.Stars[static_cast<std::size_t>(st)].AIStagePoint >> p & 1) == 0 || m.isUnsafe(st, 9))
       continue;
     stages.push_back({st, 0});
     W += ai.u32(stageWeightAt(st, p));
