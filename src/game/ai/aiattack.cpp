@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <optional>
 #include <span>
 #include <vector>
@@ -423,11 +424,9 @@ std::uint32_t computeAttackWorthiness(Game& g, aiMoveState& m, int colony, const
 
 namespace {
 
-// The colonies an attack of player a without a given target may aim at,
-// from the last to the first: another empire's, at war with a and without
-// a treaty, at a star in a's reach.
-void attackTargets(const State& s, const aiArena& ai, int a, std::vector<std::int16_t>& out) {
-  out.clear();
+// The owners whose colonies player a may attack without a given target:
+// other empires at war with a and without a treaty.
+std::array<bool, kMaxPlayers> openOwners(const State& s, int a) {
   const Player& pa = s.player(a);
   std::array<bool, kMaxPlayers> open{};
   for (int o = 0; o < kMaxPlayers; ++o) {
@@ -435,6 +434,14 @@ void attackTargets(const State& s, const aiArena& ai, int a, std::vector<std::in
     open[k] = o != a && pa.Diplo80E[k] == 0 && pa.TradeTreaty[k] == 0 &&
               pa.ResearchTreaty[k] == 0 && atWar(pa, o);
   }
+  return open;
+}
+
+// The colonies an attack of player a without a given target may aim at,
+// from the last to the first: an open owner's, at a star in a's reach.
+void attackTargets(const State& s, const aiArena& ai, int a, std::vector<std::int16_t>& out) {
+  out.clear();
+  const std::array<bool, kMaxPlayers> open = openOwners(s, a);
   for (int c = nColonies(s) - 1; c >= 0; --c) {
     const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
     const int o = col.Owner;
@@ -749,6 +756,43 @@ void bestAttackFromStar(Game& g, aiMoveState& m, int source, opportunity* R, int
 std::vector<std::int16_t> attackTargetsOf(Game& g, int player) {
   std::vector<std::int16_t> targets;
   attackTargets(*g.state, arena(g), player, targets);
+  return targets;
+}
+
+colonyListing::colonyListing(const State& s) {
+  for (int c = 0; c < nColonies(s); ++c) {
+    const Colony& col = s.Colonies[static_cast<std::size_t>(c)];
+    // Only an empire's colony is ever looked up.
+    if (col.Owner < 0 || col.Owner >= kMaxPlayers) continue;
+    star[static_cast<std::size_t>(c)] = static_cast<std::int16_t>(s.planet(col.Planet).Star);
+    owned[static_cast<std::size_t>(col.Owner)][static_cast<std::size_t>(c / 64)] |= std::uint64_t{1}
+                                                                                    << (c % 64);
+  }
+}
+
+std::vector<std::int16_t> attackTargetsOf(Game& g, int player, const colonyListing& colonies) {
+  const State& s = *g.state;
+  const aiArena& ai = arena(g);
+  // Only the open owners' colonies are looked at, from the last.
+  const std::array<bool, kMaxPlayers> open = openOwners(s, player);
+  std::array<std::uint64_t, 4> ofOpen{};
+  for (std::size_t o = 0; o < open.size(); ++o) {
+    if (!open[o]) continue;
+    for (std::size_t w = 0; w < ofOpen.size(); ++w) ofOpen[w] |= colonies.owned[o][w];
+  }
+  std::vector<std::int16_t> targets;
+  std::size_t most = 0;
+  for (const std::uint64_t w : ofOpen) most += static_cast<std::size_t>(std::popcount(w));
+  targets.reserve(most);
+  for (std::size_t w = ofOpen.size(); w-- > 0;) {
+    for (std::uint64_t left = ofOpen[w]; left != 0;) {
+      const int c = static_cast<int>(w * 64) + 63 - std::countl_zero(left);
+      left &= ~(std::uint64_t{1} << (c % 64));
+      const int st = colonies.star[static_cast<std::size_t>(c)];
+      if (!starIndex(s, st) || !ai.inRange(st, player)) continue;
+      targets.push_back(static_cast<std::int16_t>(c));
+    }
+  }
   return targets;
 }
 

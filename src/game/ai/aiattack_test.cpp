@@ -4,6 +4,7 @@
 
 #include "game/ai/fleets_fixture_test.h"
 #include "game/galaxy/moveorders.h"
+#include "testkit/game/busy_galaxy.h"
 
 namespace starmantle::game {
 namespace {
@@ -87,7 +88,8 @@ TEST_F(AttackTest, KeptSearchesAnswerAsAFirstSearch) {
     const int lead = ai().u16(aiArena::at(allShips) + static_cast<std::int64_t>(first) * 2);
     const int last = ai().u16(aiArena::at(allShips) + static_cast<std::int64_t>(first + 3) * 2);
     for (int i = 0; i < 4; ++i) {
-      if (i != lead || c.firstHasRange) s.Ships[static_cast<std::size_t>(i)].Design.Specials[1] |= 8;
+      if (i != lead || c.firstHasRange)
+        s.Ships[static_cast<std::size_t>(i)].Design.Specials[1] |= 8;
     }
     aiMoveState m = move(0);
     launchAttacks(g, m, 1, 2);  // weighs the conquest, sends nobody
@@ -123,6 +125,35 @@ TEST_F(AttackTest, KeptSearchesAnswerAsAFirstSearch) {
                          std::get<4>(expected)))
         << c.name;
   }
+}
+
+// The targets read from the colonies listed once are those of the plain
+// search, for every empire, whoever is at war with whom.
+TEST(AttackTargets, FromTheListedColoniesAsFromTheColonies) {
+  const auto game = testkit::busyGalaxy(1);
+  ASSERT_TRUE(game->ok()) << game->error();
+  Game& g = game->game();
+  computeAIData(g);
+  State& s = *g.state;
+  int found = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (int a = 0; a < nPlayers(s); ++a) {
+      for (int o = 0; o < nPlayers(s); ++o) {
+        Player& pa = s.Players[static_cast<std::size_t>(a)];
+        pa.TreatyStatus[static_cast<std::size_t>(o)] = (a + o + round) % 3 == 0 ? 2 : 4;
+        pa.TradeTreaty[static_cast<std::size_t>(o)] = 0;
+        pa.ResearchTreaty[static_cast<std::size_t>(o)] = 0;
+        pa.Diplo80E[static_cast<std::size_t>(o)] = 0;
+      }
+    }
+    const colonyListing listed(s);
+    for (int a = 0; a < nPlayers(s); ++a) {
+      const std::vector<std::int16_t> plain = attackTargetsOf(g, a);
+      EXPECT_EQ(attackTargetsOf(g, a, listed), plain) << "round " << round << " empire " << a;
+      found += static_cast<int>(plain.size());
+    }
+  }
+  EXPECT_GT(found, 0);
 }
 
 // A pass over other targets weighs them: the conquest of colony 2 at star

@@ -42,8 +42,9 @@ struct fleetListing {
   std::vector<std::int16_t> unsettled;
   std::vector<std::int16_t> live;      // status 2 or below, from the last ship
   std::vector<std::int16_t> settlers;  // those of them of design type 1
+  colonyListing colonies;
 
-  explicit fleetListing(const State& s) : unsettled(unsettledPlanets(s)) {
+  explicit fleetListing(const State& s) : unsettled(unsettledPlanets(s)), colonies(s) {
     // Each list made at its full length at once.
     std::array<std::size_t, kMaxPlayers> owned{};
     std::size_t monstrous = 0, playing = 0, settling = 0;
@@ -113,7 +114,7 @@ void moveFleetsOf(Game& g, int p, fleetListing& listed) {
   deleteAlreadyAssignedPlanets(g, p, m.candidates, &m.ownShips);
   launchSneakAttack(g, m);
   // After the sneak attack, which may declare a war.
-  const std::vector<std::int16_t> targets = attackTargetsOf(g, p);
+  const std::vector<std::int16_t> targets = attackTargetsOf(g, p, listed.colonies);
   launchAttacks(g, m, 6, 2, targets);
   interceptInvaders(g, m);
   launchAttacks(g, m, 1, 2, targets);
@@ -348,7 +349,7 @@ void moveToStagePoints(Game& g, aiMoveState& m) {
   std::vector<stagePoint> stages;
   std::uint32_t W = 0;
   for (int st = nStars(s) - 1; st >= 0; --st) {
-    if (m.isUnsafe(st, 9) || (s.Stars[static_cast<std::size_t>(st)].AIStagePoint >> p & 1) == 0)
+    if ((s.Stars[static_cast<std::size_t>(st)].AIStagePoint >> p & 1) == 0 || m.isUnsafe(st, 9))
       continue;
     stages.push_back({st, 0});
     W += ai.u32(stageWeightAt(st, p));

@@ -14,7 +14,8 @@ namespace {
 // of the table, or move it within the star's ships, but never fill one
 // again; and the ships of status 2 or below at the start are the only ones
 // that can be so later, for the moves make no ship and bring none back,
-// and no ship's design type changes, so their colony ships stay the same.
+// and no ship's design type changes, so their colony ships stay the same;
+// nor do the colonies' owners and stars.
 TEST(FleetMovesInABusyGalaxy, WhatTheStepListsOnceStaysTrue) {
   const auto game = testkit::busyGalaxy(1);
   ASSERT_TRUE(game->ok()) << game->error();
@@ -28,6 +29,7 @@ TEST(FleetMovesInABusyGalaxy, WhatTheStepListsOnceStaysTrue) {
     live[i] = s.Ships[static_cast<std::size_t>(i)].Status <= 2;
     type[i] = s.Ships[static_cast<std::size_t>(i)].Design.Type;
   }
+  const colonyListing colonies(s);
   int cleared = 0;
   for (int p = nPlayers(s) - 1; p >= 0; --p) {
     std::array<std::uint16_t, kMaxStars> before{};
@@ -46,6 +48,9 @@ TEST(FleetMovesInABusyGalaxy, WhatTheStepListsOnceStaysTrue) {
     EXPECT_EQ(s.Ships[static_cast<std::size_t>(i)].Design.Type, type[i]) << "ship " << i;
   }
   EXPECT_GT(cleared, 0);
+  const colonyListing after(s);
+  EXPECT_EQ(after.owned, colonies.owned) << "no colony is founded or lost";
+  EXPECT_EQ(after.star, colonies.star);
 }
 
 class FleetMoveTest : public FleetTest {

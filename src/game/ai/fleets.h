@@ -303,6 +303,14 @@ void launchAttacks(Game& g, aiMoveState& m, int kind, int threshold);
 // They stay the same while an empire's ships are sent (sending ships
 // changes no owner, treaty or reach), so its attack passes share them.
 std::vector<std::int16_t> attackTargetsOf(Game& g, int player);
+// Each empire's colonies and their stars, listed once for a run of moves
+// in which no colony is founded, lost or moved.
+struct colonyListing {
+  std::array<std::array<std::uint64_t, 4>, kMaxPlayers> owned{};  // a bit per colony
+  std::array<std::int16_t, kMaxColonies> star{};                  // 0 for no empire's
+  explicit colonyListing(const State& s);
+};
+std::vector<std::int16_t> attackTargetsOf(Game& g, int player, const colonyListing& colonies);
 void launchAttacks(Game& g, aiMoveState& m, int kind, int threshold,
                    std::span<const std::int16_t> targets);
 struct opportunity {
