@@ -616,48 +616,13 @@ class iconLooks {
     flight_ = *dim;
     return flight_;
   }
-  // The first star at a point. A table of the stars by point is worked
-  // out at the second question: a single icon's place asks only once.
-  int starAt(const State& s, int x, int y) {
-    const int stars = s.NumStars;
-    if (asked_++ == 0 || stars > kMaxStars) return starAtPoint(s, x, y);
-    if (!pointsKnown_) {
-      pointsKnown_ = true;
-      pointStar_.fill(-1);
-      for (int i = 0; i < stars; ++i) {
-        const Star& st = s.Stars[static_cast<std::size_t>(i)];
-        std::size_t slot = slotOf(st.X, st.Y);
-        while (pointStar_[slot] >= 0 && points_[slot] != pointKey(st.X, st.Y))
-          slot = (slot + 1) % kPointSlots;
-        if (pointStar_[slot] < 0) {
-          pointStar_[slot] = static_cast<std::int8_t>(i);
-          points_[slot] = pointKey(st.X, st.Y);
-        }
-      }
-    }
-    const std::uint32_t key = pointKey(x, y);
-    for (std::size_t slot = slotOf(x, y); pointStar_[slot] >= 0; slot = (slot + 1) % kPointSlots) {
-      if (points_[slot] == key) return pointStar_[slot];
-    }
-    return -1;
-  }
 
  private:
   static constexpr int kOwners = 16;
-  static constexpr std::size_t kPointSlots = 256;  // above three times the stars
-  static std::uint32_t pointKey(int x, int y) {
-    return std::uint32_t{static_cast<std::uint16_t>(x)} |
-           std::uint32_t{static_cast<std::uint16_t>(y)} << 16;
-  }
-  static std::size_t slotOf(int x, int y) { return (pointKey(x, y) * 0x9E3779B1u) >> 24; }
   std::array<bool, kOwners> widthKnown_{};
   std::array<int, kOwners> width_{};
   int flightZoom_ = -1000;
   std::pair<int, int> flight_{};
-  int asked_ = 0;
-  bool pointsKnown_ = false;
-  std::array<std::int8_t, kPointSlots> pointStar_;
-  std::array<std::uint32_t, kPointSlots> points_;
 };
 
 Result<std::pair<int, int>> iconCoordsWith(Game& g, int icon, iconLooks& looks) {
@@ -673,7 +638,7 @@ Result<std::pair<int, int>> iconCoordsWith(Game& g, int icon, iconLooks& looks) 
         static_cast<std::int16_t>(sh.X - s.CurMapX) * 10 / scale - dim->first / 2 + 21,
         static_cast<std::int16_t>(sh.Y - s.CurMapY) * 10 / scale - dim->second / 2 + 21};
   }
-  const int star = looks.starAt(s, sh.X, sh.Y);
+  const int star = starAtPoint(s, sh.X, sh.Y);
   int sx = 0, sy = 0, d = 0;
   if (star >= 0) {
     const Star& st = s.Stars[static_cast<std::size_t>(star)];

@@ -406,16 +406,14 @@ TEST_F(StackTest, IconPlacesBySlotAndZoom) {
   EXPECT_EQ(at(3), (std::pair{79, 57}));
 }
 
-// A table's places read each owner's picture once and each star's point
-// once: every icon still lands where its own lookup puts it, whatever the
-// owners before it, and by the first of the stars on its point.
+// A table's places read each owner's picture once: every icon still lands
+// where its own lookup puts it, whatever the owners before it.
 TEST_F(StackTest, ATablesPlacesMatchEachIconsOwnLookup) {
   s.Players[1].Color = 5;
   s.Players[0].Picks[27] = 1;  // every stack shows
   star(0, 100, 100);
   star(1, 300, 200);
   star(2, 500, 100);
-  star(3, 300, 200).Size = 4;  // behind star 1 on its point
   const std::array owners{0, 1, 8, 10, 1, 0};
   for (std::size_t i = 0; i < owners.size(); ++i)
     ship(static_cast<int>(i), owners[i], i < 3 ? 100 : 300, i < 3 ? 100 : 200).Location =
