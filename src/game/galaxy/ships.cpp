@@ -342,20 +342,20 @@ void removeNonDetectedShips(Game& g, std::span<const std::int16_t> ownColonies) 
     // The ships of a stack share their owner: the rule for its ships is
     // chosen once for the stack.
     const int owner = lead.Owner;
+    // Most ships of other empires go unseen: the ships kept are linked up
+    // after them, and those that go keep their links as they were.
     const auto filter = [&](auto keeps) {
-      std::int16_t prev = -1;
+      std::int16_t prev = -1, first = -1;
       for (std::int16_t n = head; n != -1;) {
-        shipNode& node = k.node[static_cast<std::size_t>(n)];
-        const std::int16_t next = node.next;
+        const shipNode& node = k.node[static_cast<std::size_t>(n)];
         if (keeps(s.ship(node.ship))) {
+          (prev == -1 ? first : k.node[static_cast<std::size_t>(prev)].next) = n;
           prev = n;
-        } else if (prev == -1) {
-          head = next;
-        } else {
-          k.node[static_cast<std::size_t>(prev)].next = next;
         }
-        n = next;
+        n = node.next;
       }
+      if (prev != -1) k.node[static_cast<std::size_t>(prev)].next = -1;
+      head = first;
     };
     const auto seen = [margin](const Ship& sh, int stealth) {
       // Damaged cloaks are rare: their count is taken only when there are any.

@@ -249,6 +249,24 @@ TEST_F(StackTest, CloakingSpecialsAddUp) {
   }
 }
 
+// Within a stack, the ships seen stay linked in order; those unseen keep
+// the links they had.
+TEST_F(StackTest, UnseenShipsKeepTheirLinks) {
+  ownColonyAtOrigin();
+  for (int i = 0; i < 6; ++i) {
+    save::Ship& sh = ship(i, 1, 30, 0);  // a parsec from the colony
+    sh.Location = 1;
+    if (i != 1 && i != 3) sh.Design.Specials[0] = 0x40;  // cloaked
+  }
+  findShipStacks(g);
+  const shipStacks& k = *g.stacks;
+  ASSERT_EQ(k.count, 1);
+  EXPECT_EQ(stackShips(0), (std::vector<int>{1, 3}));
+  std::vector<int> next;
+  for (int n = 0; n < 6; ++n) next.push_back(k.node[static_cast<std::size_t>(n)].next);
+  EXPECT_EQ(next, (std::vector<int>{1, 3, 3, -1, 5, -1}));
+}
+
 // Many lookouts: the one that sees is the last of ten. Distances are taken
 // between 16-bit coordinates, so the far ends of the map lie close.
 TEST_F(StackTest, EveryLookoutCountsAndDistancesWrap) {
