@@ -1085,6 +1085,15 @@ void updatePlayersTotals(Game& g, int players, fleetSizes* sizes) {
 
 runningStats::runningStats() = default;
 runningStats::~runningStats() = default;
+runningStats::runningStats(const runningStats& o)
+    : tally_(o.tally_ ? std::make_unique<empireTally>(*o.tally_) : nullptr), player_(o.player_) {}
+runningStats& runningStats::operator=(const runningStats& o) {
+  if (this != &o) {
+    tally_ = o.tally_ ? std::make_unique<empireTally>(*o.tally_) : nullptr;
+    player_ = o.player_;
+  }
+  return *this;
+}
 
 void runningStats::update(Game& g, int player) {
   if (!validPlayer(*g.state, player, "Update_Player_Stats_")) return;

@@ -166,8 +166,8 @@ class runningStats {
  public:
   runningStats();
   ~runningStats();
-  runningStats(const runningStats&) = delete;
-  runningStats& operator=(const runningStats&) = delete;
+  runningStats(const runningStats& o);
+  runningStats& operator=(const runningStats& o);
   void update(Game& g, int player);
   // Just before the ship's status becomes status.
   void statusChanging(const State& s, int ship, int status);
