@@ -488,9 +488,9 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
     runningStats* const shipped = ai.shippedStats ? &*ai.shippedStats : nullptr;
     for (const int k : std::span(reordered.data(), nReordered)) {
       if (!ai.current.test(u(k))) continue;
-      if (shipped != nullptr) shipped->colonyChanging(s, k);
+      const int was = s.Colonies[u(k)].Output[3];
       colonyTradingToggled(g, k);
-      if (shipped != nullptr) shipped->colonyChanged(s, k);
+      if (shipped != nullptr) shipped->colonyBCChanged(s, k, was);
     }
     // The empire's colony calculations: its post production's growth and
     // specialties, which nothing reads before the post production that

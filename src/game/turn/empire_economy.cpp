@@ -1131,6 +1131,15 @@ void runningStats::colonyChanged(const State& s, int colony) {
   countColony(*tally_, s, researchTaken(s), colony, player_, 1);
 }
 
+void runningStats::colonyBCChanged(const State& s, int colony, int was) {
+  if (!tally_) return;
+  if (!settledBy(s, colony, player_)) {
+    drop();
+    return;
+  }
+  tally_->out.bc += s.Colonies[static_cast<std::size_t>(colony)].Output[3] - was;
+}
+
 void runningStats::drop() { tally_.reset(); }
 
 void runningStats::tallied(int player, const empireTally& t) {

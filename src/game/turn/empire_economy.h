@@ -174,6 +174,8 @@ class runningStats {
   // Just before and just after the colony's figures change.
   void colonyChanging(const State& s, int colony);
   void colonyChanged(const State& s, int colony);
+  // Just after the colony's BC alone changed, from was.
+  void colonyBCChanged(const State& s, int colony, int was);
   // Anything else changed: the next update tallies in full.
   void drop();
   // The player's tally just made, as update would make it.
