@@ -888,7 +888,10 @@ class researchIndustryTotals {
       if (c >= 0 && c < kMaxColonies) recalcs_.forget(static_cast<int>(c));
     return std::move(recalcs_);
   }
-  void finish() {
+  // Where the shipments are made here, the record's tally is kept in
+  // `shipped`; else it is emptied.
+  void finish(std::optional<runningStats>& shipped) {
+    shipped.reset();
     endRun();
     if (whole_) return;
     if (last_ < 0) {
@@ -898,8 +901,12 @@ class researchIndustryTotals {
     recalcs_.settle(g_);
     // The shipping figures as the last calculation's food shipments leave
     // them; its growth is not made.
-    if (s_.colony(last_).IsOutpost == 0) passOutImports(g_, p_, -1);
-    updatePlayerStats(g_, p_);
+    if (s_.colony(last_).IsOutpost == 0) {
+      passOutImports(g_, p_, -1);
+      shipped.emplace().update(g_, p_);
+    } else {
+      updatePlayerStats(g_, p_);
+    }
     last_ = -1;
   }
 
@@ -1173,7 +1180,7 @@ void assignAdditionalResearchIndustry(Game& g, colonyAI& ai) {
       totals.placed(pick->colony, at, before);
     }
   }
-  totals.finish();
+  totals.finish(ai.shippedStats);
   ai.freeJobs = totals.release();
   // Every colony of the empire is now as its calculation leaves it.
   for (const std::int16_t c : totals.owned()) ai.current.set(u(c));

@@ -181,9 +181,12 @@ void colonyTradingToggled(Game& g, int colony) {
 }
 
 // The same with the empire's settled colonies (0..7) listed by the caller
-// from the last to the first, and whether each is worked out.
+// from the last to the first, and whether each is worked out. With
+// `shipped`, the empire's tally as it stands, its food shipments are as
+// the calculations would ship them.
 void workOutSettledUngrown(Game& g, int player, const std::bitset<kMaxColonies>& current,
-                           std::span<const std::int16_t> settled, bool worked);
+                           std::span<const std::int16_t> settled, bool worked,
+                           runningStats* shipped = nullptr);
 
 // doPlayerColonyCalculationsUngrown: when every settled colony of the
 // empire is worked out already, the calculations only ask unit yields, and
@@ -210,13 +213,19 @@ void workOutEmpireUngrown(Game& g, int player, const std::bitset<kMaxColonies>& 
 }
 
 void workOutSettledUngrown(Game& g, int player, const std::bitset<kMaxColonies>& current,
-                           std::span<const std::int16_t> settled, bool worked) {
+                           std::span<const std::int16_t> settled, bool worked,
+                           runningStats* shipped) {
   if (!worked) {
     doPlayerColonyCalculationsUngrown(g, player, current);
     return;
   }
   askLastUnitYields(g, settled);
-  passOutImportsAndStats(g, player, settled);
+  // The shipments would write again what they wrote, from the same food
+  // and freighters.
+  if (shipped != nullptr)
+    shipped->update(g, player);
+  else
+    passOutImportsAndStats(g, player, settled);
 }
 
 std::int16_t colonyCap(const save::Colony& c) {
@@ -454,8 +463,12 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
     if (blockadedFor(s, c, F) || colonyThreatened(g, k) || broke) {
       const int q = c.Queue[0];
       tradeGoods |= q == kProdTradeGoods;
-      if ((q <= kProdAndroidFarmer && q >= kProdSpy) || q == kProdTradeGoods || madeSupportShip(q))
+      if ((q <= kProdAndroidFarmer && q >= kProdSpy) || q == kProdTradeGoods ||
+          madeSupportShip(q)) {
+        // Taking a ship off the queue changes its status.
+        if (q <= kProdShip0) ai.shippedStats.reset();
         deleteFromColonyQueue(g, k, 0);
+      }
     }
     const int q = c.Queue[0];
     tradeGoods |= q == kProdTradeGoods;
@@ -472,16 +485,22 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
   if (tradeGoods) {
     // What a colony builds goes only into its BC and upkeep: a worked out
     // colony whose order changed has those worked out again.
-    for (const int k : std::span(reordered.data(), nReordered))
-      if (ai.current.test(u(k))) colonyTradingToggled(g, k);
+    runningStats* const shipped = ai.shippedStats ? &*ai.shippedStats : nullptr;
+    for (const int k : std::span(reordered.data(), nReordered)) {
+      if (!ai.current.test(u(k))) continue;
+      const int was = s.Colonies[u(k)].Output[3];
+      colonyTradingToggled(g, k);
+      if (shipped != nullptr) shipped->colonyBCChanged(s, k, was);
+    }
     // The empire's colony calculations: its post production's growth and
     // specialties, which nothing reads before the post production that
     // follows the orders makes them again, are left to it.
     if (F >= 0 && F < kMaxPlayers)
-      workOutSettledUngrown(g, F, ai.current, {settled.data(), nSettled}, worked);
+      workOutSettledUngrown(g, F, ai.current, {settled.data(), nSettled}, worked, shipped);
     else
       workOutEmpireUngrown(g, F, ai.current);
   }
+  ai.shippedStats.reset();
   // The orders below change what the colonies build, unmarked.
   ai.current.reset();
   if (list.v.empty()) return;

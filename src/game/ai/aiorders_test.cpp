@@ -254,6 +254,53 @@ TEST_F(EmpireOrdersTest, MarkedColoniesAndChangedOrders) {
   }
 }
 
+// The tally kept with the shipments of the placements before the orders
+// makes the record the orders' colony calculations would make: through a
+// colony's trade toggled, and dropped where a ship leaves a queue.
+TEST_F(EmpireOrdersTest, ShippedTallyMakesTheRecord) {
+  for (const bool queuedShip : {false, true}) {
+    again();
+    colony(1, 1, 8, kWorker).Queue[0] = kProdTradeGoods;
+    save::Colony& guarded = colony(2, 1, 6, kWorker);
+    colony(3, 1, 4, kWorker).Queue[0] = kProdHousing;
+    if (queuedShip) {
+      s.NumShips = std::max<std::int16_t>(s.NumShips, 40);
+      save::Ship& sh = s.Ships[35];
+      sh.Owner = 1, sh.Status = 0, sh.Design.Type = 1, sh.Design.Size = 2;
+      guarded.Queue[0] = static_cast<std::int16_t>(kProdShip0 - 35);
+      s.Stars[2].Blockaded = 1 << 1;  // colony c is at star c
+    }
+    figures();
+    passOutImports(g, 1, -1);
+    const State before = s;
+    const auto ran = [&](bool kept) {
+      s = before;
+      g.prodCaches.reset();
+      s.Random.Set(3);
+      colonyAI a;
+      a.p = 1;
+      if (kept) {
+        for (int c = 0; c < s.NumColonies; ++c) a.current.set(static_cast<std::size_t>(c));
+        a.shippedStats.emplace().update(g, 1);
+      } else {
+        updatePlayerStats(g, 1);
+      }
+      assignEmpireBuilding(g, a);
+      EXPECT_FALSE(a.shippedStats);
+      return s;
+    };
+    const State whole = ran(false);
+    const State kept = ran(true);
+    if (queuedShip) ASSERT_EQ(whole.Ships[35].Status, 5);
+    for (int c = 0; c < 4; ++c)
+      EXPECT_TRUE(kept.Colonies[static_cast<std::size_t>(c)] ==
+                  whole.Colonies[static_cast<std::size_t>(c)])
+          << queuedShip << " colony " << c;
+    EXPECT_TRUE(kept.Players[1] == whole.Players[1]) << queuedShip;
+    EXPECT_TRUE(kept.Ships == whole.Ships) << queuedShip;
+  }
+}
+
 // A worked out colony's BC after its order starts or stops trading, as
 // the colony's BC worked out again leaves it.
 TEST_F(EmpireOrdersTest, TradingToggled) {

@@ -8,10 +8,12 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "game/core/state.h"
 #include "game/turn/colony_yields.h"
+#include "game/turn/empire_economy.h"
 
 namespace starmantle::game {
 
@@ -94,6 +96,11 @@ struct colonyAI {
   // placements go on from them. Then those the placements leave, which the
   // extra farmers go on from.
   colonyJobRecalcs freeJobs{true};
+  // The empire's tally as the research and industry placements' record
+  // left it, where their last calculation's food shipments were made
+  // after the last placement: until the build orders' colony calculations,
+  // which then need make only the record again. None otherwise.
+  std::optional<runningStats> shippedStats;
   // The yields the extra farmers last asked of a colony: a farmer placed
   // where the last one was reads them back.
   colonyYieldsKept farmerYields;

@@ -1085,6 +1085,15 @@ void updatePlayersTotals(Game& g, int players, fleetSizes* sizes) {
 
 runningStats::runningStats() = default;
 runningStats::~runningStats() = default;
+runningStats::runningStats(const runningStats& o)
+    : tally_(o.tally_ ? std::make_unique<empireTally>(*o.tally_) : nullptr), player_(o.player_) {}
+runningStats& runningStats::operator=(const runningStats& o) {
+  if (this != &o) {
+    tally_ = o.tally_ ? std::make_unique<empireTally>(*o.tally_) : nullptr;
+    player_ = o.player_;
+  }
+  return *this;
+}
 
 void runningStats::update(Game& g, int player) {
   if (!validPlayer(*g.state, player, "Update_Player_Stats_")) return;
@@ -1120,6 +1129,15 @@ void runningStats::colonyChanged(const State& s, int colony) {
     return;
   }
   countColony(*tally_, s, researchTaken(s), colony, player_, 1);
+}
+
+void runningStats::colonyBCChanged(const State& s, int colony, int was) {
+  if (!tally_) return;
+  if (!settledBy(s, colony, player_)) {
+    drop();
+    return;
+  }
+  tally_->out.bc += s.Colonies[static_cast<std::size_t>(colony)].Output[3] - was;
 }
 
 void runningStats::drop() { tally_.reset(); }

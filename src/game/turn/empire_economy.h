@@ -166,14 +166,16 @@ class runningStats {
  public:
   runningStats();
   ~runningStats();
-  runningStats(const runningStats&) = delete;
-  runningStats& operator=(const runningStats&) = delete;
+  runningStats(const runningStats& o);
+  runningStats& operator=(const runningStats& o);
   void update(Game& g, int player);
   // Just before the ship's status becomes status.
   void statusChanging(const State& s, int ship, int status);
   // Just before and just after the colony's figures change.
   void colonyChanging(const State& s, int colony);
   void colonyChanged(const State& s, int colony);
+  // Just after the colony's BC alone changed, from was.
+  void colonyBCChanged(const State& s, int colony, int was);
   // Anything else changed: the next update tallies in full.
   void drop();
   // The player's tally just made, as update would make it.

@@ -599,6 +599,35 @@ TEST_F(EconomyTest, SaleStatsMatchAFullUpdateAfterEachStatusChange) {
   }
 }
 
+// A kept tally moved by single colonies' BC makes the record a fresh tally
+// makes; a colony not the empire's settled one drops it.
+TEST_F(EconomyTest, RunningStatsMovedByColoniesBC) {
+  s.NumPlayers = 2;
+  for (int i = 0; i < 4; ++i) {
+    save::Colony& c = colony(i, 6 + i, 2);
+    c.Owner = static_cast<std::int8_t>(i == 2 ? 1 : 0);
+    c.IsOutpost = static_cast<std::uint8_t>(i == 3);
+    c.PopCount = static_cast<std::uint8_t>(i + 2);
+    c.Output[3] = static_cast<std::int16_t>(10 * i + 5);
+    c.Upkeep[3] = 3;
+  }
+  ship(0, 0, 0, 0).Design.Size = 2;
+  runningStats kept;
+  kept.update(g, 0);
+  const std::pair<int, int> changes[] = {{1, 40}, {0, -7}, {2, 30}, {1, 11}};
+  for (const auto& [colony, bc] : changes) {
+    SCOPED_TRACE(colony);
+    save::Colony& c = s.Colonies[static_cast<std::size_t>(colony)];
+    const int was = c.Output[3];
+    c.Output[3] = static_cast<std::int16_t>(bc);
+    kept.colonyBCChanged(s, colony, was);
+    kept.update(g, 0);
+    const save::Player made = p0();
+    updatePlayerStats(g, 0);
+    EXPECT_TRUE(made == p0());
+  }
+}
+
 // Every empire's stats from one tally: each empire's colonies, ships and
 // officers counted for it alone, and an empire's tribute read from the
 // payer's income as its own update left it.
