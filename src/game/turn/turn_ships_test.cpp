@@ -151,6 +151,45 @@ TEST_F(ShipsTest, CrewsTrainUpToTheLimit) {
   EXPECT_EQ(bonus[1], 0);
 }
 
+TEST_F(ShipsTest, ACrewTrainsByTheAcademiesOfItsOwnerAtItsOwnStar) {
+  star(1, 0, 0);
+  star(2, 10, 0);
+  colonyAt(0, 0, 1, 0, 38);
+  colonyAt(1, 0, 1, 1, 38);
+  colonyAt(2, 1, 1, 2, 38);
+  colonyAt(3, 1, 2, 0, 38);
+  colonyAt(4, 1, 2, 1, 38);
+  colonyAt(5, 1, 2, 2, 38);
+  colonyAt(6, 0, 2, 3);  // no academy
+  s.Players[1].Picks[30] = 1;
+  // Each owner at each star, twice, and ships in flight among them.
+  const std::array<std::array<int, 3>, 10> ships{{{0, 1, 0},
+                                                  {1, 1, 0},
+                                                  {0, 2, 0},
+                                                  {1, 2, 0},
+                                                  {0, 1, 1},
+                                                  {1, 2, 1},
+                                                  {0, 1, 0},
+                                                  {1, 1, 0},
+                                                  {0, 2, 0},
+                                                  {1, 2, 0}}};
+  for (std::size_t i = 0; i < ships.size(); ++i)
+    at(static_cast<int>(i), ships[i][0], ships[i][1], ships[i][2]).Experience =
+        static_cast<std::int16_t>(40 * i);
+  const auto before = s.Ships;
+  for (std::size_t i = 0; i < ships.size(); ++i) doXPForShip(g, static_cast<int>(i), 0);
+  const auto want = s.Ships;
+  s.Ships = before;
+  doAllShipsXPCheck(g);
+  for (std::size_t i = 0; i < ships.size(); ++i) {
+    EXPECT_EQ(s.Ships[i].Experience, want[i].Experience) << i;
+    EXPECT_EQ(s.Ships[i].CrewLevel, want[i].CrewLevel) << i;
+  }
+  EXPECT_EQ(s.Ships[1].Experience, 40 + 1 + 1);
+  EXPECT_EQ(s.Ships[3].Experience, 120 + 3 + 1);
+  EXPECT_EQ(s.Ships[3].CrewLevel, 2);
+}
+
 TEST_F(ShipsTest, FreeRecordsAreReservedByNeed) {
   struct Case {
     const char* name;
