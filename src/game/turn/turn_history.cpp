@@ -66,12 +66,15 @@ void recordHistory(Game& g) {
 
   // Series 0 fleet, 1 technology, 2 population, 3 buildings.
   std::array<std::array<std::uint32_t, 4>, kMaxPlayers> value{};
-  for (int i = 0; i < s.NumShips; ++i) {
-    const save::Ship& sh = s.ship(i);
+  const auto fleet = [&](const save::Ship& sh) {
     if ((sh.Status == 0 || sh.Status == 1) && sh.Owner >= 0 && sh.Owner < players) {
       value[static_cast<std::size_t>(sh.Owner)][0] += 20u << (sh.Design.Size & 31);
     }
-  }
+  };
+  const int numShips = s.NumShips;
+  const int inTable = std::clamp(numShips, 0, kMaxShips);
+  for (int i = 0; i < inTable; ++i) fleet(s.Ships[static_cast<std::size_t>(i)]);
+  for (int i = kMaxShips; i < numShips; ++i) fleet(s.ship(i));  // logged
   const auto buildings = computeTotalBuildingCosts(g);
   for (int p = 0; p < players; ++p) {
     const save::Player& pl = s.Players[static_cast<std::size_t>(p)];
