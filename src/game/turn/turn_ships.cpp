@@ -236,7 +236,8 @@ void doAllShipsXPCheck(Game& g) {
   for (int i = 0; i < kMaxShips; ++i) {
     Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status >= 5) continue;
-    const int owner = shipOwner(s, i);
+    const int owner = sh.Owner;
+    if (owner < 0 || owner > 15) shipOwner(s, i);  // the stop on a damaged record
     if (!turnShipsIsEmpire(owner)) continue;
     if (!threshold) threshold = crewThresholds(g);
     int n = 0;

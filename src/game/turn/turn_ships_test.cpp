@@ -188,6 +188,9 @@ TEST_F(ShipsTest, ACrewTrainsByTheAcademiesOfItsOwnerAtItsOwnStar) {
   EXPECT_EQ(s.Ships[1].Experience, 40 + 1 + 1);
   EXPECT_EQ(s.Ships[3].Experience, 120 + 3 + 1);
   EXPECT_EQ(s.Ships[3].CrewLevel, 2);
+  // A live record of an impossible owner is the classic stop.
+  s.Ships[9].Owner = 16;
+  EXPECT_THROW(doAllShipsXPCheck(g), base::Fatal);
 }
 
 TEST_F(ShipsTest, FreeRecordsAreReservedByNeed) {
