@@ -373,6 +373,10 @@ void repairShipsAtColonies(Game& g) {
 
 void resetNeedlessIgnoreCombatShipsFlags(Game& g) {
   State& s = *g.state;
+  // Without a flag there is nothing to drop, and nothing to look up.
+  const auto flagged = s.Stars.begin() + std::clamp<int>(s.NumStars, 0, kMaxStars);
+  if (std::none_of(s.Stars.begin(), flagged, [](const Star& st) { return st.IgnoreCombat != 0; }))
+    return;
   std::array<std::uint16_t, kMaxStars> present{};
   const auto mark = [&](int star, int owner) {
     if (star >= 0 && star < kMaxStars && owner >= 0 && owner < 16)

@@ -309,6 +309,12 @@ TEST_F(ShipsTest, IgnoreCombatFlagsStayOnlyWhereAnotherSideIs) {
   EXPECT_EQ(s.Stars[1].IgnoreCombat, 0b10);
   EXPECT_EQ(s.Stars[2].IgnoreCombat, 0b11);
   EXPECT_EQ(s.Stars[3].IgnoreCombat, 0b01);
+  // A flag at the last star alone is looked at too.
+  ASSERT_EQ(s.NumStars, 4);
+  for (int i = 0; i < 4; ++i) s.Stars[static_cast<std::size_t>(i)].IgnoreCombat = 0;
+  s.Stars[3].IgnoreCombat = 0b10;
+  resetNeedlessIgnoreCombatShipsFlags(g);
+  EXPECT_EQ(s.Stars[3].IgnoreCombat, 0);
 }
 
 }  // namespace
