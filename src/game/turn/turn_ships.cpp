@@ -297,14 +297,28 @@ void allocateNewShipSlots(Game& g) {
     s.Ships[static_cast<std::size_t>(rest[next++])].Owner = static_cast<std::int8_t>(p);
     ++have[static_cast<std::size_t>(p)];
   };
-  for (int satisfied = 0; satisfied < players && next < rest.size();) {
-    if (have[static_cast<std::size_t>(turn)] < need[static_cast<std::size_t>(turn)]) {
-      give(turn);
-      satisfied = 0;
+  // Round after round, each empire short of its need gets a record, in
+  // turn from the stardate's, until a whole round gives none; the turn
+  // then lies one past the last empire given one. An empire once
+  // satisfied stays so: the rounds walk only those still short.
+  std::array<int, kMaxPlayers> shortOf{};
+  int shorts = 0;
+  for (int k = 0; k < players; ++k) {
+    const int p = (turn + k) % players;
+    if (have[static_cast<std::size_t>(p)] < need[static_cast<std::size_t>(p)])
+      shortOf[static_cast<std::size_t>(shorts++)] = p;
+  }
+  for (int at = 0; shorts > 0 && next < rest.size();) {
+    const int p = shortOf[static_cast<std::size_t>(at)];
+    give(p);
+    turn = (p + 1) % players;
+    if (have[static_cast<std::size_t>(p)] < need[static_cast<std::size_t>(p)]) {
+      ++at;
     } else {
-      ++satisfied;
+      std::copy(shortOf.begin() + at + 1, shortOf.begin() + shorts, shortOf.begin() + at);
+      --shorts;
     }
-    turn = (turn + 1) % players;
+    if (at >= shorts) at = 0;
   }
   // The leftovers go round the empires still playing. The classic loop
   // never ends when none is; the game is over then anyway.

@@ -212,6 +212,8 @@ TEST_F(ShipsTest, FreeRecordsAreReservedByNeed) {
       {"the human first", 18, 0, 2, {7, 7, 7}, {0, 0, 0}, 20, {7, 6, 7}},
       {"hot seat: by need from the stardate", 18, 1, 2, {7, 7, 7}, {0, 0, 0}, 20, {7, 6, 7}},
       {"leftovers skip the eliminated", 18, 0, 0, {0, 1, 0}, {0, 0, 1}, 20, {10, 10, 0}},
+      {"records run out mid-round", 20, 1, 1, {7, 5, 7}, {0, 0, 0}, 22, {6, 5, 7}},
+      {"leftovers from one past the last given", 18, 1, 2, {1, 0, 3}, {0, 0, 0}, 20, {7, 5, 8}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
