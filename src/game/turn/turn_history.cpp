@@ -33,19 +33,25 @@ std::uint32_t grownScale(Game& g, std::uint32_t value, std::uint32_t scale) {
 
 std::array<std::uint32_t, 8> computeTotalBuildingCosts(Game& g) {
   State& s = *g.state;
-  std::array<std::uint32_t, 8> total{};
   const auto cost = buildingCosts(g);
-  static_assert(std::tuple_size_v<decltype(cost)> ==
-                std::tuple_size_v<decltype(save::Colony::Buildings)>);
+  using Buildings = decltype(save::Colony::Buildings);
+  static_assert(std::tuple_size_v<decltype(cost)> == std::tuple_size_v<Buildings>);
+  // Each empire's colonies having each building, then the costs once per
+  // empire: a byte per count holds, as an empire has at most all colonies.
+  static_assert(kMaxColonies <= 255);
+  std::array<std::array<std::uint8_t, std::tuple_size_v<Buildings>>, 8> having{};
   for (int c = 0; c < s.NumColonies; ++c) {
     const save::Colony& col = s.colony(c);
     if (col.Owner < 0 || col.Owner >= kMaxPlayers || col.IsOutpost != 0) continue;
-    // Without a branch per building, so that the sum runs over whole
+    auto& n = having[static_cast<std::size_t>(col.Owner)];
+    // Without a branch per building, so that the count runs over whole
     // vectors of buildings.
-    std::uint32_t sum = 0;
-    for (std::size_t b = 0; b < col.Buildings.size(); ++b)
-      sum += col.Buildings[b] != 0 ? cost[b] : 0u;
-    total[static_cast<std::size_t>(col.Owner)] += sum;
+    for (std::size_t b = 0; b < n.size(); ++b)
+      n[b] = static_cast<std::uint8_t>(n[b] + (col.Buildings[b] != 0 ? 1 : 0));
+  }
+  std::array<std::uint32_t, 8> total{};
+  for (std::size_t p = 0; p < total.size(); ++p) {
+    for (std::size_t b = 0; b < cost.size(); ++b) total[p] += having[p][b] * cost[b];
   }
   return total;
 }
@@ -60,12 +66,15 @@ void recordHistory(Game& g) {
 
   // Series 0 fleet, 1 technology, 2 population, 3 buildings.
   std::array<std::array<std::uint32_t, 4>, kMaxPlayers> value{};
-  for (int i = 0; i < s.NumShips; ++i) {
-    const save::Ship& sh = s.ship(i);
+  const auto fleet = [&](const save::Ship& sh) {
     if ((sh.Status == 0 || sh.Status == 1) && sh.Owner >= 0 && sh.Owner < players) {
       value[static_cast<std::size_t>(sh.Owner)][0] += 20u << (sh.Design.Size & 31);
     }
-  }
+  };
+  const int numShips = s.NumShips;
+  const int inTable = std::clamp(numShips, 0, kMaxShips);
+  for (int i = 0; i < inTable; ++i) fleet(s.Ships[static_cast<std::size_t>(i)]);
+  for (int i = kMaxShips; i < numShips; ++i) fleet(s.ship(i));  // logged
   const auto buildings = computeTotalBuildingCosts(g);
   for (int p = 0; p < players; ++p) {
     const save::Player& pl = s.Players[static_cast<std::size_t>(p)];
@@ -92,22 +101,31 @@ void recordHistory(Game& g) {
     logOnce(g, "Record_History_: the history column lies past the last; column 0 is written");
     position = 0;
   }
-  // A stored column b of a series whose scale grew becomes
-  // b * old / new: each of the 256 values is divided once, and the columns
-  // of the series whose scale stayed are left as they are.
-  std::array<std::array<std::uint8_t, 256>, 4> rescaled{};
+  // A stored column b of a series whose scale grew becomes b * old / new;
+  // the columns of the series whose scale stayed are left as they are.
+  // With m the ratio old / new rounded up at 24 bits, b * m >> 24 is that
+  // quotient exactly for every b up to 255 (its error stays under 1 / new),
+  // and splits into 16-bit products that run over whole vectors of
+  // columns.
   std::array<bool, 4> grown{};
+  std::array<std::uint16_t, 4> ratioHigh{}, ratioLow{};
   for (std::size_t k = 0; k < 4; ++k) {
     grown[k] = scale[k] != oldScale[k];
     if (!grown[k]) continue;
-    for (std::uint32_t b = 0; b < 256; ++b)
-      rescaled[k][b] = static_cast<std::uint8_t>(b * oldScale[k] / scale[k]);
+    const auto m = static_cast<std::uint32_t>((std::uint64_t{oldScale[k]} << 24) / scale[k] + 1);
+    ratioHigh[k] = static_cast<std::uint16_t>(m >> 16);
+    ratioLow[k] = static_cast<std::uint16_t>(m);
   }
   for (int p = 0; p < players; ++p) {
     auto& history = s.Players[static_cast<std::size_t>(p)].History;
     for (std::size_t k = 0; k < 4; ++k) {
       if (!grown[k]) continue;
-      for (auto& b : history[k]) b = rescaled[k][b];
+      const std::uint16_t high = ratioHigh[k], low = ratioLow[k];
+      for (auto& b : history[k]) {
+        const std::uint16_t x = b;
+        const auto lowPart = static_cast<std::uint16_t>(std::uint32_t{x} * low >> 16);
+        b = static_cast<std::uint8_t>(static_cast<std::uint16_t>(x * high + lowPart) >> 8);
+      }
     }
     for (std::size_t k = 0; k < 4; ++k) {
       // Above 250 only where the scale stopped at its 16-bit limit.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/bytes.h"
+#include "game/turn/rules_common.h"
 #include "game/turn/turn_buildings.h"
 #include "game/turn/turn_fixture_test.h"
 
@@ -89,6 +90,35 @@ TEST_F(History, AGrownScaleRescalesEveryEmpiresColumns) {
   recordHistory(g);
   EXPECT_EQ(scale(2), 2);
   EXPECT_EQ(column(1, 2, 6), 1);
+}
+
+// Every stored value 0..255 is rescaled to b * old / new, rounded down,
+// from the smallest ratios to the largest.
+TEST_F(History, RescaledColumnsAreTheQuotientsForEveryValue) {
+  struct Case {
+    std::uint32_t oldScale, newScale;
+  };
+  for (const Case& c : {Case{1, 2}, Case{1, 65535}, Case{2, 3}, Case{3, 7}, Case{250, 251},
+                        Case{1000, 4093}, Case{40000, 65535}, Case{65534, 65535}}) {
+    SCOPED_TRACE(testing::Message() << c.oldScale << " to " << c.newScale);
+    for (int at : {4, 6, 8, 10}) store16(&s.VoskSavegame[static_cast<std::size_t>(at)], 1);
+    store16(&s.VoskSavegame[kHistoryScale[1]], static_cast<int>(c.oldScale));
+    store16(&s.VoskSavegame[kHistoryPosition], 300);
+    for (int p = 0; p < 2; ++p) {
+      auto& row = s.Players[static_cast<std::size_t>(p)].History[1];
+      for (std::size_t b = 0; b < row.size(); ++b)
+        row[b] = static_cast<std::uint8_t>(b + static_cast<std::size_t>(p));
+    }
+    s.Players[0].KnownTechCost = static_cast<std::int32_t>(251 * (c.newScale - 1));
+    recordHistory(g);
+    ASSERT_EQ(scale(1), static_cast<int>(c.newScale));
+    for (int p = 0; p < 2; ++p) {
+      for (int col = 0; col < 300; ++col) {
+        const auto b = static_cast<std::uint32_t>((col + p) & 0xFF);
+        ASSERT_EQ(column(p, 1, col), b * c.oldScale / c.newScale) << p << " " << col;
+      }
+    }
+  }
 }
 
 TEST_F(History, TheRingWrapsAfterColumn349) {

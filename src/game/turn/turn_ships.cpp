@@ -3,8 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <vector>
 
+#include "base/bytes.h"
 #include "game/core/exe_image.h"
 #include "game/core/game.h"
 #include "game/core/log.h"
@@ -33,8 +36,45 @@ constexpr int kMostLeaderXP = 30000;
 
 bool turnShipsIsEmpire(int owner) { return owner >= 0 && owner < kMaxPlayers; }
 
-int crewThreshold(Game& g, int level) {
-  return g.exe->i16(kTurnShipsCrewLevels + 8 * static_cast<std::uint32_t>(level));
+// The experience at which each crew level 0..4 starts, read once for a
+// pass over the ships.
+std::array<int, 5> crewThresholds(Game& g) {
+  const auto t = g.exe->table(kTurnShipsCrewLevels, 40);
+  std::array<int, 5> out{};
+  for (std::size_t k = 0; k < out.size(); ++k)
+    out[k] = static_cast<std::int16_t>(base::loadU16(t.data() + 8 * k));
+  return out;
+}
+
+int shipCrewLevel(const State& s, const Ship& sh, const std::array<int, 5>& threshold) {
+  int level = 0;
+  for (std::size_t k = 1; k <= 4; ++k) level += sh.Experience >= threshold[k] ? 1 : 0;
+  if (turnShipsIsEmpire(sh.Owner) && s.Players[static_cast<std::size_t>(sh.Owner)].Picks[30] != 0)
+    ++level;
+  return std::min(level, 5);
+}
+
+// The academies of an owner's colonies at a star.
+int academiesAt(State& s, int star, int owner) {
+  const Star* st = s.starAt(star);
+  if (!st) return 0;
+  int n = 0;
+  for (const std::int16_t planet : st->Planets) {
+    Planet* pl = planet >= 0 ? s.planetAt(planet) : nullptr;
+    if (!pl || pl->Colony < 0) continue;
+    Colony* c = s.colonyAt(pl->Colony);
+    if (c && c->Owner == owner && has(*c, kAcademy)) ++n;
+  }
+  return n;
+}
+
+// A ship's training: academy points, then the day's points up to the
+// third crew level's start, then its level.
+void trainShip(const State& s, Ship& sh, int academies, int bonus,
+               const std::array<int, 5>& threshold) {
+  sh.Experience = static_cast<std::int16_t>(sh.Experience + academies);
+  sh.Experience = static_cast<std::int16_t>(std::min(threshold[3], sh.Experience + bonus + 1));
+  sh.CrewLevel = static_cast<std::uint8_t>(shipCrewLevel(s, sh, threshold));
 }
 
 Leader* leaderOrLog(Game& g, int leader, std::string_view routine) {
@@ -167,43 +207,51 @@ void doAcademyAtLocationCheck(Game& g, int ship) {
   State& s = *g.state;
   Ship& sh = s.Ships[static_cast<std::size_t>(ship)];
   if (sh.Status != 0) return;
-  const Star* st = s.starAt(sh.Location);
-  if (!st) return;
-  for (const std::int16_t planet : st->Planets) {
-    const Planet* pl = planet >= 0 ? s.planetAt(planet) : nullptr;
-    if (!pl || pl->Colony < 0) continue;
-    const Colony* c = s.colonyAt(pl->Colony);
-    if (c && c->Owner == sh.Owner && has(*c, kAcademy)) ++sh.Experience;
-  }
+  sh.Experience = static_cast<std::int16_t>(sh.Experience + academiesAt(s, sh.Location, sh.Owner));
 }
 
 void calcShipLevel(Game& g, int ship) {
   State& s = *g.state;
   Ship& sh = s.Ships[static_cast<std::size_t>(ship)];
-  int level = 0;
-  for (int k = 1; k <= 4; ++k) level += sh.Experience >= crewThreshold(g, k) ? 1 : 0;
-  if (turnShipsIsEmpire(sh.Owner) && s.Players[static_cast<std::size_t>(sh.Owner)].Picks[30] != 0)
-    ++level;
-  sh.CrewLevel = static_cast<std::uint8_t>(std::min(level, 5));
+  sh.CrewLevel = static_cast<std::uint8_t>(shipCrewLevel(s, sh, crewThresholds(g)));
 }
 
 void doXPForShip(Game& g, int ship, int bonus) {
-  doAcademyAtLocationCheck(g, ship);
-  Ship& sh = g.state->Ships[static_cast<std::size_t>(ship)];
+  State& s = *g.state;
+  Ship& sh = s.Ships[static_cast<std::size_t>(ship)];
   // Training reaches the third crew level at most; a crew above it drops.
-  const int limit = crewThreshold(g, 3);
-  sh.Experience = static_cast<std::int16_t>(std::min(limit, sh.Experience + bonus + 1));
-  calcShipLevel(g, ship);
+  trainShip(s, sh, sh.Status == 0 ? academiesAt(s, sh.Location, sh.Owner) : 0, bonus,
+            crewThresholds(g));
 }
 
 void doAllShipsXPCheck(Game& g) {
   std::array<std::int32_t, 8> bonus{};
   bestInstructorBonus(g, bonus);
   State& s = *g.state;
+  // Training changes no colony: each star's academies are counted once for
+  // each owner, at the first ship of that owner there.
+  std::array<std::array<std::int8_t, kMaxPlayers>, kMaxStars> academies;
+  for (auto& row : academies) row.fill(-1);
+  std::optional<std::array<int, 5>> threshold;
   for (int i = 0; i < kMaxShips; ++i) {
-    if (s.Ships[static_cast<std::size_t>(i)].Status >= 5) continue;
-    const int owner = shipOwner(s, i);
-    if (turnShipsIsEmpire(owner)) doXPForShip(g, i, bonus[static_cast<std::size_t>(owner)]);
+    Ship& sh = s.Ships[static_cast<std::size_t>(i)];
+    if (sh.Status >= 5) continue;
+    const int owner = sh.Owner;
+    if (owner < 0 || owner > 15) shipOwner(s, i);  // the stop on a damaged record
+    if (!turnShipsIsEmpire(owner)) continue;
+    if (!threshold) threshold = crewThresholds(g);
+    int n = 0;
+    if (sh.Status == 0) {
+      if (sh.Location >= 0 && sh.Location < kMaxStars) {
+        auto& kept =
+            academies[static_cast<std::size_t>(sh.Location)][static_cast<std::size_t>(owner)];
+        if (kept < 0) kept = static_cast<std::int8_t>(academiesAt(s, sh.Location, owner));
+        n = kept;
+      } else {
+        n = academiesAt(s, sh.Location, owner);
+      }
+    }
+    trainShip(s, sh, n, bonus[static_cast<std::size_t>(owner)], *threshold);
   }
 }
 
@@ -249,14 +297,28 @@ void allocateNewShipSlots(Game& g) {
     s.Ships[static_cast<std::size_t>(rest[next++])].Owner = static_cast<std::int8_t>(p);
     ++have[static_cast<std::size_t>(p)];
   };
-  for (int satisfied = 0; satisfied < players && next < rest.size();) {
-    if (have[static_cast<std::size_t>(turn)] < need[static_cast<std::size_t>(turn)]) {
-      give(turn);
-      satisfied = 0;
+  // Round after round, each empire short of its need gets a record, in
+  // turn from the stardate's, until a whole round gives none; the turn
+  // then lies one past the last empire given one. An empire once
+  // satisfied stays so: the rounds walk only those still short.
+  std::array<int, kMaxPlayers> shortOf{};
+  int shorts = 0;
+  for (int k = 0; k < players; ++k) {
+    const int p = (turn + k) % players;
+    if (have[static_cast<std::size_t>(p)] < need[static_cast<std::size_t>(p)])
+      shortOf[static_cast<std::size_t>(shorts++)] = p;
+  }
+  for (int at = 0; shorts > 0 && next < rest.size();) {
+    const int p = shortOf[static_cast<std::size_t>(at)];
+    give(p);
+    turn = (p + 1) % players;
+    if (have[static_cast<std::size_t>(p)] < need[static_cast<std::size_t>(p)]) {
+      ++at;
     } else {
-      ++satisfied;
+      std::copy(shortOf.begin() + at + 1, shortOf.begin() + shorts, shortOf.begin() + at);
+      --shorts;
     }
-    turn = (turn + 1) % players;
+    if (at >= shorts) at = 0;
   }
   // The leftovers go round the empires still playing. The classic loop
   // never ends when none is; the game is over then anyway.
@@ -325,6 +387,10 @@ void repairShipsAtColonies(Game& g) {
 
 void resetNeedlessIgnoreCombatShipsFlags(Game& g) {
   State& s = *g.state;
+  // Without a flag there is nothing to drop, and nothing to look up.
+  const auto flagged = s.Stars.begin() + std::clamp<int>(s.NumStars, 0, kMaxStars);
+  if (std::none_of(s.Stars.begin(), flagged, [](const Star& st) { return st.IgnoreCombat != 0; }))
+    return;
   std::array<std::uint16_t, kMaxStars> present{};
   const auto mark = [&](int star, int owner) {
     if (star >= 0 && star < kMaxStars && owner >= 0 && owner < 16)

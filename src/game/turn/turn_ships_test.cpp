@@ -151,6 +151,48 @@ TEST_F(ShipsTest, CrewsTrainUpToTheLimit) {
   EXPECT_EQ(bonus[1], 0);
 }
 
+TEST_F(ShipsTest, ACrewTrainsByTheAcademiesOfItsOwnerAtItsOwnStar) {
+  star(1, 0, 0);
+  star(2, 10, 0);
+  colonyAt(0, 0, 1, 0, 38);
+  colonyAt(1, 0, 1, 1, 38);
+  colonyAt(2, 1, 1, 2, 38);
+  colonyAt(3, 1, 2, 0, 38);
+  colonyAt(4, 1, 2, 1, 38);
+  colonyAt(5, 1, 2, 2, 38);
+  colonyAt(6, 0, 2, 3);  // no academy
+  s.Players[1].Picks[30] = 1;
+  // Each owner at each star, twice, and ships in flight among them.
+  const std::array<std::array<int, 3>, 10> ships{{{0, 1, 0},
+                                                  {1, 1, 0},
+                                                  {0, 2, 0},
+                                                  {1, 2, 0},
+                                                  {0, 1, 1},
+                                                  {1, 2, 1},
+                                                  {0, 1, 0},
+                                                  {1, 1, 0},
+                                                  {0, 2, 0},
+                                                  {1, 2, 0}}};
+  for (std::size_t i = 0; i < ships.size(); ++i)
+    at(static_cast<int>(i), ships[i][0], ships[i][1], ships[i][2]).Experience =
+        static_cast<std::int16_t>(40 * i);
+  const auto before = s.Ships;
+  for (std::size_t i = 0; i < ships.size(); ++i) doXPForShip(g, static_cast<int>(i), 0);
+  const auto want = s.Ships;
+  s.Ships = before;
+  doAllShipsXPCheck(g);
+  for (std::size_t i = 0; i < ships.size(); ++i) {
+    EXPECT_EQ(s.Ships[i].Experience, want[i].Experience) << i;
+    EXPECT_EQ(s.Ships[i].CrewLevel, want[i].CrewLevel) << i;
+  }
+  EXPECT_EQ(s.Ships[1].Experience, 40 + 1 + 1);
+  EXPECT_EQ(s.Ships[3].Experience, 120 + 3 + 1);
+  EXPECT_EQ(s.Ships[3].CrewLevel, 2);
+  // A live record of an impossible owner is the classic stop.
+  s.Ships[9].Owner = 16;
+  EXPECT_THROW(doAllShipsXPCheck(g), base::Fatal);
+}
+
 TEST_F(ShipsTest, FreeRecordsAreReservedByNeed) {
   struct Case {
     const char* name;
@@ -170,6 +212,8 @@ TEST_F(ShipsTest, FreeRecordsAreReservedByNeed) {
       {"the human first", 18, 0, 2, {7, 7, 7}, {0, 0, 0}, 20, {7, 6, 7}},
       {"hot seat: by need from the stardate", 18, 1, 2, {7, 7, 7}, {0, 0, 0}, 20, {7, 6, 7}},
       {"leftovers skip the eliminated", 18, 0, 0, {0, 1, 0}, {0, 0, 1}, 20, {10, 10, 0}},
+      {"records run out mid-round", 20, 1, 1, {7, 5, 7}, {0, 0, 0}, 22, {6, 5, 7}},
+      {"leftovers from one past the last given", 18, 1, 2, {1, 0, 3}, {0, 0, 0}, 20, {7, 5, 8}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -267,6 +311,12 @@ TEST_F(ShipsTest, IgnoreCombatFlagsStayOnlyWhereAnotherSideIs) {
   EXPECT_EQ(s.Stars[1].IgnoreCombat, 0b10);
   EXPECT_EQ(s.Stars[2].IgnoreCombat, 0b11);
   EXPECT_EQ(s.Stars[3].IgnoreCombat, 0b01);
+  // A flag at the last star alone is looked at too.
+  ASSERT_EQ(s.NumStars, 4);
+  for (int i = 0; i < 4; ++i) s.Stars[static_cast<std::size_t>(i)].IgnoreCombat = 0;
+  s.Stars[3].IgnoreCombat = 0b10;
+  resetNeedlessIgnoreCombatShipsFlags(g);
+  EXPECT_EQ(s.Stars[3].IgnoreCombat, 0);
 }
 
 }  // namespace
