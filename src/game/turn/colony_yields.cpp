@@ -1628,6 +1628,27 @@ bool askJobYields(Game& g, int colony, const save::Colony& c, const jobCensus& k
   return true;
 }
 
+// Whether the colony's colonists are those its kept jobs were made of,
+// with the setting they rest on still kept: every colonist past the count
+// is unread.
+bool colonistsAsKept(const colonySettingMemo& m, const save::Colony& c) {
+  if (!m.known || !m.jobs.known || m.popCount != c.PopCount) return false;
+  const auto n = static_cast<std::size_t>(colonistCount(c));
+  return std::memcmp(m.jobs.colonists.data(), c.Colonists.data(), n * sizeof(save::Colonist)) == 0;
+}
+
+// The census of the colonists the kept jobs were made of: by race as the
+// setting counted them, by job as the jobs did.
+colonyCensus keptCensus(const colonySettingMemo& m) {
+  colonyCensus k;
+  k.races.count = m.races;
+  k.races.raceColonists = m.jobs.raceColonists;
+  k.races.slots = m.jobs.raceSlots;
+  k.jobs.count = m.jobs.inPlace;
+  k.jobs.kinds = m.jobs.kinds;
+  return k;
+}
+
 }  // namespace
 
 void colonyJobRecalc::movedLater(Game& g, int i, save::Colonist before) {
@@ -1687,8 +1708,12 @@ void colonyJobRecalc::placedAt(Game& g, int colony, int i, save::Colonist before
     industry_.reset();
     yieldsHeld_ = {};
     nPending_ = 0;
-    // The colonists counted once, by race and by job.
-    const colonyCensus census = colonyCensusOf(*c);
+    const bool empire = c->Owner >= 0 && c->Owner < 8;
+    colonySettingMemo* setting = empire ? &settingOf(g, colony) : nullptr;
+    // The colonists counted once, by race and by job; the same colonists as
+    // at the jobs kept count as then.
+    const bool sameColonists = setting != nullptr && colonistsAsKept(*setting, *c);
+    const colonyCensus census = sameColonists ? keptCensus(*setting) : colonyCensusOf(*c);
     races_ = census.races.races();
     inPlace_ = {};
     slotsInPlace_ = {};
@@ -1711,12 +1736,8 @@ void colonyJobRecalc::placedAt(Game& g, int colony, int i, save::Colonist before
       return addUpKinds(g, j, census.jobs.count[k], census.jobs.kinds[k]);
     };
     // A producing colony whose setting is kept works out its jobs alone.
-    colonySettingMemo* setting = nullptr;
     colonyFiguresReads reads;
-    if (c->Owner >= 0 && c->Owner < 8) {
-      setting = &settingOf(g, colony);
-      readFiguresReads(g, *c, colony, reads);
-    }
+    if (empire) readFiguresReads(g, *c, colony, reads);
     if (setting != nullptr && settingHolds(*setting, *c, census.races, reads)) {
       contexts_ = setting->contexts;
       contextsKnown_ = true;
@@ -1731,8 +1752,9 @@ void colonyJobRecalc::placedAt(Game& g, int colony, int i, save::Colonist before
       std::array<std::array<std::int8_t, 10>, 3> yields;
       const bool keepable = askJobYields(g, colony, *c, census.jobs, yields);
       const bool trades = tradesIndustry(c->Queue[0]);
-      if (keepable && jobs.known && jobs.trades == trades && jobs.kinds == census.jobs.kinds &&
-          jobs.yields == yields && jobs.inPlace == census.jobs.count) {
+      if (keepable && jobs.known && jobs.trades == trades && jobs.yields == yields &&
+          (sameColonists ||
+           (jobs.kinds == census.jobs.kinds && jobs.inPlace == census.jobs.count))) {
         readJobs(*c, jobs);
       } else {
         computeFromSetting(g, colony, *setting, races_, at, job);
@@ -1741,6 +1763,9 @@ void colonyJobRecalc::placedAt(Game& g, int colony, int i, save::Colonist before
           jobs.trades = trades;
           jobs.kinds = census.jobs.kinds;
           jobs.inPlace = census.jobs.count;
+          jobs.colonists = c->Colonists;
+          jobs.raceColonists = static_cast<std::int16_t>(census.races.raceColonists);
+          jobs.raceSlots = census.races.slots;
           jobs.yields = yields;
           keepJobs(jobs, *c);
         }

@@ -151,6 +151,11 @@ struct colonyJobsMemo {
   bool trades = false;
   std::array<std::uint32_t, 3> kinds{};
   std::array<std::array<std::int16_t, 32>, 3> inPlace{};
+  // The colonists as they were, with what the setting's census of their
+  // races adds up to: the same colonists again count as then.
+  decltype(save::Colony::Colonists) colonists{};
+  std::int16_t raceColonists = 0;
+  std::uint32_t raceSlots = 0;
   std::array<std::array<std::int8_t, 10>, 3> yields{};
   // The figures the jobs write besides the setting's.
   std::array<std::int16_t, 4> output{};

@@ -900,6 +900,21 @@ TEST(ColonyFigures, KeptJobsFollowWhatTheyRestOn) {
          w.SetJob((w.Job() + 1) % 3);
          w.SetInPlace(true);
        }},
+      {"the last colonist's job",
+       [&](Game& x, int k) {
+         save::Colony& col = colonyOf(x, k);
+         save::Colonist& w = col.Colonists[static_cast<std::size_t>(col.PopCount - 1)];
+         const bool working = w.Job() == kWorker && w.InPlace();
+         w.SetJob(kWorker);
+         w.SetInPlace(!working);
+       }},
+      {"a colonist conquered",
+       [&](Game& x, int k) { colonyOf(x, k).Colonists[0].SetConquered(true); }},
+      {"one colonist fewer",
+       [&](Game& x, int k) {
+         save::Colony& col = colonyOf(x, k);
+         col.PopCount = static_cast<std::uint8_t>(col.PopCount - 1);
+       }},
       {"a colonist out of place",
        [&](Game& x, int k) { colonyOf(x, k).Colonists[1].SetInPlace(false); }},
       {"a colonist back in place",
