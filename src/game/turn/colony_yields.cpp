@@ -1752,10 +1752,17 @@ void colonyJobRecalc::placedAt(Game& g, int colony, int i, save::Colonist before
       std::array<std::array<std::int8_t, 10>, 3> yields;
       const bool keepable = askJobYields(g, colony, *c, census.jobs, yields);
       const bool trades = tradesIndustry(c->Queue[0]);
-      if (keepable && jobs.known && jobs.trades == trades && jobs.yields == yields &&
+      if (keepable && jobs.known && jobs.yields == yields &&
           (sameColonists ||
            (jobs.kinds == census.jobs.kinds && jobs.inPlace == census.jobs.count))) {
         readJobs(*c, jobs);
+        if (jobs.trades != trades) {
+          // Trading or not goes into the BC alone, the sequence's last
+          // steps: they are taken again, and kept as they leave the jobs.
+          colonyMoney(g, colony, at, races_, [&] { return setting->buildingUpkeep; });
+          jobs.trades = trades;
+          keepJobs(jobs, *c);
+        }
       } else {
         computeFromSetting(g, colony, *setting, races_, at, job);
         jobs.known = keepable;
