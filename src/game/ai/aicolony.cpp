@@ -942,30 +942,31 @@ class researchIndustryTotals {
 // Of a run of records, the one with the highest bestR and the one with the
 // lowest worstR, a later record winning a tie, as a scan from the first to
 // the last picks them; kept in two tournament trees, since a placement
-// changes one record at a time.
+// changes one record at a time. Each node holds its winner's key, which
+// orders the records as the scan does with the lowest first: the value in
+// the high half, the record's place from the last in the low half.
 class riPicks {
  public:
   explicit riPicks(std::span<aiColonyRec> recs) : recs_(recs) {
     while (size_ < recs.size()) size_ *= 2;
-    best_.assign(2 * size_, -1);
-    worst_.assign(2 * size_, -1);
-    for (std::size_t i = 0; i < recs.size(); ++i)
-      best_[size_ + i] = worst_[size_ + i] = static_cast<int>(i);
-    for (std::size_t n = size_ - 1; n >= 1; --n) join(n);
+    best_.assign(2 * size_, kNone);
+    worst_.assign(2 * size_, kNone);
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+      best_[size_ + i] = bestKey(recs[i], i);
+      worst_[size_ + i] = worstKey(recs[i], i);
+    }
+    for (std::size_t n = size_ - 1; n >= 1; --n) {
+      best_[n] = std::min(best_[2 * n], best_[2 * n + 1]);
+      worst_[n] = std::min(worst_[2 * n], worst_[2 * n + 1]);
+    }
   }
   aiColonyRec* best() { return at(best_[1]); }
   aiColonyRec* worst() { return at(worst_[1]); }
   // What worst() would pick were the record gone: the winners of the
   // subtrees beside its path, which its own values do not enter.
   aiColonyRec* worstBesides(const aiColonyRec* r) {
-    int w = -1;
-    for (std::size_t n = size_ + static_cast<std::size_t>(r - recs_.data()); n > 1; n /= 2) {
-      const int o = worst_[n ^ 1];
-      if (o < 0 || recs_[u(o)].worstR >= kNoWorstR) continue;
-      if (w < 0 || recs_[u(o)].worstR < recs_[u(w)].worstR ||
-          (recs_[u(o)].worstR == recs_[u(w)].worstR && o > w))
-        w = o;
-    }
+    std::uint32_t w = kNone;
+    for (std::size_t n = leafOf(r); n > 1; n /= 2) w = std::min(w, worst_[n ^ 1]);
     return at(w);
   }
   // Whether worst() would still pick the record over `rival`, what
@@ -978,40 +979,42 @@ class riPicks {
   // The record's bestR, worstR or both changed: a tree whose values all
   // stand keeps its winners.
   void changed(const aiColonyRec* r, bool best, bool worst) {
-    const std::size_t leaf = size_ + static_cast<std::size_t>(r - recs_.data());
-    if (best)
+    const std::size_t leaf = leafOf(r), i = leaf - size_;
+    if (best) {
+      best_[leaf] = bestKey(*r, i);
       for (std::size_t n = leaf / 2; n >= 1; n /= 2)
-        best_[n] = bestOf(best_[2 * n], best_[2 * n + 1]);
-    if (worst)
+        best_[n] = std::min(best_[2 * n], best_[2 * n + 1]);
+    }
+    if (worst) {
+      worst_[leaf] = worstKey(*r, i);
       for (std::size_t n = leaf / 2; n >= 1; n /= 2)
-        worst_[n] = worstOf(worst_[2 * n], worst_[2 * n + 1]);
+        worst_[n] = std::min(worst_[2 * n], worst_[2 * n + 1]);
+    }
   }
 
  private:
-  aiColonyRec* at(int i) { return i < 0 ? nullptr : &recs_[u(i)]; }
-  // The winner of two entries, a before b in the run.
-  int bestOf(int a, int b) const {
-    if (b < 0 || recs_[u(b)].bestR <= kNoBestR)
-      return a < 0 || recs_[u(a)].bestR <= kNoBestR ? -1 : a;
-    if (a < 0 || recs_[u(a)].bestR <= kNoBestR) return b;
-    return recs_[u(b)].bestR >= recs_[u(a)].bestR ? b : a;
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  static std::uint32_t placeKey(std::size_t i) { return 0xFFFF - static_cast<std::uint32_t>(i); }
+  static std::uint32_t bestKey(const aiColonyRec& r, std::size_t i) {
+    if (r.bestR <= kNoBestR) return kNone;
+    return static_cast<std::uint32_t>(32767 - r.bestR) << 16 | placeKey(i);
   }
-  int worstOf(int a, int b) const {
-    if (b < 0 || recs_[u(b)].worstR >= kNoWorstR)
-      return a < 0 || recs_[u(a)].worstR >= kNoWorstR ? -1 : a;
-    if (a < 0 || recs_[u(a)].worstR >= kNoWorstR) return b;
-    return recs_[u(b)].worstR <= recs_[u(a)].worstR ? b : a;
+  static std::uint32_t worstKey(const aiColonyRec& r, std::size_t i) {
+    if (r.worstR >= kNoWorstR) return kNone;
+    return static_cast<std::uint32_t>(r.worstR + 32768) << 16 | placeKey(i);
   }
-  void join(std::size_t n) {
-    best_[n] = bestOf(best_[2 * n], best_[2 * n + 1]);
-    worst_[n] = worstOf(worst_[2 * n], worst_[2 * n + 1]);
+  std::size_t leafOf(const aiColonyRec* r) const {
+    return size_ + static_cast<std::size_t>(r - recs_.data());
+  }
+  aiColonyRec* at(std::uint32_t key) {
+    return key == kNone ? nullptr : &recs_[0xFFFF - (key & 0xFFFF)];
   }
 
   std::span<aiColonyRec> recs_;
   // Leaves at [size_, 2 size_), every one below a joining node (at least
   // the root).
   std::size_t size_ = 2;
-  std::vector<int> best_, worst_;
+  std::vector<std::uint32_t> best_, worst_;
 };
 
 // Whether two colonists are of one kind (race slot, conquered or not),
