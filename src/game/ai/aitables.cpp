@@ -597,13 +597,29 @@ possibleAtOnce aiPossibleShipStrengths(Game& g) {
     // are spread over the row's stars once; a ship ten or more turns away
     // reaches no star in time.
     if (eta > 9) continue;
-    groupOf.resize(rows.size() * 10, -1);
+    if (groupOf.size() < rows.size() * 10) groupOf.resize(rows.size() * 10, -1);
     std::int16_t& group = groupOf[static_cast<std::size_t>(known * 10 + eta)];
     if (group < 0) {
       group = static_cast<std::int16_t>(groups.size());
       groups.push_back({known, eta, owner, {}});
     }
     auto& v = groups[static_cast<std::size_t>(group)].strength;
+    if (whole && std::endian::native == std::endian::little) {
+      // A ship's row of strengths (ships 0..499) lies inside its table:
+      // all the players' lanes are added at once.
+      using lanes16 = std::uint16_t __attribute__((vector_size(16)));
+      using lanes32 = std::uint32_t __attribute__((vector_size(32)));
+      constexpr lanes16 kBits = {1, 2, 4, 8, 16, 32, 64, 128};
+      const auto others = static_cast<std::uint16_t>(((1u << players) - 1) & ~(1u << owner));
+      lanes16 in;
+      std::memcpy(&in, ai.mem.data() + src + ship * 16, sizeof in);
+      in &= (kBits & others) != 0;
+      lanes32 sum;
+      std::memcpy(&sum, v.data(), sizeof sum);
+      sum += __builtin_convertvector(in, lanes32);
+      std::memcpy(v.data(), &sum, sizeof sum);
+      continue;
+    }
     for (int p = 0; p < players; ++p) {
       if (p != owner) v[static_cast<std::size_t>(p)] += ai.u16(src + ship * 16 + p * 2);
     }
