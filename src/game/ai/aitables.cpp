@@ -284,6 +284,9 @@ void aiShipStrengthsAndEnroute(Game& g) {
   for (int p = nPlayers(s) - 1; p >= 0; --p) {
     if (!s.Players[static_cast<std::size_t>(p)].Eliminated) targets |= 1u << p;
   }
+  // A ship's parts, kept out of the loop: the ships whose strengths are
+  // entered as worked out before never read them.
+  shipStrengthParts parts;
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status >= 3) continue;
@@ -305,8 +308,8 @@ void aiShipStrengthsAndEnroute(Game& g) {
     const alikeStrengths* same = nullptr;
     alikeStrengths* fresh = nullptr;
     // Without strategic combat an estimate does not change the ship, so its
-    // own half is worked out once for all targets.
-    shipStrengthParts parts;
+    // own half is worked out once for all targets (made afresh below when
+    // not prepared here).
     bool prepared = false;
     bool planetary = false;
     bool marked = false;
@@ -351,23 +354,6 @@ void aiShipStrengthsAndEnroute(Game& g) {
         same = &w;
       }
     }
-    // The strengths worked out so far against targets standing for others
-    // (bit per target), while the ship's half stays the same.
-    std::array<std::uint32_t, kMaxPlayers> found{}, foundInNebula{};
-    unsigned known = 0, knownInNebula = 0;
-    const auto strength = [&](int p, bool inNebula) {
-      const auto at = static_cast<std::size_t>(p);
-      const int shield = inNebula ? 0 : shieldValue[at];
-      if (parts.strategic) return finishShipStrength(parts, dcv[at], shield);
-      const auto by = static_cast<std::size_t>(inNebula ? alikeDefence[at] : alike[at]);
-      unsigned& done = inNebula ? knownInNebula : known;
-      auto& value = inNebula ? foundInNebula[by] : found[by];
-      if ((done >> by & 1) == 0) {
-        value = finishShipStrength(parts, dcv[at], shield);
-        done |= 1u << by;
-      }
-      return value;
-    };
     if (same != nullptr && whole && std::endian::native == std::endian::little) {
       // The worked-out strengths entered for all targets at once.
       const unsigned to = targets & ~(owner >= 0 && owner < kMaxPlayers ? 1u << owner : 0u);
@@ -411,6 +397,24 @@ void aiShipStrengthsAndEnroute(Game& g) {
         ai.setU8(t19 + place * 8 + owner, 1);
       continue;
     }
+    if (!prepared) parts = shipStrengthParts{};
+    // The strengths worked out so far against targets standing for others
+    // (bit per target), while the ship's half stays the same.
+    std::array<std::uint32_t, kMaxPlayers> found{}, foundInNebula{};
+    unsigned known = 0, knownInNebula = 0;
+    const auto strength = [&](int p, bool inNebula) {
+      const auto at = static_cast<std::size_t>(p);
+      const int shield = inNebula ? 0 : shieldValue[at];
+      if (parts.strategic) return finishShipStrength(parts, dcv[at], shield);
+      const auto by = static_cast<std::size_t>(inNebula ? alikeDefence[at] : alike[at]);
+      unsigned& done = inNebula ? knownInNebula : known;
+      auto& value = inNebula ? foundInNebula[by] : found[by];
+      if ((done >> by & 1) == 0) {
+        value = finishShipStrength(parts, dcv[at], shield);
+        done |= 1u << by;
+      }
+      return value;
+    };
     for (int p = nPlayers(s) - 1; p >= 0; --p) {
       if (p == owner || s.Players[static_cast<std::size_t>(p)].Eliminated) continue;
       if (warship) {
