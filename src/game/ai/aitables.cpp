@@ -1265,6 +1265,24 @@ void aiRefitTables(Game& g) {
   ai.clear(refitValues);
   const auto t20 = aiArena::at(allShips);
   const auto t23 = aiArena::at(refitCandidates);
+  // Every field written below (ships 0..499, players 0..7) lies inside its
+  // table, which an analysis's block holds whole: it is written straight.
+  const bool whole = ai.mem.size() == kArenaSize && std::endian::native == std::endian::little;
+  const auto put16 = [&](std::int64_t at, std::uint32_t v) {
+    if (!whole) return ai.setU16(at, v);
+    const auto u = static_cast<std::uint16_t>(v);
+    std::memcpy(ai.mem.data() + at, &u, sizeof u);
+  };
+  const auto put32 = [&](std::int64_t at, std::uint32_t v) {
+    if (!whole) return ai.setU32(at, v);
+    std::memcpy(ai.mem.data() + at, &v, sizeof v);
+  };
+  const auto get16 = [&](std::int64_t at) -> std::uint16_t {
+    if (!whole) return ai.u16(at);
+    std::uint16_t u;
+    std::memcpy(&u, ai.mem.data() + at, sizeof u);
+    return u;
+  };
   // A design's lag rests on its owner, its shield, computer and armour and
   // the weapons in its slots alone (the empire's technologies and the
   // tables stay as they are through the loop): designs alike in those take
@@ -1303,20 +1321,20 @@ void aiRefitTables(Game& g) {
     if (sh.Design.Type != 0 || sh.Owner < 0 || sh.Owner >= s.NumPlayers || sh.Status >= 3 ||
         sh.AIMission == 4)
       continue;
-    ai.setU16(t20 + 2 * ai.nAllShips, static_cast<std::uint32_t>(i));
+    put16(t20 + 2 * ai.nAllShips, static_cast<std::uint32_t>(i));
     ++ai.nAllShips;
     if (sh.Status != 0) continue;
     // As refitDesirability gives it.
     const std::uint32_t v = sh.Owner >= kMaxPlayers || sh.Design.Builder != sh.Owner
                                 ? 0
                                 : refitOfLag(s, sh.Design, lagOf(sh.Owner, sh.Design));
-    ai.setU32(aiArena::at(refitValues) + 4 * i, v);
+    put32(aiArena::at(refitValues) + 4 * i, v);
     const std::int64_t rec = t23 + sh.Owner * 3002;
-    const int count = ai.u16(rec);
-    ai.setU32(rec + 2 + count * 6 + 2, v);
+    const int count = get16(rec);
+    put32(rec + 2 + count * 6 + 2, v);
     if (v != 0) {
-      ai.setU16(rec + 2 + count * 6, static_cast<std::uint32_t>(i));
-      ai.setU16(rec, static_cast<std::uint32_t>(count + 1));
+      put16(rec + 2 + count * 6, static_cast<std::uint32_t>(i));
+      put16(rec, static_cast<std::uint32_t>(count + 1));
     }
   }
   struct entry {
@@ -1342,7 +1360,7 @@ void aiRefitTables(Game& g) {
   ai.fill(firstShipAt, 0xFF);
   std::vector<std::int16_t> ships(static_cast<std::size_t>(ai.nAllShips));
   for (std::size_t k = 0; k < ships.size(); ++k)
-    ships[k] = static_cast<std::int16_t>(ai.u16(t20 + 2 * static_cast<std::int64_t>(k)));
+    ships[k] = static_cast<std::int16_t>(get16(t20 + 2 * static_cast<std::int64_t>(k)));
   // sortShips as one figure per ship: the owner, then the star (every place
   // off a star after them), then off a star the position.
   std::array<std::uint64_t, kMaxShips> order;
@@ -1360,11 +1378,15 @@ void aiRefitTables(Game& g) {
     return x < y ? -1 : x > y ? 1 : 0;
   });
   for (std::size_t k = 0; k < ships.size(); ++k) {
-    ai.setU16(t20 + 2 * static_cast<std::int64_t>(k), static_cast<std::uint16_t>(ships[k]));
+    put16(t20 + 2 * static_cast<std::int64_t>(k), static_cast<std::uint16_t>(ships[k]));
     const Ship& sh = s.ship(ships[k]);
     const int place = sh.Location < 72 ? sh.Location : s.NumStars;
     const std::int64_t at = aiArena::at(firstShipAt) + sh.Owner * 146 + place * 2;
-    if (ai.u16(at) == 0xFFFF) ai.setU16(at, static_cast<std::uint32_t>(k));
+    if (place < 0) {
+      if (ai.u16(at) == 0xFFFF) ai.setU16(at, static_cast<std::uint32_t>(k));
+    } else if (get16(at) == 0xFFFF) {
+      put16(at, static_cast<std::uint32_t>(k));
+    }
   }
 }
 
