@@ -385,10 +385,22 @@ void aiShipStrengthsAndEnroute(Game& g) {
       if (!onMap) continue;
       if (eta < 10) {
         const auto& v = nebula ? same->inNebula : same->v;
-        for (unsigned rest = to; rest != 0; rest &= rest - 1) {
-          const int p = std::countr_zero(rest);
-          const std::int64_t at = t16 + pos16(owner, place, p, eta);
-          ai.setU32(at, ai.u32(at) + v[static_cast<std::size_t>(p)]);
+        if (eta >= 0) {
+          // Turns 0..9 at a star of the galaxy lie inside table 16.
+          std::uint8_t* const row = ai.mem.data() + t16 + pos16(owner, place, 0, eta);
+          for (unsigned rest = to; rest != 0; rest &= rest - 1) {
+            const int p = std::countr_zero(rest);
+            std::uint32_t sum;
+            std::memcpy(&sum, row + p * 40, sizeof sum);
+            sum += v[static_cast<std::size_t>(p)];
+            std::memcpy(row + p * 40, &sum, sizeof sum);
+          }
+        } else {
+          for (unsigned rest = to; rest != 0; rest &= rest - 1) {
+            const int p = std::countr_zero(rest);
+            const std::int64_t at = t16 + pos16(owner, place, p, eta);
+            ai.setU32(at, ai.u32(at) + v[static_cast<std::size_t>(p)]);
+          }
         }
         ai.setU8(t17 + place * 80 + owner * 10 + eta, 1);
       }
