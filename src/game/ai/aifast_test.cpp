@@ -673,6 +673,27 @@ TEST_P(FastAnalysis, PossibleStrengthsMatchTurnByTurnSums) {
   EXPECT_EQ(A().ai->mem, B().ai->mem) << "table 10 and the stop-overs asked";
 }
 
+// Ships that lost their strength against some players (or all) since the
+// last analysis: the sums they no longer add to are 0 all the same.
+TEST_P(FastAnalysis, PossibleStrengthsOfShipsWithoutStrengthAgainstSome) {
+  for (Game* g : {&A(), &B()}) g->ai->fill(viaTurns, 255);
+  keepStopOvers(A());
+  aiPossibleShipStrengths(A());
+  plainPossibleShipStrengths(B());
+  for (Game* g : {&A(), &B()}) {
+    for (int i = 0; i < kMaxShips; ++i) {
+      for (int p = 0; p < kMaxPlayers; ++p) {
+        if (i % 5 != 0 && (i % 2 != 0 || (p != 1 && p != 3))) continue;
+        g->ai->setU16(aiArena::at(shipStrengths) + i * 16 + p * 2, 0);
+        g->ai->setU16(aiArena::at(shipNebulaStrengths) + i * 16 + p * 2, 0);
+      }
+    }
+  }
+  aiPossibleShipStrengths(A());
+  plainPossibleShipStrengths(B());
+  EXPECT_EQ(A().ai->mem, B().ai->mem);
+}
+
 // The fast form reads the possible strengths only where the table's
 // builder left strengths arriving at once; the plain one reads them all.
 TEST_P(FastAnalysis, StageWeightsMatchPlanetByPlanetWorths) {

@@ -284,6 +284,9 @@ void aiShipStrengthsAndEnroute(Game& g) {
   for (int p = nPlayers(s) - 1; p >= 0; --p) {
     if (!s.Players[static_cast<std::size_t>(p)].Eliminated) targets |= 1u << p;
   }
+  // A ship's parts, kept out of the loop: the ships whose strengths are
+  // entered as worked out before never read them.
+  shipStrengthParts parts;
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     if (sh.Status >= 3) continue;
@@ -305,8 +308,8 @@ void aiShipStrengthsAndEnroute(Game& g) {
     const alikeStrengths* same = nullptr;
     alikeStrengths* fresh = nullptr;
     // Without strategic combat an estimate does not change the ship, so its
-    // own half is worked out once for all targets.
-    shipStrengthParts parts;
+    // own half is worked out once for all targets (made afresh below when
+    // not prepared here).
     bool prepared = false;
     bool planetary = false;
     bool marked = false;
@@ -351,23 +354,6 @@ void aiShipStrengthsAndEnroute(Game& g) {
         same = &w;
       }
     }
-    // The strengths worked out so far against targets standing for others
-    // (bit per target), while the ship's half stays the same.
-    std::array<std::uint32_t, kMaxPlayers> found{}, foundInNebula{};
-    unsigned known = 0, knownInNebula = 0;
-    const auto strength = [&](int p, bool inNebula) {
-      const auto at = static_cast<std::size_t>(p);
-      const int shield = inNebula ? 0 : shieldValue[at];
-      if (parts.strategic) return finishShipStrength(parts, dcv[at], shield);
-      const auto by = static_cast<std::size_t>(inNebula ? alikeDefence[at] : alike[at]);
-      unsigned& done = inNebula ? knownInNebula : known;
-      auto& value = inNebula ? foundInNebula[by] : found[by];
-      if ((done >> by & 1) == 0) {
-        value = finishShipStrength(parts, dcv[at], shield);
-        done |= 1u << by;
-      }
-      return value;
-    };
     if (same != nullptr && whole && std::endian::native == std::endian::little) {
       // The worked-out strengths entered for all targets at once.
       const unsigned to = targets & ~(owner >= 0 && owner < kMaxPlayers ? 1u << owner : 0u);
@@ -399,10 +385,22 @@ void aiShipStrengthsAndEnroute(Game& g) {
       if (!onMap) continue;
       if (eta < 10) {
         const auto& v = nebula ? same->inNebula : same->v;
-        for (unsigned rest = to; rest != 0; rest &= rest - 1) {
-          const int p = std::countr_zero(rest);
-          const std::int64_t at = t16 + pos16(owner, place, p, eta);
-          ai.setU32(at, ai.u32(at) + v[static_cast<std::size_t>(p)]);
+        if (eta >= 0) {
+          // Turns 0..9 at a star of the galaxy lie inside table 16.
+          std::uint8_t* const row = ai.mem.data() + t16 + pos16(owner, place, 0, eta);
+          for (unsigned rest = to; rest != 0; rest &= rest - 1) {
+            const int p = std::countr_zero(rest);
+            std::uint32_t sum;
+            std::memcpy(&sum, row + p * 40, sizeof sum);
+            sum += v[static_cast<std::size_t>(p)];
+            std::memcpy(row + p * 40, &sum, sizeof sum);
+          }
+        } else {
+          for (unsigned rest = to; rest != 0; rest &= rest - 1) {
+            const int p = std::countr_zero(rest);
+            const std::int64_t at = t16 + pos16(owner, place, p, eta);
+            ai.setU32(at, ai.u32(at) + v[static_cast<std::size_t>(p)]);
+          }
         }
         ai.setU8(t17 + place * 80 + owner * 10 + eta, 1);
       }
@@ -411,6 +409,24 @@ void aiShipStrengthsAndEnroute(Game& g) {
         ai.setU8(t19 + place * 8 + owner, 1);
       continue;
     }
+    if (!prepared) parts = shipStrengthParts{};
+    // The strengths worked out so far against targets standing for others
+    // (bit per target), while the ship's half stays the same.
+    std::array<std::uint32_t, kMaxPlayers> found{}, foundInNebula{};
+    unsigned known = 0, knownInNebula = 0;
+    const auto strength = [&](int p, bool inNebula) {
+      const auto at = static_cast<std::size_t>(p);
+      const int shield = inNebula ? 0 : shieldValue[at];
+      if (parts.strategic) return finishShipStrength(parts, dcv[at], shield);
+      const auto by = static_cast<std::size_t>(inNebula ? alikeDefence[at] : alike[at]);
+      unsigned& done = inNebula ? knownInNebula : known;
+      auto& value = inNebula ? foundInNebula[by] : found[by];
+      if ((done >> by & 1) == 0) {
+        value = finishShipStrength(parts, dcv[at], shield);
+        done |= 1u << by;
+      }
+      return value;
+    };
     for (int p = nPlayers(s) - 1; p >= 0; --p) {
       if (p == owner || s.Players[static_cast<std::size_t>(p)].Eliminated) continue;
       if (warship) {
@@ -597,13 +613,29 @@ possibleAtOnce aiPossibleShipStrengths(Game& g) {
     // are spread over the row's stars once; a ship ten or more turns away
     // reaches no star in time.
     if (eta > 9) continue;
-    groupOf.resize(rows.size() * 10, -1);
+    if (groupOf.size() < rows.size() * 10) groupOf.resize(rows.size() * 10, -1);
     std::int16_t& group = groupOf[static_cast<std::size_t>(known * 10 + eta)];
     if (group < 0) {
       group = static_cast<std::int16_t>(groups.size());
       groups.push_back({known, eta, owner, {}});
     }
     auto& v = groups[static_cast<std::size_t>(group)].strength;
+    if (whole && std::endian::native == std::endian::little) {
+      // A ship's row of strengths (ships 0..499) lies inside its table:
+      // all the players' lanes are added at once.
+      using lanes16 = std::uint16_t __attribute__((vector_size(16)));
+      using lanes32 = std::uint32_t __attribute__((vector_size(32)));
+      constexpr lanes16 kBits = {1, 2, 4, 8, 16, 32, 64, 128};
+      const auto others = static_cast<std::uint16_t>(((1u << players) - 1) & ~(1u << owner));
+      lanes16 in;
+      std::memcpy(&in, ai.mem.data() + src + ship * 16, sizeof in);
+      in &= (kBits & others) != 0;
+      lanes32 sum;
+      std::memcpy(&sum, v.data(), sizeof sum);
+      sum += __builtin_convertvector(in, lanes32);
+      std::memcpy(v.data(), &sum, sizeof sum);
+      continue;
+    }
     for (int p = 0; p < players; ++p) {
       if (p != owner) v[static_cast<std::size_t>(p)] += ai.u16(src + ship * 16 + p * 2);
     }
@@ -1245,6 +1277,24 @@ void aiRefitTables(Game& g) {
   ai.clear(refitValues);
   const auto t20 = aiArena::at(allShips);
   const auto t23 = aiArena::at(refitCandidates);
+  // Every field written below (ships 0..499, players 0..7) lies inside its
+  // table, which an analysis's block holds whole: it is written straight.
+  const bool whole = ai.mem.size() == kArenaSize && std::endian::native == std::endian::little;
+  const auto put16 = [&](std::int64_t at, std::uint32_t v) {
+    if (!whole) return ai.setU16(at, v);
+    const auto u = static_cast<std::uint16_t>(v);
+    std::memcpy(ai.mem.data() + at, &u, sizeof u);
+  };
+  const auto put32 = [&](std::int64_t at, std::uint32_t v) {
+    if (!whole) return ai.setU32(at, v);
+    std::memcpy(ai.mem.data() + at, &v, sizeof v);
+  };
+  const auto get16 = [&](std::int64_t at) -> std::uint16_t {
+    if (!whole) return ai.u16(at);
+    std::uint16_t u;
+    std::memcpy(&u, ai.mem.data() + at, sizeof u);
+    return u;
+  };
   // A design's lag rests on its owner, its shield, computer and armour and
   // the weapons in its slots alone (the empire's technologies and the
   // tables stay as they are through the loop): designs alike in those take
@@ -1283,20 +1333,20 @@ void aiRefitTables(Game& g) {
     if (sh.Design.Type != 0 || sh.Owner < 0 || sh.Owner >= s.NumPlayers || sh.Status >= 3 ||
         sh.AIMission == 4)
       continue;
-    ai.setU16(t20 + 2 * ai.nAllShips, static_cast<std::uint32_t>(i));
+    put16(t20 + 2 * ai.nAllShips, static_cast<std::uint32_t>(i));
     ++ai.nAllShips;
     if (sh.Status != 0) continue;
     // As refitDesirability gives it.
     const std::uint32_t v = sh.Owner >= kMaxPlayers || sh.Design.Builder != sh.Owner
                                 ? 0
                                 : refitOfLag(s, sh.Design, lagOf(sh.Owner, sh.Design));
-    ai.setU32(aiArena::at(refitValues) + 4 * i, v);
+    put32(aiArena::at(refitValues) + 4 * i, v);
     const std::int64_t rec = t23 + sh.Owner * 3002;
-    const int count = ai.u16(rec);
-    ai.setU32(rec + 2 + count * 6 + 2, v);
+    const int count = get16(rec);
+    put32(rec + 2 + count * 6 + 2, v);
     if (v != 0) {
-      ai.setU16(rec + 2 + count * 6, static_cast<std::uint32_t>(i));
-      ai.setU16(rec, static_cast<std::uint32_t>(count + 1));
+      put16(rec + 2 + count * 6, static_cast<std::uint32_t>(i));
+      put16(rec, static_cast<std::uint32_t>(count + 1));
     }
   }
   struct entry {
@@ -1322,7 +1372,7 @@ void aiRefitTables(Game& g) {
   ai.fill(firstShipAt, 0xFF);
   std::vector<std::int16_t> ships(static_cast<std::size_t>(ai.nAllShips));
   for (std::size_t k = 0; k < ships.size(); ++k)
-    ships[k] = static_cast<std::int16_t>(ai.u16(t20 + 2 * static_cast<std::int64_t>(k)));
+    ships[k] = static_cast<std::int16_t>(get16(t20 + 2 * static_cast<std::int64_t>(k)));
   // sortShips as one figure per ship: the owner, then the star (every place
   // off a star after them), then off a star the position.
   std::array<std::uint64_t, kMaxShips> order;
@@ -1340,11 +1390,15 @@ void aiRefitTables(Game& g) {
     return x < y ? -1 : x > y ? 1 : 0;
   });
   for (std::size_t k = 0; k < ships.size(); ++k) {
-    ai.setU16(t20 + 2 * static_cast<std::int64_t>(k), static_cast<std::uint16_t>(ships[k]));
+    put16(t20 + 2 * static_cast<std::int64_t>(k), static_cast<std::uint16_t>(ships[k]));
     const Ship& sh = s.ship(ships[k]);
     const int place = sh.Location < 72 ? sh.Location : s.NumStars;
     const std::int64_t at = aiArena::at(firstShipAt) + sh.Owner * 146 + place * 2;
-    if (ai.u16(at) == 0xFFFF) ai.setU16(at, static_cast<std::uint32_t>(k));
+    if (place < 0) {
+      if (ai.u16(at) == 0xFFFF) ai.setU16(at, static_cast<std::uint32_t>(k));
+    } else if (get16(at) == 0xFFFF) {
+      put16(at, static_cast<std::uint32_t>(k));
+    }
   }
 }
 
