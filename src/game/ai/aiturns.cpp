@@ -697,10 +697,14 @@ void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo
       const std::size_t r = static_cast<std::size_t>(a) * 576;
       if (std::memcmp(t6 + r, m.starTurns.data() + r, 576) == 0) continue;
       // Four entries at a time, the few that changed one by one.
-      for (int q = 0; q < 576; q += 32) {
+      unsigned chunks = 0;
+      for (int c = 0; c < 18; ++c) {
+        if (!sameBytes32(t6 + r + 32 * c, m.starTurns.data() + r + 32 * c)) chunks |= 1u << c;
+      }
+      for (; chunks != 0; chunks &= chunks - 1) {
+        const int q = 32 * std::countr_zero(chunks);
         const std::uint8_t* const now = t6 + r + static_cast<std::size_t>(q);
         std::uint8_t* const was = m.starTurns.data() + r + static_cast<std::size_t>(q);
-        if (sameBytes32(now, was)) continue;
         const unsigned differ = bytesDiffering(now, was) | bytesDiffering(now + 16, was + 16) << 16;
         std::memcpy(was, now, 32);
         for (int e = 0; e < 4; ++e) {
