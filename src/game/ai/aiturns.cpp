@@ -418,17 +418,6 @@ starBits starsBelow(int n) {
   return {~std::uint64_t{0}, (std::uint64_t{1} << (n - 64)) - 1};
 }
 
-// Bit k set where byte k of the eight is not 0.
-unsigned nonZeroBytes(const std::array<std::uint8_t, 8>& bytes) {
-  std::uint64_t x;
-  std::memcpy(&x, bytes.data(), 8);
-  if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
-  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
-  const std::uint64_t high = (((x & low7) + low7) | x) & ~low7;
-  // Bit 8k moves to bit 56 + k, and no two products meet.
-  return static_cast<unsigned>((high >> 7) * 0x0102040810204080u >> 56);
-}
-
 // The stars k below n (at most 72) whose byte bytes[k] is not v.
 starBits bytesNotEqual(const std::uint8_t* bytes, int n, std::uint8_t v) {
   starBits set{};
@@ -458,32 +447,35 @@ starBits bytesNotEqual(const std::uint8_t* bytes, int n, std::uint8_t v) {
   return set;
 }
 
-// The stars b whose eight bytes at 8 * b differ between two rows of
-// table 6.
-starBits entriesDiffering(const std::uint8_t* now, const std::uint8_t* was) {
-  starBits set{};
+// Bit k set where byte k of the sixteen at now and was differs: for two
+// entries of table 6, the players whose turns differ (the first entry's
+// in the low eight bits).
+unsigned bytesDiffering(const std::uint8_t* now, const std::uint8_t* was) {
 #if defined(__SSE2__)
-  // Eight entries at a time: a bit per byte that differs, eight to an
-  // entry (bytes in memory order), then a bit per entry.
-  static_assert(kMaxStars % 8 == 0);
-  for (int b = 0; b < kMaxStars; b += 8) {
-    std::uint64_t differ = 0;
-    for (int q = 0; q < 4; ++q) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(now + 8 * b + 16 * q));
-      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(was + 8 * b + 16 * q));
-      const auto equal = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
-      differ |= std::uint64_t{static_cast<std::uint16_t>(~equal)} << (16 * q);
-    }
-    std::array<std::uint8_t, 8> bytes;
-    for (std::size_t e = 0; e < 8; ++e) bytes[e] = static_cast<std::uint8_t>(differ >> (8 * e));
-    set[static_cast<std::size_t>(b / 64)] |= std::uint64_t{nonZeroBytes(bytes)} << (b % 64);
-  }
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(now));
+  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(was));
+  return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xFFFFu;
 #else
-  for (int b = 0; b < kMaxStars; ++b) {
-    if (std::memcmp(now + 8 * b, was + 8 * b, 8) != 0) addStar(set, b);
+  unsigned differ = 0;
+  for (int k = 0; k < 16; ++k) {
+    if (now[k] != was[k]) differ |= 1u << k;
   }
+  return differ;
 #endif
-  return set;
+}
+
+// Whether the 32 bytes at now and was are the same.
+bool sameBytes32(const std::uint8_t* now, const std::uint8_t* was) {
+#if defined(__SSE2__)
+  const auto at = [](const std::uint8_t* b, int k) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+  };
+  const __m128i equal = _mm_and_si128(_mm_cmpeq_epi8(at(now, 0), at(was, 0)),
+                                      _mm_cmpeq_epi8(at(now, 16), at(was, 16)));
+  return _mm_movemask_epi8(equal) == 0xFFFF;
+#else
+  return std::memcmp(now, was, 32) == 0;
+#endif
 }
 
 // The stars k whose byte bytes[k] (of a row padded with 0) has bit p set.
@@ -704,29 +696,33 @@ void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo
       // A row of table 6 as it was is passed whole.
       const std::size_t r = static_cast<std::size_t>(a) * 576;
       if (std::memcmp(t6 + r, m.starTurns.data() + r, 576) == 0) continue;
-      const starBits differing = entriesDiffering(t6 + r, m.starTurns.data() + r);
-      for (std::size_t w = 0; w < 2; ++w) {
-        for (std::uint64_t left = differing[w]; left != 0; left &= left - 1) {
-          const int b = static_cast<int>(w * 64) + std::countr_zero(left);
-          const std::size_t k = r + static_cast<std::size_t>(b) * 8;
-          std::uint64_t now, was;
-          std::memcpy(&now, t6 + k, 8);
-          std::memcpy(&was, m.starTurns.data() + k, 8);
-          std::memcpy(m.starTurns.data() + k, &now, 8);
-          // The players whose bytes differ, a bit each.
-          const std::array<std::uint8_t, 8> diff =
-              std::bit_cast<std::array<std::uint8_t, 8>>(now ^ was);
-          for (unsigned left = nonZeroBytes(diff); left != 0; left &= left - 1) {
+      // Four entries at a time, the few that changed one by one.
+      unsigned chunks = 0;
+      for (int c = 0; c < 18; ++c) {
+        if (!sameBytes32(t6 + r + 32 * c, m.starTurns.data() + r + 32 * c)) chunks |= 1u << c;
+      }
+      for (; chunks != 0; chunks &= chunks - 1) {
+        const int q = 32 * std::countr_zero(chunks);
+        const std::uint8_t* const now = t6 + r + static_cast<std::size_t>(q);
+        std::uint8_t* const was = m.starTurns.data() + r + static_cast<std::size_t>(q);
+        const unsigned differ = bytesDiffering(now, was) | bytesDiffering(now + 16, was + 16) << 16;
+        std::memcpy(was, now, 32);
+        for (int e = 0; e < 4; ++e) {
+          const unsigned players = differ >> (8 * e) & 0xFFu;
+          if (players == 0) continue;
+          const int b = q / 8 + e;
+          const std::uint8_t* const entry = now + 8 * e;
+          for (unsigned left = players; left != 0; left &= left - 1) {
             const auto p = static_cast<std::size_t>(std::countr_zero(left));
             if (!byPlayer[p]) byPlayer[p] = std::make_unique<changedTurns>();
             byPlayer[p]->add(a, b);
-            m.turns[p][static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = t6[k + p];
+            m.turns[p][static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = entry[p];
             if (b < m.layoutStars)
               m.fromRows[p][static_cast<std::size_t>(a)]
-                        [static_cast<std::size_t>(m.layoutStars - 1 - b)] = t6[k + p];
+                        [static_cast<std::size_t>(m.layoutStars - 1 - b)] = entry[p];
             if (a < m.layoutStars)
               m.toRows[p][static_cast<std::size_t>(b)]
-                      [static_cast<std::size_t>(m.layoutStars - 1 - a)] = t6[k + p];
+                      [static_cast<std::size_t>(m.layoutStars - 1 - a)] = entry[p];
           }
         }
       }
