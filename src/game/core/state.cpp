@@ -1,7 +1,6 @@
 #include "game/core/state.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <type_traits>
 
@@ -83,10 +82,24 @@ template const Leader& State::outsideRead<Leader>(int, std::size_t, std::string_
 template const Player& State::outsideRead<Player>(int, std::size_t, std::string_view);
 template const Ship& State::outsideRead<Ship>(int, std::size_t, std::string_view);
 
+unsigned State::countedOwners(bool restricted) const {
+  const Player& me = player(PlayerNum);
+  unsigned counted = 0;
+  for (int o = 0; o < kMaxPlayers; ++o) {
+    if (!restricted || o == PlayerNum ||
+        (o < NumPlayers && me.Contact[static_cast<std::size_t>(o)] != 0))
+      counted |= 1u << o;
+  }
+  return counted;
+}
+
 State::Owners State::colonyOwners(int starIndex, bool restricted) const {
+  return colonyOwnersCounted(starIndex, countedOwners(restricted));
+}
+
+State::Owners State::colonyOwnersCounted(int starIndex, unsigned counted) const {
   Owners out;
   const Star& s = star(starIndex);
-  const Player& me = player(PlayerNum);
   for (const std::int16_t p : s.Planets) {
     if (p < 0) continue;
     if (p >= kMaxPlanets) {
@@ -106,19 +119,14 @@ State::Owners State::colonyOwners(int starIndex, bool restricted) const {
       base::logOnce(fmt::format("state: colony {} has owner {}", c, owner));
       continue;
     }
-    if (restricted && owner != PlayerNum &&
-        (owner >= NumPlayers || me.Contact[static_cast<std::size_t>(owner)] == 0)) {
-      continue;
-    }
+    if (((counted >> owner) & 1) == 0) continue;
     if (out.counts[static_cast<std::size_t>(owner)]++ == 0) ++out.distinct;
   }
   return out;
 }
 
-int State::starOwner(int starIndex, int viewer) const {
-  const Player& v = player(viewer);
-  const bool restricted = !(v.GalacticLore != 0 || v.Picks[27] != 0);
-  const Owners o = colonyOwners(starIndex, restricted);
+int State::ownerOf(const Owners& o) const {
+  if (o.distinct == 0) return -1;
   if (PlayerNum >= 0 && PlayerNum < kMaxPlayers &&
       o.counts[static_cast<std::size_t>(PlayerNum)] > 0) {
     return PlayerNum;
@@ -134,62 +142,21 @@ int State::starOwner(int starIndex, int viewer) const {
   return best;
 }
 
+namespace {
+bool restrictedView(const Player& v) { return !(v.GalacticLore != 0 || v.Picks[27] != 0); }
+}  // namespace
+
+int State::starOwner(int starIndex, int viewer) const {
+  return ownerOf(colonyOwnersCounted(starIndex, countedOwners(restrictedView(player(viewer)))));
+}
+
 void State::updateStarOwners() {
   const int n = std::clamp<int>(NumStars, 0, kMaxStars);
-  if (PlayerNum < 0 || PlayerNum >= kMaxPlayers) {
-    for (int i = 0; i < n; ++i)
-      Stars[static_cast<std::size_t>(i)].Owner = static_cast<std::int8_t>(starOwner(i, PlayerNum));
-    return;
-  }
-  // The empires whose colonies the viewer counts, a bit each, worked out
-  // once for every star.
-  const Player& me = Players[static_cast<std::size_t>(PlayerNum)];
-  const bool restricted = !(me.GalacticLore != 0 || me.Picks[27] != 0);
-  unsigned counted = 0;
-  for (int o = 0; o < kMaxPlayers; ++o) {
-    if (!restricted || o == PlayerNum ||
-        (o < NumPlayers && me.Contact[static_cast<std::size_t>(o)] != 0))
-      counted |= 1u << o;
-  }
-  const int players = std::min<int>(NumPlayers, kMaxPlayers);
-  for (int i = 0; i < n; ++i) {
-    Star& st = Stars[static_cast<std::size_t>(i)];
-    std::array<int, kMaxPlayers> counts{};
-    unsigned present = 0;
-    bool plain = true;
-    for (const std::int16_t p : st.Planets) {
-      if (p < 0) continue;
-      const int c = p < kMaxPlanets ? Planets[static_cast<std::size_t>(p)].Colony : kMaxColonies;
-      if (c < 0) continue;
-      const int owner =
-          c < kMaxColonies ? Colonies[static_cast<std::size_t>(c)].Owner : kMaxPlayers;
-      if (owner < 0) continue;
-      if (owner >= kMaxPlayers) {
-        plain = false;  // starOwner logs what is outside the tables
-        break;
-      }
-      if (((counted >> owner) & 1) == 0) continue;
-      ++counts[static_cast<std::size_t>(owner)];
-      present |= 1u << owner;
-    }
-    if (!plain) {
-      st.Owner = static_cast<std::int8_t>(starOwner(i, PlayerNum));
-      continue;
-    }
-    int best = -1;
-    if (((present >> PlayerNum) & 1) != 0) {
-      best = PlayerNum;
-    } else if (present != 0) {
-      int bestCount = 0;
-      for (int p = 0; p < players; ++p) {
-        if (counts[static_cast<std::size_t>(p)] > bestCount) {
-          best = p;
-          bestCount = counts[static_cast<std::size_t>(p)];
-        }
-      }
-    }
-    st.Owner = static_cast<std::int8_t>(best);
-  }
+  // Whose colonies count is the same at every star.
+  const unsigned counted = countedOwners(restrictedView(player(PlayerNum)));
+  for (int i = 0; i < n; ++i)
+    Stars[static_cast<std::size_t>(i)].Owner =
+        static_cast<std::int8_t>(ownerOf(colonyOwnersCounted(i, counted)));
 }
 
 void encodeSaveInto(Bytes& out, const State& s, int slot, std::uint8_t gameType,

@@ -193,6 +193,13 @@ struct State {
   // there, else the empire with the most (ties to the lowest), else -1.
   int starOwner(int star, int viewer) const;
   void updateStarOwners();
+
+ private:
+  // The empires whose colonies count, a bit each.
+  unsigned countedOwners(bool restricted) const;
+  Owners colonyOwnersCounted(int star, unsigned counted) const;
+  // The owner PlayerNum's view gives a star with these colonies.
+  int ownerOf(const Owners& o) const;
 };
 
 extern template const Colony& State::outsideRead<Colony>(int, std::size_t, std::string_view);
