@@ -45,29 +45,33 @@ struct fleetListing {
   colonyListing colonies;
 
   explicit fleetListing(const State& s) : unsettled(unsettledPlanets(s)), colonies(s) {
-    // Each list made at its full length at once.
-    std::array<std::size_t, kMaxPlayers> owned{};
-    std::size_t monstrous = 0, playing = 0, settling = 0;
+    // The ships are read once, into lists on the stack; each list is then
+    // made at its full length at once.
+    constexpr std::size_t kLists = kMaxPlayers + 3, kMonsters = kMaxPlayers,
+                          kLive = kMaxPlayers + 1, kSettlers = kMaxPlayers + 2;
+    std::array<std::array<std::int16_t, kMaxShips>, kLists> lists;
+    std::array<std::size_t, kLists> n{};
+    const auto add = [&](std::size_t list, int i) {
+      lists[list][n[list]++] = static_cast<std::int16_t>(i);
+    };
     for (int i = nShips(s) - 1; i >= 0; --i) {
       const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-      if (sh.Owner >= 0 && sh.Owner < kMaxPlayers) ++owned[static_cast<std::size_t>(sh.Owner)];
-      if (sh.Owner >= 8 && sh.Owner <= 14) ++monstrous;
-      if (sh.Status <= 2) ++playing, settling += sh.Design.Type == 1 ? 1 : 0;
-    }
-    for (std::size_t p = 0; p < own.size(); ++p) own[p].reserve(owned[p]);
-    monsters.reserve(monstrous);
-    live.reserve(playing);
-    settlers.reserve(settling);
-    for (int i = nShips(s) - 1; i >= 0; --i) {
-      const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
-      if (sh.Owner >= 0 && sh.Owner < kMaxPlayers)
-        own[static_cast<std::size_t>(sh.Owner)].push_back(static_cast<std::int16_t>(i));
-      if (sh.Owner >= 8 && sh.Owner <= 14) monsters.push_back(static_cast<std::int16_t>(i));
+      if (sh.Owner >= 0 && sh.Owner < kMaxPlayers) add(static_cast<std::size_t>(sh.Owner), i);
+      if (sh.Owner >= 8 && sh.Owner <= 14) add(kMonsters, i);
       if (sh.Owner > 7 && sh.Status == 0 && starIndex(s, sh.Location))
         monsterAt[static_cast<std::size_t>(sh.Location)] = static_cast<std::uint8_t>(sh.Owner);
-      if (sh.Status <= 2) live.push_back(static_cast<std::int16_t>(i));
-      if (sh.Status <= 2 && sh.Design.Type == 1) settlers.push_back(static_cast<std::int16_t>(i));
+      if (sh.Status <= 2) {
+        add(kLive, i);
+        if (sh.Design.Type == 1) add(kSettlers, i);
+      }
     }
+    const auto made = [&](std::size_t list) {
+      return std::vector<std::int16_t>(lists[list].begin(), lists[list].begin() + n[list]);
+    };
+    for (std::size_t p = 0; p < own.size(); ++p) own[p] = made(p);
+    monsters = made(kMonsters);
+    live = made(kLive);
+    settlers = made(kSettlers);
   }
 };
 
