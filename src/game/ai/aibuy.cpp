@@ -248,7 +248,8 @@ void empireBuyOutright(Game& g, int player) {
   };
   std::array<offer, kMaxColonies> offers;
   std::size_t count = 0;
-  for (int c = 0; c < nColonies(s); ++c) {
+  const int colonies = nColonies(s);
+  for (int c = 0; c < colonies; ++c) {
     const save::Colony& col = s.Colonies[u(c)];
     if (col.Owner != player || col.Pending != 0) continue;
     if (((s.star(s.planet(col.Planet).Star).Blockaded >> player) & 1) != 0) continue;
