@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <optional>
 
 #include "game/ai/analysis.h"
@@ -59,9 +61,18 @@ strengthReaders readersOf(Game& g, int o) {
 }
 
 std::int16_t meanStrength(Game& g, const aiArena& ai, const strengthReaders& r, int ship) {
+  // The ship's row of strengths, one against each empire, read at once.
+  const std::int64_t row = aiArena::at(shipStrengths) + ship * 16;
+  std::array<std::uint16_t, kMaxPlayers> against{};
+  if (ai.inside(row, 16)) {
+    static_assert(std::endian::native == std::endian::little);
+    std::memcpy(against.data(), ai.mem.data() + row, 16);
+  } else {
+    for (int p = 0; p < kMaxPlayers; ++p)
+      against[static_cast<std::size_t>(p)] = ai.u16(row + p * 2);
+  }
   const auto strength = [&](int k) {
-    const int p = r.player[static_cast<std::size_t>(k)];
-    return static_cast<std::int32_t>(ai.u16(aiArena::at(shipStrengths) + ship * 16 + p * 2));
+    return static_cast<std::int32_t>(against[r.player[static_cast<std::size_t>(k)]]);
   };
   if (!r.neighbours) {
     std::int32_t sum = 0;
