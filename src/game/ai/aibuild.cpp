@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <span>
 
 #include "base/index.h"
@@ -36,6 +37,17 @@ struct scoreInputs {
   bool lowG = false, highG = false, pick12 = false;
 };
 
+// N bytes of the analysis from pos, each as aiArena::u8 reads it.
+template <std::size_t N>
+std::array<std::uint8_t, N> choiceBytes(const aiArena& ai, std::int64_t pos) {
+  std::array<std::uint8_t, N> b{};
+  if (ai.inside(pos, static_cast<int>(N)))
+    std::memcpy(b.data(), ai.mem.data() + pos, N);
+  else
+    for (std::size_t i = 0; i < N; ++i) b[i] = ai.u8(pos + static_cast<std::int64_t>(i));
+  return b;
+}
+
 // With war false the colony's war colonists are not looked for: only the
 // barracks' scores read them, under the first two government pairs.
 scoreInputs inputsOf(Game& g, int colony, bool war = true) {
@@ -50,12 +62,13 @@ scoreInputs inputsOf(Game& g, int colony, bool war = true) {
   in.M = p.BC < 1500 ? 0 : isqrt(p.NetIncome / 64);
   in.U = std::min(in.M, 10);
   const auto star = aiArena::at(starInfo) + planet.Star * 49 + 1 + 6 * a;
-  in.c = ai.u8(star), in.d = ai.u8(star + 1), in.e = ai.u8(star + 2), in.f = ai.u8(star + 3);
-  const auto info = aiArena::at(colonyInfo) + colony * 7;
-  in.thr = ai.u8(info + 5) != 0 ? 1 : 0;
-  in.eats = ai.u8(info + 2) != 0 ? 1 : 0;
-  in.dirty = ai.u8(info + 4) != 0 ? 1 : 0;
-  in.L = ai.u8(info + 1);
+  const auto near = choiceBytes<4>(ai, star);
+  in.c = near[0], in.d = near[1], in.e = near[2], in.f = near[3];
+  const auto info = choiceBytes<6>(ai, aiArena::at(colonyInfo) + colony * 7);
+  in.thr = info[5] != 0 ? 1 : 0;
+  in.eats = info[2] != 0 ? 1 : 0;
+  in.dirty = info[4] != 0 ? 1 : 0;
+  in.L = info[1];
   in.G = p.Picks[0] / 2;
   in.o1 = p.Objective == 1, in.o3 = p.Objective == 3, in.o4 = p.Objective == 4;
   in.o5 = p.Objective == 5;
@@ -371,7 +384,7 @@ void assignColonyNewBuilding(Game& g, int colony) {
     std::uint16_t& v = w[j];
     if (k * v < std::max(best, 1)) v = 0;
   }
-  const int L = arena(g).u8(aiArena::at(colonyInfo) + colony * 7 + 1);
+  const int L = in.L;
   if (L >= 3 * c->PopCount) w[housing] = static_cast<std::uint16_t>(isqrt(3 * (L - c->PopCount)));
   const int drawn = getWeightedChoiceShort(s.Random, std::span<const std::uint16_t>(w.data(), n));
   const int pick = drawn >= 0 ? product[static_cast<std::size_t>(drawn)] : -1;
