@@ -450,13 +450,16 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
   std::size_t nOwn = 0;
   for (int k = nColonies(s) - 1; k >= 0; --k)
     if (s.Colonies[u(k)].Owner == F) own[nOwn++] = static_cast<std::uint8_t>(k);
+  // Event 25 and its star, read once for all the colonies.
+  const bool event25 = eventStatusIn(s, 25, {2, 4, 6});
+  const int event25Star = event25 ? eventTarget(s, 25) : -1;
   for (const int k : std::span(own.data(), nOwn)) {
     save::Colony& c = s.Colonies[u(k)];
     if (c.IsOutpost == 0) {
       settled[nSettled++] = static_cast<std::int16_t>(k);
       worked &= ai.current.test(u(k));
     }
-    if (c.IsOutpost != 0 || c.PopCount == 0 || eventAtStar(s, 25, starOf(s, c))) {
+    if (c.IsOutpost != 0 || c.PopCount == 0 || (event25 && starOf(s, c) == event25Star)) {
       baseQueued |= c.Queue[0] == bld::kColonyBase;
       continue;
     }
