@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <span>
 
 #include "base/index.h"
@@ -28,7 +29,24 @@ struct scoreInputs {
   int o1 = 0, o3 = 0, o4 = 0, o5 = 0;
   bool urgent = false, blocked = false, warColonist = false, finished = false;
   int shortage = 0;
+  // What the scores read of the colony, its planet and its owner, copied
+  // so that the choice's writes need not read them again.
+  int owner = 0, star = 0, pollution = 0, fpf = 0, surplus = 0, industry = 0;
+  int climate = 0, gravity = 0;
+  bool home = false, barracks = false, transporters = false, picks1Negative = false;
+  bool lowG = false, highG = false, pick12 = false;
 };
+
+// N bytes of the analysis from pos, each as aiArena::u8 reads it.
+template <std::size_t N>
+std::array<std::uint8_t, N> choiceBytes(const aiArena& ai, std::int64_t pos) {
+  std::array<std::uint8_t, N> b{};
+  if (ai.inside(pos, static_cast<int>(N)))
+    std::memcpy(b.data(), ai.mem.data() + pos, N);
+  else
+    for (std::size_t i = 0; i < N; ++i) b[i] = ai.u8(pos + static_cast<std::int64_t>(i));
+  return b;
+}
 
 // With war false the colony's war colonists are not looked for: only the
 // barracks' scores read them, under the first two government pairs.
@@ -44,12 +62,13 @@ scoreInputs inputsOf(Game& g, int colony, bool war = true) {
   in.M = p.BC < 1500 ? 0 : isqrt(p.NetIncome / 64);
   in.U = std::min(in.M, 10);
   const auto star = aiArena::at(starInfo) + planet.Star * 49 + 1 + 6 * a;
-  in.c = ai.u8(star), in.d = ai.u8(star + 1), in.e = ai.u8(star + 2), in.f = ai.u8(star + 3);
-  const auto info = aiArena::at(colonyInfo) + colony * 7;
-  in.thr = ai.u8(info + 5) != 0 ? 1 : 0;
-  in.eats = ai.u8(info + 2) != 0 ? 1 : 0;
-  in.dirty = ai.u8(info + 4) != 0 ? 1 : 0;
-  in.L = ai.u8(info + 1);
+  const auto near = choiceBytes<4>(ai, star);
+  in.c = near[0], in.d = near[1], in.e = near[2], in.f = near[3];
+  const auto info = choiceBytes<6>(ai, aiArena::at(colonyInfo) + colony * 7);
+  in.thr = info[5] != 0 ? 1 : 0;
+  in.eats = info[2] != 0 ? 1 : 0;
+  in.dirty = info[4] != 0 ? 1 : 0;
+  in.L = info[1];
   in.G = p.Picks[0] / 2;
   in.o1 = p.Objective == 1, in.o3 = p.Objective == 3, in.o4 = p.Objective == 4;
   in.o5 = p.Objective == 5;
@@ -61,6 +80,21 @@ scoreInputs inputsOf(Game& g, int colony, bool war = true) {
   in.shortage = p.CommandUsed >= p.CommandTotal ? p.CommandUsed - p.CommandTotal + 1 : 0;
   in.warColonist = war && (in.G == 0 || in.G == 1) && holdsWarColonist(s, col, a);
   in.finished = p.Unknown59D != 0;
+  in.owner = a;
+  in.star = planet.Star;
+  in.pollution = col.Pollution;
+  in.fpf = col.FoodPerFarmer;
+  in.surplus = p.FoodSurplus;
+  in.industry = col.Output[1];
+  in.climate = planet.Climate;
+  in.gravity = planet.Gravity;
+  in.home = col.Planet == p.HomePlanet;
+  in.barracks = has(col, 2);
+  in.transporters = has(col, 22);
+  in.picks1Negative = p.Picks[1] < 0;
+  in.lowG = p.Picks[10] != 0;
+  in.highG = p.Picks[11] != 0;
+  in.pick12 = p.Picks[12] != 0;
   return in;
 }
 
@@ -122,22 +156,19 @@ namespace {
 
 // The score of one building from the colony's inputs, which hold for all
 // the buildings of one choice.
-[[gnu::always_inline]] inline int buildingScore(Game& g, int colony, const scoreInputs& in,
+[[gnu::always_inline]] inline int buildingScore(const State& s, const scoreInputs& in,
                                                 int building) {
-  const State& s = *g.state;
-  const save::Colony& col = s.colony(colony);
-  const save::Player& p = s.player(col.Owner);
-  const save::Planet& planet = s.planet(col.Planet);
   const int P = in.P, U = in.U, thr = in.thr, c = in.c, d = in.d, e = in.e, f = in.f;
-  const int fpf = col.FoodPerFarmer;
-  const int surplus = p.FoodSurplus;
+  const int fpf = in.fpf;
+  const int surplus = in.surplus;
   const auto food = [&](int b0, int b1, int b2, int more) {
     return fpf == 0 ? b0 : fpf == 1 ? b1 : fpf == 2 ? b2 : more;
   };
+  const auto interdicted = [&] { return ((s.star(in.star).WarpInterdictor >> in.owner) & 1) != 0; };
   int v = 0;
   switch (building) {
     case 2:
-      if (!has(col, 22) && (in.G == 0 || in.G == 1)) {
+      if (!in.transporters && (in.G == 0 || in.G == 1)) {
         const int S = P >= 3 || in.M != 0 ? plus(in, c + 2 * thr + d + 3 * e + f) : 0;
         v = U / 2 + S + 6 + (in.warColonist ? 1 : 0);
       }
@@ -145,7 +176,7 @@ namespace {
     case 3:
       if (in.blocked)
         v = 0;
-      else if (((s.star(planet.Star).WarpInterdictor >> col.Owner) & 1) != 0)
+      else if (interdicted())
         v = U / 2;
       else
         v = U / 2 + plus(in, 10 * thr + c + d + 3 * e + f);
@@ -155,7 +186,7 @@ namespace {
       break;
     case 5:
     case 32:
-      v = pollutionRule(in, col.Pollution);
+      v = pollutionRule(in, in.pollution);
       break;
     case 6:
       v = in.urgent || in.finished ? 0 : in.o3 ? 15 : 11;
@@ -168,16 +199,16 @@ namespace {
       v = in.blocked ? 0 : U + plus(in, in.shortage + 10 * thr + 3 * c + 6 * d + 12 * e + 3 * f);
       break;
     case 9:
-      v = in.G != 3 && col.Planet == p.HomePlanet ? 100 : 0;
+      v = in.G != 3 && in.home ? 100 : 0;
       break;
     case 10:
-      v = in.urgent ? 0 : U / 2 + (p.Picks[1] < 0 ? in.o5 : 0);
+      v = in.urgent ? 0 : U / 2 + (in.picks1Negative ? in.o5 : 0);
       break;
     case 12:
       v = P + 12 + 4 * in.o4;
       break;
     case 13:
-      v = in.urgent ? 0 : pollutionRule(in, col.Pollution);
+      v = in.urgent ? 0 : pollutionRule(in, in.pollution);
       break;
     case 15:
       v = in.urgent ? 0 : 18 + in.o5;
@@ -199,7 +230,7 @@ namespace {
       if (in.eats != 0) v = food(12, 11, 10, 6) + (surplus < 0 ? -surplus : 0) + 4 * in.o5;
       break;
     case 22:
-      if (!has(col, 2) && (in.G == 0 || in.G == 1)) {
+      if (!in.barracks && (in.G == 0 || in.G == 1)) {
         const int S = P >= 2 || in.M != 0 ? plus(in, c + 5 * thr + 3 * d + 6 * e + 2 * f) : 0;
         v = U + S + 12 + (in.warColonist ? 3 : 0);
       }
@@ -207,14 +238,13 @@ namespace {
     case 23:
     case 24:
       if (!in.blocked)
-        v = U + plus(in, 10 * thr + 12 * e + c + 4 * d + 2 * f) +
-            (planet.Climate == 1 ? 2 * in.o5 : 0);
+        v = U + plus(in, 10 * thr + 12 * e + c + 4 * d + 2 * f) + (in.climate == 1 ? 2 * in.o5 : 0);
       break;
     case 25: {
-      const int gr = planet.Gravity;
-      if (p.Picks[11] != 0)
+      const int gr = in.gravity;
+      if (in.highG)
         v = gr == 0 ? 3 + in.o5 : 0;
-      else if (p.Picks[10] != 0)
+      else if (in.lowG)
         v = gr == 1 ? 3 + in.o5 : gr == 2 ? 6 + in.o5 : 0;
       else
         v = gr == 0 ? 3 + in.o5 : gr == 2 ? 6 + in.o5 : 0;
@@ -229,7 +259,7 @@ namespace {
     case 28:
       if (!in.blocked)
         v = U + plus(in, 10 * thr + 12 * e + 4 * c + 8 * d + 4 * f) +
-            (planet.Climate == 1 ? 2 * in.o5 : 0);
+            (in.climate == 1 ? 2 * in.o5 : 0);
       break;
     case 29:
       v = in.urgent || P < 5 ? 0 : (in.L + P + in.o4) / 3;
@@ -253,10 +283,10 @@ namespace {
       if (!in.urgent && in.eats != 0 && fpf != 0) v = (surplus < 0 ? 5 : 3) + 2 * in.o5;
       break;
     case 38:
-      if (in.urgent || (col.Output[1] < 17 && P < 5 && in.M == 0))
+      if (in.urgent || (in.industry < 17 && P < 5 && in.M == 0))
         v = 0;
       else
-        v = isqrt(col.Output[1] - 15);
+        v = isqrt(in.industry - 15);
       break;
     case 39:
       v = in.urgent || P < 3 ? 0 : (in.L + P + in.o4) / 3;
@@ -271,9 +301,9 @@ namespace {
     case 44:
       if (!in.urgent) {
         v = U;
-        const bool pick12 = p.Picks[12] != 0;
+        const bool pick12 = in.pick12;
         int add = -1;
-        switch (planet.Climate) {
+        switch (in.climate) {
           case 2:
             add = 2;
             break;
@@ -299,7 +329,7 @@ namespace {
     case 45:
       if (in.blocked)
         v = 0;
-      else if (((s.star(planet.Star).WarpInterdictor >> col.Owner) & 1) != 0)
+      else if (interdicted())
         v = U / 2;
       else
         v = U / 2 + plus(in, 5 * thr + 2 * c + 3 * d + 4 * e + f);
@@ -317,7 +347,7 @@ namespace {
 }  // namespace
 
 int colonyBuildingScore(Game& g, int colony, int building) {
-  return buildingScore(g, colony, inputsOf(g, colony), building);
+  return buildingScore(*g.state, inputsOf(g, colony), building);
 }
 
 void assignColonyNewBuilding(Game& g, int colony) {
@@ -336,7 +366,7 @@ void assignColonyNewBuilding(Game& g, int colony) {
   const scoreInputs in = inputsOf(g, colony, can[2] == 1 || can[22] == 1);
   for (std::uint64_t left = may; left != 0; left &= left - 1) {
     const int id = std::countr_zero(left);
-    const int score = buildingScore(g, colony, in, id);
+    const int score = buildingScore(s, in, id);
     w[n] = static_cast<std::uint16_t>(score);
     product[n++] = static_cast<std::uint8_t>(id);
     best = std::max(best, score);
@@ -354,7 +384,7 @@ void assignColonyNewBuilding(Game& g, int colony) {
     std::uint16_t& v = w[j];
     if (k * v < std::max(best, 1)) v = 0;
   }
-  const int L = arena(g).u8(aiArena::at(colonyInfo) + colony * 7 + 1);
+  const int L = in.L;
   if (L >= 3 * c->PopCount) w[housing] = static_cast<std::uint16_t>(isqrt(3 * (L - c->PopCount)));
   const int drawn = getWeightedChoiceShort(s.Random, std::span<const std::uint16_t>(w.data(), n));
   const int pick = drawn >= 0 ? product[static_cast<std::size_t>(drawn)] : -1;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
+#include <tuple>
 
 #include "game/ai/economy_fixture_test.h"
 #include "game/ai/services.h"
@@ -61,6 +63,54 @@ TEST_F(BuildingChoiceTest, Scores) {
   p.BC = 1500;
   p.NetIncome = -64;
   EXPECT_EQ(score(26), 20);
+}
+
+// The scores that read the planet, the star and the owner's picks, each
+// input changed in turn.
+TEST_F(BuildingChoiceTest, ScoresByPlanetAndPicks) {
+  save::Player& p = s.Players[1];
+  save::Planet& planet = s.Planets[static_cast<std::size_t>(c().Planet)];
+  const auto score = [&](int id) { return colonyBuildingScore(g, 0, id); };
+  // The gravity generator by gravity, for a normal, a low-G and a high-G race.
+  for (auto [low, high, expected] :
+       {std::tuple{0, 0, std::array{3, 0, 6}}, {1, 0, {0, 3, 6}}, {0, 1, {3, 0, 0}}}) {
+    p.Picks[10] = static_cast<std::int8_t>(low), p.Picks[11] = static_cast<std::int8_t>(high);
+    for (int gravity = 0; gravity < 3; ++gravity) {
+      planet.Gravity = static_cast<std::uint8_t>(gravity);
+      EXPECT_EQ(score(25), expected[static_cast<std::size_t>(gravity)])
+          << "low " << low << " high " << high << " gravity " << gravity;
+    }
+  }
+  // The weather controller by climate, without and with pick 12.
+  for (auto [climate, plain, pick12] :
+       {std::tuple{1, 0, 0}, {2, 2, 2}, {3, 1, 1}, {4, 0, 1}, {5, 4, 0}, {6, 6, 0}, {7, 1, 1}}) {
+    planet.Climate = static_cast<std::uint8_t>(climate);
+    p.Picks[12] = 0;
+    EXPECT_EQ(score(44), plain) << "climate " << climate;
+    p.Picks[12] = 1;
+    EXPECT_EQ(score(44), pick12) << "climate " << climate << ", pick 12";
+  }
+  // Objective 5 shows the picks' and the climate's extras.
+  p.Objective = 5;
+  p.Picks[1] = -1;
+  EXPECT_EQ(score(10), 1);
+  p.Picks[1] = 0;
+  EXPECT_EQ(score(10), 0);
+  planet.Climate = 1;
+  EXPECT_EQ(score(23), 2);
+  planet.Climate = 2;
+  EXPECT_EQ(score(23), 0);
+  // A threatened colony's missile base and dimensional portal, none when
+  // the owner holds a warp interdictor at the star.
+  p.Objective = 2;
+  threaten();
+  EXPECT_EQ(score(3), 10);
+  EXPECT_EQ(score(45), 5);
+  s.Stars[planet.Star].WarpInterdictor = 1 << 1;
+  EXPECT_EQ(score(3), 0);
+  EXPECT_EQ(score(45), 0);
+  s.Stars[planet.Star].WarpInterdictor = 1 << 2;
+  EXPECT_EQ(score(3), 10) << "another empire's interdictor";
 }
 
 // Nothing to build: trade goods, or housing where the population limit is

@@ -248,9 +248,16 @@ void empireBuyOutright(Game& g, int player) {
   };
   std::array<offer, kMaxColonies> offers;
   std::size_t count = 0;
-  for (int c = 0; c < nColonies(s); ++c) {
+  // The empire's colonies first, in a loop of their own: most colonies are
+  // another empire's.
+  std::array<std::uint8_t, kMaxColonies> own;
+  std::size_t nOwn = 0;
+  const int colonies = nColonies(s);
+  for (int c = 0; c < colonies; ++c)
+    if (s.Colonies[u(c)].Owner == player) own[nOwn++] = static_cast<std::uint8_t>(c);
+  for (const int c : std::span(own.data(), nOwn)) {
     const save::Colony& col = s.Colonies[u(c)];
-    if (col.Owner != player || col.Pending != 0) continue;
+    if (col.Pending != 0) continue;
     if (((s.star(s.planet(col.Planet).Star).Blockaded >> player) & 1) != 0) continue;
     if (nothingQueued(col.Queue[0])) continue;
     const std::int64_t l = colonyCostToBuyGivenProduct(g, col, col.Queue[0], col.Production);

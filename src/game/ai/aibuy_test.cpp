@@ -148,6 +148,82 @@ TEST_F(BuyingTest, QueuePass) {
   EXPECT_EQ(heads, (std::set<int>{7, 15, 30}));
 }
 
+// Each building on offer alone: its weight against the keep weight 55 by
+// the colony's size, pollution, gravity and the empire's government, none
+// where the colony has it or the empire lacks its application.
+TEST_F(BuyingTest, QueuePassWeights) {
+  save::Colony& c = colony(0, 1, 1);
+  colonyAI ai;
+  ai.p = 1;
+  collectAIColonies(g, ai);
+  ASSERT_EQ(ai.recs.size(), 1u);
+  save::Player& p = s.Players[1];
+  save::Planet& planet = s.Planets[static_cast<std::size_t>(c.Planet)];
+  struct row {
+    int id, app, pop, pollution, gravity, gov;
+    bool finished, low, high, built;
+    int weight;
+  };
+  const row rows[] = {
+      {39, 164, 6, 0, 1, 2, false, false, false, false, 31},
+      {39, 164, 4, 0, 1, 2, false, false, false, false, 0},
+      {29, 135, 7, 0, 1, 2, false, false, false, false, 27},
+      {43, 178, 1, 0, 1, 2, false, false, false, false, 20},
+      {43, 178, 1, 0, 1, 2, false, false, false, true, 0},
+      {21, 87, 1, 0, 1, 2, false, false, false, false, 20},
+      {7, 22, 1, 0, 1, 2, false, false, false, false, 35},
+      {36, 156, 1, 0, 1, 2, false, false, false, false, 20},
+      {12, 49, 1, 0, 1, 2, false, false, false, false, 10},
+      {34, 154, 1, 0, 1, 2, false, false, false, false, 7},
+      {33, 152, 5, 0, 1, 2, false, false, false, false, 20},
+      {35, 155, 5, 0, 1, 2, false, false, false, false, 20},
+      {35, 155, 5, 0, 1, 2, true, false, false, false, 0},
+      {30, 136, 5, 0, 1, 2, false, false, false, false, 10},
+      {30, 136, 5, 0, 1, 2, true, false, false, false, 0},
+      {22, 103, 1, 0, 1, 0, false, false, false, false, 37},
+      {22, 103, 1, 0, 1, 2, false, false, false, false, 0},
+      {2, 14, 1, 0, 1, 1, false, false, false, false, 10},
+      {20, 86, 3, 0, 1, 2, false, false, false, false, 28},
+      {20, 86, 3, 0, 1, 3, false, false, false, false, 0},
+      {31, 141, 4, 0, 1, 2, false, false, false, false, 14},
+      {15, 61, 1, 0, 1, 2, false, false, false, false, 30},
+      {13, 50, 1, 16, 1, 2, false, false, false, false, 12},
+      {13, 50, 1, 4, 1, 2, false, false, false, false, 0},
+      {5, 19, 1, 9, 1, 2, false, false, false, false, 11},
+      {32, 142, 1, 5, 1, 2, false, false, false, false, 10},
+      {25, 131, 1, 0, 0, 2, false, false, false, false, 10},
+      {25, 131, 1, 0, 0, 2, false, true, false, false, 0},
+      {25, 131, 1, 0, 1, 2, false, true, false, false, 10},
+      {25, 131, 1, 0, 1, 2, false, false, false, false, 0},
+      {25, 131, 1, 0, 2, 2, false, false, false, false, 20},
+      {25, 131, 1, 0, 2, 2, false, false, true, false, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "building " << r.id << " weight " << r.weight);
+    p.AppStatus.fill(0);
+    p.AppStatus[static_cast<std::size_t>(r.app)] = 3;
+    p.Picks[0] = static_cast<std::int8_t>(2 * r.gov);
+    p.Picks[10] = r.low ? 1 : 0;
+    p.Picks[11] = r.high ? 1 : 0;
+    p.Unknown59D = r.finished ? 1 : 0;
+    c.PopCount = static_cast<std::uint8_t>(r.pop);
+    c.Pollution = static_cast<std::int16_t>(r.pollution);
+    planet.Gravity = static_cast<std::uint8_t>(r.gravity);
+    c.Buildings.fill(0);
+    c.Buildings[static_cast<std::size_t>(r.id)] = r.built ? 1 : 0;
+    for (std::uint32_t seed = 1; seed <= 25; ++seed) {
+      c.Queue.fill(-1);
+      s.Random.Set(seed);
+      random::Source expected = s.Random;
+      const bool drawn = expected.Random(static_cast<std::uint32_t>(55 + r.weight)) <=
+                         static_cast<std::uint32_t>(r.weight);
+      clearBuildQueuesIfNewTech(g, ai, true);
+      EXPECT_EQ(c.Queue[0], r.weight != 0 && drawn ? r.id : -1) << seed;
+      EXPECT_EQ(s.Random.Get(), expected.Get());
+    }
+  }
+}
+
 // Free freighters: certain from a shortage of 13 at difficulty 4; with
 // free freighters left over only the floor of 5 at a difficulty above 0;
 // at difficulty 0 a 1 in 50 chance; nothing without a shortage.

@@ -4,6 +4,11 @@
 // strength it lacks, transports, spies and freighters.
 #include <fmt/format.h>
 
+#include <array>
+#include <bit>
+#include <cstring>
+#include <optional>
+
 #include "game/ai/analysis.h"
 #include "game/ai/needs.h"
 #include "game/ai/services.h"
@@ -31,33 +36,54 @@ int sizeWeight(Game& g, int size) {
   return g.exe->u8(kSizeWeight + static_cast<std::uint32_t>(size));
 }
 
-}  // namespace
+// The empires whose strengths a ship's mean reads, and how: the same for
+// every ship of one owner.
+struct strengthReaders {
+  bool neighbours = false;  // else the humans' mean
+  int n = 0;
+  std::array<std::uint8_t, kMaxPlayers> player{};
+  std::array<bool, kMaxPlayers> human{};
+};
 
-std::int16_t meanShipStrength(Game& g, int ship) {
+strengthReaders readersOf(Game& g, int o) {
   const State& s = *g.state;
   const aiArena& ai = arena(g);
-  const int o = s.ship(ship).Owner;
-  if (o < 0 || o >= kMaxPlayers) return 0;
-  const auto strength = [&](int p) {
-    return static_cast<std::int32_t>(ai.u16(aiArena::at(shipStrengths) + ship * 16 + p * 2));
+  strengthReaders r;
+  r.neighbours = neighbours(ai, o) != 0;
+  for (int i = 0; i < nPlayers(s); ++i) {
+    const Player& p = s.Players[static_cast<std::size_t>(i)];
+    if (i == o || p.Eliminated) continue;
+    if (r.neighbours ? !isNeighbour(ai, o, i) : !isHuman(p)) continue;
+    r.player[static_cast<std::size_t>(r.n)] = static_cast<std::uint8_t>(i);
+    r.human[static_cast<std::size_t>(r.n++)] = isHuman(p);
+  }
+  return r;
+}
+
+std::int16_t meanStrength(Game& g, const aiArena& ai, const strengthReaders& r, int ship) {
+  // The ship's row of strengths, one against each empire, read at once.
+  const std::int64_t row = aiArena::at(shipStrengths) + ship * 16;
+  std::array<std::uint16_t, kMaxPlayers> against{};
+  if (ai.inside(row, 16)) {
+    static_assert(std::endian::native == std::endian::little);
+    std::memcpy(against.data(), ai.mem.data() + row, 16);
+  } else {
+    for (int p = 0; p < kMaxPlayers; ++p)
+      against[static_cast<std::size_t>(p)] = ai.u16(row + p * 2);
+  }
+  const auto strength = [&](int k) {
+    return static_cast<std::int32_t>(against[r.player[static_cast<std::size_t>(k)]]);
   };
-  if (neighbours(ai, o) == 0) {
+  if (!r.neighbours) {
     std::int32_t sum = 0;
-    int n = 0;
-    for (int i = 0; i < nPlayers(s); ++i) {
-      const Player& p = s.Players[static_cast<std::size_t>(i)];
-      if (i == o || p.Eliminated || !isHuman(p)) continue;
-      sum += strength(i), ++n;
-    }
-    return static_cast<std::int16_t>(n == 0 ? 0 : sum / n);
+    for (int k = 0; k < r.n; ++k) sum += strength(k);
+    return static_cast<std::int16_t>(r.n == 0 ? 0 : sum / r.n);
   }
   std::int32_t minH = 0, sumH = 0, minC = 0, sumC = 0;
   int nH = 0, nC = 0;
-  for (int i = 0; i < nPlayers(s); ++i) {
-    const Player& p = s.Players[static_cast<std::size_t>(i)];
-    if (i == o || p.Eliminated || !isNeighbour(ai, o, i)) continue;
-    const std::int32_t v = strength(i);
-    if (isHuman(p)) {
+  for (int k = 0; k < r.n; ++k) {
+    const std::int32_t v = strength(k);
+    if (r.human[static_cast<std::size_t>(k)]) {
       minH = nH == 0 ? v : std::min(minH, v), sumH += v, ++nH;
     } else {
       minC = nC == 0 ? v : std::min(minC, v), sumC += v, ++nC;
@@ -70,6 +96,14 @@ std::int16_t meanShipStrength(Game& g, int ship) {
     return static_cast<std::int16_t>((minH * k + minC) / (k + 1));
   }
   return static_cast<std::int16_t>(nC == 0 ? 0 : sumC / nC);
+}
+
+}  // namespace
+
+std::int16_t meanShipStrength(Game& g, int ship) {
+  const int o = g.state->ship(ship).Owner;
+  if (o < 0 || o >= kMaxPlayers) return 0;
+  return meanStrength(g, arena(g), readersOf(g, o), ship);
 }
 
 int playerWarLevel(Game& g, int a) {
@@ -92,6 +126,9 @@ void computeEmpireBuildingNeeds(Game& g) {
   n.strengthVsColony.fill(0);
   n.colonyShips.fill(0);
   n.transports.fill(0);
+  // Nothing the means read changes over the ships.
+  std::array<std::optional<strengthReaders>, kMaxPlayers> readers;
+  const aiArena& ai = arena(g);
   for (int i = nShips(s) - 1; i >= 0; --i) {
     const Ship& sh = s.Ships[static_cast<std::size_t>(i)];
     const int p = sh.Owner;
@@ -99,7 +136,8 @@ void computeEmpireBuildingNeeds(Game& g) {
     const auto P = static_cast<std::size_t>(p);
     switch (sh.Design.Type) {
       case 0: {
-        const std::int32_t mean = meanShipStrength(g, i);
+        if (!readers[P]) readers[P] = readersOf(g, p);
+        const std::int32_t mean = meanStrength(g, ai, *readers[P], i);
         const int size = sh.Design.Size;
         n.strengthVsShips[3 * P] += mean;
         if (sh.Status != 6) n.strengthVsShips[3 * P + 1] += mean;

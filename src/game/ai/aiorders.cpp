@@ -444,14 +444,22 @@ void assignEmpireBuilding(Game& g, colonyAI& ai) {
   std::array<std::int16_t, kMaxColonies> settled;
   std::size_t nSettled = 0;
   bool worked = true;
-  for (int k = nColonies(s) - 1; k >= 0; --k) {
+  // The empire's colonies from the last, found first in a loop of their own:
+  // most colonies are another empire's.
+  std::array<std::uint8_t, kMaxColonies> own;
+  std::size_t nOwn = 0;
+  for (int k = nColonies(s) - 1; k >= 0; --k)
+    if (s.Colonies[u(k)].Owner == F) own[nOwn++] = static_cast<std::uint8_t>(k);
+  // Event 25 and its star, read once for all the colonies.
+  const bool event25 = eventStatusIn(s, 25, {2, 4, 6});
+  const int event25Star = event25 ? eventTarget(s, 25) : -1;
+  for (const int k : std::span(own.data(), nOwn)) {
     save::Colony& c = s.Colonies[u(k)];
-    if (c.Owner != F) continue;
     if (c.IsOutpost == 0) {
       settled[nSettled++] = static_cast<std::int16_t>(k);
       worked &= ai.current.test(u(k));
     }
-    if (c.IsOutpost != 0 || c.PopCount == 0 || eventAtStar(s, 25, starOf(s, c))) {
+    if (c.IsOutpost != 0 || c.PopCount == 0 || (event25 && starOf(s, c) == event25Star)) {
       baseQueued |= c.Queue[0] == bld::kColonyBase;
       continue;
     }
