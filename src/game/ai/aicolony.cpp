@@ -748,6 +748,95 @@ class heldYields {
   std::bitset<kMaxColonies> restart_;
 };
 
+// The race slots in place at each job whose unit yields
+// askPreImportUnitYields asks of the colony's caches.
+std::array<std::uint16_t, 3> preImportSlots(const State& s, int colony) {
+  std::array<std::uint16_t, 3> slots{};
+  const save::Colony& c = s.colony(colony);
+  if (c.PopCount == 0 || colonyBlocked(s, colony)) return slots;
+  for (int i = 0; i < colonistCount(c); ++i) {
+    const save::Colonist w = c.Colonists[u(i)];
+    if (w.InPlace() && w.Job() <= kScientist)
+      slots[u(w.Job())] = static_cast<std::uint16_t>(slots[u(w.Job())] | 1u << w.RaceSlot());
+  }
+  if (c.FoodPerFarmer == 0) slots[kFarmer] = 0;
+  return slots;
+}
+
+// askPreImportUnitYieldsOf, with slotsOf(n, wanted) the slots of colony n
+// of the list, of at least the kinds wanted (a bit each).
+template <class Slots>
+void askLastUnitYieldsOfRun(Game& g, std::span<const std::int16_t> colonies, Slots&& slotsOf) {
+  // Each kind of yield has a cache of one colony, which nothing reads
+  // between these asks: the last colony to ask a kind leaves it holding
+  // that colony's yields alone, worked out afresh when it turned to it,
+  // and only that colony's asks need be made. A cache that holds that
+  // colony already turns away from it and back when another colony asks
+  // before: it is turned to it once.
+  colonyProdCaches& caches = prodCaches(g);
+  const State& s = *g.state;
+  std::array<int, 3> last{-1, -1, -1};
+  std::array<std::uint16_t, 3> lastSlots{};
+  unsigned open = 7, held = 0, turned = 0;
+  for (std::size_t n = colonies.size(); n-- > 0 && (open | held) != 0;) {
+    const int c = colonies[n];
+    const std::array<std::uint16_t, 3> slots = slotsOf(n, open | held);
+    for (unsigned k = 0; k < 3; ++k) {
+      const unsigned bit = 1u << k;
+      if (slots[k] == 0 || ((open | held) & bit) == 0) continue;
+      if ((open & bit) != 0) {
+        open &= ~bit;
+        last[k] = c;
+        lastSlots[k] = slots[k];
+        if (caches.kinds[k].holds(c, s.colony(c).Owner)) held |= bit;
+      } else {
+        held &= ~bit;
+        turned |= bit;
+      }
+    }
+  }
+  for (unsigned k = 0; k < 3; ++k)
+    if (((turned >> k) & 1) != 0) caches.kinds[k].turnTo(last[k], s.colony(last[k]).Owner);
+  for (const int job : {kWorker, kFarmer, kScientist}) {
+    for (unsigned left = lastSlots[u(job)]; left != 0; left &= left - 1) {
+      save::Colonist w{};
+      w.SetRaceSlot(std::countr_zero(left));
+      colonyPopBaseProd(g, last[u(job)], w.Word, job, nullptr);
+    }
+  }
+}
+
+}  // namespace
+
+void askPreImportUnitYieldsOf(Game& g, std::span<const std::int16_t> colonies) {
+  askLastUnitYieldsOfRun(
+      g, colonies, [&](std::size_t n, unsigned) { return preImportSlots(*g.state, colonies[n]); });
+}
+
+std::array<std::uint16_t, 3> freeColonySlots(const State& s, const aiColonyRec& r,
+                                             unsigned wanted) {
+  std::array<std::uint16_t, 3> slots{};
+  const save::Colony& c = s.colony(r.colony);
+  // The records leave out the colonies that the event stops.
+  if (c.PopCount == 0) return slots;
+  // The fixed colonists keep their jobs and places; of the others only the
+  // minimum workers, from end2 on, are in place.
+  const int n = colonistCount(c);
+  for (int i = 0; i < std::min<int>(r.fixed, n); ++i) {
+    const save::Colonist w = c.Colonists[u(i)];
+    if (w.InPlace() && w.Job() <= kScientist)
+      slots[u(w.Job())] = static_cast<std::uint16_t>(slots[u(w.Job())] | 1u << w.RaceSlot());
+  }
+  if ((wanted & 1u << kWorker) != 0)
+    for (int i = std::max<int>(r.end2, r.fixed); i < n; ++i)
+      slots[kWorker] =
+          static_cast<std::uint16_t>(slots[kWorker] | 1u << c.Colonists[u(i)].RaceSlot());
+  if (c.FoodPerFarmer == 0) slots[kFarmer] = 0;
+  return slots;
+}
+
+namespace {
+
 // The research and industry placements below change one colony at a time
 // and read back only the empire's research and industry totals. So each
 // placement works out its colony's own figures at once and keeps the two
@@ -803,13 +892,29 @@ class researchIndustryTotals {
     if (whole_) {
       doPlayerColonyCalculations(g_, p_, current);
     } else {
-      for (const std::int16_t c : owned()) {
-        if (current.test(u(c))) {
-          askPreImportUnitYields(g_, c);
-        } else {
+      // A current colony is as doUnblockadedColony left it: its record
+      // tells where its colonists in place are.
+      std::array<std::uint8_t, kMaxColonies> recAt;
+      recAt.fill(0xFF);
+      for (std::size_t k = 0; k < recs.size(); ++k)
+        recAt[recs[k].colony] = static_cast<std::uint8_t>(k);
+      const std::span<const std::int16_t> own = owned();
+      for (std::size_t i = 0; i < own.size();) {
+        const std::int16_t c = own[i];
+        if (!current.test(u(c))) {
           recalcs_.forget(c);
           preImportComputing(g_, c);
+          ++i;
+          continue;
         }
+        std::size_t end = i + 1;
+        while (end < own.size() && current.test(u(own[end]))) ++end;
+        const auto run = own.subspan(i, end - i);
+        askLastUnitYieldsOfRun(g_, run, [&](std::size_t n, unsigned wanted) {
+          const std::uint8_t k = recAt[u(run[n])];
+          return k != 0xFF ? freeColonySlots(s_, recs[k], wanted) : preImportSlots(s_, run[n]);
+        });
+        i = end;
       }
     }
     if (read_) {

@@ -180,5 +180,124 @@ TEST_F(ColonyJobsTest, ResearchFinished) {
   EXPECT_FALSE(c.Colonists[0].InPlace());
 }
 
+// The unit yields' caches after the asks of a run of colonies, made by the
+// last colony to ask each kind, are those the asks of every colony leave:
+// the holder, its owner, the yields and whether the cache was cleared. A
+// cache holding stale yields of a colony shows whether it turned away.
+TEST_F(ColonyJobsTest, AsksOfARunLeaveTheCachesAsEachColonysAsks) {
+  enum Held { kNone, kLastStale, kFirstStale };
+  const struct {
+    const char* name;
+    std::vector<std::int16_t> run;
+    Held held;
+    bool lastOutOfPlace, lastFoodless, lastResearchOnly;
+  } cases[] = {
+      {"the last colony asks every kind", {0, 1, 2, 3}, kNone, false, false, false},
+      {"the last colony held, stale, others asking before",
+       {0, 1, 2, 3},
+       kLastStale,
+       false,
+       false,
+       false},
+      {"the last colony held, stale, alone in asking research",
+       {2, 3},
+       kLastStale,
+       false,
+       false,
+       true},
+      {"an earlier colony held, stale", {0, 1, 2, 3}, kFirstStale, false, false, false},
+      {"no one in place at the last colony", {0, 1, 2, 3}, kNone, true, false, false},
+      {"no food at the last colony", {0, 1, 2, 3}, kNone, false, true, false},
+      {"one colony", {3}, kLastStale, false, false, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    again();
+    for (int r = 1; r <= 3; ++r) {
+      s.Players[static_cast<std::size_t>(r)].Picks[2] = static_cast<std::int8_t>(r);
+      s.Players[static_cast<std::size_t>(r)].Picks[3] = static_cast<std::int8_t>(2 * r);
+      s.Players[static_cast<std::size_t>(r)].Picks[4] = static_cast<std::int8_t>(-r);
+    }
+    save::Colony& c0 = colony(0, 1, 2, kFarmer, 1);
+    add(c0, 2, kWorker), add(c0, 1, kScientist);
+    save::Colony& c1 = colony(1, 1, 1, kWorker, 3);
+    add(c1, 2, kScientist);
+    save::Colony& c2 = colony(2, 1, 1, kFarmer, 2);
+    add(c2, 1, kWorker);
+    save::Colony& c3 = colony(3, 1, 1, kFarmer, 3);
+    add(c3, 1, kScientist, true);
+    if (!k.lastResearchOnly) add(c3, 2, kWorker);
+    if (k.lastResearchOnly) c3.Colonists[0].SetJob(kScientist);
+    figures();
+    if (k.lastOutOfPlace)
+      for (int i = 0; i < c3.PopCount; ++i)
+        c3.Colonists[static_cast<std::size_t>(i)].SetInPlace(false);
+    if (k.lastFoodless) c3.FoodPerFarmer = 0;
+    colonyProdCaches& caches = prodCaches(g);
+    for (colonyProdCache& cache : caches.kinds) {
+      cache = colonyProdCache{};
+      if (k.held == kNone) continue;
+      cache.colony = k.held == kLastStale ? k.run.back() : k.run.front();
+      cache.player = 1;
+      cache.vals.fill(77);
+      cache.clears = 5;
+    }
+    const std::array<colonyProdCache, 3> before = caches.kinds;
+    for (const std::int16_t c : k.run) askPreImportUnitYields(g, c);
+    const std::array<colonyProdCache, 3> plain = caches.kinds;
+    caches.kinds = before;
+    askPreImportUnitYieldsOf(g, k.run);
+    for (std::size_t kind = 0; kind < 3; ++kind) {
+      SCOPED_TRACE(kind);
+      const colonyProdCache &is = caches.kinds[kind], &was = plain[kind];
+      EXPECT_EQ(is.colony, was.colony);
+      EXPECT_EQ(is.player, was.player);
+      EXPECT_EQ(is.vals, was.vals);
+      EXPECT_EQ(is.clears != before[kind].clears, was.clears != before[kind].clears);
+    }
+  }
+}
+
+// The slots in place that a free colony's record tells, as its minimum
+// workers leave it, are those its colonists show: with fixed colonists of
+// every job (a scientist among them out of place once research is
+// finished), food or none.
+TEST_F(ColonyJobsTest, AFreeColonysRecordTellsItsSlotsInPlace) {
+  for (const bool finished : {false, true}) {
+    SCOPED_TRACE(finished);
+    again();
+    s.Players[1].Unknown59D = finished ? 1 : 0;
+    save::Colony& c0 = colony(0, 1, 6, kFarmer, 1);
+    add(c0, 2, kWorker), add(c0, 3, kScientist, true);
+    add(c0, save::Colonist::Android, kScientist), add(c0, save::Colonist::Android, kFarmer);
+    save::Colony& c1 = colony(1, 1, 4, kScientist, 2);
+    add(c1, save::Colonist::Android, kWorker);
+    s.Planets[static_cast<std::size_t>(c1.Planet)].FoodPerFarmer = 0;
+    save::Colony& c2 = colony(2, 1, 3, kWorker, 3);
+    add(c2, 1, kFarmer);
+    figures();
+    colonyAI ai;
+    ai.p = 1;
+    collectAIColonies(g, ai);
+    ASSERT_EQ(ai.nFree, 3);
+    for (aiColonyRec& r : ai.recs) {
+      doUnblockadedColony(g, ai, r);
+      const save::Colony& c = s.colony(r.colony);
+      std::array<std::uint16_t, 3> shown{};
+      for (int i = 0; i < c.PopCount; ++i) {
+        const save::Colonist w = c.Colonists[static_cast<std::size_t>(i)];
+        if (w.InPlace() && w.Job() <= kScientist)
+          shown[static_cast<std::size_t>(w.Job())] |=
+              static_cast<std::uint16_t>(1u << w.RaceSlot());
+      }
+      if (c.FoodPerFarmer == 0) shown[kFarmer] = 0;
+      EXPECT_EQ(freeColonySlots(s, r, 7), shown) << "colony " << int{r.colony};
+      const auto noWorkers = freeColonySlots(s, r, 5);
+      EXPECT_EQ(noWorkers[kFarmer], shown[kFarmer]) << "colony " << int{r.colony};
+      EXPECT_EQ(noWorkers[kScientist], shown[kScientist]) << "colony " << int{r.colony};
+    }
+  }
+}
+
 }  // namespace
 }  // namespace starmantle::game

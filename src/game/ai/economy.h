@@ -9,6 +9,7 @@
 #include <bitset>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "game/core/state.h"
@@ -120,6 +121,14 @@ void computeMaxMinRIWorthiness(Game& g, aiColonyRec& r);
 // imports of an empire that pays itself no tribute to the post production
 // that follows (nothing reads them before).
 void assignAdditionalResearchIndustry(Game& g, colonyAI& ai);
+// The unit yields' caches as askPreImportUnitYields of each colony in turn
+// leaves them, but for their counts of clears, which move only when those
+// asks would move them.
+void askPreImportUnitYieldsOf(Game& g, std::span<const std::int16_t> colonies);
+// The race slots in place at each job, as askPreImportUnitYields asks them,
+// of a free colony as doUnblockadedColony left it: those of the kinds in
+// `wanted` (a bit each), if no others.
+std::array<std::uint16_t, 3> freeColonySlots(const State& s, const aiColonyRec& r, unsigned wanted);
 // Works out only the changed colonies' own figures (whole calculations for
 // an empire paying itself tribute): the extra farmers that follow work out
 // the empire's shipments, growth and record.
