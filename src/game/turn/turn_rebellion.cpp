@@ -33,9 +33,9 @@ constexpr int kGroundItems1 = 5;
 constexpr int kGroundItems2 = 1;
 
 constexpr int kTurnRebellionTaken = 4;  // Occupation: taken this turn
-constexpr int kUnrest = 0;        // Occupation: rebels rise twice as readily
-constexpr int kRebelMark = -41;   // LastBuilt after a successful rebellion
-constexpr int kMsgRebellion = 9;  // colony message sub-type
+constexpr int kUnrest = 0;              // Occupation: rebels rise twice as readily
+constexpr int kRebelMark = -41;         // LastBuilt after a successful rebellion
+constexpr int kMsgRebellion = 9;        // colony message sub-type
 constexpr int kMaxRebelMarines = 4;
 
 std::uint8_t byte(int v) { return static_cast<std::uint8_t>(v); }
@@ -242,11 +242,17 @@ void checkRebellion(Game& g, int colony) {
     logOnce(g, fmt::format("Check_Rebellion_: colony {} of owner {}", colony, owner));
     return;
   }
+  // Most colonies hold no conquered colonist: one pass over the words
+  // tells them.
+  const int n = colonistCount(c);
+  std::uint32_t words = 0;
+  for (int i = 0; i < n; ++i) words |= c.Colonists[u(i)].Word;
+  if (!save::Colonist{words}.Conquered()) return;
   // Conquered marks on androids or the special class are not counted:
   // conquest never sets them there.
   std::array<std::uint8_t, kMaxPlayers> rising{};
   int j = 0;
-  for (int i = 0; i < colonistCount(c); ++i) {
+  for (int i = 0; i < n; ++i) {
     const save::Colonist& w = c.Colonists[u(i)];
     const int race = w.RaceSlot();
     if (!w.Conquered() || race >= kMaxPlayers || s.Players[u(race)].Eliminated != 0) continue;

@@ -96,15 +96,20 @@ void computeNTradeAndResearchPops(Game& g) {
     const Colony& col = s.Colonies[u(c)];
     if (col.Owner < 0 || col.Owner >= kMaxPlayers) continue;
     Player& owner = s.Players[u(col.Owner)];
+    // Counted apart from the records, which would otherwise be written back
+    // at every colonist.
+    int trade = 0, research = 0;
     for (int k = 0; k < colonistCount(col); ++k) {
       const save::Colonist w = col.Colonists[u(k)];
-      if (w.RaceSlot() < 8) {
-        ++owner.TradePops;
-        ++owner.ResearchPops;
-      } else if (w.RaceSlot() == save::Colonist::Android && w.Job() == save::Colonist::Scientist) {
-        ++owner.ResearchPops;
-      }
+      const bool empireRace = w.RaceSlot() < 8;
+      trade += empireRace ? 1 : 0;
+      research += empireRace || (w.RaceSlot() == save::Colonist::Android &&
+                                 w.Job() == save::Colonist::Scientist)
+                      ? 1
+                      : 0;
     }
+    owner.TradePops = static_cast<std::int16_t>(owner.TradePops + trade);
+    owner.ResearchPops = static_cast<std::int16_t>(owner.ResearchPops + research);
   }
 }
 
