@@ -359,7 +359,8 @@ bool applyTacticalArtemisNet(Game& g) {
   return allDead;
 }
 
-void loadBombardingShips(Game& g, std::span<const std::int16_t> sorted) {
+void loadBombardingShips(Game& g, std::span<const std::int16_t> sorted,
+                         std::span<std::int16_t> sameAs) {
   const State& s = *g.state;
   tactical& tc = tacticalOf(g);
   internalSpaceMemo spaces;
@@ -390,6 +391,8 @@ void loadBombardingShips(Game& g, std::span<const std::int16_t> sorted) {
     const loaded* same = nullptr;
     for (std::size_t k = 0; k < nKinds && same == nullptr; ++k)
       if (loadsAlike(*kinds[k].ship, sh)) same = &kinds[k];
+    if (static_cast<std::size_t>(tc.n) < sameAs.size())
+      sameAs[static_cast<std::size_t>(tc.n)] = static_cast<std::int16_t>(same ? same->rec : -1);
     if (same != nullptr) {
       const tship before = tsp(g, same->rec);
       tship t = tsp(g, tc.n);
@@ -427,7 +430,10 @@ void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits&
 
   std::vector<std::int16_t> sorted(ships.begin(), ships.end());
   sortShipsLargestFirst(g, sorted);
-  loadBombardingShips(g, sorted);
+  constexpr std::size_t kRecords = kMaxBombardShips + 2;
+  std::array<std::int16_t, kRecords> sameAs;
+  sameAs.fill(-1);
+  loadBombardingShips(g, sorted, sameAs);
 
   loadTacticalColony(g, colony);
   setCombatOrdnanceValues(g);
@@ -436,7 +442,7 @@ void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits&
   planet.set8(tsGridY, 0);
   // The devices' setting changes nothing the bonuses read. The ships' were
   // set as they were loaded, from fields nothing has changed since.
-  setCombatBonuses(g, 0, false);
+  setCombatBonuses(g, 0, false, sameAs);
   initSpecialDevices(g, 0);
 
   // A ship none of whose mounts is switched on, in the arc and loaded,
@@ -446,7 +452,6 @@ void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits&
   struct mountClass {
     int weapon, cls;
   };
-  constexpr std::size_t kRecords = kMaxBombardShips + 2;
   std::array<std::array<mountClass, 8>, kRecords> classes;
   std::fill_n(classes.begin(), std::min(static_cast<std::size_t>(tc.n), kRecords),
               std::array<mountClass, 8>{});  // weapon 0: none looked up yet
