@@ -461,6 +461,10 @@ void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits&
   // it fires: it is settled, and its reload is passed over. The planet's
   // mounts take the ships' fire and are reloaded every round.
   std::array<bool, kRecords> settled{};
+  // A settled ship passed over once is passed over again: what the test
+  // reads of it (its absorber, whether it is dead) changes only by its own
+  // fire.
+  std::array<bool, kRecords> passedOver{};
   for (int round = 0; round < 10; ++round) {
     for (int i = 0; i < tc.n; ++i) {
       if (static_cast<std::size_t>(i) < kRecords && settled[static_cast<std::size_t>(i)]) continue;
@@ -502,10 +506,14 @@ void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits&
     }
     // Only a ship's own fire changes its mounts.
     for (int i = 1; i < tc.n; ++i) {
-      if (static_cast<std::size_t>(i) < kRecords && !mayFire[static_cast<std::size_t>(i)] &&
-          tc.onScreen == 0 && tsp(g, i).i16(tsAbsorberCharge) <= 0 && isCombatShipDead(g, i) == 0)
-        continue;
-      if (static_cast<std::size_t>(i) < kRecords) settled[static_cast<std::size_t>(i)] = false;
+      const auto at = static_cast<std::size_t>(i);
+      if (at < kRecords) {
+        if (settled[at] && passedOver[at]) continue;
+        passedOver[at] = !mayFire[at] && tc.onScreen == 0 && tsp(g, i).i16(tsAbsorberCharge) <= 0 &&
+                         isCombatShipDead(g, i) == 0;
+        if (passedOver[at]) continue;
+        settled[at] = false;
+      }
       fireShipAt(g, i, 0, 0, 0, 0, 0, false);
     }
   }
