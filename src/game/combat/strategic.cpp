@@ -81,11 +81,8 @@ int damageRoll(Game& g, int least, int greatest) {
 int roll(Game& g) { return static_cast<int>(g.state->Random.Random(100)); }
 
 // A side's equipment, taken once per loaded side.
-struct equipment {
-  int side = 0;
-  int missile = 0, beam = 0, bomb = 0, shield = 0, armour = 0, ocv = 0, defense = 0;
-};
-equipment equipmentOf(Game& g, int side) {
+using equipment = strategicEquipment;
+equipment workOutEquipment(Game& g, int side) {
   const State& s = *g.state;
   equipment e;
   e.side = side;
@@ -99,6 +96,25 @@ equipment equipmentOf(Game& g, int side) {
   e.defense =
       10 * bestWarpDrive(g, side) - 10 + (strategicIsEmpire(side) ? s.player(side).Picks[6] : 0);
   return e;
+}
+
+// An empire's equipment rests on its applications and its picks 6 and 7
+// alone (and the classic tables, the same all phase).
+equipment equipmentOf(Game& g, int side) {
+  qcombat& q = qcombatOf(g);
+  if (!g.cf || g.cf->phase == 0 || side < 0 || side >= static_cast<int>(q.equipment.size()))
+    return workOutEquipment(g, side);
+  const Player& p = g.state->player(side);
+  keptEquipment& k = q.equipment[u(side)];
+  if (k.phase != g.cf->phase || k.apps != p.AppStatus || k.defencePick != p.Picks[6] ||
+      k.attackPick != p.Picks[7]) {
+    k.e = workOutEquipment(g, side);
+    k.phase = g.cf->phase;
+    k.apps = p.AppStatus;
+    k.defencePick = p.Picks[6];
+    k.attackPick = p.Picks[7];
+  }
+  return k.e;
 }
 
 qship* append(Game& g) {

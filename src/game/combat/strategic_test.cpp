@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <tuple>
 
 #include "base/index.h"
@@ -515,6 +516,50 @@ TEST_F(Strategic, SpecialsRaiseTheFiguresByTheSidesBestSoFar) {
     EXPECT_EQ(r.beamPct - plain[u(i)].beamPct, want[u(i)].beamPct) << i;
     EXPECT_EQ(r.misPct - plain[u(i)].misPct, want[u(i)].misPct) << i;
   }
+}
+
+// The equipment a side loads with, kept through the battle phase, follows
+// each application and both race picks it rests on, and is each empire's
+// own.
+TEST_F(Strategic, KeptEquipmentFollowsApplicationsAndPicks) {
+  for (int i = 0; i < 2; ++i) warship(i, 1 + i, 1).Design.Size = 2;
+  const auto loaded = [&](int ship) {
+    clearStrategicRecord(q());  // as a battle does: what is kept stays
+    q().att = s.ship(ship).Owner;
+    q().def = 3;
+    q().colony = -1;
+    q().n = 1;
+    qloadShips(g, list({ship}), 0, 0, 0);
+    const qship& r = q().rec[1];
+    return std::tuple{r.missile, r.beam, r.bomb, r.shield, r.hits, r.ocv, r.defense};
+  };
+  const auto plain = [&](int ship) {
+    auto phase = std::move(g.cf);
+    const auto t = loaded(ship);
+    g.cf = std::move(phase);
+    return t;
+  };
+  newBattleSearch(g);
+  auto before = plain(0);
+  int changes = 0;
+  const auto check = [&](const std::string& what) {
+    SCOPED_TRACE(what);
+    const auto want = plain(0);
+    EXPECT_EQ(loaded(0), want);
+    EXPECT_EQ(loaded(1), plain(1)) << "the other empire's";
+    changes += want != before;
+    before = want;
+  };
+  check("none");
+  for (int app = 0; app < 212; ++app) {
+    s.Players[1].AppStatus[u(app)] = 3;
+    check("application " + std::to_string(app));
+  }
+  s.Players[1].Picks[6] = 2;
+  check("pick 6");
+  s.Players[1].Picks[7] = 2;
+  check("pick 7");
+  EXPECT_GE(changes, 4) << "applications and picks the equipment rests on";
 }
 
 TEST_F(Strategic, TheSameStateGivesTheSameBattle) {
