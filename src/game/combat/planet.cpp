@@ -371,7 +371,7 @@ void loadBombardingShips(Game& g, std::span<const std::int16_t> sorted,
     const Ship* ship;
     int rec;
   };
-  constexpr std::size_t kKinds = 8;  // the first kinds of ships loaded
+  constexpr std::size_t kKinds = 16;  // the first kinds of ships loaded
   std::array<loaded, kKinds> kinds;
   std::size_t nKinds = 0;
   const auto loadsAlike = [](const Ship& a, const Ship& b) {
