@@ -55,6 +55,10 @@ struct keptEquipment {
   std::array<std::uint8_t, 212> apps{};
   std::int8_t defencePick = 0, attackPick = 0;
   strategicEquipment e;
+  // The best special weapon by hull size, where its bit of specialsKnown
+  // is set.
+  std::array<std::int16_t, 9> special{};
+  std::uint16_t specialsKnown = 0;
 };
 
 struct combatFind {

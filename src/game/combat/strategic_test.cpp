@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "base/index.h"
 #include "game/combat/bombard.h"
@@ -520,33 +521,45 @@ TEST_F(Strategic, SpecialsRaiseTheFiguresByTheSidesBestSoFar) {
 
 // The equipment a side loads with, kept through the battle phase, follows
 // each application and both race picks it rests on, and is each empire's
-// own.
+// own; so is the special weapon of each hull size.
 TEST_F(Strategic, KeptEquipmentFollowsApplicationsAndPicks) {
-  for (int i = 0; i < 2; ++i) warship(i, 1 + i, 1).Design.Size = 2;
-  const auto loaded = [&](int ship) {
+  // Weapon 37, of application 1, the best special for hulls above 3 only.
+  const std::uint32_t w37 = kWeaponsTable.address + 37u * kWeaponsTable.size;
+  exe16(w37 + kWpnApplication - 8, 1);
+  g.exe->bytes(w37 + kWpnKind - 8, 1)[0] = 5;
+  g.exe->bytes(w37 + kWpnStrategicRating - 8, 1)[0] = 255;
+  warship(0, 1, 1).Design.Size = 2;
+  warship(1, 2, 1).Design.Size = 2;
+  warship(2, 1, 1).Design.Size = 5;
+  using figures = std::tuple<int, int, int, int, int, int, int, int>;
+  const auto loaded = [&](std::initializer_list<int> ships) {
     clearStrategicRecord(q());  // as a battle does: what is kept stays
-    q().att = s.ship(ship).Owner;
+    q().att = s.ship(*ships.begin()).Owner;
     q().def = 3;
     q().colony = -1;
     q().n = 1;
-    qloadShips(g, list({ship}), 0, 0, 0);
-    const qship& r = q().rec[1];
-    return std::tuple{r.missile, r.beam, r.bomb, r.shield, r.hits, r.ocv, r.defense};
+    qloadShips(g, list(ships), 0, 0, 0);
+    std::vector<figures> v;
+    for (int i = 1; i < q().n; ++i) {
+      const qship& r = q().rec[u(i)];
+      v.emplace_back(r.missile, r.beam, r.bomb, r.shield, r.hits, r.ocv, r.defense, r.special);
+    }
+    return v;
   };
-  const auto plain = [&](int ship) {
+  const auto plain = [&](std::initializer_list<int> ships) {
     auto phase = std::move(g.cf);
-    const auto t = loaded(ship);
+    const auto v = loaded(ships);
     g.cf = std::move(phase);
-    return t;
+    return v;
   };
   newBattleSearch(g);
-  auto before = plain(0);
+  auto before = plain({0, 2});
   int changes = 0;
   const auto check = [&](const std::string& what) {
     SCOPED_TRACE(what);
-    const auto want = plain(0);
-    EXPECT_EQ(loaded(0), want);
-    EXPECT_EQ(loaded(1), plain(1)) << "the other empire's";
+    const auto want = plain({0, 2});
+    EXPECT_EQ(loaded({0, 2}), want);
+    EXPECT_EQ(loaded({1}), plain({1})) << "the other empire's";
     changes += want != before;
     before = want;
   };
