@@ -254,6 +254,7 @@ void newBattleSearch(Game& g) {
   State& s = *g.state;
   g.cf = newRecord<combatFind>();
   combatFind& cf = find(g);
+  cf.phase = ++qcombatOf(g).phases;
 
   for (int c = s.NumColonies - 1; c >= 0; --c) {
     const Colony& col = s.Colonies[u(c)];

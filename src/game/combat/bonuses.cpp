@@ -110,7 +110,7 @@ std::int16_t offensiveCombatBonus(Game& g, int i) {
   return offensiveBonus(g, i, fleetSharesOf(g, tsp(g, i).u8(tsOwner)));
 }
 
-void setCombatBonuses(Game& g, int from, bool speeds) {
+void setCombatBonuses(Game& g, int from, bool speeds, std::span<const std::int16_t> sameAs) {
   // Setting a record's speed and bonuses changes nothing a fleet share
   // reads, so each side's shares are worked out once for all its records.
   std::array<fleetShares, 256> shares;
@@ -118,6 +118,15 @@ void setCombatBonuses(Game& g, int from, bool speeds) {
   const int n = tacticalOf(g).n;
   for (int i = from; i < n; ++i) {
     tship t = tsp(g, i);
+    // A copy reads the same fields as the record it copies, whose bonuses
+    // are already set.
+    if (const std::size_t at = static_cast<std::size_t>(i);
+        !speeds && at < sameAs.size() && sameAs[at] >= from && sameAs[at] < i) {
+      const tship same = tsp(g, sameAs[at]);
+      for (const int f : {tsOffenseBonus, tsDefenseBonus, tsMissileDefenseBonus})
+        t.set16(f, same.i16(f));
+      continue;
+    }
     if (speeds) t.set16(tsSpeed, calcCurrentSpeed(g, i));
     const int side = t.u8(tsOwner);
     if (!known[static_cast<std::size_t>(side)]) {

@@ -6,6 +6,7 @@
 // for the battle.
 
 #include <cstdint>
+#include <span>
 
 namespace starmantle::game {
 
@@ -22,8 +23,10 @@ std::int16_t fleetDefensiveBonus(Game& g, int side, int kind, std::int16_t& out)
 std::int16_t fleetOrdnanceBonus(Game& g, int side);
 // Sets the attack and both defence bonuses of records from..n-1 (with
 // speeds, each record's current speed first), as the three calls above
-// would one record after another.
-void setCombatBonuses(Game& g, int from, bool speeds);
+// would one record after another. Without speeds, a record i with
+// sameAs[i] >= 0 is a byte copy of that earlier record but for its ship
+// index, and takes its bonuses.
+void setCombatBonuses(Game& g, int from, bool speeds, std::span<const std::int16_t> sameAs = {});
 // ordnance of the attacker and the defender: 100 plus their fleet bonus.
 void setCombatOrdnanceValues(Game& g);
 

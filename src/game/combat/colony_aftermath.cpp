@@ -141,10 +141,10 @@ bool playerCanMindControlColony(Game& g, int p, int colony) {
   return mindControlRefusal(g, p, colony) == 0;
 }
 
-int nEnemyStarsInRange(State& s, int player, int enemy) {
+int nEnemyStarsInRange(State& s, int player, int enemy, int atMost) {
   if (!isEmpire(enemy) || !isEmpire(player)) return 0;
   int n = 0;
-  for (int st = s.NumStars - 1; st >= 0; --st) {
+  for (int st = s.NumStars - 1; st >= 0 && n < atMost; --st) {
     if ((s.Stars[u(st)].ColonyOwners >> enemy & 1) != 0 &&
         starInRangeOfPlayer(s, st, player, s.Players[u(player)].FuelRange))
       ++n;
@@ -370,7 +370,7 @@ void aiBeatColony(Game& g, std::span<const std::int16_t> ships, int colony, int 
       int dStars = 0;
       for (int st = 0; st < s.NumStars && isEmpire(d); ++st)
         dStars += s.Stars[u(st)].ColonyOwners >> d & 1;
-      if (nEnemyStarsInRange(s, a, d) < 2 && dStars != 1) {
+      if (nEnemyStarsInRange(s, a, d, 2) < 2 && dStars != 1) {
         while (hits + bio != 0) {
           if (aiInvasionWillSucceed(g, a, ships, colony)) break;
           if (s.colony(colony).PopCount == 1) break;

@@ -7,6 +7,7 @@
 // the entry point, and officerHasGeneralSkill are declared in services.h.
 
 #include <cstdint>
+#include <limits>
 #include <span>
 
 namespace starmantle::game {
@@ -20,8 +21,10 @@ void humanBeatColony(Game& g, std::span<const std::int16_t> ships, int colony, i
 void aiBeatColony(Game& g, std::span<const std::int16_t> ships, int colony, int attacker,
                   int defender, int star, combatResult& result);
 
-// The stars holding a colony of enemy within player's fuel range.
-int nEnemyStarsInRange(State& s, int player, int enemy);
+// The stars holding a colony of enemy within player's fuel range, counted
+// up to atMost.
+int nEnemyStarsInRange(State& s, int player, int enemy,
+                       int atMost = std::numeric_limits<int>::max());
 // Mind control: the player's race pick, a ship of hull size 2 or more at the
 // colony's star, no guarding leader there, and a defender without the pick.
 bool playerCanMindControlColony(Game& g, int player, int colony);

@@ -37,6 +37,19 @@ TEST_F(Aftermath, AnOutpostIsDestroyedWithoutABombardment) {
   EXPECT_EQ(s.Random.Get(), before);
 }
 
+// The count of an enemy's stars in range stops at its cap.
+TEST_F(Aftermath, EnemyStarsInRangeCountUpToTheCap) {
+  s.Players[1].FuelRange = 20;
+  for (Star& st : s.Stars) st.ColonyOwners = 0;
+  s.Stars[0].ColonyOwners = 1 << 1;
+  for (const int st : {1, 2, 3}) s.Stars[u(st)].ColonyOwners = 1 << 2;
+  EXPECT_EQ(nEnemyStarsInRange(s, 1, 2), 3);
+  EXPECT_EQ(nEnemyStarsInRange(s, 1, 2, 2), 2);
+  EXPECT_EQ(nEnemyStarsInRange(s, 1, 2, 4), 3);
+  s.Players[1].FuelRange = 3;
+  EXPECT_EQ(nEnemyStarsInRange(s, 1, 2, 2), 1) << "star 1 alone within 3 parsecs";
+}
+
 TEST_F(Aftermath, AnEmptyShipListLeavesTheColony) {
   combatResult r;
   doAttackerBeatColonyStuff(g, {}, 0, r);

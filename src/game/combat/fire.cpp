@@ -327,70 +327,81 @@ namespace {
 // What a hit reads of the planet besides its record: the armour (its
 // owner's best), whether it is hardened (special 7) and its defences. They
 // stay the same for every hit of a volley, but for the defences that a hit
-// destroying one of them changes.
+// destroying one of them changes. The battle's record and the planet's are
+// found once for the volley too.
 struct planetAsTarget {
+  tactical& tc;
+  tship p;
   int armour;
   bool hardened;
   int defences;
 };
 planetAsTarget planetNow(Game& g) {
-  return {100 + bestArmourValue(g, tsp(g, 0).u8(tsOwner)), combatShipHasSpecial(g, 0, 7),
-          doesCombatPlanetHaveDefenses(g)};
+  return {tacticalOf(g), tsp(g, 0), 100 + bestArmourValue(g, tsp(g, 0).u8(tsOwner)),
+          combatShipHasSpecial(g, 0, 7), doesCombatPlanetHaveDefenses(g)};
+}
+
+// A biological weapon's hit: whether it kills a colonist, drawn here.
+void bioHitPlanet(Game& g, std::int16_t& damage, planetAsTarget& planet) {
+  tship p = planet.p;
+  planet.tc.bomb.Accident = 1;
+  if (p.u8(tsShieldType) == 23) {
+    damage = 0;
+    return;
+  }
+  int d = damage;
+  if (const int owner = p.u8(tsOwner); owner <= 7) {
+    const Player& pl = g.state->player(owner);
+    if (pl.AppStatus[107] == 3)
+      d /= 2;
+    else if (pl.AppStatus[193] == 3)
+      d /= 4;
+  }
+  if (d >= combatDraw(g, 100)) {
+    ++planet.tc.bomb.BioHits;
+    damage = 1;
+  } else {
+    damage = 0;
+  }
+}
+
+int hitPlanetDefences(Game& g, int dmg, int weaponFlags, planetAsTarget& planet) {
+  tship p = planet.p;
+  int d = dmg - p.i16(tsShields);
+  if (d <= 0 || (weaponFlags & 8) != 0) return 0;
+  if (weaponFlags & 0x20) d *= 2;
+  p.add16(tsStructureDamage, d);
+  const int m = planet.armour;
+  if (m > 0 && p.i16(tsStructureDamage) > m) {
+    const int n = p.i16(tsStructureDamage) / m;
+    p.set16(tsStructureDamage, p.i16(tsStructureDamage) % m);
+    destroyColonyDefense(g, n);
+    planet.defences = doesCombatPlanetHaveDefenses(g);
+  }
+  return d;
 }
 
 int damagePlanet(Game& g, std::int16_t& damage, int weaponFlags, planetAsTarget& planet) {
-  tactical& tc = tacticalOf(g);
-  tship p = tsp(g, 0);
-  const int owner = p.u8(tsOwner);
+  tship p = planet.p;
   const int shielded = p.u8(tsShieldType) != 0 ? 1 : 0;
   if (weaponFlags & 0x80) {
-    tc.bomb.Accident = 1;
-    if (p.u8(tsShieldType) == 23) {
-      damage = 0;
-      return shielded;
-    }
-    int d = damage;
-    if (owner <= 7) {
-      const Player& pl = g.state->player(owner);
-      if (pl.AppStatus[107] == 3)
-        d /= 2;
-      else if (pl.AppStatus[193] == 3)
-        d /= 4;
-    }
-    if (d >= combatDraw(g, 100)) {
-      ++tc.bomb.BioHits;
-      damage = 1;
-    } else {
-      damage = 0;
-    }
+    bioHitPlanet(g, damage, planet);
     return shielded;
   }
   int dmg = damage;
   if (planet.hardened) dmg = dmg / 4 - 1;
   int done = 0;
-  const int m = planet.armour;
   if (planet.defences != 0) {
-    int d = dmg - p.i16(tsShields);
-    if (d > 0 && (weaponFlags & 8) == 0) {
-      if (weaponFlags & 0x20) d *= 2;
-      p.add16(tsStructureDamage, d);
-      if (m > 0 && p.i16(tsStructureDamage) > m) {
-        const int n = p.i16(tsStructureDamage) / m;
-        p.set16(tsStructureDamage, p.i16(tsStructureDamage) % m);
-        destroyColonyDefense(g, n);
-        planet.defences = doesCombatPlanetHaveDefenses(g);
-      }
-      done += d;
-    }
+    done = hitPlanetDefences(g, dmg, weaponFlags, planet);
   } else {
     int e = dmg - p.i16(tsShields + 2);
     if (e > 0) {
-      if (tc.colony == -1) {
+      if (planet.tc.colony == -1) {
         done += e;
       } else if ((weaponFlags & 8) == 0) {
         if (weaponFlags & 0x20) e *= 2;
         if (p.i16(tsStructure) < 32000) p.add16(tsStructure, e);
-        if (p.i16(tsStructure) > 100) tc.bomb.Kind = 1;
+        if (p.i16(tsStructure) > 100) planet.tc.bomb.Kind = 1;
         done += e;
       }
     }
@@ -441,9 +452,11 @@ std::int16_t fireBomb(Game& g, int shooter, int k) {
             high = o * combatWeaponI16(g, weapon, 22) / 100;
   const int flags = weaponFlags(g, weapon);
   planetAsTarget planet = planetNow(g);
+  random::Source& draws = g.state->Random;
   int total = 0;
   for (int b = 0; b < s.u8(tw(k) + mountShots); ++b) {
-    std::int16_t d = static_cast<std::int16_t>(low + (high - low) * combatDraw(g, 100) / 100);
+    const int r = static_cast<int>(draws.Random(100));
+    std::int16_t d = static_cast<std::int16_t>(low + (high - low) * r / 100);
     damagePlanet(g, d, flags, planet);
     total += d;
   }

@@ -359,7 +359,8 @@ bool applyTacticalArtemisNet(Game& g) {
   return allDead;
 }
 
-void loadBombardingShips(Game& g, std::span<const std::int16_t> sorted) {
+void loadBombardingShips(Game& g, std::span<const std::int16_t> sorted,
+                         std::span<std::int16_t> sameAs) {
   const State& s = *g.state;
   tactical& tc = tacticalOf(g);
   internalSpaceMemo spaces;
@@ -370,7 +371,7 @@ void loadBombardingShips(Game& g, std::span<const std::int16_t> sorted) {
     const Ship* ship;
     int rec;
   };
-  constexpr std::size_t kKinds = 8;  // the first kinds of ships loaded
+  constexpr std::size_t kKinds = 16;  // the first kinds of ships loaded
   std::array<loaded, kKinds> kinds;
   std::size_t nKinds = 0;
   const auto loadsAlike = [](const Ship& a, const Ship& b) {
@@ -390,6 +391,8 @@ void loadBombardingShips(Game& g, std::span<const std::int16_t> sorted) {
     const loaded* same = nullptr;
     for (std::size_t k = 0; k < nKinds && same == nullptr; ++k)
       if (loadsAlike(*kinds[k].ship, sh)) same = &kinds[k];
+    if (static_cast<std::size_t>(tc.n) < sameAs.size())
+      sameAs[static_cast<std::size_t>(tc.n)] = static_cast<std::int16_t>(same ? same->rec : -1);
     if (same != nullptr) {
       const tship before = tsp(g, same->rec);
       tship t = tsp(g, tc.n);
@@ -427,7 +430,10 @@ void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits&
 
   std::vector<std::int16_t> sorted(ships.begin(), ships.end());
   sortShipsLargestFirst(g, sorted);
-  loadBombardingShips(g, sorted);
+  constexpr std::size_t kRecords = kMaxBombardShips + 2;
+  std::array<std::int16_t, kRecords> sameAs;
+  sameAs.fill(-1);
+  loadBombardingShips(g, sorted, sameAs);
 
   loadTacticalColony(g, colony);
   setCombatOrdnanceValues(g);
@@ -436,7 +442,7 @@ void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits&
   planet.set8(tsGridY, 0);
   // The devices' setting changes nothing the bonuses read. The ships' were
   // set as they were loaded, from fields nothing has changed since.
-  setCombatBonuses(g, 0, false);
+  setCombatBonuses(g, 0, false, sameAs);
   initSpecialDevices(g, 0);
 
   // A ship none of whose mounts is switched on, in the arc and loaded,
@@ -446,7 +452,6 @@ void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits&
   struct mountClass {
     int weapon, cls;
   };
-  constexpr std::size_t kRecords = kMaxBombardShips + 2;
   std::array<std::array<mountClass, 8>, kRecords> classes;
   std::fill_n(classes.begin(), std::min(static_cast<std::size_t>(tc.n), kRecords),
               std::array<mountClass, 8>{});  // weapon 0: none looked up yet
@@ -456,6 +461,10 @@ void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits&
   // it fires: it is settled, and its reload is passed over. The planet's
   // mounts take the ships' fire and are reloaded every round.
   std::array<bool, kRecords> settled{};
+  // A settled ship passed over once is passed over again: what the test
+  // reads of it (its absorber, whether it is dead) changes only by its own
+  // fire.
+  std::array<bool, kRecords> passedOver{};
   for (int round = 0; round < 10; ++round) {
     for (int i = 0; i < tc.n; ++i) {
       if (static_cast<std::size_t>(i) < kRecords && settled[static_cast<std::size_t>(i)]) continue;
@@ -497,10 +506,14 @@ void tacticalBombardment(Game& g, std::span<const std::int16_t> ships, bombHits&
     }
     // Only a ship's own fire changes its mounts.
     for (int i = 1; i < tc.n; ++i) {
-      if (static_cast<std::size_t>(i) < kRecords && !mayFire[static_cast<std::size_t>(i)] &&
-          tc.onScreen == 0 && tsp(g, i).i16(tsAbsorberCharge) <= 0 && isCombatShipDead(g, i) == 0)
-        continue;
-      if (static_cast<std::size_t>(i) < kRecords) settled[static_cast<std::size_t>(i)] = false;
+      const auto at = static_cast<std::size_t>(i);
+      if (at < kRecords) {
+        if (settled[at] && passedOver[at]) continue;
+        passedOver[at] = !mayFire[at] && tc.onScreen == 0 && tsp(g, i).i16(tsAbsorberCharge) <= 0 &&
+                         isCombatShipDead(g, i) == 0;
+        if (passedOver[at]) continue;
+        settled[at] = false;
+      }
       fireShipAt(g, i, 0, 0, 0, 0, 0, false);
     }
   }

@@ -23,8 +23,11 @@ Result<void> loadColonyDefense(Game& g, int colony);
 // Fills record 0 as the colony's planet.
 void loadTacticalColony(Game& g, int colony);
 // Loads the warships among the ships, in their order, into the cleared
-// records n onward (n raised), at most up to record 208.
-void loadBombardingShips(Game& g, std::span<const std::int16_t> sorted);
+// records n onward (n raised), at most up to record 208. Where sameAs has
+// room, a record loaded as a copy of an earlier one gets that record's
+// index there, any other -1.
+void loadBombardingShips(Game& g, std::span<const std::int16_t> sorted,
+                         std::span<std::int16_t> sameAs = {});
 // Fills record n as an orbital station of kind 6, 7 or 8 for the defender;
 // the caller raises n.
 void loadCombatSatelite(Game& g, int kind);

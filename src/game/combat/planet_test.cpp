@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "game/ai/aidesign.h"
 #include "game/ai/aidesign_data.h"
 #include "game/combat/battle_fixture_test.h"
+#include "game/combat/bonuses.h"
 #include "game/combat/load.h"
 #include "game/combat/services.h"
 #include "game/combat/ship_stats.h"
@@ -310,7 +312,8 @@ TEST_F(Planet, ArtemisNet) {
 }
 
 // The bombarding ships' records are each as the ship alone loads it, also
-// where a ship is alike the one before but for one field the load reads.
+// where a ship is alike the one before but for one field the load reads; a
+// record told to be a copy takes the bonuses its own fields give.
 TEST_F(Planet, EachBombardingShipIsLoadedAsItAloneLoads) {
   struct Case {
     const char* field;
@@ -342,8 +345,24 @@ TEST_F(Planet, EachBombardingShipIsLoadedAsItAloneLoads) {
     }
     c.change(s.Ships[1]);
     newTactical(g).n = 1;
-    loadBombardingShips(g, ships);
+    std::array<std::int16_t, 4> sameAs{7, 7, 7, 7};
+    loadBombardingShips(g, ships, sameAs);
     ASSERT_EQ(g.tc->n, 4);
+    const bool alike = c.field == cases[0].field;
+    EXPECT_EQ(sameAs,
+              (std::array<std::int16_t, 4>{7, -1, static_cast<std::int16_t>(alike ? 1 : -1), 1}));
+    setCombatBonuses(g, 1, false, sameAs);
+    for (int r = 1; r <= 3; ++r) {
+      const tship t = tsp(g, r);
+      EXPECT_EQ((std::array<int, 3>{t.i16(tsOffenseBonus), t.i16(tsDefenseBonus),
+                                    t.i16(tsMissileDefenseBonus)}),
+                (std::array<int, 3>{offensiveCombatBonus(g, r), defensiveCombatBonus(g, r, 0),
+                                    defensiveCombatBonus(g, r, 1)}))
+          << r;
+      tsp(g, r).set16(tsOffenseBonus, 0);
+      tsp(g, r).set16(tsDefenseBonus, 0);
+      tsp(g, r).set16(tsMissileDefenseBonus, 0);
+    }
     std::vector<std::vector<std::uint8_t>> loaded;
     for (int r = 1; r <= 3; ++r) {
       const auto b = tsp(g, r).bytes();

@@ -42,6 +42,25 @@ enum : int {
 using presenceCell = std::array<std::uint8_t, kCellSize>;
 using starCells = std::array<presenceCell, 8>;
 
+// A side's best equipment for the strategic battles, as they load it.
+struct strategicEquipment {
+  int side = 0;
+  int missile = 0, beam = 0, bomb = 0, shield = 0, armour = 0, ocv = 0, defense = 0;
+};
+
+// An empire's equipment as last worked out in a battle phase (0 none),
+// with the applications and race picks it was worked out from.
+struct keptEquipment {
+  std::uint32_t phase = 0;
+  std::array<std::uint8_t, 212> apps{};
+  std::int8_t defencePick = 0, attackPick = 0;
+  strategicEquipment e;
+  // The best special weapon by hull size, where its bit of specialsKnown
+  // is set.
+  std::array<std::int16_t, 9> special{};
+  std::uint16_t specialsKnown = 0;
+};
+
 struct combatFind {
   std::array<starCells, kCombatStars> has{};
   // Per star, bit k: side 8 + k has a ship there.
@@ -54,6 +73,9 @@ struct combatFind {
   // The map's icons are left to the retreats that end the phase (see
   // refreshBattleIcons).
   bool iconsAtEnd = false;
+  // The phase's number among the battle phases of the game (0 for a
+  // search made outside one).
+  std::uint32_t phase = 0;
 };
 
 struct combatCur {
@@ -137,6 +159,11 @@ struct qcombat {
   bool livingKnown = false;
   std::int16_t living = 0;
   std::array<std::int16_t, 256> livingBy{};
+  // Kept from battle to battle of a phase, by empire: captured
+  // technologies change an empire's equipment within it, nothing else it
+  // rests on does.
+  std::array<keptEquipment, 8> equipment{};
+  std::uint32_t phases = 0;  // the battle phases begun
 };
 
 // Makes q as a fresh record, clearing only the records a battle used.

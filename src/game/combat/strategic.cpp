@@ -81,11 +81,8 @@ int damageRoll(Game& g, int least, int greatest) {
 int roll(Game& g) { return static_cast<int>(g.state->Random.Random(100)); }
 
 // A side's equipment, taken once per loaded side.
-struct equipment {
-  int side = 0;
-  int missile = 0, beam = 0, bomb = 0, shield = 0, armour = 0, ocv = 0, defense = 0;
-};
-equipment equipmentOf(Game& g, int side) {
+using equipment = strategicEquipment;
+equipment workOutEquipment(Game& g, int side) {
   const State& s = *g.state;
   equipment e;
   e.side = side;
@@ -99,6 +96,31 @@ equipment equipmentOf(Game& g, int side) {
   e.defense =
       10 * bestWarpDrive(g, side) - 10 + (strategicIsEmpire(side) ? s.player(side).Picks[6] : 0);
   return e;
+}
+
+// An empire's equipment rests on its applications and its picks 6 and 7
+// alone (and the classic tables, the same all phase); the record kept for
+// it, or none where nothing is kept.
+keptEquipment* keptEquipmentOf(Game& g, int side) {
+  qcombat& q = qcombatOf(g);
+  if (!g.cf || g.cf->phase == 0 || side < 0 || side >= static_cast<int>(q.equipment.size()))
+    return nullptr;
+  const Player& p = g.state->player(side);
+  keptEquipment& k = q.equipment[u(side)];
+  if (k.phase != g.cf->phase || k.apps != p.AppStatus || k.defencePick != p.Picks[6] ||
+      k.attackPick != p.Picks[7]) {
+    k.e = workOutEquipment(g, side);
+    k.phase = g.cf->phase;
+    k.apps = p.AppStatus;
+    k.defencePick = p.Picks[6];
+    k.attackPick = p.Picks[7];
+    k.specialsKnown = 0;
+  }
+  return &k;
+}
+equipment equipmentOf(Game& g, int side) {
+  const keptEquipment* k = keptEquipmentOf(g, side);
+  return k != nullptr ? k->e : workOutEquipment(g, side);
 }
 
 qship* append(Game& g) {
@@ -196,7 +218,19 @@ void qloadShips(Game& g, std::span<const std::int16_t> ships, int a, int b, int 
   qcombat& q = qcombatOf(g);
   const int o =
       ships.empty() ? (q.colony >= 0 ? s.colony(q.colony).Owner : -1) : s.ship(ships.front()).Owner;
-  const equipment e = equipmentOf(g, o);
+  // Nothing here changes an application: what is kept stays so.
+  keptEquipment* const kept = keptEquipmentOf(g, o);
+  const equipment e = kept != nullptr ? kept->e : workOutEquipment(g, o);
+  const auto specialFor = [&](int size) -> int {
+    if (kept == nullptr || size < 0 || size >= static_cast<int>(kept->special.size()))
+      return bestStratSpecial(g, o, size);
+    const auto bit = static_cast<std::uint16_t>(1u << size);
+    if ((kept->specialsKnown & bit) == 0) {
+      kept->special[u(size)] = s16(bestStratSpecial(g, o, size));
+      kept->specialsKnown |= bit;
+    }
+    return kept->special[u(size)];
+  };
   // The specials' maxima run over the whole side.
   int maxAttack = 0, maxBeam = 0, maxDefense = 0, maxMdef = 0, maxMissile = 0;
   // The side's best special weapon by hull size, looked up once a size.
@@ -219,7 +253,7 @@ void qloadShips(Game& g, std::span<const std::int16_t> ships, int a, int b, int 
     r->beam = s16(e.beam);
     r->bomb = s16(e.bomb);
     int& special = specialBySize[u(size)];
-    if (special < 0) special = bestStratSpecial(g, o, size);
+    if (special < 0) special = specialFor(size);
     r->special = s16(special);
     r->shield = s16(e.shield);
     r->hits = s16(sh.Owner >= 10 ? hullHits(g, size) : (e.armour + 100) * hullHits(g, size) / 100);
@@ -278,7 +312,7 @@ void qloadShips(Game& g, std::span<const std::int16_t> ships, int a, int b, int 
   if (hasBuilding(col, 23)) r0.mdef = s16(r0.mdef + 30);
   if (hasBuilding(col, 24)) r0.mdef = s16(r0.mdef + 20);
   if (hasBuilding(col, kMissileBase)) q.flags |= 1, r0.missile = s16(e.missile);
-  if (hasBuilding(col, kSpecialBase)) q.flags |= 8, r0.special = s16(bestStratSpecial(g, o, 5));
+  if (hasBuilding(col, kSpecialBase)) q.flags |= 8, r0.special = s16(specialFor(5));
   if (hasBuilding(col, kBeamBase)) q.flags |= 2, r0.beam = s16(e.beam);
   if (hasBuilding(col, kColonyWeapon)) q.flags |= 4;
   r0.dead = q.flags != 0 ? 0 : 2;
@@ -296,7 +330,7 @@ void qloadShips(Game& g, std::span<const std::int16_t> ships, int a, int b, int 
   base->beam = s16(e.beam);
   base->bomb = s16(e.bomb);
   base->shield = s16(e.shield);
-  base->special = s16(bestStratSpecial(g, o, 5));
+  base->special = s16(specialFor(5));
   base->hits = s16((e.armour + 100) * hullHits(g, hull) / 100);
   base->defense = stratHullI16(g, hull, kHullDefense);
   base->ocv = s16(e.ocv);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "base/index.h"
 #include "game/combat/bombard.h"
@@ -515,6 +517,62 @@ TEST_F(Strategic, SpecialsRaiseTheFiguresByTheSidesBestSoFar) {
     EXPECT_EQ(r.beamPct - plain[u(i)].beamPct, want[u(i)].beamPct) << i;
     EXPECT_EQ(r.misPct - plain[u(i)].misPct, want[u(i)].misPct) << i;
   }
+}
+
+// The equipment a side loads with, kept through the battle phase, follows
+// each application and both race picks it rests on, and is each empire's
+// own; so is the special weapon of each hull size.
+TEST_F(Strategic, KeptEquipmentFollowsApplicationsAndPicks) {
+  // Weapon 37, of application 1, the best special for hulls above 3 only.
+  const std::uint32_t w37 = kWeaponsTable.address + 37u * kWeaponsTable.size;
+  exe16(w37 + kWpnApplication - 8, 1);
+  g.exe->bytes(w37 + kWpnKind - 8, 1)[0] = 5;
+  g.exe->bytes(w37 + kWpnStrategicRating - 8, 1)[0] = 255;
+  warship(0, 1, 1).Design.Size = 2;
+  warship(1, 2, 1).Design.Size = 2;
+  warship(2, 1, 1).Design.Size = 5;
+  using figures = std::tuple<int, int, int, int, int, int, int, int>;
+  const auto loaded = [&](std::initializer_list<int> ships) {
+    clearStrategicRecord(q());  // as a battle does: what is kept stays
+    q().att = s.ship(*ships.begin()).Owner;
+    q().def = 3;
+    q().colony = -1;
+    q().n = 1;
+    qloadShips(g, list(ships), 0, 0, 0);
+    std::vector<figures> v;
+    for (int i = 1; i < q().n; ++i) {
+      const qship& r = q().rec[u(i)];
+      v.emplace_back(r.missile, r.beam, r.bomb, r.shield, r.hits, r.ocv, r.defense, r.special);
+    }
+    return v;
+  };
+  const auto plain = [&](std::initializer_list<int> ships) {
+    auto phase = std::move(g.cf);
+    const auto v = loaded(ships);
+    g.cf = std::move(phase);
+    return v;
+  };
+  newBattleSearch(g);
+  auto before = plain({0, 2});
+  int changes = 0;
+  const auto check = [&](const std::string& what) {
+    SCOPED_TRACE(what);
+    const auto want = plain({0, 2});
+    EXPECT_EQ(loaded({0, 2}), want);
+    EXPECT_EQ(loaded({1}), plain({1})) << "the other empire's";
+    changes += want != before;
+    before = want;
+  };
+  check("none");
+  for (int app = 0; app < 212; ++app) {
+    s.Players[1].AppStatus[u(app)] = 3;
+    check("application " + std::to_string(app));
+  }
+  s.Players[1].Picks[6] = 2;
+  check("pick 6");
+  s.Players[1].Picks[7] = 2;
+  check("pick 7");
+  EXPECT_GE(changes, 4) << "applications and picks the equipment rests on";
 }
 
 TEST_F(Strategic, TheSameStateGivesTheSameBattle) {

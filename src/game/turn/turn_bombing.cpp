@@ -3,6 +3,9 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "game/core/game.h"
 #include "game/core/log.h"
@@ -33,8 +36,6 @@ constexpr bool destructible(int b) {
 }
 
 // Bit b set for each building 1..48 the colony has and a hit may destroy.
-// The bytes are read eight at a time: a byte's top bit after the sum is set
-// when the byte is not zero, and the product gathers the eight top bits.
 std::uint64_t bombableBuildings(const Colony& c) {
   static constexpr std::uint64_t kDestructible = [] {
     std::uint64_t m = 0;
@@ -43,8 +44,20 @@ std::uint64_t bombableBuildings(const Colony& c) {
     return m;
   }();
   static_assert(std::tuple_size_v<decltype(c.Buildings)> == 49);
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kTops = 0x8080808080808080ull;
   std::uint64_t mask = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: the zero bytes' mask, inverted.
+  const __m128i zero = _mm_setzero_si128();
+  for (int w = 0; w < 3; ++w) {
+    const __m128i x =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.Buildings.data() + 1 + 16 * w));
+    const auto empty = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, zero)));
+    mask |= (~empty & 0xFFFFu) << (1 + 16 * w);
+  }
+#else
+  // Eight at a time: a byte's top bit after the sum is set when the byte is
+  // not zero, and the product gathers the eight top bits.
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kTops = 0x8080808080808080ull;
   for (int w = 0; w < 6; ++w) {
     std::uint64_t x;
     std::memcpy(&x, c.Buildings.data() + 1 + 8 * w, 8);
@@ -52,6 +65,7 @@ std::uint64_t bombableBuildings(const Colony& c) {
     const std::uint64_t bits = ((nonzero >> 7) * 0x0102040810204080ull) >> 56;
     mask |= bits << (1 + 8 * w);
   }
+#endif
   return mask & kDestructible;
 }
 
