@@ -951,11 +951,9 @@ bool shipMoveCheck::inRange(int d) {
                           : starInRangeOfPlayer(s, d, o_, range_);
 }
 
-shipMoveInfo shipMoveCheck::to(int d) { return check(d, true); }
-
-int shipMoveCheck::turnsTo(int d) { return check(d, false).turns; }
-
-shipMoveInfo shipMoveCheck::check(int d, bool whole) {
+// Made once for each of its two uses, so that the turns alone are worked
+// out without the rest of the answer.
+[[gnu::always_inline]] inline shipMoveInfo shipMoveCheck::check(int d, bool whole) {
   State& s = *g_.state;
   shipMoveInfo info;
   if (!some_) return info;
@@ -1020,6 +1018,10 @@ shipMoveInfo shipMoveCheck::check(int d, bool whole) {
   info.speed = static_cast<std::int8_t>(info.stargate || info.wormhole ? -1 : speed);
   return info;
 }
+
+shipMoveInfo shipMoveCheck::to(int d) { return check(d, true); }
+
+int shipMoveCheck::turnsTo(int d) { return check(d, false).turns; }
 
 shipMoveInfo shipsTryToMoveTo(Game& g, std::span<const std::int16_t> ships, int d) {
   return shipMoveCheck(g, ships).to(d);
