@@ -882,8 +882,16 @@ void shipMoveCheck::place(rangeMemo* kept, int hint) {
   if (exact && hint >= 0 && hint < stars &&
       starPlaceWord(s.Stars[static_cast<std::size_t>(hint)]) == here) {
     j_ = hint;
-    for (int i = 0; i < hint; ++i) {
-      if (starPlaceWord(s.Stars[static_cast<std::size_t>(i)]) == here) {
+    // Stars rarely share a point: four are passed over on one test.
+    const auto at = [&](int i) {
+      return starPlaceWord(s.Stars[static_cast<std::size_t>(i)]) == here ? 1u : 0u;
+    };
+    int i = 0;
+    for (; i + 4 <= hint; i += 4) {
+      if ((at(i) | at(i + 1) | at(i + 2) | at(i + 3)) != 0) break;
+    }
+    for (; i < hint; ++i) {
+      if (at(i) != 0) {
         j_ = i;
         break;
       }
@@ -929,7 +937,7 @@ bool shipMoveCheck::blackHoleOnPath(int x, int y) const {
   return false;
 }
 
-std::optional<shipMoveInfo> shipMoveCheck::early(int d) const {
+[[gnu::always_inline]] inline std::optional<shipMoveInfo> shipMoveCheck::early(int d) const {
   const State& s = *g_.state;
   shipMoveInfo info;
   if (d != s.NumStars && o_ < 8 && s.player(o_).Picks[29] == 0 && eventRunning(s, kEventFlux)) {

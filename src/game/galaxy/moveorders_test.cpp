@@ -644,6 +644,15 @@ TEST_F(MoveCheckTest, Outcomes) {
          s.Ships[0].Location = s.Ships[1].Location = 5;
        },
        6, info({{3, 1}, {4, 1}, {7, -1}, {9, 1}})},
+      {"wormhole of the first of two stars at one place, past the first four",
+       [](State& s) {
+         s.Stars[4].WormholeTo = 6;
+         s.Stars[6].WormholeTo = 4;
+         s.Stars[4].ColonyOwners = s.Stars[4].Visited = 0x01;
+         s.Stars[5].X = s.Ships[0].X = s.Ships[1].X = s.Stars[4].X;
+         s.Ships[0].Location = s.Ships[1].Location = 5;
+       },
+       6, info({{3, 1}, {4, 1}, {7, -1}, {9, 1}})},
       {"star gate to the same star", [](State& s) { s.Stars[0].Stargate = 0x01; }, 0,
        info({{3, 0}, {4, 1}, {7, -1}, {11, 1}})},
       {"jump gates", [](State& s) { s.Stars[0].Jumpgate = s.Stars[3].Jumpgate = 0x01; }, 3,
