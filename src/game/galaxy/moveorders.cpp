@@ -593,12 +593,19 @@ int flightMoves(Game& g, flightMemo** kept, int p, int x0, int y0, int star, int
 }
 
 bool starInRangeOfPlayerAux1(const State& s, int star, int p, int range) {
+  if (p < 0 || p >= 8) return false;
   const save::Star& target = starOrEmpty(s, star);
+  const int tx = target.X, ty = target.Y;
   const std::int64_t limit = 900 * std::int64_t{range} * range;
-  for (int i = numStars(s) - 1; i >= 0; --i) {
-    const save::Star& from = s.Stars[static_cast<std::size_t>(i)];
-    if (!moveordersOwnerBit(from.ColonyOwners, p) || blackHoleBit(from, star)) continue;
-    if (squaredDistance(from.X, from.Y, target.X, target.Y) <= limit) return true;
+  const std::uint8_t bit = static_cast<std::uint8_t>(1u << p);
+  // Most stars hold none of p's colonies: the walk over them tests an
+  // owner byte a star.
+  const save::Star* const first = s.Stars.data();
+  for (const save::Star* from = first + numStars(s); from != first;) {
+    --from;
+    if ((from->ColonyOwners & bit) == 0) continue;
+    if (squaredDistance(from->X, from->Y, tx, ty) <= limit && !blackHoleBit(*from, star))
+      return true;
   }
   return false;
 }
