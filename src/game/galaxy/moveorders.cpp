@@ -246,6 +246,12 @@ bool pointIsInNebulaN(Game& g, int x, int y, int n) { return nebulaMaps(g).inNeb
 
 bool pointIsInSomeNebula(Game& g, int x, int y) { return nebulaMaps(g).inSome(x, y); }
 
+// The nebulas' reaches and the box around them all.
+struct nebulaReachBoxes {
+  std::array<nebulaMaps::box, kMaxNebulas> each{};
+  nebulaMaps::box all;
+};
+
 // The kept flights of a Game and the nebulas they were flown past.
 struct flightMemo {
   std::array<save::Nebula, kMaxNebulas> nebulas{};
@@ -270,7 +276,7 @@ struct flightMemo {
   static_assert(sizeof(set) == 64);
   std::array<set, std::size_t{1} << kSetBits> sets{};
   // The nebulas' reaches, worked out at the first flight flown past them.
-  std::optional<std::array<nebulaMaps::box, kMaxNebulas>> reaches;
+  std::optional<nebulaReachBoxes> reaches;
 
   set& setOf(std::uint64_t ends, std::uint32_t how) {
     const std::uint64_t h = (ends ^ (std::uint64_t{how} << 40 | how)) * 0x9E3779B97F4A7C15ull;
@@ -284,11 +290,12 @@ namespace {
 // Whether a nebula may stop the flight: a flight whose box (every point
 // of it lies between its start and the star) meets none of the nebulas'
 // reaches flies as if no nebula could stop it.
-bool nebulaOnTheWay(const std::array<nebulaMaps::box, kMaxNebulas>& reaches, int n, int x0, int y0,
-                    int x1, int y1) {
+[[gnu::always_inline]] inline bool nebulaOnTheWay(const nebulaReachBoxes& reaches, int n, int x0,
+                                                  int y0, int x1, int y1) {
   const nebulaMaps::box flight{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
                                std::max(y0, y1)};
-  return std::any_of(reaches.begin(), reaches.begin() + std::clamp(n, 0, kMaxNebulas),
+  if (!reaches.all.meets(flight)) return false;
+  return std::any_of(reaches.each.begin(), reaches.each.begin() + std::clamp(n, 0, kMaxNebulas),
                      [&](const nebulaMaps::box& b) { return b.meets(flight); });
 }
 
@@ -311,13 +318,22 @@ flightMemo& keptFlights(Game& g) {
   return memo;
 }
 
-const std::array<nebulaMaps::box, kMaxNebulas>& nebulaReaches(Game& g, flightMemo& memo) {
-  if (!memo.reaches) {
-    nebulaMaps maps(g);
-    memo.reaches.emplace();
-    for (int n = 0; n < std::min<int>(g.state->NumNebulas, kMaxNebulas); ++n)
-      (*memo.reaches)[static_cast<std::size_t>(n)] = maps.reach(n);
+// Worked out once per nebulas: a flight's ask stays a test of the memo.
+[[gnu::noinline]] void fillNebulaReaches(Game& g, flightMemo& memo) {
+  nebulaMaps maps(g);
+  nebulaReachBoxes& r = memo.reaches.emplace();
+  for (int n = 0; n < std::min<int>(g.state->NumNebulas, kMaxNebulas); ++n) {
+    const nebulaMaps::box b = r.each[static_cast<std::size_t>(n)] = maps.reach(n);
+    if (b.x0 > b.x1 || b.y0 > b.y1) continue;
+    r.all = r.all.x0 > r.all.x1
+                ? b
+                : nebulaMaps::box{std::min(r.all.x0, b.x0), std::min(r.all.y0, b.y0),
+                                  std::max(r.all.x1, b.x1), std::max(r.all.y1, b.y1)};
   }
+}
+
+const nebulaReachBoxes& nebulaReaches(Game& g, flightMemo& memo) {
+  if (!memo.reaches) fillNebulaReaches(g, memo);
   return *memo.reaches;
 }
 
@@ -341,6 +357,38 @@ bool pointAfter(std::int64_t moves, int x0, int y0, const save::Star& st, std::u
   return false;
 }
 
+// Within 90 units of a star another empire's interdictor stops a move.
+constexpr std::uint32_t kInterdictedSquare = 8100;
+
+// The step at which a move of speed steps (1 and up) that only an
+// interdictor may stop ends, its point in (x, y). Between 16-bit points
+// less than 2^15 apart on each axis, no step passes the star on either
+// axis (30 i <= root while 900 i^2 < gq), so the distance left falls from
+// step to step: the move ends on its last step, or on the first within
+// reach of the interdictor, found by halving. False for other moves.
+bool interdictedMove(int x0, int y0, const save::Star& st, std::uint32_t gq, std::int64_t root,
+                     std::int64_t speed, std::int16_t& x, std::int16_t& y) {
+  if (speed < 1 || x0 != static_cast<std::int16_t>(x0) || y0 != static_cast<std::int16_t>(y0) ||
+      std::abs(st.X - x0) > 0x7FFF || std::abs(st.Y - y0) > 0x7FFF)
+    return false;
+  const auto near = [&](std::int64_t i) {
+    pointAfter(i, x0, y0, st, gq, root, x, y);
+    return squaredDistance(x, y, st.X, st.Y) <= kInterdictedSquare;
+  };
+  if (!near(speed)) return true;
+  std::int64_t lo = 1, hi = speed;
+  while (lo < hi) {
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    if (near(mid)) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  near(lo);
+  return true;
+}
+
 }  // namespace
 
 void movePlayer1TurnToStar(Game& g, int p, int x0, int y0, int star, int speed, std::int16_t& outX,
@@ -361,11 +409,14 @@ void movePlayer1TurnToStar(Game& g, nebulaMaps& maps, int p, int x0, int y0, int
   if (p >= 0 && p < 8) others = static_cast<std::uint8_t>(others & ~(1u << p));
   // Every step's point lies between the start and the star: no nebula
   // whose reach misses that box can stop the move.
-  const bool nebulas = nebula != nullptr && g.state->NumNebulas > 0 &&
-                       (x0 != static_cast<std::int16_t>(x0) ||
-                        y0 != static_cast<std::int16_t>(y0) ||
-                        nebulaOnTheWay(nebulaReaches(g, keptFlights(g)), g.state->NumNebulas, x0,
-                                       y0, st.X, st.Y));
+  const bool nebulas =
+      nebula != nullptr && g.state->NumNebulas > 0 &&
+      (x0 != static_cast<std::int16_t>(x0) || y0 != static_cast<std::int16_t>(y0) ||
+       nebulaOnTheWay(nebulaReaches(g, keptFlights(g)), g.state->NumNebulas, x0, y0, st.X, st.Y));
+  if (others != 0 && !nebulas && interdictedMove(x0, y0, st, gq, s, speed, outX, outY)) {
+    interdicted = squaredDistance(outX, outY, st.X, st.Y) <= kInterdictedSquare;
+    return;
+  }
   // With nothing to stop at on the way, only the last step's point counts.
   const bool stops = others != 0 || nebulas;
   for (std::int64_t i = stops || speed < 1 ? 1 : speed; i <= speed; ++i) {
@@ -374,7 +425,7 @@ void movePlayer1TurnToStar(Game& g, nebulaMaps& maps, int p, int x0, int y0, int
       *nebula = true;
       return;
     }
-    if (others != 0 && squaredDistance(outX, outY, st.X, st.Y) <= 8100) {
+    if (others != 0 && squaredDistance(outX, outY, st.X, st.Y) <= kInterdictedSquare) {
       interdicted = true;
       return;
     }
@@ -457,15 +508,15 @@ int straightMoves(int x0, int y0, int x1, int y1, int speed) {
 // flyMoves for a flight between 16-bit points at a speed of 1 and up
 // that a nebula may stop: a step's point is looked for in the nebulas
 // whose reach holds it, as only there can it lie in one.
-int flyMovesPastNebulas(Game& g, const std::array<nebulaMaps::box, kMaxNebulas>& reaches, int p,
-                        int x0, int y0, int star, int speed) {
+int flyMovesPastNebulas(Game& g, const nebulaReachBoxes& reaches, int p, int x0, int y0, int star,
+                        int speed) {
   const State& s = *g.state;
   const save::Star& st = starOrEmpty(s, star);
   nebulaMaps maps(g);
   const int nebulaCount = std::min<int>(s.NumNebulas, kMaxNebulas);
   const auto inSome = [&](int x, int y) {
     for (int n = 0; n < nebulaCount; ++n) {
-      const nebulaMaps::box& b = reaches[static_cast<std::size_t>(n)];
+      const nebulaMaps::box& b = reaches.each[static_cast<std::size_t>(n)];
       if (x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1 && maps.inNebula(x, y, n)) return true;
     }
     return false;
@@ -483,11 +534,13 @@ int flyMovesPastNebulas(Game& g, const std::array<nebulaMaps::box, kMaxNebulas>&
         s.NumNebulas > 0 && nebulaOnTheWay(reaches, s.NumNebulas, x, y, st.X, st.Y);
     const bool stops = others != 0 || nebulas;
     const int x1 = x, y1 = y;
-    for (std::int64_t i = stops ? 1 : speed; i <= speed; ++i) {
-      const bool arrived = pointAfter(i, x1, y1, st, gq, root, x, y);
-      if (nebulas && inSome(x, y)) break;
-      if (others != 0 && squaredDistance(x, y, st.X, st.Y) <= 8100) break;
-      if (arrived) break;
+    if (others == 0 || nebulas || !interdictedMove(x1, y1, st, gq, root, speed, x, y)) {
+      for (std::int64_t i = stops ? 1 : speed; i <= speed; ++i) {
+        const bool arrived = pointAfter(i, x1, y1, st, gq, root, x, y);
+        if (nebulas && inSome(x, y)) break;
+        if (others != 0 && squaredDistance(x, y, st.X, st.Y) <= kInterdictedSquare) break;
+        if (arrived) break;
+      }
     }
     ++moves;
   } while ((x != st.X || y != st.Y) && moves < kMaxFlightMoves);
@@ -531,20 +584,28 @@ int flightMoves(Game& g, flightMemo** kept, int p, int x0, int y0, int star, int
     ways[0] = hit;
     return hit.moves;
   }
-  const int moves = inNebula ? flyMovesPastNebulas(g, nebulaReaches(g, memo), p, x0, y0, star, speed)
-                             : flyMoves(g, p, x0, y0, star, speed, false);
+  const int moves = inNebula
+                        ? flyMovesPastNebulas(g, nebulaReaches(g, memo), p, x0, y0, star, speed)
+                        : flyMoves(g, p, x0, y0, star, speed, false);
   std::copy_backward(ways.begin(), ways.end() - 1, ways.end());
   ways[0] = {ends, how, moves};
   return moves;
 }
 
 bool starInRangeOfPlayerAux1(const State& s, int star, int p, int range) {
+  if (p < 0 || p >= 8) return false;
   const save::Star& target = starOrEmpty(s, star);
+  const int tx = target.X, ty = target.Y;
   const std::int64_t limit = 900 * std::int64_t{range} * range;
-  for (int i = numStars(s) - 1; i >= 0; --i) {
-    const save::Star& from = s.Stars[static_cast<std::size_t>(i)];
-    if (!moveordersOwnerBit(from.ColonyOwners, p) || blackHoleBit(from, star)) continue;
-    if (squaredDistance(from.X, from.Y, target.X, target.Y) <= limit) return true;
+  const std::uint8_t bit = static_cast<std::uint8_t>(1u << p);
+  // Most stars hold none of p's colonies: the walk over them tests an
+  // owner byte a star.
+  const save::Star* const first = s.Stars.data();
+  for (const save::Star* from = first + numStars(s); from != first;) {
+    --from;
+    if ((from->ColonyOwners & bit) == 0) continue;
+    if (squaredDistance(from->X, from->Y, tx, ty) <= limit && !blackHoleBit(*from, star))
+      return true;
   }
   return false;
 }
@@ -828,8 +889,16 @@ void shipMoveCheck::place(rangeMemo* kept, int hint) {
   if (exact && hint >= 0 && hint < stars &&
       starPlaceWord(s.Stars[static_cast<std::size_t>(hint)]) == here) {
     j_ = hint;
-    for (int i = 0; i < hint; ++i) {
-      if (starPlaceWord(s.Stars[static_cast<std::size_t>(i)]) == here) {
+    // Stars rarely share a point: four are passed over on one test.
+    const auto at = [&](int i) {
+      return starPlaceWord(s.Stars[static_cast<std::size_t>(i)]) == here ? 1u : 0u;
+    };
+    int i = 0;
+    for (; i + 4 <= hint; i += 4) {
+      if ((at(i) | at(i + 1) | at(i + 2) | at(i + 3)) != 0) break;
+    }
+    for (; i < hint; ++i) {
+      if (at(i) != 0) {
         j_ = i;
         break;
       }
@@ -845,7 +914,8 @@ void shipMoveCheck::place(rangeMemo* kept, int hint) {
       j_ = i;
       return;
     }
-    if (st.SpectralClass == 6) blackHoles_[static_cast<std::size_t>(n++)] = static_cast<std::uint8_t>(i);
+    if (st.SpectralClass == 6)
+      blackHoles_[static_cast<std::size_t>(n++)] = static_cast<std::uint8_t>(i);
   }
   nBlackHoles_ = n;
 }
@@ -874,7 +944,7 @@ bool shipMoveCheck::blackHoleOnPath(int x, int y) const {
   return false;
 }
 
-std::optional<shipMoveInfo> shipMoveCheck::early(int d) const {
+[[gnu::always_inline]] inline std::optional<shipMoveInfo> shipMoveCheck::early(int d) const {
   const State& s = *g_.state;
   shipMoveInfo info;
   if (d != s.NumStars && o_ < 8 && s.player(o_).Picks[29] == 0 && eventRunning(s, kEventFlux)) {
@@ -896,11 +966,9 @@ bool shipMoveCheck::inRange(int d) {
                           : starInRangeOfPlayer(s, d, o_, range_);
 }
 
-shipMoveInfo shipMoveCheck::to(int d) { return check(d, true); }
-
-int shipMoveCheck::turnsTo(int d) { return check(d, false).turns; }
-
-shipMoveInfo shipMoveCheck::check(int d, bool whole) {
+// Made once for each of its two uses, so that the turns alone are worked
+// out without the rest of the answer.
+[[gnu::always_inline]] inline shipMoveInfo shipMoveCheck::check(int d, bool whole) {
   State& s = *g_.state;
   shipMoveInfo info;
   if (!some_) return info;
@@ -965,6 +1033,10 @@ shipMoveInfo shipMoveCheck::check(int d, bool whole) {
   info.speed = static_cast<std::int8_t>(info.stargate || info.wormhole ? -1 : speed);
   return info;
 }
+
+shipMoveInfo shipMoveCheck::to(int d) { return check(d, true); }
+
+int shipMoveCheck::turnsTo(int d) { return check(d, false).turns; }
 
 shipMoveInfo shipsTryToMoveTo(Game& g, std::span<const std::int16_t> ships, int d) {
   return shipMoveCheck(g, ships).to(d);

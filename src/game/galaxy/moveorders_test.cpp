@@ -202,6 +202,47 @@ TEST_F(MoveTest, MovesStopOnTheFirstStepInANebula) {
   EXPECT_GT(stopped, 200);
 }
 
+// Another empire's interdictor stops a move on the first of its steps
+// within 90 units of the star (or on the star): the steps are the points a
+// move of 1, 2, ... parsecs per turn reaches, seen here by the empire that
+// owns the interdictor. Moves from near and far, ending short of it, at its
+// edge and inside it, and between points too far apart for the distance to
+// fall step by step.
+TEST_F(MoveTest, InterdictedMovesStopOnTheFirstStepWithinReach) {
+  int stopped = 0;
+  const auto check = [&](int x0, int y0, int speed) {
+    const save::Star& st = s.Stars[0];
+    std::int16_t wantX = 0, wantY = 0;
+    bool wantStop = false, interdicted = false;
+    for (int step = 1; step <= speed && !wantStop; ++step) {
+      movePlayer1TurnToStar(g, 1, x0, y0, 0, step, wantX, wantY, nullptr, interdicted);
+      // In 32 bits, as the rule squares them.
+      const auto dx = static_cast<std::uint32_t>(wantX - st.X);
+      const auto dy = static_cast<std::uint32_t>(wantY - st.Y);
+      wantStop = dx * dx + dy * dy <= 8100;
+    }
+    std::int16_t x = 0, y = 0;
+    movePlayer1TurnToStar(g, 0, x0, y0, 0, speed, x, y, nullptr, interdicted);
+    ASSERT_EQ(std::tuple(x, y, interdicted), std::tuple(wantX, wantY, wantStop))
+        << x0 << "," << y0 << " to " << st.X << "," << st.Y << " at " << speed;
+    stopped += interdicted ? 1 : 0;
+  };
+  std::mt19937 pick(13);
+  const auto anywhere = [&] { return static_cast<int>(static_cast<std::int16_t>(pick())); };
+  for (int k = 0; k < 20000; ++k) {
+    const bool far = k % 8 == 0;
+    const int x0 = far ? anywhere() : static_cast<int>(pick() % 900);
+    const int y0 = far ? anywhere() : static_cast<int>(pick() % 800);
+    star(0, static_cast<int>(pick() % 900), static_cast<int>(pick() % 800)).WarpInterdictor = 0x02;
+    ASSERT_NO_FATAL_FAILURE(check(x0, y0, 1 + static_cast<int>(pick() % 12)));
+  }
+  star(0, 400, 300).WarpInterdictor = 0x02;
+  for (int dx = -200; dx <= 200; dx += 3) {
+    for (int dy = -200; dy <= 200; dy += 7) ASSERT_NO_FATAL_FAILURE(check(400 + dx, 300 + dy, 4));
+  }
+  EXPECT_GT(stopped, 5000);
+}
+
 // The kept flights answer as flying turn by turn does, and a moved nebula
 // or a guard at the target is not answered from an earlier flight.
 TEST_F(MoveTest, KeptFlightsFollowNebulasAndGuards) {
@@ -320,14 +361,15 @@ TEST_F(MoveTest, UnstoppedFlightsCountAsTurnByTurn) {
     const bool far = k % 4 == 0;
     const int x0 = far ? anywhere() : near(), y0 = far ? anywhere() : near();
     star(0, far ? anywhere() : near(), far ? anywhere() : near());
-    const int speed = k % 50 == 0 ? 1 + static_cast<int>(pick() % 3000)
-                                  : 1 + static_cast<int>(pick() % 40);
+    const int speed =
+        k % 50 == 0 ? 1 + static_cast<int>(pick() % 3000) : 1 + static_cast<int>(pick() % 40);
     ASSERT_NO_FATAL_FAILURE(check(x0, y0, speed));
   }
   star(0, 400, 300);
   for (int speed = 1; speed <= 2; ++speed) {
     for (int dx = -130; dx <= 130; ++dx) {
-      for (int dy = -130; dy <= 130; ++dy) ASSERT_NO_FATAL_FAILURE(check(400 + dx, 300 + dy, speed));
+      for (int dy = -130; dy <= 130; ++dy)
+        ASSERT_NO_FATAL_FAILURE(check(400 + dx, 300 + dy, speed));
     }
   }
 }
@@ -373,8 +415,8 @@ TEST(MoveRules, FlightsBetweenAGalaxysStarsCountAsTurnByTurn) {
             want = flown(p, a, b, speed, stops);
             slowed += want > flown(p, a, b, speed, false) ? 1 : 0;
           }
-          ASSERT_EQ(got, want) << "round " << round << ", ask " << ask << ": " << a << " to "
-                               << b << " at " << speed << " by " << p;
+          ASSERT_EQ(got, want) << "round " << round << ", ask " << ask << ": " << a << " to " << b
+                               << " at " << speed << " by " << p;
         }
       }
     }
@@ -599,6 +641,15 @@ TEST_F(MoveCheckTest, Outcomes) {
          s.Stars[0].WormholeTo = 6;
          s.Stars[6].WormholeTo = 0;
          s.Stars[5].X = s.Stars[5].Y = 0;
+         s.Ships[0].Location = s.Ships[1].Location = 5;
+       },
+       6, info({{3, 1}, {4, 1}, {7, -1}, {9, 1}})},
+      {"wormhole of the first of two stars at one place, past the first four",
+       [](State& s) {
+         s.Stars[4].WormholeTo = 6;
+         s.Stars[6].WormholeTo = 4;
+         s.Stars[4].ColonyOwners = s.Stars[4].Visited = 0x01;
+         s.Stars[5].X = s.Ships[0].X = s.Ships[1].X = s.Stars[4].X;
          s.Ships[0].Location = s.Ships[1].Location = 5;
        },
        6, info({{3, 1}, {4, 1}, {7, -1}, {9, 1}})},
