@@ -12,7 +12,8 @@ thread_local DrawLog* activeLog = nullptr;
 DrawLog::DrawLog() : outer_(activeLog) { activeLog = this; }
 DrawLog::~DrawLog() { activeLog = outer_; }
 
-void DrawLog::record(std::uint32_t n, std::uint32_t value) {
+// Only tests keep a log: a draw looks for one without a call.
+[[gnu::noinline]] void DrawLog::record(std::uint32_t n, std::uint32_t value) {
   if (activeLog != nullptr) activeLog->draws_.push_back({n, value});
 }
 
@@ -33,7 +34,8 @@ std::uint32_t Source::Random(std::uint32_t n) {
     step();
   } while (Seed >= bound);
   const std::uint32_t v = Seed / limit + 1;
-  DrawLog::record(n, v);
+  if (activeLog != nullptr) [[unlikely]]
+    DrawLog::record(n, v);
   return v;
 }
 
