@@ -116,6 +116,73 @@ int fly(Game& g, int p, int a, int b, int v) {
   return turns;
 }
 
+constexpr int kRow = aiArena::kStopOverRow;
+// From how many searches of one row on they are made together.
+constexpr int kSearchesTogether = 16;
+
+// Sixteen bytes worked at once.
+using byteBlock = std::uint8_t __attribute__((vector_size(16)));
+constexpr int kBlocks = kRow / 16;
+static_assert(kRow % 16 == 0);
+
+byteBlock splat(std::uint8_t v) {
+  byteBlock b;
+  for (int k = 0; k < 16; ++k) b[k] = v;
+  return b;
+}
+
+byteBlock blockAt(const std::uint8_t* bytes, int j) {
+  byteBlock b;
+  std::memcpy(&b, bytes + 16 * j, 16);
+  return b;
+}
+
+using keptRow = aiArena::viaTurnsMemo::answerRow;
+
+// A set of stars, a bit each (0..63 in the first word, 64..71 in the
+// second).
+using starBits = std::array<std::uint64_t, 2>;
+
+void addStar(starBits& set, int i) {
+  set[static_cast<std::size_t>(i / 64)] |= std::uint64_t{1} << (i % 64);
+}
+
+// The stars below n (at most 72).
+starBits starsBelow(int n) {
+  if (n <= 0) return {};
+  if (n < 64) return {(std::uint64_t{1} << n) - 1, 0};
+  return {~std::uint64_t{0}, (std::uint64_t{1} << (n - 64)) - 1};
+}
+
+// The stars k below n (at most 72) whose byte bytes[k] is not v.
+starBits bytesNotEqual(const std::uint8_t* bytes, int n, std::uint8_t v) {
+  starBits set{};
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128i vs = _mm_set1_epi8(static_cast<char>(v));
+  for (; k + 16 <= n; k += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+    const auto equal = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, vs)));
+    set[static_cast<std::size_t>(k / 64)] |= std::uint64_t{static_cast<std::uint16_t>(~equal)}
+                                             << (k % 64);
+  }
+  if (k < n && n >= 16) {
+    // The last sixteen, over some of those done.
+    const int at = n - 16;
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const std::uint64_t differ =
+        static_cast<std::uint16_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(x, vs)));
+    set[static_cast<std::size_t>(at / 64)] |= differ << (at % 64);
+    if (at % 64 > 48) set[static_cast<std::size_t>(at / 64 + 1)] |= differ >> (64 - at % 64);
+    k = n;
+  }
+#endif
+  for (; k < n; ++k) {
+    if (bytes[k] != v) addStar(set, k);
+  }
+  return set;
+}
+
 }  // namespace
 
 int playerNTurnsFromStarToStar(Game& g, int p, int a, int b, TravelMemo* memo) {
@@ -162,8 +229,9 @@ void fillStarTurns(Game& g) {
   // where its place moved, from it where its wormhole or black holes
   // changed and to it where its guards did, else those whose gates there
   // changed. And each star's empires in extended range before.
-  std::array<std::uint8_t, kMaxStars> fromRedo{}, toRedo{};
-  std::array<std::uint8_t, kMaxStars> reachedBefore{};
+  // Padded with 0 to a whole number of blocks.
+  alignas(16) std::array<std::uint8_t, kRow> fromRedo{}, toRedo{};
+  alignas(16) std::array<std::uint8_t, kRow> reachedBefore{};
   bool rangesChanged = false;
   bool placesMoved = whole;
   for (int a = 0; a < stars; ++a) {
@@ -268,14 +336,16 @@ void fillStarTurns(Game& g) {
   // did, highest first: in a row whose flights, star and empires are as
   // they were (their speeds too), only the entries toward these stars may
   // change.
-  std::array<std::uint8_t, kMaxStars> moved;
-  int nMoved = 0;
+  starBits moved{};
   for (int b = stars - 1; b >= 0; --b) {
     const auto at = static_cast<std::size_t>(b);
     if (((toRedo[at] | (ai.mem[static_cast<std::size_t>(extended + b)] ^ reachedBefore[at])) &
          players) != 0)
-      moved[static_cast<std::size_t>(nMoved++)] = static_cast<std::uint8_t>(b);
+      addStar(moved, b);
   }
+  // The block's extended range mask is followed by other tables: its
+  // blocks read past the 72 stars lie inside the block.
+  const std::uint8_t* const reach = ai.mem.data() + extended;
   for (int a = anyChanged ? stars - 1 : -1; a >= 0; --a) {
     const unsigned fromA = ai.u8(extended + a) & players;
     const unsigned fromABefore = reachedBefore[static_cast<std::size_t>(a)] & players;
@@ -343,12 +413,31 @@ void fillStarTurns(Game& g) {
     const auto entryAt = [&](int b) {
       if (entry(b) && inBlock) std::memcpy(block + a * 576 + b * 8, table + a * 576 + b * 8, 8);
     };
+    // The entries where some empire's entry goes or is flown, as entry
+    // finds them, sixteen at a time; the others are passed by.
+    alignas(16) std::array<std::uint8_t, kRow> changing;
+    for (int j = 0; j < kBlocks; ++j) {
+      const byteBlock both = splat(static_cast<std::uint8_t>(fromA)) & blockAt(reach, j);
+      const byteBlock redo = splat(static_cast<std::uint8_t>(redoA)) | blockAt(toRedo.data(), j);
+      const byteBlock before =
+          splat(static_cast<std::uint8_t>(fromABefore)) & blockAt(reachedBefore.data(), j);
+      const byteBlock v = (before & ~both & ~redo) |
+                          (both & (redo | splat(static_cast<std::uint8_t>(faster)) | ~before));
+      std::memcpy(changing.data() + 16 * j, &v, 16);
+    }
+    starBits open = bytesNotEqual(changing.data(), stars, 0);
     // Elsewhere in such a row both ends' empires are as they were, so no
     // entry goes and none is flown again.
     if ((redoA & (fromA | fromABefore)) == 0 && fromA == fromABefore && (fromA & faster) == 0) {
-      for (int n = 0; n < nMoved; ++n) entryAt(moved[static_cast<std::size_t>(n)]);
-    } else {
-      for (int b = stars - 1; b >= 0; --b) entryAt(b);
+      open[0] &= moved[0];
+      open[1] &= moved[1];
+    }
+    for (int w = 1; w >= 0; --w) {
+      for (std::uint64_t rest = open[static_cast<std::size_t>(w)]; rest != 0;) {
+        const int k = std::bit_width(rest) - 1;
+        rest ^= std::uint64_t{1} << k;
+        entryAt(w * 64 + k);
+      }
     }
   }
   kept.stars = stars;
@@ -378,73 +467,6 @@ struct arenaBytes {
 bool stopOver(const save::Star& st, unsigned bit) {
   if (st.SpectralClass == 6 || st.Special == 9) return false;
   return (st.ColonyOwners & bit) != 0 || (st.ColonyOwners & ~bit) == 0;
-}
-
-constexpr int kRow = aiArena::kStopOverRow;
-// From how many searches of one row on they are made together.
-constexpr int kSearchesTogether = 16;
-
-// Sixteen bytes worked at once.
-using byteBlock = std::uint8_t __attribute__((vector_size(16)));
-constexpr int kBlocks = kRow / 16;
-static_assert(kRow % 16 == 0);
-
-byteBlock splat(std::uint8_t v) {
-  byteBlock b;
-  for (int k = 0; k < 16; ++k) b[k] = v;
-  return b;
-}
-
-byteBlock blockAt(const std::uint8_t* bytes, int j) {
-  byteBlock b;
-  std::memcpy(&b, bytes + 16 * j, 16);
-  return b;
-}
-
-using keptRow = aiArena::viaTurnsMemo::answerRow;
-
-// A set of stars, a bit each (0..63 in the first word, 64..71 in the
-// second).
-using starBits = std::array<std::uint64_t, 2>;
-
-void addStar(starBits& set, int i) {
-  set[static_cast<std::size_t>(i / 64)] |= std::uint64_t{1} << (i % 64);
-}
-
-// The stars below n (at most 72).
-starBits starsBelow(int n) {
-  if (n <= 0) return {};
-  if (n < 64) return {(std::uint64_t{1} << n) - 1, 0};
-  return {~std::uint64_t{0}, (std::uint64_t{1} << (n - 64)) - 1};
-}
-
-// The stars k below n (at most 72) whose byte bytes[k] is not v.
-starBits bytesNotEqual(const std::uint8_t* bytes, int n, std::uint8_t v) {
-  starBits set{};
-  int k = 0;
-#if defined(__SSE2__)
-  const __m128i vs = _mm_set1_epi8(static_cast<char>(v));
-  for (; k + 16 <= n; k += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
-    const auto equal = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, vs)));
-    set[static_cast<std::size_t>(k / 64)] |= std::uint64_t{static_cast<std::uint16_t>(~equal)}
-                                             << (k % 64);
-  }
-  if (k < n && n >= 16) {
-    // The last sixteen, over some of those done.
-    const int at = n - 16;
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    const std::uint64_t differ =
-        static_cast<std::uint16_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(x, vs)));
-    set[static_cast<std::size_t>(at / 64)] |= differ << (at % 64);
-    if (at % 64 > 48) set[static_cast<std::size_t>(at / 64 + 1)] |= differ >> (64 - at % 64);
-    k = n;
-  }
-#endif
-  for (; k < n; ++k) {
-    if (bytes[k] != v) addStar(set, k);
-  }
-  return set;
 }
 
 // Bit k set where byte k of the sixteen at now and was differs: for two
