@@ -154,6 +154,32 @@ starBits starsBelow(int n) {
   return {~std::uint64_t{0}, (std::uint64_t{1} << (n - 64)) - 1};
 }
 
+// The stars from n on (n at most 72).
+starBits starsFrom(int n) {
+  const starBits below = starsBelow(n);
+  return {~below[0], ~below[1]};
+}
+
+// Byte k 255 where bit k of the sixteen is set, else 0.
+byteBlock bytesOfBits(unsigned bits) {
+#if defined(__SSE2__)
+  // The low eight bits in bytes 0..7, the high eight in bytes 8..15.
+  __m128i x = _mm_cvtsi32_si128(static_cast<int>(bits));
+  x = _mm_unpacklo_epi8(x, x);
+  x = _mm_unpacklo_epi16(x, x);
+  x = _mm_shuffle_epi32(x, 0x50);
+  const __m128i each = _mm_set1_epi64x(0x8040201008040201);
+  const __m128i set = _mm_cmpeq_epi8(_mm_and_si128(x, each), each);
+  byteBlock b;
+  std::memcpy(&b, &set, 16);
+  return b;
+#else
+  byteBlock b;
+  for (int k = 0; k < 16; ++k) b[k] = (bits >> k & 1) != 0 ? 255 : 0;
+  return b;
+#endif
+}
+
 // The stars k below n (at most 72) whose byte bytes[k] is not v.
 starBits bytesNotEqual(const std::uint8_t* bytes, int n, std::uint8_t v) {
   starBits set{};
@@ -1390,7 +1416,27 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
     for (std::uint64_t left = answered[w]; left != 0; left &= left - 1) {
       const int b = static_cast<int>(w * 64) + std::countr_zero(left);
       std::memcpy(entries + b * 32, keptEntries.data() + 4 * b, 4);
-      turns[b] = kept->bytes[static_cast<std::size_t>(at)][static_cast<std::size_t>(b)];
+    }
+  }
+  if ((answered[0] | answered[1]) != 0) {
+    // Their turns a block at a time where the block lies inside the row,
+    // the rest one by one.
+    const std::uint8_t* const keptTurns = kept->bytes[static_cast<std::size_t>(at)].data();
+    const int inside = stars / 16;
+    for (int j = 0; j < inside; ++j) {
+      const auto bits = static_cast<unsigned>(
+          answered[static_cast<std::size_t>(j / 4)] >> (16 * (j % 4)) & 0xFFFFu);
+      if (bits == 0) continue;
+      const byteBlock take = bytesOfBits(bits);
+      const byteBlock v = (blockAt(keptTurns, j) & take) | (blockAt(turns, j) & ~take);
+      std::memcpy(turns + 16 * j, &v, 16);
+    }
+    const starBits rest = starsFrom(16 * inside);
+    for (std::size_t w = 0; w < 2; ++w) {
+      for (std::uint64_t left = answered[w] & rest[w]; left != 0; left &= left - 1) {
+        const int b = static_cast<int>(w * 64) + std::countr_zero(left);
+        turns[b] = keptTurns[b];
+      }
     }
   }
   // A search writes only its own entry and kept answer.
