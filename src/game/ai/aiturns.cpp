@@ -571,13 +571,15 @@ struct changedTurns {
 // to as few (or, there, under 2, where it would stop the search) at a star
 // visited before the pick: a tie keeps the first. An answer whose straight
 // flight changed goes too, and so does a row with many candidates along
-// it, which is searched again sooner than tested.
+// it, which is searched again sooner than tested. A candidate that is no
+// stop-over now (stopOvers, a bit per star) is visited by no search but
+// its own, so only the answers that picked it or lead to it go.
 // The candidates of an answer from a to b are those of the player, those
 // whose turns from a changed (the same along the row: tested for the whole
 // row at once) and those whose turns to b changed (tested answer by answer).
 void dropChangedAnswers(const aiArena::viaTurnsMemo& m, const std::uint8_t* normal, int p,
-                        const starBits& candidates, const changedTurns& turns, starBits rows,
-                        keptRow* answers) {
+                        const starBits& candidates, const starBits& stopOvers,
+                        const changedTurns& turns, starBits rows, keptRow* answers) {
   constexpr int kMostTested = 8;
   const unsigned bit = 1u << p;
   const auto& t6 = m.turns[static_cast<std::size_t>(p)];
@@ -650,6 +652,20 @@ void dropChangedAnswers(const aiArena::viaTurnsMemo& m, const std::uint8_t* norm
             const byteBlock full = splat(255);
             const std::uint8_t* const to = t6[static_cast<std::size_t>(i)].data();
             const bool inNormal = (normal[i] & bit) != 0;
+            if ((stopOvers[w] >> (i % 64) & 1) == 0) {
+              // No search visits it now but for itself: only the answers
+              // that picked it or lead to it may change.
+              const byteBlock via = self ? byteBlock{} : star;
+              for (int j = 0; j < kBlocks; ++j) {
+                const answerBlock& k = blocks[static_cast<std::size_t>(j)];
+                const byteBlock v = self ? k.dest : via;
+                dropped[static_cast<std::size_t>(j)] |=
+                    reinterpret_cast<byteBlock>(k.firstIn == v) |
+                    reinterpret_cast<byteBlock>(k.firstAll == v) |
+                    reinterpret_cast<byteBlock>(k.dest == star);
+              }
+              continue;
+            }
             for (int j = 0; j < kBlocks; ++j) {
               const answerBlock& k = blocks[static_cast<std::size_t>(j)];
               byteBlock t = u + blockAt(to, j);
@@ -701,9 +717,10 @@ void dropChangedAnswers(const aiArena::viaTurnsMemo& m, const std::uint8_t* norm
                 gone = true;
                 break;
               }
-              // A sum of 255 or more is never picked.
+              // A sum of 255 or more is never picked, and a star no search
+              // visits now picked by none.
               const int t = from[i] + t6[static_cast<std::size_t>(i)][at];
-              gone = t < 255 &&
+              gone = t < 255 && (stopOvers[x] >> (i % 64) & 1) != 0 &&
                      (t < leastAll || (t == leastAll && i > pickAll) ||
                       ((normal[i] & bit) != 0 && (t < leastIn || (t <= stops && i > pickIn))));
             }
@@ -793,10 +810,11 @@ void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo
       // changed.
       starBits candidates = bitOfBytes(rangesChanged.data(), p);
       const auto& stopOvers = ai.stopOverStars[static_cast<std::size_t>(p)];
+      starBits now{};
+      for (const std::uint8_t i : stopOvers) addStar(now, i);
       if (k.stopOvers != stopOvers) {
-        starBits was{}, now{};
+        starBits was{};
         for (const std::uint8_t i : k.stopOvers) addStar(was, i);
-        for (const std::uint8_t i : stopOvers) addStar(now, i);
         candidates[0] |= was[0] ^ now[0];
         candidates[1] |= was[1] ^ now[1];
         k.stopOvers = stopOvers;
@@ -804,7 +822,7 @@ void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo
       static const changedTurns none{};
       const changedTurns& turns = byPlayer[p] ? *byPlayer[p] : none;
       if ((candidates[0] | candidates[1]) == 0 && !turns.any) continue;
-      dropChangedAnswers(m, normal, p, candidates, turns, k.rows,
+      dropChangedAnswers(m, normal, p, candidates, now, turns, k.rows,
                          m.answers.data() + static_cast<std::ptrdiff_t>(p) * kMaxStars);
     }
   } else {
