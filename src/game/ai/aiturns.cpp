@@ -116,6 +116,99 @@ int fly(Game& g, int p, int a, int b, int v) {
   return turns;
 }
 
+constexpr int kRow = aiArena::kStopOverRow;
+// From how many searches of one row on they are made together.
+constexpr int kSearchesTogether = 16;
+
+// Sixteen bytes worked at once.
+using byteBlock = std::uint8_t __attribute__((vector_size(16)));
+constexpr int kBlocks = kRow / 16;
+static_assert(kRow % 16 == 0);
+
+byteBlock splat(std::uint8_t v) {
+  byteBlock b;
+  for (int k = 0; k < 16; ++k) b[k] = v;
+  return b;
+}
+
+byteBlock blockAt(const std::uint8_t* bytes, int j) {
+  byteBlock b;
+  std::memcpy(&b, bytes + 16 * j, 16);
+  return b;
+}
+
+using keptRow = aiArena::viaTurnsMemo::answerRow;
+
+// A set of stars, a bit each (0..63 in the first word, 64..71 in the
+// second).
+using starBits = std::array<std::uint64_t, 2>;
+
+void addStar(starBits& set, int i) {
+  set[static_cast<std::size_t>(i / 64)] |= std::uint64_t{1} << (i % 64);
+}
+
+// The stars below n (at most 72).
+starBits starsBelow(int n) {
+  if (n <= 0) return {};
+  if (n < 64) return {(std::uint64_t{1} << n) - 1, 0};
+  return {~std::uint64_t{0}, (std::uint64_t{1} << (n - 64)) - 1};
+}
+
+// The stars from n on (n at most 72).
+starBits starsFrom(int n) {
+  const starBits below = starsBelow(n);
+  return {~below[0], ~below[1]};
+}
+
+// Byte k 255 where bit k of the sixteen is set, else 0.
+byteBlock bytesOfBits(unsigned bits) {
+#if defined(__SSE2__)
+  // The low eight bits in bytes 0..7, the high eight in bytes 8..15.
+  __m128i x = _mm_cvtsi32_si128(static_cast<int>(bits));
+  x = _mm_unpacklo_epi8(x, x);
+  x = _mm_unpacklo_epi16(x, x);
+  x = _mm_shuffle_epi32(x, 0x50);
+  const __m128i each = _mm_set1_epi64x(0x8040201008040201);
+  const __m128i set = _mm_cmpeq_epi8(_mm_and_si128(x, each), each);
+  byteBlock b;
+  std::memcpy(&b, &set, 16);
+  return b;
+#else
+  byteBlock b;
+  for (int k = 0; k < 16; ++k) b[k] = (bits >> k & 1) != 0 ? 255 : 0;
+  return b;
+#endif
+}
+
+// The stars k below n (at most 72) whose byte bytes[k] is not v.
+starBits bytesNotEqual(const std::uint8_t* bytes, int n, std::uint8_t v) {
+  starBits set{};
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128i vs = _mm_set1_epi8(static_cast<char>(v));
+  for (; k + 16 <= n; k += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+    const auto equal = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, vs)));
+    set[static_cast<std::size_t>(k / 64)] |= std::uint64_t{static_cast<std::uint16_t>(~equal)}
+                                             << (k % 64);
+  }
+  if (k < n && n >= 16) {
+    // The last sixteen, over some of those done.
+    const int at = n - 16;
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const std::uint64_t differ =
+        static_cast<std::uint16_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(x, vs)));
+    set[static_cast<std::size_t>(at / 64)] |= differ << (at % 64);
+    if (at % 64 > 48) set[static_cast<std::size_t>(at / 64 + 1)] |= differ >> (64 - at % 64);
+    k = n;
+  }
+#endif
+  for (; k < n; ++k) {
+    if (bytes[k] != v) addStar(set, k);
+  }
+  return set;
+}
+
 }  // namespace
 
 int playerNTurnsFromStarToStar(Game& g, int p, int a, int b, TravelMemo* memo) {
@@ -162,8 +255,9 @@ void fillStarTurns(Game& g) {
   // where its place moved, from it where its wormhole or black holes
   // changed and to it where its guards did, else those whose gates there
   // changed. And each star's empires in extended range before.
-  std::array<std::uint8_t, kMaxStars> fromRedo{}, toRedo{};
-  std::array<std::uint8_t, kMaxStars> reachedBefore{};
+  // Padded with 0 to a whole number of blocks.
+  alignas(16) std::array<std::uint8_t, kRow> fromRedo{}, toRedo{};
+  alignas(16) std::array<std::uint8_t, kRow> reachedBefore{};
   bool rangesChanged = false;
   bool placesMoved = whole;
   for (int a = 0; a < stars; ++a) {
@@ -268,14 +362,16 @@ void fillStarTurns(Game& g) {
   // did, highest first: in a row whose flights, star and empires are as
   // they were (their speeds too), only the entries toward these stars may
   // change.
-  std::array<std::uint8_t, kMaxStars> moved;
-  int nMoved = 0;
+  starBits moved{};
   for (int b = stars - 1; b >= 0; --b) {
     const auto at = static_cast<std::size_t>(b);
     if (((toRedo[at] | (ai.mem[static_cast<std::size_t>(extended + b)] ^ reachedBefore[at])) &
          players) != 0)
-      moved[static_cast<std::size_t>(nMoved++)] = static_cast<std::uint8_t>(b);
+      addStar(moved, b);
   }
+  // The block's extended range mask is followed by other tables: its
+  // blocks read past the 72 stars lie inside the block.
+  const std::uint8_t* const reach = ai.mem.data() + extended;
   for (int a = anyChanged ? stars - 1 : -1; a >= 0; --a) {
     const unsigned fromA = ai.u8(extended + a) & players;
     const unsigned fromABefore = reachedBefore[static_cast<std::size_t>(a)] & players;
@@ -343,12 +439,31 @@ void fillStarTurns(Game& g) {
     const auto entryAt = [&](int b) {
       if (entry(b) && inBlock) std::memcpy(block + a * 576 + b * 8, table + a * 576 + b * 8, 8);
     };
+    // The entries where some empire's entry goes or is flown, as entry
+    // finds them, sixteen at a time; the others are passed by.
+    alignas(16) std::array<std::uint8_t, kRow> changing;
+    for (int j = 0; j < kBlocks; ++j) {
+      const byteBlock both = splat(static_cast<std::uint8_t>(fromA)) & blockAt(reach, j);
+      const byteBlock redo = splat(static_cast<std::uint8_t>(redoA)) | blockAt(toRedo.data(), j);
+      const byteBlock before =
+          splat(static_cast<std::uint8_t>(fromABefore)) & blockAt(reachedBefore.data(), j);
+      const byteBlock v = (before & ~both & ~redo) |
+                          (both & (redo | splat(static_cast<std::uint8_t>(faster)) | ~before));
+      std::memcpy(changing.data() + 16 * j, &v, 16);
+    }
+    starBits open = bytesNotEqual(changing.data(), stars, 0);
     // Elsewhere in such a row both ends' empires are as they were, so no
     // entry goes and none is flown again.
     if ((redoA & (fromA | fromABefore)) == 0 && fromA == fromABefore && (fromA & faster) == 0) {
-      for (int n = 0; n < nMoved; ++n) entryAt(moved[static_cast<std::size_t>(n)]);
-    } else {
-      for (int b = stars - 1; b >= 0; --b) entryAt(b);
+      open[0] &= moved[0];
+      open[1] &= moved[1];
+    }
+    for (int w = 1; w >= 0; --w) {
+      for (std::uint64_t rest = open[static_cast<std::size_t>(w)]; rest != 0;) {
+        const int k = std::bit_width(rest) - 1;
+        rest ^= std::uint64_t{1} << k;
+        entryAt(w * 64 + k);
+      }
     }
   }
   kept.stars = stars;
@@ -378,73 +493,6 @@ struct arenaBytes {
 bool stopOver(const save::Star& st, unsigned bit) {
   if (st.SpectralClass == 6 || st.Special == 9) return false;
   return (st.ColonyOwners & bit) != 0 || (st.ColonyOwners & ~bit) == 0;
-}
-
-constexpr int kRow = aiArena::kStopOverRow;
-// From how many searches of one row on they are made together.
-constexpr int kSearchesTogether = 16;
-
-// Sixteen bytes worked at once.
-using byteBlock = std::uint8_t __attribute__((vector_size(16)));
-constexpr int kBlocks = kRow / 16;
-static_assert(kRow % 16 == 0);
-
-byteBlock splat(std::uint8_t v) {
-  byteBlock b;
-  for (int k = 0; k < 16; ++k) b[k] = v;
-  return b;
-}
-
-byteBlock blockAt(const std::uint8_t* bytes, int j) {
-  byteBlock b;
-  std::memcpy(&b, bytes + 16 * j, 16);
-  return b;
-}
-
-using keptRow = aiArena::viaTurnsMemo::answerRow;
-
-// A set of stars, a bit each (0..63 in the first word, 64..71 in the
-// second).
-using starBits = std::array<std::uint64_t, 2>;
-
-void addStar(starBits& set, int i) {
-  set[static_cast<std::size_t>(i / 64)] |= std::uint64_t{1} << (i % 64);
-}
-
-// The stars below n (at most 72).
-starBits starsBelow(int n) {
-  if (n <= 0) return {};
-  if (n < 64) return {(std::uint64_t{1} << n) - 1, 0};
-  return {~std::uint64_t{0}, (std::uint64_t{1} << (n - 64)) - 1};
-}
-
-// The stars k below n (at most 72) whose byte bytes[k] is not v.
-starBits bytesNotEqual(const std::uint8_t* bytes, int n, std::uint8_t v) {
-  starBits set{};
-  int k = 0;
-#if defined(__SSE2__)
-  const __m128i vs = _mm_set1_epi8(static_cast<char>(v));
-  for (; k + 16 <= n; k += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
-    const auto equal = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, vs)));
-    set[static_cast<std::size_t>(k / 64)] |= std::uint64_t{static_cast<std::uint16_t>(~equal)}
-                                             << (k % 64);
-  }
-  if (k < n && n >= 16) {
-    // The last sixteen, over some of those done.
-    const int at = n - 16;
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    const std::uint64_t differ =
-        static_cast<std::uint16_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(x, vs)));
-    set[static_cast<std::size_t>(at / 64)] |= differ << (at % 64);
-    if (at % 64 > 48) set[static_cast<std::size_t>(at / 64 + 1)] |= differ >> (64 - at % 64);
-    k = n;
-  }
-#endif
-  for (; k < n; ++k) {
-    if (bytes[k] != v) addStar(set, k);
-  }
-  return set;
 }
 
 // Bit k set where byte k of the sixteen at now and was differs: for two
@@ -523,13 +571,15 @@ struct changedTurns {
 // to as few (or, there, under 2, where it would stop the search) at a star
 // visited before the pick: a tie keeps the first. An answer whose straight
 // flight changed goes too, and so does a row with many candidates along
-// it, which is searched again sooner than tested.
+// it, which is searched again sooner than tested. A candidate that is no
+// stop-over now (stopOvers, a bit per star) is visited by no search but
+// its own, so only the answers that picked it or lead to it go.
 // The candidates of an answer from a to b are those of the player, those
 // whose turns from a changed (the same along the row: tested for the whole
 // row at once) and those whose turns to b changed (tested answer by answer).
 void dropChangedAnswers(const aiArena::viaTurnsMemo& m, const std::uint8_t* normal, int p,
-                        const starBits& candidates, const changedTurns& turns, starBits rows,
-                        keptRow* answers) {
+                        const starBits& candidates, const starBits& stopOvers,
+                        const changedTurns& turns, starBits rows, keptRow* answers) {
   constexpr int kMostTested = 8;
   const unsigned bit = 1u << p;
   const auto& t6 = m.turns[static_cast<std::size_t>(p)];
@@ -602,6 +652,20 @@ void dropChangedAnswers(const aiArena::viaTurnsMemo& m, const std::uint8_t* norm
             const byteBlock full = splat(255);
             const std::uint8_t* const to = t6[static_cast<std::size_t>(i)].data();
             const bool inNormal = (normal[i] & bit) != 0;
+            if ((stopOvers[w] >> (i % 64) & 1) == 0) {
+              // No search visits it now but for itself: only the answers
+              // that picked it or lead to it may change.
+              const byteBlock via = self ? byteBlock{} : star;
+              for (int j = 0; j < kBlocks; ++j) {
+                const answerBlock& k = blocks[static_cast<std::size_t>(j)];
+                const byteBlock v = self ? k.dest : via;
+                dropped[static_cast<std::size_t>(j)] |=
+                    reinterpret_cast<byteBlock>(k.firstIn == v) |
+                    reinterpret_cast<byteBlock>(k.firstAll == v) |
+                    reinterpret_cast<byteBlock>(k.dest == star);
+              }
+              continue;
+            }
             for (int j = 0; j < kBlocks; ++j) {
               const answerBlock& k = blocks[static_cast<std::size_t>(j)];
               byteBlock t = u + blockAt(to, j);
@@ -653,9 +717,10 @@ void dropChangedAnswers(const aiArena::viaTurnsMemo& m, const std::uint8_t* norm
                 gone = true;
                 break;
               }
-              // A sum of 255 or more is never picked.
+              // A sum of 255 or more is never picked, and a star no search
+              // visits now picked by none.
               const int t = from[i] + t6[static_cast<std::size_t>(i)][at];
-              gone = t < 255 &&
+              gone = t < 255 && (stopOvers[x] >> (i % 64) & 1) != 0 &&
                      (t < leastAll || (t == leastAll && i > pickAll) ||
                       ((normal[i] & bit) != 0 && (t < leastIn || (t <= stops && i > pickIn))));
             }
@@ -745,10 +810,11 @@ void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo
       // changed.
       starBits candidates = bitOfBytes(rangesChanged.data(), p);
       const auto& stopOvers = ai.stopOverStars[static_cast<std::size_t>(p)];
+      starBits now{};
+      for (const std::uint8_t i : stopOvers) addStar(now, i);
       if (k.stopOvers != stopOvers) {
-        starBits was{}, now{};
+        starBits was{};
         for (const std::uint8_t i : k.stopOvers) addStar(was, i);
-        for (const std::uint8_t i : stopOvers) addStar(now, i);
         candidates[0] |= was[0] ^ now[0];
         candidates[1] |= was[1] ^ now[1];
         k.stopOvers = stopOvers;
@@ -756,7 +822,7 @@ void checkSharedAnswers(const State& s, const aiArena& ai, aiArena::viaTurnsMemo
       static const changedTurns none{};
       const changedTurns& turns = byPlayer[p] ? *byPlayer[p] : none;
       if ((candidates[0] | candidates[1]) == 0 && !turns.any) continue;
-      dropChangedAnswers(m, normal, p, candidates, turns, k.rows,
+      dropChangedAnswers(m, normal, p, candidates, now, turns, k.rows,
                          m.answers.data() + static_cast<std::ptrdiff_t>(p) * kMaxStars);
     }
   } else {
@@ -1368,7 +1434,27 @@ void playerNTurnsRowWithIntermediate(Game& g, aiArena& ai, int p, int a, bool an
     for (std::uint64_t left = answered[w]; left != 0; left &= left - 1) {
       const int b = static_cast<int>(w * 64) + std::countr_zero(left);
       std::memcpy(entries + b * 32, keptEntries.data() + 4 * b, 4);
-      turns[b] = kept->bytes[static_cast<std::size_t>(at)][static_cast<std::size_t>(b)];
+    }
+  }
+  if ((answered[0] | answered[1]) != 0) {
+    // Their turns a block at a time where the block lies inside the row,
+    // the rest one by one.
+    const std::uint8_t* const keptTurns = kept->bytes[static_cast<std::size_t>(at)].data();
+    const int inside = stars / 16;
+    for (int j = 0; j < inside; ++j) {
+      const auto bits = static_cast<unsigned>(
+          answered[static_cast<std::size_t>(j / 4)] >> (16 * (j % 4)) & 0xFFFFu);
+      if (bits == 0) continue;
+      const byteBlock take = bytesOfBits(bits);
+      const byteBlock v = (blockAt(keptTurns, j) & take) | (blockAt(turns, j) & ~take);
+      std::memcpy(turns + 16 * j, &v, 16);
+    }
+    const starBits rest = starsFrom(16 * inside);
+    for (std::size_t w = 0; w < 2; ++w) {
+      for (std::uint64_t left = answered[w] & rest[w]; left != 0; left &= left - 1) {
+        const int b = static_cast<int>(w * 64) + std::countr_zero(left);
+        turns[b] = keptTurns[b];
+      }
     }
   }
   // A search writes only its own entry and kept answer.
