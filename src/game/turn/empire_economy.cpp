@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -181,6 +182,14 @@ struct foodShare {
 
 namespace {
 
+// An empire's last rounds of shipments short of food or freighters: what
+// they were worked out from and the imports and what was left.
+struct shipRounds {
+  int surplus = 0, free = 0;
+  int left = 0, freeLeft = 0;
+  std::vector<foodBalance::wants> w;
+};
+
 // Carries the spare food to the short colonies of the balance, whose
 // imports start from nothing, and writes the empire's shipping figures.
 void shipFood(State& s, save::Player& p, foodBalance& b) {
@@ -208,6 +217,28 @@ void shipFood(State& s, save::Player& p, foodBalance& b) {
     const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
     const auto& fd = c.FoodDemand;
     w.push_back({c.Output[0], c.Upkeep[0], {fd[0], fd[0] + fd[1], fd[0] + fd[1] + fd[2]}});
+  }
+  // The rounds follow from the food to spare, the free freighters and the
+  // short colonies' food and demands alone: an empire's last rounds are
+  // kept, and the same ones (most often a step or two later, nothing of
+  // them changed) are not gone round again.
+  // On the heap: a thread-local object takes its room from the stack of
+  // every thread.
+  thread_local const auto lastRounds = std::make_unique<std::array<shipRounds, kMaxPlayers>>();
+  const auto player = static_cast<std::size_t>(&p - s.Players.data());
+  shipRounds* kept = player < kMaxPlayers ? &(*lastRounds)[player] : nullptr;
+  const auto sameWants = [](const wants& a, const wants& b) {
+    return a.output == b.output && a.upkeep == b.upkeep && a.demand == b.demand;
+  };
+  if (kept != nullptr && kept->surplus == surplus && kept->free == free &&
+      std::ranges::equal(kept->w, w, sameWants)) {
+    for (std::size_t k = 0; k < w.size(); ++k)
+      s.Colonies[static_cast<std::size_t>(shortList[k])].FoodImport = kept->w[k].import;
+    const int shipped = surplus - kept->left;
+    p.FoodShipped = static_cast<std::int16_t>(shipped);
+    p.FreightersFree = static_cast<std::int16_t>(
+        kept->freeLeft > 0 ? free - shipped : shipped - std::min(deficit, surplus));
+    return;
   }
   int left = surplus;
   int freeLeft = free;
@@ -278,6 +309,13 @@ void shipFood(State& s, save::Player& p, foodBalance& b) {
   }
   for (std::size_t k = 0; k < w.size(); ++k)
     s.Colonies[static_cast<std::size_t>(shortList[k])].FoodImport = w[k].import;
+  if (kept != nullptr) {
+    kept->surplus = surplus;
+    kept->free = free;
+    kept->left = left;
+    kept->freeLeft = freeLeft;
+    kept->w = w;
+  }
   const int shipped = surplus - left;
   p.FoodShipped = static_cast<std::int16_t>(shipped);
   p.FreightersFree = static_cast<std::int16_t>(freeLeft > 0 ? free - shipped

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -189,6 +190,76 @@ TEST_F(EconomyTest, ScarceShipmentsGoRoundTheShortColoniesUnitByUnit) {
               freeLeft > 0 ? free - shipped : shipped - std::min(deficit, surplus));
   }
   EXPECT_GT(scarce, 100) << "the fixtures reach the rounds";
+}
+
+// Scarce shipments after one input of the last ones changed (or none)
+// match the rounds worked out afresh; with some number of freighters each
+// change moves them.
+TEST_F(EconomyTest, KeptRoundsFollowEachInput) {
+  const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+      {"nothing", [] {}},
+      {"spare food", [&] { ++s.Colonies[0].Output[0]; }},
+      {"freighters", [&] { --p0().FreightersTotal; }},
+      {"settlers", [&] { p0().SettlersCount = 1; }},
+      {"short colony's food", [&] { ++s.Colonies[2].Output[0]; }},
+      {"upkeep", [&] { s.Colonies[1].Upkeep[0] += 3; }},
+      {"own race demand", [&] { s.Colonies[3].FoodDemand[0] += 4; }},
+      {"further demand", [&] { s.Colonies[1].FoodDemand[1] += 4; }},
+      {"last demand", [&] { s.Colonies[2].FoodDemand[2] += 6; }},
+      {"short colonies", [&] { colony(4, 0, 4, 10); }},
+  };
+  const auto imports = [&] {
+    std::vector<int> v;
+    for (int i = 0; i < s.NumColonies; ++i)
+      v.push_back(s.Colonies[static_cast<std::size_t>(i)].FoodImport);
+    return v;
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    bool moved = false;
+    for (int freighters = 6; freighters <= 16; ++freighters) {
+      SCOPED_TRACE(freighters);
+      s.NumColonies = 0;
+      colony(0, 25, 1);
+      colony(1, 1, 6, 4, 4);
+      colony(2, 0, 6, 2, 2).FoodDemand[2] = 2;
+      colony(3, 2, 7, 6, 2);
+      p0().FreightersTotal = static_cast<std::int16_t>(freighters);
+      p0().SettlersCount = 0;
+      passOutImports(g, 0, -1);
+      std::vector<int> before = imports();
+      change();
+      passOutImports(g, 0, -1);
+      std::vector<std::array<int, 6>> shortOnes;
+      std::vector<int> shortAt;
+      int surplus = 0, deficit = 0;
+      for (int i = 0; i < s.NumColonies; ++i) {
+        const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
+        const int food = c.Output[0], upkeep = c.Upkeep[0];
+        if (food >= upkeep) {
+          surplus += food - upkeep;
+          continue;
+        }
+        deficit += upkeep - food;
+        const auto& d = c.FoodDemand;
+        shortOnes.push_back({food, upkeep, d[0], d[0] + d[1], d[0] + d[1] + d[2], 0});
+        shortAt.push_back(i);
+      }
+      const int free = p0().FreightersTotal - 5 * p0().SettlersCount;
+      if (deficit <= surplus && deficit <= free) continue;  // no rounds
+      before.resize(static_cast<std::size_t>(s.NumColonies));
+      moved |= imports() != before;
+      const auto [foodLeft, freeLeft] = unitRounds(shortOnes, surplus, free);
+      for (std::size_t k = 0; k < shortAt.size(); ++k)
+        EXPECT_EQ(s.Colonies[static_cast<std::size_t>(shortAt[k])].FoodImport, shortOnes[k][5])
+            << k;
+      const int shipped = surplus - foodLeft;
+      EXPECT_EQ(p0().FoodShipped, shipped);
+      EXPECT_EQ(p0().FreightersFree,
+                freeLeft > 0 ? free - shipped : shipped - std::min(deficit, surplus));
+    }
+    EXPECT_EQ(moved, what != "nothing");
+  }
 }
 
 TEST_F(EconomyTest, Growth) {
