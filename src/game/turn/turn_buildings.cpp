@@ -193,8 +193,7 @@ constexpr std::uint64_t kPlainBuildings = [] {
         bld::kPollutionProcessor, bld::kBattlestation, bld::kStarBase, bld::kCapitol,
         bld::kColonyBase, bld::kGaiaTransformation, bld::kCurrencyExchange, bld::kHoloSimulator,
         bld::kPleasureDome, bld::kFluxShield, bld::kRadiationShield, bld::kGravityGenerator,
-        bld::kSoilEnrichment, bld::kTerraforming, bld::kWeatherController,
-        bld::kArtificialPlanet})
+        bld::kSoilEnrichment, bld::kTerraforming, bld::kWeatherController, bld::kArtificialPlanet})
     plain &= ~(std::uint64_t{1} << b);
   return plain;
 }();
@@ -776,7 +775,8 @@ class knownBuildingsMemo {
       return buildings_;
     std::uint64_t buildings = 0;
     for (int b = 1; b < kBuildings; ++b) {
-      const auto app = static_cast<std::int16_t>(base::loadU16(records.data() + kBuildingRecord * b));
+      const auto app =
+          static_cast<std::int16_t>(base::loadU16(records.data() + kBuildingRecord * b));
       if (app >= 0 && app < kTechApps && knows(o, app)) buildings |= std::uint64_t{1} << b;
     }
     known_ = records.size() == kTableBytes;
@@ -819,7 +819,8 @@ std::uint64_t colonyCanBuildBuildings(Game& g, int colony, std::array<std::uint8
   // On the heap: a thread-local object takes its room from the stack of
   // every thread.
   thread_local const auto known = std::make_unique<knownBuildingsMemo>();
-  lacking &= known->of(o, records);
+  // The currency exchange's test never passes: it is not asked.
+  lacking &= known->of(o, records) & ~(std::uint64_t{1} << bld::kCurrencyExchange);
   // Those with no test of their own it may build; the others are asked.
   std::uint64_t may = lacking & kPlainBuildings;
   for (std::uint64_t left = may; left != 0; left &= left - 1)
