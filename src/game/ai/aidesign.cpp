@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "game/ai/aidesign_data.h"
 #include "game/ai/services.h"
@@ -469,21 +470,25 @@ class designKnowledge {
     entry& e = entries_[static_cast<std::size_t>(player)];
     if (!e.valid || !(e.key == key_)) return;
     const auto p = static_cast<std::size_t>(player);
-    run.known[p] = e.known;
+    // Lent, not copied: keep() takes it back with what the run added, and
+    // a design that never gets there leaves the entry to be worked out
+    // afresh.
+    e.valid = false;
+    run.known[p] = std::move(e.known);
     run.level[p] = e.level;
-    run.beams[p] = e.beams;
+    run.beams[p] = std::move(e.beams);
     run.row = e.row;
     run.competition = e.competition;
   }
-  void keep(const DesignRun& run) {
+  void keep(DesignRun& run) {
     if (player_ < 0) return;
     const auto p = static_cast<std::size_t>(player_);
     entry& e = entries_[p];
     e.valid = true;
     e.key = key_;
-    e.known = run.known[p];
+    e.known = std::move(run.known[p]);
     e.level = run.level[p];
-    e.beams = run.beams[p];
+    e.beams = std::move(run.beams[p]);
     e.row = run.row;
     e.competition = run.competition;
     player_ = -1;
