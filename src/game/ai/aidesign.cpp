@@ -206,16 +206,23 @@ int miniaturizationCategory(Game& g, int app) {
   const int kind = apps[13 * static_cast<std::size_t>(app) + 2 + 6];
   if (kind == 3) {
     const auto weapons = g.exe->table(kWeaponsTable.address, 28 * kWeaponsTable.records);
-    const auto appOf = [&](int w) {
-      return static_cast<std::int16_t>(
-          base::loadU16(weapons.data() + 28 * static_cast<std::size_t>(w) + 2));
+    // The weapons' applications compared as stored, a load each: the
+    // scan runs over most of the records for the late weapons.
+    const std::array<std::uint8_t, 2> le{static_cast<std::uint8_t>(app),
+                                         static_cast<std::uint8_t>(app >> 8)};
+    std::uint16_t stored = 0;
+    std::memcpy(&stored, le.data(), 2);
+    const auto hasApp = [&](int w) {
+      std::uint16_t v = 0;
+      std::memcpy(&v, weapons.data() + 28 * static_cast<std::size_t>(w) + 2, 2);
+      return v == stored;
     };
     for (int w : {31, 30, 28, 29}) {
-      if (appOf(w) == app) return 2;
+      if (hasApp(w)) return 2;
     }
     int first = 0;
     for (int w = 0; w < 40; ++w) {
-      if (appOf(w) == app) {
+      if (hasApp(w)) {
         first = w;
         break;
       }
