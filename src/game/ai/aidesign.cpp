@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "game/ai/aidesign_data.h"
 #include "game/ai/services.h"
@@ -205,16 +206,23 @@ int miniaturizationCategory(Game& g, int app) {
   const int kind = apps[13 * static_cast<std::size_t>(app) + 2 + 6];
   if (kind == 3) {
     const auto weapons = g.exe->table(kWeaponsTable.address, 28 * kWeaponsTable.records);
-    const auto appOf = [&](int w) {
-      return static_cast<std::int16_t>(
-          base::loadU16(weapons.data() + 28 * static_cast<std::size_t>(w) + 2));
+    // The weapons' applications compared as stored, a load each: the
+    // scan runs over most of the records for the late weapons.
+    const std::array<std::uint8_t, 2> le{static_cast<std::uint8_t>(app),
+                                         static_cast<std::uint8_t>(app >> 8)};
+    std::uint16_t stored = 0;
+    std::memcpy(&stored, le.data(), 2);
+    const auto hasApp = [&](int w) {
+      std::uint16_t v = 0;
+      std::memcpy(&v, weapons.data() + 28 * static_cast<std::size_t>(w) + 2, 2);
+      return v == stored;
     };
     for (int w : {31, 30, 28, 29}) {
-      if (appOf(w) == app) return 2;
+      if (hasApp(w)) return 2;
     }
     int first = 0;
     for (int w = 0; w < 40; ++w) {
-      if (appOf(w) == app) {
+      if (hasApp(w)) {
         first = w;
         break;
       }
@@ -469,21 +477,25 @@ class designKnowledge {
     entry& e = entries_[static_cast<std::size_t>(player)];
     if (!e.valid || !(e.key == key_)) return;
     const auto p = static_cast<std::size_t>(player);
-    run.known[p] = e.known;
+    // Lent, not copied: keep() takes it back with what the run added, and
+    // a design that never gets there leaves the entry to be worked out
+    // afresh.
+    e.valid = false;
+    run.known[p] = std::move(e.known);
     run.level[p] = e.level;
-    run.beams[p] = e.beams;
+    run.beams[p] = std::move(e.beams);
     run.row = e.row;
     run.competition = e.competition;
   }
-  void keep(const DesignRun& run) {
+  void keep(DesignRun& run) {
     if (player_ < 0) return;
     const auto p = static_cast<std::size_t>(player_);
     entry& e = entries_[p];
     e.valid = true;
     e.key = key_;
-    e.known = run.known[p];
+    e.known = std::move(run.known[p]);
     e.level = run.level[p];
-    e.beams = run.beams[p];
+    e.beams = std::move(run.beams[p]);
     e.row = run.row;
     e.competition = run.competition;
     player_ = -1;

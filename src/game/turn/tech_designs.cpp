@@ -78,9 +78,10 @@ Player* designer(Game& g, int player, std::string_view routine) {
 
 constexpr int kDoomStarPicture = 43;
 
-// The modification records, read whole once: the design rules ask for
-// every weapon they try.
-std::span<const std::uint8_t> modRecords(Game& g) { return g.exe->table(kWeaponModTable, 15 * 15); }
+// The modification records, read whole: the design rules ask for every
+// weapon they try. Not kept by table(): they would share its slot with the
+// weapon records, which the same rules read in turn.
+std::span<const std::uint8_t> modRecords(Game& g) { return g.exe->bytes(kWeaponModTable, 15 * 15); }
 
 // The 16-bit value at offset of modification record n (0..14).
 std::int16_t modRecordField(std::span<const std::uint8_t> mods, int n, int offset) {
