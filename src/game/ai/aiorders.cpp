@@ -108,62 +108,6 @@ bool needsDefence(Game& g, const ordersState& o, int colony, int player, unsigne
                                              : holdsWarColonist(s, c, player);
 }
 
-// The jobs with a colonist in place, a bit each.
-unsigned jobsInPlace(const save::Colony& c) {
-  // The in-place bit above the job makes 4..7 of a placed colonist.
-  std::uint32_t seen = 0;
-  for (int i = 0, n = colonistCount(c); i < n; ++i) seen |= 1u << (c.Colonists[u(i)].Word >> 7 & 7);
-  return seen >> 4 & 7;
-}
-
-// The unit yields that the empire's colonies, every one worked out already,
-// ask in a colony calculation pass (askPreImportUnitYields of each, in the
-// order given): the asks change only the unit yields' caches, of one
-// colony each, which end holding the last colony that asked a kind, with
-// only the yields it asked when an earlier colony asked that kind too
-// (the cache then counts a clear). Only that colony's asks are made; the
-// colonies are looked at from the last, until each kind has had two.
-// (The others' asks for race slots past the table, which only log, go.)
-void askLastUnitYields(Game& g, std::span<const std::int16_t> colonies) {
-  const State& s = *g.state;
-  std::array<int, 3> last{-1, -1, -1};
-  std::array<bool, 3> earlier{};
-  unsigned open = 7;  // the kinds not yet asked by two colonies
-  for (std::size_t j = colonies.size(); j-- > 0 && open != 0;) {
-    const int k = colonies[j];
-    const save::Colony& c = s.Colonies[u(k)];
-    // Food is asked only with a yield.
-    const unsigned want = open & (c.FoodPerFarmer == 0 ? 6u : 7u);
-    const unsigned jobs = jobsInPlace(c);
-    if ((jobs & want) == 0 || colonyBlocked(s, k)) continue;
-    for (unsigned left = jobs & want; left != 0; left &= left - 1) {
-      const auto kind = static_cast<std::size_t>(std::countr_zero(left));
-      if (last[kind] < 0) {
-        last[kind] = k;
-      } else {
-        earlier[kind] = true;
-        open &= ~(1u << kind);
-      }
-    }
-  }
-  colonyProdCaches& caches = prodCaches(g);
-  for (std::size_t kind = 0; kind < 3; ++kind) {
-    if (last[kind] < 0) continue;
-    const save::Colony& c = s.Colonies[u(last[kind])];
-    if (earlier[kind]) caches.kinds[kind].turnTo(last[kind], c.Owner);
-    unsigned slots = 0;
-    for (int i = 0; i < colonistCount(c); ++i) {
-      const save::Colonist w = c.Colonists[u(i)];
-      if (w.InPlace() && w.Job() == static_cast<int>(kind)) slots |= 1u << w.RaceSlot();
-    }
-    for (; slots != 0; slots &= slots - 1) {
-      save::Colonist w{};
-      w.SetRaceSlot(std::countr_zero(slots));
-      colonyPopBaseProd(g, last[kind], w.Word, static_cast<int>(kind), nullptr);
-    }
-  }
-}
-
 }  // namespace
 
 // A worked out colony with people and no event 25 at its star whose
@@ -219,7 +163,9 @@ void workOutSettledUngrown(Game& g, int player, const std::bitset<kMaxColonies>&
     doPlayerColonyCalculationsUngrown(g, player, current);
     return;
   }
-  askLastUnitYields(g, settled);
+  // Every colony is worked out already: of its calculation only the asks
+  // of its unit yields are left.
+  askPreImportUnitYieldsOf(g, settled);
   // The shipments would write again what they wrote, from the same food
   // and freighters.
   if (shipped != nullptr)
