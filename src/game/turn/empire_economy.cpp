@@ -190,58 +190,12 @@ struct shipRounds {
   std::vector<foodBalance::wants> w;
 };
 
-// Carries the spare food to the short colonies of the balance, whose
-// imports start from nothing, and writes the empire's shipping figures.
-void shipFood(State& s, save::Player& p, foodBalance& b) {
-  const int free = p.FreightersTotal - 5 * p.SettlersCount;
-  const int deficit = b.deficit, surplus = b.surplus;
-  // Every short colony's import is written below, from nothing.
-  const std::vector<int>& shortList = b.shortList;
-  p.FoodSurplus = static_cast<std::int16_t>(surplus - deficit);
-  if (deficit <= surplus && deficit <= free) {
-    for (const int i : shortList) {
-      save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
-      c.FoodImport = static_cast<std::int16_t>(c.Upkeep[0] - c.Output[0]);
-    }
-    p.FoodShipped = static_cast<std::int16_t>(deficit);
-    p.FreightersFree = static_cast<std::int16_t>(free - deficit);
-    return;
-  }
-  // Each short colony's food and demands, to hand while freighters go
-  // round the colonies one unit at a time.
+// Adds to the imports of b.w the units that freighters carry to the short
+// colonies one at a time, from `left` food and `freeLeft` freighters, and
+// takes what they carry from both.
+void goRound(foodBalance& b, int& left, int& freeLeft) {
   using wants = foodBalance::wants;
   std::vector<wants>& w = b.w;
-  w.clear();
-  w.reserve(shortList.size());
-  for (const int i : shortList) {
-    const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
-    const auto& fd = c.FoodDemand;
-    w.push_back({c.Output[0], c.Upkeep[0], {fd[0], fd[0] + fd[1], fd[0] + fd[1] + fd[2]}});
-  }
-  // The rounds follow from the food to spare, the free freighters and the
-  // short colonies' food and demands alone: an empire's last rounds are
-  // kept, and the same ones (most often a step or two later, nothing of
-  // them changed) are not gone round again.
-  // On the heap: a thread-local object takes its room from the stack of
-  // every thread.
-  thread_local const auto lastRounds = std::make_unique<std::array<shipRounds, kMaxPlayers>>();
-  const auto player = static_cast<std::size_t>(&p - s.Players.data());
-  shipRounds* kept = player < kMaxPlayers ? &(*lastRounds)[player] : nullptr;
-  const auto sameWants = [](const wants& a, const wants& b) {
-    return a.output == b.output && a.upkeep == b.upkeep && a.demand == b.demand;
-  };
-  if (kept != nullptr && kept->surplus == surplus && kept->free == free &&
-      std::ranges::equal(kept->w, w, sameWants)) {
-    for (std::size_t k = 0; k < w.size(); ++k)
-      s.Colonies[static_cast<std::size_t>(shortList[k])].FoodImport = kept->w[k].import;
-    const int shipped = surplus - kept->left;
-    p.FoodShipped = static_cast<std::int16_t>(shipped);
-    p.FreightersFree = static_cast<std::int16_t>(
-        kept->freeLeft > 0 ? free - shipped : shipped - std::min(deficit, surplus));
-    return;
-  }
-  int left = surplus;
-  int freeLeft = free;
   // Each pass goes round the colonies from the first, one unit to each
   // colony that still wants food, until the food or the freighters run out
   // or a whole round gives nothing. So each colony gets the units it wants
@@ -307,15 +261,68 @@ void shipFood(State& s, save::Player& p, foodBalance& b) {
     left -= budget;
     freeLeft -= budget;
   }
-  for (std::size_t k = 0; k < w.size(); ++k)
-    s.Colonies[static_cast<std::size_t>(shortList[k])].FoodImport = w[k].import;
-  if (kept != nullptr) {
-    kept->surplus = surplus;
-    kept->free = free;
-    kept->left = left;
-    kept->freeLeft = freeLeft;
-    kept->w = w;
+}
+
+// Carries the spare food to the short colonies of the balance, whose
+// imports start from nothing, and writes the empire's shipping figures.
+void shipFood(State& s, save::Player& p, foodBalance& b) {
+  const int free = p.FreightersTotal - 5 * p.SettlersCount;
+  const int deficit = b.deficit, surplus = b.surplus;
+  // Every short colony's import is written below, from nothing.
+  const std::vector<int>& shortList = b.shortList;
+  p.FoodSurplus = static_cast<std::int16_t>(surplus - deficit);
+  if (deficit <= surplus && deficit <= free) {
+    for (const int i : shortList) {
+      save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
+      c.FoodImport = static_cast<std::int16_t>(c.Upkeep[0] - c.Output[0]);
+    }
+    p.FoodShipped = static_cast<std::int16_t>(deficit);
+    p.FreightersFree = static_cast<std::int16_t>(free - deficit);
+    return;
   }
+  // Each short colony's food and demands, to hand while freighters go
+  // round the colonies one unit at a time.
+  using wants = foodBalance::wants;
+  std::vector<wants>& w = b.w;
+  w.clear();
+  w.reserve(shortList.size());
+  for (const int i : shortList) {
+    const save::Colony& c = s.Colonies[static_cast<std::size_t>(i)];
+    const auto& fd = c.FoodDemand;
+    w.push_back({c.Output[0], c.Upkeep[0], {fd[0], fd[0] + fd[1], fd[0] + fd[1] + fd[2]}});
+  }
+  // The rounds follow from the food to spare, the free freighters and the
+  // short colonies' food and demands alone: an empire's last rounds are
+  // kept, and the same ones (most often a step or two later, nothing of
+  // them changed) are not gone round again.
+  // On the heap: a thread-local object takes its room from the stack of
+  // every thread.
+  thread_local const auto lastRounds = std::make_unique<std::array<shipRounds, kMaxPlayers>>();
+  const auto player = static_cast<std::size_t>(&p - s.Players.data());
+  shipRounds* kept = player < kMaxPlayers ? &(*lastRounds)[player] : nullptr;
+  const auto sameWants = [](const wants& a, const wants& b) {
+    return a.output == b.output && a.upkeep == b.upkeep && a.demand == b.demand;
+  };
+  int left = surplus;
+  int freeLeft = free;
+  const std::vector<wants>* carried = &w;
+  if (kept != nullptr && kept->surplus == surplus && kept->free == free &&
+      std::ranges::equal(kept->w, w, sameWants)) {
+    left = kept->left;
+    freeLeft = kept->freeLeft;
+    carried = &kept->w;
+  } else {
+    goRound(b, left, freeLeft);
+    if (kept != nullptr) {
+      kept->surplus = surplus;
+      kept->free = free;
+      kept->left = left;
+      kept->freeLeft = freeLeft;
+      kept->w = w;
+    }
+  }
+  for (std::size_t k = 0; k < w.size(); ++k)
+    s.Colonies[static_cast<std::size_t>(shortList[k])].FoodImport = (*carried)[k].import;
   const int shipped = surplus - left;
   p.FoodShipped = static_cast<std::int16_t>(shipped);
   p.FreightersFree = static_cast<std::int16_t>(freeLeft > 0 ? free - shipped
